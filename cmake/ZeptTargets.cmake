@@ -1,0 +1,61 @@
+# Helpers shared by the folders' CMakeLists.
+
+# zept_internal_library(NAME [DEPS ...])
+# An internal static library from every .cpp of the calling folder except the *_exports.cpp files,
+# which hold a deliverable's C exports and go into its shared object only. Each shared library that
+# links the static library gets its own copy of its globals (hidden visibility, no export).
+function(zept_internal_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_exports\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    # A folder whose sources do not exist yet still offers its headers.
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}
+                                              ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} ${scope} ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zept_shared_library(NAME EXPORT_PREFIX SOURCES ... DEPS ...)
+# A deliverable shared object. A linker version script keeps every symbol local except the
+# functions whose names start with EXPORT_PREFIX, so no C++ symbol (including standard-library
+# template instances) is visible to callers.
+function(zept_shared_library name prefix)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  file(WRITE ${script} "{\n  global:\n    ${prefix}*;\n  local:\n    *;\n};\n")
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}" "-Wl,--no-undefined")
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script}
+                        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+endfunction()
+
+# zept_gtest(DIR [DEPS ...])
+# One test executable per test source in the calling folder: test_<file>.cpp becomes the
+# executable <folder>_<file>, registered with CTest. A test file in progress therefore never
+# breaks the build of another.
+function(zept_gtests prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${prefix}_${stem})
+    add_executable(${exe} ${src})
+    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests
+                                              ${PROJECT_SOURCE_DIR}/include)
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${exe} PRIVATE ZEPT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                              ZEPT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    add_test(NAME ${exe} COMMAND ${exe})
+  endforeach()
+endfunction()

@@ -1,0 +1,93 @@
+// Device catalogue: the constant facts of every known KORVA device, looked up by its 32-bit JTAG id.
+//
+// Every look-up is a pure function over constant tables: no state, no allocation, no failure. An id
+// the catalogue does not know yields the "Unknown" record (or "UNKNOWN" / 0 for the scalar look-ups).
+// The top four bits of a JTAG id are the silicon step and are ignored by every look-up, except that
+// the whole id of the QV2Fx A-step (device_type_qv2fx_a_step) is recognised before masking.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zept {
+
+// Constant record of one device (or of one trace-module family for the generic ids). The catalogue
+// hands out pointers into its own table only; the records live for the whole run and are never
+// copied, modified or freed by callers.
+struct DeviceDescriptor {
+    const char* name;            // display name of the record
+    uint32_t device_type;        // JTAG id of the device (a generic id for the family records)
+    uint16_t num_cpus;           // number of CPU cores
+    uint16_t num_cpu_blocks;     // CPU observation blocks of the trace module (0: none)
+    uint32_t trace_buf_kb;       // trace-buffer size in KB as the recorder reports it
+    uint32_t generation;         // chip generation 1, 2 or 3; 0 in the "Unknown" record
+    uint32_t zept_version;       // trace-module version 0x310/0x320/0x410/0x420/0x500; 0 = no module
+    uint32_t trace_data_format;  // zctrl_trace_data_format_et: 0 TDR, 0x10 QBRX, 0xEE no module
+    uint32_t debug_base;         // base address of the debug-system registers
+    uint32_t zept_base;          // base address of the trace module's register window (0: none)
+    uint32_t range_first;        // first address of the device's target address range
+    uint32_t range_last;         // last address of that range, inclusive
+};
+static_assert(sizeof(DeviceDescriptor) == 48, "DeviceDescriptor is a 48-byte record");
+static_assert(offsetof(DeviceDescriptor, device_type) == 8);
+static_assert(offsetof(DeviceDescriptor, num_cpus) == 12);
+static_assert(offsetof(DeviceDescriptor, num_cpu_blocks) == 14);
+static_assert(offsetof(DeviceDescriptor, trace_buf_kb) == 16);
+static_assert(offsetof(DeviceDescriptor, generation) == 20);
+static_assert(offsetof(DeviceDescriptor, zept_version) == 24);
+static_assert(offsetof(DeviceDescriptor, trace_data_format) == 28);
+static_assert(offsetof(DeviceDescriptor, debug_base) == 32);
+static_assert(offsetof(DeviceDescriptor, zept_base) == 36);
+static_assert(offsetof(DeviceDescriptor, range_first) == 40);
+static_assert(offsetof(DeviceDescriptor, range_last) == 44);
+
+// Bits of a JTAG id that the look-ups compare; the four bits above them are the silicon step.
+inline constexpr uint32_t device_id_mask = 0x0FFFFFFFu;
+
+// JTAG id of the QV2Fx A-step silicon, the one id the look-ups recognise before masking. The
+// libraries refuse it wherever a caller chooses a device.
+inline constexpr uint32_t device_type_qv2fx_a_step = 0x10205083u;
+
+// Generic trace-module family ids (`zept_device`), used in configuration records and files when no
+// concrete device is named.
+inline constexpr uint32_t zept_device_k1g_full = 0x0A00ED83u;  // K1g full module (emulation devices)
+inline constexpr uint32_t zept_device_k1g_mini = 0x0A00DD83u;  // K1g mini module
+inline constexpr uint32_t zept_device_k2g_full = 0x0A20ED83u;  // K2g full module
+inline constexpr uint32_t zept_device_k2g_mini = 0x0A20DD83u;  // K2g mini module
+inline constexpr uint32_t zept_device_k3g = 0x0A30ED83u;       // K3g module
+inline constexpr uint32_t zept_device_none = 0x0BADBAD0u;      // no device / not in the catalogue
+
+// Returns the record of the device's main (full or only) trace module; for the A-step id the K1g
+// full-module family record; for any id the catalogue does not know the "Unknown" record. Never
+// null; the record belongs to the catalogue. Any id may be given.
+const DeviceDescriptor* find_device_descriptor(uint32_t device_type);
+
+// Returns the record of the device's mini trace module for the devices that have one (the K1g and
+// K2g mini-module family ids included); for every other id the "Unknown" record. Never null; the
+// record belongs to the catalogue. Any id may be given.
+const DeviceDescriptor* find_mini_device_descriptor(uint32_t device_type);
+
+// Returns the record of the production (non-emulation) variant of the six generation-1 devices that
+// exist as production devices; for every other id the "Unknown" record. Never null; the record
+// belongs to the catalogue. Any id may be given.
+const DeviceDescriptor* find_production_device_descriptor(uint32_t device_type);
+
+// Returns the trace-module version of the device: that of find_mini_device_descriptor when `mini` is
+// nonzero, else that of find_device_descriptor; 0 when the device has no such module or is unknown.
+// Any id may be given.
+uint32_t device_zept_version(uint32_t device_type, uint8_t mini);
+
+// Returns the device name written into configuration and trace-file headers; a nonzero `ed_form`
+// selects the emulation-device name for the generation-1 devices that have one. Unknown ids give
+// "UNKNOWN". Never null; the text is static and belongs to the catalogue. Any id may be given.
+const char* device_display_name(uint32_t device_type, uint8_t ed_form);
+
+// Returns the chip generation of a concrete device id: 3, 2 or 1, and 0 for every other id (the
+// generic family ids included, whatever their records say). Any id may be given.
+int device_generation(uint32_t device_type);
+
+// Returns true for the ids of the generation-2 device family (the K2g emulation device's DAPE id
+// 0xDA9E included), false for every other id. Any id may be given.
+bool device_family_code(uint32_t device_type);
+
+}  // namespace zept

@@ -1,0 +1,30 @@
+// C exports of zept_decoder.
+#include "zept_decoder.h"
+
+namespace {
+
+// The library's version; its major number is the one zeptdl_lib_init accepts.
+constexpr zeptl_version_st g_decoder_version = {3, 5, 0};
+
+// The last-error text: null after a success, else a static text or a library buffer.
+const char* g_last_error = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+zeptl_return_et zeptdl_lib_init(unsigned int version_major)
+{
+    if ((version_major & 0xFFu) != g_decoder_version.major) {
+        g_last_error = "Requested lib version not supported by lib implementation";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    g_last_error = nullptr;
+    return ZEPTL_RET_SUCCESS;
+}
+
+const zeptl_version_st* zeptdl_lib_version(void) { return &g_decoder_version; }
+
+const char* zeptdl_get_error(void) { return g_last_error; }
+
+}  // extern "C"

@@ -1,0 +1,457 @@
+// Device catalogue: look-ups by JTAG id, silicon-step masking, generic family ids, unknown ids and
+// the consistency of the constant table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config_model/device_catalogue.h"
+#include "config_model/device_table.h"
+
+namespace zept {
+namespace {
+
+// What a look-up must answer for one id.
+struct Expected {
+    uint32_t id;
+    const char* name;
+    uint32_t device_type;
+    uint16_t num_cpus;
+    uint16_t num_cpu_blocks;
+    uint32_t trace_buf_kb;
+    uint32_t generation;
+    uint32_t zept_version;
+    uint32_t zept_base;
+};
+
+std::string hex(uint32_t v) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%08X", v);
+    return buf;
+}
+
+bool in_table(const DeviceDescriptor* d) {
+    return d >= &device_table[0] && d < &device_table[device_table_count];
+}
+
+void expect_record(const DeviceDescriptor* d, const Expected& e) {
+    SCOPED_TRACE("id " + hex(e.id));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(in_table(d)) << "look-ups hand out the catalogue's own records";
+    EXPECT_STREQ(d->name, e.name);
+    EXPECT_EQ(d->device_type, e.device_type);
+    EXPECT_EQ(d->num_cpus, e.num_cpus);
+    EXPECT_EQ(d->num_cpu_blocks, e.num_cpu_blocks);
+    EXPECT_EQ(d->trace_buf_kb, e.trace_buf_kb);
+    EXPECT_EQ(d->generation, e.generation);
+    EXPECT_EQ(d->zept_version, e.zept_version);
+    EXPECT_EQ(d->zept_base, e.zept_base);
+}
+
+const Expected kUnknown{0, "Unknown", 0x0BADBAD0, 0, 0, 0, 0, 0, 0};
+
+void expect_unknown(const DeviceDescriptor* d, uint32_t id) {
+    Expected e = kUnknown;
+    e.id = id;
+    expect_record(d, e);
+    EXPECT_EQ(d, &device_table[0]);
+}
+
+// find_device_descriptor of every id it knows.
+const std::vector<Expected> kMain = {
+    {0x001E9083, "QV1FxED", 0x001E9083, 3, 2, 16, 1, 0x310, 0xF90E8000},
+    {0x001DA083, "QV1ExED", 0x001DA083, 3, 2, 0, 1, 0x310, 0xF90E8000},
+    {0x001E8083, "QV1DxED", 0x001E8083, 2, 2, 16, 1, 0x310, 0xF90E8000},
+    {0x00200083, "QV1CxED", 0x00200083, 1, 2, 16, 1, 0x310, 0xF90E8000},
+    {0x00201083, "QV1Bx", 0x00201083, 1, 0, 0, 1, 0, 0},
+    {0x00202083, "QV1Ax", 0x00202083, 1, 0, 0, 1, 0, 0},
+    {0x00205083, "QV2Fx", 0x00205083, 6, 3, 16, 2, 0x410, 0xFA010000},
+    {0x00215083, "QV2Gx", 0x00215083, 4, 1, 8, 2, 0x420, 0xFB718000},
+    {0x00206083, "QV2Ex", 0x00206083, 4, 1, 8, 2, 0x420, 0xFB718000},
+    {0x00207083, "QV2Dx", 0x00207083, 3, 1, 8, 2, 0x420, 0xFB718000},
+    {0x00208083, "QV2DxEXT", 0x00208083, 3, 3, 16, 2, 0x410, 0xFA010000},
+    {0x00209083, "QV2Cx", 0x00209083, 3, 0, 0, 2, 0, 0},
+    {0x0020A083, "QV2Bx", 0x0020A083, 3, 2, 16, 2, 0x410, 0xFA010000},
+    {0x0020C083, "QV2AxEXT", 0x0020C083, 2, 2, 16, 2, 0x410, 0xFA010000},
+    {0x0020B083, "QV2xx", 0x0020B083, 3, 0, 0, 2, 0, 0},
+    {0x00225083, "QV3Gx", 0x00225083, 6, 6, 48, 3, 0x500, 0xFA000000},
+    {0x0021E083, "QV3FxA", 0x0021E083, 6, 6, 48, 3, 0x500, 0xFA000000},
+    {0x0022B083, "QV3Fx", 0x0022B083, 6, 6, 48, 3, 0x500, 0xFA000000},
+    {0x0021C083, "QV3Ex", 0x0021C083, 4, 4, 32, 3, 0x500, 0xFA000000},
+    {0x0021B083, "QV3Dx", 0x0021B083, 4, 4, 32, 3, 0x500, 0xFA000000},
+    {0x0021A083, "QV3Cx", 0x0021A083, 3, 4, 32, 3, 0x500, 0xFA000000},
+    {0x00226083, "QV3Bx", 0x00226083, 2, 2, 16, 3, 0x500, 0xFA000000},
+    {0x00219083, "QV3Ax", 0x00219083, 2, 2, 16, 3, 0x500, 0xFA000000},
+    {0x0A00ED83, "QV1xx", 0x0A00ED83, 3, 2, 16, 1, 0x310, 0xF90E8000},
+    {0x0A00DD83, "QV1xx", 0x0A00DD83, 3, 1, 8, 1, 0x320, 0xF9100000},
+    {0x0A20ED83, "QV2xx", 0x0A20ED83, 6, 3, 16, 2, 0x410, 0xFA010000},
+    {0x0A20DD83, "QV2xx", 0x0A20DD83, 6, 1, 8, 2, 0x420, 0xFB718000},
+    {0x0A30ED83, "QV3xx", 0x0A30ED83, 6, 6, 48, 3, 0x500, 0xFA000000},
+    // The DAPE id of the K2g emulation device answers with the K2g full-module family record.
+    {0x0000DA9E, "QV2xx", 0x0A20ED83, 6, 3, 16, 2, 0x410, 0xFA010000},
+};
+
+const Expected kQv2FxAStepMini{0x10205083, "QV2Fx", 0x00205083, 6, 1, 8, 2, 0x320, 0xFB718000};
+
+// find_mini_device_descriptor of every id it knows (the A-step is tested apart).
+const std::vector<Expected> kMini = {
+    {0x001E9083, "QV1Fx", 0x001E9083, 3, 1, 8, 1, 0x320, 0xF9100000},
+    {0x00206083, "QV2Ex", 0x00206083, 4, 1, 8, 2, 0x420, 0xFB718000},
+    {0x00207083, "QV2Dx", 0x00207083, 3, 1, 8, 2, 0x420, 0xFB718000},
+    {0x00215083, "QV2Gx", 0x00215083, 4, 1, 8, 2, 0x420, 0xFB718000},
+    {0x0A00DD83, "QV1xx", 0x0A00DD83, 3, 1, 8, 1, 0x320, 0xF9100000},
+    {0x0A20DD83, "QV2xx", 0x0A20DD83, 6, 1, 8, 2, 0x420, 0xFB718000},
+};
+
+// find_production_device_descriptor of every id it knows.
+const std::vector<Expected> kProduction = {
+    {0x001E9083, "QV1Fx", 0x001E9083, 3, 1, 8, 1, 0x320, 0xF9100000},
+    {0x001DA083, "QV1Ex", 0x001DA083, 3, 0, 0, 1, 0, 0},
+    {0x001E8083, "QV1Dx", 0x001E8083, 2, 0, 0, 1, 0, 0},
+    {0x00200083, "QV1Cx", 0x00200083, 1, 0, 0, 1, 0, 0},
+    {0x00201083, "QV1Bx", 0x00201083, 1, 0, 0, 1, 0, 0},
+    {0x00202083, "QV1Ax", 0x00202083, 1, 0, 0, 1, 0, 0},
+};
+
+// Ids that no look-up knows: edges of the id space, the unknown marker itself, neighbours of real
+// ids, and the public chip codes of QV3Bx and QV3Gx, which the catalogue lists under other ids.
+const std::vector<uint32_t> kUnknownIds = {
+    0x00000000, 0xFFFFFFFF, 0x0BADBAD0, 0x1BADBAD0, 0x0FFFFFFF, 0x00000083, 0x001E9084, 0x001E9082,
+    0x00205183, 0x0021E082, 0x0000DA9F, 0x0000DA9D, 0x00218083, 0x0021D083, 0x0A30DD83, 0x0A10ED83,
+};
+
+// Every id that some look-up knows, with step 0.
+std::vector<uint32_t> all_known_ids() {
+    std::set<uint32_t> ids;
+    for (const auto& e : kMain) ids.insert(e.id);
+    for (const auto& e : kMini) ids.insert(e.id);
+    for (const auto& e : kProduction) ids.insert(e.id);
+    return {ids.begin(), ids.end()};
+}
+
+TEST(DeviceCatalogue, TableHoldsEveryRecordAndStartsWithUnknown) {
+    EXPECT_EQ(device_table_count, 34u);
+    const DeviceDescriptor& u = device_table[0];
+    EXPECT_STREQ(u.name, "Unknown");
+    EXPECT_EQ(u.device_type, zept_device_none);
+    EXPECT_EQ(u.num_cpus, 0);
+    EXPECT_EQ(u.num_cpu_blocks, 0);
+    EXPECT_EQ(u.trace_buf_kb, 0u);
+    EXPECT_EQ(u.generation, 0u);
+    EXPECT_EQ(u.zept_version, 0u);
+    EXPECT_EQ(u.trace_data_format, 0u);
+    EXPECT_EQ(u.debug_base, 0u);
+    EXPECT_EQ(u.zept_base, 0u);
+    EXPECT_EQ(u.range_first, 0u);
+    EXPECT_EQ(u.range_last, 0u);
+}
+
+// The per-generation constants and the module fields must agree in every record: a row copied with
+// a wrong generation, base address or format shows up here.
+TEST(DeviceCatalogue, RecordsAreConsistentWithTheirGenerationAndModule) {
+    for (size_t i = 1; i < device_table_count; ++i) {
+        const DeviceDescriptor& d = device_table[i];
+        SCOPED_TRACE(std::string(d.name) + " " + hex(d.device_type));
+        ASSERT_GE(d.generation, 1u);
+        ASSERT_LE(d.generation, 3u);
+        EXPECT_GE(d.num_cpus, 1);
+        EXPECT_LE(d.num_cpus, 6);
+        EXPECT_LE(d.num_cpu_blocks, 6);
+        const bool has_module = d.zept_version != 0;
+        EXPECT_EQ(has_module, d.zept_base != 0);
+        if (!has_module) {
+            EXPECT_EQ(d.num_cpu_blocks, 0);
+            EXPECT_EQ(d.trace_buf_kb, 0u);
+        }
+        switch (d.generation) {
+        case 1:
+            EXPECT_EQ(d.debug_base, 0xF0000400u);
+            EXPECT_EQ(d.range_first, 0x8FE70000u);
+            EXPECT_EQ(d.range_last, 0x8FE77FFFu);
+            EXPECT_EQ(d.trace_data_format, has_module ? 0x00u : 0xEEu);
+            break;
+        case 2:
+            EXPECT_EQ(d.debug_base, 0xF0000400u);
+            EXPECT_EQ(d.range_first, 0x8FE00000u);
+            EXPECT_EQ(d.range_last, 0x8FE7FFFFu);
+            EXPECT_EQ(d.trace_data_format, has_module ? 0x00u : 0xEEu);
+            break;
+        case 3:
+            EXPECT_EQ(d.debug_base, 0xFA180000u);
+            EXPECT_EQ(d.range_first, 0x8FE00000u);
+            EXPECT_EQ(d.range_last, 0x8FE7FFFFu);
+            EXPECT_EQ(d.trace_data_format, 0x10u);
+            EXPECT_EQ(d.zept_version, 0x500u);
+            break;
+        }
+        switch (d.zept_version) {
+        case 0x310: EXPECT_EQ(d.zept_base, 0xF90E8000u); break;
+        case 0x320: EXPECT_EQ(d.zept_base, d.generation == 1 ? 0xF9100000u : 0xFB718000u); break;
+        case 0x410: EXPECT_EQ(d.zept_base, 0xFA010000u); break;
+        case 0x420: EXPECT_EQ(d.zept_base, 0xFB718000u); break;
+        case 0x500: EXPECT_EQ(d.zept_base, 0xFA000000u); break;
+        case 0: break;
+        default: ADD_FAILURE() << "unexpected trace-module version " << hex(d.zept_version);
+        }
+    }
+}
+
+TEST(DeviceCatalogue, FindDeviceDescriptorKnowsEveryCataloguedId) {
+    for (const auto& e : kMain) expect_record(find_device_descriptor(e.id), e);
+}
+
+TEST(DeviceCatalogue, FindMiniDeviceDescriptorKnowsTheMiniModules) {
+    for (const auto& e : kMini) expect_record(find_mini_device_descriptor(e.id), e);
+    // Devices with only a full module, or none, have no mini record.
+    for (uint32_t id : {0x001DA083u, 0x00205083u, 0x00208083u, 0x0021E083u, 0x0A00ED83u, 0x0A20ED83u,
+                        0x0A30ED83u, 0x0000DA9Eu}) {
+        expect_unknown(find_mini_device_descriptor(id), id);
+    }
+}
+
+TEST(DeviceCatalogue, FindProductionDeviceDescriptorKnowsTheGeneration1ProductionDevices) {
+    for (const auto& e : kProduction) expect_record(find_production_device_descriptor(e.id), e);
+    for (uint32_t id : {0x00205083u, 0x00219083u, 0x0A00ED83u, 0x0A00DD83u, 0x0000DA9Eu}) {
+        expect_unknown(find_production_device_descriptor(id), id);
+    }
+}
+
+// A generation-1 device that exists both as emulation and as production device: the main look-up
+// gives the emulation record, the other two look-ups the production record.
+TEST(DeviceCatalogue, EmulationAndProductionRecordsOfOneId) {
+    const DeviceDescriptor* ed = find_device_descriptor(0x001E9083);
+    const DeviceDescriptor* mini = find_mini_device_descriptor(0x001E9083);
+    const DeviceDescriptor* prod = find_production_device_descriptor(0x001E9083);
+    EXPECT_STREQ(ed->name, "QV1FxED");
+    EXPECT_EQ(mini, prod);
+    EXPECT_NE(ed, prod);
+    EXPECT_EQ(ed->device_type, prod->device_type);
+}
+
+TEST(DeviceCatalogue, EveryRecordIsReachableByALookUp) {
+    std::set<const DeviceDescriptor*> reached;
+    for (uint32_t id : all_known_ids()) {
+        reached.insert(find_device_descriptor(id));
+        reached.insert(find_mini_device_descriptor(id));
+        reached.insert(find_production_device_descriptor(id));
+    }
+    reached.insert(find_mini_device_descriptor(device_type_qv2fx_a_step));
+    EXPECT_EQ(reached.size(), device_table_count);
+}
+
+// The four silicon-step bits never change an answer (the A-step id aside).
+TEST(DeviceCatalogue, SiliconStepBitsAreIgnored) {
+    std::vector<uint32_t> ids = all_known_ids();
+    ids.insert(ids.end(), kUnknownIds.begin(), kUnknownIds.end());
+    for (uint32_t id : ids) {
+        const uint32_t base = id & 0x0FFFFFFF;
+        for (uint32_t step = 0; step < 16; ++step) {
+            const uint32_t stepped = base | (step << 28);
+            if (stepped == device_type_qv2fx_a_step) continue;
+            SCOPED_TRACE(hex(stepped));
+            EXPECT_EQ(find_device_descriptor(stepped), find_device_descriptor(base));
+            EXPECT_EQ(find_mini_device_descriptor(stepped), find_mini_device_descriptor(base));
+            EXPECT_EQ(find_production_device_descriptor(stepped), find_production_device_descriptor(base));
+            EXPECT_EQ(device_zept_version(stepped, 0), device_zept_version(base, 0));
+            EXPECT_EQ(device_zept_version(stepped, 1), device_zept_version(base, 1));
+            EXPECT_STREQ(device_display_name(stepped, 0), device_display_name(base, 0));
+            EXPECT_STREQ(device_display_name(stepped, 1), device_display_name(base, 1));
+            EXPECT_EQ(device_generation(stepped), device_generation(base));
+            EXPECT_EQ(device_family_code(stepped), device_family_code(base));
+        }
+    }
+}
+
+TEST(DeviceCatalogue, SteppedQv1FxIsTheEmulationDeviceWithAMiniModule) {
+    const DeviceDescriptor* d = find_device_descriptor(0x101E9083);
+    EXPECT_STREQ(d->name, "QV1FxED");
+    EXPECT_EQ(d->zept_version, 0x310u);
+    EXPECT_EQ(device_zept_version(0x101E9083, 0), 0x310u);
+    EXPECT_EQ(device_zept_version(0x101E9083, 1), 0x320u);
+    // Any nonzero flag selects the mini module.
+    EXPECT_EQ(device_zept_version(0x101E9083, 0x80), 0x320u);
+}
+
+// The A-step id is matched whole, before masking: the main look-up gives the K1g full-module family
+// record, the mini look-up the A-step's own mini record (version 0x320); other steps of the same
+// part number are ordinary QV2Fx ids.
+TEST(DeviceCatalogue, QV2FxAStepIsMatchedBeforeMasking) {
+    const uint32_t a_step = device_type_qv2fx_a_step;
+    ASSERT_EQ(a_step, 0x10205083u);
+    const DeviceDescriptor* main = find_device_descriptor(a_step);
+    EXPECT_EQ(main, find_device_descriptor(zept_device_k1g_full));
+    EXPECT_EQ(main->generation, 1u);
+    EXPECT_EQ(main->zept_version, 0x310u);
+    expect_record(find_mini_device_descriptor(a_step), kQv2FxAStepMini);
+    EXPECT_NE(find_mini_device_descriptor(a_step), find_mini_device_descriptor(zept_device_k2g_mini));
+    expect_unknown(find_production_device_descriptor(a_step), a_step);
+    EXPECT_EQ(device_zept_version(a_step, 0), 0x310u);
+    EXPECT_EQ(device_zept_version(a_step, 1), 0x320u);
+    // The scalar look-ups mask as usual.
+    EXPECT_STREQ(device_display_name(a_step, 0), "QV2Fx");
+    EXPECT_EQ(device_generation(a_step), 2);
+    EXPECT_TRUE(device_family_code(a_step));
+
+    for (uint32_t other : {0x00205083u, 0x20205083u, 0xF0205083u}) {
+        SCOPED_TRACE(hex(other));
+        EXPECT_STREQ(find_device_descriptor(other)->name, "QV2Fx");
+        EXPECT_EQ(find_device_descriptor(other)->zept_version, 0x410u);
+        expect_unknown(find_mini_device_descriptor(other), other);
+    }
+}
+
+TEST(DeviceCatalogue, UnknownIdsGiveTheUnknownRecordEverywhere) {
+    for (uint32_t id : kUnknownIds) {
+        expect_unknown(find_device_descriptor(id), id);
+        expect_unknown(find_mini_device_descriptor(id), id);
+        expect_unknown(find_production_device_descriptor(id), id);
+        EXPECT_EQ(device_zept_version(id, 0), 0u) << hex(id);
+        EXPECT_EQ(device_zept_version(id, 1), 0u) << hex(id);
+        EXPECT_STREQ(device_display_name(id, 0), "UNKNOWN") << hex(id);
+        EXPECT_STREQ(device_display_name(id, 1), "UNKNOWN") << hex(id);
+        EXPECT_EQ(device_generation(id), 0) << hex(id);
+        EXPECT_FALSE(device_family_code(id)) << hex(id);
+    }
+}
+
+struct GenericCase {
+    uint32_t id;
+    uint32_t zept_version;
+    uint32_t generation;
+    const char* display_name;
+    bool has_mini;
+};
+
+TEST(DeviceCatalogue, GenericFamilyIds) {
+    const GenericCase cases[] = {
+        {zept_device_k1g_full, 0x310, 1, "QV1XX_ED", false},
+        {zept_device_k1g_mini, 0x320, 1, "QV1XX_MINIZEPT", true},
+        {zept_device_k2g_full, 0x410, 2, "QV2XX_ED", false},
+        {zept_device_k2g_mini, 0x420, 2, "QV2XX_MINIZEPT", true},
+        {zept_device_k3g, 0x500, 3, "QV3XX", false},
+        {zept_device_none, 0, 0, "UNKNOWN", false},
+    };
+    EXPECT_EQ(zept_device_k1g_full, 0x0A00ED83u);
+    EXPECT_EQ(zept_device_k1g_mini, 0x0A00DD83u);
+    EXPECT_EQ(zept_device_k2g_full, 0x0A20ED83u);
+    EXPECT_EQ(zept_device_k2g_mini, 0x0A20DD83u);
+    EXPECT_EQ(zept_device_k3g, 0x0A30ED83u);
+    EXPECT_EQ(zept_device_none, 0x0BADBAD0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hex(c.id));
+        const DeviceDescriptor* d = find_device_descriptor(c.id);
+        EXPECT_EQ(d->device_type, c.id);
+        EXPECT_EQ(d->zept_version, c.zept_version);
+        EXPECT_EQ(d->generation, c.generation);
+        EXPECT_EQ(device_zept_version(c.id, 0), c.zept_version);
+        EXPECT_EQ(device_zept_version(c.id, 1), c.has_mini ? c.zept_version : 0u);
+        EXPECT_STREQ(device_display_name(c.id, 0), c.display_name);
+        EXPECT_STREQ(device_display_name(c.id, 1), c.display_name);
+        // The generation look-up knows concrete devices only.
+        EXPECT_EQ(device_generation(c.id), 0);
+        EXPECT_FALSE(device_family_code(c.id));
+    }
+}
+
+struct NameCase {
+    uint32_t id;
+    const char* plain;
+    const char* ed;
+};
+
+TEST(DeviceCatalogue, DisplayNames) {
+    const NameCase cases[] = {
+        {0x001DA083, "QV1Ex", "QV1ExED"},
+        {0x001E8083, "QV1Dx", "QV1DxED"},
+        {0x001E9083, "QV1Fx", "QV1FxED"},
+        {0x00200083, "QV1Cx", "QV1CxED"},
+        {0x00201083, "QV1Bx", "QV1Bx"},
+        {0x00202083, "QV1Ax", "QV1Ax"},
+        {0x00205083, "QV2Fx", "QV2Fx"},
+        {0x00206083, "QV2Ex", "QV2Ex"},
+        {0x00207083, "QV2Dx", "QV2Dx"},
+        {0x00208083, "QV2DxED", "QV2DxED"},
+        {0x00209083, "QV2Cx", "QV2Cx"},
+        {0x0020A083, "QV2Bx", "QV2Bx"},
+        {0x0020B083, "QV2Ax/2Hx", "QV2Ax/2Hx"},
+        {0x0020C083, "QV2AxED", "QV2AxED"},
+        {0x00215083, "QV2Gx", "QV2Gx"},
+        {0x00219083, "QV3Ax", "QV3Ax"},
+        {0x0021A083, "QV3Cx", "QV3Cx"},
+        {0x0021B083, "QV3Dx", "QV3Dx"},
+        {0x0021C083, "QV3Ex", "QV3Ex"},
+        {0x0021E083, "QV3FxA", "QV3FxA"},
+        {0x00225083, "QV3Gx", "QV3Gx"},
+        {0x00226083, "QV3Bx", "QV3Bx"},
+        {0x0022B083, "QV3FxN", "QV3FxN"},
+        {0x0A00ED83, "QV1XX_ED", "QV1XX_ED"},
+        {0x0A00DD83, "QV1XX_MINIZEPT", "QV1XX_MINIZEPT"},
+        {0x0A20ED83, "QV2XX_ED", "QV2XX_ED"},
+        {0x0A20DD83, "QV2XX_MINIZEPT", "QV2XX_MINIZEPT"},
+        {0x0A30ED83, "QV3XX", "QV3XX"},
+        // Known to the main look-up, but it has no display name.
+        {0x0000DA9E, "UNKNOWN", "UNKNOWN"},
+    };
+    EXPECT_EQ(device_name_row_count, 28u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hex(c.id));
+        EXPECT_STREQ(device_display_name(c.id, 0), c.plain);
+        EXPECT_STREQ(device_display_name(c.id, 1), c.ed);
+        EXPECT_STREQ(device_display_name(c.id, 0xFF), c.ed);
+    }
+}
+
+struct GenerationCase {
+    uint32_t id;
+    int generation;
+    bool family_code;
+};
+
+TEST(DeviceCatalogue, GenerationAndFamilyCode) {
+    const GenerationCase cases[] = {
+        {0x00219083, 3, false}, {0x0021A083, 3, false}, {0x0021B083, 3, false}, {0x0021C083, 3, false},
+        {0x0021E083, 3, false}, {0x00225083, 3, false}, {0x00226083, 3, false}, {0x0022B083, 3, false},
+        {0x0000DA9E, 2, true},  {0x00205083, 2, true},  {0x00206083, 2, true},  {0x00207083, 2, true},
+        {0x00208083, 2, true},  {0x00209083, 2, true},  {0x0020A083, 2, true},  {0x0020B083, 2, true},
+        {0x0020C083, 2, true},  {0x00215083, 2, true},  {0x001DA083, 1, false}, {0x001E8083, 1, false},
+        {0x001E9083, 1, false}, {0x00200083, 1, false}, {0x00201083, 1, false}, {0x00202083, 1, false},
+        {0x1021E083, 3, false}, {0x2020B083, 2, true},  {0x501DA083, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hex(c.id));
+        EXPECT_EQ(device_generation(c.id), c.generation);
+        EXPECT_EQ(device_family_code(c.id), c.family_code);
+    }
+}
+
+// For every concrete device the generation look-up and the device's record agree.
+TEST(DeviceCatalogue, GenerationAgreesWithTheRecordOfEveryConcreteDevice) {
+    for (const auto& e : kMain) {
+        if (e.id >= 0x0A000000) continue;  // generic ids: generation 0 by design
+        SCOPED_TRACE(hex(e.id));
+        EXPECT_EQ(device_generation(e.id), static_cast<int>(find_device_descriptor(e.id)->generation));
+    }
+}
+
+TEST(DeviceCatalogue, DeviceZeptVersionFollowsTheChosenRecord) {
+    for (uint32_t id : all_known_ids()) {
+        SCOPED_TRACE(hex(id));
+        EXPECT_EQ(device_zept_version(id, 0), find_device_descriptor(id)->zept_version);
+        EXPECT_EQ(device_zept_version(id, 1), find_mini_device_descriptor(id)->zept_version);
+    }
+    // Sample answers, independent of the records.
+    EXPECT_EQ(device_zept_version(0x00206083, 0), 0x420u);
+    EXPECT_EQ(device_zept_version(0x00206083, 1), 0x420u);
+    EXPECT_EQ(device_zept_version(0x00205083, 0), 0x410u);
+    EXPECT_EQ(device_zept_version(0x00205083, 1), 0u);
+    EXPECT_EQ(device_zept_version(0x001DA083, 0), 0x310u);
+    EXPECT_EQ(device_zept_version(0x001DA083, 1), 0u);
+    EXPECT_EQ(device_zept_version(0x00209083, 0), 0u);
+    EXPECT_EQ(device_zept_version(0x0021E083, 0), 0x500u);
+}
+
+}  // namespace
+}  // namespace zept
