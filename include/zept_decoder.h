@@ -1,0 +1,277 @@
+// C interface of zept_decoder: decodes recorded trace data into messages and renders them as
+// text. Plain C, usable from C11 and C++; the shared types are in zept_types.h.
+//
+// All library state is process-wide; no function is reentrant. Every pointer the library returns
+// points into storage the library owns: the caller never frees it, and it stays valid until the
+// next call that rewrites it.
+#ifndef ZEPT_DECODER_H
+#define ZEPT_DECODER_H
+
+#include "zept_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations of the decoder only
+// ---------------------------------------------------------------------------------------------
+
+// Where instruction bytes come from while device callbacks are installed. Any other value acts
+// like ZCTRL_RCFD_ELF_ONLY.
+typedef enum zctrl_rcfd_et {
+    ZCTRL_RCFD_BY_CALLBACK = 0,  // decided once when set: code_from_device() nonzero -> DEVICE,
+                                 // else ELF_ONLY
+    ZCTRL_RCFD_ELF_FIRST   = 1,  // from the ELF files; from the device only when they have none
+    ZCTRL_RCFD_DEVICE      = 2,  // from the device (read on a miss); the initial mode
+    ZCTRL_RCFD_ELF_ONLY    = 3,  // from the ELF files only
+} zctrl_rcfd_et;
+ZEPT_STATIC_ASSERT(sizeof(zctrl_rcfd_et) == 4, "zctrl_rcfd_et is 32 bits");
+
+// ---------------------------------------------------------------------------------------------
+// Decoded message record
+//
+// 40 bytes. The header is followed by a 24-byte union whose view is chosen by msg_type; bytes a
+// view does not set are 0. A record for which no message was found is all zero but index,
+// which is 0xFFFFFFFF.
+// ---------------------------------------------------------------------------------------------
+
+// ZCTRL_MT_TIME
+typedef struct zeptdl_mt_time_st {
+    uint64_t time;    // time-stamp value
+    uint8_t is_tsa;   // 1 for an absolute (TSA) time stamp
+} zeptdl_mt_time_st;
+
+// ZCTRL_MT_STATUS
+typedef struct zeptdl_mt_status_st {
+    uint32_t value;
+    uint32_t value_last;       // value of the related earlier status message; 0xFFFFFFFF none
+    uint8_t value_last_valid;  // 1 when that message exists
+    uint8_t vm;                // virtual machine of the status
+} zeptdl_mt_status_st;
+
+// ZCTRL_MT_WATCH
+typedef struct zeptdl_mt_watch_st {
+    uint32_t watchpoints;   // bit set of the watchpoints that fired
+    uint8_t trigger_trace;  // 1 on the message at which the trace was triggered
+    uint8_t ifsd;           // 1 when the device was suspended by the trace buffer's fill level
+} zeptdl_mt_watch_st;
+
+// ZCTRL_MT_COUNTER
+typedef struct zeptdl_mt_counter_st {
+    uint64_t value;
+    uint32_t index;  // counter number
+} zeptdl_mt_counter_st;
+
+// ZCTRL_MT_DATA
+typedef struct zeptdl_mt_data_st {
+    uint64_t data;           // transferred value, masked to num_bytes
+    uint32_t addr;           // valid when addr_valid is 1
+    uint32_t sideband;
+    uint8_t r_not_w;         // 1 read, 0 write, 255 no direction in the message
+    uint8_t num_bytes;       // 1, 2, 4 or 8
+    uint8_t addr_valid;
+    uint8_t sideband_valid;  // number of valid sideband bits, 0 none
+} zeptdl_mt_data_st;
+
+// ZCTRL_MT_OTGB: the data view with the address word holding the trigger-bus description.
+typedef struct zeptdl_mt_otgb_st {
+    uint64_t data;              // trigger-bus value
+    uint8_t otgb_three_lanes;   // flag byte
+    uint8_t otgb_sources[3];    // the configuration's trigger-bus source bytes
+    uint32_t sideband;          // 0
+    uint8_t r_not_w;            // 0
+    uint8_t num_bytes;          // width of data
+    uint8_t addr_valid;         // 0
+    uint8_t sideband_valid;     // 0
+} zeptdl_mt_otgb_st;
+
+// Program-trace payloads, chosen by the subtype (zctrl_msg_subtype_ptu_et).
+typedef struct zeptdl_mstp_sequence_st {  // ZCTRL_MSTP_SEQUENCE
+    uint32_t first;
+    uint32_t last;
+} zeptdl_mstp_sequence_st;
+typedef struct zeptdl_mstp_cft_call_st {  // ZCTRL_MSTP_CFT_CALL
+    uint32_t source;
+    uint32_t target;
+} zeptdl_mstp_cft_call_st;
+typedef struct zeptdl_mstp_cft_ret_st {  // ZCTRL_MSTP_CFT_RET
+    uint32_t source;
+    uint32_t target;
+} zeptdl_mstp_cft_ret_st;
+typedef struct zeptdl_mstp_cft_sample_st {  // ZCTRL_MSTP_CFT_SAMPLE
+    uint32_t sample;
+} zeptdl_mstp_cft_sample_st;
+
+// ZCTRL_MT_PTU
+typedef struct zeptdl_mt_ptu_st {
+    uint8_t subtype;         // zctrl_msg_subtype_ptu_et
+    uint8_t start_of_trace;
+    uint8_t end_of_trace;
+    uint8_t vm;              // virtual machine of the program flow
+    union {
+        zeptdl_mstp_sequence_st mstp_sequence;
+        zeptdl_mstp_cft_call_st mstp_cft_call;
+        zeptdl_mstp_cft_ret_st mstp_cft_ret;
+        zeptdl_mstp_cft_sample_st mstp_cft_sample;
+    };
+} zeptdl_mt_ptu_st;
+
+// ZCTRL_MT_IFTG
+typedef struct zeptdl_mt_iftg_st {
+    uint8_t tb;  // trace channel (trace buffer) of the gap, or 0
+} zeptdl_mt_iftg_st;
+
+typedef struct zeptdl_msg_st {
+    int64_t time_r;    // relative time of the message; -1 when it has none
+    uint32_t index;    // output index; 0xFFFFFFFF when no message was found
+    uint8_t opoint;    // zctrl_opoint_et
+    uint8_t channel;   // the message's trace channel x 64
+    uint8_t msg_type;  // zctrl_msg_type_et
+    uint8_t res_dbg;   // low byte of the raw message identifier
+    union {
+        zeptdl_mt_time_st mt_time;
+        zeptdl_mt_status_st mt_status;
+        zeptdl_mt_watch_st mt_watch;
+        zeptdl_mt_counter_st mt_counter;
+        zeptdl_mt_data_st mt_data;
+        zeptdl_mt_otgb_st mt_otgb;
+        zeptdl_mt_ptu_st mt_ptu;
+        zeptdl_mt_iftg_st mt_iftg;
+    };
+} zeptdl_msg_st;
+ZEPT_STATIC_ASSERT(sizeof(zeptdl_msg_st) == 40, "zeptdl_msg_st is 40 bytes");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_msg_st, index) == 8, "zeptdl_msg_st.index");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_msg_st, opoint) == 12, "zeptdl_msg_st.opoint");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_msg_st, channel) == 13, "zeptdl_msg_st.channel");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_msg_st, msg_type) == 14, "zeptdl_msg_st.msg_type");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_msg_st, res_dbg) == 15, "zeptdl_msg_st.res_dbg");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_msg_st, mt_time) == 16, "zeptdl_msg_st union");
+// Offsets inside the views, counted from the start of the union (record offset - 16).
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_time_st, is_tsa) == 8, "mt_time.is_tsa at 24");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_status_st, value_last) == 4, "mt_status.value_last at 20");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_status_st, value_last_valid) == 8,
+                   "mt_status.value_last_valid at 24");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_status_st, vm) == 9, "mt_status.vm at 25");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_watch_st, trigger_trace) == 4, "mt_watch.trigger_trace at 20");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_watch_st, ifsd) == 5, "mt_watch.ifsd at 21");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_counter_st, index) == 8, "mt_counter.index at 24");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_data_st, addr) == 8, "mt_data.addr at 24");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_data_st, sideband) == 12, "mt_data.sideband at 28");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_data_st, r_not_w) == 16, "mt_data.r_not_w at 32");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_data_st, num_bytes) == 17, "mt_data.num_bytes at 33");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_data_st, addr_valid) == 18, "mt_data.addr_valid at 34");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_data_st, sideband_valid) == 19,
+                   "mt_data.sideband_valid at 35");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_otgb_st, otgb_three_lanes) == 8,
+                   "mt_otgb.otgb_three_lanes at 24");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_otgb_st, otgb_sources) == 9, "mt_otgb.otgb_sources at 25");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_otgb_st, num_bytes) == 17, "mt_otgb.num_bytes at 33");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_ptu_st, start_of_trace) == 1, "mt_ptu.start_of_trace at 17");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_ptu_st, end_of_trace) == 2, "mt_ptu.end_of_trace at 18");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_ptu_st, vm) == 3, "mt_ptu.vm at 19");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_ptu_st, mstp_sequence) == 4, "mt_ptu payload at 20");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mstp_sequence_st, last) == 4, "mstp_sequence.last at 24");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mstp_cft_call_st, target) == 4, "mstp_cft_call.target at 24");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mstp_cft_ret_st, target) == 4, "mstp_cft_ret.target at 24");
+
+// ---------------------------------------------------------------------------------------------
+// Message text record: the index of the message and 18 zero-terminated texts. Every text lies
+// in a decoder buffer that the next message-text call overwrites; texts the options did not ask
+// for are the empty text.
+// ---------------------------------------------------------------------------------------------
+typedef struct zeptdl_msg_str_st {
+    uint32_t index;  // index of the message the texts belong to
+    const char* time_a;
+    const char* time_r;
+    const char* ticks;
+    const char* opoint;
+    const char* origin;
+    const char* operation;
+    const char* addr;
+    const char* data;
+    const char* trace_state;
+    const char* symbol;
+    const char* symbol_offset;
+    const char* comment;
+    const char* stream_state;
+    const char* cft;
+    const char* tdr_msg;
+    const char* tdr_addr;
+    const char* tdr_len;
+    const char* tdr_msg_head;
+} zeptdl_msg_str_st;
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+ZEPT_STATIC_ASSERT(sizeof(zeptdl_msg_str_st) == 152, "zeptdl_msg_str_st is 152 bytes on 64-bit");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_msg_str_st, time_a) == 8, "zeptdl_msg_str_st.time_a");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_msg_str_st, tdr_msg_head) == 144,
+                   "zeptdl_msg_str_st.tdr_msg_head");
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Error counters and trace markers of the last decoding (library-owned records)
+// ---------------------------------------------------------------------------------------------
+typedef struct zeptdl_error_counter_st {
+    uint32_t sum_of_all;  // sum of the seven counters below
+    uint32_t wced;        // flow messages whose code is not available
+    uint32_t eiaa;        // instruction sizes that do not add up to the reported length
+    uint32_t eitm;        // instruction type mismatches
+    uint32_t edem;        // device code and ELF code differ
+    uint32_t etfo;        // message-FIFO overruns
+    uint32_t etfop;       // message-FIFO overruns of program trace
+    uint32_t ecthg;       // trace gaps
+} zeptdl_error_counter_st;
+ZEPT_STATIC_ASSERT(sizeof(zeptdl_error_counter_st) == 32, "zeptdl_error_counter_st is 32 bytes");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_error_counter_st, ecthg) == 28, "zeptdl_error_counter_st.ecthg");
+
+typedef struct zeptdl_trace_marker_st {
+    int32_t num_msg;            // number of output messages
+    int32_t mi_trigger_trace;   // output index of the message that triggered recording; -1 none
+    int32_t mi_all_zept_start;  // first output index covered by every trace channel; -1 none
+    int32_t mi_all_zept_end;    // last such index; -1 none
+    uint8_t reserved[48];       // 0xFF
+} zeptdl_trace_marker_st;
+ZEPT_STATIC_ASSERT(sizeof(zeptdl_trace_marker_st) == 64, "zeptdl_trace_marker_st is 64 bytes");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_trace_marker_st, reserved) == 16, "zeptdl_trace_marker_st.reserved");
+
+// ---------------------------------------------------------------------------------------------
+// Device callbacks: how the decoder reads target memory through its caller. The library keeps
+// the caller's pointer (not a copy) until the next configuration or trace-file load, and calls
+// the entries synchronously from inside its own calls.
+// ---------------------------------------------------------------------------------------------
+typedef struct zeptdl_device_callback_st {
+    void (*reserved)(void);             // never called; may be null
+    uint32_t (*get_device_id)(void);    // JTAG id of the connected device, 0 when none
+    int (*code_from_device)(void);      // nonzero: read code from the device (ZCTRL_RCFD_BY_CALLBACK)
+    int (*code_changed)(void);          // nonzero: target code changed since it was last read
+    // Reads length bytes (a multiple of 32, 32 to 512, never crossing a 4 KiB boundary) from
+    // addr (a multiple of 32) into buffer and stores the number delivered in *bytes_read; the
+    // result is not used.
+    uint32_t (*read_memory)(uint32_t addr, uint8_t* buffer, uint32_t length, uint32_t* bytes_read);
+} zeptdl_device_callback_st;
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+ZEPT_STATIC_ASSERT(sizeof(zeptdl_device_callback_st) == 40, "zeptdl_device_callback_st: 5 pointers");
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Exports
+// ---------------------------------------------------------------------------------------------
+
+// Version handshake. Returns ZEPTL_RET_SUCCESS (and clears the error text) when the low 8 bits of
+// version_major equal the library's major version (ZEPTDLIB_VERSION_MAJOR); otherwise
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED with an error text. Creates nothing; no other function
+// requires it to have been called.
+ZEPT_API zeptl_return_et zeptdl_lib_init(unsigned int version_major);
+
+// Returns the library's version record (static, never null, owned by the library).
+ZEPT_API const zeptl_version_st* zeptdl_lib_version(void);
+
+// Returns the last-error text as the last function that sets or clears it left it: null after a
+// success, else a text owned by the library (valid until a later call rewrites it).
+ZEPT_API const char* zeptdl_get_error(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+#endif  // ZEPT_DECODER_H
