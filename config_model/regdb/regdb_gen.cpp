@@ -1,0 +1,174 @@
+// Build-time generator of the device register tables.
+//
+// Usage: regdb_gen OUTPUT.cpp DATAFILE...
+// Each data file holds one device table, one register per line: a hexadecimal address (with or
+// without "0x") and the register's name, separated by blanks. Empty lines and lines starting with
+// '#' are skipped; a trailing carriage return is ignored. The table is named after the file's stem.
+// The output defines register_tables (register_tables.h) with each table sorted by ascending address;
+// entries of one address keep the order of the file. Any malformed line stops the generator with a
+// message naming the file and line, and exit status 1.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t name_max_length = 52;  // register_name_max_length of register_database.h
+
+struct Entry {
+    uint32_t address;
+    std::string name;
+};
+
+struct Table {
+    std::string name;
+    std::vector<Entry> entries;
+};
+
+bool fail(const std::string& file, size_t line, const char* what) {
+    std::fprintf(stderr, "%s:%zu: %s\n", file.c_str(), line, what);
+    return false;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+uint32_t hex_value(char c) {
+    if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
+    if (c >= 'A' && c <= 'F') return static_cast<uint32_t>(c - 'A' + 10);
+    return static_cast<uint32_t>(c - 'a' + 10);
+}
+
+// The file's stem, usable as part of a C++ identifier; empty when it is not.
+std::string table_name(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = base.find('.');
+    if (dot != std::string::npos) base.resize(dot);
+    if (base.empty()) return {};
+    for (char c : base) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return {};
+    }
+    return base;
+}
+
+bool parse_line(const std::string& file, size_t number, const std::string& line, Table& table) {
+    size_t i = 0;
+    size_t n = line.size();
+    while (i < n && is_blank(line[i])) ++i;
+    if (i == n || line[i] == '#') return true;
+    if (n - i >= 2 && line[i] == '0' && (line[i + 1] == 'x' || line[i + 1] == 'X')) i += 2;
+    size_t digits = 0;
+    uint32_t address = 0;
+    while (i < n && is_hex_digit(line[i])) {
+        if (++digits > 8) return fail(file, number, "address wider than 32 bits");
+        address = address << 4 | hex_value(line[i]);
+        ++i;
+    }
+    if (digits == 0) return fail(file, number, "expected a hexadecimal address");
+    if (i == n || !is_blank(line[i])) return fail(file, number, "expected blanks after the address");
+    while (i < n && is_blank(line[i])) ++i;
+    size_t start = i;
+    while (i < n && !is_blank(line[i])) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0x21 || c > 0x7E) return fail(file, number, "name holds a character that is not printable ASCII");
+        ++i;
+    }
+    if (i == start) return fail(file, number, "expected a register name after the address");
+    if (i - start > name_max_length) return fail(file, number, "register name longer than 52 characters");
+    std::string name = line.substr(start, i - start);
+    while (i < n && is_blank(line[i])) ++i;
+    if (i != n) return fail(file, number, "unexpected text after the register name");
+    table.entries.push_back(Entry{address, std::move(name)});
+    return true;
+}
+
+bool read_table(const std::string& path, Table& table) {
+    table.name = table_name(path);
+    if (table.name.empty()) return fail(path, 0, "file name must be lower-case letters, digits and '_'");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(path, 0, "cannot open the file");
+    std::string line;
+    size_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!parse_line(path, number, line, table)) return false;
+    }
+    if (in.bad()) return fail(path, number, "read error");
+    std::stable_sort(table.entries.begin(), table.entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.address < b.address; });
+    return true;
+}
+
+// The name as a C string literal: only '"' and '\\' need escaping in printable ASCII.
+std::string literal(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+bool write_output(const std::string& path, const std::vector<Table>& tables) {
+    std::string tmp = path + ".tmp";
+    FILE* out = std::fopen(tmp.c_str(), "wb");
+    if (!out) return fail(tmp, 0, "cannot create the output file");
+    std::fprintf(out, "// Generated by regdb_gen from config_model/regdb/*.txt. Do not edit.\n");
+    std::fprintf(out, "#include \"register_tables.h\"\n\nnamespace zept {\n\nnamespace {\n\n");
+    for (const Table& t : tables) {
+        if (t.entries.empty()) continue;
+        std::fprintf(out, "const RegisterEntry table_%s[] = {\n", t.name.c_str());
+        for (const Entry& e : t.entries) {
+            std::fprintf(out, "    {0x%08X, %s},\n", static_cast<unsigned>(e.address), literal(e.name).c_str());
+        }
+        std::fprintf(out, "};\n\n");
+    }
+    std::fprintf(out, "}  // namespace\n\nconst RegisterTable register_tables[] = {\n");
+    for (const Table& t : tables) {
+        if (t.entries.empty()) {
+            std::fprintf(out, "    {\"%s\", nullptr, 0},\n", t.name.c_str());
+        } else {
+            std::fprintf(out, "    {\"%s\", table_%s, %zu},\n", t.name.c_str(), t.name.c_str(), t.entries.size());
+        }
+    }
+    if (tables.empty()) std::fprintf(out, "    {\"\", nullptr, 0},\n");
+    std::fprintf(out, "};\n\nconst uint32_t register_table_count = %zu;\n\n}  // namespace zept\n",
+                 tables.size());
+    bool ok = std::ferror(out) == 0;
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) return fail(tmp, 0, "write error");
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(path, 0, "cannot replace the output file");
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: regdb_gen OUTPUT.cpp DATAFILE...\n");
+        return 1;
+    }
+    std::vector<Table> tables;
+    for (int i = 2; i < argc; ++i) {
+        Table t;
+        if (!read_table(argv[i], t)) return 1;
+        for (const Table& other : tables) {
+            if (other.name == t.name) {
+                fail(argv[i], 0, "two data files with the same table name");
+                return 1;
+            }
+        }
+        tables.push_back(std::move(t));
+    }
+    return write_output(argv[1], tables) ? 0 : 1;
+}
