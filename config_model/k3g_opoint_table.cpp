@@ -1,0 +1,36 @@
+// Source positions of the generation-3 trace modules.
+#include "k3g_opoint_table.h"
+
+namespace zept {
+namespace {
+
+constexpr uint32_t qv3fx_a_step_id = 0x1021E083u;  // compared with all 32 bits
+constexpr uint32_t qv3bx_id = 0x226083u;           // compared with the low 28 bits
+
+// QV3Fx A-step silicon.
+constexpr uint32_t sources_qv3fx_a[k3g_source_count] = {
+    192, 193, 194, 195, 196, 197, 168, 20,  168, 20,  0,   0, 0, 0, 0, 0,  0,  0, 0, 191, 0, 191, 0,   0,
+    145, 145, 146, 146, 147, 147, 0,   0,   0,   0,   0,   0, 0, 0, 0, 0,  0,  0, 22, 22, 0,   0, 0,   207,
+};
+
+// Every generation-3 device without a table of its own.
+constexpr uint32_t sources_default[k3g_source_count] = {
+    192, 193, 194, 195, 196, 197, 168, 0,   168, 0,   20,  20,  0,   0,   0, 0, 0, 0, 0, 191, 0, 191, 148, 148,
+    145, 145, 146, 146, 147, 147, 0,   0,   0,   0,   0,   0,   178, 176, 176, 178, 0, 0, 0, 0,   0, 0,   0,   207,
+};
+
+// QV3Bx.
+constexpr uint32_t sources_qv3bx[k3g_source_count] = {
+    0, 0, 0, 0, 192, 193, 0, 0, 0, 0, 20,  20,  0, 0, 0, 0, 168, 168, 0, 0, 0, 0, 191, 191,
+    0, 0, 0, 0, 145, 145, 0, 0, 0, 0, 154, 154, 0, 0, 0, 0, 176, 176, 0, 0, 0, 0, 164, 207,
+};
+
+}  // namespace
+
+const uint32_t* k3g_opoint_table(uint32_t device_type) {
+    if (device_type == qv3fx_a_step_id) return sources_qv3fx_a;
+    if ((device_type & 0x0FFFFFFFu) == qv3bx_id) return sources_qv3bx;
+    return sources_default;
+}
+
+}  // namespace zept
