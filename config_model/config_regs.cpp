@@ -1,0 +1,96 @@
+// Base part of the configuration-register object: construction, the default operations, the
+// base rules for combining trigger actions, and the library's current-object slot.
+#include "config_regs.h"
+
+#include "register_database.h"
+
+namespace zept {
+
+CZeptConfigRegs* g_config_regs = nullptr;
+
+CZeptConfigRegs::CZeptConfigRegs(uint32_t register_count)
+    : descriptor_(find_device_descriptor(zept_device_none)), regs_(register_count) {}
+
+CZeptConfigRegs::~CZeptConfigRegs() = default;
+
+void CZeptConfigRegs::adopt_device(uint32_t device_type, const DeviceDescriptor* descriptor) {
+    device_type_ = device_type;
+    descriptor_ = descriptor != nullptr ? descriptor : find_device_descriptor(zept_device_none);
+    // The trigger-source registers find their addresses by name in the device's register table:
+    // make that table current whenever the object's device is set.
+    g_register_database.select_device(device_type);
+}
+
+bool CZeptConfigRegs::set_regs_one_by_one(const uint32_t* addresses, const uint32_t* values,
+                                          uint16_t count, uint16_t* accepted) {
+    uint16_t taken = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (set_reg(addresses[i], values[i])) ++taken;
+    }
+    if (accepted != nullptr) *accepted = taken;
+    return taken == count;
+}
+
+// ----- default operations: no effect, outputs untouched ------------------------------------------
+
+void CZeptConfigRegs::get_memory_tiles(uint32_t*, uint32_t*) {}
+void CZeptConfigRegs::get_spb_dcu(uint32_t*) {}
+void CZeptConfigRegs::set_spb_dcu(uint32_t) {}
+void CZeptConfigRegs::get_spb_error_trigger(uint32_t*) {}
+void CZeptConfigRegs::set_spb_error_trigger(uint32_t) {}
+void CZeptConfigRegs::get_spb_dtu_ctrl(zeptcl_dtu_ctrl_st*) {}
+void CZeptConfigRegs::set_spb_dtu_ctrl(const zeptcl_dtu_ctrl_st*) {}
+void CZeptConfigRegs::get_bus_block_opoint(uint32_t, uint32_t*) {}
+void CZeptConfigRegs::set_bus_block_opoint(uint32_t, uint32_t) {}
+void CZeptConfigRegs::get_bus_block_dcu(uint32_t*) {}
+void CZeptConfigRegs::set_bus_block_dcu(uint32_t) {}
+void CZeptConfigRegs::get_sri_error_trigger(uint32_t*) {}
+void CZeptConfigRegs::set_sri_error_trigger(uint32_t) {}
+void CZeptConfigRegs::get_bus_block_dtu_ctrl(uint32_t, zeptcl_dtu_ctrl_st*) {}
+void CZeptConfigRegs::set_bus_block_dtu_ctrl(uint32_t, const zeptcl_dtu_ctrl_st*) {}
+void CZeptConfigRegs::get_bus_block_task_dtu_ctrl(uint32_t, TaskDtuCtrl*) {}
+void CZeptConfigRegs::set_bus_block_task_dtu_ctrl(uint32_t, const TaskDtuCtrl*) {}
+uint32_t CZeptConfigRegs::get_bus_block_state(uint32_t) { return 0; }
+
+// Trigger actions: t from the trigger's own condition registers, w from its watchpoint routing,
+// r from its trace-recording routing.
+uint32_t CZeptConfigRegs::combine_tgact(uint32_t t, uint32_t w, uint32_t r) {
+    constexpr uint32_t complex = ZCTRL_TGACT_COMPLEX;
+    if (t == complex || w == complex || r == complex) return complex;
+    switch (t) {
+        case ZCTRL_TGACT_DISABLED:
+            return (w == 0 && r == 0) ? static_cast<uint32_t>(ZCTRL_TGACT_DISABLED) : complex;
+        case ZCTRL_TGACT_TIMESTAMP:
+            return (w == 0 && r == 0) ? static_cast<uint32_t>(ZCTRL_TGACT_TIMESTAMP) : complex;
+        case ZCTRL_TGACT_COND_4DT:
+            if (w != 0) return complex;
+            if (r == 0) return ZCTRL_TGACT_COND_4DT;
+            if (r == ZCTRL_TGACT_TRACE_REC) return ZCTRL_TGACT_TRACE_REC;
+            return complex;
+        default:
+            break;
+    }
+    if (w == 0) return r == 0 ? static_cast<uint32_t>(ZCTRL_TGACT_TIMESTAMP) : complex;
+    if (w == ZCTRL_TGACT_WATCHPOINT) {
+        return r == ZCTRL_TGACT_TRACE_REC ? static_cast<uint32_t>(ZCTRL_TGACT_TRACE_REC)
+                                          : static_cast<uint32_t>(ZCTRL_TGACT_WATCHPOINT);
+    }
+    return complex;
+}
+
+// ----- current-object slot
+// ------------------------------------------------------------------------
+
+void install_current_config_regs(CZeptConfigRegs* fresh) {
+    CZeptConfigRegs* previous = g_config_regs;
+    g_config_regs = fresh;
+    if (previous != fresh) delete previous;
+}
+
+void free_current_config_regs() {
+    CZeptConfigRegs* previous = g_config_regs;
+    g_config_regs = nullptr;
+    delete previous;
+}
+
+}  // namespace zept

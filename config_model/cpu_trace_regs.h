@@ -1,0 +1,76 @@
+// Per-core trace registers of generation-3 devices.
+//
+// Each core has two trace registers of its own, outside the trace module: TRCCFG (which trace
+// source of the core is active) and TRCFILT (filters such as the exclusion of context-save-area
+// accesses from data trace). CpuTraceRegs holds their values for the six cores and the CPUCS core
+// (index 6) and appends the ones away from their defaults to the configuration and clean-up lists.
+// The registers have addresses but no place in the trace module's register image.
+#pragma once
+
+#include <cstdint>
+
+#include "config_regs.h"
+#include "device_catalogue.h"
+
+namespace zept {
+
+class CpuTraceRegs {
+public:
+    static constexpr uint32_t kCores = 7;  // cores 0..5 and CPUCS
+
+    // Fills the register addresses and names; the values are set by setup.
+    CpuTraceRegs();
+
+    // Stores the device and its catalogue record; all 14 values become 0.
+    void setup(uint32_t device_type);
+
+    // Index of the core an observation point belongs to: n for the points of core n that the
+    // device has (CPU, SRI and IIM forms), 6 for the CPUCS points, 0 for every other point.
+    uint32_t core_index(uint32_t opoint) const;
+
+    // TRCCFG of the point's core = (source << 16) | 0x8003.
+    void set_source(uint32_t opoint, uint8_t source);
+    // Bits 16..23 of the point's core's TRCCFG.
+    uint8_t get_source(uint32_t opoint) const;
+    // TRCCFG of the point's core = its default (0).
+    void clear(uint32_t opoint);
+    // Whether the point's core excludes context-save-area accesses (TRCFILT bit 8).
+    bool get_exclude_csa(uint32_t opoint) const;
+    // TRCFILT of the point's core = 0x103 when `exclude`, else its default (0).
+    void set_exclude_csa(uint32_t opoint, bool exclude);
+
+    // Stores a value by target address (the first TRCCFG or TRCFILT address that matches): true;
+    // false when no address matches.
+    bool set_reg(uint32_t address, uint32_t value);
+
+    // Called when a block starts or stops observing the trigger bus; nothing to do here.
+    void otgb_added() {}
+    void otgb_removed() {}
+
+    // Appends, for the device's cores and then CPUCS, each TRCCFG and TRCFILT that differs from its
+    // default (address, value, name).
+    void add_config_regs(RegisterList& list) const;
+    // The same walk for the clean-up list: every appended entry has the value 2.
+    void add_cleanup_regs(RegisterList& list) const;
+
+    // Register addresses and names by core index (for callers that list or test them).
+    static uint32_t trccfg_address(uint32_t core) { return 0xF881FD50u + core * 0x40000u; }
+    static uint32_t trcfilt_address(uint32_t core) { return trccfg_address(core) + 4; }
+
+private:
+    template <class Add>
+    void walk(Add add) const;
+
+    uint32_t device_ = 0;
+    const DeviceDescriptor* descriptor_;
+    uint32_t trccfg_address_[kCores];
+    const char* trccfg_name_[kCores];
+    uint32_t trccfg_[kCores] = {};
+    uint32_t trccfg_default_ = 0;
+    uint32_t trcfilt_address_[kCores];
+    const char* trcfilt_name_[kCores];
+    uint32_t trcfilt_[kCores] = {};
+    uint32_t trcfilt_default_ = 0;
+};
+
+}  // namespace zept

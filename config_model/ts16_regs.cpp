@@ -1,0 +1,399 @@
+// Trigger-source registers of generations 1 and 2 (full and mini modules).
+#include "ts16_regs.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "register_database.h"
+#include "ts16_common.h"
+
+namespace zept {
+
+namespace {
+
+using ts16::kMaskN;
+using ts16::kMaskP;
+
+// Register indices.
+enum : uint32_t {
+    kIntOmisp = 0,
+    kIntOmisn = 1,
+    kIntOssic = 2,
+    kIntOixts = 3,
+    kIntOixms = 4,
+    kIntOixs0 = 5,
+    kIntOixs1 = 6,
+    kIntOit = 7,
+    kDmaOtss = 8,
+    kSmuOcs = 9,
+    kEvadcOcs = 10,
+    kPmsOtss = 11,
+    kPmsOtsc0 = 12,
+    kPmsOtsc1 = 13,
+};
+
+constexpr const char* kNames[Ts16Regs::kCount] = {
+    "INT_OMISP", "INT_OMISN",  "INT_OSSIC",  "INT_OIXTS",  "INT_OIXMS",  "INT_OIXS0", "INT_OIXS1",
+    "INT_OIT",   "DMA_OTSS",   "SMU_OCS",    "EVADC_OCS",  "PMS_OTSS",   "PMS_OTSC0", "PMS_OTSC1",
+    "CCU60_OCS", "CCU61_OCS",  "ERAY1_OTSS", "CAN_OCS",    "ERAY0_OTSS", "CANR_OCS",  "HSSL_OCS",
+    "HSCT_OCS",  "GTM_OTBU0T", "GTM_OTBU1T", "GTM_OTBU2T", "GTM_OTSS",   "GTM_OTSC0", "GTM_OTSC1",
+};
+
+// The converter's trigger-source register has the same address on every device of these
+// generations (the generation-1 tables name it VADC_OCS).
+constexpr uint32_t kEvadcOcsAddress = 0xF0020028;
+
+uint16_t dma_item(uint32_t kind) {
+    if (kind == 1) return ZCTRL_OTGB_TS16_DMA_PF;
+    if (kind == 2) return ZCTRL_OTGB_TS16_DMA_ERR;
+    if (kind >= 8 && kind <= 15) return static_cast<uint16_t>(ZCTRL_OTGB_TS16_DMA_C15 + kind - 8);
+    return ZCTRL_OTGB_TS16_COMPLEX;
+}
+
+uint32_t dma_kind(uint32_t ts16) {
+    if (ts16 == ZCTRL_OTGB_TS16_DMA_PF) return 1;
+    if (ts16 == ZCTRL_OTGB_TS16_DMA_ERR) return 2;
+    if (ts16 >= ZCTRL_OTGB_TS16_DMA_C15 && ts16 <= ZCTRL_OTGB_TS16_DMA_C127) {
+        return ts16 - ZCTRL_OTGB_TS16_DMA_C15 + 8;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t find_source_lane(const zctrl_otgb_ctrl_st& lanes, uint32_t src) {
+    const zctrl_otgb16_ctrl& l0 = lanes.otgb16[0];
+    const zctrl_otgb16_ctrl& l1 = lanes.otgb16[1];
+    if (l0.src == src) {
+        if (l0.ts16 != 0) return 0;
+        if (l1.src == src && l1.ts16 != 0) return 1;
+        return 0;
+    }
+    if (l1.src == src) return 1;
+    return kNoLane;
+}
+
+Ts16Regs::Ts16Regs() : descriptor_(find_device_descriptor(zept_device_none)) {}
+
+const char* Ts16Regs::name_of(uint32_t index) { return index < kCount ? kNames[index] : nullptr; }
+
+void Ts16Regs::init(uint32_t device_type) {
+    device_ = device_type;
+    descriptor_ = find_device_descriptor(device_type);
+    std::memset(values_, 0, sizeof values_);
+    std::memset(written_, 0, sizeof written_);
+}
+
+uint32_t Ts16Regs::index_of(uint32_t address) const {
+    if (address == kEvadcOcsAddress) return kEvadcOcs;
+    const char* name = g_register_database.find_name(address);
+    if (name == nullptr) return kCount;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        if (std::strncmp(kNames[i], name, 64) == 0) return i;
+    }
+    return kCount;
+}
+
+uint32_t Ts16Regs::address_of(uint32_t index) const {
+    if (index == kEvadcOcs) return kEvadcOcsAddress;
+    if (index >= kCount) return 0;
+    return g_register_database.find_address(kNames[index]);
+}
+
+void Ts16Regs::write(uint32_t index, uint32_t value) {
+    values_[index] = value;
+    written_[index] = 1;
+}
+
+uint32_t Ts16Regs::value_if_written(uint32_t index) const {
+    return written_[index] != 0 ? values_[index] : 0;
+}
+
+void Ts16Regs::enable_lane(uint32_t lane) {
+    const uint32_t mask = 0xFFFFu << (16 * lane);
+    write(kMaskP, values_[kMaskP] | mask);
+    write(kMaskN, values_[kMaskN] | mask);
+}
+
+void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
+    std::memset(&out, 0, sizeof out);
+
+    // DMA
+    {
+        zctrl_otgb_ctrl_st part{};
+        if (written_[kDmaOtss] != 0) {
+            const uint32_t v = values_[kDmaOtss];
+            const uint32_t kind = v & 0xF;
+            if (kind != 0) {
+                ts16::set_lane(part, (v >> 7) & 1, ZCTRL_OTGB_SRC_DMA, 0, dma_item(kind));
+            }
+        }
+        ts16::merge(out, part);
+    }
+    // INT: three registers describe one partial result.
+    {
+        zctrl_otgb_ctrl_st part{};
+        if (written_[kIntOixts] != 0) {
+            const uint32_t v = values_[kIntOixts];
+            const uint32_t kind = v & 3;
+            if (kind != 0) {
+                uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
+                if ((v & 0x100) == 0 && kind == 1) item = ZCTRL_OTGB_TS16_INT_IS;
+                if ((v & 0x100) == 0 && kind == 2) item = ZCTRL_OTGB_TS16_INT_SPA;
+                zctrl_otgb16_ctrl& lane =
+                    ts16::set_lane(part, (v >> 9) & 1, ZCTRL_OTGB_SRC_INT, 0, item);
+                if (item == ZCTRL_OTGB_TS16_INT_IS) {
+                    const uint32_t s0 = value_if_written(kIntOixs0);
+                    const uint32_t s1 = value_if_written(kIntOixs1);
+                    lane.param.num_param = 5;
+                    lane.param.int_is.irq0 = s0 & 0xFFF;
+                    lane.param.int_is.irq1 = (s0 >> 16) & 0xFFF;
+                    lane.param.int_is.irq2 = s1 & 0xFFF;
+                    lane.param.int_is.irq3 = (s1 >> 16) & 0xFFF;
+                    lane.param.int_is.mirq = value_if_written(kIntOixms) & 0xFFF;
+                }
+            }
+        }
+        if (written_[kIntOssic] != 0) {
+            const uint32_t v = values_[kIntOssic];
+            const uint32_t kind = v & 3;
+            if (kind != 0) {
+                const uint16_t item = kind == 1 ? ZCTRL_OTGB_TS16_INT_SSI : ZCTRL_OTGB_TS16_COMPLEX;
+                zctrl_otgb16_ctrl& lane = part.otgb16[(v >> 2) & 1];
+                lane.src = ZCTRL_OTGB_SRC_INT;
+                lane.ts16 = lane.ts16 != 0 ? static_cast<uint16_t>(ZCTRL_OTGB_TS16_COMPLEX) : item;
+            }
+        }
+        if (written_[kIntOit] != 0) {
+            const uint32_t v = values_[kIntOit];
+            const uint32_t mask = descriptor_->generation == 2 ? 7 : 3;
+            for (uint32_t l = 0; l < 2; ++l) {
+                if (((v >> (8 * l + 7)) & 1) == 0) continue;
+                zctrl_otgb16_ctrl& lane = part.otgb16[l];
+                lane.src = ZCTRL_OTGB_SRC_INT;
+                if (lane.ts16 != 0) {
+                    lane.ts16 = ZCTRL_OTGB_TS16_COMPLEX;
+                } else {
+                    lane.ts16 = ZCTRL_OTGB_TS16_INT_SP;
+                    lane.param.num_param = 1;
+                    lane.param.int_sp.tos = (v >> (8 * l)) & mask;
+                }
+            }
+        }
+        ts16::merge(out, part);
+    }
+    // SMU
+    {
+        zctrl_otgb_ctrl_st part{};
+        if (written_[kSmuOcs] != 0) {
+            const uint32_t v = values_[kSmuOcs];
+            const uint32_t kind = v & 3;
+            if (kind != 0) {
+                ts16::set_lane(part, (v >> 2) & 1, ZCTRL_OTGB_SRC_SMU, 0,
+                               kind == 1 ? ZCTRL_OTGB_TS16_SMU_SMU : ZCTRL_OTGB_TS16_COMPLEX);
+            }
+        }
+        ts16::merge(out, part);
+    }
+    // PMS: read back on generation-2 devices only.
+    {
+        zctrl_otgb_ctrl_st part{};
+        if (descriptor_->generation == 2 && written_[kPmsOtss] != 0) {
+            const uint32_t v = values_[kPmsOtss];
+            const uint32_t c0 = value_if_written(kPmsOtsc0);
+            const uint32_t c1 = value_if_written(kPmsOtsc1);
+            for (uint32_t l = 0; l < 2; ++l) {
+                const uint32_t kind = (v >> (8 * l)) & 0xF;
+                if (kind == 0) continue;
+                uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
+                if (kind == 1) item = ZCTRL_OTGB_TS16_PMS_ADCMON;
+                if (kind == 2) item = ZCTRL_OTGB_TS16_PMS_EVRCON;
+                zctrl_otgb16_ctrl& lane = ts16::set_lane(part, l, ZCTRL_OTGB_SRC_PMS, 0, item);
+                if (item == ZCTRL_OTGB_TS16_PMS_ADCMON) {
+                    lane.param.num_param = 2;
+                    lane.param.pms_adcmon.lam = (c0 >> (16 * l)) & 0xF;
+                    lane.param.pms_adcmon.ham = (c0 >> (16 * l + 8)) & 0xF;
+                } else {
+                    lane.param.num_param = 3;
+                    lane.param.pms_evrcon.ec = (c1 >> (8 * l)) & 0xF;
+                    lane.param.pms_evrcon.dmonad = (c1 >> 16) & 0xFF;
+                    lane.param.pms_evrcon.smcdbg = (c1 >> 24) & 0xFF;
+                }
+            }
+        }
+        ts16::merge(out, part);
+    }
+    // ADC
+    {
+        zctrl_otgb_ctrl_st part{};
+        if (written_[kEvadcOcs] != 0) {
+            const uint32_t v = values_[kEvadcOcs];
+            const uint32_t kind = v & 3;
+            if (kind != 0) {
+                uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
+                if (kind == 1) item = ZCTRL_OTGB_TS16_VADC_SSIGC;
+                if (kind == 2) item = ZCTRL_OTGB_TS16_VADC_SSIGF;
+                ts16::set_lane(part, (v >> 2) & 1, ZCTRL_OTGB_SRC_VADC, 0, item);
+            }
+        }
+        ts16::merge(out, part);
+    }
+
+    sources_[0] = out.otgb16[0].src;
+    sources_[1] = out.otgb16[1].src;
+    sources_[2] = 0;
+}
+
+void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
+    std::memset(sources_, 0, sizeof sources_);
+    std::memset(values_, 0, sizeof values_);
+    std::memset(written_, 0, sizeof written_);
+
+    // DMA
+    uint32_t lane = find_source_lane(in, ZCTRL_OTGB_SRC_DMA);
+    if (lane <= 1) {
+        const uint32_t kind = dma_kind(in.otgb16[lane].ts16);
+        write(kDmaOtss, kind | lane << 7);
+        if (kind != 0) enable_lane(lane);
+    }
+    // INT
+    const uint32_t tos_mask = descriptor_->generation == 2 ? 7 : 3;
+    for (uint32_t l = 0; l < 2; ++l) {
+        const zctrl_otgb16_ctrl& c = in.otgb16[l];
+        if (c.src != ZCTRL_OTGB_SRC_INT) continue;
+        switch (c.ts16) {
+            case ZCTRL_OTGB_TS16_INT_SSI:
+                write(kIntOssic, l << 2 | 1);
+                enable_lane(l);
+                break;
+            case ZCTRL_OTGB_TS16_INT_IS:
+                write(kIntOixts, l << 9 | 1);
+                if (c.param.reset != 0) {
+                    write(kIntOixms, 0);
+                    write(kIntOixs0, 0);
+                    write(kIntOixs1, 0);
+                } else {
+                    const zctrl_otgb_int_is_st& p = c.param.int_is;
+                    write(kIntOixms, p.mirq & 0xFFF);
+                    write(kIntOixs0, (p.irq1 & 0xFFF) << 16 | (p.irq0 & 0xFFF));
+                    write(kIntOixs1, (p.irq3 & 0xFFF) << 16 | (p.irq2 & 0xFFF));
+                }
+                enable_lane(l);
+                break;
+            case ZCTRL_OTGB_TS16_INT_SPA:
+                write(kIntOixts, l << 9 | 2);
+                enable_lane(l);
+                break;
+            case ZCTRL_OTGB_TS16_INT_SP: {
+                uint32_t v = values_[kIntOit] | 1u << (8 * l + 7);
+                if (c.param.reset == 0) v |= (c.param.int_sp.tos & tos_mask) << (8 * l);
+                write(kIntOit, v);
+                enable_lane(l);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    // SMU
+    lane = find_source_lane(in, ZCTRL_OTGB_SRC_SMU);
+    if (lane <= 1) {
+        const bool smu = in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_SMU_SMU;
+        write(kSmuOcs, lane << 2 | (smu ? 1 : 0));
+        if (smu) enable_lane(lane);
+    }
+    // PMS (written on every generation)
+    for (uint32_t l = 0; l < 2; ++l) {
+        const zctrl_otgb16_ctrl& c = in.otgb16[l];
+        if (c.src != ZCTRL_OTGB_SRC_PMS) continue;
+        uint32_t kind = 0;
+        if (c.ts16 == ZCTRL_OTGB_TS16_PMS_ADCMON) kind = 1;
+        if (c.ts16 == ZCTRL_OTGB_TS16_PMS_EVRCON) kind = 2;
+        write(kPmsOtss, values_[kPmsOtss] | kind << (8 * l));
+        if (kind == 0) continue;
+        uint32_t c0 = values_[kPmsOtsc0];
+        uint32_t c1 = values_[kPmsOtsc1];
+        if (c.param.reset != 0) {
+            c0 = 0;
+            c1 = 0;
+        } else if (kind == 1) {
+            const uint32_t half = (c.param.pms_adcmon.lam & 0xF) | (c.param.pms_adcmon.ham & 0xF)
+                                                                       << 8;
+            c0 = (c0 & ~(0xFFFFu << (16 * l))) | half << (16 * l);
+        } else {
+            c1 = (c1 & ~(0xFu << (8 * l))) | (c.param.pms_evrcon.ec & 0xF) << (8 * l);
+            c1 = (c1 & 0x0000FFFFu) | (c.param.pms_evrcon.dmonad & 0xFF) << 16 |
+                 (c.param.pms_evrcon.smcdbg & 0xFF) << 24;
+        }
+        write(kPmsOtsc0, c0);
+        write(kPmsOtsc1, c1);
+        enable_lane(l);
+    }
+    // ADC
+    lane = find_source_lane(in, ZCTRL_OTGB_SRC_VADC);
+    if (lane <= 1) {
+        uint32_t kind = 0;
+        if (in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_VADC_SSIGC) kind = 1;
+        if (in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_VADC_SSIGF) kind = 2;
+        write(kEvadcOcs, kind | lane << 2);
+        if (kind != 0) enable_lane(lane);
+    }
+}
+
+bool Ts16Regs::set_reg(uint32_t address, uint32_t value) {
+    const uint32_t index = index_of(address);
+    if (index >= kCount) return false;
+    write(index, value);
+    return true;
+}
+
+bool Ts16Regs::get_reg(uint32_t address, uint32_t* value) const {
+    const uint32_t index = index_of(address);
+    if (index >= kCount || written_[index] == 0) return false;
+    *value = values_[index];
+    return true;
+}
+
+const char* Ts16Regs::get_reg_name(uint32_t address) const {
+    const uint32_t index = index_of(address);
+    return index < kCount ? kNames[index] : nullptr;
+}
+
+void Ts16Regs::add_config_regs(RegisterList& list, uint32_t variant) const {
+    char last_block[64] = "";
+    for (uint32_t i = 0; i < kCount; ++i) {
+        if (written_[i] == 0) continue;
+        const uint32_t address = address_of(i);
+        // A register the device's database cannot place is not written anywhere.
+        if (address == 0) continue;
+        char block[64];
+        ts16::block_of(kNames[i], block);
+        if (descriptor_->generation == 1 && std::strncmp(block, "EVAD", 4) == 0) {
+            std::snprintf(block, sizeof block, "VADC");
+        }
+        if (std::strncmp(block, last_block, 16) != 0) {
+            std::memcpy(last_block, block, sizeof block);
+            if (variant == ZEPTL_CRSV_HAR) {
+                char clc[64];
+                std::snprintf(clc, sizeof clc, "%.16s_CLC", block);
+                const uint32_t clc_address = g_register_database.find_address(clc);
+                if (clc_address != 0) {
+                    list.add(clc_address, 0, g_register_database.find_name(clc_address));
+                }
+            }
+        }
+        const uint32_t extra = ts16::ends_with(kNames[i], "_OCS") ? 8u : 0u;
+        list.add(address, values_[i] | extra, kNames[i]);
+    }
+}
+
+void Ts16Regs::add_cleanup_regs(RegisterList& list) const {
+    for (uint32_t i = 0; i < kCount; ++i) {
+        if (written_[i] == 0) continue;
+        const uint32_t address = address_of(i);
+        if (g_register_database.find_name(address) == nullptr) continue;
+        list.add(address, ts16::ends_with(kNames[i], "_OCS") ? 8u : 0u);
+    }
+}
+
+}  // namespace zept

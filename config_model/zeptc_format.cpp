@@ -1,0 +1,365 @@
+// Configuration record compaction, the configuration-text reader and the writers.
+#include "zeptc_format.h"
+
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+#include "config_factory.h"
+#include "config_regs.h"
+#include "device_catalogue.h"
+#include "register_database.h"
+
+namespace zept {
+
+namespace {
+
+// A line is read in pieces of at most this many characters; a longer line continues as the next.
+constexpr int kLineChars = 254;
+
+constexpr const char* kSectionKeywords[] = {"START_OF_SYMBOLS_IN_TRACE", "START_OF_CODE_IN_TRACE",
+                                            "START_OF_TDR", "START_OF_QBRX"};
+constexpr uint32_t kSectionCodes[] = {kZeptcSectionSymbols, kZeptcSectionCode, kZeptcSectionTdr,
+                                      kZeptcSectionQbrx};
+
+// "ZeptDevice=" texts and the generic id each stands for (older names included).
+struct DeviceKey {
+    const char* text;
+    uint32_t zept_device;
+};
+constexpr DeviceKey kDeviceKeys[] = {
+    {"ZeptDevice=QV1XX_ED", zept_device_k1g_full},
+    {"ZeptDevice=KORVA_ED", zept_device_k1g_full},
+    {"ZeptDevice=QV2XX_ED", zept_device_k2g_full},
+    {"ZeptDevice=K2G_ED", zept_device_k2g_full},
+    {"ZeptDevice=QV3XX", zept_device_k3g},
+    {"ZeptDevice=K3G", zept_device_k3g},
+    {"ZeptDevice=QV1XX_MINIZEPT", zept_device_k1g_mini},
+    {"ZeptDevice=KORVA_MINIZEPT", zept_device_k1g_mini},
+    {"ZeptDevice=QV2XX_MINIZEPT", zept_device_k2g_mini},
+    {"ZeptDevice=K2G_MINIZEPT", zept_device_k2g_mini},
+};
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void skip_space(const char*& p) {
+    while (is_space(*p)) ++p;
+}
+
+// Reads 1 to max_digits hexadecimal digits at p (no sign, no prefix). Returns false when there is
+// no digit.
+bool read_hex_digits(const char*& p, int max_digits, uint32_t& value) {
+    uint32_t v = 0;
+    int n = 0;
+    while (n < max_digits && hex_digit(*p) >= 0) {
+        v = (v << 4) | static_cast<uint32_t>(hex_digit(*p));
+        ++p;
+        ++n;
+    }
+    if (n == 0) return false;
+    value = v;
+    return true;
+}
+
+// A register line: two hexadecimal numbers of at most 8 digits, separated by white space.
+bool parse_register_line(const char* line, uint32_t& address, uint32_t& value) {
+    const char* p = line;
+    skip_space(p);
+    if (!read_hex_digits(p, 8, address)) return false;
+    if (!is_space(*p)) return false;
+    skip_space(p);
+    return read_hex_digits(p, 8, value);
+}
+
+// A hexadecimal number as a "%X" conversion reads it: white space, an optional "0x", digits.
+bool parse_hex_number(const char* p, uint32_t& value) {
+    skip_space(p);
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) p += 2;
+    return read_hex_digits(p, 1 << 30, value);
+}
+
+// A decimal number as a "%d" conversion reads it: white space, an optional sign, digits.
+bool parse_int(const char*& p, int& value) {
+    skip_space(p);
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (*p < '0' || *p > '9') return false;
+    long long v = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (v < 100000000000LL) v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (v > 2147483647LL) v = 2147483647LL;
+    value = static_cast<int>(negative ? -v : v);
+    return true;
+}
+
+// Three decimal numbers separated by `sep` ("%d-%d-%d", "%d:%d:%d").
+bool parse_triple(const char* text, char sep, int out[3]) {
+    const char* p = text;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (*p != sep) return false;
+            ++p;
+        }
+        if (!parse_int(p, out[i])) return false;
+    }
+    return true;
+}
+
+// A word as a "%Ns" conversion reads it: white space, then up to max_chars non-space characters.
+bool parse_word(const char* p, size_t max_chars, char* out) {
+    skip_space(p);
+    size_t n = 0;
+    while (n < max_chars && p[n] != '\0' && !is_space(p[n])) {
+        out[n] = p[n];
+        ++n;
+    }
+    out[n] = '\0';
+    return n > 0;
+}
+
+bool starts_with(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Reads the next line without its line end ("\n" or "\r\n"). False at the end of the file.
+bool read_line(std::FILE* file, char (&buffer)[kLineChars + 1]) {
+    if (std::fgets(buffer, sizeof buffer, file) == nullptr) return false;
+    size_t n = std::strlen(buffer);
+    while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r')) buffer[--n] = '\0';
+    return true;
+}
+
+// The calendar time of a local date and time, or 0 when the texts do not describe one in range.
+int64_t recording_time_of(const char* date, const char* time_text) {
+    int d[3];
+    int t[3];
+    if (!parse_triple(date, '-', d) || !parse_triple(time_text, ':', t)) return 0;
+    if (d[0] < 2016 || d[1] < 1 || d[1] > 12 || d[2] < 1 || d[2] > 31) return 0;
+    if (t[0] > 24 || t[1] >= 60 || t[2] >= 60) return 0;
+    std::tm tm{};
+    tm.tm_year = d[0] - 1900;
+    tm.tm_mon = d[1] - 1;
+    tm.tm_mday = d[2];
+    tm.tm_hour = t[0];
+    tm.tm_min = t[1];
+    tm.tm_sec = t[2];
+    tm.tm_isdst = -1;
+    const std::time_t when = std::mktime(&tm);
+    return when == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(when);
+}
+
+void write_register_lines(std::FILE* file, CZeptConfigRegs& regs, uint32_t variant) {
+    uint32_t addresses[kZeptcTextMaxRegs];
+    uint32_t values[kZeptcTextMaxRegs];
+    const char* names[kZeptcTextMaxRegs];
+    uint16_t count = kZeptcTextMaxRegs;
+    regs.get_config_list(addresses, values, names, &count, variant);
+    if (count > kZeptcTextMaxRegs) count = kZeptcTextMaxRegs;
+    for (uint16_t i = 0; i < count; ++i) {
+        std::fprintf(file, "%8.8X %8.8X %.64s\n", addresses[i], values[i],
+                     names[i] != nullptr ? names[i] : "");
+    }
+}
+
+}  // namespace
+
+uint32_t compact_zeptc(zeptl_zeptc_st& record) {
+    const uint64_t n = record.num_reg;
+    if (n > kZeptcMaxRegs || record.vsi + n > ZEPTL_ZEPTC_NUM_WORDS) return 0;
+    std::memmove(&record.reg_data[n], &record.reg_data[record.vsi], n * sizeof(uint32_t));
+    record.vsi = static_cast<uint32_t>(n);
+    return static_cast<uint32_t>(32 + 8 * n);
+}
+
+uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, float* clock_mhz,
+                    int64_t* recording_time) {
+    std::memset(record, 0, sizeof *record);
+    record->zept_device = zept_device_none;
+    record->crsv = ZEPTL_CRSV_HOT;
+    record->vsi = kZeptcMaxRegs;
+    *clock_mhz = 0.0f;
+    *recording_time = 0;
+    char date[11] = "";
+    char time_text[9] = "";
+    uint32_t count = 0;
+    uint32_t section = kZeptcSectionEnd;
+
+    char line[kLineChars + 1];
+    while (read_line(file, line)) {
+        if (count >= kZeptcMaxRegs) break;  // the register limit: this line is not examined
+
+        uint32_t address = 0;
+        uint32_t value = 0;
+        if (parse_register_line(line, address, value)) {
+            if ((address & 3u) != 0) {
+                count = 0;  // a misaligned address spoils the whole list
+                break;
+            }
+            record->reg_data[count] = address;
+            record->reg_data[kZeptcMaxRegs + count] = value;
+            ++count;
+            continue;
+        }
+
+        uint32_t id = 0;
+        if (starts_with(line, "ZeptDeviceUsed=") &&
+            parse_hex_number(line + std::strlen("ZeptDeviceUsed="), id)) {
+            record->device_type = id;
+            continue;
+        }
+        if (starts_with(line, "ZeptFrequencyMHz=")) {
+            const char* p = line + std::strlen("ZeptFrequencyMHz=");
+            skip_space(p);
+            if (*p == '+') ++p;
+            float mhz = 0.0f;
+            const auto [end, ec] = std::from_chars(p, line + std::strlen(line), mhz);
+            if (ec == std::errc() && end != p) {
+                *clock_mhz = mhz;
+                continue;
+            }
+        }
+        if (starts_with(line, "RecordingDate=") &&
+            parse_word(line + std::strlen("RecordingDate="), 10, date)) {
+            continue;
+        }
+        if (starts_with(line, "RecordingTime=") &&
+            parse_word(line + std::strlen("RecordingTime="), 8, time_text)) {
+            continue;
+        }
+
+        if (std::strstr(line, "ZeptDevice") != nullptr) {
+            record->zept_device = zept_device_none;
+            for (const DeviceKey& key : kDeviceKeys) {
+                if (std::strstr(line, key.text) != nullptr) {
+                    record->zept_device = key.zept_device;
+                    if (record->device_type == 0) record->device_type = key.zept_device;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (std::strstr(line, "ZeptConfigVariantUsed") != nullptr) {
+            if (std::strstr(line, "ZeptConfigVariantUsed=HAR") != nullptr) {
+                record->crsv = ZEPTL_CRSV_HAR;
+            } else if (std::strstr(line, "ZeptConfigVariantUsed=NO_START") != nullptr) {
+                record->crsv = ZEPTL_CRSV_NO_START;
+            } else if (std::strstr(line, "ZeptConfigVariantUsed=DAPEK2G") != nullptr) {
+                record->crsv = ZEPTL_CRSV_DAPEK2G;
+            }
+            continue;
+        }
+        bool keyword = false;
+        for (size_t k = 0; k < sizeof kSectionKeywords / sizeof kSectionKeywords[0]; ++k) {
+            if (std::strstr(line, kSectionKeywords[k]) != nullptr) {
+                section = kSectionCodes[k];
+                keyword = true;
+                break;
+            }
+        }
+        if (keyword) break;
+        // Anything else (the empty line, the tool line, "START_OF_ZEPT_CONFIG") is ignored.
+    }
+
+    record->num_reg = count;
+    compact_zeptc(*record);
+    if (date[0] != '\0' && time_text[0] != '\0') {
+        *recording_time = recording_time_of(date, time_text);
+    }
+    return section;
+}
+
+bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
+                uint8_t store) {
+    zeptl_zeptc_st record;
+    float clock_mhz = 0.0f;
+    int64_t time = 0;
+    *section = read_zeptc(file, &record, &clock_mhz, &time);
+    *register_count = record.num_reg;
+    *device_type = record.device_type;
+    if (find_device_descriptor(*device_type)->zept_version == 0) *device_type = 0;
+    if (*device_type == 0) return true;
+
+    g_register_database.select_device(*device_type);
+    if (!apply_zeptc(record)) return false;
+    if (store != 0) {
+        g_config_regs->set_trace_clock_hz(clock_mhz * 1000000.0f);
+        g_config_regs->set_recording_time(time);
+    }
+    return true;
+}
+
+void write_crsv_line(std::FILE* file, uint32_t variant) {
+    const char* text = nullptr;
+    switch (variant) {
+        case ZEPTL_CRSV_HAR:
+            text = "HAR (for device in Halt After Reset state)";
+            break;
+        case ZEPTL_CRSV_NO_START:
+            text = "NO_START (for additional configurations before start)";
+            break;
+        case ZEPTL_CRSV_NO_FRILLS:
+            text = "NO_FRILLS (no full configuration sequence)";
+            break;
+        case ZEPTL_CRSV_DAPEK2G:
+            text = "DAPEK2G (for QV2xxED DAPE)";
+            break;
+        default:
+            return;
+    }
+    std::fprintf(file, "ZeptConfigVariantUsed=%.64s\n", text);
+}
+
+void write_recording_time(std::FILE* file, int64_t time) {
+    const std::time_t when = static_cast<std::time_t>(time);
+    std::tm tm{};
+    if (localtime_r(&when, &tm) == nullptr) return;
+    std::fprintf(file, "RecordingDate=%4.4d-%2.2d-%2.2d\n", tm.tm_year + 1900, tm.tm_mon + 1,
+                 tm.tm_mday);
+    std::fprintf(file, "RecordingTime=%2.2d:%2.2d:%2.2d\n", tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char* tool,
+                        uint32_t variant, uint8_t trace_file) {
+    std::fprintf(file, "ZeptDevice=%.32s\n", device_display_name(regs.generic_device_id(), 0));
+    if (trace_file == 0) write_crsv_line(file, variant);
+    std::fprintf(file, "ZeptDeviceUsed=0x%8.8X  (%.32s)\n", regs.device_type(),
+                 device_display_name(regs.device_type(), regs.is_mini() ? 0 : 1));
+    std::fprintf(file, "ZeptToolUsed=\"%.64s\"\n", tool != nullptr ? tool : "");
+    if (trace_file != 0 && regs.trace_clock_hz() > 100000.0f) {
+        // Printed without the process locale: the decimal separator is always '.'.
+        char mhz[64];
+        const auto result =
+            std::to_chars(mhz, mhz + sizeof mhz - 1, regs.trace_clock_hz() / 1000000.0f,
+                          std::chars_format::fixed, 1);
+        *result.ptr = '\0';
+        std::fprintf(file, "ZeptFrequencyMHz=%s\n", mhz);
+    }
+    if (regs.recording_time() != 0) write_recording_time(file, regs.recording_time());
+    std::fputs("\n", file);
+}
+
+void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint32_t variant) {
+    write_zeptc_header(file, regs, tool, variant, 0);
+    write_register_lines(file, regs, variant);
+}
+
+void write_zept_config_section(std::FILE* file, CZeptConfigRegs& regs) {
+    std::fputs("START_OF_ZEPT_CONFIG\n", file);
+    write_register_lines(file, regs, ZEPTL_CRSV_NO_FRILLS);
+}
+
+}  // namespace zept

@@ -1,0 +1,88 @@
+// Configuration record and configuration text.
+//
+// A configuration travels as the record zeptl_zeptc_st and as line-oriented text: the .zeptc
+// configuration file, which is also the header and configuration section of a .zept trace file:
+//
+//   ZeptDevice=QV2XX_ED
+//   ZeptConfigVariantUsed=HAR (for device in Halt After Reset state)      (variants 2, 4, 6, 9)
+//   ZeptDeviceUsed=0x00205083  (QV2Fx)
+//   ZeptToolUsed="tool banner"
+//   ZeptFrequencyMHz=160.0                                   (trace files, clock above 100 kHz)
+//   RecordingDate=2024-03-01                                 (when a recording time is known)
+//   RecordingTime=12:34:56
+//   <empty line>
+//   FA010000 00000003 ZEPT_CLC                               (address, value, register name)
+//
+// A trace file has no variant line; its registers follow a line "START_OF_ZEPT_CONFIG", and its
+// further sections start with "START_OF_SYMBOLS_IN_TRACE", "START_OF_CODE_IN_TRACE",
+// "START_OF_TDR" or "START_OF_QBRX". Numbers are written and read independently of the process
+// locale.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "zept_types.h"
+
+namespace zept {
+
+class CZeptConfigRegs;
+
+// Section codes returned by read_zeptc: the keyword line that ended the reading.
+enum ZeptcSection : uint32_t {
+    kZeptcSectionEnd = 0,      // end of the text, the register limit, or a bad register line
+    kZeptcSectionSymbols = 2,  // "START_OF_SYMBOLS_IN_TRACE"
+    kZeptcSectionCode = 3,     // "START_OF_CODE_IN_TRACE"
+    kZeptcSectionTdr = 4,      // "START_OF_TDR"
+    kZeptcSectionQbrx = 5,     // "START_OF_QBRX"
+};
+
+// Moves the record's num_reg values from word vsi to word num_reg (values right behind the
+// addresses), sets vsi = num_reg and returns the meaningful byte size 32 + 8 * num_reg. A record
+// whose num_reg exceeds 1500 or whose vsi + num_reg exceeds 3000 is left unchanged and 0 returned.
+uint32_t compact_zeptc(zeptl_zeptc_st& record);
+
+// Reads configuration text from `file` (open for reading, positioned at the text) into `record`
+// (in the compact layout) and returns the section code of the keyword line that ended the reading
+// (kZeptcSectionEnd when the text ended, 1500 register lines were read, or a register address was
+// not a multiple of 4, which also discards every register read). `clock_mhz` receives the
+// "ZeptFrequencyMHz" value (0 when none) and `recording_time` the calendar time of the
+// "RecordingDate"/"RecordingTime" lines (0 when missing or out of range). Lines may end with "\n"
+// or "\r\n". The file is left positioned after the line that ended the reading. Never fails:
+// unknown lines are ignored. None of the pointers may be null.
+uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, float* clock_mhz,
+                    int64_t* recording_time);
+
+// Reads configuration text with read_zeptc and applies it: *device_type receives the record's
+// device id (0 when the catalogue gives that id no trace module), *register_count its num_reg and
+// *section the section code. With a nonzero device id the register-name database is selected and
+// the record applied (apply_zeptc: a new current object); with `store` nonzero the new object's
+// trace clock becomes the MHz value x 1000000 and its recording time the time read. Returns false
+// only when a record was to be applied and the family factory refused it (the current object then
+// stays); true otherwise. None of the pointers may be null.
+bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
+                uint8_t store);
+
+// Writes the header lines of `regs`'s configuration: device family, the variant line (only when
+// trace_file is 0), the device used, the tool banner (cut at 64 characters), the clock (only when
+// trace_file is nonzero and the clock exceeds 100000 Hz), the recording date and time (only when
+// the recording time is not 0), and an empty line. Write errors are not reported.
+void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char* tool,
+                        uint32_t variant, uint8_t trace_file);
+
+// Writes "ZeptConfigVariantUsed=..." for the variants 2, 4, 6 and 9; nothing for any other.
+void write_crsv_line(std::FILE* file, uint32_t variant);
+
+// Writes the "RecordingDate=" and "RecordingTime=" lines of a calendar time in local time; nothing
+// when the time cannot be converted.
+void write_recording_time(std::FILE* file, int64_t time);
+
+// Writes a complete .zeptc text: the header (trace_file 0) and one register line with name per
+// entry of the object's configuration list for the variant (at most 1450 lines).
+void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint32_t variant);
+
+// Writes a trace file's configuration section: "START_OF_ZEPT_CONFIG" and one register line with
+// name per entry of the ZEPTL_CRSV_NO_FRILLS configuration list (at most 1450 lines).
+void write_zept_config_section(std::FILE* file, CZeptConfigRegs& regs);
+
+}  // namespace zept

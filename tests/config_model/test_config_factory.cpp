@@ -1,0 +1,282 @@
+// The family factory: class choice by trace-module version, the steps of applying a record, the
+// records it refuses, and loading configuration text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "config_factory.h"
+#include "config_regs_fixture.h"
+#include "register_database.h"
+#include "register_table_override.h"
+#include "zeptc_format.h"
+
+namespace zept {
+namespace {
+
+using test::TestConfigRegs;
+
+// Which family the factory asked for last.
+int g_asked = -1;
+template <ConfigFamily F>
+bool create_recording() {
+    g_asked = static_cast<int>(F);
+    return TestConfigRegs::create();
+}
+
+class FactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (uint32_t f = 0; f < kConfigFamilyCount; ++f) {
+            saved_[f] = config_family_creator(static_cast<ConfigFamily>(f));
+        }
+        set_config_family_creator(ConfigFamily::K1g, &create_recording<ConfigFamily::K1g>);
+        set_config_family_creator(ConfigFamily::K2g, &create_recording<ConfigFamily::K2g>);
+        set_config_family_creator(ConfigFamily::K3g, &create_recording<ConfigFamily::K3g>);
+        set_config_family_creator(ConfigFamily::Mz, &create_recording<ConfigFamily::Mz>);
+        g_asked = -1;
+    }
+    void TearDown() override {
+        for (uint32_t f = 0; f < kConfigFamilyCount; ++f) {
+            set_config_family_creator(static_cast<ConfigFamily>(f), saved_[f]);
+        }
+        free_current_config_regs();
+        remove_installed_register_tables();
+        g_register_database.select_device(0x0BADBAD0);
+    }
+    TestConfigRegs* current() { return static_cast<TestConfigRegs*>(g_config_regs); }
+
+    ConfigCreateFn saved_[kConfigFamilyCount];
+};
+
+zeptl_zeptc_st make_record(uint32_t zept_device, uint32_t device_type) {
+    zeptl_zeptc_st rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.zept_device = zept_device;
+    rec.device_type = device_type;
+    rec.crsv = ZEPTL_CRSV_HOT;
+    rec.vsi = 1500;
+    return rec;
+}
+
+TEST_F(FactoryTest, FamilyOfTheTraceModuleVersion) {
+    struct Case {
+        uint32_t version;
+        ConfigFamily family;
+    };
+    const Case cases[] = {{0x310, ConfigFamily::K1g}, {0x410, ConfigFamily::K2g},
+                          {0x320, ConfigFamily::Mz},  {0x420, ConfigFamily::Mz},
+                          {0x500, ConfigFamily::K3g}, {0, ConfigFamily::K3g},
+                          {0x311, ConfigFamily::K3g}, {0xFFFFFFFF, ConfigFamily::K3g}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(config_family_of_version(c.version), c.family) << std::hex << c.version;
+    }
+}
+
+TEST_F(FactoryTest, RecordChoosesTheClassByItsDevice) {
+    struct Case {
+        uint32_t zept_device, device_type;
+        ConfigFamily family;
+    };
+    const Case cases[] = {
+        {zept_device_k1g_full, 0x1E9083, ConfigFamily::K1g},
+        {zept_device_k1g_mini, 0x1E9083, ConfigFamily::Mz},  // the mini-module catalogue
+        {zept_device_k2g_full, 0x205083, ConfigFamily::K2g},
+        {zept_device_k2g_mini, 0x207083, ConfigFamily::Mz},
+        {zept_device_k2g_full, 0x207083, ConfigFamily::Mz},  // the device has only a mini module
+        {zept_device_k2g_mini, 0, ConfigFamily::K3g},        // no device: version 0
+        {zept_device_k3g, 0x21E083, ConfigFamily::K3g},
+        {zept_device_none, 0x10205083, ConfigFamily::K1g},
+        {zept_device_none, zept_device_k2g_full, ConfigFamily::K2g},
+        {zept_device_none, 0x12345678, ConfigFamily::K3g},
+    };
+    for (const Case& c : cases) {
+        g_asked = -1;
+        ASSERT_TRUE(apply_zeptc(make_record(c.zept_device, c.device_type)));
+        EXPECT_EQ(g_asked, static_cast<int>(c.family))
+            << std::hex << c.zept_device << " " << c.device_type;
+        EXPECT_EQ(current()->device_type(), c.device_type);
+    }
+}
+
+TEST_F(FactoryTest, ApplyingARecordSetsItsRegistersOnAWritableObject) {
+    // Capacity layout and compact layout give the same object.
+    for (uint32_t vsi : {1500u, 3u, 0u}) {
+        zeptl_zeptc_st rec = make_record(zept_device_k1g_full, 0x1E9083);
+        const uint32_t base = 0xF90E8000;
+        const uint32_t addresses[] = {base + 0x10, 0x12345670 /* unknown: skipped */, base + 0x3C};
+        const uint32_t values[] = {0x11, 0x22, 0x33};
+        rec.num_reg = 3;
+        rec.vsi = vsi;
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (vsi != 0) rec.reg_data[i] = addresses[i];
+            rec.reg_data[vsi + i] = values[i];
+        }
+        if (vsi == 0) {
+            // Values and addresses share the words: each pair is (value, value).
+            rec.reg_data[0] = base + 0x10;
+            rec.reg_data[1] = base + 0x14;
+            rec.num_reg = 2;
+        }
+        ASSERT_TRUE(apply_zeptc(rec)) << vsi;
+        TestConfigRegs* regs = current();
+        EXPECT_FALSE(regs->is_read_only());
+        EXPECT_EQ(regs->refreshes, 1);
+        if (vsi != 0) {
+            EXPECT_EQ(regs->reg(4), 0x11u);
+            EXPECT_EQ(regs->reg(15), 0x33u);
+        } else {
+            EXPECT_EQ(regs->reg(4), base + 0x10);
+            EXPECT_EQ(regs->reg(5), base + 0x14);
+        }
+        EXPECT_EQ(regs->reg(TestConfigRegs::kClc), 3u);  // defaults elsewhere
+    }
+}
+
+TEST_F(FactoryTest, RecordsWhosePairsLieOutsideAreRefusedBeforeTheCurrentObjectIsTouched) {
+    ASSERT_TRUE(TestConfigRegs::create());
+    TestConfigRegs* before = current();
+    before->init_device(0x1E9083);
+    before->set_reg(before->base() + 0x10, 0x99);
+    const int destroyed = TestConfigRegs::destroyed;
+
+    struct Case {
+        uint32_t num_reg, vsi;
+    };
+    const Case refused[] = {{1501, 1500},    {1500, 1501},    {1, 3000},
+                            {1, 0xFFFFFFFF}, {0xFFFFFFFF, 1}, {0x10000, 0}};
+    for (const Case& c : refused) {
+        zeptl_zeptc_st rec = make_record(zept_device_k1g_full, 0x1E9083);
+        rec.num_reg = c.num_reg;
+        rec.vsi = c.vsi;
+        g_asked = -1;
+        EXPECT_FALSE(apply_zeptc(rec)) << c.num_reg << " " << c.vsi;
+        EXPECT_EQ(g_asked, -1);
+    }
+    EXPECT_EQ(current(), before);
+    EXPECT_EQ(TestConfigRegs::destroyed, destroyed);
+    EXPECT_EQ(current()->reg(4), 0x99u);
+
+    // The limits themselves are accepted.
+    zeptl_zeptc_st rec = make_record(zept_device_k1g_full, 0x1E9083);
+    rec.num_reg = 1500;
+    rec.vsi = 1500;
+    EXPECT_TRUE(apply_zeptc(rec));
+    rec.num_reg = 0;
+    rec.vsi = 3000;
+    EXPECT_TRUE(apply_zeptc(rec));
+}
+
+TEST_F(FactoryTest, FamiliesWithoutAClassAreRefused) {
+    ASSERT_TRUE(TestConfigRegs::create());
+    TestConfigRegs* before = current();
+    set_config_family_creator(ConfigFamily::K2g, nullptr);
+    EXPECT_FALSE(apply_zeptc(make_record(zept_device_k2g_full, 0x205083)));
+    EXPECT_EQ(current(), before);
+    EXPECT_FALSE(create_config_regs_for_version(0x410));
+    EXPECT_TRUE(apply_zeptc(make_record(zept_device_k1g_full, 0x1E9083)));
+}
+
+TEST_F(FactoryTest, SetReturnsThePreviousHook) {
+    ConfigCreateFn previous = set_config_family_creator(ConfigFamily::Mz, nullptr);
+    EXPECT_EQ(previous, &create_recording<ConfigFamily::Mz>);
+    EXPECT_EQ(config_family_creator(ConfigFamily::Mz), nullptr);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File text_file(const std::string& text) {
+    File f(std::tmpfile());
+    std::fwrite(text.data(), 1, text.size(), f.get());
+    std::rewind(f.get());
+    return f;
+}
+
+TEST_F(FactoryTest, LoadAppliesOnlyDevicesWithATraceModule) {
+    struct Case {
+        const char* header;
+        uint32_t device;
+    };
+    const Case cases[] = {
+        {"ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00209083  (QV2Cx)\n", 0},  // no trace module
+        {"ZeptDevice=QV4XX\n", 0},                                         // no device at all
+        {"ZeptDeviceUsed=0x12345678\n", 0},                                // unknown device
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(TestConfigRegs::create());
+        TestConfigRegs* before = current();
+        File f = text_file(std::string(c.header) + "\nF90E8010 00000001\nSTART_OF_TDR\n");
+        uint32_t device = 1, count = 0, section = 0;
+        EXPECT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1));
+        EXPECT_EQ(device, c.device) << c.header;
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(section, 4u);
+        EXPECT_EQ(current(), before);
+        EXPECT_EQ(g_asked, -1);
+    }
+}
+
+TEST_F(FactoryTest, LoadStoresClockAndRecordingTimeOnlyWhenAsked) {
+    const std::string text =
+        "ZeptDevice=QV3XX\nZeptDeviceUsed=0x1021E083\nZeptFrequencyMHz=80.0\n"
+        "RecordingDate=2024-03-01\nRecordingTime=12:00:00\n\nFA000010 00000001\n";
+    for (uint8_t store : {0, 1}) {
+        File f = text_file(text);
+        uint32_t device = 0, count = 0, section = 9;
+        ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, store));
+        EXPECT_EQ(device, 0x1021E083u);
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(section, 0u);
+        EXPECT_EQ(g_asked, static_cast<int>(ConfigFamily::K3g));
+        if (store != 0) {
+            EXPECT_EQ(current()->trace_clock_hz(), 80000000.0f);
+            EXPECT_NE(current()->recording_time(), 0);
+        } else {
+            EXPECT_EQ(current()->trace_clock_hz(), 0.0f);
+            EXPECT_EQ(current()->recording_time(), 0);
+        }
+    }
+}
+
+TEST_F(FactoryTest, LoadReportsAConfigurationThatCouldNotBeApplied) {
+    set_config_family_creator(ConfigFamily::K3g, nullptr);
+    File f = text_file("ZeptDeviceUsed=0x0021E083\n\nFA000010 00000001\n");
+    uint32_t device = 0, count = 0, section = 9;
+    EXPECT_FALSE(load_zeptc(f.get(), &device, &count, &section, 1));
+    EXPECT_EQ(device, 0x21E083u);
+    EXPECT_EQ(g_config_regs, nullptr);
+}
+
+// Names of trigger-source registers at invented addresses, for a device without a shipped table.
+const RegisterEntry kQv2FxTable[] = {
+    {0xF0000100, "DMA_OTSS"},
+    {0xF0000200, "INT_OMISN"},
+    {0xF0000204, "INT_OMISP"},
+    {0xF0020028, "EVADC_OCS"},
+};
+
+TEST_F(FactoryTest, SettingTheDeviceSelectsItsRegisterNames) {
+    ASSERT_TRUE(install_register_table(0x205083, kQv2FxTable, 4));
+    g_register_database.select_device(0x21E083);
+    TestConfigRegs regs;
+    regs.init_device(0x205083);
+    EXPECT_EQ(g_register_database.count(), 4u);
+    EXPECT_EQ(g_register_database.find_address("DMA_OTSS"), 0xF0000100u);
+
+    // A configuration file that sets a trigger-source register by address reaches it.
+    File f = text_file("ZeptDeviceUsed=0x00205083\n\nF0000100 00000081\n");
+    uint32_t device = 0, count = 0, section = 9;
+    g_register_database.select_device(0x21E083);
+    ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 0));
+    uint32_t value = 0;
+    EXPECT_TRUE(current()->get_reg(0xF0000100, &value));
+    EXPECT_EQ(value, 0x81u);
+}
+
+}  // namespace
+}  // namespace zept
