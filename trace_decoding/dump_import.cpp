@@ -1,0 +1,339 @@
+// Import of memory dumps found in the data section of a .zept trace file.
+#include "dump_import.h"
+
+#include <cstring>
+
+namespace zept {
+
+namespace {
+
+constexpr char k_header_4[] = "_____address|________0________4________8________C";
+constexpr char k_header_8[] =
+    "_____address|________0________4________8________C________0________4________8________C";
+constexpr char k_monitor_marker[] = "VQT_ZEPT_ZEPT MON: EMEM dump:";
+constexpr char k_emem_dump[] = "EMEM dump:";
+constexpr char k_sof[] = "#SOF";
+constexpr char k_hex_row_format[] =
+    "%2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X "
+    "%2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X %2X ";
+constexpr char k_addr_words_format[] = "0x%8X %8X %8X %8X %8X";
+constexpr char k_window_format[] = "%8X|%c%8X %8X %8X %8X %8X %8X %8X %8X";
+constexpr char k_byte_pair_format[] = "%2X %2X";
+
+// Longest line each reader looks at (characters, line end excluded).
+constexpr size_t k_sniff_line = 1023;
+constexpr size_t k_row_line = 255;
+constexpr size_t k_addr_line = 127;
+
+// One line of a text file read in binary mode: the characters up to the line end, without "\n"
+// and a "\r" before it. A line longer than the reader's limit is cut there and its rest skipped.
+struct Line {
+    char text[k_sniff_line + 1];
+    size_t length = 0;
+};
+
+// Reads the next line into `line`, keeping at most `limit` characters. Returns false at the end of
+// the file when no character was left.
+bool read_line(std::FILE* file, Line& line, size_t limit)
+{
+    line.length = 0;
+    int c = std::getc(file);
+    if (c == EOF) {
+        line.text[0] = '\0';
+        return false;
+    }
+    while (c != EOF && c != '\n') {
+        if (line.length < limit) line.text[line.length++] = static_cast<char>(c);
+        c = std::getc(file);
+    }
+    if (line.length > 0 && line.text[line.length - 1] == '\r') --line.length;
+    line.text[line.length] = '\0';
+    return true;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Converts `text` by a format of the kinds the dumps use, the way the C library's scanning would:
+// a blank in the format skips any white space, "%<w>X" skips white space and reads 1 to w
+// hexadecimal digits, "%c" takes one character as it is, any other character must match. Text ends
+// at its NUL. Returns the number of conversions made before the first mismatch; `values` receives
+// them (at most `max_values`).
+int scan_fields(const char* text, const char* format, uint32_t* values, int max_values)
+{
+    const char* s = text;
+    int n = 0;
+    for (const char* f = format; *f != '\0'; ++f) {
+        if (is_space(*f)) {
+            while (is_space(*s)) ++s;
+            continue;
+        }
+        if (*f != '%') {
+            if (*s != *f) return n;
+            ++s;
+            continue;
+        }
+        ++f;
+        int width = 0;
+        while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
+        if (*f == 'c') {
+            if (*s == '\0' || n >= max_values) return n;
+            values[n++] = static_cast<uint8_t>(*s++);
+            continue;
+        }
+        // 'X'
+        while (is_space(*s)) ++s;
+        if (width == 0) width = 8;
+        uint32_t v = 0;
+        int digits = 0;
+        while (digits < width) {
+            const int d = hex_digit(*s);
+            if (d < 0) break;
+            v = (v << 4) | static_cast<uint32_t>(d);
+            ++s;
+            ++digits;
+        }
+        if (digits == 0 || n >= max_values) return n;
+        values[n++] = v;
+    }
+    return n;
+}
+
+bool starts_with(const Line& line, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return line.length >= n && std::memcmp(line.text, prefix, n) == 0;
+}
+
+bool contains(const Line& line, const char* needle) { return std::strstr(line.text, needle) != nullptr; }
+
+void put_u32(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+bool fits(uint32_t count, uint32_t capacity, uint32_t row) { return row <= capacity && count <= capacity - row; }
+
+// Reads the 32 bytes of a hex row from `text`. Returns 0 (no byte), 1 (a short row: the end) or 2
+// (a full row appended, last byte first), or 3 when the row does not fit.
+int take_hex_row(const char* text, uint8_t* buffer, uint32_t capacity, uint32_t& count)
+{
+    uint32_t bytes[32];
+    const int n = scan_fields(text, k_hex_row_format, bytes, 32);
+    if (n == 0) return 0;
+    if (n < 32) return 1;
+    if (!fits(count, capacity, 32)) return 3;
+    for (int i = 0; i < 32; ++i) buffer[count + i] = static_cast<uint8_t>(bytes[31 - i]);
+    count += 32;
+    return 2;
+}
+
+}  // namespace
+
+uint32_t sniff_dump_format(std::FILE* file)
+{
+    const long p0 = std::ftell(file);
+    Line line;
+    uint32_t values[32];
+    read_line(file, line, k_sniff_line);
+    // The line end counts as one character in the header length limits, whatever it was.
+    const size_t length_with_end = line.length + 1;
+
+    if (scan_fields(line.text, k_hex_row_format, values, 32) == 32) {
+        std::fseek(file, p0, SEEK_SET);
+        return DUMP_HEX_ROWS;
+    }
+    if (scan_fields(line.text, k_addr_words_format, values, 5) == 5) {
+        std::fseek(file, p0, SEEK_SET);
+        return DUMP_ADDR_WORDS;
+    }
+    // A header line makes the rows start after it; a header line that is too long leaves the form
+    // open, and the marker search below starts after it.
+    if (starts_with(line, k_header_8)) {
+        if (length_with_end < 88) return DUMP_WINDOW_8;
+    } else if (starts_with(line, k_header_4)) {
+        if (length_with_end < 54) return DUMP_WINDOW_4;
+    } else {
+        if (starts_with(line, "EEC:") || starts_with(line, "  D:")) {
+            const int n = scan_fields(line.text + 4, k_window_format, values, 10);
+            if (n == 10 || n == 6) {
+                std::fseek(file, p0, SEEK_SET);
+                return n == 10 ? DUMP_WINDOW_8 : DUMP_WINDOW_4;
+            }
+        }
+        std::fseek(file, p0, SEEK_SET);
+    }
+
+    for (;;) {
+        const long at = std::ftell(file);
+        if (!read_line(file, line, k_sniff_line)) break;
+        if (contains(line, k_monitor_marker)) {
+            std::fseek(file, at, SEEK_SET);
+            return DUMP_MONITOR_TEXT;
+        }
+    }
+    std::fseek(file, p0, SEEK_SET);
+    bool sof = false;
+    while (read_line(file, line, k_sniff_line))
+        if (contains(line, k_sof)) {
+            sof = true;
+            break;
+        }
+    std::fseek(file, p0, SEEK_SET);
+    return sof ? DUMP_SOF_FRAMES : DUMP_RAW;
+}
+
+void read_dump_hex_rows(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
+{
+    count = 0;
+    Line line;
+    while (read_line(file, line, k_row_line)) {
+        const int r = take_hex_row(line.text, buffer, capacity, count);
+        if (r == 1 || r == 3) return;
+    }
+}
+
+void read_dump_monitor_text(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
+{
+    count = 0;
+    Line line;
+    while (read_line(file, line, k_row_line)) {
+        const char* at = std::strstr(line.text, k_emem_dump);
+        if (at == nullptr) continue;
+        const int r = take_hex_row(at + std::strlen(k_emem_dump), buffer, capacity, count);
+        if (r == 1 || r == 3) return;
+    }
+}
+
+void read_dump_addr_words(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count,
+                          uint32_t& start_address)
+{
+    count = 0;
+    start_address = 0;
+    Line line;
+    uint32_t v[5];
+    bool first = true;
+    uint32_t previous = 0;
+    while (read_line(file, line, k_addr_line)) {
+        const int n = scan_fields(line.text, k_addr_words_format, v, 5);
+        if (n == 0) continue;
+        if (n != 5) return;
+        if (first) {
+            start_address = v[0];
+        } else if (v[0] != previous + 16) {
+            return;
+        }
+        if (!fits(count, capacity, 16)) return;
+        for (int i = 0; i < 4; ++i) put_u32(buffer + count + 4 * i, v[1 + i]);
+        count += 16;
+        previous = v[0];
+        first = false;
+    }
+}
+
+void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t capacity, uint32_t& count,
+                      uint32_t& start_address)
+{
+    count = 0;
+    start_address = 0;
+    if (words != 4 && words != 8) return;
+    const int expected = static_cast<int>(words) + 2;
+    const uint32_t row = words * 4;
+    Line line;
+    uint32_t v[10];
+    bool first = true;
+    uint32_t previous = 0;
+    while (read_line(file, line, k_row_line)) {
+        const char* colon = std::strchr(line.text, ':');
+        if (colon == nullptr) continue;
+        const int n = scan_fields(colon + 1, k_window_format, v, 10);
+        if (n == 0) continue;
+        if (n != expected) return;
+        if (first) {
+            start_address = v[0];
+        } else if (v[0] != previous + row) {
+            return;
+        }
+        if (!fits(count, capacity, row)) return;
+        for (uint32_t i = 0; i < words; ++i) put_u32(buffer + count + 4 * i, v[2 + i]);
+        count += row;
+        previous = v[0];
+        first = false;
+    }
+}
+
+void read_dump_sof_frames(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
+{
+    count = 0;
+    Line line;
+    uint32_t v[2];
+    for (;;) {
+        bool found = false;
+        while (read_line(file, line, k_row_line))
+            if (contains(line, k_sof)) {
+                found = true;
+                break;
+            }
+        if (!found) return;
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            uint32_t chunk_bytes = 0;
+            for (;;) {
+                if (!read_line(file, line, k_row_line)) return;  // the end of the file ends everything
+                const int n = scan_fields(line.text, k_byte_pair_format, v, 2);
+                if (n == 0) continue;
+                if (n == 1) break;
+                if (!fits(count, capacity, 2)) return;
+                buffer[count] = static_cast<uint8_t>(v[0]);
+                buffer[count + 1] = static_cast<uint8_t>(v[1]);
+                count += 2;
+                chunk_bytes += 2;
+                if (chunk_bytes >= 1024) {
+                    read_line(file, line, k_row_line);
+                    read_line(file, line, k_row_line);
+                    break;
+                }
+            }
+        }
+        read_line(file, line, k_row_line);
+    }
+}
+
+void read_dump_raw(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
+{
+    count = 0;
+    if (buffer == nullptr || capacity == 0) return;
+    count = static_cast<uint32_t>(std::fread(buffer, 1, capacity, file));
+}
+
+uint32_t import_trace_data(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count,
+                           uint32_t& start_address)
+{
+    count = 0;
+    start_address = dump_unknown_address;
+    const uint32_t form = sniff_dump_format(file);
+    switch (form) {
+    case DUMP_HEX_ROWS: read_dump_hex_rows(file, buffer, capacity, count); break;
+    case DUMP_MONITOR_TEXT: read_dump_monitor_text(file, buffer, capacity, count); break;
+    case DUMP_SOF_FRAMES: read_dump_sof_frames(file, buffer, capacity, count); break;
+    case DUMP_ADDR_WORDS: read_dump_addr_words(file, buffer, capacity, count, start_address); break;
+    case DUMP_WINDOW_4: read_dump_window(file, 4, buffer, capacity, count, start_address); break;
+    case DUMP_WINDOW_8: read_dump_window(file, 8, buffer, capacity, count, start_address); break;
+    default:
+        read_dump_raw(file, buffer, capacity, count);
+        start_address = 0;
+        break;
+    }
+    return form;
+}
+
+}  // namespace zept
