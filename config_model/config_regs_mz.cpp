@@ -1,0 +1,180 @@
+// Mini-module configuration class: construction, device set-up, refresh, register access, defaults
+// and the per-point decoder value.
+#include "config_regs_mz.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "config_ops.h"
+#include "config_regs_mz_fields.h"
+#include "device_catalogue.h"
+#include "regmap_mini.h"
+
+namespace zept {
+
+namespace {
+
+// Where the module's registers and its trace RAM lie, by the id of the mini-module catalogue
+// record. The QV2Fx A-step's mini module (0x205083) is a version-0x320 module at the generation-2
+// addresses.
+struct MzWindows {
+    uint32_t descriptor_id;
+    uint32_t module_base;
+    uint32_t tram_address;
+};
+
+constexpr MzWindows kWindows[] = {
+    {0x001E9083, 0xF9100000, 0xB0100000}, {0x0A00DD83, 0xF9100000, 0xB0100000},
+    {0x00205083, 0xFB718000, 0xB8000000}, {0x00206083, 0xFB718000, 0xB8000000},
+    {0x00207083, 0xFB718000, 0xB8000000}, {0x00215083, 0xFB718000, 0xB8000000},
+    {0x0A20DD83, 0xFB718000, 0xB8000000},
+};
+
+// The module window ends after the last register (offset 0x3014).
+constexpr uint32_t kWindowSize = 0x3015;
+
+}  // namespace
+
+bool CZeptConfigRegsMz::create() { return create_current_config_regs<CZeptConfigRegsMz>(); }
+
+CZeptConfigRegsMz::CZeptConfigRegsMz() : CZeptConfigRegs(mz_num_regs) {
+    // Until a device is set the object follows the rules of version 0x420, whose action registers
+    // all exist, so that a getter on a fresh object reads defined registers.
+    actions_ = {mz::action_reg(29), mz::action_reg(30), mz::action_reg(31), mz::action_reg(32),
+                mz::action_reg(33)};
+    read_only_ = 1;
+}
+
+CZeptConfigRegsMz::~CZeptConfigRegsMz() = default;
+
+void CZeptConfigRegsMz::init_device(uint32_t device_type) {
+    device_type_ = device_type;
+    read_only_ = 0;
+    modified_ = 0;
+    reset_regs();
+    setup_device(device_type);
+}
+
+bool CZeptConfigRegsMz::change_device(uint32_t device_type) {
+    if (!accepts_device(device_type, 1)) return false;
+    setup_device(device_type);
+    return true;
+}
+
+void CZeptConfigRegsMz::setup_device(uint32_t device_type) {
+    const DeviceDescriptor* descriptor = find_mini_device_descriptor(device_type);
+    adopt_device(device_type, descriptor);
+    mini_ = 1;
+
+    // A record outside the table (the "Unknown" one) gets an empty module window: every bus
+    // address then lies outside the module.
+    module_base_ = 0;
+    module_end_ = 0;
+    tram_address_ = 0;
+    for (const MzWindows& w : kWindows) {
+        if (w.descriptor_id == descriptor_->device_type) {
+            module_base_ = w.module_base;
+            module_end_ = w.module_base + kWindowSize;
+            tram_address_ = w.tram_address;
+            break;
+        }
+    }
+
+    if (is_v320()) {
+        actions_ = {mz::kNoRegister, mz::action_reg(29), mz::action_reg(30), mz::action_reg(31),
+                    mz::action_reg(32)};
+    } else {
+        actions_ = {mz::action_reg(29), mz::action_reg(30), mz::action_reg(31), mz::action_reg(32),
+                    mz::action_reg(33)};
+    }
+}
+
+void CZeptConfigRegsMz::refresh_from_registers() {
+    // The flag decides whether program-trace settings may be written; a configuration loaded from
+    // a record or file must behave as the one that was saved, so it follows the observed point.
+    program_trace_ = program_trace_of_observed();
+
+    zeptcl_dtu_ctrl_st dtu;
+    init_dtu_ctrl(dtu);
+    read_data_trigger(dtu.trig);
+    zeptcl_ptu_ctrl_st ptu;
+    std::memset(&ptu, 0, sizeof ptu);
+    read_ip_trigger(ptu);
+    uint32_t tgact = 0;
+    get_reset_trigger(&tgact);
+    get_krab_suspend_trigger(&tgact);
+}
+
+bool CZeptConfigRegsMz::has_spb_opoint() { return false; }
+
+// ----- register access ---------------------------------------------------------------------------
+
+bool CZeptConfigRegsMz::get_reg(uint32_t address, uint32_t* value) {
+    uint32_t offset = address;
+    if (address > 0xFFFF) {
+        if (!in_module_window(address)) {
+            if (is_v320()) return false;
+            return ts16_.get_reg(address, value);
+        }
+        offset = address - module_base_;
+    }
+    const uint16_t number = mz_reg_index(offset);
+    if (number >= mz_num_regs) return false;
+    *value = regs_[number];
+    return true;
+}
+
+bool CZeptConfigRegsMz::set_reg(uint32_t address, uint32_t value) {
+    if (!begin_set()) return false;
+    if (!in_module_window(address)) {
+        if (is_v320()) return false;
+        return ts16_.set_reg(address, value);
+    }
+    const uint16_t number = mz_reg_index(address - module_base_);
+    if (number >= mz_num_regs) return false;
+    regs_[number] = value;
+    return true;
+}
+
+bool CZeptConfigRegsMz::set_regs(const uint32_t* addresses, const uint32_t* values, uint16_t count,
+                                 uint16_t* accepted) {
+    return set_regs_one_by_one(addresses, values, count, accepted);
+}
+
+const char* CZeptConfigRegsMz::get_reg_name(uint32_t address) {
+    if (in_module_window(address)) {
+        const uint16_t number = mz_reg_index(address - module_base_);
+        return number < mz_num_regs ? mz_reg_names[number] : "ERROR";
+    }
+    if (is_v320()) return "ERROR";
+    const char* name = ts16_.get_reg_name(address);
+    return name != nullptr ? name : "ERROR";
+}
+
+uint32_t CZeptConfigRegsMz::get_reg_default(uint32_t offset) {
+    return mz_reg_default(mz_reg_index(offset & 0xFFFF));
+}
+
+void CZeptConfigRegsMz::reset_regs() {
+    if (!begin_set()) return;
+    for (uint16_t n = 0; n < mz_num_regs; ++n) regs_[n] = mz_reg_default(n);
+    ts16_.init(device_type_);
+}
+
+uint8_t CZeptConfigRegsMz::get_opoint_param(uint32_t opoint) {
+    if (is_v320()) return 0;
+    const bool bus_side = opoint == ZCTRL_OPOINT_OLDA || opoint == ZCTRL_OPOINT_LMU0 ||
+                          (opoint >= ZCTRL_OPOINT_SRICPU0 && opoint <= ZCTRL_OPOINT_SRICPU5);
+    if (!bus_side) return 0;
+    const uint32_t masks = regs_[mz::kAcMsk0] | regs_[mz::kAcMsk1];
+    return (masks & 0x4000) != 0 ? 0 : 12;
+}
+
+TriggerInfo* CZeptConfigRegsMz::reset_descriptor(uint32_t number) {
+    TriggerInfo* info = &trig_info_[number];
+    std::memset(info, 0, sizeof *info);
+    info->index = number;
+    return info;
+}
+
+}  // namespace zept
