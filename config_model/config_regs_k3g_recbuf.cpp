@@ -1,0 +1,284 @@
+// Generation-3 configuration class: the recording buffer. A buffer lies in the on-chip trace
+// buffers (TBUF0 of ZEPT4P, TBUF1 of ZEPT2P) or, through TRIF, in system memory; the FIFO registers
+// bound it, FIFOPRE places the trigger in a circular buffer, and the MCX actions 29 and 84 with
+// MCX event 17 choose what happens when it fills.
+#include <cstring>
+
+#include "config_regs_k3g.h"
+#include "config_regs_k3g_numbers.h"
+
+namespace zept {
+
+namespace {
+
+constexpr uint32_t kBufferModeAction = 0x51000000u;  // bits 24-31 of MCXACT29 for every mode
+constexpr uint32_t kBufferFullEvent = 0xFFFBFFFFu;   // MCXEVT17
+constexpr uint32_t kCodeStopFull = 0xE0;
+constexpr uint32_t kCodeCircular = 0xA0;
+constexpr uint32_t kCodeFifo = 0x00;
+constexpr uint32_t kTrifTbuf = 2;      // TRIF_CTRL: trace buffers, stop when full or circular
+constexpr uint32_t kTrifTbufFifo = 6;  // TRIF_CTRL: trace buffers as FIFO
+constexpr uint32_t kTrifRam = 3;       // TRIF_CTRL: system memory
+constexpr uint32_t kMemoryTbuf = 4;
+constexpr uint32_t kMemoryRam = 8;
+constexpr uint32_t kMemoryXtm = 2;
+
+// Silicon steps whose pretrigger is set in whole 4 KB units (all 32 bits compared).
+bool fine_rounding(uint32_t device_type) {
+    return device_type == 0x1021E083u || device_type == 0x10225083u;
+}
+
+bool is_fifo_mode(uint32_t mode) {
+    return mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
+}
+
+// Trace-buffer capacity in KB by the device's CPU-block count: ZEPT4P only, both, ZEPT2P only.
+uint32_t k3g_tbuf_size_kb(uint32_t cpu_blocks) {
+    if (cpu_blocks == 3 || cpu_blocks == 4) return 32;
+    if (cpu_blocks == 5 || cpu_blocks == 6) return 48;
+    return 16;
+}
+
+}  // namespace
+
+void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
+    std::memset(out, 0, sizeof *out);
+    out->zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
+    out->zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
+
+    uint32_t marker = 0;
+    if (!get_masked(k3g::mcx_evt(0), &marker)) return;
+    if (marker != 0 && marker != kNotSetMarker) return;
+
+    std::memset(&recbuf_, 0, sizeof recbuf_);
+    // Only buffers that start at their bottom are described.
+    if (reg(k3g::kFifoBot) != 0 || reg(k3g::kFifoBot + k3g::kTwin) != 0) return;
+
+    const uint32_t top4 = reg(k3g::kFifoTop);
+    const uint32_t top2 = reg(k3g::kFifoTop + k3g::kTwin);
+    if (reg(k3g::kTrifTmeBase) == 0 && reg(k3g::kTrifTmeCtrl) == 0) {
+        recbuf_.trace_memory = kMemoryTbuf;
+        recbuf_.base_addr = window_first_ + (has4_ ? k3g::kTbuf0Offset : k3g::kTbuf1Offset);
+        recbuf_.size_kb = ((has4_ ? top4 + 1 : 0) + (has2_ ? top2 + 1 : 0)) / 1024;
+    } else {
+        recbuf_.trace_memory = kMemoryRam;
+        recbuf_.size_kb = reg(k3g::kTrifTmeCtrl) >> 16;
+        recbuf_.base_addr = reg(k3g::kTrifTmeBase);
+    }
+
+    recbuf_.zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
+    uint32_t action = 0;
+    if (!get_masked(k3g::mcx_act(29), &action) || (action & 0xFF000000u) != kBufferModeAction) {
+        return;
+    }
+    switch (action & 0xFF) {
+        case kCodeStopFull:
+            recbuf_.zctrl_recbuf = ZCTRL_RECBUF_STOP_FULL;
+            // A reduced buffer on a device with both modules: the size is TBUF0's.
+            if (recbuf_.trace_memory == kMemoryTbuf && has4_ && has2_ && recbuf_.size_kb != 48) {
+                recbuf_.size_kb = (top4 + 1) / 1024;
+            }
+            break;
+        case kCodeCircular:
+            recbuf_.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
+            break;
+        case kCodeFifo:
+            // Both FIFO modes read back as the one with trace gaps.
+            if (reg(k3g::kTrifCtrl) == kTrifTbufFifo) recbuf_.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
+            break;
+        default:
+            break;
+    }
+
+    uint32_t copy = 0;
+    uint32_t full = 0;
+    if (!get_masked(k3g::mcx_act(84), &copy) || copy != action) return;
+    if (!get_masked(k3g::mcx_evt(17), &full) || full != kBufferFullEvent) return;
+
+    compute_trigger_position();
+    *out = recbuf_;
+    std::memset(&module_triggers_[5], 0, sizeof module_triggers_[5]);
+}
+
+void CZeptConfigRegsK3g::compute_trigger_position() {
+    recbuf_.zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
+    const uint32_t size4 = reg(k3g::kFifoTop) - reg(k3g::kFifoBot) + 1;
+    const uint32_t size2 = reg(k3g::kFifoTop + k3g::kTwin) - reg(k3g::kFifoBot + k3g::kTwin) + 1;
+    const uint32_t pre4 = reg(k3g::kFifoPre);
+    const uint32_t pre2 = reg(k3g::kFifoPre + k3g::kTwin);
+    // The buffer of the first present module decides (TBUF1 on a device with only ZEPT2P).
+    const bool second_only = !has4_ && has2_;
+    const uint32_t size = second_only ? size2 : size4;
+    const uint32_t pre = second_only ? pre2 : pre4;
+
+    const bool circular = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR;
+    if (circular) {
+        if (recbuf_.trace_memory == kMemoryTbuf) {
+            if (pre4 > size4 || pre2 > size2) return;
+        } else {
+            // A buffer in system memory has one pretrigger for all present modules.
+            uint32_t common = 0;
+            if (!get_masked(k3g::kFifoPre, &common)) return;
+        }
+    }
+    if (!circular) {
+        recbuf_.zctrl_tritra = ZCTRL_TRITRA_END;
+    } else if (pre == size - 4096) {
+        recbuf_.zctrl_tritra = ZCTRL_TRITRA_END;
+    } else if (pre > size * 75 / 100) {
+        recbuf_.zctrl_tritra = ZCTRL_TRITRA_90;
+    } else if (pre > size * 45 / 100) {
+        recbuf_.zctrl_tritra = ZCTRL_TRITRA_60;
+    } else if (pre > size * 20 / 100) {
+        recbuf_.zctrl_tritra = ZCTRL_TRITRA_30;
+    } else if (pre > 0) {
+        recbuf_.zctrl_tritra = ZCTRL_TRITRA_10;
+    } else {
+        recbuf_.zctrl_tritra = ZCTRL_TRITRA_START;
+    }
+}
+
+void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
+    if (!begin_set()) return;
+    const zctrl_recbuf_ctrl_st r = *in;
+    restore_default(k3g::kFifoTop);
+    restore_default(k3g::kFifoTop + k3g::kTwin);
+    std::memset(&recbuf_, 0, sizeof recbuf_);
+    recbuf_.zctrl_recbuf = r.zctrl_recbuf;
+    const uint32_t capacity_kb = k3g_tbuf_size_kb(descriptor_->num_cpu_blocks);
+
+    if (is_fifo_mode(r.zctrl_recbuf)) {
+        recbuf_.trace_memory = kMemoryTbuf;  // the FIFO modes always use the trace buffers
+        recbuf_.size_kb = capacity_kb;
+    } else {
+        recbuf_.trace_memory =
+            (r.trace_memory == 0 || r.base_addr == 0) ? kMemoryTbuf : r.trace_memory;
+        recbuf_.zctrl_tritra = r.zctrl_tritra;
+    }
+
+    if (recbuf_.trace_memory == kMemoryTbuf) {
+        uint32_t size = capacity_kb;
+        if (r.zctrl_recbuf == ZCTRL_RECBUF_STOP_FULL && r.size_kb > 0 && r.size_kb < capacity_kb) {
+            size = (r.size_kb + 3) / 4 * 4;
+        }
+        recbuf_.size_kb = size;
+        recbuf_.base_addr = window_first_ + (has4_ ? k3g::kTbuf0Offset : k3g::kTbuf1Offset);
+        // A reduced size applies to each buffer separately, up to its own capacity.
+        if (has4_) put(k3g::kFifoTop, size < 32 ? size * 1024 - 1 : 0x7FFFu);
+        if (has2_) put(k3g::kFifoTop + k3g::kTwin, size < 16 ? size * 1024 - 1 : 0x3FFFu);
+    } else if (recbuf_.trace_memory == kMemoryRam) {
+        recbuf_.base_addr = r.base_addr & ~7u;
+        uint32_t size = r.size_kb < 32 ? 32 : (r.size_kb > 4096 ? 4096 : r.size_kb);
+        if (r.zctrl_recbuf == ZCTRL_RECBUF_STOP_FULL) {
+            set_masked(k3g::kFifoTop, size * 1024 - 1, 0xFFFFFFFFu);
+        } else if (has4_ && has2_) {
+            size = size / 8 * 8;
+            set_masked(k3g::kFifoTop, size / 2 * 1024 - 1, 0xFFFFFFFFu);
+        } else {
+            size = size / 4 * 4;
+            set_masked(k3g::kFifoTop, size * 1024 - 1, 0xFFFFFFFFu);
+        }
+        recbuf_.size_kb = size;
+    } else {
+        return;  // other trace memories are kept in the record only
+    }
+
+    if (recbuf_.trace_memory == kMemoryTbuf) {
+        put(k3g::kTrifCtrl, is_fifo_mode(recbuf_.zctrl_recbuf) ? kTrifTbufFifo : kTrifTbuf);
+        restore_default(k3g::kTrifTmeCtrl);
+        restore_default(k3g::kTrifTmeBase);
+        restore_default(k3g::kTrifTmePre);
+    } else {
+        put(k3g::kTrifCtrl, kTrifRam);
+        put(k3g::kTrifTmeCtrl, recbuf_.size_kb << 16);
+        put(k3g::kTrifTmeBase, recbuf_.base_addr);
+        put(k3g::kTrifTmePre,
+            recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR ? recbuf_.size_kb : 0u);
+    }
+
+    apply_pretrigger();
+
+    if (recbuf_.zctrl_recbuf != ZCTRL_RECBUF_COMPLEX) {
+        uint32_t code = kCodeStopFull;
+        if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR) code = kCodeCircular;
+        if (is_fifo_mode(recbuf_.zctrl_recbuf)) code = kCodeFifo;
+        set_masked(k3g::mcx_act(29), code, 0xFF);
+        set_masked(k3g::mcx_act(29), kBufferModeAction, 0xFF000000u);
+        uint32_t action = 0;
+        get_masked(k3g::mcx_act(29), &action);
+        set_masked(k3g::mcx_act(84), action, 0xFFFFFFFFu);
+        set_masked(k3g::mcx_evt(17), kBufferFullEvent, 0xFFFFFFFFu);
+    }
+
+    if (descriptor_->num_cpu_blocks > 4 && get_mcx_time() == ZCTRL_TIME_TICKS &&
+        recbuf_.zctrl_recbuf != ZCTRL_RECBUF_STOP_FULL) {
+        set_mcx_time(ZCTRL_TIME_R_AND_TICKS);
+    }
+}
+
+void CZeptConfigRegsK3g::apply_pretrigger() {
+    const uint32_t size4 = reg(k3g::kFifoTop) - reg(k3g::kFifoBot) + 1;
+    const uint32_t size2 = reg(k3g::kFifoTop + k3g::kTwin) - reg(k3g::kFifoBot + k3g::kTwin) + 1;
+    uint32_t p4 = 0;
+    uint32_t p2 = 0;
+    const uint32_t mode = recbuf_.zctrl_recbuf;
+    if (is_fifo_mode(mode)) {
+        p4 = size4 - 1;
+        p2 = size2 - 1;
+    } else if (mode == ZCTRL_RECBUF_CIRCULAR) {
+        const int32_t t = static_cast<int32_t>(recbuf_.zctrl_tritra);
+        const bool fine = fine_rounding(device_type_);
+        if (t == 100) {
+            p4 = size4 - 1;
+            p2 = size2 - 1;
+        } else if (t > 0 && t < 100) {
+            const uint32_t percent = static_cast<uint32_t>(t);
+            p4 = (size4 * percent + 2048) / 100 / 1024 * 1024;
+            p2 = (size2 * percent + 2048) / 100 / 1024 * 1024;
+            if (p4 < 4096) p4 = 4096;
+            if (p2 < 4096) p2 = 4096;
+            if (fine) {
+                if (p4 >= 0x7000) p4 = 0x6000;
+                if (p2 >= 0x3000) p2 = 0x2000;
+            }
+        }
+        if (fine) {
+            p4 = p4 / 4096 * 4096;
+            p2 = p2 / 4096 * 4096;
+        }
+    } else if (mode != ZCTRL_RECBUF_STOP_FULL) {
+        return;
+    }
+
+    if (recbuf_.trace_memory == kMemoryTbuf && mode == ZCTRL_RECBUF_CIRCULAR) {
+        put(k3g::kFifoPre, p4 & ~0x1Fu);
+        put(k3g::kFifoPre + k3g::kTwin, p2 & ~0x1Fu);
+    } else {
+        // One value for every present module, computed from the first present module's buffer.
+        const uint32_t p = (!has4_ && has2_) ? p2 : p4;
+        set_masked(k3g::kFifoPre, p & ~0x1Fu, 0xFFFFFFFFu);
+    }
+}
+
+void CZeptConfigRegsK3g::get_trace_memory_window(uint32_t*, uint32_t*) {}
+
+void CZeptConfigRegsK3g::get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs) {
+    if (recbuf_.trace_memory == kMemoryXtm) {
+        *tiles = 0x30000;
+        *tile_pairs = 0;
+        return;
+    }
+    uint32_t one = 0;
+    uint32_t two = 0;
+    const uint32_t first = reg(k3g::kFifoBot) / 4096;
+    const uint32_t last = reg(k3g::kFifoTop) / 4096;
+    // A buffer in system memory reaches far beyond the 32 tiles the masks can tell.
+    for (uint32_t t = first; t <= last && t < 32; ++t) {
+        one |= 1u << t;
+        if (t < 16) two |= 3u << (2 * t);
+    }
+    *tiles = one;
+    *tile_pairs = two;
+}
+
+}  // namespace zept
