@@ -1,6 +1,7 @@
 // Configuration record compaction, the configuration-text reader and the writers.
 #include "zeptc_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -181,6 +182,8 @@ uint32_t compact_zeptc(zeptl_zeptc_st& record) {
     const uint64_t n = record.num_reg;
     if (n > kZeptcMaxRegs || record.vsi + n > ZEPTL_ZEPTC_NUM_WORDS) return 0;
     std::memmove(&record.reg_data[n], &record.reg_data[record.vsi], n * sizeof(uint32_t));
+    // Every word behind the values is 0: the move leaves old values there otherwise.
+    std::fill(std::begin(record.reg_data) + 2 * n, std::end(record.reg_data), 0u);
     record.vsi = static_cast<uint32_t>(n);
     return static_cast<uint32_t>(32 + 8 * n);
 }

@@ -38,7 +38,7 @@ enum ZeptcSection : uint32_t {
 };
 
 // Moves the record's num_reg values from word vsi to word num_reg (values right behind the
-// addresses), sets vsi = num_reg and returns the meaningful byte size 32 + 8 * num_reg. A record
+// addresses), clears every word behind them, sets vsi = num_reg and returns the meaningful byte size 32 + 8 * num_reg. A record
 // whose num_reg exceeds 1500 or whose vsi + num_reg exceeds 3000 is left unchanged and 0 returned.
 uint32_t compact_zeptc(zeptl_zeptc_st& record);
 

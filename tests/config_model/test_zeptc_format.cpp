@@ -111,6 +111,22 @@ TEST(CompactZeptc, MovesTheValuesBehindTheAddresses) {
     EXPECT_EQ(full.reg_data[2999], 1499u);
 }
 
+TEST(CompactZeptc, ClearsEveryWordBehindTheValues) {
+    zeptl_zeptc_st rec{};
+    rec.num_reg = 4;
+    rec.vsi = 1500;
+    for (uint32_t i = 0; i < 4; ++i) {
+        rec.reg_data[i] = 0xA0 + i;
+        rec.reg_data[1500 + i] = 0xB0 + i;
+    }
+    rec.reg_data[100] = 0xDEAD;  // a leftover of an earlier, longer list
+    ASSERT_EQ(compact_zeptc(rec), 64u);
+    EXPECT_EQ(rec.reg_data[7], 0xB3u);
+    for (uint32_t w = 8; w < ZEPTL_ZEPTC_NUM_WORDS; ++w) {
+        ASSERT_EQ(rec.reg_data[w], 0u) << "word " << w;
+    }
+}
+
 TEST(CompactZeptc, LeavesRecordsWhosePairsLieOutsideAlone) {
     struct Case {
         uint32_t num_reg, vsi;
