@@ -27,6 +27,150 @@ ZEPT_API const zeptl_version_st* zeptcl_lib_version(void);
 // else a static text owned by the library.
 ZEPT_API const char* zeptcl_get_error(void);
 
+// ---------------------------------------------------------------------------------------------
+// Common rules of the functions below
+//
+// - The library holds at most one current configuration object, made by zeptcl_init (and
+//   replaced by zeptcl_set_zeptconfig and zeptcl_load_zeptc_file). Without one, every function
+//   below except zeptcl_get_active_opoints returns ZEPTL_RET_FUNCTION_USED_WRONGLY with the text
+//   "Call zeptcl_init() first" and does nothing else.
+// - Each function returning zeptl_return_et sets the last-error text: null on success, a static
+//   text on failure. A refused call changes nothing in the current object unless its comment says
+//   otherwise.
+// - Checks run in a fixed order and the first failure is reported: current object, then the
+//   arguments (a null record, out-pointer or file name gives ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
+//   and is never dereferenced), then whether the observation point is set up, then the kind of
+//   point and the device generation.
+// - Records passed in are read during the call only; out records are caller storage filled
+//   during the call.
+// ---------------------------------------------------------------------------------------------
+
+// Chooses the device: frees the current object, then makes a new one of the class that serves the
+// device's trace module (device_type: a JTAG id, or a generic family id; 0x0A00DD83 stands for the
+// QV1Fx's mini module), with the device's default registers, every CPU observation block free and
+// the device's register-name table selected. Returns ZEPTL_RET_SUCCESS, or
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for the QV2Fx A-step id 0x10205083 and for devices without
+// a trace module; after a refusal no object is current.
+ZEPT_API zeptl_return_et zeptcl_init(unsigned int device_type);
+
+// Exports the configuration for variant crsv (not checked) as a compact record (vsi == num_reg)
+// and, when zeptc_cleanup is not null, the clean-up list of the device as a second record (crsv
+// ZEPTL_CRSV_CLEANUP). Stores null in *zeptc before any check (when zeptc is not null). On success
+// *zeptc (and *zeptc_cleanup) point to library storage, valid until the next call of this
+// function; a call with a null zeptc_cleanup leaves the earlier clean-up record as it was.
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is null.
+ZEPT_API zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_zeptc_st** zeptc,
+                                               const zeptl_zeptc_st** zeptc_cleanup);
+
+// Replaces the current object by one built from the record: the class follows the record's
+// device (zept_device 0x0A00DD83 or 0x0A20DD83 selects the device's mini module), then the
+// device's defaults and the record's register pairs are applied (registers the device does not
+// know are skipped; any device id is taken, also the A-step's). Returns ZEPTL_RET_SUCCESS;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, with the current object kept, when zeptc is null, when
+// num_reg exceeds 1500 or vsi + num_reg exceeds 3000 (pairs outside the record), or when no
+// class serves the device.
+ZEPT_API zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc);
+
+// Loads a .zeptc file (zeptc_file_name: a path, used as given) and applies it as
+// zeptcl_set_zeptconfig does; the new object also keeps the file's clock and recording time.
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened or names
+// no device with a trace module (current object kept), or when it holds no register line (the
+// object is then already a fresh one of the file's device); ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
+// for a null file name, or when no class serves the file's device (current object kept).
+ZEPT_API zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name);
+
+// Writes the current configuration for variant crsv as a .zeptc file (created or truncated;
+// zeptc_file_name is a path, used as given): header lines, an empty line, then one
+// "address value name" line per register of the variant's write sequence. Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be created or a write or
+// the close fails (the file is then incomplete); ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null
+// file name.
+ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* zeptc_file_name);
+
+// Gives the observation point an observation block (point 176 on devices with the SPB point:
+// switches on its status and data trace). Returns ZEPTL_RET_SUCCESS;
+// ZEPTL_RET_FUNCTION_USED_WRONGLY when the point is already set up; ZEPTL_RET_FUNCTION_FAILED
+// when no block is free for it.
+ZEPT_API zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
+
+// Releases the observation point's block and clears its settings (point 176 on devices with the
+// SPB point: switches its status and data trace off). A point that is not set up is a success
+// without effect. Returns ZEPTL_RET_SUCCESS.
+ZEPT_API zeptl_return_et zeptcl_release_opoint(zctrl_opoint_et opoint);
+
+// Status-trace enable of a set-up point (the bus blocks share one enable). On a generation-3
+// device with the SPB point, point 176 has none: the getter leaves *status_trace as it was and
+// the setter does nothing. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when the
+// point is not set up; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null status_trace.
+ZEPT_API zeptl_return_et zeptcl_get_dcu(zctrl_opoint_et opoint, zctrl_dienc_et* status_trace);
+ZEPT_API zeptl_return_et zeptcl_set_dcu(zctrl_opoint_et opoint, zctrl_dienc_et status_trace);
+
+// Data observation and data trigger of a set-up point. The setter refuses, before any other
+// argument check but after the null check, a CPU point (192-207) whose record traces data
+// (tq.obdtm not 0) with tq.rqdop 0. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY
+// for that record or when the point is not set up; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a
+// null dtu_buf.
+ZEPT_API zeptl_return_et zeptcl_get_dtu_ctrl(zctrl_opoint_et opoint, zeptcl_dtu_ctrl_st* dtu_buf);
+ZEPT_API zeptl_return_et zeptcl_set_dtu_ctrl(zctrl_opoint_et opoint,
+                                             const zeptcl_dtu_ctrl_st* dtu_buf);
+
+// Whether a set-up CPU point's context-save-area accesses are excluded from data trace (ctrl 2)
+// or not (ctrl 0); the setter excludes them for ctrl 2 and includes them for any other value
+// (start and end are not used). Generation 3 only. Returns ZEPTL_RET_SUCCESS;
+// ZEPTL_RET_FUNCTION_USED_WRONGLY when the point is not set up or is no CPU point;
+// ZEPTL_RET_FUNCTION_NOT_SUPPORTED on generation-1 and -2 devices;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null record.
+ZEPT_API zeptl_return_et zeptcl_get_dtu_exclude_csa(zctrl_opoint_et opoint,
+                                                    zctrl_addr_range_st* addr_range);
+ZEPT_API zeptl_return_et zeptcl_set_dtu_exclude_csa(zctrl_opoint_et opoint,
+                                                    const zctrl_addr_range_st* addr_range);
+
+// Program observation and instruction-pointer trigger of a set-up CPU point. Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when the point is not set up or is no CPU
+// point; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null ptu_buf.
+ZEPT_API zeptl_return_et zeptcl_get_ptu_ctrl(zctrl_opoint_et opoint, zeptcl_ptu_ctrl_st* ptu_buf);
+ZEPT_API zeptl_return_et zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint,
+                                             const zeptcl_ptu_ctrl_st* ptu_buf);
+
+// The two trigger-bus lanes; the trigger-bus point ZCTRL_OPOINT_OTGB (20) must be set up.
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when point 20 is not set up;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null otgb_ctrl.
+ZEPT_API zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl);
+ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctrl);
+
+// Recording buffer (start and size in KB, mode, trigger position); the device fits the values to
+// its trace memory, so the getter may read back a clipped or rounded setting. Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl.
+ZEPT_API zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl);
+ZEPT_API zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl);
+
+// Time-stamp mode of the trace module. Returns ZEPTL_RET_SUCCESS;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null ctrl_time.
+ZEPT_API zeptl_return_et zeptcl_get_mcx_time(zctrl_time_et* ctrl_time);
+ZEPT_API zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time);
+
+// Action of a chip-level trigger (reset, KRAB suspend, bus error). param is never read and may be
+// null. The getter sets *tgact to 0 first (a bus-error trigger the device lacks reads as 0); the
+// setter takes only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT, checked before tg_type.
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY for another action;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for an unknown tg_type or a null tgact.
+ZEPT_API zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et* tgact);
+ZEPT_API zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* param,
+                                       zctrl_tgact_et tgact);
+
+// One register of the configuration, by target address (inside the trace module's window or a
+// trigger-source register of the device) or by offset from the module's base. The getter leaves
+// *value untouched when it fails. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_FAILED with
+// "Register does not exist" for an address no register answers to;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null value.
+ZEPT_API zeptl_return_et zeptcl_get_reg(uint32_t addr, uint32_t* value);
+ZEPT_API zeptl_return_et zeptcl_set_reg(uint32_t addr, uint32_t value);
+
+// Lists the set-up observation points in descending order in a library-owned list of 16 entries
+// (valid until the next call), stored in *opoints when opoints is not null, and returns their
+// count; 0 (and an empty list) when no object is current. Leaves the last-error text as it was.
+ZEPT_API unsigned int zeptcl_get_active_opoints(const zctrl_opoint_et** opoints);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -1,0 +1,434 @@
+// Observation points and settings: argument checks, the routing of each point to the SPB
+// operations, a CPU observation block or a bus observation block, and the error texts.
+#include "configurator_opoints.h"
+
+#include <cstring>
+
+#include "config_model/config_ops.h"
+#include "config_model/config_regs.h"
+#include "configurator_state.h"
+
+namespace zept::configurator {
+
+namespace {
+
+constexpr const char* kTextSetupFirst = "Call zeptcl_setup_opoint() first";
+constexpr const char* kTextCpuOnly = "Only for ZCTRL_OPOINT_CPUx opoints";
+constexpr const char* kTextAlreadySetUp = "Setup function was already called for this opoint";
+constexpr const char* kTextTgType = "tg_type value not supported";
+
+// Out-records and enum values cross the interface as 32-bit words; they are moved as such so that
+// any value a caller left in its storage is carried, not interpreted.
+uint32_t load_word(const void* from) {
+    uint32_t word = 0;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+void store_word(void* to, uint32_t word) { std::memcpy(to, &word, sizeof word); }
+
+bool is_cpu_point(uint32_t opoint) { return opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast; }
+
+// Generations 1 and 2 have the SPB status-trace enable and the "not supported" exclusion of
+// context-save-area accesses.
+bool is_gen12(const CZeptConfigRegs& regs) {
+    const uint32_t generation = generation_of(regs);
+    return generation == 1 || generation == 2;
+}
+
+// True when the point is the SPB point served by the SPB operations of this object.
+bool is_spb_point(CZeptConfigRegs& regs, uint32_t opoint) {
+    return opoint == kOpointSpb && regs.has_spb_opoint();
+}
+
+// The observation block now serving a point.
+struct Block {
+    uint32_t index = 0;
+    bool cpu = false;
+};
+
+// True and `block` filled when a block serves the point.
+bool find_block(CZeptConfigRegs& regs, uint32_t opoint, Block& block) {
+    uint8_t is_cpu = 0;
+    const uint32_t index = regs.find_opoint_block(opoint, &is_cpu);
+    if (index >= 100) return false;  // the model's "no block" (any result of 100 or more)
+    block.index = index;
+    block.cpu = is_cpu != 0;
+    return true;
+}
+
+// The SPB data-trace record of set-up (address, data, reads and writes) or of release (off).
+zeptcl_dtu_ctrl_st spb_record(uint32_t obdtm) {
+    zeptcl_dtu_ctrl_st record;
+    init_dtu_ctrl(record);
+    record.tq.obdtm = obdtm;
+    return record;
+}
+
+zeptl_return_et fail_not_set_up() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst); }
+zeptl_return_et fail_cpu_only() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly); }
+
+// The block of a CPU point for the program-trace and context-save-area functions: the set-up
+// check comes before the check of the kind of point. Returns ZEPTL_RET_SUCCESS with `block`
+// filled, or the failure already reported.
+zeptl_return_et find_cpu_block(CZeptConfigRegs& regs, uint32_t opoint, Block& block) {
+    if (!find_block(regs, opoint, block)) return fail_not_set_up();
+    if (!is_cpu_point(opoint)) return fail_cpu_only();
+    return ZEPTL_RET_SUCCESS;
+}
+
+bool is_allowed_tg_action(uint32_t tgact) {
+    return tgact == ZCTRL_TGACT_DISABLED || tgact == ZCTRL_TGACT_TRACE_REC ||
+           tgact == ZCTRL_TGACT_WATCHPOINT;
+}
+
+// How a bus-error trigger is served by an object.
+enum class BusErrorTrigger { SpbAndSri, SpbOnly, None };
+
+BusErrorTrigger bus_error_trigger_of(CZeptConfigRegs& regs) {
+    if (regs.bus_block_count() > 0) return BusErrorTrigger::SpbAndSri;
+    if (regs.has_spb_opoint() && is_gen12(regs)) return BusErrorTrigger::SpbOnly;
+    return BusErrorTrigger::None;
+}
+
+// The list of active observation points handed to callers.
+constexpr uint32_t kActiveListSize = 16;
+zctrl_opoint_et g_active_opoints[kActiveListSize];
+
+}  // namespace
+
+zeptl_return_et setup_opoint(uint32_t opoint) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+
+    if (is_spb_point(*regs, opoint)) {
+        uint32_t enable = 0;
+        if (is_gen12(*regs)) regs->get_spb_dcu(&enable);
+        zeptcl_dtu_ctrl_st dtu;
+        init_dtu_ctrl(dtu);
+        regs->get_spb_dtu_ctrl(&dtu);
+        if (enable != 0 || dtu.tq.obdtm != 0) {
+            return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextAlreadySetUp);
+        }
+        if (is_gen12(*regs)) regs->set_spb_dcu(ZCTRL_DIENC_ENABLED);
+        const zeptcl_dtu_ctrl_st setup = spb_record(ZCTRL_OBDTM_ADRW);
+        regs->set_spb_dtu_ctrl(&setup);
+        return succeed();
+    }
+
+    Block block;
+    if (find_block(*regs, opoint, block)) {
+        return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextAlreadySetUp);
+    }
+    if (!regs->setup_opoint(opoint)) {
+        return fail(ZEPTL_RET_FUNCTION_FAILED,
+                    "No unused observation block available for this opoint");
+    }
+    return succeed();
+}
+
+zeptl_return_et release_opoint(uint32_t opoint) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+
+    if (is_spb_point(*regs, opoint)) {
+        if (is_gen12(*regs)) regs->set_spb_dcu(ZCTRL_DIENC_DISABLED);
+        const zeptcl_dtu_ctrl_st release = spb_record(ZCTRL_OBDTM_DISABLED);
+        regs->set_spb_dtu_ctrl(&release);
+        return succeed();
+    }
+    Block block;
+    if (find_block(*regs, opoint, block)) {
+        if (block.cpu) {
+            regs->set_cpu_block_opoint(block.index, 0);
+        } else {
+            regs->set_bus_block_opoint(block.index, 0);
+        }
+    }
+    return succeed();
+}
+
+zeptl_return_et get_dcu(uint32_t opoint, zctrl_dienc_et* status_trace) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (status_trace == nullptr) return fail_null_pointer();
+
+    // Starts from the caller's value: an object without the answer leaves it as it was.
+    uint32_t enable = load_word(status_trace);
+    if (is_spb_point(*regs, opoint)) {
+        if (is_gen12(*regs)) regs->get_spb_dcu(&enable);
+    } else {
+        Block block;
+        if (!find_block(*regs, opoint, block)) return fail_not_set_up();
+        if (block.cpu) {
+            enable = regs->get_cpu_block_dcu(block.index);
+        } else {
+            regs->get_bus_block_dcu(&enable);
+        }
+    }
+    store_word(status_trace, enable);
+    return succeed();
+}
+
+zeptl_return_et set_dcu(uint32_t opoint, uint32_t status_trace) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+
+    if (is_spb_point(*regs, opoint)) {
+        if (is_gen12(*regs)) regs->set_spb_dcu(status_trace);
+        return succeed();
+    }
+    Block block;
+    if (!find_block(*regs, opoint, block)) return fail_not_set_up();
+    if (block.cpu) {
+        regs->set_cpu_block_dcu(block.index, status_trace);
+    } else {
+        regs->set_bus_block_dcu(status_trace);
+    }
+    return succeed();
+}
+
+zeptl_return_et get_dtu_ctrl(uint32_t opoint, zeptcl_dtu_ctrl_st* dtu) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (dtu == nullptr) return fail_null_pointer();
+
+    if (is_spb_point(*regs, opoint)) {
+        init_dtu_ctrl(*dtu);
+        regs->get_spb_dtu_ctrl(dtu);
+        return succeed();
+    }
+    Block block;
+    if (!find_block(*regs, opoint, block)) return fail_not_set_up();
+    init_dtu_ctrl(*dtu);
+    if (block.cpu) {
+        regs->get_cpu_block_dtu_ctrl(block.index, dtu);
+    } else {
+        regs->get_bus_block_dtu_ctrl(block.index, dtu);
+    }
+    return succeed();
+}
+
+zeptl_return_et set_dtu_ctrl(uint32_t opoint, const zeptcl_dtu_ctrl_st* dtu) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (dtu == nullptr) return fail_null_pointer();
+    // A CPU point traces data only within an address qualification.
+    if (is_cpu_point(opoint) && dtu->tq.obdtm != ZCTRL_OBDTM_DISABLED &&
+        dtu->tq.rqdop == ZCTRL_RQDOP_DISABLED) {
+        return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                    "ZCTRL_RQDOP_DISABLED not allowed for ZCTRL_OPOINT_CPUx opoints");
+    }
+
+    if (is_spb_point(*regs, opoint)) {
+        regs->set_spb_dtu_ctrl(dtu);
+        return succeed();
+    }
+    Block block;
+    if (!find_block(*regs, opoint, block)) return fail_not_set_up();
+    if (block.cpu) {
+        regs->set_cpu_block_dtu_ctrl(block.index, dtu);
+    } else {
+        regs->set_bus_block_dtu_ctrl(block.index, dtu);
+    }
+    return succeed();
+}
+
+zeptl_return_et get_dtu_exclude_csa(uint32_t opoint, zctrl_addr_range_st* range) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (range == nullptr) return fail_null_pointer();
+    Block block;
+    if (const zeptl_return_et rc = find_cpu_block(*regs, opoint, block); rc != ZEPTL_RET_SUCCESS) {
+        return rc;
+    }
+    if (is_gen12(*regs)) {
+        return fail(ZEPTL_RET_FUNCTION_NOT_SUPPORTED, "Not supported for QV1xx and QV2xx devices");
+    }
+    *range = zctrl_addr_range_st{};
+    regs->get_cpu_block_dtu_exclude_csa(opoint, range);
+    return succeed();
+}
+
+zeptl_return_et set_dtu_exclude_csa(uint32_t opoint, const zctrl_addr_range_st* range) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (range == nullptr) return fail_null_pointer();
+    Block block;
+    if (const zeptl_return_et rc = find_cpu_block(*regs, opoint, block); rc != ZEPTL_RET_SUCCESS) {
+        return rc;
+    }
+    if (is_gen12(*regs)) {
+        return fail(ZEPTL_RET_FUNCTION_NOT_SUPPORTED, "Not supported for QV1xx and QV2xx devices");
+    }
+    regs->set_cpu_block_dtu_exclude_csa(opoint, range);
+    return succeed();
+}
+
+zeptl_return_et get_ptu_ctrl(uint32_t opoint, zeptcl_ptu_ctrl_st* ptu) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (ptu == nullptr) return fail_null_pointer();
+    Block block;
+    if (const zeptl_return_et rc = find_cpu_block(*regs, opoint, block); rc != ZEPTL_RET_SUCCESS) {
+        return rc;
+    }
+    *ptu = zeptcl_ptu_ctrl_st{};
+    regs->get_cpu_block_ptu_ctrl(block.index, ptu);
+    return succeed();
+}
+
+zeptl_return_et set_ptu_ctrl(uint32_t opoint, const zeptcl_ptu_ctrl_st* ptu) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (ptu == nullptr) return fail_null_pointer();
+    Block block;
+    if (const zeptl_return_et rc = find_cpu_block(*regs, opoint, block); rc != ZEPTL_RET_SUCCESS) {
+        return rc;
+    }
+    regs->set_cpu_block_ptu_ctrl(block.index, ptu);
+    return succeed();
+}
+
+zeptl_return_et get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (otgb == nullptr) return fail_null_pointer();
+    Block block;
+    if (!find_block(*regs, kOpointOtgb, block)) return fail_not_set_up();
+    *otgb = zctrl_otgb_ctrl_st{};
+    regs->get_otgb_ctrl(otgb);
+    return succeed();
+}
+
+zeptl_return_et set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (otgb == nullptr) return fail_null_pointer();
+    Block block;
+    if (!find_block(*regs, kOpointOtgb, block)) return fail_not_set_up();
+    regs->set_otgb_ctrl(otgb);
+    return succeed();
+}
+
+zeptl_return_et get_recbuf(zctrl_recbuf_ctrl_st* recbuf) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (recbuf == nullptr) return fail_null_pointer();
+    regs->get_recbuf(recbuf);
+    return succeed();
+}
+
+zeptl_return_et set_recbuf(const zctrl_recbuf_ctrl_st* recbuf) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (recbuf == nullptr) return fail_null_pointer();
+    regs->set_recbuf(recbuf);
+    return succeed();
+}
+
+zeptl_return_et get_mcx_time(zctrl_time_et* ctrl_time) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (ctrl_time == nullptr) return fail_null_pointer();
+    store_word(ctrl_time, regs->get_mcx_time());
+    return succeed();
+}
+
+zeptl_return_et set_mcx_time(uint32_t ctrl_time) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    regs->set_mcx_time(ctrl_time);
+    return succeed();
+}
+
+zeptl_return_et get_tg(uint32_t tg_type, zctrl_tgact_et* tgact) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (tgact == nullptr) return fail_null_pointer();
+
+    uint32_t action = ZCTRL_TGACT_DISABLED;
+    store_word(tgact, action);
+    switch (tg_type) {
+        case ZEPTCL_TGT_RESET:
+            regs->get_reset_trigger(&action);
+            break;
+        case ZEPTCL_TGT_KRAB_SUS:
+            regs->get_krab_suspend_trigger(&action);
+            break;
+        case ZEPTCL_TGT_BUS_ERR:
+            // Objects with bus blocks report the SPB half of their bus-error trigger.
+            if (bus_error_trigger_of(*regs) != BusErrorTrigger::None) {
+                regs->get_spb_error_trigger(&action);
+            }
+            break;
+        default:
+            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextTgType);
+    }
+    store_word(tgact, action);
+    return succeed();
+}
+
+zeptl_return_et set_tg(uint32_t tg_type, uint32_t tgact) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (!is_allowed_tg_action(tgact)) {
+        return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                    "Only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT are allowed");
+    }
+    switch (tg_type) {
+        case ZEPTCL_TGT_RESET:
+            regs->set_reset_trigger(tgact);
+            break;
+        case ZEPTCL_TGT_KRAB_SUS:
+            regs->set_krab_suspend_trigger(tgact);
+            break;
+        case ZEPTCL_TGT_BUS_ERR:
+            switch (bus_error_trigger_of(*regs)) {
+                case BusErrorTrigger::SpbAndSri:
+                    regs->set_sri_error_trigger(tgact);
+                    regs->set_spb_error_trigger(tgact);
+                    break;
+                case BusErrorTrigger::SpbOnly:
+                    regs->set_spb_error_trigger(tgact);
+                    break;
+                case BusErrorTrigger::None:
+                    break;
+            }
+            break;
+        default:
+            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextTgType);
+    }
+    return succeed();
+}
+
+zeptl_return_et get_reg(uint32_t addr, uint32_t* value) {
+    succeed();
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (value == nullptr) return fail_null_pointer();
+    if (!regs->get_reg(addr, value)) return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
+    return succeed();
+}
+
+zeptl_return_et set_reg(uint32_t addr, uint32_t value) {
+    succeed();
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (!regs->set_reg(addr, value)) return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
+    return succeed();
+}
+
+unsigned int get_active_opoints(const zctrl_opoint_et** opoints) {
+    for (zctrl_opoint_et& entry : g_active_opoints) entry = ZCTRL_OPOINT_DISABLED;
+    uint32_t count = 0;
+    if (CZeptConfigRegs* regs = current(); regs != nullptr) {
+        const uint32_t* list = nullptr;
+        count = regs->get_active_opoints(&list);
+        if (count > kActiveListSize) count = kActiveListSize;
+        for (uint32_t i = 0; i < count; ++i) store_word(&g_active_opoints[i], list[i]);
+    }
+    if (opoints != nullptr) *opoints = g_active_opoints;
+    return count;
+}
+
+}  // namespace zept::configurator

@@ -1,0 +1,170 @@
+// Version handshake, device choice, configuration records and .zeptc files.
+#include "configurator_records.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "config_model/config_factory.h"
+#include "config_model/config_regs.h"
+#include "config_model/device_catalogue.h"
+#include "config_model/register_database.h"
+#include "config_model/zeptc_format.h"
+#include "configurator_state.h"
+
+namespace zept::configurator {
+
+namespace {
+
+constexpr zeptl_version_st kConfiguratorVersion = {
+    ZEPTCLIB_VERSION_MAJOR, ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD};
+
+// The generic K1g mini-module id stands for the one generation-1 device with a mini module.
+constexpr uint32_t kQv1fxDevice = 0x001E9083u;
+
+// The creation hook of the class that serves the device, or null when no class does: the main
+// catalogue record's module version chooses the full-module classes, else the mini-module
+// record's version chooses the mini-module class.
+ConfigCreateFn creator_for_device(uint32_t device_type) {
+    switch (device_zept_version(device_type, 0)) {
+        case 0x310:
+            return config_family_creator(ConfigFamily::K1g);
+        case 0x410:
+            return config_family_creator(ConfigFamily::K2g);
+        case 0x500:
+            return config_family_creator(ConfigFamily::K3g);
+        default:
+            break;
+    }
+    switch (device_zept_version(device_type, 1)) {
+        case 0x320:
+        case 0x420:
+            return config_family_creator(ConfigFamily::Mz);
+        default:
+            return nullptr;
+    }
+}
+
+// The records handed out by zeptcl_get_zeptconfig: the configuration record, valid until the next
+// call, and the clean-up record, valid until the next call that asks for one.
+zeptl_zeptc_st g_configuration_record;
+zeptl_zeptc_st g_cleanup_record;
+
+// True when the record's pairs lie inside it: at most 1500 pairs, values ending by word 3000.
+bool record_counts_fit(const zeptl_zeptc_st& record) {
+    return record.num_reg <= kZeptcMaxRegs &&
+           static_cast<uint64_t>(record.vsi) + record.num_reg <= ZEPTL_ZEPTC_NUM_WORDS;
+}
+
+}  // namespace
+
+const zeptl_version_st* lib_version() { return &kConfiguratorVersion; }
+
+zeptl_return_et lib_init(unsigned int version_major) {
+    if ((version_major & 0xFFu) != kConfiguratorVersion.major) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    "Requested lib version not supported by lib implementation");
+    }
+    return succeed();
+}
+
+zeptl_return_et init(uint32_t device_type) {
+    free_current_config_regs();
+    if (device_type == device_type_qv2fx_a_step) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    "QV2Fx A-step not supported anymore by this library version");
+    }
+    const ConfigCreateFn create = creator_for_device(device_type);
+    if (create == nullptr || !create() || current() == nullptr) {
+        free_current_config_regs();
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextDeviceNotSupported);
+    }
+
+    const uint32_t device = device_type == zept_device_k1g_mini ? kQv1fxDevice : device_type;
+    // The trigger-source registers resolve their addresses by name: the device's register table
+    // must be current before the object is set up, not only after a file load.
+    g_register_database.select_device(device);
+    CZeptConfigRegs* regs = current();
+    regs->init_device(device);
+    regs->reset_regs();
+    for (uint32_t block = 0; block < regs->num_cpu_blocks(); ++block) {
+        regs->set_cpu_block_opoint(block, 0);
+    }
+    return succeed();
+}
+
+zeptl_return_et get_zeptconfig(uint32_t crsv, const zeptl_zeptc_st** zeptc,
+                               const zeptl_zeptc_st** zeptc_cleanup) {
+    if (zeptc != nullptr) *zeptc = nullptr;
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (zeptc == nullptr) return fail_null_pointer();
+    const zeptl_zeptc_st* record = nullptr;
+    const zeptl_zeptc_st* cleanup = nullptr;
+    regs->get_zeptconfig(crsv, &record, zeptc_cleanup != nullptr ? &cleanup : nullptr);
+    g_configuration_record = *record;
+    *zeptc = &g_configuration_record;
+    if (zeptc_cleanup != nullptr) {
+        g_cleanup_record = *cleanup;
+        *zeptc_cleanup = &g_cleanup_record;
+    }
+    return succeed();
+}
+
+zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
+    if (current() == nullptr) return fail_no_object();
+    if (zeptc == nullptr) return fail_null_pointer();
+    if (!record_counts_fit(*zeptc)) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    "num_reg or vsi of the zeptc record exceeds the record");
+    }
+    if (!apply_zeptc(*zeptc)) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextDeviceNotSupported);
+    return succeed();
+}
+
+zeptl_return_et load_zeptc_file(const char* path) {
+    if (current() == nullptr) return fail_no_object();
+    if (path == nullptr) return fail_null_pointer();
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file for reading");
+    }
+    uint32_t device = 0;
+    uint32_t count = 0;
+    uint32_t section = 0;
+    const bool applied = load_zeptc(file, &device, &count, &section, 1);
+    std::fclose(file);
+
+    if (device == 0) {
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "ZeptDeviceUsed is not defined in ZEPT config file");
+    }
+    if (!applied) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextDeviceNotSupported);
+    if (count == 0) {
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "No registers found in ZEPT config file");
+    }
+    return succeed();
+}
+
+zeptl_return_et save_zeptc_file(uint32_t crsv, const char* path) {
+    CZeptConfigRegs* regs = current();
+    if (regs == nullptr) return fail_no_object();
+    if (path == nullptr) return fail_null_pointer();
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file for writing");
+    }
+    char tool[40];
+    std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d", kConfiguratorVersion.major,
+                  kConfiguratorVersion.minor, kConfiguratorVersion.build);
+    write_zeptc(file, *regs, tool, crsv);
+    // The writer does not look at its writes; a full disk shows in the stream's error mark or,
+    // for the last buffered lines, in the close.
+    const bool write_failed = std::ferror(file) != 0;
+    const bool close_failed = std::fclose(file) != 0;
+    if (write_failed || close_failed) {
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not write .zeptc file");
+    }
+    return succeed();
+}
+
+}  // namespace zept::configurator

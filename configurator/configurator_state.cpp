@@ -1,0 +1,43 @@
+// Last-error text and the library's unload step.
+#include "configurator_state.h"
+
+namespace zept::configurator {
+
+namespace {
+
+// The last-error text: null at load and after every success.
+const char* g_configurator_error = nullptr;
+
+// Frees the current configuration object when the library is unloaded. A caller that loads and
+// unloads the library repeatedly (the Python binding does so whenever its last object bound to
+// the library goes away) would otherwise lose one object per cycle. The register-name database
+// frees its name-sorted copy by its own destructor.
+struct UnloadConfigurator {
+    UnloadConfigurator() = default;
+    UnloadConfigurator(const UnloadConfigurator&) = delete;
+    UnloadConfigurator& operator=(const UnloadConfigurator&) = delete;
+    ~UnloadConfigurator() { free_current_config_regs(); }
+};
+UnloadConfigurator g_unload_configurator;
+
+}  // namespace
+
+const char* last_error() { return g_configurator_error; }
+
+zeptl_return_et fail(zeptl_return_et code, const char* text) {
+    g_configurator_error = text;
+    return code;
+}
+
+zeptl_return_et succeed() {
+    g_configurator_error = nullptr;
+    return ZEPTL_RET_SUCCESS;
+}
+
+zeptl_return_et fail_no_object() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextInitFirst); }
+
+zeptl_return_et fail_null_pointer() {
+    return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+}
+
+}  // namespace zept::configurator

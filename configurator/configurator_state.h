@@ -1,0 +1,41 @@
+// State of zept_configurator shared by all its functions: the last-error text, the access to the
+// current configuration object and the checks every function starts with.
+//
+// The current configuration object is the configuration model's slot g_config_regs: the model's
+// factory (apply_zeptc) replaces it, and this library creates and frees it through the same slot.
+// Nothing is locked; callers keep their calls in order.
+#pragma once
+
+#include "config_model/config_regs.h"
+#include "zept_types.h"
+
+namespace zept::configurator {
+
+// Texts shared by several functions.
+inline constexpr const char* kTextInitFirst = "Call zeptcl_init() first";
+inline constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
+inline constexpr const char* kTextDeviceNotSupported = "Device not supported";
+
+// Returns the last-error text: null after a success, else a static text. Never allocated.
+const char* last_error();
+
+// Sets the last-error text to `text` (a static text, never freed) and returns `code`.
+zeptl_return_et fail(zeptl_return_et code, const char* text);
+
+// Clears the last-error text and returns ZEPTL_RET_SUCCESS.
+zeptl_return_et succeed();
+
+// Returns the current configuration object, or null when no object is current.
+inline CZeptConfigRegs* current() { return g_config_regs; }
+
+// Returns ZEPTL_RET_FUNCTION_USED_WRONGLY with "Call zeptcl_init() first": the result of a
+// function that found no current object.
+zeptl_return_et fail_no_object();
+
+// Returns ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED with the null-pointer text.
+zeptl_return_et fail_null_pointer();
+
+// Chip generation of the object's device (1, 2 or 3; 0 for an unknown device).
+inline uint32_t generation_of(const CZeptConfigRegs& regs) { return regs.descriptor()->generation; }
+
+}  // namespace zept::configurator

@@ -1,0 +1,256 @@
+// zept_configurator loaded the way a caller loads it: the shared object by its path, every
+// function looked up by its export name. One load per test program; the library's state is
+// process-wide, so each test starts by choosing its device with zeptcl_init.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+#include "zept_configurator.h"
+
+namespace zept_test {
+
+// Device ids used by the tests, with what the catalogue says about them.
+inline constexpr uint32_t kQv1FxEd = 0x001E9083;   // generation 1 full module: 2 CPU + 2 bus blocks, SPB
+inline constexpr uint32_t kQv2Fx = 0x00205083;     // generation 2 full module: 3 CPU + 2 bus blocks, SPB
+inline constexpr uint32_t kQv2Bx = 0x0020A083;     // generation 2 reduced module: 2 CPU blocks, no SPB
+inline constexpr uint32_t kQv3Ex = 0x0021C083;     // generation 3: 4 CPU blocks, no SPB point
+inline constexpr uint32_t kQv3FxA = 0x0021E083;    // generation 3: 6 CPU blocks
+inline constexpr uint32_t kQv3FxAStep1 = 0x1021E083;  // the one generation-3 id with the SPB point
+inline constexpr uint32_t kQv2Ex = 0x00206083;     // generation 2 mini module
+inline constexpr uint32_t kK1gMini = 0x0A00DD83;   // generic generation-1 mini module (the QV1Fx)
+inline constexpr uint32_t kK2gMini = 0x0A20DD83;   // generic generation-2 mini module
+inline constexpr uint32_t kQv2FxAStep = 0x10205083;
+inline constexpr uint32_t kQv1Bx = 0x00201083;     // no trace module
+inline constexpr uint32_t kQv2Cx = 0x00209083;     // no trace module
+
+inline constexpr const char* kTextInitFirst = "Call zeptcl_init() first";
+inline constexpr const char* kTextSetupFirst = "Call zeptcl_setup_opoint() first";
+inline constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
+
+// The 29 entry points, typed by the header's own declarations.
+struct Configurator {
+    void* handle = nullptr;
+    decltype(&::zeptcl_lib_init) lib_init = nullptr;
+    decltype(&::zeptcl_lib_version) lib_version = nullptr;
+    decltype(&::zeptcl_get_error) get_error = nullptr;
+    decltype(&::zeptcl_init) init = nullptr;
+    decltype(&::zeptcl_get_zeptconfig) get_zeptconfig = nullptr;
+    decltype(&::zeptcl_set_zeptconfig) set_zeptconfig = nullptr;
+    decltype(&::zeptcl_load_zeptc_file) load_zeptc_file = nullptr;
+    decltype(&::zeptcl_save_zeptc_file) save_zeptc_file = nullptr;
+    decltype(&::zeptcl_setup_opoint) setup_opoint = nullptr;
+    decltype(&::zeptcl_release_opoint) release_opoint = nullptr;
+    decltype(&::zeptcl_get_dcu) get_dcu = nullptr;
+    decltype(&::zeptcl_set_dcu) set_dcu = nullptr;
+    decltype(&::zeptcl_get_dtu_ctrl) get_dtu_ctrl = nullptr;
+    decltype(&::zeptcl_set_dtu_ctrl) set_dtu_ctrl = nullptr;
+    decltype(&::zeptcl_get_dtu_exclude_csa) get_dtu_exclude_csa = nullptr;
+    decltype(&::zeptcl_set_dtu_exclude_csa) set_dtu_exclude_csa = nullptr;
+    decltype(&::zeptcl_get_ptu_ctrl) get_ptu_ctrl = nullptr;
+    decltype(&::zeptcl_set_ptu_ctrl) set_ptu_ctrl = nullptr;
+    decltype(&::zeptcl_get_otgb_ctrl) get_otgb_ctrl = nullptr;
+    decltype(&::zeptcl_set_otgb_ctrl) set_otgb_ctrl = nullptr;
+    decltype(&::zeptcl_get_recbuf) get_recbuf = nullptr;
+    decltype(&::zeptcl_set_recbuf) set_recbuf = nullptr;
+    decltype(&::zeptcl_get_mcx_time) get_mcx_time = nullptr;
+    decltype(&::zeptcl_set_mcx_time) set_mcx_time = nullptr;
+    decltype(&::zeptcl_get_tg) get_tg = nullptr;
+    decltype(&::zeptcl_set_tg) set_tg = nullptr;
+    decltype(&::zeptcl_get_reg) get_reg = nullptr;
+    decltype(&::zeptcl_set_reg) set_reg = nullptr;
+    decltype(&::zeptcl_get_active_opoints) get_active_opoints = nullptr;
+
+    // Looks a function up under another signature with the same calling convention (enum
+    // arguments as plain 32-bit words), for values outside an enum's declared items.
+    template <typename F>
+    F raw(const char* name) const {
+        return reinterpret_cast<F>(dlsym(handle, name));
+    }
+};
+
+// Loads the library once per test program and resolves every function; a missing one fails the
+// test that asks for it.
+inline Configurator& lib() {
+    static Configurator c = [] {
+        Configurator l;
+        l.handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
+        if (l.handle == nullptr) return l;
+        auto bind = [&l](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
+        };
+        bind(l.lib_init, "zeptcl_lib_init");
+        bind(l.lib_version, "zeptcl_lib_version");
+        bind(l.get_error, "zeptcl_get_error");
+        bind(l.init, "zeptcl_init");
+        bind(l.get_zeptconfig, "zeptcl_get_zeptconfig");
+        bind(l.set_zeptconfig, "zeptcl_set_zeptconfig");
+        bind(l.load_zeptc_file, "zeptcl_load_zeptc_file");
+        bind(l.save_zeptc_file, "zeptcl_save_zeptc_file");
+        bind(l.setup_opoint, "zeptcl_setup_opoint");
+        bind(l.release_opoint, "zeptcl_release_opoint");
+        bind(l.get_dcu, "zeptcl_get_dcu");
+        bind(l.set_dcu, "zeptcl_set_dcu");
+        bind(l.get_dtu_ctrl, "zeptcl_get_dtu_ctrl");
+        bind(l.set_dtu_ctrl, "zeptcl_set_dtu_ctrl");
+        bind(l.get_dtu_exclude_csa, "zeptcl_get_dtu_exclude_csa");
+        bind(l.set_dtu_exclude_csa, "zeptcl_set_dtu_exclude_csa");
+        bind(l.get_ptu_ctrl, "zeptcl_get_ptu_ctrl");
+        bind(l.set_ptu_ctrl, "zeptcl_set_ptu_ctrl");
+        bind(l.get_otgb_ctrl, "zeptcl_get_otgb_ctrl");
+        bind(l.set_otgb_ctrl, "zeptcl_set_otgb_ctrl");
+        bind(l.get_recbuf, "zeptcl_get_recbuf");
+        bind(l.set_recbuf, "zeptcl_set_recbuf");
+        bind(l.get_mcx_time, "zeptcl_get_mcx_time");
+        bind(l.set_mcx_time, "zeptcl_set_mcx_time");
+        bind(l.get_tg, "zeptcl_get_tg");
+        bind(l.set_tg, "zeptcl_set_tg");
+        bind(l.get_reg, "zeptcl_get_reg");
+        bind(l.set_reg, "zeptcl_set_reg");
+        bind(l.get_active_opoints, "zeptcl_get_active_opoints");
+        return l;
+    }();
+    return c;
+}
+
+// The last-error text as a string, "(null)" when the library holds none.
+inline std::string error_text() {
+    const char* text = lib().get_error();
+    return text != nullptr ? text : "(null)";
+}
+
+// Expects a successful call and a cleared error text.
+#define EXPECT_ZEPT_OK(call)                                                          \
+    do {                                                                              \
+        const zeptl_return_et rc_ = (call);                                           \
+        EXPECT_EQ(rc_, ZEPTL_RET_SUCCESS) << #call << ": " << zept_test::error_text(); \
+        EXPECT_EQ(zept_test::lib().get_error(), nullptr) << #call;                    \
+    } while (0)
+#define ASSERT_ZEPT_OK(call)                                                          \
+    do {                                                                              \
+        const zeptl_return_et rc_ = (call);                                           \
+        ASSERT_EQ(rc_, ZEPTL_RET_SUCCESS) << #call << ": " << zept_test::error_text(); \
+    } while (0)
+
+// Expects a refused call with its code and text.
+#define EXPECT_ZEPT_FAIL(call, code, text)                      \
+    do {                                                        \
+        const zeptl_return_et rc_ = (call);                     \
+        EXPECT_EQ(rc_, (code)) << #call;                        \
+        EXPECT_EQ(zept_test::error_text(), std::string(text)) << #call; \
+    } while (0)
+
+// Chooses the device and fails the test when the library refuses it.
+inline void init_device(uint32_t device) {
+    ASSERT_TRUE(lib().handle != nullptr) << dlerror();
+    ASSERT_ZEPT_OK(lib().init(device));
+}
+
+// Leaves the library without a current object (a refused device choice frees it).
+inline void drop_object() {
+    ASSERT_EQ(lib().init(kQv2FxAStep), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+}
+
+// A copy of the current configuration record of the variant.
+inline zeptl_zeptc_st current_record(zeptl_crsv_et variant = ZEPTL_CRSV_HOT) {
+    const zeptl_zeptc_st* record = nullptr;
+    zeptl_zeptc_st copy{};
+    EXPECT_EQ(lib().get_zeptconfig(variant, &record, nullptr), ZEPTL_RET_SUCCESS) << error_text();
+    if (record != nullptr) copy = *record;
+    return copy;
+}
+
+// A copy of the configuration record once it no longer changes by being read. On generation 1 the
+// first read of an unused bus block 1 claims the block (its multiplexer code becomes 14), and the
+// first export of a configuration performs that read: a fresh configuration's first export can
+// differ in ZEPT_MUX from every later one.
+inline zeptl_zeptc_st settled_record(zeptl_crsv_et variant = ZEPTL_CRSV_HOT) {
+    current_record(variant);
+    return current_record(variant);
+}
+
+// The active observation points as a list.
+inline std::vector<uint32_t> active_opoints() {
+    const zctrl_opoint_et* list = nullptr;
+    const unsigned count = lib().get_active_opoints(&list);
+    std::vector<uint32_t> points;
+    for (unsigned i = 0; i < count && list != nullptr; ++i) points.push_back(static_cast<uint32_t>(list[i]));
+    return points;
+}
+
+// The data-trace record a getter starts from: zero except busma_sub -1 and both qualifiers 255.
+inline zeptcl_dtu_ctrl_st initial_dtu() {
+    zeptcl_dtu_ctrl_st dtu{};
+    dtu.tq.busma_sub = -1;
+    dtu.tq.busma_qual1 = 255;
+    dtu.tq.busma_qual2 = 255;
+    return dtu;
+}
+
+inline zctrl_addr_range_st range(uint32_t ctrl, uint32_t start, uint32_t end) {
+    zctrl_addr_range_st r{};
+    r.ctrl = ctrl;
+    r.start = start;
+    r.end = end;
+    return r;
+}
+
+// A scratch directory of the test program, removed with its files at exit.
+inline std::string scratch_dir() {
+    struct Scratch {
+        std::string path;
+        Scratch() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "zeptcl_test_XXXXXX").string();
+            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        }
+        ~Scratch() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Scratch scratch;
+    return scratch.path;
+}
+
+// The lines of a text file (without their line ends); empty when it cannot be read.
+inline std::vector<std::string> read_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return lines;
+    std::string line;
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            any = false;
+        } else {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    if (any) lines.push_back(line);
+    std::fclose(f);
+    return lines;
+}
+
+inline void write_text(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+}  // namespace zept_test

@@ -1,0 +1,360 @@
+// Set-up and release of observation points through zept_configurator, the list of active points,
+// and the order in which the per-point functions refuse a call.
+#include <functional>
+
+#include "configurator_library.h"
+
+namespace {
+
+using namespace zept_test;
+
+constexpr const char* kTextAlreadySetUp = "Setup function was already called for this opoint";
+constexpr const char* kTextNoBlock = "No unused observation block available for this opoint";
+constexpr const char* kTextCpuOnly = "Only for ZCTRL_OPOINT_CPUx opoints";
+constexpr const char* kTextRqdop = "ZCTRL_RQDOP_DISABLED not allowed for ZCTRL_OPOINT_CPUx opoints";
+constexpr const char* kTextGen12 = "Not supported for QV1xx and QV2xx devices";
+
+// ----- set-up and release -----------------------------------------------------------------------
+
+TEST(OpointSetup, SetUpTwiceIsRefusedAndReleaseUndoes) {
+    Configurator& cl = lib();
+    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv2Bx, kQv3Ex, kQv3FxA, kQv2Ex, kK1gMini};
+    for (uint32_t device : devices) {
+        SCOPED_TRACE(testing::Message() << std::hex << device);
+        init_device(device);
+        EXPECT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU0});
+        zeptcl_dtu_ctrl_st dtu = initial_dtu();
+        EXPECT_ZEPT_OK(cl.get_dtu_ctrl(ZCTRL_OPOINT_CPU0, &dtu));
+
+        EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                         kTextAlreadySetUp);
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU0});
+
+        EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_CPU0));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
+        EXPECT_ZEPT_FAIL(cl.get_dtu_ctrl(ZCTRL_OPOINT_CPU0, &dtu), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                         kTextSetupFirst);
+        // Releasing again, or a point that was never set up, changes nothing.
+        EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_CPU0));
+        EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_CPU1));
+        EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_DMA));
+
+        // A release clears the block's settings: set up again, the point starts afresh.
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+        zeptcl_ptu_ctrl_st ptu{};
+        ptu.pobptm = ZCTRL_POBPTM_FLOW;
+        ASSERT_ZEPT_OK(cl.set_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu));
+        ASSERT_ZEPT_OK(cl.set_dcu(ZCTRL_OPOINT_CPU0, ZCTRL_DIENC_ENABLED));
+        ASSERT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_CPU0));
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+        ptu.pobptm = ZCTRL_POBPTM_COMPLEX;
+        EXPECT_ZEPT_OK(cl.get_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu));
+        EXPECT_EQ(ptu.pobptm, static_cast<uint32_t>(ZCTRL_POBPTM_DISABLED));
+        zctrl_dienc_et dcu = ZCTRL_DIENC_COMPLEX;
+        EXPECT_ZEPT_OK(cl.get_dcu(ZCTRL_OPOINT_CPU0, &dcu));
+        EXPECT_EQ(dcu, ZCTRL_DIENC_DISABLED);
+    }
+}
+
+TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t device;
+        std::vector<uint32_t> taken;  // set up first, in this order
+        uint32_t extra;               // finds no block
+    };
+    const Case cases[] = {
+        {kQv1FxEd, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_CPU2},
+        {kQv2Fx, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2}, ZCTRL_OPOINT_CPU3},
+        {kQv3FxA,
+         {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_CPU3,
+          ZCTRL_OPOINT_CPU4, ZCTRL_OPOINT_CPU5},
+         ZCTRL_OPOINT_OTGB},
+        {kQv3Ex, {}, ZCTRL_OPOINT_OTGB},    // no block of this device can observe it
+        {kK1gMini, {}, ZCTRL_OPOINT_OTGB},  // nor can the generation-1 mini module
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device << " extra " << std::dec << c.extra);
+        init_device(c.device);
+        for (uint32_t p : c.taken) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
+        const std::vector<uint32_t> before = active_opoints();
+        EXPECT_ZEPT_FAIL(cl.setup_opoint(static_cast<zctrl_opoint_et>(c.extra)),
+                         ZEPTL_RET_FUNCTION_FAILED, kTextNoBlock);
+        EXPECT_EQ(active_opoints(), before);
+    }
+}
+
+TEST(OpointSetup, TheMiniModulesBlockTakesTheNewPoint) {
+    Configurator& cl = lib();
+    // One block only: a set-up replaces the point it served.
+    const uint32_t devices[] = {kQv2Ex, kK1gMini};
+    for (uint32_t device : devices) {
+        SCOPED_TRACE(testing::Message() << std::hex << device);
+        init_device(device);
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+        EXPECT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU1});
+    }
+}
+
+TEST(OpointSetup, ActivePointsInDescendingOrder) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t device;
+        std::vector<uint32_t> points;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {kQv1FxEd, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, {193, 192, 176}},
+        {kQv2Fx, {ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_DMA, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_SPB},
+         {194, 192, 176, 144}},
+        {kQv3FxA, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU5, ZCTRL_OPOINT_CPU3}, {197, 195, 192}},
+        {kQv3FxAStep1, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU1}, {193, 176}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device);
+        init_device(c.device);
+        for (uint32_t p : c.points) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
+        EXPECT_EQ(active_opoints(), c.expected);
+        EXPECT_EQ(cl.get_active_opoints(nullptr), c.expected.size()) << "count without a list";
+        const zctrl_opoint_et* list = nullptr;
+        cl.get_active_opoints(&list);
+        ASSERT_NE(list, nullptr);
+        for (size_t i = c.expected.size(); i < 16; ++i) EXPECT_EQ(list[i], 0) << "entry " << i;
+    }
+}
+
+TEST(OpointSetup, ListOfActivePointsKeepsTheErrorText) {
+    Configurator& cl = lib();
+    init_device(kQv1FxEd);
+    ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+    ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_FUNCTION_USED_WRONGLY);
+    EXPECT_EQ(active_opoints().size(), 1u);
+    EXPECT_EQ(error_text(), kTextAlreadySetUp);
+    ASSERT_ZEPT_OK(cl.lib_init(3));
+    EXPECT_EQ(active_opoints().size(), 1u);
+    EXPECT_EQ(cl.get_error(), nullptr);
+}
+
+// ----- the SPB point ----------------------------------------------------------------------------
+
+TEST(OpointSpb, SetUpSwitchesStatusAndDataTraceOn) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t device;
+        bool has_status_trace;  // generations 1 and 2
+    };
+    const Case cases[] = {{kQv1FxEd, true}, {kQv2Fx, true}, {kQv3FxAStep1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device);
+        init_device(c.device);
+        EXPECT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_SPB));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_SPB});
+
+        zctrl_dienc_et dcu = ZCTRL_DIENC_COMPLEX;
+        EXPECT_ZEPT_OK(cl.get_dcu(ZCTRL_OPOINT_SPB, &dcu));
+        // Without a status trace of the SPB the caller's value stays.
+        EXPECT_EQ(dcu, c.has_status_trace ? ZCTRL_DIENC_ENABLED : ZCTRL_DIENC_COMPLEX);
+        zeptcl_dtu_ctrl_st dtu{};
+        EXPECT_ZEPT_OK(cl.get_dtu_ctrl(ZCTRL_OPOINT_SPB, &dtu));
+        EXPECT_EQ(dtu.tq.obdtm, static_cast<uint32_t>(ZCTRL_OBDTM_ADRW));
+        EXPECT_EQ(dtu.tq.busma_sub, -1);
+
+        EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                         kTextAlreadySetUp);
+
+        EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_SPB));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
+        dcu = ZCTRL_DIENC_COMPLEX;
+        EXPECT_ZEPT_OK(cl.get_dcu(ZCTRL_OPOINT_SPB, &dcu));
+        EXPECT_EQ(dcu, c.has_status_trace ? ZCTRL_DIENC_DISABLED : ZCTRL_DIENC_COMPLEX);
+        EXPECT_ZEPT_OK(cl.get_dtu_ctrl(ZCTRL_OPOINT_SPB, &dtu));
+        EXPECT_EQ(dtu.tq.obdtm, static_cast<uint32_t>(ZCTRL_OBDTM_DISABLED));
+
+        // The SPB settings are always reachable; either one makes the point active.
+        if (c.has_status_trace) {
+            EXPECT_ZEPT_OK(cl.set_dcu(ZCTRL_OPOINT_SPB, ZCTRL_DIENC_ENABLED));
+            EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_SPB});
+            EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                             kTextAlreadySetUp);
+            EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_SPB));
+        } else {
+            EXPECT_ZEPT_OK(cl.set_dcu(ZCTRL_OPOINT_SPB, ZCTRL_DIENC_ENABLED));
+            EXPECT_EQ(active_opoints(), std::vector<uint32_t>{}) << "set_dcu had no effect";
+        }
+        zeptcl_dtu_ctrl_st writes = initial_dtu();
+        writes.tq.obdtm = ZCTRL_OBDTM_A__W;
+        EXPECT_ZEPT_OK(cl.set_dtu_ctrl(ZCTRL_OPOINT_SPB, &writes));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_SPB});
+    }
+}
+
+TEST(OpointSpb, DevicesWithoutTheSpbPointUseABlockOrNone) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t device;
+        bool block;  // a block of the device can observe the point
+    };
+    // Generation 3 without the SPB point observes it through a block; the mini modules and the
+    // reduced generation-2 module cannot observe it at all.
+    const Case cases[] = {{kQv3Ex, true}, {kQv3FxA, true}, {kQv2Ex, false}, {kK1gMini, false},
+                          {kQv2Bx, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device);
+        init_device(c.device);
+        zctrl_dienc_et dcu = ZCTRL_DIENC_COMPLEX;
+        EXPECT_ZEPT_FAIL(cl.get_dcu(ZCTRL_OPOINT_SPB, &dcu), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                         kTextSetupFirst);
+        if (c.block) {
+            EXPECT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_SPB));
+            EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_SPB});
+            EXPECT_ZEPT_OK(cl.set_dcu(ZCTRL_OPOINT_SPB, ZCTRL_DIENC_ENABLED));
+            EXPECT_ZEPT_OK(cl.get_dcu(ZCTRL_OPOINT_SPB, &dcu));
+            EXPECT_EQ(dcu, ZCTRL_DIENC_ENABLED) << "the block's own status trace";
+            EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_SPB));
+        } else {
+            EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_FUNCTION_FAILED,
+                             kTextNoBlock);
+        }
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
+    }
+}
+
+// ----- order of the refusals --------------------------------------------------------------------
+
+TEST(OpointChecks, DataTraceOfCpuPointsNeedsAnAddressQualification) {
+    Configurator& cl = lib();
+    init_device(kQv1FxEd);
+    ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+    struct Case {
+        uint32_t opoint;
+        uint32_t obdtm;
+        uint32_t rqdop;
+        zeptl_return_et code;
+        const char* text;  // null: success
+    };
+    const Case cases[] = {
+        // The rule comes before the set-up check ...
+        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextRqdop},
+        {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_A_R, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextRqdop},
+        {ZCTRL_OPOINT_CPUCS, ZCTRL_OBDTM_A__W, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextRqdop},
+        // ... and holds only for CPU points that trace data.
+        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        {ZCTRL_OPOINT_SRICPU0, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        {ZCTRL_OPOINT_OLDA, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_SUCCESS, nullptr},
+        {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_PQ_ONLY, ZEPTL_RET_SUCCESS, nullptr},
+        {ZCTRL_OPOINT_SPB, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_SUCCESS, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.opoint << " obdtm " << c.obdtm << " rqdop " << c.rqdop);
+        const zeptl_zeptc_st before = settled_record();
+        zeptcl_dtu_ctrl_st dtu = initial_dtu();
+        dtu.tq.obdtm = c.obdtm;
+        dtu.tq.rqdop = c.rqdop;
+        if (c.text == nullptr) {
+            EXPECT_ZEPT_OK(cl.set_dtu_ctrl(static_cast<zctrl_opoint_et>(c.opoint), &dtu));
+        } else {
+            EXPECT_ZEPT_FAIL(cl.set_dtu_ctrl(static_cast<zctrl_opoint_et>(c.opoint), &dtu), c.code, c.text);
+            const zeptl_zeptc_st after = current_record();
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "a refused call changes nothing";
+        }
+    }
+}
+
+TEST(OpointChecks, SetUpComesBeforeKindAndGeneration) {
+    Configurator& cl = lib();
+    zeptcl_ptu_ctrl_st ptu{};
+    zctrl_addr_range_st csa{};
+    struct Case {
+        uint32_t device;
+        std::vector<uint32_t> setup;
+        uint32_t opoint;
+        zeptl_return_et code;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Not set up wins over every later check.
+        {kQv1FxEd, {}, ZCTRL_OPOINT_CPU0, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        {kQv1FxEd, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        {kQv3Ex, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        // The SPB point is served without a block: no set-up is ever found for it here.
+        {kQv1FxEd, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        // A block serves a point that is not a CPU.
+        {kQv1FxEd, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly},
+        {kQv2Fx, {ZCTRL_OPOINT_DMA}, ZCTRL_OPOINT_DMA, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly},
+        {kQv3FxA, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly},
+        {kQv3Ex, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device << std::dec << " point " << c.opoint);
+        init_device(c.device);
+        for (uint32_t p : c.setup) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
+        const auto point = static_cast<zctrl_opoint_et>(c.opoint);
+        EXPECT_ZEPT_FAIL(cl.get_ptu_ctrl(point, &ptu), c.code, c.text);
+        EXPECT_ZEPT_FAIL(cl.set_ptu_ctrl(point, &ptu), c.code, c.text);
+        EXPECT_ZEPT_FAIL(cl.get_dtu_exclude_csa(point, &csa), c.code, c.text);
+        EXPECT_ZEPT_FAIL(cl.set_dtu_exclude_csa(point, &csa), c.code, c.text);
+    }
+}
+
+TEST(OpointChecks, ContextSaveAreaExclusionOnlyOnGeneration3) {
+    Configurator& cl = lib();
+    const uint32_t old_devices[] = {kQv1FxEd, kQv2Fx, kQv2Ex, kK1gMini};
+    for (uint32_t device : old_devices) {
+        SCOPED_TRACE(testing::Message() << std::hex << device);
+        init_device(device);
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+        zctrl_addr_range_st csa = range(7, 7, 7);
+        EXPECT_ZEPT_FAIL(cl.get_dtu_exclude_csa(ZCTRL_OPOINT_CPU0, &csa),
+                         ZEPTL_RET_FUNCTION_NOT_SUPPORTED, kTextGen12);
+        EXPECT_EQ(csa.ctrl, 7u) << "a refused getter leaves the record";
+        EXPECT_ZEPT_FAIL(cl.set_dtu_exclude_csa(ZCTRL_OPOINT_CPU0, &csa),
+                         ZEPTL_RET_FUNCTION_NOT_SUPPORTED, kTextGen12);
+    }
+}
+
+TEST(OpointChecks, TriggerBusNeedsItsPoint) {
+    Configurator& cl = lib();
+    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3FxA, kQv2Ex};
+    for (uint32_t device : devices) {
+        SCOPED_TRACE(testing::Message() << std::hex << device);
+        init_device(device);
+        zctrl_otgb_ctrl_st otgb{};
+        otgb.otgb16[0].src = 99;
+        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst);
+        EXPECT_EQ(otgb.otgb16[0].src, 99) << "a refused getter leaves the record";
+        EXPECT_ZEPT_FAIL(cl.set_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst);
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_OTGB));
+        EXPECT_ZEPT_OK(cl.get_otgb_ctrl(&otgb));
+        EXPECT_EQ(otgb.otgb16[0].src, 0) << "no lane is set up yet";
+        ASSERT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_OTGB));
+        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst);
+    }
+}
+
+TEST(OpointChecks, BlockSettingsNeedTheirPoint) {
+    Configurator& cl = lib();
+    init_device(kQv2Fx);
+    ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
+    zctrl_dienc_et dcu = ZCTRL_DIENC_COMPLEX;
+    zeptcl_dtu_ctrl_st dtu = initial_dtu();
+    dtu.tq.obdtm = ZCTRL_OBDTM_ADRW;
+    dtu.tq.rqdop = ZCTRL_RQDOP_IN;
+    const std::pair<const char*, std::function<zeptl_return_et()>> calls[] = {
+        {"get_dcu", [&] { return cl.get_dcu(ZCTRL_OPOINT_CPU0, &dcu); }},
+        {"set_dcu", [&] { return cl.set_dcu(ZCTRL_OPOINT_CPU0, ZCTRL_DIENC_ENABLED); }},
+        {"get_dtu_ctrl", [&] { return cl.get_dtu_ctrl(ZCTRL_OPOINT_CPU0, &dtu); }},
+        {"set_dtu_ctrl", [&] { return cl.set_dtu_ctrl(ZCTRL_OPOINT_CPU0, &dtu); }},
+        {"get_dcu bus point", [&] { return cl.get_dcu(ZCTRL_OPOINT_DMA, &dcu); }},
+        {"set_dtu_ctrl bus point", [&] { return cl.set_dtu_ctrl(ZCTRL_OPOINT_DMA, &dtu); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        EXPECT_ZEPT_FAIL(call(), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst);
+    }
+    EXPECT_EQ(dcu, ZCTRL_DIENC_COMPLEX);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// .zeptc files through zept_configurator: the saved text, loading it back, and the failures of both.
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <regex>
+
+#include "configurator_library.h"
+
+namespace {
+
+using namespace zept_test;
+
+// The register lines of a saved file: (address, value) pairs behind the empty line.
+std::vector<std::pair<uint32_t, uint32_t>> register_lines(const std::vector<std::string>& lines) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    bool in_registers = false;
+    for (const std::string& line : lines) {
+        if (!in_registers) {
+            in_registers = line.empty();
+            continue;
+        }
+        uint32_t address = 0;
+        uint32_t value = 0;
+        if (std::sscanf(line.c_str(), "%8" SCNx32 " %8" SCNx32, &address, &value) == 2) {
+            pairs.emplace_back(address, value);
+        }
+    }
+    return pairs;
+}
+
+// The header lines of a saved file: everything before the empty line.
+std::vector<std::string> header_lines(const std::vector<std::string>& lines) {
+    std::vector<std::string> header;
+    for (const std::string& line : lines) {
+        if (line.empty()) break;
+        header.push_back(line);
+    }
+    return header;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> record_pairs(const zeptl_zeptc_st& record) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t i = 0; i < record.num_reg; ++i) {
+        pairs.emplace_back(record.reg_data[i], record.reg_data[record.vsi + i]);
+    }
+    return pairs;
+}
+
+std::string path_of(const char* name) { return scratch_dir() + "/" + name; }
+
+// ----- the saved text ---------------------------------------------------------------------------
+
+TEST(ZeptcSave, HeaderLinesOfEachFamily) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t device;
+        std::vector<std::string> header;
+    };
+    const Case cases[] = {
+        {kQv1FxEd,
+         {"ZeptDevice=QV1XX_ED", "ZeptDeviceUsed=0x001E9083  (QV1FxED)",
+          "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
+        {kQv2Fx,
+         {"ZeptDevice=QV2XX_ED", "ZeptDeviceUsed=0x00205083  (QV2Fx)",
+          "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
+        {kQv3Ex,
+         {"ZeptDevice=QV3XX", "ZeptDeviceUsed=0x0021C083  (QV3Ex)",
+          "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
+        // The mini module names the device in its production form.
+        {kK1gMini,
+         {"ZeptDevice=QV1XX_MINIZEPT", "ZeptDeviceUsed=0x001E9083  (QV1Fx)",
+          "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
+        {kQv2Ex,
+         {"ZeptDevice=QV2XX_MINIZEPT", "ZeptDeviceUsed=0x00206083  (QV2Ex)",
+          "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device);
+        init_device(c.device);
+        const std::string file = path_of("header.zeptc");
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+        const std::vector<std::string> lines = read_lines(file);
+        EXPECT_EQ(header_lines(lines), c.header);
+        ASSERT_GT(lines.size(), c.header.size());
+        EXPECT_EQ(lines[c.header.size()], "") << "an empty line ends the header";
+    }
+}
+
+TEST(ZeptcSave, VariantLineOnlyForTheVariantsThatNameOne) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t variant;
+        const char* line;  // null: no variant line
+    };
+    const Case cases[] = {
+        {ZEPTL_CRSV_HOT, nullptr},
+        {ZEPTL_CRSV_HAR, "ZeptConfigVariantUsed=HAR (for device in Halt After Reset state)"},
+        {ZEPTL_CRSV_NO_START,
+         "ZeptConfigVariantUsed=NO_START (for additional configurations before start)"},
+        {ZEPTL_CRSV_NO_FRILLS, "ZeptConfigVariantUsed=NO_FRILLS (no full configuration sequence)"},
+        {ZEPTL_CRSV_DAPEK2G, "ZeptConfigVariantUsed=DAPEK2G (for QV2xxED DAPE)"},
+        {ZEPTL_CRSV_CLEANUP, nullptr},
+        {0, nullptr},
+    };
+    init_device(kQv2Fx);
+    auto save = cl.raw<zeptl_return_et (*)(uint32_t, const char*)>("zeptcl_save_zeptc_file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const std::string file = path_of("variant.zeptc");
+        ASSERT_ZEPT_OK(save(c.variant, file.c_str()));
+        std::vector<std::string> expected = {"ZeptDevice=QV2XX_ED"};
+        if (c.line != nullptr) expected.push_back(c.line);
+        expected.push_back("ZeptDeviceUsed=0x00205083  (QV2Fx)");
+        expected.push_back("ZeptToolUsed=\"ZEPT library C3.2.0\"");
+        EXPECT_EQ(header_lines(read_lines(file)), expected);
+    }
+}
+
+TEST(ZeptcSave, RegisterLinesAreTheVariantsWriteSequence) {
+    Configurator& cl = lib();
+    const std::regex line_form("[0-9A-F]{8} [0-9A-F]{8} [A-Za-z0-9_@+\\- ]{1,64}");
+    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3FxA, kQv2Ex};
+    const zeptl_crsv_et variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
+    for (uint32_t device : devices) {
+        for (zeptl_crsv_et variant : variants) {
+            SCOPED_TRACE(testing::Message() << std::hex << device << " variant " << variant);
+            init_device(device);
+            ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+            const zeptl_zeptc_st record = settled_record(variant);
+            const std::string file = path_of("registers.zeptc");
+            ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
+            const std::vector<std::string> lines = read_lines(file);
+            const size_t header = header_lines(lines).size() + 1;
+            for (size_t i = header; i < lines.size(); ++i) {
+                EXPECT_TRUE(std::regex_match(lines[i], line_form)) << "line " << i << ": " << lines[i];
+            }
+            std::vector<std::pair<uint32_t, uint32_t>> expected = record_pairs(record);
+            if (expected.size() > 1450) expected.resize(1450);
+            EXPECT_EQ(register_lines(lines), expected);
+        }
+    }
+}
+
+// ----- save, load, export: the main road --------------------------------------------------------
+
+// Settings a caller makes before saving: program trace of CPU 0, data trace, a recording buffer,
+// time stamps and a trigger.
+void make_settings(bool spb) {
+    Configurator& cl = lib();
+    ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+    zeptcl_ptu_ctrl_st ptu{};
+    ptu.pobptm = ZCTRL_POBPTM_FLOW;
+    ASSERT_ZEPT_OK(cl.set_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu));
+    if (spb) {
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_SPB));
+    } else {
+        zeptcl_dtu_ctrl_st dtu = initial_dtu();
+        dtu.tq.obdtm = ZCTRL_OBDTM_A__W;
+        dtu.tq.rqdop = ZCTRL_RQDOP_IN;
+        dtu.tq.ar_data[0] = range(ZCTRL_RANGE_IN, 0x70000000, 0x7000FFFF);
+        ASSERT_ZEPT_OK(cl.set_dtu_ctrl(ZCTRL_OPOINT_CPU0, &dtu));
+    }
+    zctrl_recbuf_ctrl_st recbuf{};
+    recbuf.size_kb = 8;
+    recbuf.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
+    recbuf.zctrl_tritra = ZCTRL_TRITRA_60;
+    ASSERT_ZEPT_OK(cl.set_recbuf(&recbuf));
+    ASSERT_ZEPT_OK(cl.set_mcx_time(ZCTRL_TIME_TICKS));
+    ASSERT_ZEPT_OK(cl.set_tg(ZEPTCL_TGT_KRAB_SUS, nullptr, ZCTRL_TGACT_WATCHPOINT));
+}
+
+TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t device;
+        bool spb;
+    };
+    const Case cases[] = {{kQv1FxEd, true},  {kQv2Fx, true},     {kQv2Bx, false}, {kQv3Ex, false},
+                          {kQv3FxA, false}, {kQv3FxAStep1, true}, {kQv2Ex, false}, {kK1gMini, false}};
+    const zeptl_crsv_et variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
+    for (const Case& c : cases) {
+        for (zeptl_crsv_et variant : variants) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.device << " variant " << variant);
+            init_device(c.device);
+            make_settings(c.spb);
+            const std::vector<uint32_t> points = active_opoints();
+            const zeptl_zeptc_st before = settled_record(variant);
+            const std::string file = path_of("road.zeptc");
+            ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
+            const std::vector<std::pair<uint32_t, uint32_t>> saved = register_lines(read_lines(file));
+
+            init_device(kQv1FxEd);  // something else is current when the file comes back
+            ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+            const zeptl_zeptc_st after = current_record(variant);
+            EXPECT_EQ(after.zept_device, before.zept_device);
+            EXPECT_EQ(after.device_type, before.device_type);
+            EXPECT_EQ(after.crsv, before.crsv);
+            EXPECT_EQ(record_pairs(after), record_pairs(before));
+            EXPECT_EQ(record_pairs(after), saved) << "the loaded file exports what it holds";
+            EXPECT_EQ(active_opoints(), points);
+        }
+    }
+}
+
+TEST(ZeptcRoad, ClockAndRecordingTimeComeBackFromTheFile) {
+    Configurator& cl = lib();
+    init_device(kQv2Fx);
+    const std::string saved = path_of("plain.zeptc");
+    ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, saved.c_str()));
+    std::vector<std::string> lines = read_lines(saved);
+    const size_t header = header_lines(lines).size();
+
+    // A file as a recording tool writes it: with clock and recording time.
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == header) text += "ZeptFrequencyMHz=160.0\nRecordingDate=2021-06-30\nRecordingTime=23:59:58\n";
+        text += lines[i] + "\n";
+    }
+    const std::string dated = path_of("dated.zeptc");
+    write_text(dated, text);
+    init_device(kQv1FxEd);
+    ASSERT_ZEPT_OK(cl.load_zeptc_file(dated.c_str()));
+    const std::string again = path_of("again.zeptc");
+    ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, again.c_str()));
+    const std::vector<std::string> expected_header = {
+        "ZeptDevice=QV2XX_ED", "ZeptDeviceUsed=0x00205083  (QV2Fx)",
+        "ZeptToolUsed=\"ZEPT library C3.2.0\"", "RecordingDate=2021-06-30",
+        "RecordingTime=23:59:58"};
+    EXPECT_EQ(header_lines(read_lines(again)), expected_header) << "no frequency line";
+}
+
+// ----- loading failures -------------------------------------------------------------------------
+
+TEST(ZeptcLoad, FilesWithoutAUsableDeviceKeepTheObject) {
+    Configurator& cl = lib();
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no device lines", "ZeptToolUsed=\"x\"\n\nFA010004 12000000 ZEPT_OCS\n"},
+        {"unknown family", "ZeptDevice=QV9XX\n\nFA010004 12000000 ZEPT_OCS\n"},
+        {"device 0", "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00000000  (x)\n\nFA010004 12000000 ZEPT_OCS\n"},
+        {"no trace module", "ZeptDevice=QV1XX_ED\nZeptDeviceUsed=0x00201083  (QV1Bx)\n\nF90E8004 12000000 ZEPT_OCS\n"},
+        {"unknown device", "ZeptDevice=QV3XX\nZeptDeviceUsed=0x00ABC083  (x)\n\nFA000004 12000000 ZEPT4P_OCS\n"},
+        {"empty file", ""},
+        {"not a configuration", "\x7f" "ELF\x01\x01\x01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init_device(kQv1FxEd);
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
+        const zeptl_zeptc_st before = settled_record();
+        const std::string file = path_of("nodevice.zeptc");
+        write_text(file, c.text);
+        EXPECT_ZEPT_FAIL(cl.load_zeptc_file(file.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
+                         "ZeptDeviceUsed is not defined in ZEPT config file");
+        const zeptl_zeptc_st after = current_record();
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    }
+}
+
+TEST(ZeptcLoad, FamilyLineAloneNamesTheGenericDevice) {
+    Configurator& cl = lib();
+    init_device(kQv1FxEd);
+    const std::string file = path_of("family.zeptc");
+    write_text(file, "ZeptDevice=QV2XX_ED\n\nFA010004 12000000 ZEPT_OCS\n");
+    EXPECT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+    const zeptl_zeptc_st now = current_record();
+    EXPECT_EQ(now.zept_device, 0x0A20ED83u);
+    EXPECT_EQ(now.device_type, 0x0A20ED83u);
+}
+
+TEST(ZeptcLoad, FileWithoutRegistersStillReplacesTheObject) {
+    Configurator& cl = lib();
+    init_device(kQv1FxEd);
+    ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
+    const std::string file = path_of("noregs.zeptc");
+    write_text(file, "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\nZeptToolUsed=\"x\"\n\n");
+    EXPECT_ZEPT_FAIL(cl.load_zeptc_file(file.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
+                     "No registers found in ZEPT config file");
+    const zeptl_zeptc_st now = current_record();
+    EXPECT_EQ(now.device_type, kQv2Fx);
+    EXPECT_EQ(now.zept_device, 0x0A20ED83u);
+    EXPECT_EQ(active_opoints(), std::vector<uint32_t>{}) << "a fresh object with default registers";
+
+    // A misaligned register address spoils the whole list: the same outcome.
+    init_device(kQv1FxEd);
+    write_text(file, "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\n\n"
+                     "FA010004 12000000 ZEPT_OCS\nFA010016 00000001 x\n");
+    EXPECT_ZEPT_FAIL(cl.load_zeptc_file(file.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
+                     "No registers found in ZEPT config file");
+    EXPECT_EQ(current_record().device_type, kQv2Fx);
+}
+
+TEST(ZeptcLoad, UnreadablePathsAreRefused) {
+    Configurator& cl = lib();
+    init_device(kQv2Fx);
+    const zeptl_zeptc_st before = settled_record();
+    const std::string paths[] = {path_of("missing.zeptc"), path_of("no/such/dir/x.zeptc"), ""};
+    for (const std::string& p : paths) {
+        SCOPED_TRACE(p);
+        EXPECT_ZEPT_FAIL(cl.load_zeptc_file(p.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
+                         "Could not open .zeptc file for reading");
+    }
+    const zeptl_zeptc_st after = current_record();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+// ----- saving failures --------------------------------------------------------------------------
+
+TEST(ZeptcSaveFailures, UncreatableFileIsRefused) {
+    Configurator& cl = lib();
+    init_device(kQv2Fx);
+    const std::string paths[] = {path_of("no/such/dir/x.zeptc"), scratch_dir(), ""};
+    for (const std::string& p : paths) {
+        SCOPED_TRACE(p);
+        EXPECT_ZEPT_FAIL(cl.save_zeptc_file(ZEPTL_CRSV_HOT, p.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
+                         "Could not open .zeptc file for writing");
+    }
+}
+
+TEST(ZeptcSaveFailures, AFullDiskIsReportedNotHidden) {
+    Configurator& cl = lib();
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    init_device(kQv2Fx);
+    // /dev/full accepts the open and fails every write, as a full disk does.
+    EXPECT_ZEPT_FAIL(cl.save_zeptc_file(ZEPTL_CRSV_HOT, "/dev/full"), ZEPTL_RET_ERROR_ZEPTC_FILE,
+                     "Could not write .zeptc file");
+    // The object is untouched and the next save works.
+    const std::string file = path_of("after_full.zeptc");
+    EXPECT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+}
+
+TEST(ZeptcPaths, NamesAreUsedAsPathsOnly) {
+    Configurator& cl = lib();
+    init_device(kQv2Fx);
+    // Characters a shell would act on reach the file system unchanged.
+    const char* names[] = {"a b.zeptc", "$(touch injected).zeptc", "`x`;y|z&.zeptc", "~home.zeptc",
+                           "*.zeptc", "new\nline.zeptc"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string file = path_of(name);
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        EXPECT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path_of("injected")));
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+}
+
+}  // namespace
