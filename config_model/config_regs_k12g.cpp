@@ -1,0 +1,330 @@
+// Configuration classes of the full trace module of generations 1 and 2: the object, its creation,
+// the per-device set-up, register access by address, the refresh of derived settings and the small
+// queries.
+#include <cstring>
+
+#include "config_regs_k12g.h"
+#include "config_regs_k12g_regs.h"
+#include "device_catalogue.h"
+#include "regmap_k12g_full.h"
+
+namespace zept {
+
+using namespace k12g;
+
+namespace {
+
+constexpr uint32_t kQv1ExEd = 0x1DA083;
+constexpr uint32_t kQv1CxEd = 0x200083;
+constexpr uint32_t kQv1DxEd = 0x1E8083;
+constexpr uint32_t kQv1FxEd = 0x1E9083;
+constexpr uint32_t kQv2Fx = 0x205083;
+constexpr uint32_t kQv2DxExt = 0x208083;
+constexpr uint32_t kQv2Bx = 0x20A083;
+constexpr uint32_t kQv2AxExt = 0x20C083;
+
+// Register windows, EMEM control registers and trace memory of each generation.
+struct Window {
+    uint32_t module_start, module_end, emem_base, trace_mem_base;
+};
+constexpr Window kWindowK1g = {0xF90E8000u, 0xF90F8000u, 0xF90E6000u, 0x9F000000u};
+constexpr Window kWindowK2g = {0xFA010000u, 0xFA030000u, 0xFA006000u, 0xB9000000u};
+
+}  // namespace
+
+CZeptConfigRegsK12g::CZeptConfigRegsK12g(uint32_t gen) : CZeptConfigRegs(k1g_num_regs), gen_(gen) {
+    read_only_ = 1;
+}
+
+bool CZeptConfigRegsK1g::create() { return create_current_config_regs<CZeptConfigRegsK1g>(); }
+bool CZeptConfigRegsK2g::create() { return create_current_config_regs<CZeptConfigRegsK2g>(); }
+
+bool CZeptConfigRegsK12g::is_qv1ex() const {
+    return !gen2() && (device_type_ & device_id_mask) == kQv1ExEd;
+}
+
+bool CZeptConfigRegsK12g::is_qv1fx() const {
+    return !gen2() && (device_type_ & device_id_mask) == kQv1FxEd;
+}
+
+uint16_t CZeptConfigRegsK12g::cpu_block_reg_offset(uint32_t block) const {
+    switch (block) {
+        case 1:
+            return kTcyDistance;
+        case 2:
+            return gen2() ? kTczDistance : 0;
+        default:
+            return 0;
+    }
+}
+
+uint16_t CZeptConfigRegsK12g::cpu_reg(uint32_t block, uint16_t relative) const {
+    return static_cast<uint16_t>(k1g_first_tcx + cpu_block_reg_offset(block) + relative);
+}
+
+bool CZeptConfigRegsK12g::reg_exists(uint16_t number) const {
+    if (!gen2()) return k1g_reg_exists(number);
+    return reduced_module_ ? k2g_reg_exists(number) : number < k1g_num_regs;
+}
+
+// ----- device -------------------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::setup_device() {
+    adopt_device(device_type_, find_device_descriptor(device_type_));
+    const uint32_t id = descriptor_->device_type & device_id_mask;
+    if (!gen2()) {
+        bus_block_count_ = 2;
+        tile_kb_ = 64;
+        switch (id) {
+            case kQv1ExEd:
+            case zept_device_k1g_full & device_id_mask:
+                xtm_kb_ = 0;
+                xtm_offset_ = 0;
+                tcm_kb_ = 1024;
+                break;
+            case kQv1CxEd:
+            case kQv1DxEd:
+                xtm_kb_ = 16;
+                xtm_offset_ = 0x100000;
+                tcm_kb_ = 512;
+                break;
+            case kQv1FxEd:
+                xtm_kb_ = 16;
+                xtm_offset_ = 0x200000;
+                tcm_kb_ = 1024;
+                break;
+            default:
+                break;  // unknown device: the previous geometry stays
+        }
+        module_start_ = kWindowK1g.module_start;
+        module_end_ = kWindowK1g.module_end;
+        emem_base_ = kWindowK1g.emem_base;
+        trace_mem_base_ = kWindowK1g.trace_mem_base;
+    } else {
+        reduced_module_ = 0;
+        switch (id) {
+            case kQv2Fx:
+            case kQv2DxExt:
+            case zept_device_k2g_full & device_id_mask:
+                tcm_kb_ = 2048;
+                bus_block_count_ = 2;
+                break;
+            case kQv2Bx:
+                tcm_kb_ = 2048;
+                bus_block_count_ = 0;
+                reduced_module_ = 1;
+                break;
+            case kQv2AxExt:
+                tcm_kb_ = 1024;
+                bus_block_count_ = 0;
+                reduced_module_ = 1;
+                break;
+            default:
+                break;
+        }
+        module_start_ = kWindowK2g.module_start;
+        module_end_ = kWindowK2g.module_end;
+        emem_base_ = kWindowK2g.emem_base;
+        trace_mem_base_ = kWindowK2g.trace_mem_base;
+    }
+}
+
+void CZeptConfigRegsK12g::init_device(uint32_t device_type) {
+    device_type_ = device_type;
+    read_only_ = 0;
+    modified_ = 0;
+    bus1_claimed_ = 0;
+    reset_regs();
+    setup_device();
+}
+
+bool CZeptConfigRegsK12g::change_device(uint32_t device_type) {
+    if (!accepts_device(device_type, 0)) return false;
+    if ((device_type & device_id_mask) == kQv1ExEd) {
+        // The new device has no XTM: a buffer there moves to the TCM.
+        zctrl_recbuf_ctrl_st buffer;
+        get_recbuf(&buffer);
+        if (buffer.trace_memory == 2) {
+            buffer.trace_memory = 1;
+            set_recbuf(&buffer);
+        }
+    }
+    device_type_ = device_type;
+    setup_device();
+    return true;
+}
+
+bool CZeptConfigRegsK12g::has_spb_opoint() { return !gen2() || reduced_module_ == 0; }
+
+// ----- registers ----------------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::reset_regs() {
+    if (!begin_set()) return;
+    for (uint16_t n = 0; n < k1g_num_regs; ++n) regs_[n] = k1g_reg_default(n);
+    regs_[mcx_evt(0)] = not_set_marker();
+    // Every block is free after a reset: no block observes a core.
+    std::memset(core_flags_, 0, sizeof core_flags_);
+    ts16_.init(device_type_);
+}
+
+bool CZeptConfigRegsK12g::get_reg(uint32_t address, uint32_t* value) {
+    uint16_t number;
+    if (address < 0x10000) {
+        number = k1g_reg_index(address);
+    } else if (in_window(address)) {
+        number = k1g_reg_index(address - module_start_);
+    } else {
+        return ts16_.get_reg(address, value);
+    }
+    if (number >= k1g_num_regs) return false;
+    *value = regs_[number];
+    return true;
+}
+
+bool CZeptConfigRegsK12g::set_reg(uint32_t address, uint32_t value) {
+    if (!begin_set()) return false;
+    if (!in_window(address)) return ts16_.set_reg(address, value);
+    const uint16_t number = k1g_reg_index(address - module_start_);
+    if (number >= k1g_num_regs) return false;
+    regs_[number] = value;
+    return true;
+}
+
+bool CZeptConfigRegsK12g::set_regs(const uint32_t* addresses, const uint32_t* values,
+                                   uint16_t count, uint16_t* accepted) {
+    return set_regs_one_by_one(addresses, values, count, accepted);
+}
+
+const char* CZeptConfigRegsK12g::get_reg_name(uint32_t address) {
+    if (in_window(address)) {
+        const uint16_t number = k1g_reg_index(address - module_start_);
+        return number < k1g_num_regs ? k1g_reg_names[number] : "ERROR";
+    }
+    const char* name = ts16_.get_reg_name(address);
+    return name != nullptr ? name : "ERROR";
+}
+
+uint32_t CZeptConfigRegsK12g::get_reg_default(uint32_t offset) {
+    // Generation-1 modules have no TCZ block: offsets from 0x8000 fold onto the block below.
+    const uint16_t number = k1g_reg_index(offset & (gen2() ? 0xFFFFu : 0x7FFFu));
+    return number < k1g_num_regs ? k1g_reg_default(number) : 0;
+}
+
+// ----- per-point decoder parameter ----------------------------------------------------------------
+
+uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
+    if (!gen2()) {
+        switch (opoint) {
+            case 208:
+            case 209:
+            case 210:
+            case 144:
+            case 176:
+            case 191:
+            case 240:
+            case 241:
+            case 244:
+            case 245:
+            case 246:
+            case 247:
+            case 248:
+                return 10;
+            default:
+                return 0;
+        }
+    }
+    const bool ruled = (opoint >= 208 && opoint <= 213) || opoint == 144 || opoint == 176 ||
+                       opoint == 191 || opoint == 250;
+    if (!ruled) return 0;
+
+    // Find the block that observes the point and look at its four access-id masks.
+    auto any_bit14 = [this](const uint16_t masks[4]) {
+        for (int i = 0; i < 4; ++i) {
+            if (regs_[masks[i]] & 0x4000u) return true;
+        }
+        return false;
+    };
+    const bool cpu_point = opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast;
+    if (!cpu_point) {
+        for (uint32_t b = 0; b < bus_block_count_; ++b) {
+            uint32_t p = 0;
+            get_bus_block_opoint(b, &p);
+            if (p != opoint) continue;
+            const uint16_t d = b == 0 ? 0 : kSri2Distance;
+            const uint16_t masks[4] = {static_cast<uint16_t>(sri1_acmsk(0) + d),
+                                       static_cast<uint16_t>(sri1_acmsk(1) + d),
+                                       static_cast<uint16_t>(sri1_acmsk(2) + d),
+                                       static_cast<uint16_t>(sri1_acmsk(3) + d)};
+            return any_bit14(masks) ? 0 : 12;
+        }
+    }
+    for (uint32_t b = 0; b < num_cpu_blocks(); ++b) {
+        uint32_t p = 0;
+        get_cpu_block_opoint(b, &p);
+        if (p != opoint) continue;
+        const uint16_t masks[4] = {cpu_reg(b, tc::acmsk(0)), cpu_reg(b, tc::acmsk(1)),
+                                   cpu_reg(b, tc::acmsk(2)), cpu_reg(b, tc::acmsk(3))};
+        return any_bit14(masks) ? 0 : 12;
+    }
+    if (opoint == kOpointSpb) {
+        const uint16_t masks[4] = {spb_acmsk(0), spb_acmsk(1), spb_acmsk(2), spb_acmsk(3)};
+        return any_bit14(masks) ? 0 : 12;
+    }
+    return 12;
+}
+
+// ----- refresh ------------------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::refresh_from_registers() {
+    for (uint32_t b = 0; b < bus_block_count_; ++b) {
+        uint32_t p = 0;
+        get_bus_block_opoint(b, &p);
+    }
+    std::memset(trig_info_, 0, sizeof trig_info_);
+    for (uint32_t b = 0; b < num_cpu_blocks() && b < kMaxCpuBlocks; ++b) {
+        zeptcl_dtu_ctrl_trig_st trig;
+        std::memset(&trig, 0, sizeof trig);
+        read_cpu_data_trigger(b, trig);
+        zeptcl_ptu_ctrl_st ptu;
+        std::memset(&ptu, 0, sizeof ptu);
+        read_ip_trigger(b, ptu);
+    }
+    uint32_t action = 0;
+    zeptcl_dtu_ctrl_trig_st trig;
+    if (!gen2()) {
+        if (bus_block_count_ != 0) {
+            for (uint32_t b = 0; b < bus_block_count_; ++b) {
+                std::memset(&trig, 0, sizeof trig);
+                get_bus_data_trigger(b, trig);
+            }
+            get_sri_error_trigger(&action);
+        }
+        std::memset(&trig, 0, sizeof trig);
+        get_spb_data_trigger(trig);
+        get_reset_trigger(&action);
+        get_krab_suspend_trigger(&action);
+        get_spb_error_trigger(&action);
+    } else {
+        if (bus_block_count_ != 0) {
+            get_krab_suspend_trigger(&action);
+            get_sri_error_trigger(&action);
+            for (uint32_t b = 0; b < bus_block_count_; ++b) {
+                std::memset(&trig, 0, sizeof trig);
+                get_bus_data_trigger(b, trig);
+            }
+        }
+        if (has_spb_opoint()) {
+            std::memset(&trig, 0, sizeof trig);
+            get_spb_data_trigger(trig);
+            get_reset_trigger(&action);
+            get_spb_error_trigger(&action);
+        }
+    }
+    TaskQualifier task;
+    std::memset(&task, 0, sizeof task);
+    get_task_qualifier(task);
+    zctrl_recbuf_ctrl_st buffer;
+    get_recbuf(&buffer);
+}
+
+}  // namespace zept

@@ -1,0 +1,648 @@
+// SPB and bus observation of the full trace module of generations 1 and 2: status trace, bus error
+// triggers, the assignment of observation points to the two bus blocks, data observation with its
+// data trigger (plain and task-qualified), and the task qualifier.
+//
+// The SPB block watches the peripheral bus (point 176). The SRI block watches the crossbar through
+// two bus blocks with their comparator groups SRI1 and SRI2; each block is connected to one source
+// by a field of ZEPT_MUX.
+#include <cstdio>
+#include <cstring>
+
+#include "comparison_expr.h"
+#include "config_ops.h"
+#include "config_regs_k12g.h"
+#include "config_regs_k12g_regs.h"
+
+namespace zept {
+
+using namespace k12g;
+
+namespace {
+
+constexpr uint32_t kOpointSri = 249;
+constexpr uint32_t kTaskStateAddress = 0x8FE71000u;
+
+// Texts of trig_text_ used here.
+constexpr uint32_t kTextTask = 0;
+constexpr uint32_t kTextSpb = 1;
+constexpr uint32_t kTextSri0 = 2;
+
+}  // namespace
+
+// ----- parameter sets -----------------------------------------------------------------------------
+
+CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::spb_params() const {
+    BusParams p{};
+    p.range_evt = spb_evt(0);
+    p.range_state_field = 14;
+    for (uint16_t k = 0; k < 3; ++k) {
+        p.bnd[k] = spb_eabnd(k);
+        p.rng[k] = spb_earng(k);
+    }
+    p.master_msk = spb_acmsk(0);
+    p.master_bnd = spb_acbnd(0);
+    p.master_rng = spb_acrng(0);
+    p.master_evt = spb_evt(0);
+    p.master_field = 8;
+    for (uint16_t i = 0; i < 4; ++i) p.act[i] = spb_act(static_cast<uint16_t>(2 + i));
+    p.act_value = 0xC0;
+    p.trig = DataTriggerRegs{spb_eabnd(3), spb_earng(3), false,         spb_wdmsk(1),
+                             spb_wdsgn(1), spb_wdbnd(1), spb_wdrng(1), spb_evt(1),
+                             3,            5,            14,           0xCFFBF33Fu};
+    p.kind_bnd = spb_acbnd(1);
+    p.kind_rng = spb_acrng(1);
+    p.kind_msk = spb_acmsk(1);
+    p.wp_reg = spb_act(7);
+    p.wp_code = 1;
+    p.rec_reg = spb_act(10);
+    p.rec_shift = 0;
+    p.rec_value = 0xC1;
+    return p;
+}
+
+CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::bus_params(uint32_t block) const {
+    const uint16_t d = block == 0 ? 0 : kSri2Distance;
+    auto at = [d](uint16_t n) { return static_cast<uint16_t>(n + d); };
+    BusParams p{};
+    p.range_evt = block == 0 ? sri_evt(11) : sri_evt(15);
+    p.range_state_field = 12;
+    for (uint16_t k = 0; k < 3; ++k) {
+        p.bnd[k] = at(sri1_eabnd(k));
+        p.rng[k] = at(sri1_earng(k));
+    }
+    p.master_msk = at(sri1_acmsk(0));
+    p.master_bnd = at(sri1_acbnd(0));
+    p.master_rng = at(sri1_acrng(0));
+    p.master_evt = p.range_evt;
+    p.master_field = 5;
+    const uint16_t first_act = block == 0 ? 2 : 6;
+    for (uint16_t i = 0; i < 4; ++i) p.act[i] = sri_act(static_cast<uint16_t>(first_act + i));
+    p.act_value = block == 0 ? 0xCB : 0xCF;
+    p.trig = DataTriggerRegs{at(sri1_eabnd(3)), at(sri1_earng(3)), true,
+                             at(sri1_wdmsk(1)), at(sri1_wdsgn(1)), at(sri1_wdbnd(1)),
+                             at(sri1_wdrng(1)), block == 0 ? sri_evt(10) : sri_evt(14),
+                             3,                 4,                 12,
+                             0xFCFFEC3Fu};
+    p.kind_bnd = at(sri1_acbnd(1));
+    p.kind_rng = at(sri1_acrng(1));
+    p.kind_msk = at(sri1_acmsk(1));
+    p.wp_reg = block == 0 ? sri_act(14) : sri_act(15);
+    p.wp_code = block == 0 ? 0xA : 0xE;
+    p.rec_reg = sri_act(18);
+    p.rec_shift = block == 0 ? 0 : 8;
+    p.rec_value = block == 0 ? 0xCA : 0xCE;
+    return p;
+}
+
+// ----- status trace -------------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::get_spb_dcu(uint32_t* dienc) {
+    const uint32_t evt = reg(spb_evt(14));
+    const uint32_t act = reg(spb_act(0));
+    if (evt == 0xFFFF7FFFu && act == 0xCE000000u) {
+        *dienc = ZCTRL_DIENC_ENABLED;
+    } else if (evt == 0 && act == 0) {
+        *dienc = ZCTRL_DIENC_DISABLED;
+    } else {
+        *dienc = ZCTRL_DIENC_COMPLEX;
+    }
+}
+
+void CZeptConfigRegsK12g::set_spb_dcu(uint32_t dienc) {
+    if (!begin_set()) return;
+    if (dienc == ZCTRL_DIENC_ENABLED) {
+        reg(spb_evt(14)) = 0xFFFF7FFFu;
+        reg(spb_act(0)) = 0xCE000000u;
+    } else if (dienc == ZCTRL_DIENC_DISABLED) {
+        reg(spb_evt(14)) = 0;
+        reg(spb_act(0)) = 0;
+    }
+}
+
+void CZeptConfigRegsK12g::get_bus_block_dcu(uint32_t* dienc) {
+    const uint32_t act = reg(sri_act(0));
+    if (act == 0xAD000000u) {
+        *dienc = ZCTRL_DIENC_ENABLED;
+    } else if (act == 0) {
+        *dienc = ZCTRL_DIENC_DISABLED;
+    } else {
+        *dienc = ZCTRL_DIENC_COMPLEX;
+    }
+}
+
+void CZeptConfigRegsK12g::set_bus_block_dcu(uint32_t dienc) {
+    if (!begin_set()) return;
+    if (dienc == ZCTRL_DIENC_ENABLED) reg(sri_act(0)) = 0xAD000000u;
+    if (dienc == ZCTRL_DIENC_DISABLED) reg(sri_act(0)) = 0;
+}
+
+// ----- bus error triggers -------------------------------------------------------------------------
+
+namespace {
+
+// Registers of one error trigger: its event, its action and a byte of the recording register.
+struct ErrorTrigger {
+    uint16_t evt, act, rec;
+    uint32_t shift;       // position of the byte in the recording register
+    uint32_t evt_on;      // event value of an active trigger
+    uint32_t act_on;      // action value of an active trigger
+    uint32_t rec_on;      // byte value of a recording trigger
+    uint32_t opoint, index;
+    const char* name;
+    const char* text;
+};
+
+const ErrorTrigger kSpbError = {spb_evt(13), spb_act(9), spb_act(10), 16, 0xFFFEFFFFu, 0xCD0000u,
+                                0xCD, kOpointSpb, 3, "Trig SPB Error", "SPB Error Trigger"};
+const ErrorTrigger kSriError = {sri_evt(9), sri_act(17), sri_act(18), 24, 0xFFBFFFFFu, 0xC9000000u,
+                                0xC9, kOpointSri, 7, "Trig SRI Error", "SRI Error Trigger"};
+
+}  // namespace
+
+namespace {
+
+uint32_t read_error_trigger(const RegisterImage& regs, const ErrorTrigger& t) {
+    const uint32_t byte = (regs[t.rec] >> t.shift) & 0xFFu;
+    const uint32_t evt = regs[t.evt];
+    const uint32_t act = regs[t.act];
+    if (evt == 0 && act == 0 && byte == 0) return ZCTRL_TGACT_DISABLED;
+    if (evt == t.evt_on && act == t.act_on && byte == 0) return ZCTRL_TGACT_WATCHPOINT;
+    if (evt == t.evt_on && act == t.act_on && byte == t.rec_on) return ZCTRL_TGACT_TRACE_REC;
+    return ZCTRL_TGACT_COMPLEX;
+}
+
+void write_error_trigger(RegisterImage& regs, const ErrorTrigger& t, uint32_t tgact) {
+    switch (tgact) {
+        case ZCTRL_TGACT_DISABLED:
+            regs[t.evt] = 0;
+            regs[t.act] = 0;
+            regs[t.rec] &= ~(0xFFu << t.shift);
+            break;
+        case ZCTRL_TGACT_WATCHPOINT:
+            regs[t.evt] = t.evt_on;
+            regs[t.act] = t.act_on;
+            regs[t.rec] &= ~(0xFFu << t.shift);
+            break;
+        case ZCTRL_TGACT_TRACE_REC:
+            regs[t.evt] = t.evt_on;
+            regs[t.act] = t.act_on;
+            regs[t.rec] |= t.rec_on << t.shift;
+            break;
+        default:
+            break;
+    }
+}
+
+void describe_error_trigger(TriggerInfo* info, const ErrorTrigger& t, uint32_t tgact) {
+    if (info == nullptr) return;
+    std::memset(info, 0, sizeof *info);
+    info->index = t.index;
+    if (tgact != ZCTRL_TGACT_WATCHPOINT && tgact != ZCTRL_TGACT_TRACE_REC) return;
+    info->opoint = t.opoint;
+    info->name = t.name;
+    info->text = t.text;
+    if (tgact == ZCTRL_TGACT_TRACE_REC) info->rec_trigger = 1;
+}
+
+}  // namespace
+
+void CZeptConfigRegsK12g::get_spb_error_trigger(uint32_t* tgact) {
+    *tgact = read_error_trigger(regs_, kSpbError);
+    describe_error_trigger(get_trigger_info(kSpbError.opoint, kSpbError.index), kSpbError, *tgact);
+}
+
+void CZeptConfigRegsK12g::set_spb_error_trigger(uint32_t tgact) {
+    if (!begin_set()) return;
+    write_error_trigger(regs_, kSpbError, tgact);
+}
+
+void CZeptConfigRegsK12g::get_sri_error_trigger(uint32_t* tgact) {
+    *tgact = read_error_trigger(regs_, kSriError);
+    describe_error_trigger(get_trigger_info(kSriError.opoint, kSriError.index), kSriError, *tgact);
+}
+
+void CZeptConfigRegsK12g::set_sri_error_trigger(uint32_t tgact) {
+    if (!begin_set()) return;
+    write_error_trigger(regs_, kSriError, tgact);
+}
+
+// ----- bus-block assignment -----------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::claim_bus_block(uint32_t block) {
+    // Code 14 (no source) with the enable bit: the block is reserved for this configuration.
+    if (block == 0) {
+        reg(MUX) = (reg(MUX) & ~0xFFu) | 0x8Eu;
+    } else {
+        bus1_claimed_ = 1;
+        reg(MUX) = (reg(MUX) & ~0xFF00u) | 0x8E00u;
+    }
+}
+
+void CZeptConfigRegsK12g::get_bus_block_opoint(uint32_t block, uint32_t* opoint) {
+    if (!bus_block_ok(block)) return;
+    *opoint = 0;
+    if (gen2()) {
+        if (block == 0) {
+            switch ((reg(MUX) >> 16) & 0xFu) {
+                case 0: *opoint = 0; break;
+                case 9: *opoint = ZCTRL_OPOINT_LMU0; break;
+                case 10: *opoint = ZCTRL_OPOINT_OLDA; break;
+                case 12: *opoint = ZCTRL_OPOINT_SPU0; break;
+                case 13: *opoint = ZCTRL_OPOINT_OTGB; break;
+                default: *opoint = ZCTRL_OPOINT_COMPLEX; break;
+            }
+        } else {
+            switch ((reg(MUX) >> 24) & 0xFu) {
+                case 0: *opoint = 0; break;
+                case 11: *opoint = ZCTRL_OPOINT_DMA; break;
+                case 12: *opoint = ZCTRL_OPOINT_SPU1; break;
+                default: *opoint = ZCTRL_OPOINT_COMPLEX; break;
+            }
+        }
+        return;
+    }
+    const uint32_t slot = block == 0 ? 0 : 1;
+    const uint32_t code = (reg(MUX) >> (slot * 8)) & 0xFu;
+    uint32_t out = 0;
+    switch (code) {
+        case 0: {
+            // An unassigned block that carries data observation counts as observing SRI.CPU0.
+            zeptcl_dtu_ctrl_st current;
+            zeptcl_dtu_ctrl_st initial;
+            std::memset(&current, 0, sizeof current);
+            std::memset(&initial, 0, sizeof initial);
+            init_dtu_ctrl(current);
+            init_dtu_ctrl(initial);
+            get_bus_block_dtu_ctrl(block, &current);
+            const bool differs = std::memcmp(&current, &initial, sizeof current) != 0;
+            if (slot == 0) {
+                out = differs ? ZCTRL_OPOINT_SRICPU0 : 0;
+            } else if (differs || bus1_claimed_) {
+                out = ZCTRL_OPOINT_SRICPU0;
+            } else {
+                claim_bus_block(1);
+            }
+            break;
+        }
+        case 1: out = ZCTRL_OPOINT_SRICPU1; break;
+        case 2: out = ZCTRL_OPOINT_SRICPU2; break;
+        case 4: out = ZCTRL_OPOINT_SRI_LMU; break;
+        case 6: out = ZCTRL_OPOINT_PMU_DF; break;
+        case 7: out = is_qv1fx() ? ZCTRL_OPOINT_PMU_PF01 : ZCTRL_OPOINT_PMU_PF0; break;
+        case 8: out = is_qv1fx() ? ZCTRL_OPOINT_PMU_PF23 : ZCTRL_OPOINT_PMU_PF1; break;
+        case 15: out = slot == 0 ? ZCTRL_OPOINT_XBAR : 0; break;
+        default: out = 0; break;
+    }
+    *opoint = out;
+    bus_opoint_[slot] = out;
+}
+
+void CZeptConfigRegsK12g::set_bus_block_opoint(uint32_t block, uint32_t opoint) {
+    if (read_only_ || !bus_block_ok(block)) return;
+    uint32_t current = 0;
+    get_bus_block_opoint(block, &current);
+    if (current == opoint) return;
+    begin_set();
+    if (opoint == 0) {
+        zeptcl_dtu_ctrl_st initial;
+        init_dtu_ctrl(initial);
+        set_bus_block_dtu_ctrl(block, &initial);
+    }
+    if (gen2()) {
+        uint32_t code = 0;
+        if (block == 0) {
+            switch (opoint) {
+                case ZCTRL_OPOINT_LMU0: code = 9; break;
+                case ZCTRL_OPOINT_OLDA: code = 10; break;
+                case ZCTRL_OPOINT_SPU0: code = 12; break;
+                case ZCTRL_OPOINT_OTGB: code = 13; break;
+                default: code = 0; break;
+            }
+            reg(MUX) = (reg(MUX) & ~0xF0000u) | (code << 16);
+        } else {
+            switch (opoint) {
+                case ZCTRL_OPOINT_DMA: code = 11; break;
+                case ZCTRL_OPOINT_SPU1: code = 12; break;
+                default: code = 0; break;
+            }
+            reg(MUX) = (reg(MUX) & ~0xF000000u) | (code << 24);
+        }
+        return;
+    }
+    uint32_t code = 14;  // no source
+    switch (opoint) {
+        case ZCTRL_OPOINT_SRICPU0: code = block == 0 ? 14 : 0; break;
+        case ZCTRL_OPOINT_SRICPU1: code = 1; break;
+        case ZCTRL_OPOINT_SRICPU2: code = 2; break;
+        case ZCTRL_OPOINT_SRI_LMU: code = 4; break;
+        case ZCTRL_OPOINT_PMU_DF: code = 6; break;
+        case ZCTRL_OPOINT_PMU_PF0:
+        case ZCTRL_OPOINT_PMU_PF01: code = 7; break;
+        case ZCTRL_OPOINT_PMU_PF1:
+        case ZCTRL_OPOINT_PMU_PF23: code = 8; break;
+        case ZCTRL_OPOINT_XBAR: code = block == 0 ? 15 : 14; break;
+        default: code = 14; break;
+    }
+    if (block == 0) {
+        reg(MUX) = (reg(MUX) & ~0xFFu) | code | 0x80u;
+    } else {
+        bus1_claimed_ = 1;
+        reg(MUX) = (reg(MUX) & ~0xFF00u) | ((code | 0x80u) << 8);
+    }
+}
+
+uint32_t CZeptConfigRegsK12g::get_bus_block_state(uint32_t block) {
+    if (!bus_block_ok(block)) return 0;
+    uint32_t opoint = 0;
+    get_bus_block_opoint(block, &opoint);
+    if (opoint == 0) return 0;
+    constexpr uint32_t kPlain = 0xFCFFFBD5u;
+    if (reg(sri_evt(0)) == 0 && reg(sri_evt(1)) == 0 && reg(sri_evt(2)) == 0 &&
+        (reg(sri_evt(11)) & kPlain) == kPlain) {
+        return 1;
+    }
+    return 255;
+}
+
+// ----- data observation ---------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::get_block_dtu(const BusParams& p, zeptcl_dtu_ctrl_st& rec, bool spb) {
+    get_range_qual(p.range_evt, p.range_state_field, p.bnd, p.rng, rec.tq);
+    if (spb && (rec.tq.ar_data[0].ctrl == ZCTRL_RANGE_IN || rec.tq.ar_data[0].ctrl == ZCTRL_RANGE_OO)) {
+        rec.tq.rqdop = rec.tq.ar_data[0].ctrl;
+    }
+    get_bus_master_qual(p.master_msk, p.master_bnd, p.master_rng, p.master_evt, p.master_field,
+                        rec.tq);
+    rec.tq.obdtm = get_trace_mode(p.act, p.act_value);
+}
+
+void CZeptConfigRegsK12g::get_spb_dtu_ctrl(zeptcl_dtu_ctrl_st* out) {
+    init_dtu_ctrl(*out);
+    get_block_dtu(spb_params(), *out, true);
+    get_spb_data_trigger(out->trig);
+}
+
+void CZeptConfigRegsK12g::set_spb_dtu_ctrl(const zeptcl_dtu_ctrl_st* in) {
+    if (!begin_set()) return;
+    const BusParams p = spb_params();
+    set_range_qual(p.range_evt, p.range_state_field, p.bnd, p.rng, in->tq);
+    set_bus_master_qual(p.master_msk, p.master_bnd, p.master_rng, p.master_evt, p.master_field,
+                        in->tq);
+    set_trace_mode(p.act, p.act_value, in->tq.obdtm);
+    set_spb_data_trigger(in->trig);
+}
+
+void CZeptConfigRegsK12g::get_bus_block_dtu_ctrl(uint32_t block, zeptcl_dtu_ctrl_st* out) {
+    init_dtu_ctrl(*out);
+    if (!bus_block_ok(block)) return;
+    get_block_dtu(bus_params(block), *out, false);
+    get_bus_data_trigger(block, out->trig);
+}
+
+void CZeptConfigRegsK12g::set_bus_block_dtu_ctrl(uint32_t block, const zeptcl_dtu_ctrl_st* in) {
+    if (read_only_ || !bus_block_ok(block)) return;
+    begin_set();
+    const BusParams p = bus_params(block);
+    set_range_qual(p.range_evt, p.range_state_field, p.bnd, p.rng, in->tq);
+    set_bus_master_qual(p.master_msk, p.master_bnd, p.master_rng, p.master_evt, p.master_field,
+                        in->tq);
+    set_trace_mode(p.act, p.act_value, in->tq.obdtm);
+    set_bus_data_trigger(block, in->trig);
+}
+
+void CZeptConfigRegsK12g::get_bus_block_task_dtu_ctrl(uint32_t block, TaskDtuCtrl* out) {
+    std::memset(out, 0, sizeof *out);
+    if (!bus_block_ok(block)) return;
+    const BusParams p = bus_params(block);
+    get_task_qualifier(out->task);
+    get_task_range_qual(out->tq);
+    get_bus_master_qual(p.master_msk, p.master_bnd, p.master_rng, p.master_evt, p.master_field,
+                        out->tq);
+    out->tq.obdtm = get_trace_mode(p.act, p.act_value);
+    get_bus_data_trigger(block, out->trig);
+}
+
+void CZeptConfigRegsK12g::set_bus_block_task_dtu_ctrl(uint32_t block, const TaskDtuCtrl* in) {
+    if (read_only_ || !bus_block_ok(block)) return;
+    begin_set();
+    const BusParams p = bus_params(block);
+    set_task_qualifier(in->task);
+    set_task_range_qual(in->tq);
+    set_bus_master_qual(p.master_msk, p.master_bnd, p.master_rng, p.master_evt, p.master_field,
+                        in->tq);
+    set_trace_mode(p.act, p.act_value, in->tq.obdtm);
+    set_bus_data_trigger(block, in->trig);
+}
+
+// ----- data triggers ------------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::describe_data_trigger(TriggerInfo* info, uint32_t opoint,
+                                                const char* name, char* text,
+                                                const zeptcl_dtu_ctrl_trig_st& trig, uint8_t width,
+                                                bool otgb_form) {
+    if (info == nullptr) return;
+    const uint32_t index = info->index;
+    std::memset(info, 0, sizeof *info);
+    info->index = index;
+    const uint32_t a = trig.tgact;
+    if (a != ZCTRL_TGACT_TRACE_REC && a != ZCTRL_TGACT_WATCHPOINT && a != ZCTRL_TGACT_WP_WITH_TS) {
+        return;
+    }
+    text[0] = '\0';
+    if (otgb_form) {
+        format_data_range(text, kTriggerTextSize, 32, trig.dr, 127, 127);
+    } else {
+        format_data_condition(text, kTriggerTextSize, &trig, width);
+    }
+    info->opoint = opoint;
+    info->name = name;
+    info->text = text;
+    if (a == ZCTRL_TGACT_TRACE_REC) info->rec_trigger = 1;
+}
+
+void CZeptConfigRegsK12g::get_data_trigger(const BusParams& p, zeptcl_dtu_ctrl_trig_st& trig) {
+    get_addr_data_trigger(p.trig, trig);
+    get_access_kind(p.kind_bnd, p.kind_rng, p.kind_msk, trig);
+    const uint32_t w = get_wp_action(p.wp_reg, p.wp_code);
+    const uint32_t byte = (reg(p.rec_reg) >> p.rec_shift) & 0xFFu;
+    const uint32_t r = byte == 0 ? ZCTRL_TGACT_DISABLED
+                       : byte == p.rec_value ? ZCTRL_TGACT_TRACE_REC
+                                             : ZCTRL_TGACT_COMPLEX;
+    trig.tgact = combine_tgact(trig.tgact, w, r);
+}
+
+void CZeptConfigRegsK12g::get_spb_data_trigger(zeptcl_dtu_ctrl_trig_st& trig) {
+    get_data_trigger(spb_params(), trig);
+    const uint32_t ts = reg(spb_act(14));
+    if (trig.tgact == ZCTRL_TGACT_WATCHPOINT) {
+        trig.tgact = ts == 0 ? ZCTRL_TGACT_WATCHPOINT
+                     : ts == 0xC100u ? ZCTRL_TGACT_WP_WITH_TS
+                                     : ZCTRL_TGACT_COMPLEX;
+    } else if (trig.tgact == ZCTRL_TGACT_TIMESTAMP && ts != 0xC100u) {
+        trig.tgact = ZCTRL_TGACT_COMPLEX;
+    }
+    describe_data_trigger(get_trigger_info(kOpointSpb, 1), kOpointSpb, "Trig SPB Data",
+                          trig_text(kTextSpb), trig, 32, false);
+}
+
+void CZeptConfigRegsK12g::get_bus_data_trigger(uint32_t block, zeptcl_dtu_ctrl_trig_st& trig) {
+    if (!bus_block_ok(block)) return;
+    const BusParams p = bus_params(block);
+    get_data_trigger(p, trig);
+    const uint32_t ts = (reg(sri_act(26)) >> p.rec_shift) & 0xFFu;
+    if (trig.tgact == ZCTRL_TGACT_WATCHPOINT) {
+        trig.tgact = ts == 0 ? ZCTRL_TGACT_WATCHPOINT
+                     : ts == p.rec_value ? ZCTRL_TGACT_WP_WITH_TS
+                                         : ZCTRL_TGACT_COMPLEX;
+    } else if (trig.tgact == ZCTRL_TGACT_TIMESTAMP && ts != p.rec_value) {
+        trig.tgact = ZCTRL_TGACT_COMPLEX;
+    }
+    const uint32_t slot = block == 0 ? 0 : 1;
+    char* text = trig_text(kTextSri0 + slot);
+    if (!gen2()) {
+        describe_data_trigger(get_trigger_info(kOpointSri, 4 + slot), bus_opoint_[slot],
+                              "Trig SRI Data", text, trig, 64, false);
+        return;
+    }
+    uint32_t opoint = 0;
+    get_bus_block_opoint(block, &opoint);
+    const bool otgb = opoint == ZCTRL_OPOINT_OTGB;
+    describe_data_trigger(get_trigger_info(opoint, 4 + slot), opoint,
+                          otgb ? "Trig OTGB" : "Trig SRI Data", text, trig, 64, otgb);
+}
+
+void CZeptConfigRegsK12g::set_data_trigger(const BusParams& p,
+                                           const zeptcl_dtu_ctrl_trig_st& trig) {
+    set_addr_data_trigger(p.trig, trig);
+    set_access_kind(p.kind_bnd, p.kind_rng, p.kind_msk, trig);
+    set_wp_action(p.wp_reg, p.wp_code, trig.tgact);
+}
+
+void CZeptConfigRegsK12g::set_spb_data_trigger(const zeptcl_dtu_ctrl_trig_st& trig) {
+    if (trig.tgact == ZCTRL_TGACT_COMPLEX) return;
+    set_data_trigger(spb_params(), trig);
+    uint32_t& rec = reg(spb_act(10));
+    uint32_t& ts = reg(spb_act(14));
+    switch (trig.tgact) {
+        case ZCTRL_TGACT_TRACE_REC:
+            rec |= 0xC1u;
+            ts = 0;
+            break;
+        case ZCTRL_TGACT_DISABLED:
+        case ZCTRL_TGACT_WATCHPOINT:
+            rec &= ~0xFFu;
+            ts = 0;
+            break;
+        case ZCTRL_TGACT_WP_WITH_TS:
+        case ZCTRL_TGACT_TIMESTAMP:
+            rec &= ~0xFFu;
+            ts = 0xC100u;
+            break;
+        default:
+            break;
+    }
+}
+
+void CZeptConfigRegsK12g::set_bus_data_trigger(uint32_t block, const zeptcl_dtu_ctrl_trig_st& trig) {
+    if (trig.tgact == ZCTRL_TGACT_COMPLEX || !bus_block_ok(block)) return;
+    const BusParams p = bus_params(block);
+    set_data_trigger(p, trig);
+    uint32_t& rec = reg(sri_act(18));
+    uint32_t& ts = reg(sri_act(26));
+    rec &= ~(0xFFu << p.rec_shift);
+    ts &= ~(0xFFu << p.rec_shift);
+    if (trig.tgact == ZCTRL_TGACT_TRACE_REC) rec |= p.rec_value << p.rec_shift;
+    if (trig.tgact == ZCTRL_TGACT_WP_WITH_TS || trig.tgact == ZCTRL_TGACT_TIMESTAMP) {
+        ts |= p.rec_value << p.rec_shift;
+    }
+}
+
+// ----- task qualifier -----------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::get_task_qualifier(TaskQualifier& task) {
+    if (reg(sri_evt(0)) != 0xFFEFEFEFu || reg(sri_evt(1)) != 0xFFEFDFEFu ||
+        reg(sri_evt(2)) != 0xFFEFEFEFu) {
+        return;
+    }
+    std::memset(&task, 0, sizeof task);
+    if (reg(sri1_eabnd(1)) == kTaskStateAddress) {
+        task.cpu = static_cast<uint8_t>(((reg(sri1_acbnd(2)) >> 1) & 0xFu) - 1u);
+        task.valid = 1;
+        task.task = reg(sri1_wdbnd(2)) & 0xFFFFFFu;
+        if (reg(sri1_wdmsk(2)) == 0xFFFFFFFFu) {
+            task.vm_valid = 1;
+            task.vm = static_cast<uint8_t>(reg(sri1_wdbnd(2)) >> 24);
+        }
+    }
+    TriggerInfo* on = get_trigger_info(kOpointModule, 6);
+    TriggerInfo* off = get_trigger_info(kOpointModule, 7);
+    std::memset(on, 0, sizeof *on);
+    std::memset(off, 0, sizeof *off);
+    on->index = 6;
+    off->index = 7;
+    if (!task.valid) return;
+    char* text = trig_text(kTextTask);
+    if (task.vm_valid) {
+        std::snprintf(text, kTriggerTextSize, "CPU%u VM%u TASK%u", static_cast<unsigned>(task.cpu),
+                      static_cast<unsigned>(task.vm), static_cast<unsigned>(task.task));
+    } else {
+        std::snprintf(text, kTriggerTextSize, "CPU%u TASK%u", static_cast<unsigned>(task.cpu),
+                      static_cast<unsigned>(task.task));
+    }
+    on->opoint = kOpointModule;
+    on->name = "STDSW TASK ON";
+    on->text = text;
+    *off = *on;
+    off->index = 7;
+    off->name = "STDSW TASK off";
+}
+
+void CZeptConfigRegsK12g::set_task_qualifier(const TaskQualifier& task) {
+    reg(sri_evt(0)) = 0xFFEFEFEFu;
+    reg(sri_evt(1)) = 0xFFEFDFEFu;
+    reg(sri_evt(2)) = 0xFFEFEFEFu;
+    reg(sri_act(20)) = 0xC2C10000u;
+    reg(mcx_evt(7)) = 0xBFFFFFFFu;
+    reg(mcx_evt(12)) = 0xFFEFFFFFu;
+    reg(mcx_evt(13)) = 0xFF9FFFFFu;
+    reg(mcx_ccl(15)) = 0xD0Cu;
+    reg(mcx_lmt(15)) = 0;
+    reg(mcx_act(10)) = 0x47000000u;
+    reg(mcx_act(11)) = 0x27000000u;
+    for (uint16_t k : {32, 41, 50, 59}) reg(mcx_act(k)) = 0xC7000000u;
+    if (gen2()) {
+        reg(sri_act(21)) = 0xC0000000u;
+        reg(mcx_act(72)) = 0xC7000000u;
+    } else {
+        reg(sri_act(19)) = 0xC0000000u;
+    }
+    const uint16_t task_regs[] = {sri1_eabnd(1),  sri1_earng(1),  sri1_eabnd(2),  sri1_earng(2),
+                                  sri1_acbnd(2),  sri1_acmsk(2),  sri1_wdsgn(2),  sri1_wdmsk(2),
+                                  sri1_wdhmsk(2), sri1_wdbnd(2),  sri1_wdhbnd(2), sri1_wdrng(2),
+                                  sri1_wdhrng(2)};
+    if (!task.valid) {
+        for (uint16_t n : task_regs) restore_default_reg(n);
+        return;
+    }
+    reg(sri1_eabnd(1)) = kTaskStateAddress;
+    reg(sri1_eabnd(2)) = kTaskStateAddress + 8;
+    reg(sri1_earng(1)) = 0;
+    reg(sri1_earng(2)) = 0x38;
+    uint32_t cpu = task.cpu;
+    if (descriptor_->num_cpus > 0 && cpu >= descriptor_->num_cpus) cpu = descriptor_->num_cpus - 1u;
+    reg(sri1_acbnd(2)) = (((cpu + 1u) & 0xFu) << 1) | 0x400u;
+    reg(sri1_acmsk(2)) = 0x41E;
+    reg(sri1_wdsgn(2)) = 0;
+    reg(sri1_wdrng(2)) = 0;
+    reg(sri1_wdhrng(2)) = 0;
+    reg(sri1_wdhmsk(2)) = 0;
+    reg(sri1_wdhbnd(2)) = 0;
+    reg(sri1_wdmsk(2)) = 0xFFFFFF;
+    reg(sri1_wdbnd(2)) = task.task;
+    if (task.vm_valid) {
+        reg(sri1_wdmsk(2)) |= 0xFF000000u;
+        reg(sri1_wdbnd(2)) |= static_cast<uint32_t>(task.vm) << 24;
+    }
+}
+
+}  // namespace zept

@@ -1,0 +1,330 @@
+// CPU observation blocks of the full trace module of generations 1 and 2: which point a block
+// observes (multiplexer fields), finding a block for a point (with relocation of a block's
+// settings), status trace, the call-flow query and the context-save-area operations, which these
+// generations do not support.
+//
+// Which point a block observes lives only in the register image: ZEPT_MUX (both generations) and,
+// on generation 2, ZEPT_MUX_TC_RC, whose 2-bit field per core selects the core's bus side.
+#include <cstring>
+
+#include "config_ops.h"
+#include "config_regs_k12g.h"
+#include "config_regs_k12g_regs.h"
+#include "opoint_helpers.h"
+
+namespace zept {
+
+using namespace k12g;
+
+namespace {
+
+bool is_core_point(uint32_t opoint) { return opoint >= 192 && opoint <= 197; }
+bool is_sri_core_point(uint32_t opoint) { return opoint >= 208 && opoint <= 213; }
+
+// Generation-2 multiplexer field of a CPU block: shift and width mask in ZEPT_MUX.
+struct MuxField {
+    uint32_t shift, mask;
+};
+constexpr MuxField kK2gCpuFields[3] = {{0, 0xF}, {8, 0xF}, {28, 0x1}};
+constexpr MuxField kK1gCpuFields[2] = {{16, 0x7}, {20, 0x7}};
+
+}  // namespace
+
+bool CZeptConfigRegsK12g::block_observes_core(uint32_t block) const {
+    return block < 6 && core_flags_[block] != 0;
+}
+
+// ----- assignment ---------------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint) {
+    *opoint = 0;
+    if (!cpu_block_ok(block)) return;
+    const uint32_t mux = reg(MUX);
+    if (!gen2()) {
+        if (block > 1) return;
+        const uint32_t code = (mux >> kK1gCpuFields[block].shift) & kK1gCpuFields[block].mask;
+        if (block == 0) {
+            if (code >= 1 && code <= 3) *opoint = 191 + code;
+        } else {
+            if (code == 2 || code == 3) *opoint = 191 + code;
+            if (code == 4) *opoint = ZCTRL_OPOINT_OTGB;
+        }
+        return;
+    }
+    uint32_t out = 0;
+    uint32_t core_code = 0;  // 1..6 for core 0..5
+    if (block <= 2) {
+        const uint32_t code = (mux >> kK2gCpuFields[block].shift) & kK2gCpuFields[block].mask;
+        if (block == 2) {
+            core_code = code;  // 1: core 0
+        } else if (code >= 1 && code <= 6) {
+            if (!(block == 1 && code == 1 && reduced_module_ == 0)) core_code = code;
+        } else {
+            switch (code) {
+                case 9: out = block == 0 ? ZCTRL_OPOINT_LMU0 : 0; break;
+                case 10: out = block == 0 ? ZCTRL_OPOINT_OLDA : 0; break;
+                case 11: out = block == 1 ? ZCTRL_OPOINT_DMA : 0; break;
+                case 12: out = block == 0 ? ZCTRL_OPOINT_SPU0 : ZCTRL_OPOINT_SPU1; break;
+                case 13: out = ZCTRL_OPOINT_OTGB; break;
+                case 14: out = ZCTRL_OPOINT_OTGBM; break;
+                default: out = 0; break;
+            }
+        }
+    }
+    if (core_code != 0) {
+        const uint32_t core = core_code - 1;
+        const uint32_t side = (reg(MUX_TC_RC) >> (2 * core)) & 3u;
+        out = side == 2 ? ZCTRL_OPOINT_SRICPU0 + core : ZCTRL_OPOINT_CPU0 + core;
+    }
+    core_flags_[block] = is_core_point(out) ? 1 : 0;
+    *opoint = out;
+}
+
+uint32_t CZeptConfigRegsK12g::cpu_mux_code(uint32_t block, uint32_t opoint) const {
+    if (!gen2()) {
+        if (block == 0) return opoint >= 192 && opoint <= 194 ? opoint - 191 : 0;
+        if (opoint == 193 || opoint == 194) return opoint - 191;
+        return opoint == ZCTRL_OPOINT_OTGB ? 4 : 0;
+    }
+    const bool core = is_core_point(opoint) || is_sri_core_point(opoint);
+    const uint32_t core_code = core ? (cpu_opoint(opoint) - ZCTRL_OPOINT_CPU0 + 1) : 0;
+    switch (block) {
+        case 0:
+            if (core) return core_code;
+            switch (opoint) {
+                case ZCTRL_OPOINT_LMU0: return 9;
+                case ZCTRL_OPOINT_OLDA: return 10;
+                case ZCTRL_OPOINT_SPU0: return 12;
+                case ZCTRL_OPOINT_OTGB: return 13;
+                case ZCTRL_OPOINT_OTGBM: return 14;
+                default: return 0;
+            }
+        case 1:
+            if (core) return core_code;
+            switch (opoint) {
+                case ZCTRL_OPOINT_DMA: return 11;
+                case ZCTRL_OPOINT_SPU1: return 12;
+                case ZCTRL_OPOINT_OTGB: return 13;
+                case ZCTRL_OPOINT_OTGBM: return 14;
+                default: return 0;
+            }
+        case 2:
+            return core_code == 1 ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+void CZeptConfigRegsK12g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) {
+    if (read_only_ || !cpu_block_ok(block)) return;
+    begin_set();
+    if (opoint == 0) {
+        zeptcl_ptu_ctrl_st ptu;
+        std::memset(&ptu, 0, sizeof ptu);
+        set_cpu_block_ptu_ctrl(block, &ptu);
+        zeptcl_dtu_ctrl_st dtu;
+        init_dtu_ctrl(dtu);
+        set_cpu_block_dtu_ctrl(block, &dtu);
+        set_cpu_block_dcu(block, ZCTRL_DIENC_DISABLED);
+    }
+    const uint32_t code = cpu_mux_code(block, opoint);
+    if (!gen2()) {
+        if (block > 1) return;
+        const MuxField f = kK1gCpuFields[block];
+        reg(MUX) = (reg(MUX) & ~(f.mask << f.shift)) | (code << f.shift);
+        return;
+    }
+    if (block > 2) return;
+    const MuxField f = kK2gCpuFields[block];
+    reg(MUX) = (reg(MUX) & ~(f.mask << f.shift)) | ((code & f.mask) << f.shift);
+    if (is_core_point(opoint) || is_sri_core_point(opoint)) {
+        const uint32_t core = cpu_opoint(opoint) - ZCTRL_OPOINT_CPU0;
+        reg(MUX_TC_RC) &= ~(3u << (2 * core));
+        if (is_sri_core_point(opoint)) reg(MUX_TC_RC) |= 2u << (2 * core);
+    }
+    core_flags_[block] = is_core_point(opoint) ? 1 : 0;
+    if (core_flags_[block] == 0) {
+        // Only a block that observes a core itself can trace its program or status.
+        zeptcl_ptu_ctrl_st ptu;
+        std::memset(&ptu, 0, sizeof ptu);
+        set_cpu_block_ptu_ctrl(block, &ptu);
+        set_cpu_block_dcu(block, ZCTRL_DIENC_DISABLED);
+    }
+}
+
+// ----- finding a block for a point ----------------------------------------------------------------
+
+bool CZeptConfigRegsK12g::try_bus_blocks(uint32_t opoint) {
+    for (uint32_t b = 0; b < bus_block_count_; ++b) {
+        uint32_t p = 0;
+        get_bus_block_opoint(b, &p);
+        if (p == opoint) return true;
+        if (p != 0) continue;
+        set_bus_block_opoint(b, opoint);
+        get_bus_block_opoint(b, &p);
+        if (p == opoint) return true;
+    }
+    return false;
+}
+
+bool CZeptConfigRegsK12g::setup_opoint(uint32_t opoint) {
+    if (!begin_set()) return false;
+    return gen2() ? setup_opoint_k2g(opoint) : setup_opoint_k1g(opoint);
+}
+
+bool CZeptConfigRegsK12g::setup_opoint_k1g(uint32_t opoint) {
+    if (opoint == kOpointSpb) return true;  // the SPB point has no block
+    const bool cpu_point = opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast;
+    if (!cpu_point && try_bus_blocks(opoint)) return true;
+
+    const uint32_t blocks = num_cpu_blocks() < 2 ? num_cpu_blocks() : 2;
+    uint32_t held[2] = {0, 0};
+    uint32_t free_but_unable = 0;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        uint32_t p = 0;
+        get_cpu_block_opoint(b, &p);
+        held[b] = p;
+        if (p == opoint) return true;
+        if (p != 0) continue;
+        set_cpu_block_opoint(b, opoint);
+        get_cpu_block_opoint(b, &p);
+        if (p == opoint) return true;
+        ++free_but_unable;
+    }
+    if (free_but_unable == 0 || blocks < 2) return false;
+
+    // Swap: move the busy block's point and settings to the free block, then retry.
+    const uint32_t free_block = held[0] == 0 ? 0 : 1;
+    const uint32_t busy_block = 1 - free_block;
+    const uint32_t moved = held[busy_block];
+    if (moved == 0) return false;  // both blocks free: nothing to move out of the way
+    uint32_t p = 0;
+    set_cpu_block_opoint(free_block, moved);
+    get_cpu_block_opoint(free_block, &p);
+    if (p != moved) return false;
+    move_cpu_block(busy_block, free_block);
+    set_cpu_block_opoint(busy_block, opoint);
+    get_cpu_block_opoint(busy_block, &p);
+    return p == opoint;
+}
+
+bool CZeptConfigRegsK12g::setup_opoint_k2g(uint32_t opoint) {
+    if (opoint == kOpointSpb) return has_spb_opoint();
+    const bool cpu_point = opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast;
+    if (!cpu_point && try_bus_blocks(opoint)) return true;
+
+    const uint32_t blocks = num_cpu_blocks() < 3 ? num_cpu_blocks() : 3;
+    if (is_cpu_opoint(static_cast<int>(opoint))) {
+        // A core goes to one block only, in whichever of its forms.
+        const uint32_t core = cpu_opoint(opoint);
+        for (uint32_t b = 0; b < blocks; ++b) {
+            uint32_t p = 0;
+            get_cpu_block_opoint(b, &p);
+            if (is_cpu_opoint(static_cast<int>(p)) && cpu_opoint(p) == core) return p == opoint;
+        }
+    }
+
+    uint32_t held[3] = {0, 0, 0};
+    uint32_t free_but_unable = 0;
+    for (uint32_t i = blocks; i-- > 0;) {
+        uint32_t p = 0;
+        get_cpu_block_opoint(i, &p);
+        held[i] = p;
+        if (p == opoint) return true;
+        if (p != 0) continue;
+        if (opoint == ZCTRL_OPOINT_OTGB && i != 0) {
+            ++free_but_unable;  // the trigger bus is offered to block 0 only
+            continue;
+        }
+        set_cpu_block_opoint(i, opoint);
+        get_cpu_block_opoint(i, &p);
+        if (p == opoint) return true;
+        ++free_but_unable;
+    }
+    if (free_but_unable == 0 || blocks == 0) return false;
+
+    // Make room in block 0 by relocating its occupant.
+    bool block0_free = held[0] == 0;
+    if (blocks == 3 && held[2] == 0 &&
+        (held[0] == ZCTRL_OPOINT_CPU0 || held[0] == ZCTRL_OPOINT_SRICPU0)) {
+        set_cpu_block_opoint(2, held[0]);
+        move_cpu_block(0, 2);
+        block0_free = true;
+    } else if (!block0_free && blocks >= 2 && held[1] == 0) {
+        uint32_t p = 0;
+        set_cpu_block_opoint(1, held[0]);
+        get_cpu_block_opoint(1, &p);
+        if (p == held[0]) {
+            move_cpu_block(0, 1);
+            block0_free = true;
+        }
+    }
+    if (!block0_free) return false;
+    uint32_t p = 0;
+    set_cpu_block_opoint(0, opoint);
+    get_cpu_block_opoint(0, &p);
+    return p == opoint;
+}
+
+// ----- status trace -------------------------------------------------------------------------------
+
+uint32_t CZeptConfigRegsK12g::get_cpu_block_dcu(uint32_t block) {
+    if (!cpu_block_ok(block)) return ZCTRL_DIENC_DISABLED;
+    const uint32_t evt = reg(cpu_reg(block, tc::evt(gen2() ? 9 : 7)));
+    const uint32_t act = reg(cpu_reg(block, tc::act(0)));
+    const uint32_t evt_on = gen2() ? 0xF7FFFFFFu : 0xFF7FFFFFu;
+    const uint32_t act_on = gen2() ? 0xC9000000u : 0xC7000000u;
+    if (evt == evt_on && act == act_on) return ZCTRL_DIENC_ENABLED;
+    if (evt == 0 && act == 0) return ZCTRL_DIENC_DISABLED;
+    return ZCTRL_DIENC_COMPLEX;
+}
+
+void CZeptConfigRegsK12g::set_cpu_block_dcu(uint32_t block, uint32_t dienc) {
+    if (read_only_ || !cpu_block_ok(block)) return;
+    begin_set();
+    uint32_t& evt = reg(cpu_reg(block, tc::evt(gen2() ? 9 : 7)));
+    uint32_t& act = reg(cpu_reg(block, tc::act(0)));
+    if (dienc == ZCTRL_DIENC_ENABLED) {
+        evt = gen2() ? 0xF7FFFFFFu : 0xFF7FFFFFu;
+        act = gen2() ? 0xC9000000u : 0xC7000000u;
+    } else if (dienc == ZCTRL_DIENC_DISABLED) {
+        evt = 0;
+        act = 0;
+    }
+}
+
+// ----- call-flow query and context-save areas -----------------------------------------------------
+
+uint8_t CZeptConfigRegsK12g::get_cpu_block_cft(uint32_t block, uint8_t* unconditional,
+                                               uint16_t* field_high, uint16_t* field_low) {
+    *unconditional = 0;
+    *field_high = 0;
+    *field_low = 0;
+    if (!cpu_block_ok(block)) return 0;
+    // Program-trace actions: first, second (call flow), third; and the program-trace event.
+    const uint16_t first = cpu_reg(block, tc::act(gen2() ? 6 : 5));
+    const uint16_t second = cpu_reg(block, tc::act(gen2() ? 7 : 6));
+    const uint16_t third = cpu_reg(block, tc::act(gen2() ? 8 : 7));
+    const uint16_t evt = cpu_reg(block, tc::evt(gen2() ? 8 : 6));
+    const uint32_t on = gen2() ? 0xC8000000u : 0xC6000000u;
+    const uint32_t flow = reg(second);
+    if (reg(first) != 0 || reg(third) != 0) return 0;
+    if (flow != on && (flow & 0x60606060u) == 0) return 0;
+    bool both_bits = false;
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        if (((flow >> shift) & 0x60u) == 0x60u) both_bits = true;
+    }
+    if ((flow == on && reg(evt) == 0xFFFFFFFFu) || both_bits) *unconditional = 1;
+    const uint32_t cft = reg(cpu_reg(block, tc::CFT));
+    *field_high = static_cast<uint16_t>((cft >> 16) & 0x3FFu);
+    *field_low = static_cast<uint16_t>(cft & 0x3FFu);
+    return 1;
+}
+
+void CZeptConfigRegsK12g::get_cpu_block_dtu_exclude_csa(uint32_t, zctrl_addr_range_st* out) {
+    std::memset(out, 0, sizeof *out);
+}
+
+void CZeptConfigRegsK12g::set_cpu_block_dtu_exclude_csa(uint32_t, const zctrl_addr_range_st*) {}
+
+}  // namespace zept

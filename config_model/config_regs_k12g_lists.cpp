@@ -1,0 +1,193 @@
+// Configuration and clean-up lists of the full trace module of generations 1 and 2.
+//
+// The configuration list enables the debug system, clocks and initialises the trace memory (EMEM),
+// claims the trace module, writes every module register that differs from its default, adds the
+// trigger-source registers while the trigger bus is observed, and finally starts the module. The
+// clean-up list returns every register the configuration changed to its default.
+#include <cstring>
+
+#include "cbs_oec.h"
+#include "config_regs_k12g.h"
+#include "config_regs_k12g_regs.h"
+#include "regmap_k12g_full.h"
+
+namespace zept {
+
+using namespace k12g;
+
+namespace {
+
+// Debug-system registers outside the trace module.
+constexpr uint32_t kCbsOcntrl = 0xF000047Cu;
+constexpr uint32_t kCbsTrmc = 0xF000043Cu;
+constexpr uint32_t kCbsTlc = 0xF0000490u;
+constexpr uint32_t kCbsTl1st = 0xF0000494u;
+constexpr uint32_t kCpu0Tr0evt = 0xF881F000u;
+constexpr uint32_t kCpu0Dbgsr = 0xF881FD00u;
+
+// EMEM control registers, relative to the EMEM base.
+constexpr uint32_t kEmemClc = 0;
+constexpr uint32_t kEmemTileconfig = 32;
+constexpr uint32_t kEmemTilect = 40;
+constexpr uint32_t kEmemSbrctr = 52;
+constexpr uint32_t kEmemTileconfigxm = 64;
+
+constexpr uint32_t kFirstListed = 9;  // first register number the loop visits
+constexpr uint32_t kMemXtm = 2;
+constexpr uint32_t kQv1ExEd = 0x1DA083;
+
+}  // namespace
+
+bool CZeptConfigRegsK12g::never_taken(uint16_t n) const {
+    // Status, counter and identification registers.
+    switch (n) {
+        case 0: case 1: case 2: case 3: case 5: case 6: case 8:
+        case FIFOCTL: case TSUREFCNT: case TSUEMUCNT:
+        case 222: case 223: case 224: case 226: case 227:
+        case 357: case 358: case 359: case 361: case 362:
+        case SPBDCSTS:
+        case 560: case 561: case 562: case 575: case 576:
+            return true;
+        default:
+            break;
+    }
+    if (n >= mcx_cnt(0) && n <= mcx_cnt(kMcxCounters - 1) && (n - mcx_cnt(0)) % 3 == 0) return true;
+    if (gen2()) {
+        switch (n) {
+            case FIFOOVRCNT: case FIFONTNNOW: case 296: case 431:
+            case 728: case 729: case 730: case 732: case 733: case 802:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+void CZeptConfigRegsK12g::add_emem_list(RegisterList& list, uint32_t variant) {
+    const uint32_t e = emem_base_;
+    if (!gen2()) {
+        list.add(e + kEmemClc, 0x100, "EMEM_CLC");
+    } else if (variant != ZEPTL_CRSV_DAPEK2G) {
+        list.add(kCbsOcntrl, 0xC0, "CBS_OCNTRL");
+        list.add(e + kEmemClc, 0x100, "EMEM_CLC");
+        list.add(kCbsOcntrl, 0x40, "CBS_OCNTRL");
+    }
+    list.add(e + kEmemSbrctr, 2, "EMEM_SBRCTR");
+    list.add(e + kEmemSbrctr, 6, "EMEM_SBRCTR");
+    list.add(e + kEmemSbrctr, 14, "EMEM_SBRCTR");
+
+    uint32_t bottom = trace_mem_base_ + reg(FIFOBOT);
+    uint32_t top = trace_mem_base_ + reg(FIFOTOP);
+    const bool xtm = recbuf_.trace_memory == kMemXtm;
+    if (xtm) {
+        bottom += xtm_target_offset();
+        top += xtm_target_offset();
+        if (!gen2()) {
+            list.add(e + kEmemTileconfigxm, 0xF0001, "EMEM_TILECONFIGXM");
+            list.add(e + kEmemTileconfigxm, 0xA0001, "EMEM_TILECONFIGXM");
+        }
+        list.add(e + kEmemTilect, 0x30000, "EMEM_TILECT");
+    } else {
+        uint32_t tiles = 0;
+        uint32_t pairs = 0;
+        get_memory_tiles(&tiles, &pairs);
+        // Odd bits of the pair mask kept, even bits set, then inverted.
+        list.add(e + kEmemTileconfig, pairs | 0x55555555u, "EMEM_TILECONFIG");
+        list.add(e + kEmemTileconfig, pairs ^ 0x55555555u, "EMEM_TILECONFIG");
+        list.add(e + kEmemTilect, tiles, "EMEM_TILECT");
+        if (!gen2() && (device_type_ & device_id_mask) != kQv1ExEd) {
+            list.add(e + kEmemTileconfigxm, 0xF0001, "EMEM_TILECONFIGXM");
+        }
+    }
+    // Mark the buffer's first words and its last 32 bytes so that a read-out can tell them apart.
+    list.add(bottom, 0xFFFFFFFFu, "EMEM @FIFOBOT");
+    list.add(bottom + 4, 0xFFFFFFFFu, "EMEM @FIFOBOT+4");
+    list.add(bottom + 8, 0xFFFFFFFFu, "EMEM @FIFOBOT+8");
+    list.add(bottom + 12, 0xFFFFFFFFu, "EMEM @FIFOBOT+12");
+    list.add(bottom + 16, 0xFFFFFFFFu, "EMEM @FIFOBOT+16");
+    list.add(top - 31, 0xFFFFFFFFu, "EMEM @FIFOTOP-31");
+    list.add(e + kEmemTilect, xtm ? 0u : 0x30000u, "EMEM_TILECT");
+}
+
+void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
+                                          const char** names, uint16_t* count, uint32_t variant) {
+    RegisterList list(addresses, values, names, *count);
+
+    // Normalise the recording buffer from the image; the object's modified mark stays as it was.
+    const uint8_t modified = modified_;
+    zctrl_recbuf_ctrl_st buffer;
+    get_recbuf(&buffer);
+    set_recbuf(&buffer);
+    modified_ = modified;
+
+    const bool no_frills = variant == ZEPTL_CRSV_NO_FRILLS;
+    const bool debug_system = !no_frills && !(gen2() && variant == ZEPTL_CRSV_DAPEK2G);
+    if (debug_system) {
+        for (uint32_t i = 0; i < kCbsOecEnablePatternLength; ++i) {
+            list.add(kCbsOecAddress, kCbsOecEnablePattern[i], "CBS_OEC");
+        }
+        list.add(kCbsOcntrl, 0x300, "CBS_OCNTRL");
+        list.add(kCbsTrmc,
+                 recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? 0x100100u : 0x100000u,
+                 "CBS_TRMC");
+        if (variant == ZEPTL_CRSV_HAR) {
+            list.add(kCbsTlc, 0x30, "CBS_TLC");
+            list.add(kCbsTl1st, 1, "CBS_TL1ST");
+            list.add(kCpu0Tr0evt, 0, "CPU0_TR0EVT");
+            list.add(kCpu0Dbgsr, 4, "CPU0_DBGSR");
+        }
+    }
+
+    auto module_reg = [this, &list](uint16_t n, uint32_t value) {
+        list.add(module_start_ + k1g_reg_offset(n), value, k1g_reg_names[n]);
+    };
+    if (!no_frills) {
+        add_emem_list(list, variant);
+        module_reg(CLC, 0);
+        module_reg(SESSIDL, kZeptClaimIdLow);
+        module_reg(SESSIDH, kZeptClaimIdHigh);
+        module_reg(SESSIDL, kZeptClaimIdLow);
+        module_reg(SESSIDH, kZeptClaimIdHigh);
+        module_reg(CT, 0x8000);
+        module_reg(FIFOCTL, 0x8000);
+    }
+    module_reg(OCS, 0x12000000u);
+    if (!gen2()) {
+        if (!is_default_reg(MUX)) module_reg(MUX, reg(MUX) | 0x08888080u);
+    } else {
+        module_reg(MUX_TC_RC, reg(MUX_TC_RC) | 0x08008000u);
+        module_reg(MUX, reg(MUX) | 0xC0808080u);
+    }
+    for (uint16_t n = kFirstListed; n < k1g_num_regs; ++n) {
+        if (!reg_exists(n) || never_taken(n)) continue;
+        if (n == FIFOTOP || !is_default_reg(n)) module_reg(n, reg(n));
+    }
+    if (find_opoint_block(ZCTRL_OPOINT_OTGB, nullptr) < 100) ts16_.add_config_regs(list, variant);
+    if (!no_frills) {
+        if (variant != ZEPTL_CRSV_NO_START) module_reg(FIFOCTL, 0x4400);
+        if (variant == ZEPTL_CRSV_HAR) list.add(kCbsTlc, 0, "CBS_TLC");
+    }
+    *count = static_cast<uint16_t>(list.count());
+}
+
+void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values,
+                                           uint32_t* count) {
+    RegisterList list(addresses, values, nullptr, *count);
+    list.add(module_start_ + k1g_reg_offset(OCS), 0x10000000u);
+    for (uint16_t n = kFirstListed; n < k1g_num_regs; ++n) {
+        if (!reg_exists(n) || never_taken(n) || is_default_reg(n)) continue;
+        list.add(module_start_ + k1g_reg_offset(n), k1g_reg_default(n));
+        const bool counter_control =
+            n >= mcx_ccl(0) && n <= mcx_ccl(kMcxCounters - 1) && (n - mcx_ccl(0)) % 3 == 0;
+        if (counter_control) {
+            // The counter's limit goes back with its control, and is not visited again.
+            ++n;
+            list.add(module_start_ + k1g_reg_offset(n), k1g_reg_default(n));
+        }
+    }
+    if (find_opoint_block(ZCTRL_OPOINT_OTGB, nullptr) < 100) ts16_.add_cleanup_regs(list);
+    *count = list.count();
+}
+
+}  // namespace zept

@@ -1,0 +1,270 @@
+// Recording buffer of the full trace module of generations 1 and 2: translation between the FIFO
+// and MCX registers and zctrl_recbuf_ctrl_st, the trace-memory window and the EMEM tiles.
+//
+// The buffer lies either in the TCM (EMEM tiles, addressed from the first tile) or in the XTM, a
+// 16-KB extended trace memory that the module sees inside its FIFO address space around the end of
+// the first tile. Buffers are made of 4-KB granules, at least two.
+#include <cstring>
+
+#include "config_regs_k12g.h"
+#include "config_regs_k12g_regs.h"
+
+namespace zept {
+
+using namespace k12g;
+
+namespace {
+
+constexpr uint32_t kNeverSet = 0xEFEFEFEFu;  // ZEPT_FIFOTOP of a buffer that was never set
+constexpr uint32_t kMinBufferKb = 8;
+constexpr uint32_t kMaxWindowBytes = 0x200000;
+constexpr uint32_t kMemTcm = 1;
+constexpr uint32_t kMemXtm = 2;
+
+constexpr uint32_t round_up4(uint32_t v) { return v > 0xFFFFFFFCu ? 0xFFFFFFFCu : (v + 3u) & ~3u; }
+
+}  // namespace
+
+uint32_t CZeptConfigRegsK12g::xtm_fifo_position() const {
+    return gen2() ? 0x3E000u : (tile_kb_ - xtm_kb_ / 2u) * 1024u;
+}
+
+void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
+    std::memset(out, 0, sizeof *out);
+    out->zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
+    out->zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
+    const uint32_t bot = reg(FIFOBOT);
+    const uint32_t top = reg(FIFOTOP);
+    if (top == kNeverSet) return;
+    const uint32_t evt0 = reg(mcx_evt(0));
+    if (evt0 != 0 && evt0 != not_set_marker()) return;
+
+    std::memset(&recbuf_, 0, sizeof recbuf_);
+    recbuf_.size_kb = (top + 1u - bot) / 1024u;
+    bool in_xtm;
+    if (gen2()) {
+        in_xtm = bot == 0x3E000u && top < 0x42000u;
+    } else {
+        const uint32_t h = xtm_kb_ / 2u;
+        in_xtm = bot == (tile_kb_ - h) * 1024u && top < (tile_kb_ + h) * 1024u;
+    }
+    if (in_xtm) {
+        recbuf_.trace_memory = kMemXtm;
+        recbuf_.base_addr = trace_mem_base_ + xtm_target_offset();
+        recbuf_.addr_kb_start = bot / 1024u - xtm_fifo_position() / 1024u;
+    } else {
+        recbuf_.trace_memory = kMemTcm;
+        recbuf_.base_addr = trace_mem_base_;
+        recbuf_.addr_kb_start = bot / 1024u;
+    }
+
+    const uint32_t c = reg(mcx_act(29)) & 0xFFu;
+    const bool evt16_default = is_default_reg(mcx_evt(16));
+    const bool act31_default = is_default_reg(mcx_act(31));
+    uint32_t mode = ZCTRL_RECBUF_COMPLEX;
+    if (c == 0xE0 && evt16_default && act31_default) {
+        mode = ZCTRL_RECBUF_STOP_FULL;
+    } else if (c == 0xA0 && evt16_default && act31_default) {
+        mode = ZCTRL_RECBUF_CIRCULAR;
+    } else if (c == 0x50 && reg(mcx_evt(16)) == 0xFFFFFFFBu && act31_default) {
+        mode = ZCTRL_RECBUF_FIFO_IFTG;
+    } else if (c == 0 && reg(mcx_evt(16)) == 0xFFFFFFFBu && reg(mcx_act(9)) == 0x37000000u &&
+               reg(mcx_act(31)) == 0xD7u && reg(mcx_ccl(14)) == 0x1110u && reg(mcx_lmt(14)) == 0 &&
+               reg(mcx_evt(23)) == 0xEFFFFFFFu) {
+        mode = ZCTRL_RECBUF_FIFO_IFSD;
+    }
+    recbuf_.zctrl_recbuf = mode;
+    recbuf_.zctrl_tritra = derive_trigger_position();
+    *out = recbuf_;
+
+    TriggerInfo* info = get_trigger_info(kOpointModule, 5);
+    std::memset(info, 0, sizeof *info);
+    if (mode == ZCTRL_RECBUF_FIFO_IFSD) {
+        info->opoint = kOpointModule;
+        info->index = 5;
+        info->name = "IFSD";
+        info->text = "Device suspended due to fill level of on-chip trace buffer";
+        info->rec_trigger = 16;
+    }
+}
+
+uint32_t CZeptConfigRegsK12g::derive_trigger_position() const {
+    if (recbuf_.zctrl_recbuf != ZCTRL_RECBUF_CIRCULAR) return ZCTRL_TRITRA_END;
+    const uint32_t pre = reg(FIFOPRE);
+    const uint32_t len = reg(FIFOTOP) - reg(FIFOBOT);
+    const uint32_t span = len - 2048u;
+    if (pre >= ((len - 56u) & ~0x1Fu)) return ZCTRL_TRITRA_END;
+    if (pre > span * 75u / 100u) return ZCTRL_TRITRA_90;
+    if (pre > span * 45u / 100u) return ZCTRL_TRITRA_60;
+    if (pre > span * 20u / 100u) return ZCTRL_TRITRA_30;
+    if (pre > 0) return ZCTRL_TRITRA_10;
+    return ZCTRL_TRITRA_START;
+}
+
+void CZeptConfigRegsK12g::apply_trigger_position() {
+    const uint32_t len = reg(FIFOTOP) - reg(FIFOBOT);
+    switch (recbuf_.zctrl_recbuf) {
+        case ZCTRL_RECBUF_STOP_FULL:
+            reg(FIFOPRE) = 0;
+            break;
+        case ZCTRL_RECBUF_FIFO_IFTG:
+        case ZCTRL_RECBUF_FIFO_IFSD:
+            reg(FIFOPRE) = len & ~0x1Fu;
+            break;
+        case ZCTRL_RECBUF_CIRCULAR: {
+            const uint32_t t = recbuf_.zctrl_tritra;
+            if (t == ZCTRL_TRITRA_END) {
+                reg(FIFOPRE) = len & ~0x1Fu;
+            } else if (t == ZCTRL_TRITRA_START) {
+                reg(FIFOPRE) = 0;
+            } else if (t >= 1 && t <= 99) {
+                uint32_t v = (len * t + 2048u) / 100u;
+                if (v < 4096u) v = 4096u;
+                reg(FIFOPRE) = v & ~0x1Fu;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
+    if (!begin_set()) return;
+    const zctrl_recbuf_ctrl_st previous = recbuf_;
+    recbuf_ = *in;
+    const uint32_t mode = in->zctrl_recbuf;
+    const bool fifo_mode = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
+    const uint32_t xtm = xtm_size_kb();
+    // A device whose XTM cannot hold the smallest buffer has, for this purpose, none.
+    const bool has_xtm = xtm >= kMinBufferKb;
+
+    uint32_t size = in->size_kb;
+    if (in->addr_kb_start == 0 && size == 0) {
+        if (gen2()) {
+            size = 16;
+        } else {
+            size = is_qv1ex() ? tile_kb_ : xtm_kb_;
+        }
+    }
+    if (size < kMinBufferKb) size = kMinBufferKb;  // also a default of a device without XTM
+    recbuf_.addr_kb_start = round_up4(in->addr_kb_start);
+    recbuf_.size_kb = round_up4(size);
+
+    uint32_t kind;
+    if (is_qv1ex()) {
+        kind = kMemTcm;
+    } else if (fifo_mode && has_xtm) {
+        if (gen2()) {
+            std::memset(&recbuf_, 0, sizeof recbuf_);
+            recbuf_.zctrl_recbuf = mode;
+        }
+        kind = kMemXtm;
+        recbuf_.size_kb = xtm;
+    } else if (fifo_mode) {
+        kind = kMemTcm;  // no XTM: the FIFO modes use the TCM, as on QV1ExED
+    } else if (in->trace_memory == 0) {
+        kind = static_cast<uint64_t>(recbuf_.size_kb) + in->addr_kb_start <= xtm ? kMemXtm : kMemTcm;
+    } else {
+        kind = in->trace_memory;
+    }
+
+    // Clip to the memory. A memory that cannot hold the smallest buffer (the XTM of a device
+    // without one, a kind these modules do not have) is replaced by the TCM.
+    uint32_t memory_kb = kind == kMemTcm ? tcm_kb_ : kind == kMemXtm ? xtm : 0;
+    if (memory_kb < kMinBufferKb && kind != kMemTcm) {
+        kind = kMemTcm;
+        memory_kb = tcm_kb_;
+    }
+    if (memory_kb < kMinBufferKb) {
+        recbuf_ = previous;  // no trace memory at all: nothing to place the buffer in
+        return;
+    }
+    recbuf_.trace_memory = kind;
+    uint32_t start = recbuf_.addr_kb_start;
+    uint32_t length = recbuf_.size_kb;
+    if (static_cast<uint64_t>(start) + kMinBufferKb > memory_kb) {
+        start = memory_kb - kMinBufferKb;
+        length = kMinBufferKb;
+    } else if (static_cast<uint64_t>(start) + length > memory_kb) {
+        length = memory_kb - start;
+    }
+    recbuf_.addr_kb_start = start;
+    recbuf_.size_kb = length;
+
+    const uint32_t shift = kind == kMemXtm ? xtm_fifo_position() : 0u;
+    reg(FIFOBOT) = start * 1024u + shift;
+    reg(FIFOTOP) = (start + length) * 1024u - 1u + shift;
+    apply_trigger_position();
+
+    switch (mode) {
+        case ZCTRL_RECBUF_STOP_FULL:
+            reg(mcx_act(29)) = 0xE0;
+            break;
+        case ZCTRL_RECBUF_CIRCULAR:
+            reg(mcx_act(29)) = 0xA0;
+            break;
+        case ZCTRL_RECBUF_FIFO_IFTG:
+            reg(mcx_act(29)) = 0x50;
+            break;
+        case ZCTRL_RECBUF_FIFO_IFSD:
+            reg(mcx_act(29)) = 0;
+            break;
+        default:
+            restore_default_reg(mcx_act(29));
+            break;
+    }
+    if (mode == ZCTRL_RECBUF_FIFO_IFSD) {
+        reg(mcx_act(9)) = 0x37000000u;
+        reg(mcx_act(31)) = 0xD7u;
+        reg(mcx_ccl(14)) = 0x1110u;
+        reg(mcx_lmt(14)) = 0;
+        reg(mcx_evt(23)) = 0xEFFFFFFFu;
+    } else {
+        restore_default_reg(mcx_act(9));
+        restore_default_reg(mcx_act(31));
+        restore_default_reg(mcx_ccl(14));
+        restore_default_reg(mcx_lmt(14));
+        restore_default_reg(mcx_evt(23));
+    }
+    if (fifo_mode) {
+        reg(mcx_evt(16)) = 0xFFFFFFFBu;
+    } else {
+        restore_default_reg(mcx_evt(16));
+    }
+}
+
+void CZeptConfigRegsK12g::get_trace_memory_window(uint32_t* start, uint32_t* size) {
+    const uint32_t bot = reg(FIFOBOT);
+    const uint32_t top = reg(FIFOTOP);
+    if (top <= bot) {
+        *start = 0;
+        *size = 0;
+        return;
+    }
+    uint32_t bytes = top + 1u - bot;
+    if (bytes > kMaxWindowBytes) bytes = kMaxWindowBytes;
+    *size = bytes;
+    *start = trace_mem_base_ + bot + (recbuf_.trace_memory == kMemXtm ? xtm_target_offset() : 0u);
+}
+
+void CZeptConfigRegsK12g::get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs) {
+    *tiles = 0;
+    *tile_pairs = 0;
+    if (recbuf_.trace_memory == kMemXtm) {
+        *tiles = 0x30000;
+        return;
+    }
+    const uint32_t tile = tile_bytes();
+    if (tile == 0) return;  // no geometry before the device is set up
+    // Only 32 tiles have a bit in the tile mask and 16 a pair of bits in the pair mask; whatever
+    // the FIFO registers hold, no shift reaches the word's width.
+    const uint32_t first = reg(FIFOBOT) / tile;
+    const uint32_t last = reg(FIFOTOP) / tile;
+    for (uint32_t t = first; t <= last && t < 32; ++t) {
+        *tiles |= 1u << t;
+        if (t < 16) *tile_pairs |= 3u << (2 * t);
+    }
+}
+
+}  // namespace zept

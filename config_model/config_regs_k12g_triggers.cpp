@@ -1,0 +1,145 @@
+// Module triggers of the full trace module of generations 1 and 2 (device reset, debug-system
+// suspend) and the trigger descriptors the object hands out.
+//
+// Descriptor groups: the module's own 16 (point 16), then groups of 8 for the SPB (176), the bus
+// (249, and every point no CPU block observes) and each CPU block (the point it observes).
+#include <cstring>
+
+#include "config_regs_k12g.h"
+#include "config_regs_k12g_regs.h"
+
+namespace zept {
+
+using namespace k12g;
+
+namespace {
+
+constexpr uint32_t kGroupSpb = 0;
+constexpr uint32_t kGroupBus = 1;
+constexpr uint32_t kGroupCpu0 = 2;
+constexpr uint32_t kOpointSri = 249;
+
+}  // namespace
+
+TriggerInfo* CZeptConfigRegsK12g::get_trigger_info(uint32_t opoint, uint32_t number) {
+    TriggerInfo* info = nullptr;
+    if (opoint == 0) return nullptr;
+    if (opoint == kOpointModule) {
+        if (number >= kModuleTriggers) return nullptr;
+        info = &trig_info_module_[number];
+    } else {
+        if (number >= kTriggersPerGroup) return nullptr;
+        uint32_t group = kGroupBus;
+        if (opoint == kOpointSpb) {
+            group = kGroupSpb;
+        } else if (opoint != kOpointSri) {
+            uint8_t is_cpu_block = 0;
+            const uint32_t block = find_opoint_block(opoint, &is_cpu_block);
+            if (block < kMaxCpuBlocks && is_cpu_block) group = kGroupCpu0 + block;
+        }
+        info = &trig_info_[group * kTriggersPerGroup + number];
+    }
+    info->index = number;
+    return info;
+}
+
+// ----- reset trigger ------------------------------------------------------------------------------
+
+void CZeptConfigRegsK12g::get_reset_trigger(uint32_t* tgact) {
+    const uint32_t evt = reg(spb_evt(15));
+    const uint32_t act = reg(spb_act(8));
+    const uint32_t byte = (reg(spb_act(10)) >> 8) & 0xFFu;
+    uint32_t a = ZCTRL_TGACT_COMPLEX;
+    if (act == 0 && evt == 0) {
+        a = ZCTRL_TGACT_DISABLED;
+    } else if (act == 0xCF00u && evt == 0xFFAFFFFFu) {
+        if (byte == 0) a = ZCTRL_TGACT_WATCHPOINT;
+        if (byte == 0xCF) a = ZCTRL_TGACT_TRACE_REC;
+    }
+    *tgact = a;
+    TriggerInfo* module = get_trigger_info(kOpointModule, 15);
+    std::memset(module, 0, sizeof *module);
+    module->index = 15;
+    if (a == ZCTRL_TGACT_WATCHPOINT || a == ZCTRL_TGACT_TRACE_REC) {
+        module->opoint = kOpointModule;
+        module->name = "Trig RESET";
+        module->text = reset_text_;
+        if (a == ZCTRL_TGACT_TRACE_REC) module->rec_trigger = 1;
+    }
+    // The SPB point repeats the record, all fields included.
+    TriggerInfo* spb = get_trigger_info(kOpointSpb, 2);
+    *spb = *module;
+}
+
+void CZeptConfigRegsK12g::set_reset_trigger(uint32_t tgact) {
+    if (!begin_set()) return;
+    uint32_t& rec = reg(spb_act(10));
+    switch (tgact) {
+        case ZCTRL_TGACT_DISABLED:
+            reg(spb_evt(15)) = 0;
+            reg(spb_act(8)) = 0;
+            rec &= ~0xFF00u;
+            break;
+        case ZCTRL_TGACT_WATCHPOINT:
+            reg(spb_evt(15)) = 0xFFAFFFFFu;
+            reg(spb_act(8)) = 0xCF00u;
+            rec &= ~0xFF00u;
+            break;
+        case ZCTRL_TGACT_TRACE_REC:
+            reg(spb_evt(15)) = 0xFFAFFFFFu;
+            reg(spb_act(8)) = 0xCF00u;
+            rec = (rec & ~0xFF00u) | 0xCF00u;
+            break;
+        default:
+            break;
+    }
+}
+
+// ----- debug-system suspend trigger ---------------------------------------------------------------
+
+void CZeptConfigRegsK12g::get_krab_suspend_trigger(uint32_t* tgact) {
+    const uint32_t evt = reg(mcx_evt(15));
+    const uint32_t act = reg(mcx_act(8));
+    const uint32_t byte = (reg(mcx_act(29)) >> 16) & 0xFFu;
+    uint32_t a = ZCTRL_TGACT_COMPLEX;
+    if (evt == 0 && act == 0 && byte == 0) {
+        a = ZCTRL_TGACT_DISABLED;
+    } else if (evt == 0xFFFFFFFEu && act == 0x4F0000u) {
+        if (byte == 0) a = ZCTRL_TGACT_WATCHPOINT;
+        if (byte == 0x4F) a = ZCTRL_TGACT_TRACE_REC;
+    }
+    *tgact = a;
+    if (a == ZCTRL_TGACT_COMPLEX) return;  // the record keeps what it described
+    TriggerInfo* info = get_trigger_info(kOpointModule, 4);
+    std::memset(info, 0, sizeof *info);
+    info->index = 4;
+    info->opoint = kOpointModule;
+    info->name = "Trig KRAB Suspend";
+    if (a == ZCTRL_TGACT_TRACE_REC) info->rec_trigger = 1;
+}
+
+void CZeptConfigRegsK12g::set_krab_suspend_trigger(uint32_t tgact) {
+    if (!begin_set()) return;
+    uint32_t& rec = reg(mcx_act(29));
+    switch (tgact) {
+        case ZCTRL_TGACT_DISABLED:
+            reg(mcx_evt(15)) = 0;
+            reg(mcx_act(8)) = 0;
+            rec &= ~0xFF0000u;
+            break;
+        case ZCTRL_TGACT_WATCHPOINT:
+            reg(mcx_evt(15)) = 0xFFFFFFFEu;
+            reg(mcx_act(8)) = 0x4F0000u;
+            rec &= ~0xFF0000u;
+            break;
+        case ZCTRL_TGACT_TRACE_REC:
+            reg(mcx_evt(15)) = 0xFFFFFFFEu;
+            reg(mcx_act(8)) = 0x4F0000u;
+            rec = (rec & ~0xFF0000u) | 0x4F0000u;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace zept
