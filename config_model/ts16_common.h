@@ -1,17 +1,13 @@
-// Helpers shared by the two trigger-source register sets (Ts16Regs, Ts16RegsK3g).
+// Lane-translation helpers shared by the two trigger-source register sets (Ts16Regs,
+// Ts16RegsK3g).
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "zept_types.h"
 
 namespace zept::ts16 {
-
-// Index of the first lane enable mask register (P) and of the second (N) in both tables.
-inline constexpr uint32_t kMaskP = 0;
-inline constexpr uint32_t kMaskN = 1;
 
 // A lane that several classes claim: src 255, ts16 0xC000, everything else 0.
 inline void make_complex(zctrl_otgb16_ctrl& lane) {
@@ -44,20 +40,53 @@ inline zctrl_otgb16_ctrl& set_lane(zctrl_otgb_ctrl_st& partial, uint32_t lane, u
     return l;
 }
 
+// DMA source item of a register kind code (1, 2, 8 .. 15); any other code reads back as complex.
+inline uint16_t dma_item(uint32_t kind) {
+    if (kind == 1) return ZCTRL_OTGB_TS16_DMA_PF;
+    if (kind == 2) return ZCTRL_OTGB_TS16_DMA_ERR;
+    if (kind >= 8 && kind <= 15) return static_cast<uint16_t>(ZCTRL_OTGB_TS16_DMA_C15 + kind - 8);
+    return ZCTRL_OTGB_TS16_COMPLEX;
+}
+
+// Register kind code of a DMA source item, 0 for an item that is none of them.
+inline uint32_t dma_kind(uint32_t ts16) {
+    if (ts16 == ZCTRL_OTGB_TS16_DMA_PF) return 1;
+    if (ts16 == ZCTRL_OTGB_TS16_DMA_ERR) return 2;
+    if (ts16 >= ZCTRL_OTGB_TS16_DMA_C15 && ts16 <= ZCTRL_OTGB_TS16_DMA_C127) {
+        return ts16 - ZCTRL_OTGB_TS16_DMA_C15 + 8;
+    }
+    return 0;
+}
+
+// Values of the interrupt router's OIXMS, OIXS0 and OIXS1 registers for the IS item.
+struct IntIsRegs {
+    uint32_t oixms, oixs0, oixs1;
+};
+
+// The IS item's parameters as register values: mirq in OIXMS bits 0-11, irq0/irq1 in OIXS0 bits
+// 0-11/16-27, irq2/irq3 in OIXS1 the same; all 0 for a reset.
+inline IntIsRegs int_is_regs(const zctrl_otgb_param& p) {
+    if (p.reset != 0) return {0, 0, 0};
+    const zctrl_otgb_int_is_st& is = p.int_is;
+    return {is.mirq & 0xFFF, (is.irq1 & 0xFFF) << 16 | (is.irq0 & 0xFFF),
+            (is.irq3 & 0xFFF) << 16 | (is.irq2 & 0xFFF)};
+}
+
+// Fills the IS item's five parameters from the OIXMS, OIXS0 and OIXS1 values.
+inline void read_int_is(zctrl_otgb_param& p, const IntIsRegs& regs) {
+    p.num_param = 5;
+    p.int_is.irq0 = regs.oixs0 & 0xFFF;
+    p.int_is.irq1 = (regs.oixs0 >> 16) & 0xFFF;
+    p.int_is.irq2 = regs.oixs1 & 0xFFF;
+    p.int_is.irq3 = (regs.oixs1 >> 16) & 0xFFF;
+    p.int_is.mirq = regs.oixms & 0xFFF;
+}
+
+// True when `text` ends with `suffix`; neither may be null.
 inline bool ends_with(const char* text, const char* suffix) {
     const size_t n = std::strlen(text);
     const size_t m = std::strlen(suffix);
     return n >= m && std::strcmp(text + n - m, suffix) == 0;
-}
-
-// Block of a register name: the part before the first underscore, at most 63 characters.
-inline void block_of(const char* name, char (&block)[64]) {
-    size_t n = 0;
-    while (n < sizeof block - 1 && name[n] != '\0' && name[n] != '_') {
-        block[n] = name[n];
-        ++n;
-    }
-    block[n] = '\0';
 }
 
 }  // namespace zept::ts16

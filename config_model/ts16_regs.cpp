@@ -3,16 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
-#include "register_database.h"
 #include "ts16_common.h"
 
 namespace zept {
 
 namespace {
-
-using ts16::kMaskN;
-using ts16::kMaskP;
 
 // Register indices.
 enum : uint32_t {
@@ -32,7 +29,7 @@ enum : uint32_t {
     kPmsOtsc1 = 13,
 };
 
-constexpr const char* kNames[Ts16Regs::kCount] = {
+constexpr const char* kNames[] = {
     "INT_OMISP", "INT_OMISN",  "INT_OSSIC",  "INT_OIXTS",  "INT_OIXMS",  "INT_OIXS0", "INT_OIXS1",
     "INT_OIT",   "DMA_OTSS",   "SMU_OCS",    "EVADC_OCS",  "PMS_OTSS",   "PMS_OTSC0", "PMS_OTSC1",
     "CCU60_OCS", "CCU61_OCS",  "ERAY1_OTSS", "CAN_OCS",    "ERAY0_OTSS", "CANR_OCS",  "HSSL_OCS",
@@ -43,23 +40,28 @@ constexpr const char* kNames[Ts16Regs::kCount] = {
 // generations (the generation-1 tables name it VADC_OCS).
 constexpr uint32_t kEvadcOcsAddress = 0xF0020028;
 
-uint16_t dma_item(uint32_t kind) {
-    if (kind == 1) return ZCTRL_OTGB_TS16_DMA_PF;
-    if (kind == 2) return ZCTRL_OTGB_TS16_DMA_ERR;
-    if (kind >= 8 && kind <= 15) return static_cast<uint16_t>(ZCTRL_OTGB_TS16_DMA_C15 + kind - 8);
-    return ZCTRL_OTGB_TS16_COMPLEX;
-}
+uint32_t list_bits(const char* name) { return ts16::ends_with(name, "_OCS") ? 8u : 0u; }
 
-uint32_t dma_kind(uint32_t ts16) {
-    if (ts16 == ZCTRL_OTGB_TS16_DMA_PF) return 1;
-    if (ts16 == ZCTRL_OTGB_TS16_DMA_ERR) return 2;
-    if (ts16 >= ZCTRL_OTGB_TS16_DMA_C15 && ts16 <= ZCTRL_OTGB_TS16_DMA_C127) {
-        return ts16 - ZCTRL_OTGB_TS16_DMA_C15 + 8;
+// The generation-1 tables name the converter's clock register VADC_CLC.
+void clc_block(uint32_t generation, char (&block)[64]) {
+    if (generation == 1 && std::strncmp(block, "EVAD", 4) == 0) {
+        std::snprintf(block, sizeof block, "VADC");
     }
-    return 0;
 }
 
 }  // namespace
+
+namespace ts16 {
+constexpr RegisterTable kRegsTable = {
+    .names = kNames,
+    .count = std::size(kNames),
+    .fixed_index = kEvadcOcs,
+    .fixed_address = kEvadcOcsAddress,
+    .list_bits = list_bits,
+    .clc_block = clc_block,
+};
+static_assert(kRegsTable.count == Ts16Regs::kCount);
+}  // namespace ts16
 
 uint32_t find_source_lane(const zctrl_otgb_ctrl_st& lanes, uint32_t src) {
     const zctrl_otgb16_ctrl& l0 = lanes.otgb16[0];
@@ -73,48 +75,6 @@ uint32_t find_source_lane(const zctrl_otgb_ctrl_st& lanes, uint32_t src) {
     return kNoLane;
 }
 
-Ts16Regs::Ts16Regs() : descriptor_(find_device_descriptor(zept_device_none)) {}
-
-const char* Ts16Regs::name_of(uint32_t index) { return index < kCount ? kNames[index] : nullptr; }
-
-void Ts16Regs::init(uint32_t device_type) {
-    device_ = device_type;
-    descriptor_ = find_device_descriptor(device_type);
-    std::memset(values_, 0, sizeof values_);
-    std::memset(written_, 0, sizeof written_);
-}
-
-uint32_t Ts16Regs::index_of(uint32_t address) const {
-    if (address == kEvadcOcsAddress) return kEvadcOcs;
-    const char* name = g_register_database.find_name(address);
-    if (name == nullptr) return kCount;
-    for (uint32_t i = 0; i < kCount; ++i) {
-        if (std::strncmp(kNames[i], name, 64) == 0) return i;
-    }
-    return kCount;
-}
-
-uint32_t Ts16Regs::address_of(uint32_t index) const {
-    if (index == kEvadcOcs) return kEvadcOcsAddress;
-    if (index >= kCount) return 0;
-    return g_register_database.find_address(kNames[index]);
-}
-
-void Ts16Regs::write(uint32_t index, uint32_t value) {
-    values_[index] = value;
-    written_[index] = 1;
-}
-
-uint32_t Ts16Regs::value_if_written(uint32_t index) const {
-    return written_[index] != 0 ? values_[index] : 0;
-}
-
-void Ts16Regs::enable_lane(uint32_t lane) {
-    const uint32_t mask = 0xFFFFu << (16 * lane);
-    write(kMaskP, values_[kMaskP] | mask);
-    write(kMaskN, values_[kMaskN] | mask);
-}
-
 void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     std::memset(&out, 0, sizeof out);
 
@@ -125,7 +85,7 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
             const uint32_t v = values_[kDmaOtss];
             const uint32_t kind = v & 0xF;
             if (kind != 0) {
-                ts16::set_lane(part, (v >> 7) & 1, ZCTRL_OTGB_SRC_DMA, 0, dma_item(kind));
+                ts16::set_lane(part, (v >> 7) & 1, ZCTRL_OTGB_SRC_DMA, 0, ts16::dma_item(kind));
             }
         }
         ts16::merge(out, part);
@@ -143,14 +103,9 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
                 zctrl_otgb16_ctrl& lane =
                     ts16::set_lane(part, (v >> 9) & 1, ZCTRL_OTGB_SRC_INT, 0, item);
                 if (item == ZCTRL_OTGB_TS16_INT_IS) {
-                    const uint32_t s0 = value_if_written(kIntOixs0);
-                    const uint32_t s1 = value_if_written(kIntOixs1);
-                    lane.param.num_param = 5;
-                    lane.param.int_is.irq0 = s0 & 0xFFF;
-                    lane.param.int_is.irq1 = (s0 >> 16) & 0xFFF;
-                    lane.param.int_is.irq2 = s1 & 0xFFF;
-                    lane.param.int_is.irq3 = (s1 >> 16) & 0xFFF;
-                    lane.param.int_is.mirq = value_if_written(kIntOixms) & 0xFFF;
+                    ts16::read_int_is(lane.param,
+                                      {value_if_written(kIntOixms), value_if_written(kIntOixs0),
+                                       value_if_written(kIntOixs1)});
                 }
             }
         }
@@ -239,20 +194,16 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
         ts16::merge(out, part);
     }
 
-    sources_[0] = out.otgb16[0].src;
-    sources_[1] = out.otgb16[1].src;
-    sources_[2] = 0;
+    note_sources(out);
 }
 
 void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
-    std::memset(sources_, 0, sizeof sources_);
-    std::memset(values_, 0, sizeof values_);
-    std::memset(written_, 0, sizeof written_);
+    clear_all();
 
     // DMA
     uint32_t lane = find_source_lane(in, ZCTRL_OTGB_SRC_DMA);
     if (lane <= 1) {
-        const uint32_t kind = dma_kind(in.otgb16[lane].ts16);
+        const uint32_t kind = ts16::dma_kind(in.otgb16[lane].ts16);
         write(kDmaOtss, kind | lane << 7);
         if (kind != 0) enable_lane(lane);
     }
@@ -266,20 +217,15 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
                 write(kIntOssic, l << 2 | 1);
                 enable_lane(l);
                 break;
-            case ZCTRL_OTGB_TS16_INT_IS:
+            case ZCTRL_OTGB_TS16_INT_IS: {
                 write(kIntOixts, l << 9 | 1);
-                if (c.param.reset != 0) {
-                    write(kIntOixms, 0);
-                    write(kIntOixs0, 0);
-                    write(kIntOixs1, 0);
-                } else {
-                    const zctrl_otgb_int_is_st& p = c.param.int_is;
-                    write(kIntOixms, p.mirq & 0xFFF);
-                    write(kIntOixs0, (p.irq1 & 0xFFF) << 16 | (p.irq0 & 0xFFF));
-                    write(kIntOixs1, (p.irq3 & 0xFFF) << 16 | (p.irq2 & 0xFFF));
-                }
+                const ts16::IntIsRegs is = ts16::int_is_regs(c.param);
+                write(kIntOixms, is.oixms);
+                write(kIntOixs0, is.oixs0);
+                write(kIntOixs1, is.oixs1);
                 enable_lane(l);
                 break;
+            }
             case ZCTRL_OTGB_TS16_INT_SPA:
                 write(kIntOixts, l << 9 | 2);
                 enable_lane(l);
@@ -337,62 +283,6 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         if (in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_VADC_SSIGF) kind = 2;
         write(kEvadcOcs, kind | lane << 2);
         if (kind != 0) enable_lane(lane);
-    }
-}
-
-bool Ts16Regs::set_reg(uint32_t address, uint32_t value) {
-    const uint32_t index = index_of(address);
-    if (index >= kCount) return false;
-    write(index, value);
-    return true;
-}
-
-bool Ts16Regs::get_reg(uint32_t address, uint32_t* value) const {
-    const uint32_t index = index_of(address);
-    if (index >= kCount || written_[index] == 0) return false;
-    *value = values_[index];
-    return true;
-}
-
-const char* Ts16Regs::get_reg_name(uint32_t address) const {
-    const uint32_t index = index_of(address);
-    return index < kCount ? kNames[index] : nullptr;
-}
-
-void Ts16Regs::add_config_regs(RegisterList& list, uint32_t variant) const {
-    char last_block[64] = "";
-    for (uint32_t i = 0; i < kCount; ++i) {
-        if (written_[i] == 0) continue;
-        const uint32_t address = address_of(i);
-        // A register the device's database cannot place is not written anywhere.
-        if (address == 0) continue;
-        char block[64];
-        ts16::block_of(kNames[i], block);
-        if (descriptor_->generation == 1 && std::strncmp(block, "EVAD", 4) == 0) {
-            std::snprintf(block, sizeof block, "VADC");
-        }
-        if (std::strncmp(block, last_block, 16) != 0) {
-            std::memcpy(last_block, block, sizeof block);
-            if (variant == ZEPTL_CRSV_HAR) {
-                char clc[64];
-                std::snprintf(clc, sizeof clc, "%.16s_CLC", block);
-                const uint32_t clc_address = g_register_database.find_address(clc);
-                if (clc_address != 0) {
-                    list.add(clc_address, 0, g_register_database.find_name(clc_address));
-                }
-            }
-        }
-        const uint32_t extra = ts16::ends_with(kNames[i], "_OCS") ? 8u : 0u;
-        list.add(address, values_[i] | extra, kNames[i]);
-    }
-}
-
-void Ts16Regs::add_cleanup_regs(RegisterList& list) const {
-    for (uint32_t i = 0; i < kCount; ++i) {
-        if (written_[i] == 0) continue;
-        const uint32_t address = address_of(i);
-        if (g_register_database.find_name(address) == nullptr) continue;
-        list.add(address, ts16::ends_with(kNames[i], "_OCS") ? 8u : 0u);
     }
 }
 

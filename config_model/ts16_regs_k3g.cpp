@@ -1,18 +1,15 @@
 // Trigger-source registers of generation 3.
 #include "ts16_regs_k3g.h"
 
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 
-#include "register_database.h"
 #include "ts16_common.h"
 
 namespace zept {
 
 namespace {
-
-using ts16::kMaskN;
-using ts16::kMaskP;
 
 // Register indices.
 enum : uint32_t {
@@ -46,7 +43,7 @@ enum : uint32_t {
     kPpucOstbc = 42,
 };
 
-constexpr const char* kNames[Ts16RegsK3g::kCount] = {
+constexpr const char* kNames[] = {
     "CBS_OMISP",        "CBS_OMISN",        "INT_OCS",          "INT_OIXMS",
     "INT_OIXS0",        "INT_OIXS1",        "INT_OIT",          "DMA0_OTSS",
     "DMA1_OTSS",        "SMU_OCS",          "ADC_OCSTM",        "PMS_OTSS",
@@ -59,22 +56,6 @@ constexpr const char* kNames[Ts16RegsK3g::kCount] = {
     "EGTM_KRAB_OTSS",   "EGTM_KRAB_OTSC0",  "SBCU_OCS",         "CBCU_OCS",
     "CSS0_DBGCFG",      "PCIE0_DSP_OTSS",   "PPUC_OSTBC",
 };
-
-uint16_t dma_item(uint32_t kind) {
-    if (kind == 1) return ZCTRL_OTGB_TS16_DMA_PF;
-    if (kind == 2) return ZCTRL_OTGB_TS16_DMA_ERR;
-    if (kind >= 8 && kind <= 15) return static_cast<uint16_t>(ZCTRL_OTGB_TS16_DMA_C15 + kind - 8);
-    return ZCTRL_OTGB_TS16_COMPLEX;
-}
-
-uint32_t dma_kind(uint32_t ts16) {
-    if (ts16 == ZCTRL_OTGB_TS16_DMA_PF) return 1;
-    if (ts16 == ZCTRL_OTGB_TS16_DMA_ERR) return 2;
-    if (ts16 >= ZCTRL_OTGB_TS16_DMA_C15 && ts16 <= ZCTRL_OTGB_TS16_DMA_C127) {
-        return ts16 - ZCTRL_OTGB_TS16_DMA_C15 + 8;
-    }
-    return 0;
-}
 
 // The GTM and EGTM trigger-source registers: selection, parameter registers and their items (the
 // input-output selection first, the others following it by value).
@@ -124,46 +105,18 @@ void read_ios_params(zctrl_otgb_param& p, const uint32_t otbu[4], uint32_t otsc0
 
 }  // namespace
 
-Ts16RegsK3g::Ts16RegsK3g() : descriptor_(find_device_descriptor(zept_device_none)) {}
-
-const char* Ts16RegsK3g::name_of(uint32_t index) {
-    return index < kCount ? kNames[index] : nullptr;
-}
-
-void Ts16RegsK3g::init(uint32_t device_type) {
-    device_ = device_type;
-    descriptor_ = find_device_descriptor(device_type);
-    std::memset(values_, 0, sizeof values_);
-    std::memset(written_, 0, sizeof written_);
-}
-
-uint32_t Ts16RegsK3g::index_of(uint32_t address) const {
-    const char* name = g_register_database.find_name(address);
-    if (name == nullptr) return kCount;
-    for (uint32_t i = 0; i < kCount; ++i) {
-        if (std::strncmp(kNames[i], name, 64) == 0) return i;
-    }
-    return kCount;
-}
-
-uint32_t Ts16RegsK3g::address_of(uint32_t index) const {
-    return index < kCount ? g_register_database.find_address(kNames[index]) : 0;
-}
-
-void Ts16RegsK3g::write(uint32_t index, uint32_t value) {
-    values_[index] = value;
-    written_[index] = 1;
-}
-
-uint32_t Ts16RegsK3g::value_if_written(uint32_t index) const {
-    return written_[index] != 0 ? values_[index] : 0;
-}
-
-void Ts16RegsK3g::enable_lane(uint32_t lane) {
-    const uint32_t mask = 0xFFFFu << (16 * lane);
-    write(kMaskP, values_[kMaskP] | mask);
-    write(kMaskN, values_[kMaskN] | mask);
-}
+namespace ts16 {
+// No register has a fixed address, and every block's clock register is named after the block.
+constexpr RegisterTable kRegsK3gTable = {
+    .names = kNames,
+    .count = std::size(kNames),
+    .fixed_index = std::size(kNames),
+    .fixed_address = 0,
+    .list_bits = list_bits,
+    .clc_block = nullptr,
+};
+static_assert(kRegsK3gTable.count == Ts16RegsK3g::kCount);
+}  // namespace ts16
 
 void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     std::memset(&out, 0, sizeof out);
@@ -199,14 +152,9 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
                 ts16::set_lane(part, (v >> 2) & 1, ZCTRL_OTGB_SRC_INT, 0,
                                kind == 1 ? ZCTRL_OTGB_TS16_INT_IS : ZCTRL_OTGB_TS16_INT_SPA);
             if (kind == 1) {
-                const uint32_t s0 = value_if_written(kIntOixs0);
-                const uint32_t s1 = value_if_written(kIntOixs1);
-                lane.param.num_param = 5;
-                lane.param.int_is.irq0 = s0 & 0xFFF;
-                lane.param.int_is.irq1 = (s0 >> 16) & 0xFFF;
-                lane.param.int_is.irq2 = s1 & 0xFFF;
-                lane.param.int_is.irq3 = (s1 >> 16) & 0xFFF;
-                lane.param.int_is.mirq = value_if_written(kIntOixms) & 0xFFF;
+                ts16::read_int_is(lane.param,
+                                  {value_if_written(kIntOixms), value_if_written(kIntOixs0),
+                                   value_if_written(kIntOixs1)});
             }
         } else if (kind == 3) {
             const uint32_t oit = value_if_written(kIntOit);
@@ -230,7 +178,7 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
         const uint32_t kind = v & 0xF;
         if (kind == 0) continue;
         ts16::set_lane(part, (v >> 14) & 1, ZCTRL_OTGB_SRC_DMA, static_cast<uint16_t>(inst),
-                       dma_item(kind));
+                       ts16::dma_item(kind));
     }
     ts16::merge(out, part);
 
@@ -357,21 +305,17 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     single_lane(kPpucOstbc, ZCTRL_OTGB_SRC_PPUC, 0, {ZCTRL_OTGB_TS16_PPU_PPU});
     ts16::merge(out, part);
 
-    sources_[0] = out.otgb16[0].src;
-    sources_[1] = out.otgb16[1].src;
-    sources_[2] = 0;
+    note_sources(out);
 }
 
 void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
-    std::memset(sources_, 0, sizeof sources_);
-    std::memset(values_, 0, sizeof values_);
-    std::memset(written_, 0, sizeof written_);
+    clear_all();
 
     // DMA
     uint32_t lane = find_source_lane(in, ZCTRL_OTGB_SRC_DMA);
     if (lane <= 1) {
         const zctrl_otgb16_ctrl& c = in.otgb16[lane];
-        const uint32_t kind = dma_kind(c.ts16);
+        const uint32_t kind = ts16::dma_kind(c.ts16);
         if (kind != 0) {
             write(c.instance != 0 ? kDma1Otss : kDma0Otss, lane << 14 | kind);
             enable_lane(lane);
@@ -383,16 +327,10 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         if (c.src != ZCTRL_OTGB_SRC_INT) continue;
         if (c.ts16 == ZCTRL_OTGB_TS16_INT_IS) {
             write(kIntOcs, l << 2 | 1);
-            if (c.param.reset != 0) {
-                write(kIntOixms, 0);
-                write(kIntOixs0, 0);
-                write(kIntOixs1, 0);
-            } else {
-                const zctrl_otgb_int_is_st& p = c.param.int_is;
-                write(kIntOixms, p.mirq & 0xFFF);
-                write(kIntOixs0, (p.irq1 & 0xFFF) << 16 | (p.irq0 & 0xFFF));
-                write(kIntOixs1, (p.irq3 & 0xFFF) << 16 | (p.irq2 & 0xFFF));
-            }
+            const ts16::IntIsRegs is = ts16::int_is_regs(c.param);
+            write(kIntOixms, is.oixms);
+            write(kIntOixs0, is.oixs0);
+            write(kIntOixs1, is.oixs1);
             enable_lane(l);
         } else if (c.ts16 == ZCTRL_OTGB_TS16_INT_SPA) {
             write(kIntOcs, l << 2 | 2);
@@ -534,58 +472,6 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         enable_lane(l);
     }
     single(kPpucOstbc, ZCTRL_OTGB_SRC_PPUC, ZCTRL_OTGB_TS16_PPU_PPU);
-}
-
-bool Ts16RegsK3g::set_reg(uint32_t address, uint32_t value) {
-    const uint32_t index = index_of(address);
-    if (index >= kCount) return false;
-    write(index, value);
-    return true;
-}
-
-bool Ts16RegsK3g::get_reg(uint32_t address, uint32_t* value) const {
-    const uint32_t index = index_of(address);
-    if (index >= kCount || written_[index] == 0) return false;
-    *value = values_[index];
-    return true;
-}
-
-const char* Ts16RegsK3g::get_reg_name(uint32_t address) const {
-    const uint32_t index = index_of(address);
-    return index < kCount ? kNames[index] : nullptr;
-}
-
-void Ts16RegsK3g::add_config_regs(RegisterList& list, uint32_t variant) const {
-    char last_block[64] = "";
-    for (uint32_t i = 0; i < kCount; ++i) {
-        if (written_[i] == 0) continue;
-        const uint32_t address = address_of(i);
-        // A register the device's database cannot place is not written anywhere.
-        if (address == 0) continue;
-        char block[64];
-        ts16::block_of(kNames[i], block);
-        if (std::strncmp(block, last_block, 16) != 0) {
-            std::memcpy(last_block, block, sizeof block);
-            if (variant == ZEPTL_CRSV_HAR) {
-                char clc[64];
-                std::snprintf(clc, sizeof clc, "%.16s_CLC", block);
-                const uint32_t clc_address = g_register_database.find_address(clc);
-                if (clc_address != 0) {
-                    list.add(clc_address, 0, g_register_database.find_name(clc_address));
-                }
-            }
-        }
-        list.add(address, values_[i] | list_bits(kNames[i]), kNames[i]);
-    }
-}
-
-void Ts16RegsK3g::add_cleanup_regs(RegisterList& list) const {
-    for (uint32_t i = 0; i < kCount; ++i) {
-        if (written_[i] == 0) continue;
-        const uint32_t address = address_of(i);
-        if (g_register_database.find_name(address) == nullptr) continue;
-        list.add(address, list_bits(kNames[i]));
-    }
 }
 
 }  // namespace zept
