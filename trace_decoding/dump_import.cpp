@@ -30,6 +30,7 @@ constexpr size_t k_addr_line = 127;
 struct Line {
     char text[k_sniff_line + 1];
     size_t length = 0;
+    bool has_end = false;  // the line ended with "\n" (not at the end of the file)
 };
 
 // Reads the next line into `line`, keeping at most `limit` characters. Returns false at the end of
@@ -37,6 +38,7 @@ struct Line {
 bool read_line(std::FILE* file, Line& line, size_t limit)
 {
     line.length = 0;
+    line.has_end = false;
     int c = std::getc(file);
     if (c == EOF) {
         line.text[0] = '\0';
@@ -46,6 +48,7 @@ bool read_line(std::FILE* file, Line& line, size_t limit)
         if (line.length < limit) line.text[line.length++] = static_cast<char>(c);
         c = std::getc(file);
     }
+    line.has_end = c == '\n';
     if (line.length > 0 && line.text[line.length - 1] == '\r') --line.length;
     line.text[line.length] = '\0';
     return true;
@@ -146,8 +149,9 @@ uint32_t sniff_dump_format(std::FILE* file)
     Line line;
     uint32_t values[32];
     read_line(file, line, k_sniff_line);
-    // The line end counts as one character in the header length limits, whatever it was.
-    const size_t length_with_end = line.length + 1;
+    // A line end counts as one character in the header length limits, whatever it was; the last
+    // line of the file may have none.
+    const size_t length_with_end = line.length + (line.has_end ? 1 : 0);
 
     if (scan_fields(line.text, k_hex_row_format, values, 32) == 32) {
         std::fseek(file, p0, SEEK_SET);

@@ -315,6 +315,24 @@ TEST(DumpImport, HeaderLengthCountsOneLineEndWhateverItIs)
             }
         }
     }
+
+    // A header that is the last line of the section has no line end to count.
+    const struct {
+        std::string text;
+        uint32_t form;
+    } last_lines[] = {
+        {h8 + "  ", DUMP_WINDOW_8},   // 87 characters
+        {h8 + "   ", DUMP_RAW},       // 88
+        {h4 + "    ", DUMP_WINDOW_4}, // 53
+        {h4 + "     ", DUMP_RAW},     // 54
+    };
+    for (const auto& c : last_lines) {
+        DataSection section(c.text);
+        uint32_t form = 0;
+        const std::vector<uint8_t> got = section.import(1024, &form, nullptr);
+        EXPECT_EQ(form, c.form) << c.text.size() << " characters, no line end";
+        EXPECT_EQ(got.size(), c.form == DUMP_RAW ? c.text.size() : 0u) << c.text.size();
+    }
 }
 
 TEST(DumpImport, MonitorMarkerFoundFurtherDown)
