@@ -197,23 +197,27 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     reg(FIFOTOP) = (start + length) * 1024u - 1u + shift;
     apply_trigger_position();
 
+    // The buffer mode is the low byte of the action register; the suspend trigger keeps its
+    // recording byte (bits 16-23) in the same register, so only the low byte is written.
+    uint32_t mode_byte = 0;
     switch (mode) {
         case ZCTRL_RECBUF_STOP_FULL:
-            reg(mcx_act(29)) = 0xE0;
+            mode_byte = 0xE0;
             break;
         case ZCTRL_RECBUF_CIRCULAR:
-            reg(mcx_act(29)) = 0xA0;
+            mode_byte = 0xA0;
             break;
         case ZCTRL_RECBUF_FIFO_IFTG:
-            reg(mcx_act(29)) = 0x50;
+            mode_byte = 0x50;
             break;
         case ZCTRL_RECBUF_FIFO_IFSD:
-            reg(mcx_act(29)) = 0;
+            mode_byte = 0;
             break;
         default:
-            restore_default_reg(mcx_act(29));
+            mode_byte = k1g_reg_default(mcx_act(29)) & 0xFFu;
             break;
     }
+    reg(mcx_act(29)) = (reg(mcx_act(29)) & ~0xFFu) | mode_byte;
     if (mode == ZCTRL_RECBUF_FIFO_IFSD) {
         reg(mcx_act(9)) = 0x37000000u;
         reg(mcx_act(31)) = 0xD7u;

@@ -632,5 +632,35 @@ TEST(K12gLists, ConfigurationRecordOfTheCommonExport) {
     free_current_config_regs();
 }
 
+// Building a list normalises the recording buffer, which rewrites the buffer mode in the action
+// register that also holds the suspend trigger's recording byte: the trigger must survive it, in
+// the list written to the device and in the object.
+TEST(K12gLists, SuspendTriggerToRecordingSurvivesTheList) {
+    for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+        SCOPED_TRACE(device);
+        auto regs = make_regs(device);
+        zctrl_recbuf_ctrl_st buf{};
+        regs->get_recbuf(&buf);
+        buf.zctrl_recbuf = ZCTRL_RECBUF_STOP_FULL;
+        regs->set_recbuf(&buf);
+        regs->set_krab_suspend_trigger(ZCTRL_TGACT_TRACE_REC);
+
+        const uint32_t act29 = base_of(*regs) + reg_offset("ZEPT_MCXACT29");
+        bool listed = false;
+        for (const Entry& e : config_list(*regs, ZEPTL_CRSV_HOT)) {
+            if (e.address != act29) continue;
+            listed = true;
+            EXPECT_EQ(e.value & 0x00FF00FFu, 0x004F00E0u) << e;
+        }
+        EXPECT_TRUE(listed);
+        uint32_t tgact = 0;
+        regs->get_krab_suspend_trigger(&tgact);
+        EXPECT_EQ(tgact, static_cast<uint32_t>(ZCTRL_TGACT_TRACE_REC));
+        zctrl_recbuf_ctrl_st back{};
+        regs->get_recbuf(&back);
+        EXPECT_EQ(back.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_STOP_FULL));
+    }
+}
+
 }  // namespace
 }  // namespace zept::test
