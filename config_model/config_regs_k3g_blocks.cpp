@@ -115,7 +115,10 @@ void CZeptConfigRegsK3g::write_lane(uint32_t block, uint32_t code, uint32_t side
 void CZeptConfigRegsK3g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) {
     if (is_read_only() || block >= block_count()) return;
     begin_set();
-    const uint32_t old = lane_opoint(block);
+    // Read through the getter: it also refreshes the block's core flag to the point it leaves, so
+    // a program-trace setter that follows without a read of its own sees the flag of that point.
+    uint32_t old = 0;
+    get_cpu_block_opoint(block, &old);
     if (opoint != old) {
         if (is_core_point(old)) cpu_trace_.clear(old);
         if (old == kOpointOtgb) cpu_trace_.otgb_removed();

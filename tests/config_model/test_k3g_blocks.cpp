@@ -401,6 +401,34 @@ TEST(K3gBlocks, ProgramTraceOnlyForBlocksObservingACore) {
     EXPECT_EQ(reg(*object, "ZEPT4P_TCXACT6"), 0u);
 }
 
+// Assigning a point reads the block's previous point through the getter, which leaves the core
+// flag of that previous point for a program-trace setter that follows without a read of its own.
+TEST(K3gBlocks, AssigningAPointRefreshesTheCoreFlagFromThePointItLeaves) {
+    zeptcl_ptu_ctrl_st in{};
+    in.pobptm = ZCTRL_POBPTM_FLOW;
+    in.core_trace_mask = 0x0F;
+
+    // Core 0 read once, then released: the flag now says "no core", so the block that is next
+    // given a non-core point gets no program trace and core 0 no trace source.
+    auto object = make(kQv3Gx);
+    object->set_cpu_block_opoint(0, 192);
+    EXPECT_EQ(opoint_of(*object, 0), 192u);
+    object->set_cpu_block_opoint(0, 0);
+    object->set_cpu_block_opoint(0, 168);
+    object->set_cpu_block_ptu_ctrl(0, &in);
+    EXPECT_EQ(reg(*object, "ZEPT4P_TCXACT6"), 0u);
+    EXPECT_EQ(reg(*object, "ZEPT4P_TCXACT8"), 0u);
+    EXPECT_EQ(trccfg(*object, "CPU0"), 0u);
+
+    // Core 1 assigned and directly replaced by a non-core point: the flag is that of core 1.
+    auto other = make(kQv3Gx);
+    other->set_cpu_block_opoint(1, 193);
+    other->set_cpu_block_opoint(1, 176);
+    other->set_cpu_block_ptu_ctrl(1, &in);
+    EXPECT_EQ(reg(*other, "ZEPT4P_TCYACT6"), 0xC8000000u);
+    EXPECT_EQ(reg(*other, "ZEPT4P_TCYACT8"), 0xC600u);
+}
+
 TEST(K3gBlocks, CallFlowQuery) {
     struct Case {
         uint32_t act6, act7, act8, evt8, cft, source;
