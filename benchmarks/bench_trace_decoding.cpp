@@ -163,10 +163,7 @@ void BM_Decode(benchmark::State& state, uint32_t device)
     const std::size_t blocks = (s.bytes.size() + block - 1) / block;
     const std::size_t room = blocks * CZeptDecoder::block_capacity(block);
     std::unique_ptr<RawMessage[]> records(new RawMessage[room]);
-    uint64_t produced = 0;
-    double decode_seconds = 0;
-    for (auto _ : state) {
-        const double t0 = thread_seconds();
+    auto decode_all = [&]() {
         decoder->init(0, device, 0x08080808, 0x1B, 0, 1, nullptr);
         std::size_t count = 0;
         for (std::size_t offset = 0; offset < s.bytes.size(); offset += block) {
@@ -178,7 +175,15 @@ void BM_Decode(benchmark::State& state, uint32_t device)
                                   eot, status, fatal, static_cast<int32_t>(offset));
             count += capacity;
         }
-        produced = count;
+        return count;
+    };
+    // The message list reuses its record array from decode to decode: one decode before the
+    // measurement maps its pages.
+    uint64_t produced = decode_all();
+    double decode_seconds = 0;
+    for (auto _ : state) {
+        const double t0 = thread_seconds();
+        produced = decode_all();
         benchmark::DoNotOptimize(records.get());
         benchmark::ClobberMemory();
         decode_seconds += thread_seconds() - t0;

@@ -98,7 +98,8 @@ public:
                        uint32_t& consumed, uint8_t& block_end, uint8_t& end_of_trace, uint32_t position_override);
 
     // Per-record fix-up, the parser's last step for every message record (not for skips, the end
-    // of trace and FIFO overruns). The base class does nothing.
+    // of trace and FIFO overruns); it sees the complete record and may change value A and its
+    // width. The base class does nothing.
     virtual void fix_up_message(RawMessage& record);
 
     // Fills the generation members and the definition rows. Called by init.
@@ -107,7 +108,8 @@ public:
     // Returns true when the source number (0-31) is a program-trace unit of the generation.
     virtual bool is_program_trace_source(uint16_t source) const = 0;
 
-    // Sets the group_opoint cells from the stream's two multiplexer register values.
+    // Sets the group_opoint cells from the stream's two multiplexer register values; records
+    // produced afterwards take their observation points from the cells. Called by init.
     virtual void apply_source_mux(uint32_t mux_first, uint32_t mux_second) = 0;
 
     // Read access for the message list, the raw-message text and tests.

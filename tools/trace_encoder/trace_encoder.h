@@ -13,8 +13,9 @@
 //   std::vector<uint8_t> bytes = enc.bytes();
 //
 // Messages are given by their record values; the encoder delta-compresses a compressed twin (name
-// with "c") against its own copy of the reference slots, and picks the shortest length code that
-// holds the values, unless the item forces one.
+// with "c") against its own copy of the reference slots (a twin whose slot holds no reference is
+// sent with its values as given, and decodes as a missing reference), and picks the shortest
+// length code that holds the values, unless the item forces one.
 #pragma once
 
 #include <cstdint>
