@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "trace_decoder.h"
 
@@ -154,6 +155,61 @@ ZEPT_HOT uint16_t CZeptDecoder::extract_payload(const uint8_t* msg, uint32_t ava
     const uint32_t a_width = row.value_a_width;
     const uint32_t b_width = row.value_b_width;
     const uint32_t d_width = row.data_width;
+    // Layouts 8, 9, 10 and 12 share a variable field; each gets a copy of its own (the layout is a
+    // constant in it), so that the switch below is the only branch on the layout: on a mixed
+    // stream the layouts follow each other in no order, and every further test of the layout
+    // would be mispredicted as often as the switch.
+    auto var_layout = [&](auto layout_constant) __attribute__((always_inline)) -> uint16_t {
+        constexpr uint32_t layout = decltype(layout_constant)::value;
+        if (np < 4)
+            return raw_id_payload_error;
+        // A variable field: a 4-bit width code, then the field of the selected width, of which at
+        // most a cap is taken; a width above the largest selects nothing.
+        const uint32_t w = var_width_table[narrow(0, 4)];
+        const uint32_t e = 4 + w;
+        auto var_field = [&](int32_t cap) __attribute__((always_inline)) {
+            return w > var_width_max ? 0 : bits(4, min_bits(cap, w));
+        };
+        if constexpr (layout == 8) {
+            if (w > payload_bits || w > a_width)
+                return raw_id_payload_error;
+            f.value_a = static_cast<uint32_t>(var_field(np - 4 < 16 ? np - 4 : 16));
+            f.value_a_width = a_width;
+            if (payload_bits > e)
+                f.value_b = narrow(e, min_bits(np - int32_t(e), b_width));
+        } else if constexpr (layout == 9) {
+            if (w > d_width)
+                return raw_id_payload_error;
+            f.value_b = static_cast<uint32_t>(var_field(np - 4 < 32 ? np - 4 : 32));
+            if (payload_bits > e)
+                f.data = bits(e, min_bits(np - int32_t(e), d_width));
+        } else if constexpr (layout == 10) {
+            if (w > payload_bits || w > d_width)
+                return raw_id_payload_error;
+            f.data = var_field(np - 4 < 64 ? np - 4 : 64);
+            if (sized)
+                f.size = size_for_bits(w);
+            if (payload_bits > e)
+                f.value_b = narrow(e, min_bits(np - int32_t(e), b_width));
+        } else {
+            if (w > payload_bits || w > d_width || e > payload_bits)
+                return raw_id_payload_error;
+            f.data = var_field(np - 4 < 64 ? np - 4 : 64);
+            f.value_a_width = a_width;
+            const int32_t r = np - int32_t(e);
+            uint32_t k = 0;
+            if (r > 0) {
+                k = min_bits(r, a_width);
+                f.value_a = narrow(e, k);
+            }
+            if (sized)
+                f.size = size_for_bits(w);
+            if (r > int32_t(k))
+                f.value_b = narrow(e + k, min_bits(r - int32_t(k), b_width));
+        }
+        return 0;
+    };
+
     switch (row.layout) {
     case 2:
         f.value_b = narrow(0, min_bits(np, b_width));
@@ -185,58 +241,10 @@ ZEPT_HOT uint16_t CZeptDecoder::extract_payload(const uint8_t* msg, uint32_t ava
             return raw_id_payload_error;
         f.value_b = narrow(4, min_bits(np - 4, b_width));
         return 0;
-    case 8:
-    case 9:
-    case 10:
-    case 12: {
-        if (np < 4)
-            return raw_id_payload_error;
-        // A variable field: a 4-bit width code, then the field of the selected width, of which at
-        // most a cap is taken; a width above the largest selects nothing.
-        const uint32_t w = var_width_table[narrow(0, 4)];
-        const uint32_t e = 4 + w;
-        auto var_field = [&](int32_t cap) __attribute__((always_inline)) {
-            return w > var_width_max ? 0 : bits(4, min_bits(cap, w));
-        };
-        if (row.layout == 8) {
-            if (w > payload_bits || w > a_width)
-                return raw_id_payload_error;
-            f.value_a = static_cast<uint32_t>(var_field(np - 4 < 16 ? np - 4 : 16));
-            f.value_a_width = a_width;
-            if (payload_bits > e)
-                f.value_b = narrow(e, min_bits(np - int32_t(e), b_width));
-        } else if (row.layout == 9) {
-            if (w > d_width)
-                return raw_id_payload_error;
-            f.value_b = static_cast<uint32_t>(var_field(np - 4 < 32 ? np - 4 : 32));
-            if (payload_bits > e)
-                f.data = bits(e, min_bits(np - int32_t(e), d_width));
-        } else if (row.layout == 10) {
-            if (w > payload_bits || w > d_width)
-                return raw_id_payload_error;
-            f.data = var_field(np - 4 < 64 ? np - 4 : 64);
-            if (sized)
-                f.size = size_for_bits(w);
-            if (payload_bits > e)
-                f.value_b = narrow(e, min_bits(np - int32_t(e), b_width));
-        } else {
-            if (w > payload_bits || w > d_width || e > payload_bits)
-                return raw_id_payload_error;
-            f.data = var_field(np - 4 < 64 ? np - 4 : 64);
-            f.value_a_width = a_width;
-            const int32_t r = np - int32_t(e);
-            uint32_t k = 0;
-            if (r > 0) {
-                k = min_bits(r, a_width);
-                f.value_a = narrow(e, k);
-            }
-            if (sized)
-                f.size = size_for_bits(w);
-            if (r > int32_t(k))
-                f.value_b = narrow(e + k, min_bits(r - int32_t(k), b_width));
-        }
-        return 0;
-    }
+    case 8: return var_layout(std::integral_constant<uint32_t, 8>{});
+    case 9: return var_layout(std::integral_constant<uint32_t, 9>{});
+    case 10: return var_layout(std::integral_constant<uint32_t, 10>{});
+    case 12: return var_layout(std::integral_constant<uint32_t, 12>{});
     case 11: {
         if (np < 4)
             return raw_id_payload_error;
