@@ -94,6 +94,20 @@ BusErrorTrigger bus_error_trigger_of(CZeptConfigRegs& regs) {
 constexpr uint32_t kActiveListSize = 16;
 zctrl_opoint_et g_active_opoints[kActiveListSize];
 
+// The checks shared by the context-save-area exclusion functions, after the object and pointer
+// checks: the point must be set up on a CPU block, and generations 1 and 2 have no such exclusion.
+// Returns ZEPTL_RET_SUCCESS, or the failure code with the error text set.
+zeptl_return_et check_csa_point(CZeptConfigRegs& regs, uint32_t opoint) {
+    Block block;
+    if (const zeptl_return_et rc = find_cpu_block(regs, opoint, block); rc != ZEPTL_RET_SUCCESS) {
+        return rc;
+    }
+    if (is_gen12(regs)) {
+        return fail(ZEPTL_RET_FUNCTION_NOT_SUPPORTED, "Not supported for QV1xx and QV2xx devices");
+    }
+    return ZEPTL_RET_SUCCESS;
+}
+
 }  // namespace
 
 zeptl_return_et setup_opoint(uint32_t opoint) {
@@ -237,13 +251,7 @@ zeptl_return_et get_dtu_exclude_csa(uint32_t opoint, zctrl_addr_range_st* range)
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (range == nullptr) return fail_null_pointer();
-    Block block;
-    if (const zeptl_return_et rc = find_cpu_block(*regs, opoint, block); rc != ZEPTL_RET_SUCCESS) {
-        return rc;
-    }
-    if (is_gen12(*regs)) {
-        return fail(ZEPTL_RET_FUNCTION_NOT_SUPPORTED, "Not supported for QV1xx and QV2xx devices");
-    }
+    if (const zeptl_return_et rc = check_csa_point(*regs, opoint); rc != ZEPTL_RET_SUCCESS) return rc;
     *range = zctrl_addr_range_st{};
     regs->get_cpu_block_dtu_exclude_csa(opoint, range);
     return succeed();
@@ -253,13 +261,7 @@ zeptl_return_et set_dtu_exclude_csa(uint32_t opoint, const zctrl_addr_range_st* 
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (range == nullptr) return fail_null_pointer();
-    Block block;
-    if (const zeptl_return_et rc = find_cpu_block(*regs, opoint, block); rc != ZEPTL_RET_SUCCESS) {
-        return rc;
-    }
-    if (is_gen12(*regs)) {
-        return fail(ZEPTL_RET_FUNCTION_NOT_SUPPORTED, "Not supported for QV1xx and QV2xx devices");
-    }
+    if (const zeptl_return_et rc = check_csa_point(*regs, opoint); rc != ZEPTL_RET_SUCCESS) return rc;
     regs->set_cpu_block_dtu_exclude_csa(opoint, range);
     return succeed();
 }
