@@ -14,8 +14,9 @@ constexpr uint32_t device_qv3fx_a_step = 0x1021E083u;
 
 }  // namespace
 
-CZeptDecoder::CZeptDecoder(uint32_t cell_count)
-    : group_opoint_count_(cell_count < max_group_opoint_cells ? cell_count : max_group_opoint_cells)
+CZeptDecoder::CZeptDecoder(uint32_t cell_count, bool fixes_up_records)
+    : fixes_up_records_(fixes_up_records),
+      group_opoint_count_(cell_count < max_group_opoint_cells ? cell_count : max_group_opoint_cells)
 {
 }
 
@@ -93,6 +94,7 @@ void CZeptDecoder::init(uint8_t channel, uint32_t device_type, uint32_t mux_firs
         build_row_plans();
     }
     apply_source_mux(mux_first, mux_second);
+    set_row_sources();
     fatal_ = 0;
     missing_ref_count_ = 0;
     block_base_ = 0;

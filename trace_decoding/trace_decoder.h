@@ -138,8 +138,9 @@ protected:
     static constexpr uint32_t max_group_opoint_cells = 8;
 
     // A decoder whose generation uses `cell_count` (at most max_group_opoint_cells) group_opoint
-    // cells. Every member starts at zero.
-    explicit CZeptDecoder(uint32_t cell_count);
+    // cells; `fixes_up_records` tells that the generation overrides fix_up_message (the parser
+    // skips the call otherwise). Every other member starts at zero.
+    explicit CZeptDecoder(uint32_t cell_count, bool fixes_up_records = false);
 
     // Sets the generation members and the rows from a constant table: block size (1024 for a mini
     // module of generations 1 and 2, else 4096), lengths, slack and definitions.
@@ -167,11 +168,18 @@ private:
         uint16_t payload_limit; // largest payload in bits of layouts 2-7 (their error bound)
         uint8_t ext_mask;       // mask of the extension id bits the row announces (0 or 3)
         uint8_t common;         // as an 8-bit id: a message id (source not 0, row in use)
+        // Set with the stream (channel and multiplexers):
+        uint32_t record_word;   // the record's channel, class, kind and source as stored (bytes 8-11)
+        uint32_t keep_a;        // ~0 when the record keeps value A, 0 when it drops it
+        uint32_t spare[2];
     };
-    static_assert(sizeof(RowPlan) == 16);
+    static_assert(sizeof(RowPlan) == 32);
 
     // Derives the row plans from the definitions; called whenever the definitions change.
     void build_row_plans();
+    // Sets what the row plans take from the stream set-up (channel, observation points); called
+    // by init after the multiplexers are applied.
+    void set_row_sources();
 
     struct RefSlot {
         uint64_t data;
@@ -212,6 +220,12 @@ private:
     // least unchecked_margin bytes from the end. Returns true with the record in `out`; returns
     // false, having changed nothing, for every other item.
     bool parse_common(Cursor& c, RawMessage& out, uint32_t position_base);
+
+    // Parses the next item at the cursor with parse_item, whole-word reads while at least
+    // unchecked_margin bytes remain, checked reads after. Kept out of line: the loop of parse_run
+    // holds only the common path.
+    __attribute__((noinline)) Item parse_other(Cursor& c, RawMessage& out, uint8_t& block_end,
+                                               uint8_t& end_of_trace, uint32_t position_base);
 
     // Parses records from data[start, end) until the data ends, an item is carried, a block-end
     // marker or the end of trace is read, fatal is set, or `room` records were produced. Returns
@@ -269,11 +283,12 @@ private:
     uint8_t fatal_ = 0;
     uint8_t forgive_first_miss_ = 0;
     int32_t count_ = 0;
+    bool fixes_up_records_ = false;
     // The generation's cells, then one cell that stays 0: rows with a fixed observation point
     // read it, so that a row's source is its cell's low byte ORed with its fixed point.
     uint32_t group_opoint_[max_group_opoint_cells + 1] = {};
     uint32_t group_opoint_count_ = 0;
-    RowPlan row_plans_[message_definition_count] = {};
+    alignas(32) RowPlan row_plans_[message_definition_count] = {};
     uint8_t fixed_lengths_[16] = {};  // length_table_ for the codes of messages with a payload, else 0
     RefSlot ref_slots_[message_definition_count] = {};
     uint32_t ref_valid_[message_definition_count] = {};

@@ -23,7 +23,7 @@ enum : int32_t {
 
 class CZeptDecoderK3g : public CZeptDecoder {
 public:
-    CZeptDecoderK3g() : CZeptDecoder(k3g_cell_count) {}
+    CZeptDecoderK3g() : CZeptDecoder(k3g_cell_count, true) {}
 
     // Narrows value_a_width by bits 1-5 of value_a (the bus master of the access): 19 for
     // masters 8 and 9, 13 for 12-15, 20, 25-27, 29 and 30, unchanged for 0-6, 0 (no value A) for

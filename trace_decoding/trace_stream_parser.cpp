@@ -12,7 +12,7 @@
 
 #include "trace_decoder.h"
 
-static_assert(std::endian::native == std::endian::little, "the parser loads little-endian words directly");
+static_assert(std::endian::native == std::endian::little, "the parser loads and stores little-endian words directly");
 
 // The per-message steps are forced inline into the parse loop: they run once per message.
 #define ZEPT_HOT inline __attribute__((always_inline))
@@ -551,7 +551,7 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
         out.time_delta = c.acc;
         out.value_b = f.value_b;
         out.data = f.data;
-        if (message)
+        if (message && fixes_up_records_)
             fix_up_message(out);
         c.acc = 0;
         if (debug_stream_ != nullptr) [[unlikely]]
@@ -634,6 +634,18 @@ bool CZeptDecoder::parse_message(const uint8_t* data, uint32_t start, uint32_t e
     return false;
 }
 
+void CZeptDecoder::set_row_sources()
+{
+    for (RowPlan& plan : row_plans_) {
+        const uint32_t source = (group_opoint_[plan.cell] | plan.opoint) & 0xFF;
+        plan.record_word = static_cast<uint32_t>(channel_) | (uint32_t{plan.msg_class} << 8) |
+                           (uint32_t{plan.msg_kind} << 16) | (source << 24);
+        // Before generation 3 only bus and SRI-side sources carry a value A.
+        const bool keep = !drops_value_a_ || value_a_sources.contains(static_cast<uint8_t>(source));
+        plan.keep_a = keep ? ~0u : 0u;
+    }
+}
+
 ZEPT_HOT bool CZeptDecoder::parse_common(Cursor& c, RawMessage& out, uint32_t position_base)
 {
     const uint8_t* const at = c.s + c.p;
@@ -659,25 +671,19 @@ ZEPT_HOT bool CZeptDecoder::parse_common(Cursor& c, RawMessage& out, uint32_t po
     } else {
         store_reference(f, row);
     }
-    const uint32_t source = (group_opoint_[row.cell] | row.opoint) & 0xFF;
-    if (drops_value_a_ && f.value_a_width != 0 && !value_a_sources.contains(static_cast<uint8_t>(source))) {
-        f.value_a = 0;
-        f.value_a_width = 0;
-    }
-    out.id = static_cast<uint16_t>(id);
-    out.size = static_cast<uint8_t>(f.size);
-    out.value_a_width = static_cast<uint8_t>(f.value_a_width);
-    out.value_a = f.value_a;
-    out.channel = channel_;
-    out.msg_class = row.msg_class;
-    out.msg_kind = row.msg_kind;
-    out.source = static_cast<uint8_t>(source);
-    out.header = static_cast<uint16_t>(w);
-    out.position = static_cast<uint16_t>(((position_base + c.p) & 0x7FFF) | (q << 15));
-    out.time_delta = c.acc;
-    out.value_b = f.value_b;
-    out.data = f.data;
-    fix_up_message(out);
+    const uint32_t keep_a = row.keep_a;
+    // The record in four words, in the order of its fields.
+    const uint32_t position = ((position_base + c.p) & 0x7FFF) | (q << 15);
+    const uint64_t words[4] = {
+        uint64_t{id} | (uint64_t{f.size & 0xFF} << 16) | (uint64_t{f.value_a_width & keep_a & 0xFF} << 24) |
+            (uint64_t{f.value_a & keep_a} << 32),
+        uint64_t{row.record_word} | (uint64_t{w & 0xFFFF} << 32) | (uint64_t{position} << 48),
+        uint64_t{c.acc} | (uint64_t{f.value_b} << 32),
+        f.data,
+    };
+    std::memcpy(&out, words, sizeof(words));
+    if (fixes_up_records_)
+        fix_up_message(out);
     if (debug_stream_ != nullptr) [[unlikely]]
         debug_stream_->write_raw_row(*this, out);
     const uint32_t end_nibble = q + 1 + (length >> 2);
@@ -687,37 +693,50 @@ ZEPT_HOT bool CZeptDecoder::parse_common(Cursor& c, RawMessage& out, uint32_t po
     return true;
 }
 
+CZeptDecoder::Item CZeptDecoder::parse_other(Cursor& c, RawMessage& out, uint8_t& block_end, uint8_t& end_of_trace,
+                                             uint32_t position_base)
+{
+    // Whole-word reads while enough bytes remain, checked reads near the end.
+    Item item = Item::near_the_end;
+    if (c.n - c.p >= unchecked_margin)
+        item = parse_item<false, false>(c, out, block_end, end_of_trace, false, position_base);
+    if (item == Item::near_the_end)
+        item = parse_item<false, true>(c, out, block_end, end_of_trace, false, position_base);
+    return item;
+}
+
 uint32_t CZeptDecoder::parse_run(const uint8_t* data, uint32_t& start, uint32_t end, uint32_t& parity,
                                  RawMessage* records, uint32_t room, uint8_t& block_end, uint8_t& end_of_trace)
 {
     Cursor c{data + start, end - start, 0, parity, time_acc_, false};
     const uint32_t position_base = block_base_ + start;
-    uint32_t produced = 0;
-    while (c.p < c.n && produced < room) {
-        // The records are written once and in order: fetch their lines ahead for writing (a hint;
-        // it never faults, also past the last place).
-        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(records + produced) +
-                                                         8 * sizeof(RawMessage)),
-                           1, 0);
-        // Most items are ordinary messages far from the end; everything else takes the full
-        // parser, with whole-word reads while enough bytes remain and checked reads near the end.
-        if (c.n - c.p >= unchecked_margin) {
-            if (parse_common(c, records[produced], position_base)) {
-                ++produced;
-                continue;
+    RawMessage* out = records;
+    RawMessage* const last = records + room;
+    while (c.p < c.n && out != last) {
+        {
+            // Most items are ordinary messages far from the end: they take the common path, with
+            // the cursor in registers.
+            Cursor fast = c;
+            while (fast.n - fast.p >= unchecked_margin && out != last && parse_common(fast, *out, position_base)) {
+                // The records are written once and in order: fetch their lines ahead for writing
+                // (a hint; it never faults, also past the last place).
+                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(out) +
+                                                                 8 * sizeof(RawMessage)),
+                                   1, 0);
+                ++out;
             }
+            c = fast;
         }
-        Item item = Item::near_the_end;
-        if (c.n - c.p >= unchecked_margin)
-            item = parse_item<false, false>(c, records[produced], block_end, end_of_trace, false, position_base);
-        if (item == Item::near_the_end)
-            item = parse_item<false, true>(c, records[produced], block_end, end_of_trace, false, position_base);
-        if (item != Item::record)
+        if (c.p >= c.n || out == last)
             break;
-        ++produced;
+        // Everything else takes the full parser.
+        if (parse_other(c, *out, block_end, end_of_trace, position_base) != Item::record)
+            break;
+        ++out;
         if (c.stop)
             break;
     }
+    const uint32_t produced = static_cast<uint32_t>(out - records);
     time_acc_ = c.acc;
     count_ += static_cast<int32_t>(produced);
     start += c.p;

@@ -97,8 +97,12 @@ std::string write_addr_words(const std::vector<uint8_t>& b, uint32_t base, const
 {
     std::string s;
     for (size_t at = 0; at + 16 <= b.size(); at += 16) {
-        s += "0x" + hex8(base + static_cast<uint32_t>(at));
-        for (int w = 0; w < 4; ++w) s += " " + hex8(word_at(b, at + 4 * w));
+        s += "0x";
+        s += hex8(base + static_cast<uint32_t>(at));
+        for (int w = 0; w < 4; ++w) {
+            s += ' ';
+            s += hex8(word_at(b, at + 4 * w));
+        }
         s += eol;
     }
     return s;
@@ -114,8 +118,15 @@ std::string write_window(const std::vector<uint8_t>& b, uint32_t base, uint32_t 
     if (header) s += eol;
     const uint32_t row = 4 * words;
     for (size_t at = 0; at + row <= b.size(); at += row) {
-        s += std::string(prefix) + hex8(base + static_cast<uint32_t>(at)) + "|" + (at % 64 ? " " : "*");
-        for (uint32_t w = 0; w < words; ++w) s += (w ? " " : "") + hex8(word_at(b, at + 4 * w));
+        s += prefix;
+        s += hex8(base + static_cast<uint32_t>(at));
+        s += '|';
+        s += at % 64 ? ' ' : '*';
+        for (uint32_t w = 0; w < words; ++w) {
+            if (w)
+                s += ' ';
+            s += hex8(word_at(b, at + 4 * w));
+        }
         s += eol;
     }
     return s;

@@ -2,6 +2,7 @@
 // special records, payload layouts and their errors, delta compression, positions and parities.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -474,6 +475,81 @@ TEST(StreamParser, ReadsNeverPassTheEnd)
         ASSERT_LE(part.records.size(), whole.records.size());
         for (std::size_t i = 0; i < part.records.size(); ++i)
             EXPECT_TRUE(same_record(part.records[i], whole.records[i])) << n << " bytes, record " << i;
+    }
+}
+
+TEST(StreamParser, WholeWordAndCheckedReadsAgreeOnEveryIdAndLength)
+{
+    // Far from the end of the data the parser reads whole words and decodes the payload in one
+    // pass for every layout; near the end it reads byte by byte. Every 8-bit id with each of its
+    // extension values, at every fixed length, with random payloads, must decode alike both ways,
+    // errors and missing references included. A compressed id is preceded by its uncompressed twin
+    // in most cases, so that it finds a reference.
+    struct Device {
+        uint32_t id;
+        uint32_t mux_first;
+        uint32_t mux_second;
+    };
+    const Device devices[] = {{device_k1g, 0x02, 0}, {device_k2g, 0x01, 0}, {device_k3g, 0x08, 0x5},
+                              {device_k3g_qv3fa, 0x08, 0}};
+    std::mt19937_64 rng(77);
+    for (const Device& dev : devices) {
+        auto d = make_decoder(dev.id, dev.mux_first, dev.mux_second);
+        const uint8_t* lengths = d->length_table();
+        auto message = [&](Bits& b, uint32_t code, uint32_t id8, uint32_t ext, uint32_t ext_bits) {
+            b.put(code, 4).put(id8, 8).put(ext, ext_bits);
+            // Random payload; the first nibble (a width code in the variable layouts) mostly a valid one.
+            int32_t left = static_cast<int32_t>(lengths[code]) - 8 - static_cast<int32_t>(ext_bits);
+            bool first = true;
+            while (left > 0) {
+                const uint32_t n = left < 64 ? static_cast<uint32_t>(left) : 64;
+                uint64_t v = rng();
+                if (first && rng() % 4 != 0)
+                    v = (v & ~uint64_t{15}) | (rng() % 13);
+                first = false;
+                b.put(v, n);
+                left -= static_cast<int32_t>(n);
+            }
+        };
+        std::size_t compared = 0;
+        for (uint32_t id8 = 1; id8 < 256; ++id8) {
+            if ((id8 & 31) == 0)
+                continue;
+            const uint32_t ext_bits = d->definition(id8).id_ext_bits;
+            if (d->definition(id8).layout == layout_none)
+                continue;
+            for (uint32_t ext = 0; ext < (1u << ext_bits); ++ext) {
+                for (uint32_t code = 2; code < 14; ++code) {
+                    if (lengths[code] <= 10)
+                        continue;
+                    for (int rep = 0; rep < 3; ++rep) {
+                        Bits b;
+                        if (rng() % 2)
+                            b.nibbles("0");  // start in the high nibble of a byte
+                        if ((id8 & 0x20) != 0 && rep != 0)
+                            message(b, code, id8 & ~0x20u, ext, ext_bits);
+                        message(b, code, id8, ext, ext_bits);
+                        const std::vector<uint8_t> near_end = b.bytes();
+                        std::vector<uint8_t> far_from_end = near_end;
+                        far_from_end.resize(near_end.size() + 64, 0);
+                        d->init(0, dev.id, dev.mux_first, dev.mux_second, 0, 0, nullptr);
+                        const Decoded checked = decode_whole(*d, near_end);
+                        d->init(0, dev.id, dev.mux_first, dev.mux_second, 0, 0, nullptr);
+                        const Decoded whole_words = decode_whole(*d, far_from_end);
+                        const std::string context = "device " + std::to_string(dev.id) + " id8 " +
+                                                    std::to_string(id8) + " ext " + std::to_string(ext) +
+                                                    " code " + std::to_string(code);
+                        expect_same_records(whole_words.records, checked.records, context);
+                        ASSERT_EQ(whole_words.fatal, checked.fatal) << context;
+                        ASSERT_EQ(whole_words.status, checked.status) << context;
+                        ++compared;
+                    }
+                    if (::testing::Test::HasFailure())
+                        return;
+                }
+            }
+        }
+        EXPECT_GT(compared, 3000u);
     }
 }
 
