@@ -47,6 +47,13 @@ void CZeptDecoder::build_row_plans()
         plan.ref_slot = row.ref_slot;
         plan.ext_mask = static_cast<uint8_t>((1u << row.id_ext_bits) - 1);
         plan.common = ((id & 31) != 0 && row.layout != layout_none) ? 1 : 0;
+        plan.expand_a = row.value_a_width > 0 ? -1 : 0;
+        plan.expand_b = row.value_b_width > 0 ? -1 : 0;
+        plan.expand_data = row.data_width > 0 ? -1 : 0;
+        plan.expand_size = row.compress_mode == 2 ? -1 : 0;
+        const bool payload_layout = row.layout >= 2 && row.layout <= 12 && row.compress_mode <= 3;
+        plan.kind = static_cast<uint8_t>(
+            payload_layout ? row.layout * 8 + ((id & 0x20) != 0 ? 1 + row.compress_mode : 0) : 0);
         switch (row.layout) {
         case 2: plan.payload_limit = static_cast<uint16_t>(row.value_b_width + length_slack_); break;
         case 3:
@@ -58,6 +65,13 @@ void CZeptDecoder::build_row_plans()
         case 7: plan.payload_limit = static_cast<uint16_t>(row.value_b_width + 4); break;
         default: plan.payload_limit = 0xFFFF; break;
         }
+    }
+    for (uint32_t header = 0; header < 1024; ++header) {
+        const uint32_t id8 = header & 0xFF;
+        const RowPlan& row8 = row_plans_[id8];
+        const uint32_t id = id8 | (((header >> 8) & row8.ext_mask) << 8);
+        header_ids_[header] = static_cast<uint16_t>(id);
+        header_kinds_[header] = row8.common ? row_plans_[id].kind : 0;
     }
 }
 

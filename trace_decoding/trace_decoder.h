@@ -171,7 +171,14 @@ private:
         // Set with the stream (channel and multiplexers):
         uint32_t record_word;   // the record's channel, class, kind and source as stored (bytes 8-11)
         uint32_t keep_a;        // ~0 when the record keeps value A, 0 when it drops it
-        uint32_t spare[2];
+        uint8_t size_mask_base; // 0 when expanded data is cut to its access size, 16 when not
+        // Expansion in compression modes 0 and 2: -1 where the field is taken from the slot.
+        int8_t expand_a;
+        int8_t expand_b;
+        int8_t expand_data;
+        int8_t expand_size;
+        uint8_t kind;           // layout * 8 + variant (0 uncompressed, 1 + compression mode); 0 unused
+        uint8_t spare[2];
     };
     static_assert(sizeof(RowPlan) == 32);
 
@@ -221,6 +228,10 @@ private:
     // false, having changed nothing, for every other item.
     bool parse_common(Cursor& c, RawMessage& out, uint32_t position_base);
 
+    // Adds the time count at the cursor (at least unchecked_margin bytes from the end) to the
+    // cursor's time and moves past it; returns false, having changed nothing, for other items.
+    bool skip_time_count(Cursor& c);
+
     // Parses the next item at the cursor with parse_item, whole-word reads while at least
     // unchecked_margin bytes remain, checked reads after. Kept out of line: the loop of parse_run
     // holds only the common path.
@@ -250,14 +261,22 @@ private:
 
     // Reads the payload of `payload_bits` bits at `first_bit` of msg by the row's layout. Returns
     // 0, or the error id when the payload does not fit the layout.
-    template <bool checked>
+    // `fixed_layout` is the row's layout when the caller knows it, 0 otherwise.
+    template <bool checked, uint32_t fixed_layout>
     uint16_t extract_payload(const uint8_t* msg, uint32_t avail, uint32_t first_bit, uint32_t payload_bits,
                              const RowPlan& row, bool sized, Fields& f) const;
     // Keeps the fields of an uncompressed message in its reference slot.
     void store_reference(const Fields& f, const RowPlan& row);
     // Expands a compressed message against its reference slot; false when the slot holds no
     // reference (the miss is counted and marked).
+    // `fixed_mode` is the row's compression mode when the caller knows it, 4 otherwise.
+    template <uint32_t fixed_mode>
     bool expand_compressed(Fields& f, const RowPlan& row);
+    // The rest of parse_common for a row of the given layout and variant (0 uncompressed, else
+    // compressed with compression mode variant - 1): payload, reference, record.
+    template <uint32_t layout, uint32_t variant>
+    bool common_message(Cursor& c, RawMessage& out, uint32_t position_base, uint32_t w, uint32_t id,
+                        uint32_t length, const RowPlan& row);
     void save_carry(const uint8_t* bytes, uint32_t count, uint32_t parity, uint32_t position);
 
     int32_t zept_version_ = 0;
@@ -290,6 +309,10 @@ private:
     uint32_t group_opoint_count_ = 0;
     alignas(32) RowPlan row_plans_[message_definition_count] = {};
     uint8_t fixed_lengths_[16] = {};  // length_table_ for the codes of messages with a payload, else 0
+    // By the 10 header bits after the length code: the message id, and the kind of its row for
+    // the common path (0: not a message the common path takes).
+    uint16_t header_ids_[1024] = {};
+    uint8_t header_kinds_[1024] = {};
     RefSlot ref_slots_[message_definition_count] = {};
     uint32_t ref_valid_[message_definition_count] = {};
 };

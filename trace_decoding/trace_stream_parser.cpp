@@ -34,6 +34,11 @@ ZEPT_HOT uint64_t load64(const uint8_t* p)
     return v;
 }
 
+ZEPT_HOT void store64(uint8_t* p, uint64_t v)
+{
+    std::memcpy(p, &v, 8);
+}
+
 // The 32-bit little-endian word at p; with checked reads only `avail` bytes from p are read and
 // the rest read as zero.
 template <bool checked>
@@ -127,14 +132,24 @@ struct ValueASources {
 };
 constexpr ValueASources value_a_sources;
 
-// Mask of the bytes of an access by its size (1, 2, 4; any other size keeps all 64 bits).
-constexpr uint64_t size_mask[16] = {~uint64_t{0}, 0xFF, 0xFFFF, ~uint64_t{0}, 0xFFFFFFFFu, ~uint64_t{0}, ~uint64_t{0},
-                                    ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0},
-                                    ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+// Mask of the bytes of an access by its size (1, 2, 4; any other size keeps all 64 bits); from
+// index 16 on, the masks that keep all bytes whatever the size.
+struct SizeMasks {
+    uint64_t mask[32] = {};
+    constexpr SizeMasks()
+    {
+        for (uint32_t i = 0; i < 32; ++i)
+            mask[i] = ~uint64_t{0};
+        mask[1] = 0xFF;
+        mask[2] = 0xFFFF;
+        mask[4] = 0xFFFFFFFFu;
+    }
+};
+constexpr SizeMasks size_masks;
 
 }  // namespace
 
-template <bool checked>
+template <bool checked, uint32_t fixed_layout>
 ZEPT_HOT uint16_t CZeptDecoder::extract_payload(const uint8_t* msg, uint32_t avail, uint32_t first_bit,
                                                 uint32_t payload_bits, const RowPlan& row, bool sized,
                                                 Fields& f) const
@@ -210,7 +225,7 @@ ZEPT_HOT uint16_t CZeptDecoder::extract_payload(const uint8_t* msg, uint32_t ava
         return 0;
     };
 
-    switch (row.layout) {
+    switch (fixed_layout != 0 ? fixed_layout : row.layout) {
     case 2:
         f.value_b = narrow(0, min_bits(np, b_width));
         return 0;
@@ -299,6 +314,7 @@ ZEPT_HOT void CZeptDecoder::store_reference(const Fields& f, const RowPlan& row)
     }
 }
 
+template <uint32_t fixed_mode>
 ZEPT_HOT bool CZeptDecoder::expand_compressed(Fields& f, const RowPlan& row)
 {
     const uint32_t valid = ref_valid_[row.ref_slot];
@@ -309,27 +325,29 @@ ZEPT_HOT bool CZeptDecoder::expand_compressed(Fields& f, const RowPlan& row)
         return false;
     }
     RefSlot& slot = ref_slots_[row.ref_slot];
-    const uint32_t mode = row.compress_mode;
+    const uint32_t mode = fixed_mode < 4 ? fixed_mode : row.compress_mode;
     if (mode == 0 || mode == 2) [[likely]] {
-        // Each field is expanded when the row has it; the choice is made without branches, as
-        // messages with and without a field follow each other in no order.
-        const uint32_t has_a = row.value_a_width > 0 ? ~0u : 0u;
-        f.value_a ^= slot.value_a & has_a;
-        f.value_a_width = has_a ? row.value_a_width : f.value_a_width;
-        slot.value_a = has_a ? f.value_a : slot.value_a;
-        if (mode == 2)
-            f.size = slot.size;
-        const uint32_t has_b = row.value_b_width > 0 ? ~0u : 0u;
-        f.value_b ^= slot.value_b & has_b;
-        slot.value_b = has_b ? f.value_b : slot.value_b;
-        const uint64_t has_d = row.data_width > 0 ? ~uint64_t{0} : 0;
-        uint64_t data = f.data ^ (slot.data & has_d);
+        // Each field is expanded when the row has it, and the size taken from the slot in mode 2;
+        // the choices are made with masks, and the slot is written back whole, as messages with
+        // and without a field follow each other in no order.
+        const uint32_t a_on = static_cast<uint32_t>(static_cast<int32_t>(row.expand_a));
+        const uint32_t b_on = static_cast<uint32_t>(static_cast<int32_t>(row.expand_b));
+        const uint64_t d_on = static_cast<uint64_t>(static_cast<int64_t>(row.expand_data));
+        const uint32_t size_on = static_cast<uint32_t>(static_cast<int32_t>(row.expand_size));
+        const uint32_t a = f.value_a ^ (slot.value_a & a_on);
+        f.value_a = a;
+        f.value_a_width = (row.value_a_width & a_on) | (f.value_a_width & ~a_on);
+        slot.value_a = (a & a_on) | (slot.value_a & ~a_on);
+        const uint32_t size = (slot.size & size_on) | (f.size & ~size_on);
+        f.size = size;
+        const uint32_t b = f.value_b ^ (slot.value_b & b_on);
+        f.value_b = b;
+        slot.value_b = (b & b_on) | (slot.value_b & ~b_on);
         // From generation 2 on the reference may hold bytes above the access size; they are not
-        // part of the value.
-        if (masks_data_)
-            data &= size_mask[f.size & 15];
+        // part of the value (the rows of earlier generations select the masks that keep all).
+        const uint64_t data = (f.data ^ (slot.data & d_on)) & size_masks.mask[(size & 15) | row.size_mask_base];
         f.data = data;
-        slot.data = has_d ? data : slot.data;
+        slot.data = (data & d_on) | (slot.data & ~d_on);
     } else if (mode == 3) {
         f.value_a ^= slot.value_a;
         f.value_a_width = row.value_a_width;
@@ -503,7 +521,7 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
                 uint16_t error = 0;
                 if (length > 10) {
                     const uint32_t first_bit = (q + header_nibbles) * 4 + 8 + row.id_ext_bits;
-                    error = extract_payload<checked>(s + p, n - p, first_bit, length - 8 - row.id_ext_bits, row,
+                    error = extract_payload<checked, 0>(s + p, n - p, first_bit, length - 8 - row.id_ext_bits, row,
                                                      !compressed, f);
                 }
                 if (error != 0) [[unlikely]] {
@@ -513,7 +531,7 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
                     f = Fields{0, 0, 0, 0, 0};
                     fatal_ = 1;
                     c.stop = true;
-                } else if (compressed && !expand_compressed(f, row)) [[unlikely]] {
+                } else if (compressed && !expand_compressed<4>(f, row)) [[unlikely]] {
                     id = raw_id_missing_reference;
                     msg_class = raw_class_missing_reference;
                     source = 0;
@@ -643,7 +661,29 @@ void CZeptDecoder::set_row_sources()
         // Before generation 3 only bus and SRI-side sources carry a value A.
         const bool keep = !drops_value_a_ || value_a_sources.contains(static_cast<uint8_t>(source));
         plan.keep_a = keep ? ~0u : 0u;
+        plan.size_mask_base = masks_data_ ? 0 : 16;
     }
+}
+
+ZEPT_HOT bool CZeptDecoder::skip_time_count(Cursor& c)
+{
+    const uint32_t w = load_word<false>(c.s + c.p, 4) >> (4 * c.q);
+    if ((w & 0x0F) != 0x0E)
+        return false;
+    // 8 bits, or with extended counts 7 bits / (extension bit set) 15 bits.
+    uint32_t nibbles = 3;
+    if (!extended_counts_) {
+        c.acc += (w >> 4) & 0xFF;
+    } else if (((w >> 4) & 1) == 0) {
+        c.acc += (w >> 5) & 0x7F;
+    } else {
+        c.acc += (w >> 5) & 0x7FFF;
+        nibbles = 5;
+    }
+    const uint32_t end_nibble = c.q + nibbles;
+    c.q = end_nibble & 1;
+    c.p += end_nibble >> 1;
+    return true;
 }
 
 ZEPT_HOT bool CZeptDecoder::parse_common(Cursor& c, RawMessage& out, uint32_t position_base)
@@ -653,35 +693,67 @@ ZEPT_HOT bool CZeptDecoder::parse_common(Cursor& c, RawMessage& out, uint32_t po
     const uint32_t w = load_word<false>(at, 4) >> (4 * q);
     // Idle nibbles, FIFO overruns, time counts and extended lengths have length 0 here.
     const uint32_t length = fixed_lengths_[w & 0x0F];
-    const uint32_t id8 = (w >> 4) & 0xFF;
-    const RowPlan& row8 = row_plans_[id8];
-    if (length == 0 || !row8.common)
+    // The id and its row's kind straight from the header's 10 bits after the length code (the id
+    // and the two bits that extend it when its row announces them), so that the branch on the
+    // kind waits for one load only.
+    const uint32_t header = (w >> 4) & 0x3FF;
+    const uint32_t kind = header_kinds_[header];
+    if (length == 0)
         return false;
-    const uint32_t id = id8 | (((w >> 12) & row8.ext_mask) << 8);
+    const uint32_t id = header_ids_[header];
     const RowPlan& row = row_plans_[id];
-    const bool compressed = (id & compressed_bit) != 0;
+    // One branch on the row's layout and compression: each case is the whole message with both
+    // as constants, so that it does only the work its messages need.
+#define ZEPT_COMMON_KIND(layout)                                                                    \
+    case (layout) * 8 + 0: return common_message<layout, 0>(c, out, position_base, w, id, length, row); \
+    case (layout) * 8 + 1: return common_message<layout, 1>(c, out, position_base, w, id, length, row); \
+    case (layout) * 8 + 2: return common_message<layout, 2>(c, out, position_base, w, id, length, row); \
+    case (layout) * 8 + 3: return common_message<layout, 3>(c, out, position_base, w, id, length, row); \
+    case (layout) * 8 + 4: return common_message<layout, 4>(c, out, position_base, w, id, length, row);
+    switch (kind) {
+        ZEPT_COMMON_KIND(2)
+        ZEPT_COMMON_KIND(3)
+        ZEPT_COMMON_KIND(4)
+        ZEPT_COMMON_KIND(5)
+        ZEPT_COMMON_KIND(6)
+        ZEPT_COMMON_KIND(7)
+        ZEPT_COMMON_KIND(8)
+        ZEPT_COMMON_KIND(9)
+        ZEPT_COMMON_KIND(10)
+        ZEPT_COMMON_KIND(11)
+        ZEPT_COMMON_KIND(12)
+    default: return false;
+    }
+#undef ZEPT_COMMON_KIND
+}
+
+template <uint32_t layout, uint32_t variant>
+ZEPT_HOT bool CZeptDecoder::common_message(Cursor& c, RawMessage& out, uint32_t position_base, uint32_t w,
+                                           uint32_t id, uint32_t length, const RowPlan& row)
+{
+    const uint8_t* const at = c.s + c.p;
+    const uint32_t q = c.q;
     Fields f{0, 0, 0, 0, 0};
-    if (extract_payload<false>(at, c.n - c.p, (q + 1) * 4 + 8 + row.id_ext_bits, length - 8 - row.id_ext_bits, row,
-                               !compressed, f) != 0)
+    if (extract_payload<false, layout>(at, c.n - c.p, (q + 1) * 4 + 8 + row.id_ext_bits,
+                                       length - 8 - row.id_ext_bits, row, variant == 0, f) != 0)
         return false;
-    if (compressed) {
+    if constexpr (variant == 0) {
+        store_reference(f, row);
+    } else {
         if (ref_valid_[row.ref_slot] != 1)
             return false;
-        expand_compressed(f, row);
-    } else {
-        store_reference(f, row);
+        expand_compressed<variant - 1>(f, row);
     }
     const uint32_t keep_a = row.keep_a;
-    // The record in four words, in the order of its fields.
+    // The record as four words, in the order of its fields, each stored on its own (a store of
+    // words assembled in memory would wait for them).
     const uint32_t position = ((position_base + c.p) & 0x7FFF) | (q << 15);
-    const uint64_t words[4] = {
-        uint64_t{id} | (uint64_t{f.size & 0xFF} << 16) | (uint64_t{f.value_a_width & keep_a & 0xFF} << 24) |
-            (uint64_t{f.value_a & keep_a} << 32),
-        uint64_t{row.record_word} | (uint64_t{w & 0xFFFF} << 32) | (uint64_t{position} << 48),
-        uint64_t{c.acc} | (uint64_t{f.value_b} << 32),
-        f.data,
-    };
-    std::memcpy(&out, words, sizeof(words));
+    uint8_t* const record = reinterpret_cast<uint8_t*>(&out);
+    store64(record, uint64_t{id} | (uint64_t{f.size & 0xFF} << 16) |
+                        (uint64_t{f.value_a_width & keep_a & 0xFF} << 24) | (uint64_t{f.value_a & keep_a} << 32));
+    store64(record + 8, uint64_t{row.record_word} | (uint64_t{w & 0xFFFF} << 32) | (uint64_t{position} << 48));
+    store64(record + 16, uint64_t{c.acc} | (uint64_t{f.value_b} << 32));
+    store64(record + 24, f.data);
     if (fixes_up_records_)
         fix_up_message(out);
     if (debug_stream_ != nullptr) [[unlikely]]
@@ -717,13 +789,20 @@ uint32_t CZeptDecoder::parse_run(const uint8_t* data, uint32_t& start, uint32_t 
             // Most items are ordinary messages far from the end: they take the common path, with
             // the cursor in registers.
             Cursor fast = c;
-            while (fast.n - fast.p >= unchecked_margin && out != last && parse_common(fast, *out, position_base)) {
-                // The records are written once and in order: fetch their lines ahead for writing
-                // (a hint; it never faults, also past the last place).
-                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(out) +
-                                                                 8 * sizeof(RawMessage)),
-                                   1, 0);
-                ++out;
+            // The common path runs while the cursor is at or before `fast_end`.
+            const uint32_t fast_end = fast.n >= unchecked_margin ? fast.n - unchecked_margin : 0;
+            const bool any_fast = fast.n >= unchecked_margin;
+            while (any_fast && fast.p <= fast_end && out != last) {
+                if (parse_common(fast, *out, position_base)) {
+                    // The records are written once and in order: fetch their lines ahead for
+                    // writing (a hint; it never faults, also past the last place).
+                    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(out) +
+                                                                     8 * sizeof(RawMessage)),
+                                       1, 0);
+                    ++out;
+                } else if (!skip_time_count(fast)) {
+                    break;
+                }
             }
             c = fast;
         }
