@@ -222,15 +222,13 @@ private:
     Item parse_item(Cursor& c, RawMessage& out, uint8_t& block_end, uint8_t& end_of_trace, bool fixed_position,
                     uint32_t position_base);
 
-    // Parses the next item at the cursor when it is a message of a fixed length whose fields
-    // decode without error and, when compressed, find their reference, and when the cursor is at
-    // least unchecked_margin bytes from the end. Returns true with the record in `out`; returns
-    // false, having changed nothing, for every other item.
-    bool parse_common(Cursor& c, RawMessage& out, uint32_t position_base);
-
-    // Adds the time count at the cursor (at least unchecked_margin bytes from the end) to the
-    // cursor's time and moves past it; returns false, having changed nothing, for other items.
-    bool skip_time_count(Cursor& c);
+    // The common path: parses items from the cursor into out (up to last) while they are
+    // messages of a fixed length whose fields decode without error and, when compressed, find
+    // their reference, or time counts, and while the cursor is at least unchecked_margin bytes
+    // from the end. Returns the place after the last record; the cursor stops at the first item
+    // it does not take, with that item's time.
+    __attribute__((noinline)) RawMessage* run_common(Cursor& c, RawMessage* out, RawMessage* last,
+                                                     uint32_t position_base);
 
     // Parses the next item at the cursor with parse_item, whole-word reads while at least
     // unchecked_margin bytes remain, checked reads after. Kept out of line: the loop of parse_run
@@ -272,11 +270,13 @@ private:
     // `fixed_mode` is the row's compression mode when the caller knows it, 4 otherwise.
     template <uint32_t fixed_mode>
     bool expand_compressed(Fields& f, const RowPlan& row);
-    // The rest of parse_common for a row of the given layout and variant (0 uncompressed, else
-    // compressed with compression mode variant - 1): payload, reference, record.
+    // One message of the common path, of a row of the given layout and variant (0 uncompressed,
+    // else compressed with compression mode variant - 1): payload, reference and record (with
+    // the given time and stream position). Returns false, having changed nothing, when the
+    // payload does not fit or the reference is missing.
     template <uint32_t layout, uint32_t variant>
-    bool common_message(Cursor& c, RawMessage& out, uint32_t position_base, uint32_t w, uint32_t id,
-                        uint32_t length, const RowPlan& row);
+    bool common_message(const uint8_t* at, uint32_t q, uint32_t w, uint32_t id, uint32_t length, const RowPlan& row,
+                        uint32_t time, uint32_t position, RawMessage& out);
     void save_carry(const uint8_t* bytes, uint32_t count, uint32_t parity, uint32_t position);
 
     int32_t zept_version_ = 0;

@@ -665,76 +665,12 @@ void CZeptDecoder::set_row_sources()
     }
 }
 
-ZEPT_HOT bool CZeptDecoder::skip_time_count(Cursor& c)
-{
-    const uint32_t w = load_word<false>(c.s + c.p, 4) >> (4 * c.q);
-    if ((w & 0x0F) != 0x0E)
-        return false;
-    // 8 bits, or with extended counts 7 bits / (extension bit set) 15 bits.
-    uint32_t nibbles = 3;
-    if (!extended_counts_) {
-        c.acc += (w >> 4) & 0xFF;
-    } else if (((w >> 4) & 1) == 0) {
-        c.acc += (w >> 5) & 0x7F;
-    } else {
-        c.acc += (w >> 5) & 0x7FFF;
-        nibbles = 5;
-    }
-    const uint32_t end_nibble = c.q + nibbles;
-    c.q = end_nibble & 1;
-    c.p += end_nibble >> 1;
-    return true;
-}
-
-ZEPT_HOT bool CZeptDecoder::parse_common(Cursor& c, RawMessage& out, uint32_t position_base)
-{
-    const uint8_t* const at = c.s + c.p;
-    const uint32_t q = c.q;
-    const uint32_t w = load_word<false>(at, 4) >> (4 * q);
-    // Idle nibbles, FIFO overruns, time counts and extended lengths have length 0 here.
-    const uint32_t length = fixed_lengths_[w & 0x0F];
-    // The id and its row's kind straight from the header's 10 bits after the length code (the id
-    // and the two bits that extend it when its row announces them), so that the branch on the
-    // kind waits for one load only.
-    const uint32_t header = (w >> 4) & 0x3FF;
-    const uint32_t kind = header_kinds_[header];
-    if (length == 0)
-        return false;
-    const uint32_t id = header_ids_[header];
-    const RowPlan& row = row_plans_[id];
-    // One branch on the row's layout and compression: each case is the whole message with both
-    // as constants, so that it does only the work its messages need.
-#define ZEPT_COMMON_KIND(layout)                                                                    \
-    case (layout) * 8 + 0: return common_message<layout, 0>(c, out, position_base, w, id, length, row); \
-    case (layout) * 8 + 1: return common_message<layout, 1>(c, out, position_base, w, id, length, row); \
-    case (layout) * 8 + 2: return common_message<layout, 2>(c, out, position_base, w, id, length, row); \
-    case (layout) * 8 + 3: return common_message<layout, 3>(c, out, position_base, w, id, length, row); \
-    case (layout) * 8 + 4: return common_message<layout, 4>(c, out, position_base, w, id, length, row);
-    switch (kind) {
-        ZEPT_COMMON_KIND(2)
-        ZEPT_COMMON_KIND(3)
-        ZEPT_COMMON_KIND(4)
-        ZEPT_COMMON_KIND(5)
-        ZEPT_COMMON_KIND(6)
-        ZEPT_COMMON_KIND(7)
-        ZEPT_COMMON_KIND(8)
-        ZEPT_COMMON_KIND(9)
-        ZEPT_COMMON_KIND(10)
-        ZEPT_COMMON_KIND(11)
-        ZEPT_COMMON_KIND(12)
-    default: return false;
-    }
-#undef ZEPT_COMMON_KIND
-}
-
 template <uint32_t layout, uint32_t variant>
-ZEPT_HOT bool CZeptDecoder::common_message(Cursor& c, RawMessage& out, uint32_t position_base, uint32_t w,
-                                           uint32_t id, uint32_t length, const RowPlan& row)
+ZEPT_HOT bool CZeptDecoder::common_message(const uint8_t* at, uint32_t q, uint32_t w, uint32_t id, uint32_t length,
+                                           const RowPlan& row, uint32_t time, uint32_t position, RawMessage& out)
 {
-    const uint8_t* const at = c.s + c.p;
-    const uint32_t q = c.q;
     Fields f{0, 0, 0, 0, 0};
-    if (extract_payload<false, layout>(at, c.n - c.p, (q + 1) * 4 + 8 + row.id_ext_bits,
+    if (extract_payload<false, layout>(at, unchecked_margin, (q + 1) * 4 + 8 + row.id_ext_bits,
                                        length - 8 - row.id_ext_bits, row, variant == 0, f) != 0)
         return false;
     if constexpr (variant == 0) {
@@ -747,22 +683,127 @@ ZEPT_HOT bool CZeptDecoder::common_message(Cursor& c, RawMessage& out, uint32_t 
     const uint32_t keep_a = row.keep_a;
     // The record as four words, in the order of its fields, each stored on its own (a store of
     // words assembled in memory would wait for them).
-    const uint32_t position = ((position_base + c.p) & 0x7FFF) | (q << 15);
     uint8_t* const record = reinterpret_cast<uint8_t*>(&out);
     store64(record, uint64_t{id} | (uint64_t{f.size & 0xFF} << 16) |
                         (uint64_t{f.value_a_width & keep_a & 0xFF} << 24) | (uint64_t{f.value_a & keep_a} << 32));
-    store64(record + 8, uint64_t{row.record_word} | (uint64_t{w & 0xFFFF} << 32) | (uint64_t{position} << 48));
-    store64(record + 16, uint64_t{c.acc} | (uint64_t{f.value_b} << 32));
+    store64(record + 8, uint64_t{row.record_word} | (uint64_t{w & 0xFFFF} << 32) |
+                            (uint64_t{(position & 0x7FFF) | (q << 15)} << 48));
+    store64(record + 16, uint64_t{time} | (uint64_t{f.value_b} << 32));
     store64(record + 24, f.data);
     if (fixes_up_records_)
         fix_up_message(out);
     if (debug_stream_ != nullptr) [[unlikely]]
         debug_stream_->write_raw_row(*this, out);
-    const uint32_t end_nibble = q + 1 + (length >> 2);
-    c.acc = 0;
-    c.q = end_nibble & 1;
-    c.p += end_nibble >> 1;
     return true;
+}
+
+RawMessage* CZeptDecoder::run_common(Cursor& c, RawMessage* out, RawMessage* const last, uint32_t position_base)
+{
+    if (c.n < unchecked_margin || c.p > c.n - unchecked_margin)
+        return out;
+    const uint8_t* const s = c.s;
+    const uint32_t fast_end = c.n - unchecked_margin;  // items at or before it are far from the end
+    uint32_t p = c.p;
+    uint32_t q = c.q;
+    uint32_t time = c.acc;
+
+    // What the loop needs of the item at a place: its first word, its length (0 unless it is a
+    // message of a fixed length), and from the 10 bits after the length code the id and the
+    // kind of its row (0 unless the loop takes it). Heads are read at places at most 15 bytes
+    // past fast_end (the next item after one at or before it), well inside the data.
+    struct Head {
+        uint32_t w;
+        uint32_t length;
+        uint32_t header;
+        uint32_t kind;
+    };
+    auto head_at = [&](uint32_t at, uint32_t parity) __attribute__((always_inline)) {
+        Head h;
+        h.w = load_word<false>(s + at, 4) >> (4 * parity);
+        h.length = fixed_lengths_[h.w & 0x0F];
+        h.header = (h.w >> 4) & 0x3FF;
+        h.kind = h.length != 0 ? header_kinds_[h.header] : 0;
+        return h;
+    };
+
+    Head h = head_at(p, q);
+    while (p <= fast_end && out != last) {
+        if (h.kind == 0) {
+            // Time counts add to the next record's time: 8 bits, or with extended counts 7 bits /
+            // (extension bit set) 15 bits. Every other item takes the full parser.
+            if ((h.w & 0x0F) != 0x0E)
+                break;
+            uint32_t nibbles = 3;
+            if (!extended_counts_) {
+                time += (h.w >> 4) & 0xFF;
+            } else if (((h.w >> 4) & 1) == 0) {
+                time += (h.w >> 5) & 0x7F;
+            } else {
+                time += (h.w >> 5) & 0x7FFF;
+                nibbles = 5;
+            }
+            const uint32_t end_nibble = q + nibbles;
+            p += end_nibble >> 1;
+            q = end_nibble & 1;
+            h = head_at(p, q);
+            continue;
+        }
+        // The next item's head is read before the branch on this message's kind: when that
+        // branch was mispredicted, the next one does not wait for these loads again.
+        const uint32_t end_nibble = q + 1 + (h.length >> 2);
+        const uint32_t p_next = p + (end_nibble >> 1);
+        const uint32_t q_next = end_nibble & 1;
+        const Head next = head_at(p_next, q_next);
+        const uint32_t id = header_ids_[h.header];
+        const RowPlan& row = row_plans_[id];
+        const uint8_t* const at = s + p;
+        const uint32_t position = position_base + p;
+        // One branch on the row's layout and compression: each case is the whole message with both
+        // as constants, so that it does only the work its messages need.
+        bool done = false;
+        switch (h.kind) {
+#define ZEPT_COMMON_CASE(layout, variant)                                                                  \
+    case (layout) * 8 + (variant):                                                                     \
+        done = common_message<layout, variant>(at, q, h.w, id, h.length, row, time, position, *out); \
+        break;
+#define ZEPT_COMMON_KIND(layout)      \
+    ZEPT_COMMON_CASE(layout, 0)       \
+    ZEPT_COMMON_CASE(layout, 1)       \
+    ZEPT_COMMON_CASE(layout, 2)       \
+    ZEPT_COMMON_CASE(layout, 3)       \
+    ZEPT_COMMON_CASE(layout, 4)
+            ZEPT_COMMON_KIND(2)
+            ZEPT_COMMON_KIND(3)
+            ZEPT_COMMON_KIND(4)
+            ZEPT_COMMON_KIND(5)
+            ZEPT_COMMON_KIND(6)
+            ZEPT_COMMON_KIND(7)
+            ZEPT_COMMON_KIND(8)
+            ZEPT_COMMON_KIND(9)
+            ZEPT_COMMON_KIND(10)
+            ZEPT_COMMON_KIND(11)
+            ZEPT_COMMON_KIND(12)
+#undef ZEPT_COMMON_KIND
+#undef ZEPT_COMMON_CASE
+        default: break;
+        }
+        // A payload that does not fit or a missing reference: the full parser reports it.
+        if (!done)
+            break;
+        // The records are written once and in order: fetch their lines ahead for writing (a
+        // hint; it never faults, also past the last place).
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(out) + 8 * sizeof(RawMessage)),
+                           1, 0);
+        ++out;
+        time = 0;
+        p = p_next;
+        q = q_next;
+        h = next;
+    }
+    c.p = p;
+    c.q = q;
+    c.acc = time;
+    return out;
 }
 
 CZeptDecoder::Item CZeptDecoder::parse_other(Cursor& c, RawMessage& out, uint8_t& block_end, uint8_t& end_of_trace,
@@ -785,27 +826,8 @@ uint32_t CZeptDecoder::parse_run(const uint8_t* data, uint32_t& start, uint32_t 
     RawMessage* out = records;
     RawMessage* const last = records + room;
     while (c.p < c.n && out != last) {
-        {
-            // Most items are ordinary messages far from the end: they take the common path, with
-            // the cursor in registers.
-            Cursor fast = c;
-            // The common path runs while the cursor is at or before `fast_end`.
-            const uint32_t fast_end = fast.n >= unchecked_margin ? fast.n - unchecked_margin : 0;
-            const bool any_fast = fast.n >= unchecked_margin;
-            while (any_fast && fast.p <= fast_end && out != last) {
-                if (parse_common(fast, *out, position_base)) {
-                    // The records are written once and in order: fetch their lines ahead for
-                    // writing (a hint; it never faults, also past the last place).
-                    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(out) +
-                                                                     8 * sizeof(RawMessage)),
-                                       1, 0);
-                    ++out;
-                } else if (!skip_time_count(fast)) {
-                    break;
-                }
-            }
-            c = fast;
-        }
+        // Most items are ordinary messages far from the end: they take the common path.
+        out = run_common(c, out, last, position_base);
         if (c.p >= c.n || out == last)
             break;
         // Everything else takes the full parser.
