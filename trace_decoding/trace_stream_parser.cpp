@@ -494,7 +494,7 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
             msg_class = row.msg_class;
             msg_kind = is_program_trace_source(static_cast<uint16_t>(src)) ? raw_kind_fifo_overrun_program
                                                                             : raw_kind_fifo_overrun_other;
-            source = (group_opoint_[row.cell] | row.opoint) & 0xFF;
+            source = row.record_word >> 24;
             f.value_a = (w >> 9) & 0x7F;
             f.value_a_width = row.value_a_width;
         } else if (length == 0) [[unlikely]] {
@@ -540,13 +540,9 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
                         store_reference(f, row);
                     msg_class = row.msg_class;
                     msg_kind = row.msg_kind;
-                    source = (group_opoint_[row.cell] | row.opoint) & 0xFF;
-                    // Before generation 3 only bus and SRI-side sources carry a value A.
-                    if (drops_value_a_ && f.value_a_width != 0 &&
-                        !value_a_sources.contains(static_cast<uint8_t>(source))) {
-                        f.value_a = 0;
-                        f.value_a_width = 0;
-                    }
+                    source = row.record_word >> 24;
+                    f.value_a &= row.keep_a;
+                    f.value_a_width &= row.keep_a;
                 }
                 message = true;
             }
