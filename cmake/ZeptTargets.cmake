@@ -1,13 +1,31 @@
 # Helpers shared by the folders' CMakeLists.
 
-# zept_internal_library(NAME [DEPS ...])
+# zept_internal_library(NAME [RECURSIVE] [EXCLUDE regex ...] [DEPS ...])
 # An internal static library from every .cpp of the calling folder except the *_exports.cpp files,
 # which hold a deliverable's C exports and go into its shared object only. Each shared library that
 # links the static library gets its own copy of its globals (hidden visibility, no export).
+# RECURSIVE takes the sources of every subfolder too and puts every subfolder on the public include
+# path, so that a header is included by its bare file name wherever it lies in the folder tree.
+# EXCLUDE drops the sources whose path matches one of the regular expressions (e.g. build-time
+# generators that live beside the library's sources).
 function(zept_internal_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSIVE" "" "DEPS;EXCLUDE" ${ARGN})
+  set(include_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_RECURSIVE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(entry IN LISTS entries)
+      if(IS_DIRECTORY ${entry})
+        list(APPEND include_dirs ${entry})
+      endif()
+    endforeach()
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   list(FILTER sources EXCLUDE REGEX "_exports\\.cpp$")
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     set(scope PUBLIC)
@@ -16,7 +34,7 @@ function(zept_internal_library name)
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}
+  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/include ${include_dirs}
                                               ${PROJECT_SOURCE_DIR})
   if(ARG_DEPS)
     target_link_libraries(${name} ${scope} ${ARG_DEPS})

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <iterator>
 
-#include "config_model/config_factory.h"
-#include "config_model/config_regs.h"
-#include "config_model/device_catalogue.h"
-#include "config_model/register_database.h"
-#include "config_model/zeptc_format.h"
+#include "config_factory.h"
+#include "config_regs.h"
+#include "device_catalogue.h"
+#include "register_database.h"
+#include "zeptc_format.h"
 #include "configurator_state.h"
 
 namespace zept::configurator {

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "config_model/device_catalogue.h"
-#include "config_model/device_table.h"
+#include "device_catalogue.h"
+#include "device_table.h"
 #include "zept_types.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "config_model/device_catalogue.h"
+#include "device_catalogue.h"
 
 namespace zept {
 

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "config_model/device_catalogue.h"
+#include "device_catalogue.h"
 
 namespace zept {
 

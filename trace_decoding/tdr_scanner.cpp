@@ -1,7 +1,7 @@
 // TdrScanner: message lengths and a light walk over a TDR stream.
 #include "tdr_scanner.h"
 
-#include "config_model/device_catalogue.h"
+#include "device_catalogue.h"
 
 namespace zept {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "config_model/k3g_opoint_table.h"
-#include "config_model/opoint_helpers.h"
+#include "k3g_opoint_table.h"
+#include "opoint_helpers.h"
 #include "zept_types.h"
 
 namespace zept {

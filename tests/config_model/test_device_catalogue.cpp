@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config_model/device_catalogue.h"
-#include "config_model/device_table.h"
+#include "device_catalogue.h"
+#include "device_table.h"
 
 namespace zept {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "config_model/comparison_expr.h"
+#include "comparison_expr.h"
 #include "test_k3g_support.h"
 
 namespace zept::k3gtest {

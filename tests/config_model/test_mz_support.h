@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "config_model/config_regs_mz.h"
-#include "config_model/config_ops.h"
-#include "config_model/regmap_mini.h"
-#include "config_model/register_table_override.h"
+#include "config_regs_mz.h"
+#include "config_ops.h"
+#include "regmap_mini.h"
+#include "register_table_override.h"
 
 namespace zept::mztest {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "config_model/regmap_k3g.h"
-#include "config_model/regmap_mini.h"
-#include "config_model/register_database.h"
-#include "config_model/register_table_override.h"
-#include "config_model/register_tables.h"
+#include "regmap_k3g.h"
+#include "regmap_mini.h"
+#include "register_database.h"
+#include "register_table_override.h"
+#include "register_tables.h"
 
 namespace zept {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "config_model/regmap_k12g_full.h"
-#include "config_model/regmap_k3g.h"
-#include "config_model/regmap_mini.h"
+#include "regmap_k12g_full.h"
+#include "regmap_k3g.h"
+#include "regmap_mini.h"
 
 namespace zept {
 namespace {

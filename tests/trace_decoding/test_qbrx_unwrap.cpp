@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config_model/device_catalogue.h"
+#include "device_catalogue.h"
 #include "decoding_fixture.h"
 #include "trace_decoding/buffer_unwrap.h"
 #include "trace_decoding/tdr_scanner.h"

@@ -8,7 +8,7 @@
 #include "trace_decoding/trace_decoder_k1g.h"
 #include "trace_decoding/trace_decoder_k2g.h"
 #include "trace_decoding/trace_decoder_k3g.h"
-#include "config_model/device_catalogue.h"
+#include "device_catalogue.h"
 
 namespace zept::test {
 
