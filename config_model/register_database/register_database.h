@@ -2,7 +2,7 @@
 // and by target address.
 //
 // Each device that has one owns a constant table of entries sorted by ascending address (the tables
-// are generated at build time from the data files under config_model/regdb/). Selecting a device
+// are generated at build time from the data files under register_database/regdb/). Selecting a device
 // makes its table current and builds a heap copy of the same entries sorted by name, so that both
 // look-ups are binary searches. One address may carry several names (aliases), a name may occur
 // twice, and some tables hold byte and half-word registers at addresses that are not multiples of 4.

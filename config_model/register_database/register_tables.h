@@ -1,7 +1,7 @@
 // The device register tables behind the register-name database. The build generates their
-// definition (register_tables.cpp in the build folder) from the data files config_model/regdb/*.txt,
-// one table per file, named by the file's stem; each table is sorted by ascending address, entries
-// of one address in the order of the file.
+// definition (register_tables.cpp in the build folder) from the data files
+// config_model/register_database/regdb/*.txt, one table per file, named by the file's stem; each
+// table is sorted by ascending address, entries of one address in the order of the file.
 #pragma once
 
 #include <cstdint>
