@@ -1,0 +1,373 @@
+// The sample maker's .zept files: the header and configuration read back through the configuration
+// reader to the same device and registers, the symbols and code sections read back line by line
+// with the trace-file line readers, and the data section is the encoder's output byte for byte
+// (and what the dump import reads from it).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config_factory.h"
+#include "config_regs.h"
+#include "decoder/zept_file_lines.h"
+#include "device_catalogue.h"
+#include "qbrx_encoder.h"
+#include "trace_decoding/dump_import.h"
+#include "trace_decoding/qbrx_container.h"
+#include "trace_encoder.h"
+#include "zept_sample.h"
+#include "zeptc_format.h"
+
+namespace zept::test {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The rest of the file from its current position.
+std::vector<uint8_t> rest_of(std::FILE* f)
+{
+    std::vector<uint8_t> bytes;
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    return bytes;
+}
+
+// Makes a configuration object of the device current, with program trace of CPU 0 and time stamps.
+CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type)
+{
+    zeptl_zeptc_st empty;
+    std::memset(&empty, 0, sizeof empty);
+    empty.zept_device = zept_device;
+    empty.device_type = device_type;
+    empty.vsi = 1500;
+    EXPECT_TRUE(apply_zeptc(empty));
+    CZeptConfigRegs& regs = *g_config_regs;
+    EXPECT_TRUE(regs.setup_opoint(192));
+    regs.set_mcx_time(ZCTRL_TIME_TICKS);
+    return regs;
+}
+
+// Address and value pairs of the object's trace-file configuration list.
+std::vector<std::pair<uint32_t, uint32_t>> register_pairs(CZeptConfigRegs& regs)
+{
+    const zeptl_zeptc_st* record = nullptr;
+    regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t i = 0; i < record->num_reg; ++i)
+        pairs.emplace_back(record->reg_data[i], record->reg_data[record->vsi + i]);
+    return pairs;
+}
+
+struct Device {
+    const char* name;
+    uint32_t zept_device;
+    uint32_t device_type;
+    uint32_t section;  // the data keyword's section code
+    const char* script;
+};
+
+const Device kDevices[] = {
+    {"generation_1", zept_device_k1g_full, 0x001E9083, kZeptcSectionTdr,
+     "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=4\n"
+     "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\nfifo 20 count=9\neot\n"},
+    {"generation_2", zept_device_k2g_full, 0x00205083, kZeptcSectionTdr,
+     "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\nDTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4\n"
+     "fifo 5 count=127\neot\n"},
+    {"mini_module", zept_device_k2g_mini, 0x00206083, kZeptcSectionTdr,
+     "DTU0_TCX.DTWD d=0xAABBCCDD size=4\nidle 3\neot\n"},
+    {"generation_3", zept_device_k3g, 0x0022B083, kZeptcSectionQbrx,
+     "time 9\nPTU_TCW.IPA b=0x80000000\nPTU_TCY.IPI b=0x1\nDTU_SPB.DTWD d=0x12345678 size=4\n"
+     "fifo 30 count=1\neot\n"},
+};
+
+class SampleFile : public ::testing::TestWithParam<Device> {};
+
+TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport)
+{
+    const Device& d = GetParam();
+    CZeptConfigRegs& regs = configure(d.zept_device, d.device_type);
+    const bool mini = regs.is_mini();
+    ZeptSample sample;
+    sample.script = d.script;
+    sample.recording_time = 1767225600;  // a calendar time, written as local date and time
+
+    File file(std::tmpfile());
+    std::string error;
+    ASSERT_TRUE(write_zept_sample(file.get(), regs, sample, &error)) << error;
+    const auto registers = register_pairs(regs);
+    ASSERT_FALSE(registers.empty());
+
+    // Loading replaces the object: everything about the original is taken before.
+    std::rewind(file.get());
+    uint32_t device = 0, count = 0, section = 0;
+    ASSERT_TRUE(load_zeptc(file.get(), &device, &count, &section, 1));
+    EXPECT_EQ(device, d.device_type);
+    EXPECT_EQ(section, d.section);
+    EXPECT_EQ(count, registers.size());
+    CZeptConfigRegs& loaded = *g_config_regs;
+    EXPECT_NE(&loaded, &regs);
+    EXPECT_EQ(loaded.device_type(), d.device_type);
+    EXPECT_EQ(loaded.is_mini(), mini);
+    EXPECT_FLOAT_EQ(loaded.trace_clock_hz(), 100000000.0f);
+    EXPECT_EQ(loaded.recording_time(), sample.recording_time);
+    EXPECT_EQ(register_pairs(loaded), registers);
+
+    // The data section: the encoder's stream, as it is or as QBRX blocks of stream 0.
+    TdrEncoder encoder(d.device_type, mini ? 1 : 0);
+    ASSERT_TRUE(encoder.add_script(d.script, &error)) << error;
+    const std::vector<uint8_t> stream = encoder.bytes();
+    const long data_start = std::ftell(file.get());
+    const std::vector<uint8_t> section_bytes = rest_of(file.get());
+    if (d.section == kZeptcSectionTdr) {
+        EXPECT_EQ(section_bytes, stream);
+    } else {
+        QbrxBuilder builder;
+        builder.add_stream_frames(0, stream.data(), stream.size(), qbrx_state_start);
+        EXPECT_EQ(section_bytes, builder.blocks(0));
+        ASSERT_EQ(section_bytes.size() % qbrx_block_size, 0u);
+        std::vector<uint8_t> split(section_bytes.size());
+        QbrxStreamOutput out0{split.data(), static_cast<uint32_t>(split.size()), 0};
+        QbrxStreamStats stats{};
+        EXPECT_TRUE(qbrx_split_streams(section_bytes.data(),
+                                       static_cast<uint32_t>(section_bytes.size() / qbrx_block_size), stats,
+                                       &out0, nullptr));
+        ASSERT_GE(out0.written, stream.size());
+        EXPECT_TRUE(std::equal(stream.begin(), stream.end(), split.begin()));
+    }
+
+    std::fseek(file.get(), data_start, SEEK_SET);
+    std::vector<uint8_t> imported(section_bytes.size() + 64, 0xEE);
+    uint32_t imported_count = 0, start_address = 0;
+    EXPECT_EQ(import_trace_data(file.get(), imported.data(), static_cast<uint32_t>(imported.size()), imported_count,
+                                start_address),
+              static_cast<uint32_t>(DUMP_RAW));
+    ASSERT_EQ(imported_count, section_bytes.size());
+    EXPECT_TRUE(std::equal(section_bytes.begin(), section_bytes.end(), imported.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SampleFile, ::testing::ValuesIn(kDevices),
+                         [](const ::testing::TestParamInfo<Device>& info) { return info.param.name; });
+
+// Reads one line as the trace-file loader does (at most 254 characters per read).
+bool next_line(std::FILE* f, std::string& line)
+{
+    char buf[255];
+    if (std::fgets(buf, sizeof buf, f) == nullptr)
+        return false;
+    line = buf;
+    return true;
+}
+
+TEST(SampleSections, ReadBackLineByLine)
+{
+    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x001E9083);
+    ZeptSample sample;
+    sample.symbols_section = true;
+    sample.code_symbols = {{0x80000100, 0x1A, "main"},
+                           {0x80000120, 0x100, "two words"},
+                           {0x80000300, 4, std::string(140, 'f')}};
+    sample.data_symbols = {{0xF0000010, 4, "counter"}, {0x70000000, 0x12345, "buffer"}};
+    sample.code_section = true;
+    sample.code = {{0x80000100, 0x1234, 2},
+                   {0x80000102, 0x89ABCDEF, 4},
+                   {0x8000011E, 0x04030201, 4},  // across two lines
+                   {0x80000400, 0x00AA, 2}};
+    sample.stream = {0x0F, 0x00};
+    File file(std::tmpfile());
+    std::string error;
+    ASSERT_TRUE(write_zept_sample(file.get(), regs, sample, &error)) << error;
+
+    std::rewind(file.get());
+    uint32_t device = 0, count = 0, section = 0;
+    ASSERT_TRUE(load_zeptc(file.get(), &device, &count, &section, 0));
+    ASSERT_EQ(section, kZeptcSectionSymbols);
+
+    // The symbols section, read by its rules: a line with "CS@" is read as a code symbol, one with
+    // "DS@" as a data symbol, and a line without fields ends the section at a keyword.
+    std::vector<SampleSymbol> code_symbols, data_symbols;
+    std::string line;
+    int blank_lines = 0;
+    for (;;) {
+        ASSERT_TRUE(next_line(file.get(), line));
+        ZeptSymbolLine fields;
+        int n = 0;
+        if (line.find("CS@") != std::string::npos) {
+            n = parse_symbol_line(line.c_str(), ZeptSymbolKind::code, fields);
+            if (n == 3)
+                code_symbols.push_back({fields.start, fields.size, std::string(fields.name)});
+        } else if (line.find("DS@") != std::string::npos) {
+            n = parse_symbol_line(line.c_str(), ZeptSymbolKind::data, fields);
+            if (n == 3)
+                data_symbols.push_back({fields.start, fields.size, std::string(fields.name)});
+        }
+        ASSERT_TRUE(n == 0 || n == 3) << line;
+        if (n == 0 && line_has_keyword(line.c_str(), kZeptCodeKeyword))
+            break;
+        if (n == 0) {
+            EXPECT_EQ(line, "\n");
+            ++blank_lines;
+        }
+    }
+    EXPECT_EQ(blank_lines, 2);  // between code and data symbols, and before the code keyword
+    ASSERT_EQ(code_symbols.size(), 3u);
+    EXPECT_EQ(code_symbols[0].name, "main");
+    EXPECT_EQ(code_symbols[0].start, 0x80000100u);
+    EXPECT_EQ(code_symbols[0].size, 0x1Au);
+    EXPECT_EQ(code_symbols[1].name, "two");  // a name is read up to the first white space
+    EXPECT_EQ(code_symbols[1].size, 0x100u);
+    EXPECT_EQ(code_symbols[2].name, std::string(128, 'f'));
+    ASSERT_EQ(data_symbols.size(), 2u);
+    EXPECT_EQ(data_symbols[1].name, "buffer");
+    EXPECT_EQ(data_symbols[1].start, 0x70000000u);
+    EXPECT_EQ(data_symbols[1].size, 0x12345u);
+
+    // The code section: the ruler and the other lines without fields are passed over.
+    std::map<uint32_t, std::array<uint8_t, 32>> lines;
+    for (;;) {
+        ASSERT_TRUE(next_line(file.get(), line));
+        uint32_t address = 0;
+        uint8_t bytes[kZeptCodeLineBytes];
+        const int n = parse_code_line(line.c_str(), address, bytes);
+        ASSERT_TRUE(n == 0 || n == 9) << line;
+        if (n == 9) {
+            std::array<uint8_t, 32> a;
+            std::memcpy(a.data(), bytes, 32);
+            lines[address] = a;
+        } else if (line_has_keyword(line.c_str(), kZeptTdrKeyword)) {
+            break;
+        }
+    }
+    EXPECT_EQ(lines, sample_code_lines(sample.code));
+    ASSERT_EQ(lines.size(), 3u);
+    const std::array<uint8_t, 32>& first = lines.at(0x80000100);
+    const uint8_t head[] = {0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0x00};
+    EXPECT_TRUE(std::equal(std::begin(head), std::end(head), first.begin()));
+    EXPECT_EQ(first[30], 0x01);
+    EXPECT_EQ(first[31], 0x02);
+    EXPECT_EQ(lines.at(0x80000120)[0], 0x03);
+    EXPECT_EQ(lines.at(0x80000120)[1], 0x04);
+    EXPECT_EQ(lines.at(0x80000400)[0], 0xAA);
+
+    EXPECT_EQ(rest_of(file.get()), (std::vector<uint8_t>{0x0F, 0x00}));
+}
+
+TEST(SampleSections, EmptySectionsAndDataForms)
+{
+    struct Case {
+        const char* name;
+        uint32_t zept_device;
+        uint32_t device_type;
+        SampleDataForm form;
+        const char* keyword;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"generation 3 as TDR", zept_device_k3g, 0x0022B083, SampleDataForm::tdr, kZeptTdrKeyword, false},
+        {"generation 1 as QBRX", zept_device_k1g_full, 0x001E9083, SampleDataForm::qbrx, kZeptQbrxKeyword, true},
+        {"blocks as given", zept_device_k3g, 0x0022B083, SampleDataForm::qbrx_blocks, kZeptQbrxKeyword, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZeptConfigRegs& regs = configure(c.zept_device, c.device_type);
+        ZeptSample sample;
+        sample.form = c.form;
+        sample.symbols_section = true;
+        sample.code_section = true;
+        sample.clock_hz = 0;
+        sample.stream.assign(40, 0x5A);
+        File file(std::tmpfile());
+        std::string error;
+        ASSERT_TRUE(write_zept_sample(file.get(), regs, sample, &error)) << error;
+        std::rewind(file.get());
+        const std::vector<uint8_t> all = rest_of(file.get());
+        const std::string text(all.begin(), all.end());
+        EXPECT_EQ(text.find("ZeptFrequencyMHz"), std::string::npos);
+        const std::string tail = std::string("\n") + kZeptSymbolsKeyword + "\n\n" + kZeptCodeKeyword + "\n" +
+                                 kZeptCodeRulerLine + "\n" + c.keyword + "\n";
+        const size_t at = text.find(tail);
+        ASSERT_NE(at, std::string::npos);
+        const std::vector<uint8_t> data(all.begin() + static_cast<long>(at + tail.size()), all.end());
+        if (c.packed) {
+            ASSERT_EQ(data.size(), qbrx_block_size);
+            EXPECT_TRUE(std::equal(sample.stream.begin(), sample.stream.end(), data.begin()));
+        } else {
+            EXPECT_EQ(data, sample.stream);
+        }
+    }
+}
+
+TEST(SampleSections, ScriptErrorWritesNothing)
+{
+    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x001E9083);
+    ZeptSample sample;
+    sample.script = "PTU_TCX.IPA b=0x80000100\nNO_SUCH.MESSAGE\n";
+    File file(std::tmpfile());
+    std::string error;
+    EXPECT_FALSE(write_zept_sample(file.get(), regs, sample, &error));
+    EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+    EXPECT_EQ(std::ftell(file.get()), 0);
+}
+
+TEST(SampleDescription, Items)
+{
+    ZeptSample sample;
+    std::string error;
+    ASSERT_TRUE(parse_sample_description("# a sample\n"
+                                         "clock 160.5\n"
+                                         "form qbrx\n"
+                                         "code_symbol 0x80000100 0x20 main   # the entry\n"
+                                         "data_symbol 0xF0000010 4 counter\n"
+                                         "code16 0x80000100 0x1234 0xFFFF\n"
+                                         "code32 0x80000104 0x89ABCDEF\n"
+                                         "\n"
+                                         "trace\n"
+                                         "PTU_TCX.IPA b=0x80000100\n"
+                                         "eot\n",
+                                         sample, &error))
+        << error;
+    EXPECT_FLOAT_EQ(sample.clock_hz, 160500000.0f);
+    EXPECT_EQ(sample.form, SampleDataForm::qbrx);
+    EXPECT_TRUE(sample.symbols_section);
+    ASSERT_EQ(sample.code_symbols.size(), 1u);
+    EXPECT_EQ(sample.code_symbols[0].name, "main");
+    EXPECT_EQ(sample.code_symbols[0].size, 0x20u);
+    ASSERT_EQ(sample.data_symbols.size(), 1u);
+    EXPECT_EQ(sample.data_symbols[0].start, 0xF0000010u);
+    EXPECT_TRUE(sample.code_section);
+    ASSERT_EQ(sample.code.size(), 3u);
+    EXPECT_EQ(sample.code[1].address, 0x80000102u);
+    EXPECT_EQ(sample.code[1].code, 0xFFFFu);
+    EXPECT_EQ(sample.code[1].size, 2);
+    EXPECT_EQ(sample.code[2].address, 0x80000104u);
+    EXPECT_EQ(sample.code[2].size, 4);
+    EXPECT_EQ(sample.script, "PTU_TCX.IPA b=0x80000100\neot\n");
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"clock fast\n", "line 1: expected the clock in MHz"},
+        {"\nform zip\n", "line 2: expected auto, tdr, qbrx or qbrx_blocks"},
+        {"code_symbol 0x100 4\n", "line 1: expected START SIZE NAME"},
+        {"code16 0x100 0x10000\n", "line 1: bad instruction word 0x10000"},
+        {"code32 0x100\n", "line 1: expected ADDRESS WORD..."},
+        {"symbol 1 2 x\n", "line 1: unknown item symbol"},
+        {"trace now\n", "line 1: trace takes no argument"},
+    };
+    for (const auto& b : bad) {
+        ZeptSample s;
+        EXPECT_FALSE(parse_sample_description(b.text, s, &error)) << b.text;
+        EXPECT_EQ(error, b.error);
+    }
+}
+
+}  // namespace
+}  // namespace zept::test
