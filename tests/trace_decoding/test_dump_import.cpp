@@ -364,6 +364,57 @@ TEST(DumpImport, MonitorMarkerFoundFurtherDown)
     EXPECT_EQ(buf[31], 0x5F);
 }
 
+// The markers are looked for in every line of a long section, wherever the line lies and however
+// long the lines before it are; the monitor marker decides over an earlier "#SOF", and the file
+// then stands at the start of the monitor line.
+TEST(DumpImport, MarkersFoundAnywhereInALongSection)
+{
+    const std::string monitor = "VQT_ZEPT_ZEPT MON: EMEM dump: 00\n";
+    const std::string long_line = std::string(5000, 'x') + "\n";  // longer than any line a reader keeps
+    for (size_t filler : {0u, 16000u, 16380u, 16384u, 40000u, 100000u}) {
+        SCOPED_TRACE(filler);
+        std::string text(filler, 'z');
+        for (size_t i = 97; i < text.size(); i += 97) text[i] = '\n';
+        text += "\n" + long_line;
+        const std::string with_sof = text + "#SOF frame\n" + long_line;
+        {
+            DataSection section(with_sof + monitor + "tail\n");
+            const long p0 = std::ftell(section.file());
+            EXPECT_EQ(sniff_dump_format(section.file()), DUMP_MONITOR_TEXT);
+            EXPECT_EQ(std::ftell(section.file()), p0 + static_cast<long>(with_sof.size()));
+        }
+        {
+            DataSection section(with_sof + "tail");
+            const long p0 = std::ftell(section.file());
+            EXPECT_EQ(sniff_dump_format(section.file()), DUMP_SOF_FRAMES);
+            EXPECT_EQ(std::ftell(section.file()), p0);
+        }
+        {
+            // A marker beyond the characters a line keeps is not seen.
+            DataSection section(text + std::string(1100, 'y') + monitor + std::string(1100, 'y') + "#SOF\n");
+            const long p0 = std::ftell(section.file());
+            EXPECT_EQ(sniff_dump_format(section.file()), DUMP_RAW);
+            EXPECT_EQ(std::ftell(section.file()), p0);
+        }
+    }
+    // A header line too long for its form is not searched for the monitor marker, but for "#SOF".
+    const std::string h4 = "_____address|________0________4________8________C";
+    {
+        DataSection section(h4 + "    VQT_ZEPT_ZEPT MON: EMEM dump: 01\nrow\n");
+        EXPECT_EQ(sniff_dump_format(section.file()), DUMP_RAW);
+    }
+    {
+        DataSection section(h4 + "    #SOF\nrow\n");
+        EXPECT_EQ(sniff_dump_format(section.file()), DUMP_SOF_FRAMES);
+    }
+    {
+        DataSection section("VQT_ZEPT_ZEPT MON: EMEM dump: 01\n");
+        const long p0 = std::ftell(section.file());
+        EXPECT_EQ(sniff_dump_format(section.file()), DUMP_MONITOR_TEXT);
+        EXPECT_EQ(std::ftell(section.file()), p0);
+    }
+}
+
 TEST(DumpImport, SofChunks)
 {
     const std::vector<uint8_t> raw = trace_bytes(8192);
