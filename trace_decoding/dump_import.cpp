@@ -1,6 +1,7 @@
 // Import of memory dumps found in the data section of a .zept trace file.
 #include "dump_import.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zept {
@@ -33,22 +34,72 @@ struct Line {
     bool has_end = false;  // the line ended with "\n" (not at the end of the file)
 };
 
-// Reads the next line into `line`, keeping at most `limit` characters. Returns false at the end of
-// the file when no character was left.
-bool read_line(std::FILE* file, Line& line, size_t limit)
+// Lines of a file read in blocks. The file's own position runs ahead of the lines handed out;
+// position() is where the next line starts, and the file is put there when the reader goes.
+class LineReader {
+public:
+    explicit LineReader(std::FILE* file) : file_(file), position_(std::ftell(file)) {}
+    ~LineReader() { std::fseek(file_, position_, SEEK_SET); }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Reads the next line into `line`, keeping at most `limit` characters (at most k_sniff_line).
+    // Returns false at the end of the file when no character was left.
+    bool next(Line& line, size_t limit);
+
+    // Where the next line starts.
+    long position() const { return position_; }
+
+    // Makes the line that starts at `position` (a position handed out before) the next one.
+    void go_to(long position)
+    {
+        position_ = position;
+        std::fseek(file_, position_, SEEK_SET);
+        at_ = size_ = 0;
+        at_end_ = false;
+    }
+
+private:
+    std::FILE* file_;
+    long position_;
+    size_t at_ = 0;    // next unread byte of the block
+    size_t size_ = 0;  // bytes in the block
+    bool at_end_ = false;
+    char block_[16384];
+};
+
+bool LineReader::next(Line& line, size_t limit)
 {
     line.length = 0;
     line.has_end = false;
-    int c = std::getc(file);
-    if (c == EOF) {
+    bool any = false;
+    while (!line.has_end) {
+        if (at_ == size_) {
+            if (at_end_) break;
+            at_ = 0;
+            size_ = std::fread(block_, 1, sizeof block_, file_);
+            if (size_ == 0) {
+                at_end_ = true;
+                break;
+            }
+        }
+        const char* p = block_ + at_;
+        const size_t available = size_ - at_;
+        const char* end = static_cast<const char*>(std::memchr(p, '\n', available));
+        const size_t run = end != nullptr ? static_cast<size_t>(end - p) : available;
+        const size_t keep = std::min(run, limit - line.length);
+        std::memcpy(line.text + line.length, p, keep);
+        line.length += keep;
+        const size_t used = end != nullptr ? run + 1 : run;
+        at_ += used;
+        position_ += static_cast<long>(used);
+        line.has_end = end != nullptr;
+        any = true;
+    }
+    if (!any) {
         line.text[0] = '\0';
         return false;
     }
-    while (c != EOF && c != '\n') {
-        if (line.length < limit) line.text[line.length++] = static_cast<char>(c);
-        c = std::getc(file);
-    }
-    line.has_end = c == '\n';
     if (line.length > 0 && line.text[line.length - 1] == '\r') --line.length;
     line.text[line.length] = '\0';
     return true;
@@ -145,63 +196,66 @@ int take_hex_row(const char* text, uint8_t* buffer, uint32_t capacity, uint32_t&
 
 uint32_t sniff_dump_format(std::FILE* file)
 {
-    const long p0 = std::ftell(file);
+    LineReader lines(file);
+    const long p0 = lines.position();
     Line line;
     uint32_t values[32];
-    read_line(file, line, k_sniff_line);
+    lines.next(line, k_sniff_line);
     // A line end counts as one character in the header length limits, whatever it was; the last
     // line of the file may have none.
     const size_t length_with_end = line.length + (line.has_end ? 1 : 0);
 
     if (scan_fields(line.text, k_hex_row_format, values, 32) == 32) {
-        std::fseek(file, p0, SEEK_SET);
+        lines.go_to(p0);
         return DUMP_HEX_ROWS;
     }
     if (scan_fields(line.text, k_addr_words_format, values, 5) == 5) {
-        std::fseek(file, p0, SEEK_SET);
+        lines.go_to(p0);
         return DUMP_ADDR_WORDS;
     }
     // A header line makes the rows start after it; a header line that is too long leaves the form
-    // open, and the marker search below starts after it.
+    // open, and the search for the monitor marker below starts after it.
+    bool monitor_in_first = true;
     if (starts_with(line, k_header_8)) {
         if (length_with_end < 88) return DUMP_WINDOW_8;
+        monitor_in_first = false;
     } else if (starts_with(line, k_header_4)) {
         if (length_with_end < 54) return DUMP_WINDOW_4;
-    } else {
-        if (starts_with(line, "EEC:") || starts_with(line, "  D:")) {
-            const int n = scan_fields(line.text + 4, k_window_format, values, 10);
-            if (n == 10 || n == 6) {
-                std::fseek(file, p0, SEEK_SET);
-                return n == 10 ? DUMP_WINDOW_8 : DUMP_WINDOW_4;
-            }
+        monitor_in_first = false;
+    } else if (starts_with(line, "EEC:") || starts_with(line, "  D:")) {
+        const int n = scan_fields(line.text + 4, k_window_format, values, 10);
+        if (n == 10 || n == 6) {
+            lines.go_to(p0);
+            return n == 10 ? DUMP_WINDOW_8 : DUMP_WINDOW_4;
         }
-        std::fseek(file, p0, SEEK_SET);
     }
 
+    // One pass over the lines, the first one included: the first line with the monitor marker
+    // decides, else any line with "#SOF".
+    bool sof = contains(line, k_sof);
+    if (monitor_in_first && contains(line, k_monitor_marker)) {
+        lines.go_to(p0);
+        return DUMP_MONITOR_TEXT;
+    }
     for (;;) {
-        const long at = std::ftell(file);
-        if (!read_line(file, line, k_sniff_line)) break;
+        const long at = lines.position();
+        if (!lines.next(line, k_sniff_line)) break;
         if (contains(line, k_monitor_marker)) {
-            std::fseek(file, at, SEEK_SET);
+            lines.go_to(at);
             return DUMP_MONITOR_TEXT;
         }
+        sof = sof || contains(line, k_sof);
     }
-    std::fseek(file, p0, SEEK_SET);
-    bool sof = false;
-    while (read_line(file, line, k_sniff_line))
-        if (contains(line, k_sof)) {
-            sof = true;
-            break;
-        }
-    std::fseek(file, p0, SEEK_SET);
+    lines.go_to(p0);
     return sof ? DUMP_SOF_FRAMES : DUMP_RAW;
 }
 
 void read_dump_hex_rows(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
 {
     count = 0;
+    LineReader lines(file);
     Line line;
-    while (read_line(file, line, k_row_line)) {
+    while (lines.next(line, k_row_line)) {
         const int r = take_hex_row(line.text, buffer, capacity, count);
         if (r == 1 || r == 3) return;
     }
@@ -210,8 +264,9 @@ void read_dump_hex_rows(std::FILE* file, uint8_t* buffer, uint32_t capacity, uin
 void read_dump_monitor_text(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
 {
     count = 0;
+    LineReader lines(file);
     Line line;
-    while (read_line(file, line, k_row_line)) {
+    while (lines.next(line, k_row_line)) {
         const char* at = std::strstr(line.text, k_emem_dump);
         if (at == nullptr) continue;
         const int r = take_hex_row(at + std::strlen(k_emem_dump), buffer, capacity, count);
@@ -224,11 +279,12 @@ void read_dump_addr_words(std::FILE* file, uint8_t* buffer, uint32_t capacity, u
 {
     count = 0;
     start_address = 0;
+    LineReader lines(file);
     Line line;
     uint32_t v[5];
     bool first = true;
     uint32_t previous = 0;
-    while (read_line(file, line, k_addr_line)) {
+    while (lines.next(line, k_addr_line)) {
         const int n = scan_fields(line.text, k_addr_words_format, v, 5);
         if (n == 0) continue;
         if (n != 5) return;
@@ -253,11 +309,12 @@ void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t
     if (words != 4 && words != 8) return;
     const int expected = static_cast<int>(words) + 2;
     const uint32_t row = words * 4;
+    LineReader lines(file);
     Line line;
     uint32_t v[10];
     bool first = true;
     uint32_t previous = 0;
-    while (read_line(file, line, k_row_line)) {
+    while (lines.next(line, k_row_line)) {
         const char* colon = std::strchr(line.text, ':');
         if (colon == nullptr) continue;
         const int n = scan_fields(colon + 1, k_window_format, v, 10);
@@ -279,11 +336,12 @@ void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t
 void read_dump_sof_frames(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
 {
     count = 0;
+    LineReader lines(file);
     Line line;
     uint32_t v[2];
     for (;;) {
         bool found = false;
-        while (read_line(file, line, k_row_line))
+        while (lines.next(line, k_row_line))
             if (contains(line, k_sof)) {
                 found = true;
                 break;
@@ -292,7 +350,7 @@ void read_dump_sof_frames(std::FILE* file, uint8_t* buffer, uint32_t capacity, u
         for (int chunk = 0; chunk < 4; ++chunk) {
             uint32_t chunk_bytes = 0;
             for (;;) {
-                if (!read_line(file, line, k_row_line)) return;  // the end of the file ends everything
+                if (!lines.next(line, k_row_line)) return;  // the end of the file ends everything
                 const int n = scan_fields(line.text, k_byte_pair_format, v, 2);
                 if (n == 0) continue;
                 if (n == 1) break;
@@ -302,13 +360,13 @@ void read_dump_sof_frames(std::FILE* file, uint8_t* buffer, uint32_t capacity, u
                 count += 2;
                 chunk_bytes += 2;
                 if (chunk_bytes >= 1024) {
-                    read_line(file, line, k_row_line);
-                    read_line(file, line, k_row_line);
+                    lines.next(line, k_row_line);
+                    lines.next(line, k_row_line);
                     break;
                 }
             }
         }
-        read_line(file, line, k_row_line);
+        lines.next(line, k_row_line);
     }
 }
 

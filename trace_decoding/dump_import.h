@@ -4,8 +4,9 @@
 // import_trace_data recognises the form from the first lines and reads it into a byte buffer.
 //
 // Files must be opened in binary mode ("rb"): the readers find line ends themselves, accept "\n"
-// and "\r\n" alike, and seek back to where the sniffer started. Every reader makes one forward
-// pass with a fixed line buffer; the caller's buffer is filled in place and nothing is allocated.
+// and "\r\n" alike, and seek back to where the sniffer started. The sniffer and every reader make
+// one forward pass, reading the file in blocks into a fixed buffer; the caller's buffer is filled
+// in place and nothing is allocated.
 // No reader reports an error: a line that does not fit its form ends the import, and what was read
 // so far is the result.
 #pragma once
