@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -367,6 +372,72 @@ TEST(SampleDescription, Items)
         EXPECT_FALSE(parse_sample_description(b.text, s, &error)) << b.text;
         EXPECT_EQ(error, b.error);
     }
+}
+
+std::string file_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The command writes the file that the library writes for the same configuration file and
+// description, and refuses a bad description or a configuration without a device.
+TEST(SampleMakerCommand, WritesWhatTheLibraryWrites)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zept_sample_maker_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path config = dir / "config.zeptc";
+    const std::filesystem::path description = dir / "sample.txt";
+    const std::filesystem::path by_command = dir / "command.zept";
+    const std::filesystem::path by_library = dir / "library.zept";
+
+    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x001E9083);
+    {
+        File f(std::fopen(config.c_str(), "wb"));
+        ASSERT_TRUE(f);
+        write_zeptc(f.get(), regs, "test", ZEPTL_CRSV_HOT);
+    }
+    const std::string text = "clock 80\n"
+                             "code_symbol 0x80000100 0x20 main\n"
+                             "data_symbol 0xF0000010 4 counter\n"
+                             "code16 0x80000100 0x0000 0x0000\n"
+                             "code32 0x80000104 0x0000000D\n"
+                             "trace\n"
+                             "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=8\neot\n";
+    std::ofstream(description, std::ios::binary) << text;
+
+    const std::string maker = ZEPT_SAMPLE_MAKER;
+    const std::string command = maker + " " + config.string() + " " + description.string() + " " +
+                                by_command.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    {
+        File f(std::fopen(config.c_str(), "rb"));
+        uint32_t device = 0, count = 0, section = 0;
+        ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 0));
+        ASSERT_EQ(device, 0x001E9083u);
+    }
+    ZeptSample sample;
+    std::string error;
+    ASSERT_TRUE(parse_sample_description(text, sample, &error)) << error;
+    ASSERT_TRUE(write_zept_sample_file(by_library.string(), *g_config_regs, sample, &error)) << error;
+    const std::string written = file_text(by_command);
+    EXPECT_EQ(written, file_text(by_library));
+    EXPECT_NE(written.find("ZeptFrequencyMHz=80.0\n"), std::string::npos);
+    EXPECT_NE(written.find("\nCS@80000100   20 main\n\nDS@F0000010    4 counter\n"), std::string::npos);
+
+    // Refusals: the usage, a bad description line, a configuration file without a device.
+    EXPECT_NE(std::system((maker + " 2>/dev/null").c_str()), 0);
+    std::ofstream(description, std::ios::binary) << "clock fast\n";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ofstream(config, std::ios::binary) << "ZeptToolUsed=\"none\"\n";
+    std::ofstream(description, std::ios::binary) << text;
+    EXPECT_NE(std::system(command.c_str()), 0);
+
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
