@@ -75,10 +75,14 @@ ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, core) == 524, "mcd_core_con_in
 ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, core_type) == 588, "mcd_core_con_info_st.core_type");
 ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, core_id) == 592, "mcd_core_con_info_st.core_id");
 
-// Version handshake and library start. Returns ZEPTL_RET_SUCCESS when version_major equals the
-// library's major version (ZEPTRLIB_VERSION_MAJOR) and the library started; otherwise a failure
-// code with an error text. Called once per process.
-ZEPT_API zeptl_return_et zeptrl_lib_init(uint8_t version_major);
+// Version handshake and library start: loads the access server's client library
+// (libobx_api.so, found on the library path), registers the recorder with it and starts the local
+// access server when none runs. Only the low 8 bits of version_major are compared with
+// ZEPTRLIB_VERSION_MAJOR. Returns ZEPTL_RET_SUCCESS; 0x20000000 for another major version (a later
+// call may still start the library); 16 "Could not load the OBX API library" when the client
+// library is missing or refuses; 0x1000000 for every call after the one that ran the start.
+// Before a successful start no function reaches the access server.
+ZEPT_API zeptl_return_et zeptrl_lib_init(unsigned int version_major);
 
 // Returns the library's version record (static, never null, owned by the library).
 ZEPT_API const zeptl_version_st* zeptrl_lib_version(void);
@@ -86,6 +90,52 @@ ZEPT_API const zeptl_version_st* zeptrl_lib_version(void);
 // Returns the last-error text as the last function that sets it left it: null after a success,
 // else a static text owned by the library.
 ZEPT_API const char* zeptrl_get_error(void);
+
+// Lists up to `max` cores of debug-interface devices on the access servers of `host` (1 to 63
+// characters, else "localhost") into `records` (max records, zeroed first) and their number into
+// `count`; starts the local access server when none runs. Returns 0 (count 0 also when the
+// enumeration failed); 0x300 when no server list can be had or no server runs, or without a loaded
+// client library; 0x20000000 for a null `count` or `records` when max > 0. Opens no lasting handle.
+ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint32_t* count,
+                                            mcd_core_con_info_st* records);
+
+// Connects the core that `con_requested` describes (null: the first core found on "localhost";
+// fields used: host, server_port, server_key, system_key, acc_hw, device_type, where 0 or an empty
+// text mean any). `con_connected` (may be null) is zeroed, then receives the connected core.
+// Returns 0; 0x1000000 when a device is connected already; 16 with the connection's text when no
+// connection is made; 16 "Device has no on-chip trace HW" (the device stays connected); 0x20000000
+// for the QV2Fx A-step (disconnected again); 0x300 without a loaded client library. A server that
+// refuses the caller's keys is tried once more with the system key of the environment variable
+// ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
+ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
+                                               mcd_core_con_info_st* con_connected);
+
+// Returns the connected core's record (library-owned, valid until the next call) or null when no
+// device is connected; fills `cplty` (may be null) with the recording capability (all 0 without a
+// device). Leaves the error text alone.
+ZEPT_API const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cplty);
+
+// Closes the connection (nothing when none); returns 0.
+ZEPT_API zeptl_return_et zeptrl_disconnect_device(void);
+
+// Resets the connected device, halting it after the reset when halt_after_reset is nonzero.
+// Returns the access's code; 16 when a halt was asked for and the device does not report halted.
+ZEPT_API zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset);
+
+// Device access by system address (a block address below 0x60000 is an offset from the trace
+// module's base). Each needs a connected device (else 0x1000000 "No device connected") and non-null
+// pointers (else 0x20000000 "NULL pointer parameter not allowed"); lists hold at most 1024 elements
+// (else 0x20000000, nothing sent). Return codes: 0; 1 or 17 a power-on reset of the device was
+// detected; 16 the access failed; 0x100 the device connection was lost; 0x300 the access hardware
+// was lost (the device is disconnected). The done counts say how much was moved.
+ZEPT_API zeptl_return_et zeptrl_read(uint32_t addr, uint32_t* value);
+ZEPT_API zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value);
+ZEPT_API zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_t num_bytes,
+                                           uint32_t* num_bytes_ok);
+ZEPT_API zeptl_return_et zeptrl_write_block(uint32_t addr, uint8_t* data, uint32_t num_bytes,
+                                            uint32_t* num_bytes_ok);
+ZEPT_API zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok);
+ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok);
 
 #ifdef __cplusplus
 }  // extern "C"

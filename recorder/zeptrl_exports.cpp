@@ -1,20 +1,181 @@
-// C exports of zept_recorder_obx.
+// C exports of zept_recorder_obx. Each sets the library's one error text: null after a success,
+// else a static text. The device-access exports need a connected device and then take over the
+// connection's text.
+#include <cstring>
+
+#include "obx_session.h"
+#include "recorder_state.h"
 #include "zept_recorder_obx.h"
+
+namespace rl = zept::recorder;
 
 namespace {
 
 // The library's version.
 constexpr zeptl_version_st g_recorder_version = {3, 0, 0};
 
-// The last-error text: null after a success, else a static text.
-const char* g_last_error = nullptr;
+// The record zeptrl_device_connected hands out.
+mcd_core_con_info_st g_connected_con_info;
+
+constexpr const char* kTextNoDevice = "No device connected";
+constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
+
+zeptl_return_et code(uint32_t value) { return static_cast<zeptl_return_et>(value); }
+
+zeptl_return_et fail(uint32_t value, const char* text) {
+    rl::recorder().error_text = text;
+    return code(value);
+}
+
+// The connection when a device is connected, else null.
+rl::DeviceConnection* connected_device() {
+    rl::RecorderState& r = rl::recorder();
+    return r.connection != nullptr && r.connection->connected() ? r.connection.get() : nullptr;
+}
+
+// The connection's text becomes the library's.
+zeptl_return_et device_result(const rl::DeviceConnection& c, uint32_t value) {
+    rl::recorder().error_text = c.error_text();
+    return code(value);
+}
 
 }  // namespace
 
 extern "C" {
 
+zeptl_return_et zeptrl_lib_init(unsigned int version_major) {
+    rl::RecorderState& r = rl::recorder();
+    if (r.init_called) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, "Call zeptrl_lib_init() only once");
+    if ((version_major & 0xFFu) != ZEPTRLIB_VERSION_MAJOR) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    "Requested lib version not supported by lib implementation");
+    }
+    return code(rl::start_library());
+}
+
 const zeptl_version_st* zeptrl_lib_version(void) { return &g_recorder_version; }
 
-const char* zeptrl_get_error(void) { return g_last_error; }
+const char* zeptrl_get_error(void) { return rl::recorder().error_text; }
+
+zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint32_t* count,
+                                   mcd_core_con_info_st* records) {
+    if (max > 0 && (count == nullptr || records == nullptr)) {
+        if (count != nullptr) *count = 0;
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    }
+    const char* text = nullptr;
+    const uint32_t rc = rl::qry_devices(host, max, count, records, &text);
+    rl::recorder().error_text = text;
+    return code(rc);
+}
+
+zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
+                                      mcd_core_con_info_st* con_connected) {
+    return code(rl::connect_device(con_requested, con_connected));
+}
+
+const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cplty) {
+    rl::DeviceConnection* c = connected_device();
+    if (c == nullptr) {
+        if (cplty != nullptr) std::memset(cplty, 0, sizeof *cplty);
+        return nullptr;
+    }
+    if (cplty != nullptr) {
+        const zept::DeviceDescriptor* d = c->descriptor();
+        switch (d->zept_version) {
+            case 0x310:
+            case 0x410:
+            case 0x500:
+                cplty->cplty = ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE;
+                cplty->bandwidth_kb = c->bandwidth();
+                cplty->trace_buf_kb = d->trace_buf_kb & 0xFFFFu;
+                break;
+            case 0x320:
+            case 0x420:
+                cplty->cplty = ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY;
+                cplty->bandwidth_kb = 0;
+                cplty->trace_buf_kb = d->trace_buf_kb & 0xFFFFu;
+                break;
+            default:
+                cplty->cplty = ZEPTRL_CPLTY_NO_TRACE;
+                cplty->bandwidth_kb = 0;
+                cplty->trace_buf_kb = 0;
+                break;
+        }
+    }
+    c->fill_con_info(&g_connected_con_info);
+    return &g_connected_con_info;
+}
+
+zeptl_return_et zeptrl_disconnect_device(void) {
+    rl::RecorderState& r = rl::recorder();
+    if (r.connection != nullptr) r.connection->disconnect();
+    r.error_text = nullptr;
+    return ZEPTL_RET_SUCCESS;
+}
+
+zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset) {
+    rl::DeviceConnection* c = connected_device();
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    const bool halt = halt_after_reset != 0;
+    const uint32_t rc = c->reset_device(halt);
+    rl::recorder().error_text = c->error_text();
+    if (halt && rc <= 17 && !c->is_halted()) {
+        return fail(ZEPTL_RET_FUNCTION_FAILED,
+                    "Device not halted after reset (unplug and plug the USB cable of the miniVarlock)");
+    }
+    return code(rc);
+}
+
+zeptl_return_et zeptrl_read(uint32_t addr, uint32_t* value) {
+    rl::DeviceConnection* c = connected_device();
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (value == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    return device_result(*c, c->read(addr, value));
+}
+
+zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value) {
+    rl::DeviceConnection* c = connected_device();
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    return device_result(*c, c->write(addr, value));
+}
+
+zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_t num_bytes, uint32_t* num_bytes_ok) {
+    rl::DeviceConnection* c = connected_device();
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    return device_result(*c, c->read_block(addr, data, num_bytes, num_bytes_ok));
+}
+
+zeptl_return_et zeptrl_write_block(uint32_t addr, uint8_t* data, uint32_t num_bytes, uint32_t* num_bytes_ok) {
+    rl::DeviceConnection* c = connected_device();
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    return device_result(*c, c->write_block(addr, data, num_bytes, num_bytes_ok));
+}
+
+zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok) {
+    rl::DeviceConnection* c = connected_device();
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (addr == nullptr || value == nullptr || num_ok == nullptr) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    }
+    if (num > rl::max_list_elements) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Parameter value is not supported by library");
+    }
+    return device_result(*c, c->read_list(addr, value, num, num_ok));
+}
+
+zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok) {
+    rl::DeviceConnection* c = connected_device();
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (addr == nullptr || value == nullptr || num_ok == nullptr) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    }
+    if (num > rl::max_list_elements) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Parameter value is not supported by library");
+    }
+    return device_result(*c, c->write_list(addr, value, num, num_ok));
+}
 
 }  // extern "C"

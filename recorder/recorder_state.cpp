@@ -1,0 +1,106 @@
+#include "recorder_state.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "obx_library.h"
+#include "obx_session.h"
+
+namespace zept::recorder {
+
+namespace {
+
+constexpr uint32_t version_major = 3;
+constexpr uint32_t version_minor = 0;
+constexpr uint32_t version_build = 0;
+
+// How the recorder introduces itself to the client library.
+ObxClientIdentity client_identity() {
+    ObxClientIdentity id{};
+    std::snprintf(id.name, sizeof id.name, "%s", "ZEPT Recorder");
+    std::snprintf(id.maker, sizeof id.maker, "%s", "Halvecor");
+    id.version[0] = version_major;
+    id.version[1] = version_minor;
+    id.version[2] = 4;
+    id.version[3] = 2;
+    static_assert(sizeof __DATE__ == sizeof id.build_date);
+    std::memcpy(id.build_date, __DATE__, sizeof id.build_date);
+    return id;
+}
+
+}  // namespace
+
+RecorderState::~RecorderState() { unload_recorder(*this); }
+
+RecorderState& recorder() {
+    static RecorderState state;
+    return state;
+}
+
+uint32_t start_library() {
+    RecorderState& r = recorder();
+    r.init_called = true;
+    std::snprintf(r.tool_text, sizeof r.tool_text, "%s %d.%d.%d", "ZEPT Recorder Library", version_major,
+                  version_minor, version_build);
+    r.connection = std::make_unique<DeviceConnection>();
+    if (!load_obx_api()) {
+        r.error_text = "Could not load the OBX API library";
+        return 16;
+    }
+    const ObxApiTable* api = obx_api();
+    const ObxClientIdentity id = client_identity();
+    uint32_t e = 0;
+    api->register_client(&id, &e);
+    auto list = std::make_unique<ObxServerList>();
+    e = 0;
+    ensure_server_running("localhost", obx_local_server_name, list.get(), &e);
+    r.error_text = nullptr;
+    return 0;
+}
+
+uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info_st* connected) {
+    RecorderState& r = recorder();
+    if (connected != nullptr) std::memset(connected, 0, sizeof *connected);
+    r.trace_state = {};
+    r.recording = 0;
+    r.stopped = 1;
+    if (r.connection == nullptr || obx_api() == nullptr) {
+        r.error_text = "Could not load the OBX API library";
+        return 0x300;
+    }
+    DeviceConnection& c = *r.connection;
+    if (c.connected()) {
+        r.error_text = "If a device is connected call zeptrl_disconnect_device() before";
+        return ZEPTL_RET_FUNCTION_USED_WRONGLY;
+    }
+    mcd_core_con_info_st defaults{};
+    if (requested == nullptr) {
+        std::snprintf(defaults.host, sizeof defaults.host, "%s", "localhost");
+        requested = &defaults;
+    }
+    if (!c.connect(*requested, false)) {
+        r.error_text = c.error_text();
+        return ZEPTL_RET_FUNCTION_FAILED;
+    }
+    if (c.descriptor()->zept_version == 0) {
+        r.error_text = "Device has no on-chip trace HW";
+        return ZEPTL_RET_FUNCTION_FAILED;
+    }
+    if (c.get_jtag_id() == device_type_qv2fx_a_step) {
+        c.disconnect();
+        r.error_text = "QV2Fx A-step not supported anymore by this library version";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    c.fill_con_info(connected);
+    r.error_text = nullptr;
+    return 0;
+}
+
+void unload_recorder(RecorderState& r) {
+    if (r.connection != nullptr) r.connection->disconnect();
+    r.error_text = nullptr;
+    release_obx_api();
+}
+
+}  // namespace zept::recorder

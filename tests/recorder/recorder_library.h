@@ -1,0 +1,209 @@
+// zept_recorder_obx loaded the way a caller loads it, against the simulated access server. The
+// simulated server is loaded first by its path; the recorder's load of the client library by bare
+// file name then finds that instance. One load of each per test program; the recorder's state is
+// process-wide, so the fixture disconnects and resets the simulated world before each test.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "obx_sim.h"
+#include "zept_recorder_obx.h"
+
+namespace zept_test {
+
+// Catalogue ids used by the tests.
+inline constexpr uint32_t kQv1FxEd = 0x001E9083;  // generation 1, full module as ED, mini module else
+inline constexpr uint32_t kQv1DxEd = 0x001E8083;  // generation 1, production variant has no module
+inline constexpr uint32_t kQv2Fx = 0x00205083;    // generation 2 full module
+inline constexpr uint32_t kQv2Ex = 0x00206083;    // generation 2 mini module (0x420)
+inline constexpr uint32_t kQv3Bx = 0x00226083;    // generation 3, 2 observation blocks
+inline constexpr uint32_t kQv3Ex = 0x0021C083;    // generation 3, 4 observation blocks
+inline constexpr uint32_t kQv3Fx = 0x0022B083;    // generation 3, 6 observation blocks, 48 KB
+inline constexpr uint32_t kQv3Gx = 0x00225083;
+inline constexpr uint32_t kNoTraceDevice = 0x0021D083;  // not in the catalogue: no trace module
+inline constexpr uint32_t kQv2FxAStep = 0x10205083;
+
+inline constexpr const char* kTextNoDevice = "No device connected";
+inline constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
+
+// The simulated access server's controls.
+struct Sim {
+    void* handle = nullptr;
+#define OBXSIM_FN(name) decltype(&::obxsim_##name) name = nullptr;
+    OBXSIM_FN(reset) OBXSIM_FN(set_load) OBXSIM_FN(set_version) OBXSIM_FN(add_server)
+    OBXSIM_FN(set_start_polls) OBXSIM_FN(set_server_keys) OBXSIM_FN(set_list_error)
+    OBXSIM_FN(set_reported_server_count) OBXSIM_FN(add_device) OBXSIM_FN(add_core)
+    OBXSIM_FN(set_core_fail168) OBXSIM_FN(set_no_core_error) OBXSIM_FN(set_open_core_error)
+    OBXSIM_FN(set_access_kind) OBXSIM_FN(set_extra_handle_error) OBXSIM_FN(add_fault)
+    OBXSIM_FN(clear_faults) OBXSIM_FN(set_probe_clock) OBXSIM_FN(probe_clock)
+    OBXSIM_FN(set_reset_counter) OBXSIM_FN(set_halted) OBXSIM_FN(set_reset_behaviour) OBXSIM_FN(poke)
+    OBXSIM_FN(peek) OBXSIM_FN(log_count) OBXSIM_FN(log_get) OBXSIM_FN(log_clear)
+    OBXSIM_FN(client_identity) OBXSIM_FN(open_handles) OBXSIM_FN(open_cores)
+#undef OBXSIM_FN
+
+    // The log entries of one kind, in order.
+    std::vector<obxsim_log_entry> calls(int call) const {
+        std::vector<obxsim_log_entry> out;
+        for (int i = 0; i < log_count(); ++i) {
+            obxsim_log_entry e{};
+            log_get(i, &e);
+            if (call == 0 || e.call == call) out.push_back(e);
+        }
+        return out;
+    }
+    // The device accesses (space 0 and 1) that wrote, in order.
+    std::vector<obxsim_log_entry> device_writes() const {
+        std::vector<obxsim_log_entry> out;
+        for (const obxsim_log_entry& e : calls(OBXSIM_ACCESS)) {
+            if (e.write != 0 && e.space != 0x84) out.push_back(e);
+        }
+        return out;
+    }
+};
+
+// The recorder's exports.
+struct Recorder {
+    void* handle = nullptr;
+#define ZEPTRL_FN(name) decltype(&::zeptrl_##name) name = nullptr;
+    ZEPTRL_FN(lib_init) ZEPTRL_FN(lib_version) ZEPTRL_FN(get_error) ZEPTRL_FN(qry_devices)
+    ZEPTRL_FN(connect_device) ZEPTRL_FN(device_connected) ZEPTRL_FN(disconnect_device)
+    ZEPTRL_FN(reset_device) ZEPTRL_FN(read) ZEPTRL_FN(write) ZEPTRL_FN(read_block)
+    ZEPTRL_FN(write_block) ZEPTRL_FN(read_list) ZEPTRL_FN(write_list)
+#undef ZEPTRL_FN
+};
+
+template <typename T>
+void bind(void* handle, T& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<T>>(dlsym(handle, name));
+}
+
+inline Sim load_sim() {
+    Sim s;
+    s.handle = dlopen(OBX_SIM_LIB, RTLD_NOW | RTLD_LOCAL);
+    if (s.handle == nullptr) return s;
+#define OBXSIM_BIND(name) bind(s.handle, s.name, "obxsim_" #name);
+    OBXSIM_BIND(reset) OBXSIM_BIND(set_load) OBXSIM_BIND(set_version) OBXSIM_BIND(add_server)
+    OBXSIM_BIND(set_start_polls) OBXSIM_BIND(set_server_keys) OBXSIM_BIND(set_list_error)
+    OBXSIM_BIND(set_reported_server_count) OBXSIM_BIND(add_device) OBXSIM_BIND(add_core)
+    OBXSIM_BIND(set_core_fail168) OBXSIM_BIND(set_no_core_error) OBXSIM_BIND(set_open_core_error)
+    OBXSIM_BIND(set_access_kind) OBXSIM_BIND(set_extra_handle_error) OBXSIM_BIND(add_fault)
+    OBXSIM_BIND(clear_faults) OBXSIM_BIND(set_probe_clock) OBXSIM_BIND(probe_clock)
+    OBXSIM_BIND(set_reset_counter) OBXSIM_BIND(set_halted) OBXSIM_BIND(set_reset_behaviour)
+    OBXSIM_BIND(poke) OBXSIM_BIND(peek) OBXSIM_BIND(log_count) OBXSIM_BIND(log_get)
+    OBXSIM_BIND(log_clear) OBXSIM_BIND(client_identity) OBXSIM_BIND(open_handles)
+    OBXSIM_BIND(open_cores)
+#undef OBXSIM_BIND
+    return s;
+}
+
+inline Recorder load_recorder() {
+    Recorder r;
+    r.handle = dlopen(ZEPT_RECORDER_LIB, RTLD_NOW | RTLD_LOCAL);
+    if (r.handle == nullptr) return r;
+#define ZEPTRL_BIND(name) bind(r.handle, r.name, "zeptrl_" #name);
+    ZEPTRL_BIND(lib_init) ZEPTRL_BIND(lib_version) ZEPTRL_BIND(get_error) ZEPTRL_BIND(qry_devices)
+    ZEPTRL_BIND(connect_device) ZEPTRL_BIND(device_connected) ZEPTRL_BIND(disconnect_device)
+    ZEPTRL_BIND(reset_device) ZEPTRL_BIND(read) ZEPTRL_BIND(write) ZEPTRL_BIND(read_block)
+    ZEPTRL_BIND(write_block) ZEPTRL_BIND(read_list) ZEPTRL_BIND(write_list)
+#undef ZEPTRL_BIND
+    return r;
+}
+
+// The simulated server and the recorder of the test program, loaded once in this order.
+inline Sim& sim() {
+    static Sim s = load_sim();
+    return s;
+}
+inline Recorder& rec() {
+    sim();
+    static Recorder r = load_recorder();
+    return r;
+}
+
+inline std::string error_text() {
+    const char* text = rec().get_error();
+    return text != nullptr ? text : "(null)";
+}
+
+// Expects a call's code and error text.
+#define EXPECT_ZEPT(call, code, text)                                            \
+    do {                                                                         \
+        const uint32_t rc_ = static_cast<uint32_t>(call);                        \
+        EXPECT_EQ(rc_, static_cast<uint32_t>(code)) << #call << ": " << zept_test::error_text(); \
+        EXPECT_EQ(zept_test::error_text(), std::string(text)) << #call;          \
+    } while (0)
+
+// A connection record asking for a device type (0: any) on "localhost".
+inline mcd_core_con_info_st request(uint32_t device_type = 0) {
+    mcd_core_con_info_st r{};
+    std::strcpy(r.host, "localhost");
+    r.device_type = device_type;
+    return r;
+}
+
+// Generation of a catalogue id, for the simulated cores.
+inline int generation_of(uint32_t jtag) {
+    switch (jtag & 0x0FFFFFFFu) {
+        case 0x001E9083: case 0x001DA083: case 0x001E8083: case 0x00200083: case 0x00201083:
+        case 0x00202083: return 1;
+        case 0x00226083: case 0x0021C083: case 0x0022B083: case 0x00225083: case 0x0021E083:
+        case 0x0021B083: case 0x0021A083: case 0x00219083: return 3;
+        case 0x0021D083: return 3;
+        default: return 2;
+    }
+}
+
+// Base of each test: the library started once per program, no device connected, a fresh world
+// with one running "EOBX" server holding one debug-interface device with one core.
+class RecorderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_NE(sim().handle, nullptr) << dlerror();
+        ASSERT_NE(rec().handle, nullptr) << dlerror();
+        static bool started = false;
+        if (!started) {
+            started = true;
+            sim().reset();
+            ASSERT_EQ(rec().lib_init(3), ZEPTL_RET_SUCCESS) << error_text();
+        }
+    }
+
+    void SetUp() override {
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+    }
+
+    void TearDown() override {
+        rec().disconnect_device();
+        EXPECT_EQ(sim().open_handles(), 0);
+        EXPECT_EQ(sim().open_cores(), 0);
+    }
+
+    // Adds a debug-interface device (type 3) with one core of the id; returns the core number.
+    int add_device(uint32_t jtag, uint8_t ed = 1, const char* acc_hw = "miniVarlock", const char* serial = "SN0001",
+                   int on_server = -1, uint32_t type = 3) {
+        const int device = sim().add_device(on_server < 0 ? server : on_server, type);
+        return sim().add_core(device, jtag, 0x1234, ed, generation_of(jtag), acc_hw, serial);
+    }
+
+    // Adds a device and connects it.
+    void connect(uint32_t jtag, uint8_t ed = 1) {
+        add_device(jtag, ed);
+        const mcd_core_con_info_st r = request(jtag);
+        ASSERT_EQ(rec().connect_device(&r, nullptr), ZEPTL_RET_SUCCESS) << error_text();
+        sim().log_clear();
+    }
+
+    int server = -1;
+};
+
+}  // namespace zept_test

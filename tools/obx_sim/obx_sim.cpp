@@ -1,0 +1,848 @@
+// The simulated access server: the client library's operation table over an in-memory model of
+// servers, devices, cores and device memory, with controls for the tests (obx_sim.h).
+#include "obx_sim.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "obx_api.h"
+
+using namespace zept::recorder;
+
+namespace {
+
+struct Core {
+    uint32_t jtag_id = 0;
+    uint32_t device_id = 0;
+    uint8_t ed = 0;
+    int generation = 0;
+    uint8_t ident168[168] = {};
+    bool fail168 = false;
+};
+
+struct Device {
+    int server = 0;
+    uint32_t type = 0;
+    std::vector<int> cores;
+};
+
+struct Server {
+    ObxServerEntry entry{};
+    bool running = false;
+    bool starting = false;
+    int polls_left = 0;
+    int start_polls = 1;
+    bool check_server_key = false;
+    uint32_t server_key[3] = {};
+    bool check_system_key = false;
+    uint32_t system_key = 0;
+};
+
+// A handle; its first bytes are what the client library exposes to callers.
+struct Handle {
+    void* reserved0 = nullptr;
+    const uint32_t* access_kind_ptr = nullptr;
+    const ObxServerEntry* server_ptr = nullptr;
+    void* reserved1[2] = {};
+    const uint8_t* core_index_ptr = nullptr;
+    const ObxCoreInfo* core_info_ptr = nullptr;
+    // Simulator fields.
+    uint32_t access_kind = 3;
+    ObxServerEntry server_entry{};
+    uint8_t core_index = 0;
+    ObxCoreInfo core_info{};
+    int number = 0;
+    int server = -1;
+    int device = -1;
+    int core = -1;     // open core, -1 none
+    bool extra = false;
+};
+static_assert(offsetof(Handle, access_kind_ptr) == offsetof(ObxHandleView, access_kind));
+static_assert(offsetof(Handle, server_ptr) == offsetof(ObxHandleView, server));
+static_assert(offsetof(Handle, core_index_ptr) == offsetof(ObxHandleView, core_index));
+static_assert(offsetof(Handle, core_info_ptr) == offsetof(ObxHandleView, core_info));
+
+struct Fault {
+    uint32_t error = 0;
+    int kind = 0;
+    uint32_t a = 0;
+    uint32_t b = 0;
+    uint32_t counter = 0;  // packets or accesses seen since the rule was made
+};
+
+struct Sim {
+    std::mutex mutex;
+    ObxApiTable table{};
+    uint32_t load_error = 0;
+    bool null_table = false;
+    std::vector<Server> servers;
+    std::vector<Device> devices;
+    std::vector<Core> cores;
+    uint32_t list_error[2] = {0, 0};
+    uint32_t reported_count = 0;
+    uint32_t no_core_error = 4;
+    uint32_t open_core_error = 0;
+    int open_core_error_count = 0;
+    uint32_t access_kind = 3;
+    uint32_t extra_handle_error = 0;
+    std::vector<Fault> faults;
+    uint32_t probe_clock = 80000000;
+    uint32_t reset_counter = 0;
+    bool porst_pending = false;
+    bool halted = false;
+    uint32_t reset_error = 0;
+    bool reset_halts = true;
+    std::unordered_map<uint32_t, std::array<uint8_t, 4096>> pages;
+    std::vector<obxsim_log_entry> log;
+    bool identity_given = false;
+    ObxClientIdentity identity{};
+    std::map<Handle*, std::unique_ptr<Handle>> handles;
+    int next_handle_number = 1;
+    int open_cores = 0;
+    std::map<const ObxPacket*, uint32_t> pending;  // submitted packets and their errors
+};
+
+Sim& sim() {
+    static Sim s;
+    return s;
+}
+
+void copy_text(char* out, size_t size, const char* text) {
+    std::memset(out, 0, size);
+    if (text != nullptr) std::snprintf(out, size, "%s", text);
+}
+
+void log_call(Sim& s, int call, const Handle* h, uint32_t arg = 0, const char* text = nullptr) {
+    obxsim_log_entry e{};
+    e.call = call;
+    e.handle = h != nullptr ? h->number : 0;
+    e.arg = arg;
+    if (text != nullptr) copy_text(e.text, sizeof e.text, text);
+    s.log.push_back(e);
+}
+
+uint8_t mem_get(Sim& s, uint32_t address) {
+    auto it = s.pages.find(address >> 12);
+    return it == s.pages.end() ? 0 : it->second[address & 0xFFF];
+}
+
+void mem_set(Sim& s, uint32_t address, uint8_t value) {
+    auto [it, fresh] = s.pages.try_emplace(address >> 12);
+    if (fresh) it->second.fill(0);
+    it->second[address & 0xFFF] = value;
+}
+
+Handle* find_handle(Sim& s, ObxHandle handle) {
+    auto it = s.handles.find(static_cast<Handle*>(handle));
+    return it == s.handles.end() ? nullptr : it->second.get();
+}
+
+Handle* new_handle(Sim& s, int server) {
+    auto h = std::make_unique<Handle>();
+    Handle* p = h.get();
+    p->access_kind = s.access_kind;
+    p->server = server;
+    if (server >= 0) p->server_entry = s.servers[server].entry;
+    p->access_kind_ptr = &p->access_kind;
+    p->server_ptr = &p->server_entry;
+    p->core_index_ptr = &p->core_index;
+    p->core_info_ptr = &p->core_info;
+    p->number = s.next_handle_number++;
+    s.handles.emplace(p, std::move(h));
+    return p;
+}
+
+void close_core_of(Sim& s, Handle* h) {
+    if (h->core >= 0) {
+        h->core = -1;
+        --s.open_cores;
+    }
+}
+
+int generation_of(Sim& s, const Handle* h) {
+    return h->core >= 0 ? s.cores[h->core].generation : 0;
+}
+
+// Maps a translated-window address back to the system address; false outside the window.
+bool window_to_system(int generation, uint32_t address, uint32_t* system) {
+    if (generation == 1) {
+        if ((address & 0xFFF00000u) == 0xF0000000u) {
+            *system = address | 0x09000000u;
+            return true;
+        }
+        if (address >= 0xAF000000u && address <= 0xAF3FFFFFu) {
+            *system = (address & 0x3FFFFFu) | 0x9F000000u;
+            return true;
+        }
+        return false;
+    }
+    if (generation == 2) {
+        if ((address >> 24) == 0xFAu || (address & 0xDF000000u) == 0x99000000u) {
+            *system = address;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t hw_register_read(Sim& s, const Handle* h, uint32_t address, bool* ok) {
+    (void)h;
+    *ok = true;
+    switch (address) {
+        case obx_reg_reset_counter: return s.reset_counter;
+        case obx_reg_probe_clock: return s.probe_clock;
+        case obx_reg_halt_status: return s.halted ? obx_halted_bits : 0;
+        default: *ok = false; return 0;
+    }
+}
+
+// Executes one command; returns the error bits it causes.
+uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
+    const bool write = (c.operation & 1) != 0;
+    obxsim_log_entry e{};
+    e.call = OBXSIM_ACCESS;
+    e.handle = h->number;
+    e.space = c.space;
+    e.address = c.address;
+    e.size = c.size;
+    e.write = write ? 1 : 0;
+    uint32_t error = packet_faults;
+    auto* data = static_cast<uint8_t*>(c.data);
+    if (c.space == obx_space_access_hw) {
+        if (c.address == obx_ident96_address && !write && c.size == 96) {
+            std::memset(data, 0, 96);
+            std::snprintf(reinterpret_cast<char*>(data), 96, "simulated access hardware");
+        } else if (c.address == obx_ident168_address && !write && c.size == 168) {
+            const Core* core = h->core >= 0 ? &s.cores[h->core] : nullptr;
+            if (core == nullptr || core->fail168) {
+                error |= 4;
+            } else {
+                std::memcpy(data, core->ident168, 168);
+            }
+        } else if (c.size == 4) {
+            if (write) {
+                uint32_t v;
+                std::memcpy(&v, data, 4);
+                if (c.address == obx_reg_probe_clock) {
+                    s.probe_clock = v;
+                } else if (c.address == obx_reg_reset_counter) {
+                    s.reset_counter = v;
+                } else {
+                    error |= 8;
+                }
+                e.value = v;
+            } else {
+                bool ok = false;
+                const uint32_t v = hw_register_read(s, h, c.address, &ok);
+                if (!ok) error |= 8;
+                std::memcpy(data, &v, 4);
+                e.value = v;
+            }
+        } else {
+            error |= 8;
+        }
+    } else {
+        uint32_t system = c.address;
+        bool mapped = true;
+        if (c.space == obx_space_window) {
+            mapped = window_to_system(generation_of(s, h), c.address, &system);
+        } else if (c.space != obx_space_system) {
+            mapped = false;
+        }
+        if (h->core < 0 || !mapped) error |= 8;
+        // Fault rules on device accesses.
+        for (Fault& f : s.faults) {
+            if (f.kind == OBXSIM_FAULT_RANGE) {
+                const uint32_t last = system + (c.size ? c.size - 1u : 0u);
+                if (last >= f.a && system <= f.b) error |= f.error;
+            } else if (f.kind == OBXSIM_FAULT_FROM_ACCESS) {
+                if (++f.counter >= f.a) error |= f.error;
+            }
+        }
+        if (s.porst_pending) {
+            s.porst_pending = false;
+            error |= 1;
+        }
+        if ((error & ~1u) == 0) {
+            for (uint32_t i = 0; i < c.size; ++i) {
+                if (write) {
+                    mem_set(s, system + i, data[i]);
+                } else {
+                    data[i] = mem_get(s, system + i);
+                }
+            }
+        }
+        if (c.size >= 4) std::memcpy(&e.value, data, 4);
+    }
+    if ((error & ~1u) != 0) {
+        c.status = 2;
+        c.done = 0;
+    } else {
+        c.status = 0;
+        c.done = c.size;
+    }
+    s.log.push_back(e);
+    return error;
+}
+
+// Runs a packet; returns its error word.
+uint32_t run(Sim& s, Handle* h, ObxPacket* packet, const char* how) {
+    log_call(s, OBXSIM_PACKET, h, packet->count, how);
+    uint32_t packet_faults = 0;
+    for (Fault& f : s.faults) {
+        if (f.kind == OBXSIM_FAULT_PACKET) {
+            if (++f.counter == f.a) packet_faults |= f.error;
+        } else if (f.kind == OBXSIM_FAULT_HANDLE) {
+            if (static_cast<uint32_t>(h->number) == f.a) packet_faults |= f.error;
+        } else if (f.kind == OBXSIM_FAULT_EXTRA_HANDLES) {
+            if (h->extra) packet_faults |= f.error;
+        }
+    }
+    uint32_t error = 0;
+    for (uint8_t i = 0; i < packet->count; ++i) error |= execute(s, h, packet->commands[i], packet_faults);
+    return error;
+}
+
+void fill_list(Sim& s, ObxServerList* list, bool running) {
+    std::memset(list, 0, sizeof *list);
+    uint32_t n = 0;
+    for (size_t i = 0; i < s.servers.size(); ++i) {
+        const Server& srv = s.servers[i];
+        if (srv.running != running) continue;
+        if (!running && srv.starting) continue;
+        if (n < obx_max_servers) {
+            ObxServerEntry& entry = list->entries[n];
+            entry = srv.entry;
+            std::memset(entry.devices, 0, sizeof entry.devices);
+            for (const Device& d : s.devices) {
+                if (d.server == static_cast<int>(i) && d.type < obx_device_types) ++entry.devices[d.type];
+            }
+        }
+        ++n;
+    }
+    list->count = s.reported_count != 0 ? s.reported_count : n;
+}
+
+int find_server(Sim& s, const char* server, bool running) {
+    for (size_t i = 0; i < s.servers.size(); ++i) {
+        if (s.servers[i].running == running &&
+            std::strncmp(s.servers[i].entry.server, server, sizeof s.servers[i].entry.server) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// ---- the operation table ----
+
+void op_wait_idle(ObxHandle handle, uint32_t timeout_ms, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    log_call(s, OBXSIM_WAIT_IDLE, find_handle(s, handle), timeout_ms);
+    (void)error;
+}
+
+void op_close_server(ObxHandle handle, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Handle* h = find_handle(s, handle);
+    log_call(s, OBXSIM_CLOSE_SERVER, h);
+    if (h == nullptr) {
+        *error |= 0x10;
+        return;
+    }
+    close_core_of(s, h);
+    s.handles.erase(h);
+}
+
+void op_open_core(ObxHandle handle, uint8_t core_index, ObxCoreInfo* info, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Handle* h = find_handle(s, handle);
+    log_call(s, OBXSIM_OPEN_CORE, h, core_index);
+    if (h == nullptr || h->device < 0) {
+        *error |= 0x10;
+        return;
+    }
+    if (s.open_core_error_count > 0) {
+        --s.open_core_error_count;
+        *error |= s.open_core_error;
+        return;
+    }
+    const Device& d = s.devices[h->device];
+    if (core_index >= d.cores.size()) {
+        *error |= s.no_core_error;
+        return;
+    }
+    close_core_of(s, h);
+    h->core = d.cores[core_index];
+    ++s.open_cores;
+    const Core& c = s.cores[h->core];
+    h->core_index = core_index;
+    h->core_info = ObxCoreInfo{};
+    h->core_info.jtag_id = c.jtag_id;
+    h->core_info.device_id = c.device_id;
+    h->core_info.ed = c.ed;
+    if (info != nullptr) *info = h->core_info;
+}
+
+void op_close_core(ObxHandle handle, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Handle* h = find_handle(s, handle);
+    log_call(s, OBXSIM_CLOSE_CORE, h);
+    if (h == nullptr) {
+        *error |= 0x10;
+        return;
+    }
+    close_core_of(s, h);
+}
+
+void op_transfer(ObxHandle handle, ObxPacket* packet, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Handle* h = find_handle(s, handle);
+    if (h == nullptr) {
+        *error |= 0x200;
+        return;
+    }
+    *error |= run(s, h, packet, "transfer");
+}
+
+void op_get_running_servers(const char* host, ObxServerList* list, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    log_call(s, OBXSIM_GET_RUNNING, nullptr, 0, host);
+    for (Server& srv : s.servers) {
+        if (srv.starting && --srv.polls_left <= 0) {
+            srv.starting = false;
+            srv.running = true;
+        }
+    }
+    if (s.list_error[0] != 0) {
+        *error |= s.list_error[0];
+        return;
+    }
+    fill_list(s, list, true);
+}
+
+void op_get_startable_servers(const char* host, ObxServerList* list, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    log_call(s, OBXSIM_GET_STARTABLE, nullptr, 0, host);
+    if (s.list_error[1] != 0) {
+        *error |= s.list_error[1];
+        return;
+    }
+    fill_list(s, list, false);
+}
+
+void op_register_client(const ObxClientIdentity* identity, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    log_call(s, OBXSIM_REGISTER_CLIENT, nullptr);
+    s.identity = *identity;
+    s.identity_given = true;
+    (void)error;
+}
+
+void op_reset_device(ObxHandle handle, const char* option, uint32_t mode, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Handle* h = find_handle(s, handle);
+    log_call(s, OBXSIM_RESET_DEVICE, h, mode, option);
+    s.log.back().write = option != nullptr ? 1 : 0;
+    if (s.reset_error != 0) {
+        *error |= s.reset_error;
+        return;
+    }
+    if (mode == 6) s.halted = s.reset_halts;
+    if (mode == 2) s.halted = false;
+}
+
+void op_select_device(ObxHandle handle, uint32_t flag, uint32_t type, uint32_t index, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Handle* h = find_handle(s, handle);
+    log_call(s, OBXSIM_SELECT_DEVICE, h, flag);
+    s.log.back().address = type;
+    s.log.back().size = index;
+    if (h == nullptr) {
+        *error |= 0x10;
+        return;
+    }
+    uint32_t n = 0;
+    for (size_t i = 0; i < s.devices.size(); ++i) {
+        if (s.devices[i].server == h->server && s.devices[i].type == type) {
+            if (n++ == index) {
+                h->device = static_cast<int>(i);
+                return;
+            }
+        }
+    }
+    *error |= 0x10;
+}
+
+ObxHandle op_open_server(uint32_t zero, const char* server, const ObxKeyRecord* keys, uint32_t* error) {
+    (void)zero;
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    log_call(s, OBXSIM_OPEN_SERVER, nullptr, 0, server);
+    if (keys != nullptr) {
+        s.log.back().key[0] = keys->server_key[0];
+        s.log.back().key[1] = keys->server_key[1];
+        s.log.back().key[2] = keys->server_key[2];
+        s.log.back().key[3] = keys->system_key;
+    }
+    const int idx = find_server(s, server, true);
+    if (idx < 0) {
+        *error |= 0x10;
+        return nullptr;
+    }
+    const Server& srv = s.servers[idx];
+    const bool server_ok = !srv.check_server_key ||
+                           (keys != nullptr && std::memcmp(srv.server_key, keys->server_key, 12) == 0);
+    const bool system_ok = !srv.check_system_key || (keys != nullptr && keys->system_key == srv.system_key);
+    if (!server_ok || !system_ok) {
+        *error |= obx_error_keys_refused;
+        return nullptr;
+    }
+    Handle* h = new_handle(s, idx);
+    s.log.back().handle = h->number;
+    return h;
+}
+
+void op_submit(ObxHandle handle, ObxPacket* packet, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Handle* h = find_handle(s, handle);
+    if (h == nullptr) {
+        *error |= 0x200;
+        return;
+    }
+    s.pending[packet] = run(s, h, packet, "submit");
+}
+
+void op_sleep_ms(uint32_t ms) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    log_call(s, OBXSIM_SLEEP, nullptr, ms);
+}
+
+ObxHandle op_open_extra_handle(ObxHandle handle, uint32_t zero, uint32_t* error) {
+    (void)zero;
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Handle* h = find_handle(s, handle);
+    log_call(s, OBXSIM_OPEN_EXTRA_HANDLE, h);
+    if (h == nullptr || h->core < 0 || s.extra_handle_error != 0) {
+        *error |= h == nullptr || h->core < 0 ? 0x10 : s.extra_handle_error;
+        return nullptr;
+    }
+    Handle* x = new_handle(s, h->server);
+    x->access_kind = h->access_kind;
+    x->device = h->device;
+    x->core = h->core;
+    x->core_index = h->core_index;
+    x->core_info = h->core_info;
+    x->extra = true;
+    ++s.open_cores;
+    s.log.back().value = static_cast<uint32_t>(x->number);
+    return x;
+}
+
+void op_start_server(const char* server, uint32_t zero, uint32_t* error) {
+    (void)zero;
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    log_call(s, OBXSIM_START_SERVER, nullptr, 0, server);
+    const int idx = find_server(s, server, false);
+    if (idx < 0) {
+        *error |= 0x10;
+        return;
+    }
+    s.servers[idx].starting = true;
+    s.servers[idx].polls_left = s.servers[idx].start_polls;
+}
+
+void op_wait_packet(ObxHandle handle, uint32_t timeout_ms, ObxPacket* packet, uint32_t* error) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    log_call(s, OBXSIM_WAIT_PACKET, find_handle(s, handle), timeout_ms);
+    auto it = s.pending.find(packet);
+    if (it != s.pending.end()) {
+        *error |= it->second;
+        s.pending.erase(it);
+    }
+}
+
+void reset_locked(Sim& s) {
+    s.load_error = 0;
+    s.null_table = false;
+    s.table = ObxApiTable{};
+    s.table.version_major = 4;
+    s.table.version_minor = 1;
+    s.table.wait_idle = op_wait_idle;
+    s.table.close_server = op_close_server;
+    s.table.open_core = op_open_core;
+    s.table.close_core = op_close_core;
+    s.table.transfer = op_transfer;
+    s.table.get_running_servers = op_get_running_servers;
+    s.table.get_startable_servers = op_get_startable_servers;
+    s.table.register_client = op_register_client;
+    s.table.reset_device = op_reset_device;
+    s.table.select_device = op_select_device;
+    s.table.open_server = op_open_server;
+    s.table.submit = op_submit;
+    s.table.sleep_ms = op_sleep_ms;
+    s.table.open_extra_handle = op_open_extra_handle;
+    s.table.start_server = op_start_server;
+    s.table.wait_packet = op_wait_packet;
+    s.servers.clear();
+    s.devices.clear();
+    s.cores.clear();
+    s.list_error[0] = s.list_error[1] = 0;
+    s.reported_count = 0;
+    s.no_core_error = 4;
+    s.open_core_error = 0;
+    s.open_core_error_count = 0;
+    s.access_kind = 3;
+    s.extra_handle_error = 0;
+    s.faults.clear();
+    s.probe_clock = 80000000;
+    s.reset_counter = 0;
+    s.porst_pending = false;
+    s.halted = false;
+    s.reset_error = 0;
+    s.reset_halts = true;
+    s.pages.clear();
+    s.log.clear();
+    s.identity_given = false;
+    s.identity = ObxClientIdentity{};
+    s.handles.clear();
+    s.next_handle_number = 1;
+    s.open_cores = 0;
+    s.pending.clear();
+}
+
+struct Init {
+    Init() {
+        Sim& s = sim();
+        std::lock_guard lock(s.mutex);
+        reset_locked(s);
+    }
+} g_init;
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) const ObxApiTable* obx_api_load(uint32_t version, uint32_t* error) {
+    (void)version;
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    if (error != nullptr) *error = s.load_error;
+    return s.null_table ? nullptr : &s.table;
+}
+
+#define OBXSIM_API __attribute__((visibility("default")))
+#define LOCKED Sim& s = sim(); std::lock_guard lock(s.mutex)
+
+OBXSIM_API void obxsim_reset(void) { LOCKED; reset_locked(s); }
+
+OBXSIM_API void obxsim_set_load(uint32_t error, int null_table) {
+    LOCKED;
+    s.load_error = error;
+    s.null_table = null_table != 0;
+}
+
+OBXSIM_API void obxsim_set_version(uint8_t major, uint8_t minor) {
+    LOCKED;
+    s.table.version_major = major;
+    s.table.version_minor = minor;
+}
+
+OBXSIM_API int obxsim_add_server(const char* server, const char* port, const char* name, int running) {
+    LOCKED;
+    Server srv;
+    copy_text(srv.entry.server, sizeof srv.entry.server, server);
+    copy_text(srv.entry.port, sizeof srv.entry.port, port);
+    copy_text(srv.entry.name, sizeof srv.entry.name, name);
+    srv.running = running != 0;
+    s.servers.push_back(srv);
+    return static_cast<int>(s.servers.size()) - 1;
+}
+
+OBXSIM_API void obxsim_set_start_polls(int server, int polls) {
+    LOCKED;
+    s.servers.at(server).start_polls = polls;
+}
+
+OBXSIM_API void obxsim_set_server_keys(int server, int check_server_key, const uint32_t* server_key3,
+                                       int check_system_key, uint32_t system_key) {
+    LOCKED;
+    Server& srv = s.servers.at(server);
+    srv.check_server_key = check_server_key != 0;
+    if (server_key3 != nullptr) std::memcpy(srv.server_key, server_key3, 12);
+    srv.check_system_key = check_system_key != 0;
+    srv.system_key = system_key;
+}
+
+OBXSIM_API void obxsim_set_list_error(int which, uint32_t error) {
+    LOCKED;
+    s.list_error[which != 0 ? 1 : 0] = error;
+}
+
+OBXSIM_API void obxsim_set_reported_server_count(uint32_t count) {
+    LOCKED;
+    s.reported_count = count;
+}
+
+OBXSIM_API int obxsim_add_device(int server, uint32_t device_type) {
+    LOCKED;
+    Device d;
+    d.server = server;
+    d.type = device_type;
+    s.devices.push_back(d);
+    return static_cast<int>(s.devices.size()) - 1;
+}
+
+OBXSIM_API int obxsim_add_core(int device, uint32_t jtag_id, uint32_t device_id, uint8_t ed, int generation,
+                               const char* acc_hw, const char* serial) {
+    LOCKED;
+    Core c;
+    c.jtag_id = jtag_id;
+    c.device_id = device_id;
+    c.ed = ed;
+    c.generation = generation;
+    if (acc_hw != nullptr) std::memcpy(c.ident168, acc_hw, strnlen(acc_hw, 44));
+    if (serial != nullptr) std::memcpy(c.ident168 + 96, serial, strnlen(serial, 16));
+    s.cores.push_back(c);
+    const int number = static_cast<int>(s.cores.size()) - 1;
+    s.devices.at(device).cores.push_back(number);
+    return number;
+}
+
+OBXSIM_API void obxsim_set_core_fail168(int core, int fail) {
+    LOCKED;
+    s.cores.at(core).fail168 = fail != 0;
+}
+
+OBXSIM_API void obxsim_set_no_core_error(uint32_t error) {
+    LOCKED;
+    s.no_core_error = error;
+}
+
+OBXSIM_API void obxsim_set_open_core_error(uint32_t error, int count) {
+    LOCKED;
+    s.open_core_error = error;
+    s.open_core_error_count = count;
+}
+
+OBXSIM_API void obxsim_set_access_kind(uint32_t kind) {
+    LOCKED;
+    s.access_kind = kind;
+}
+
+OBXSIM_API void obxsim_set_extra_handle_error(uint32_t error) {
+    LOCKED;
+    s.extra_handle_error = error;
+}
+
+OBXSIM_API int obxsim_add_fault(uint32_t error, int kind, uint32_t a, uint32_t b) {
+    LOCKED;
+    Fault f;
+    f.error = error;
+    f.kind = kind;
+    f.a = a;
+    f.b = b;
+    s.faults.push_back(f);
+    return static_cast<int>(s.faults.size()) - 1;
+}
+
+OBXSIM_API void obxsim_clear_faults(void) {
+    LOCKED;
+    s.faults.clear();
+}
+
+OBXSIM_API void obxsim_set_probe_clock(uint32_t hz) {
+    LOCKED;
+    s.probe_clock = hz;
+}
+
+OBXSIM_API uint32_t obxsim_probe_clock(void) {
+    LOCKED;
+    return s.probe_clock;
+}
+
+OBXSIM_API void obxsim_set_reset_counter(uint32_t value, int porst) {
+    LOCKED;
+    s.reset_counter = value;
+    s.porst_pending = porst != 0;
+}
+
+OBXSIM_API void obxsim_set_halted(int halted) {
+    LOCKED;
+    s.halted = halted != 0;
+}
+
+OBXSIM_API void obxsim_set_reset_behaviour(uint32_t error, int halts) {
+    LOCKED;
+    s.reset_error = error;
+    s.reset_halts = halts != 0;
+}
+
+OBXSIM_API void obxsim_poke(uint32_t address, uint32_t value) {
+    LOCKED;
+    for (int i = 0; i < 4; ++i) mem_set(s, address + i, static_cast<uint8_t>(value >> (8 * i)));
+}
+
+OBXSIM_API uint32_t obxsim_peek(uint32_t address) {
+    LOCKED;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{mem_get(s, address + i)} << (8 * i);
+    return v;
+}
+
+OBXSIM_API int obxsim_log_count(void) {
+    LOCKED;
+    return static_cast<int>(s.log.size());
+}
+
+OBXSIM_API int obxsim_log_get(int index, obxsim_log_entry* entry) {
+    LOCKED;
+    if (index < 0 || index >= static_cast<int>(s.log.size())) return 0;
+    *entry = s.log[index];
+    return 1;
+}
+
+OBXSIM_API void obxsim_log_clear(void) {
+    LOCKED;
+    s.log.clear();
+}
+
+OBXSIM_API int obxsim_client_identity(void* out88) {
+    LOCKED;
+    if (!s.identity_given) return 0;
+    std::memcpy(out88, &s.identity, sizeof s.identity);
+    return 1;
+}
+
+OBXSIM_API int obxsim_open_handles(void) {
+    LOCKED;
+    return static_cast<int>(s.handles.size());
+}
+
+OBXSIM_API int obxsim_open_cores(void) {
+    LOCKED;
+    return s.open_cores;
+}
+
+}  // extern "C"

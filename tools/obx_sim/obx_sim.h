@@ -1,0 +1,133 @@
+// Controls of the simulated access server (libobx_api.so), a test-only stand-in for the access
+// server's client library. Tests load the library by its absolute path, take these functions with
+// dlsym and shape the simulated servers, devices and faults; the recorder then finds the same
+// instance by its bare file name. Every control is thread-safe.
+//
+// Model: servers (running or startable) hold devices per device type; a device holds cores; every
+// core has a JTAG id, device id, ED byte, generation and access-hardware identification. Memory is
+// one sparse byte image addressed by system address; commands in the translated window (space 1)
+// are mapped back by the generation of the handle's core (error 8 outside the window). Nothing ever
+// waits: time-outs and sleep_ms are only logged.
+#ifndef OBX_SIM_H
+#define OBX_SIM_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Kinds of log entries.
+enum obxsim_call {
+    OBXSIM_ACCESS = 1,        // one command: space, address, size, value (first word), write
+    OBXSIM_PACKET,            // a packet handed over: arg = number of commands, text "transfer"/"submit"
+    OBXSIM_WAIT_PACKET,       // arg = time-out
+    OBXSIM_OPEN_SERVER,       // text = server text, key = key record; handle = new handle (0 failed)
+    OBXSIM_CLOSE_SERVER,
+    OBXSIM_SELECT_DEVICE,     // arg = flag, address = device type, size = index
+    OBXSIM_OPEN_CORE,         // arg = core index
+    OBXSIM_CLOSE_CORE,
+    OBXSIM_RESET_DEVICE,      // arg = mode, write = 1 when an option text was given, text = option
+    OBXSIM_WAIT_IDLE,         // arg = time-out
+    OBXSIM_SLEEP,             // arg = ms
+    OBXSIM_GET_RUNNING,       // text = host
+    OBXSIM_GET_STARTABLE,     // text = host
+    OBXSIM_START_SERVER,      // text = server text
+    OBXSIM_REGISTER_CLIENT,
+    OBXSIM_OPEN_EXTRA_HANDLE, // handle = the given handle, value = new handle (0 failed)
+};
+
+typedef struct obxsim_log_entry {
+    int call;           // obxsim_call
+    int handle;         // number of the handle (from 1, in order of opening), 0 when none
+    uint32_t space;
+    uint32_t address;   // address as sent
+    uint32_t size;
+    uint32_t value;     // first word of the data (writes: written; reads: read)
+    uint32_t arg;
+    int write;
+    uint32_t key[4];
+    char text[72];
+} obxsim_log_entry;
+
+// Kinds of fault rules.
+enum obxsim_fault_kind {
+    OBXSIM_FAULT_PACKET = 1,      // the a-th packet (counted from the rule's creation, from 1)
+    OBXSIM_FAULT_RANGE = 2,       // device accesses to system addresses a..b
+    OBXSIM_FAULT_HANDLE = 3,      // every packet of handle number a
+    OBXSIM_FAULT_FROM_ACCESS = 4, // every device access from the a-th on (counted from creation, from 1)
+    OBXSIM_FAULT_EXTRA_HANDLES = 5,  // every packet of handles from open_extra_handle
+};
+
+// Everything back to the start: no server, version 4.1, loads fine, access kind 3, probe clock
+// 80 MHz, reset counter 0, device running, empty memory and log, no faults. Open handles are
+// forgotten (their counts restart at 0).
+void obxsim_reset(void);
+
+// obx_api_load: reports `error`; with null_table nonzero hands back no table.
+void obxsim_set_load(uint32_t error, int null_table);
+// Version bytes 18 and 19 of the table.
+void obxsim_set_version(uint8_t major, uint8_t minor);
+
+// Adds a server; returns its number. `running` 0 makes it only startable.
+int obxsim_add_server(const char* server, const char* port, const char* name, int running);
+// A startable server becomes listed on the `polls`-th running-server list after start_server.
+void obxsim_set_start_polls(int server, int polls);
+// Only key records whose checked words match open the server (else error 4096).
+void obxsim_set_server_keys(int server, int check_server_key, const uint32_t* server_key3, int check_system_key,
+                            uint32_t system_key);
+// Error of the running (which 0) or startable (which 1) server list.
+void obxsim_set_list_error(int which, uint32_t error);
+// Count reported in server lists regardless of the entries (0: the real count).
+void obxsim_set_reported_server_count(uint32_t count);
+
+// Adds a device of a device type to a server; returns its number.
+int obxsim_add_device(int server, uint32_t device_type);
+// Adds a core to a device; returns its number. acc_hw: at most 44 characters, serial at most 16.
+int obxsim_add_core(int device, uint32_t jtag_id, uint32_t device_id, uint8_t ed, int generation,
+                    const char* acc_hw, const char* serial);
+// The 168-byte identification command of the core fails (status 2, error 4).
+void obxsim_set_core_fail168(int core, int fail);
+// open_core error for a missing core index (default 4; 0x80000004 also means "no such core").
+void obxsim_set_no_core_error(uint32_t error);
+// The next `count` open_core calls fail with `error`.
+void obxsim_set_open_core_error(uint32_t error, int count);
+// Access kind of handles opened from now on.
+void obxsim_set_access_kind(uint32_t kind);
+// Error of open_extra_handle.
+void obxsim_set_extra_handle_error(uint32_t error);
+
+// Fault rules: `error` is ORed into the error word of matching packets, their failing commands
+// reply status 2 and 0 bytes done. Returns the rule's number.
+int obxsim_add_fault(uint32_t error, int kind, uint32_t a, uint32_t b);
+void obxsim_clear_faults(void);
+
+// Access-hardware registers.
+void obxsim_set_probe_clock(uint32_t hz);
+uint32_t obxsim_probe_clock(void);
+// Sets the reset counter; with `porst` nonzero the next device access also reports error bit 0.
+void obxsim_set_reset_counter(uint32_t value, int porst);
+void obxsim_set_halted(int halted);
+// reset_device answers `error`; a mode-6 reset halts the device only when `halts` is nonzero.
+void obxsim_set_reset_behaviour(uint32_t error, int halts);
+
+// Memory by system address.
+void obxsim_poke(uint32_t address, uint32_t value);
+uint32_t obxsim_peek(uint32_t address);
+
+// The log of calls, in order.
+int obxsim_log_count(void);
+int obxsim_log_get(int index, obxsim_log_entry* entry);
+void obxsim_log_clear(void);
+
+// The identity given to register_client (88 bytes); 0 when none was given.
+int obxsim_client_identity(void* out88);
+// Handles and cores currently open.
+int obxsim_open_handles(void);
+int obxsim_open_cores(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+#endif  // OBX_SIM_H
