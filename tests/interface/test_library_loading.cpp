@@ -72,6 +72,27 @@ TEST(LibraryLoading, VersionHandshakeOfEachLibrary)
     }
 }
 
+// The recorder's start loads the access server's client library by its file name; the simulated
+// one, loaded by path first, stands in for it.
+TEST(LibraryLoading, RecorderHandshakeTakesTheLowByteLikeTheOthers)
+{
+    Library obx(OBX_SIM_LIB);
+    ASSERT_TRUE(obx.loaded()) << dlerror();
+    Library rec(ZEPT_RECORDER_LIB);
+    ASSERT_TRUE(rec.loaded()) << dlerror();
+    auto init = rec.fn<lib_init_fn>("zeptrl_lib_init");
+    auto error = rec.fn<get_error_fn>("zeptrl_get_error");
+    ASSERT_TRUE(init && error);
+    EXPECT_EQ(init(2), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+    ASSERT_NE(error(), nullptr);
+    EXPECT_STREQ(error(), "Requested lib version not supported by lib implementation");
+    EXPECT_EQ(init(0x103), ZEPTL_RET_SUCCESS);
+    EXPECT_EQ(error(), nullptr);
+    EXPECT_EQ(init(3), ZEPTL_RET_FUNCTION_USED_WRONGLY);
+    ASSERT_NE(error(), nullptr);
+    EXPECT_STREQ(error(), "Call zeptrl_lib_init() only once");
+}
+
 TEST(LibraryLoading, VersionItemsOfTheHeaderAreAccepted)
 {
     Library dec(ZEPT_DECODER_LIB);

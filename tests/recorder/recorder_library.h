@@ -31,6 +31,16 @@ inline constexpr uint32_t kQv3Gx = 0x00225083;
 inline constexpr uint32_t kNoTraceDevice = 0x0021D083;  // not in the catalogue: no trace module
 inline constexpr uint32_t kQv2FxAStep = 0x10205083;
 
+// The client identity as the simulated server keeps it (88 bytes).
+struct ObxIdentity {
+    char name[32];
+    char maker[32];
+    uint8_t version[4];
+    char date[12];
+    uint8_t zero[8];
+};
+static_assert(sizeof(ObxIdentity) == 88);
+
 inline constexpr const char* kTextNoDevice = "No device connected";
 inline constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
 

@@ -208,7 +208,7 @@ TEST_F(Connect, EachFailureHasItsText) {
     EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "Device access error");
     sim().set_reset_behaviour(0, 1);
 
-    sim().set_open_core_error(0x40, 1);
+    sim().set_open_core_error(0x40, 0, 1);
     EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "OBX Server connection");
 
     const mcd_core_con_info_st other = request(kQv3Ex);

@@ -89,6 +89,7 @@ struct Sim {
     uint32_t reported_count = 0;
     uint32_t no_core_error = 4;
     uint32_t open_core_error = 0;
+    int open_core_error_after = 0;
     int open_core_error_count = 0;
     uint32_t access_kind = 3;
     uint32_t extra_handle_error = 0;
@@ -214,6 +215,7 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
     e.size = c.size;
     e.write = write ? 1 : 0;
     uint32_t error = packet_faults;
+    bool failed = false;
     auto* data = static_cast<uint8_t*>(c.data);
     if (c.space == obx_space_access_hw) {
         if (c.address == obx_ident96_address && !write && c.size == 96) {
@@ -261,7 +263,10 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
         for (Fault& f : s.faults) {
             if (f.kind == OBXSIM_FAULT_RANGE) {
                 const uint32_t last = system + (c.size ? c.size - 1u : 0u);
-                if (last >= f.a && system <= f.b) error |= f.error;
+                if (last >= f.a && system <= f.b) {
+                    error |= f.error;
+                    failed = true;
+                }
             } else if (f.kind == OBXSIM_FAULT_FROM_ACCESS) {
                 if (++f.counter >= f.a) error |= f.error;
             }
@@ -270,7 +275,7 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
             s.porst_pending = false;
             error |= 1;
         }
-        if ((error & ~1u) == 0) {
+        if ((error & ~1u) == 0 && !failed) {
             for (uint32_t i = 0; i < c.size; ++i) {
                 if (write) {
                     mem_set(s, system + i, data[i]);
@@ -281,7 +286,7 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
         }
         if (c.size >= 4) std::memcpy(&e.value, data, 4);
     }
-    if ((error & ~1u) != 0) {
+    if ((error & ~1u) != 0 || failed) {
         c.status = 2;
         c.done = 0;
     } else {
@@ -371,7 +376,9 @@ void op_open_core(ObxHandle handle, uint8_t core_index, ObxCoreInfo* info, uint3
         *error |= 0x10;
         return;
     }
-    if (s.open_core_error_count > 0) {
+    if (s.open_core_error_after > 0) {
+        --s.open_core_error_after;
+    } else if (s.open_core_error_count > 0) {
         --s.open_core_error_count;
         *error |= s.open_core_error;
         return;
@@ -612,6 +619,7 @@ void reset_locked(Sim& s) {
     s.reported_count = 0;
     s.no_core_error = 4;
     s.open_core_error = 0;
+    s.open_core_error_after = 0;
     s.open_core_error_count = 0;
     s.access_kind = 3;
     s.extra_handle_error = 0;
@@ -740,9 +748,10 @@ OBXSIM_API void obxsim_set_no_core_error(uint32_t error) {
     s.no_core_error = error;
 }
 
-OBXSIM_API void obxsim_set_open_core_error(uint32_t error, int count) {
+OBXSIM_API void obxsim_set_open_core_error(uint32_t error, int after, int count) {
     LOCKED;
     s.open_core_error = error;
+    s.open_core_error_after = after;
     s.open_core_error_count = count;
 }
 

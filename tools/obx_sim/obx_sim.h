@@ -53,7 +53,7 @@ typedef struct obxsim_log_entry {
 // Kinds of fault rules.
 enum obxsim_fault_kind {
     OBXSIM_FAULT_PACKET = 1,      // the a-th packet (counted from the rule's creation, from 1)
-    OBXSIM_FAULT_RANGE = 2,       // device accesses to system addresses a..b
+    OBXSIM_FAULT_RANGE = 2,       // device accesses to system addresses a..b (fail also with error 0)
     OBXSIM_FAULT_HANDLE = 3,      // every packet of handle number a
     OBXSIM_FAULT_FROM_ACCESS = 4, // every device access from the a-th on (counted from creation, from 1)
     OBXSIM_FAULT_EXTRA_HANDLES = 5,  // every packet of handles from open_extra_handle
@@ -90,8 +90,8 @@ int obxsim_add_core(int device, uint32_t jtag_id, uint32_t device_id, uint8_t ed
 void obxsim_set_core_fail168(int core, int fail);
 // open_core error for a missing core index (default 4; 0x80000004 also means "no such core").
 void obxsim_set_no_core_error(uint32_t error);
-// The next `count` open_core calls fail with `error`.
-void obxsim_set_open_core_error(uint32_t error, int count);
+// After `after` more open_core calls, the next `count` ones fail with `error`.
+void obxsim_set_open_core_error(uint32_t error, int after, int count);
 // Access kind of handles opened from now on.
 void obxsim_set_access_kind(uint32_t kind);
 // Error of open_extra_handle.

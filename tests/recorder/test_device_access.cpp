@@ -1,0 +1,275 @@
+// Word, list and block access of a connected device: how accesses are grouped into commands,
+// packets and batches, what is reported done, and how the access server's error bits become codes.
+#include "recorder_library.h"
+
+namespace zept_test {
+namespace {
+
+using DeviceAccess = RecorderTest;
+
+// Command counts of the packets handed over since the log was cleared.
+std::vector<uint32_t> packet_sizes() {
+    std::vector<uint32_t> sizes;
+    for (const auto& p : sim().calls(OBXSIM_PACKET)) sizes.push_back(p.arg);
+    return sizes;
+}
+
+std::vector<uint32_t> command_sizes() {
+    std::vector<uint32_t> sizes;
+    for (const auto& e : sim().calls(OBXSIM_ACCESS)) {
+        if (e.space != 0x84) sizes.push_back(e.size);
+    }
+    return sizes;
+}
+
+// Number of batches: each batch's packets are followed by its waits.
+size_t batches() {
+    size_t n = 0;
+    int last = 0;
+    for (const auto& e : sim().calls(0)) {
+        if (e.call == OBXSIM_PACKET && last != OBXSIM_PACKET) ++n;
+        if (e.call == OBXSIM_PACKET || e.call == OBXSIM_WAIT_PACKET) last = e.call;
+    }
+    return n;
+}
+
+TEST_F(DeviceAccess, ThirtyThreeWordsMakeTwoPackets) {
+    connect(kQv3Fx);
+    std::vector<uint32_t> addr(33), value(33);
+    for (uint32_t i = 0; i < 33; ++i) {
+        addr[i] = 0x70000000 + 8 * i;
+        sim().poke(addr[i], i + 1);
+    }
+    uint16_t ok = 0;
+    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 33, &ok), 0, "(null)");
+    EXPECT_EQ(ok, 33);
+    EXPECT_EQ(packet_sizes(), (std::vector<uint32_t>{32, 1}));
+    for (uint32_t i = 0; i < 33; ++i) EXPECT_EQ(value[i], i + 1);
+}
+
+TEST_F(DeviceAccess, ThreeKilobyteCommandsMakeThreePackets) {
+    connect(kQv3Fx);
+    std::vector<uint8_t> data(3072);
+    uint32_t ok = 0;
+    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 3072, &ok), 0, "(null)");
+    EXPECT_EQ(ok, 3072u);
+    EXPECT_EQ(packet_sizes(), (std::vector<uint32_t>{1, 1, 1}));
+    EXPECT_EQ(command_sizes(), (std::vector<uint32_t>{1024, 1024, 1024}));
+}
+
+TEST_F(DeviceAccess, ConsecutiveWritesInTheModuleWindowAreMerged) {
+    connect(kQv3Fx);
+    std::vector<uint32_t> addr(1024), value(1024);
+    for (uint32_t i = 0; i < 1024; ++i) {
+        addr[i] = 0xFA000000 + 0x1000 + 4 * i;
+        value[i] = 0x5000 + i;
+    }
+    uint16_t ok = 0;
+    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1024, &ok), 0, "(null)");
+    EXPECT_EQ(ok, 1024);
+    EXPECT_EQ(command_sizes(), (std::vector<uint32_t>{1024, 1024, 1024, 1024}));
+    EXPECT_EQ(batches(), 1u);
+    EXPECT_EQ(sim().peek(0xFA001000), 0x5000u);
+    EXPECT_EQ(sim().peek(0xFA001000 + 4 * 1023), 0x5000u + 1023);
+
+    // The same words outside the window: one command each, four batches of 256.
+    sim().log_clear();
+    for (uint32_t i = 0; i < 1024; ++i) addr[i] = 0x70000000 + 4 * i;
+    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1024, &ok), 0, "(null)");
+    EXPECT_EQ(ok, 1024);
+    EXPECT_EQ(command_sizes().size(), 1024u);
+    EXPECT_EQ(batches(), 4u);
+    EXPECT_EQ(sim().peek(0x70000000 + 4 * 1023), 0x5000u + 1023);
+}
+
+TEST_F(DeviceAccess, ListsAboveTheLimitSendNothing) {
+    connect(kQv3Fx);
+    std::vector<uint32_t> addr(1025, 0x70000000), value(1025);
+    uint16_t ok = 7;
+    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 1025, &ok), 0x20000000,
+                "Parameter value is not supported by library");
+    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1025, &ok), 0x20000000,
+                "Parameter value is not supported by library");
+    EXPECT_TRUE(sim().calls(OBXSIM_PACKET).empty());
+}
+
+TEST_F(DeviceAccess, BlockAtOffsetZeroIsReadFromTheModuleBaseInChunks) {
+    connect(kQv3Fx);
+    sim().poke(0xFA000000, 0x11111111);
+    sim().poke(0xFA000000 + 0x17FFC, 0x22222222);
+    std::vector<uint8_t> data(0x18000);
+    uint32_t ok = 0;
+    EXPECT_ZEPT(rec().read_block(0, data.data(), 0x18000, &ok), 0, "(null)");
+    EXPECT_EQ(ok, 0x18000u);
+    EXPECT_EQ(batches(), 2u);
+    const auto sizes = command_sizes();
+    EXPECT_EQ(sizes.size(), 96u);
+    const auto accesses = sim().calls(OBXSIM_ACCESS);
+    EXPECT_EQ(accesses.front().address, 0xFA000000u);
+    uint32_t first = 0, last = 0;
+    std::memcpy(&first, data.data(), 4);
+    std::memcpy(&last, data.data() + 0x17FFC, 4);
+    EXPECT_EQ(first, 0x11111111u);
+    EXPECT_EQ(last, 0x22222222u);
+}
+
+TEST_F(DeviceAccess, BytesDoneCountUpToTheFirstFailedCommand) {
+    connect(kQv3Fx);
+    sim().add_fault(8, OBXSIM_FAULT_RANGE, 0x70000400, 0x700007FF);
+    std::vector<uint8_t> data(3072);
+    uint32_t ok = 0;
+    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 3072, &ok), 16, "Data access failed");
+    EXPECT_EQ(ok, 1024u);
+
+    // A chunk that comes back short without an error bit ends the block: the next chunk is not
+    // sent from behind the hole (it would run past the caller's buffer).
+    sim().clear_faults();
+    sim().add_fault(0, OBXSIM_FAULT_RANGE, 0x7000FC00, 0x7000FC03);
+    std::vector<uint8_t> big(0x10800, 0xEE);
+    EXPECT_ZEPT(rec().write_block(0x70000000, big.data(), 0x10800, &ok), 0, "(null)");
+    EXPECT_EQ(ok, 0xFC00u);
+    EXPECT_EQ(sim().peek(0x7000FBFC), 0xEEEEEEEEu);
+    EXPECT_EQ(sim().peek(0x7000FC00), 0u);
+    EXPECT_EQ(sim().peek(0x70010000), 0u);
+}
+
+TEST_F(DeviceAccess, FailedListReportsTheElementsDone) {
+    connect(kQv3Fx);
+    std::vector<uint32_t> addr(300), value(300);
+    for (uint32_t i = 0; i < 300; ++i) addr[i] = 0x70000000 + 8 * i;
+    // Element 260 fails: the first batch of 256 is done, of the second the four before it.
+    sim().add_fault(8, OBXSIM_FAULT_RANGE, addr[260], addr[260] + 3);
+    uint16_t ok = 0;
+    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 300, &ok), 16, "Data access failed");
+    EXPECT_EQ(ok, 260);
+}
+
+struct ErrorCase {
+    uint32_t word;
+    uint32_t code;
+    const char* text;
+    bool stays_connected;
+};
+
+TEST_F(DeviceAccess, ErrorWordsBecomeCodes) {
+    const ErrorCase cases[] = {
+        {4, 0x100, "Device connection lost", true},
+        {5, 0x300, "Tool HW connection lost", false},
+        {0x200, 0x300, "Tool HW connection lost", false},
+        {0x10, 0x300, "Tool HW connection lost", false},
+        {10, 16, "Data access failed because device was (temporarily) locked", true},
+        {8, 16, "Data access failed", true},
+        {2, 16, "Device is locked", true},
+        {1, 0, "(null)", true},  // the reset counter has not moved since the connect
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.word);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
+        connect(kQv3Fx);
+        sim().add_fault(c.word, OBXSIM_FAULT_PACKET, 1, 0);
+        uint32_t value = 0;
+        EXPECT_ZEPT(rec().read(0x70000000, &value), c.code, c.text);
+        EXPECT_EQ(rec().device_connected(nullptr) != nullptr, c.stays_connected);
+        if (!c.stays_connected) {
+            EXPECT_ZEPT(rec().read(0x70000000, &value), 0x1000000, kTextNoDevice);
+            EXPECT_EQ(sim().open_handles(), 0);
+        }
+    }
+}
+
+TEST_F(DeviceAccess, PowerOnResetIsReportedWhenTheCounterMovedSinceTheConnect) {
+    // The device's counter stands at 5 when it is connected.
+    add_device(kQv3Fx);
+    sim().set_reset_counter(5, 0);
+    ASSERT_EQ(rec().connect_device(nullptr, nullptr), ZEPTL_RET_SUCCESS);
+    uint32_t value = 0;
+    // An access failing with the reset bit while the counter still reads 5: no reset happened.
+    sim().add_fault(1, OBXSIM_FAULT_PACKET, 1, 0);
+    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+    // A power-on reset moves the counter and marks the next access.
+    sim().set_reset_counter(6, 1);
+    EXPECT_ZEPT(rec().read(0x70000000, &value), 17, "Data access failed and power-on reset (PORST) detected");
+    // Reported once: the counter was taken over.
+    sim().clear_faults();
+    sim().add_fault(1, OBXSIM_FAULT_PACKET, 1, 0);
+    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+    // With a failed access too.
+    sim().set_reset_counter(7, 0);
+    sim().clear_faults();
+    sim().add_fault(9, OBXSIM_FAULT_PACKET, 1, 0);
+    EXPECT_ZEPT(rec().read(0x70000000, &value), 17, "Data access failed and power-on reset (PORST) detected");
+}
+
+TEST_F(DeviceAccess, ErrorOfAListOrBlockAccessIsMappedToo) {
+    connect(kQv3Fx);
+    sim().add_fault(4, OBXSIM_FAULT_FROM_ACCESS, 1, 0);
+    std::vector<uint8_t> data(2048);
+    uint32_t ok = 99;
+    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 2048, &ok), 0x100, "Device connection lost");
+    EXPECT_EQ(ok, 0u);
+    uint32_t addr[2] = {0x70000000, 0x70000010};
+    uint32_t value[2] = {};
+    uint16_t n = 99;
+    EXPECT_ZEPT(rec().read_list(addr, value, 2, &n), 0x100, "Device connection lost");
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(DeviceAccess, InvalidAccessKindSendsNothing) {
+    for (uint32_t kind : {0u, 5u}) {
+        SCOPED_TRACE(kind);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
+        sim().set_access_kind(kind);
+        connect(kQv3Fx);
+        uint32_t value = 0;
+        EXPECT_ZEPT(rec().read(0x70000000, &value), 16, "Data access failed");
+        EXPECT_ZEPT(rec().write(0x70000000, 1), 16, "Data access failed");
+        EXPECT_TRUE(sim().calls(OBXSIM_PACKET).empty());
+    }
+}
+
+TEST_F(DeviceAccess, WordAccessNeedsAnAsynchronousHandle) {
+    // Kinds 1 and 2 reach the device only by lists and blocks.
+    sim().set_access_kind(1);
+    connect(kQv3Fx);
+    uint32_t value = 0;
+    EXPECT_ZEPT(rec().read(0x70000000, &value), 16, "Data access failed");
+    uint32_t addr = 0x70000000;
+    uint16_t n = 0;
+    sim().poke(0x70000000, 42);
+    EXPECT_ZEPT(rec().read_list(&addr, &value, 1, &n), 0, "(null)");
+    EXPECT_EQ(value, 42u);
+}
+
+TEST_F(DeviceAccess, DeviceExportsNeedADeviceFirstThenTheirPointers) {
+    uint32_t value = 0;
+    uint8_t data[4] = {};
+    uint32_t ok = 0;
+    uint32_t addr = 0;
+    uint16_t n = 0;
+    EXPECT_ZEPT(rec().read(0, nullptr), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().write(0, 0), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, nullptr), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().write_block(0, data, 4, &ok), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().read_list(nullptr, nullptr, 1, nullptr), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, &n), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().reset_device(0), 0x1000000, kTextNoDevice);
+
+    connect(kQv3Fx);
+    EXPECT_ZEPT(rec().read(0, nullptr), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, &ok), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().read_block(0, data, 4, nullptr), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().write_block(0, nullptr, 4, &ok), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().read_list(nullptr, &value, 1, &n), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().read_list(&addr, nullptr, 1, &n), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, nullptr), 0x20000000, kTextNullPointer);
+    EXPECT_TRUE(sim().calls(OBXSIM_PACKET).empty());
+    // A success clears the text.
+    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+}
+
+}  // namespace
+}  // namespace zept_test

@@ -1,0 +1,61 @@
+// The recorder loaded and unloaded like the Python binding does: each load starts afresh, a failed
+// start is final for that load, and the unload closes the connection and releases the client
+// library.
+#include "recorder_library.h"
+
+namespace zept_test {
+namespace {
+
+// Loads the recorder, runs `body` with it, unloads it and checks that it left the process.
+template <typename F>
+void with_recorder(F body) {
+    Recorder r = load_recorder();
+    ASSERT_NE(r.handle, nullptr) << dlerror();
+    body(r);
+    ASSERT_EQ(dlclose(r.handle), 0);
+    EXPECT_EQ(dlopen(ZEPT_RECORDER_LIB, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the recorder stays loaded";
+}
+
+TEST(RecorderReload, FailedStartsAreFinalAndUnloadClosesEverything) {
+    ASSERT_NE(sim().handle, nullptr) << dlerror();
+    struct Failure {
+        uint32_t error;
+        int null_table;
+    } failures[] = {{5, 0}, {0, 1}};
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(::testing::Message() << f.error << " " << f.null_table);
+        sim().reset();
+        sim().set_load(f.error, f.null_table);
+        with_recorder([](Recorder& r) {
+            EXPECT_EQ(r.lib_init(3), 16);
+            EXPECT_STREQ(r.get_error(), "Could not load the OBX API library");
+            EXPECT_EQ(r.lib_init(3), ZEPTL_RET_FUNCTION_USED_WRONGLY);
+            EXPECT_STREQ(r.get_error(), "Call zeptrl_lib_init() only once");
+            EXPECT_EQ(r.connect_device(nullptr, nullptr), 0x300);
+            EXPECT_STREQ(r.get_error(), "Could not load the OBX API library");
+            uint32_t value = 0;
+            EXPECT_EQ(r.read(0, &value), ZEPTL_RET_FUNCTION_USED_WRONGLY);
+            EXPECT_STREQ(r.get_error(), kTextNoDevice);
+        });
+    }
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        sim().reset();
+        const int server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
+        sim().add_core(sim().add_device(server, 3), kQv3Fx, 1, 1, 3, "probe", "1");
+        with_recorder([](Recorder& r) {
+            EXPECT_EQ(r.get_error(), nullptr);
+            EXPECT_EQ(r.device_connected(nullptr), nullptr);
+            ASSERT_EQ(r.lib_init(3), ZEPTL_RET_SUCCESS);
+            ASSERT_EQ(r.connect_device(nullptr, nullptr), ZEPTL_RET_SUCCESS);
+            EXPECT_EQ(sim().open_handles(), 1);
+            EXPECT_EQ(sim().open_cores(), 1);
+        });
+        EXPECT_EQ(sim().open_handles(), 0);
+        EXPECT_EQ(sim().open_cores(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace zept_test
