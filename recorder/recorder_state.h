@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "device_connection.h"
+#include "trace_setup.h"
 #include "zept_recorder_obx.h"
 
 namespace zept::recorder {
@@ -25,6 +26,7 @@ struct RecorderState {
     zeptrl_trace_state_st trace_state = {};    // last reported recording state
     uint8_t recording = 0;                     // a recording was started and not yet read out
     uint8_t stopped = 1;                       // set at connect and by stop
+    TraceConfig trace_config;                  // configuration copies and the trace setup
 };
 
 // The one library state.

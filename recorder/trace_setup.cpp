@@ -1,0 +1,262 @@
+#include "trace_setup.h"
+
+#include <cstring>
+
+namespace zept::recorder {
+
+namespace {
+
+constexpr uint32_t fifo_top_not_given = 0xF0000000u;
+// Registers of the trace module, as offsets from its base.
+constexpr uint32_t reg_fifo_bottom = 0x204;
+constexpr uint32_t reg_fifo_previous = 0x208;
+constexpr uint32_t reg_fifo_top = 0x20C;
+constexpr uint32_t reg_mcxevt23 = 0x85C;
+constexpr uint32_t reg_mcxact29 = 0x8F4;
+constexpr uint32_t reg_mcxact31 = 0x8FC;
+constexpr uint32_t reg_mcxccl14 = 0xAE0;
+constexpr uint32_t reg_mcxlmt14 = 0xAE4;
+constexpr uint32_t k3g_second_module = 0x40000;
+constexpr uint32_t k3g_trace_control = 0x101040;
+constexpr uint32_t k3g_trace_ram_address = 0x101044;
+constexpr uint32_t k3g_window = 0x200000;
+constexpr uint32_t k3g_tbuf_offset = 0x10000;
+// FIFO top of a generation-3 module: its reset value when the module exists but the record does not
+// list it, and the value standing for an absent module.
+constexpr uint32_t k3g_fifo_top_reset = 0xFFF;
+constexpr uint32_t k3g_fifo_top_absent = 31;
+
+// Copies a record compactly: header, num_reg addresses, the values right behind them.
+void copy_compact(zeptl_zeptc_st& out, const zeptl_zeptc_st& in) {
+    std::memset(&out, 0, sizeof out);
+    out.zeptc_hdr_type = in.zeptc_hdr_type;
+    std::memcpy(out.hdr_reserved, in.hdr_reserved, sizeof out.hdr_reserved);
+    out.zept_device = in.zept_device;
+    out.device_type = in.device_type;
+    out.crsv = in.crsv;
+    std::memcpy(out.reserved, in.reserved, sizeof out.reserved);
+    out.num_reg = in.num_reg;
+    out.vsi = in.num_reg;
+    std::memcpy(out.reg_data, in.reg_data, in.num_reg * sizeof(uint32_t));
+    std::memcpy(out.reg_data + in.num_reg, in.reg_data + in.vsi, in.num_reg * sizeof(uint32_t));
+}
+
+bool fits(const zeptl_zeptc_st& r) {
+    return r.num_reg <= max_config_registers && uint64_t{r.vsi} + r.num_reg <= config_record_words;
+}
+
+// The CPU-observation-block count of a generation-3 configuration: that of its device when the
+// device is a known generation-3 device, else that of the family record.
+const DeviceDescriptor* k3g_rules(const zeptl_zeptc_st& config, const DeviceDescriptor* family) {
+    const DeviceDescriptor* device = find_device_descriptor(config.device_type);
+    return device->generation == 3 ? device : family;
+}
+
+}  // namespace
+
+uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_zeptc_st* cleanup,
+                    const char** text) {
+    tc.valid = false;
+    if (config == nullptr || cleanup == nullptr) {
+        *text = "NULL pointer parameter not allowed";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    if (!fits(*config) || !fits(*cleanup)) {
+        *text = "num_reg or vsi of the zeptc record exceeds the record";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    if (tc.config == nullptr) tc.config = std::make_unique<zeptl_zeptc_st>();
+    if (tc.cleanup == nullptr) tc.cleanup = std::make_unique<zeptl_zeptc_st>();
+    copy_compact(*tc.config, *config);
+    copy_compact(*tc.cleanup, *cleanup);
+    TraceSetup& s = tc.setup;
+    s.offset_kb = 0;
+    s.size_kb = 0;
+    s.trace_ram_address = 0;
+    s.trace_mode = 0;
+    s.buffer_kind = 0;
+    s.config_descriptor = find_device_descriptor(tc.config->zept_device);
+    uint32_t rc = 0;
+    if (s.config_descriptor->generation <= 2) {
+        rc = parse_trace_setup_k1g2g(*tc.config, s, text);
+    } else if (s.config_descriptor->generation == 3) {
+        rc = parse_trace_setup_k3g(*tc.config, s, text);
+    } else {
+        *text = "Unknown device";
+        rc = ZEPTL_RET_ERROR_ZEPTC_FILE;
+    }
+    tc.valid = rc == 0;
+    return rc;
+}
+
+uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, const char** text) {
+    const DeviceDescriptor* d = s.config_descriptor;
+    const bool gen1 = d->generation == 1;
+    s.emem_control_base = gen1 ? 0xF90E6000u : 0xFA006000u;
+    s.emem_trace_base = gen1 ? 0x9F000000u : 0xB9000000u;
+    if ((config.device_type & device_id_mask) == 0x001E9083u) {
+        s.emem_region_address = 0x9F200000u;
+    } else {
+        s.emem_region_address = gen1 ? 0x9F100000u : 0xB9400000u;
+    }
+    s.reduced_ram_address = gen1 ? 0x90100000u : 0x98000000u;
+    const uint32_t tile_size = gen1 ? 0x10000u : 0x40000u;
+    const uint32_t base = d->zept_base;
+
+    uint32_t fifo_top = fifo_top_not_given;
+    uint32_t evt23 = 0, act29 = 0, act31 = 0, ccl14 = 0, lmt14 = 0;
+    bool emem_configured = false;
+    for (uint32_t i = 0; i < config.num_reg; ++i) {
+        const uint32_t address = config.reg_data[i];
+        const uint32_t value = config.reg_data[config.vsi + i];
+        if ((address & 0xFFFFFF00u) == s.emem_control_base) {
+            emem_configured = true;
+            if ((address & 0xFF) == 0x20 && value != 0 && s.buffer_kind == 0) s.buffer_kind = buffer_kind_emem_tiles;
+        }
+        if (address - base < 0x8000u) {
+            switch (address - base) {
+                case reg_fifo_bottom: s.fifo_bottom = value; break;
+                case reg_fifo_previous: s.fifo_previous = value; break;
+                case reg_fifo_top: fifo_top = value; break;
+                case reg_mcxevt23: evt23 = value; break;
+                case reg_mcxact29: act29 = value; break;
+                case reg_mcxact31: act31 = value; break;
+                case reg_mcxccl14: ccl14 = value; break;
+                case reg_mcxlmt14: lmt14 = value; break;
+                default: break;
+            }
+        }
+    }
+    s.fifo_bottom &= ~0xFFFu;
+    if (fifo_top != fifo_top_not_given && fifo_top > s.fifo_bottom) {
+        s.size_kb = (fifo_top - s.fifo_bottom + 1) / 1024;
+    }
+    if (s.size_kb == 0) {
+        *text = "Invalid FIFOBOT and FIFOTOP configuration";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    const bool reduced = d->zept_version == 0x320 || d->zept_version == 0x420;
+    const uint32_t low = act29 & 0xFFFF;
+    if (act31 == 0 && low == 224) {
+        s.trace_mode = trace_mode_stop_full;
+    } else if (act31 == 0 && low == 160) {
+        s.trace_mode = trace_mode_circular;
+    } else if (act31 == 0 && low == 80) {
+        s.trace_mode = trace_mode_fifo_gaps;
+    } else if (low == 0 && act31 == 215 && ccl14 == 0x1110 && lmt14 == 0 && evt23 == 0xEFFFFFFFu) {
+        s.trace_mode = trace_mode_fifo_suspend;
+    } else if (reduced) {
+        s.trace_mode = s.fifo_previous != 0 ? trace_mode_circular : trace_mode_stop_full;
+    } else {
+        s.trace_mode = trace_mode_unknown;
+    }
+    if (emem_configured && reduced) {
+        *text = "Inconsistent configuration with EMEM SFRs for miniZEPT";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    if (!emem_configured && !reduced) {
+        *text = "No EMEM configuration found in ZEPT configuration";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    if (!emem_configured) s.buffer_kind = buffer_kind_reduced_ram;
+    s.offset_kb = s.fifo_bottom / 1024;
+    if (s.buffer_kind == buffer_kind_emem_tiles) {
+        s.trace_ram_address = s.emem_trace_base;
+        s.tile_mask = 0;
+        for (uint32_t tile = s.fifo_bottom / tile_size; tile <= fifo_top / tile_size; ++tile) {
+            s.tile_mask |= 1u << (tile % 32);
+        }
+    } else if (s.buffer_kind == buffer_kind_reduced_ram) {
+        s.trace_ram_address = s.reduced_ram_address;
+    } else {
+        s.buffer_kind = buffer_kind_emem_region;
+        s.trace_ram_address = s.emem_region_address;
+        s.tile_mask = 0x30000;
+    }
+    *text = nullptr;
+    return 0;
+}
+
+uint32_t parse_trace_setup_k3g(const zeptl_zeptc_st& config, TraceSetup& s, const char** text) {
+    const uint32_t base = s.config_descriptor->zept_base;
+    const DeviceDescriptor* rules = k3g_rules(config, s.config_descriptor);
+    const uint32_t blocks = rules->num_cpu_blocks;
+    // Which modules the device has: 2 blocks module 1, 4 module 0, 6 both.
+    const bool present0 = blocks != 2;
+    const bool present1 = blocks != 4;
+    uint32_t bottom[2] = {0, 0};
+    uint32_t top[2] = {present0 ? k3g_fifo_top_reset : k3g_fifo_top_absent,
+                       present1 ? k3g_fifo_top_reset : k3g_fifo_top_absent};
+    uint32_t act29[2] = {0, 0};
+    uint32_t trace_control = 0;
+    uint32_t ram_address = 0;
+    for (uint32_t i = 0; i < config.num_reg; ++i) {
+        const uint32_t offset = config.reg_data[i] - base;
+        const uint32_t value = config.reg_data[config.vsi + i];
+        if (offset >= k3g_window) continue;
+        const int module = offset >= k3g_second_module && offset < 2 * k3g_second_module ? 1 : 0;
+        const bool present = module == 0 ? present0 : present1;
+        const uint32_t reg = offset - (module == 1 ? k3g_second_module : 0);
+        if (reg == reg_fifo_bottom) {
+            bottom[module] = value;
+        } else if (reg == reg_fifo_top && present) {
+            top[module] = value;
+        } else if (reg == reg_mcxact29) {
+            act29[module] = value;
+        } else if (offset == k3g_trace_control) {
+            trace_control = value;
+        } else if (offset == k3g_trace_ram_address) {
+            ram_address = value;
+        }
+    }
+    s.trace_mode = trace_mode_unknown;
+    // The mode is in the low byte; the bits above it hold other settings.
+    const uint32_t mode_reg = act29[blocks > 2 ? 0 : 1] & 0xFF;
+    switch (mode_reg) {
+        case 224: s.trace_mode = trace_mode_stop_full; break;
+        case 160: s.trace_mode = trace_mode_circular; break;
+        case 80: s.trace_mode = trace_mode_fifo_gaps; break;
+        case 0: s.trace_mode = trace_mode_fifo_suspend; break;
+        default: break;
+    }
+    if (bottom[0] != 0 || bottom[1] != 0) {
+        *text = "FIFOBOT should be 0 for TRIF and TBUF usage";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    s.fifo_bottom = 0;
+    if (ram_address == 0) {
+        s.buffer_kind = buffer_kind_k3g_tbuf;
+        s.size_kb = (top[0] + top[1] + 2) / 1024;
+        s.trace_ram_address = base + k3g_tbuf_offset;
+    } else {
+        s.buffer_kind = buffer_kind_k3g_ram;
+        s.size_kb = trace_control >> 16;
+        s.trace_ram_address = ram_address;
+        uint32_t expected = (top[0] + 1) / 1024;
+        if (rules->trace_buf_kb > 32) {
+            if (top[0] != top[1]) {
+                *text = "ZCTRL_RECBUF_RAM: FIFOTOP of ZEPT0 and ZEPT1 are inconsistent";
+                return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+            }
+            if (s.trace_mode == trace_mode_circular) expected *= 2;
+        } else if (rules->trace_buf_kb == 16) {
+            expected = (top[1] + 1) / 1024;
+        }
+        if (s.size_kb != expected) {
+            *text = "ZCTRL_RECBUF_RAM: FIFOTOP and TMECTRL.SIZE are inconsistent";
+            return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+        }
+    }
+    if (s.size_kb == 0) {
+        *text = "Configured trace size is 0KB";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    if (blocks > 4 && (act29[0] & 0xFF) != (act29[1] & 0xFF)) {
+        *text = "MCXACT29 values of ZEPT0 and ZEPT1 are inconsistent";
+        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    *text = nullptr;
+    return 0;
+}
+
+}  // namespace zept::recorder

@@ -1,0 +1,320 @@
+// Trace setup from configuration records, most of them made by zept_configurator: recording mode,
+// buffer kind, size and place, and every refusal.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "trace_setup.h"
+#include "zept_configurator.h"
+
+namespace zept::recorder {
+namespace {
+
+struct Configurator {
+    void* handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
+    decltype(&zeptcl_init) init = fn<decltype(&zeptcl_init)>("zeptcl_init");
+    decltype(&zeptcl_get_zeptconfig) get = fn<decltype(&zeptcl_get_zeptconfig)>("zeptcl_get_zeptconfig");
+    decltype(&zeptcl_get_recbuf) get_recbuf = fn<decltype(&zeptcl_get_recbuf)>("zeptcl_get_recbuf");
+    decltype(&zeptcl_set_recbuf) set_recbuf = fn<decltype(&zeptcl_set_recbuf)>("zeptcl_set_recbuf");
+    decltype(&zeptcl_get_error) error = fn<decltype(&zeptcl_get_error)>("zeptcl_get_error");
+
+    template <typename F>
+    F fn(const char* name) {
+        return handle != nullptr ? reinterpret_cast<F>(dlsym(handle, name)) : nullptr;
+    }
+};
+
+Configurator& conf() {
+    static Configurator c;
+    return c;
+}
+
+constexpr uint32_t kQv3Bx = 0x00226083, kQv3Ex = 0x0021C083, kQv3Fx = 0x0022B083;
+constexpr uint32_t kQv2Fx = 0x00205083, kQv1FxEd = 0x001E9083;
+constexpr uint32_t kMemTbuf = 4, kMemRam = 8;
+
+// The configuration record of a device with a recording buffer in `memory` and `mode`, and its
+// clean-up record.
+std::pair<zeptl_zeptc_st, zeptl_zeptc_st> record_of(uint32_t device, uint32_t mode, uint32_t memory) {
+    std::pair<zeptl_zeptc_st, zeptl_zeptc_st> out{};
+    EXPECT_NE(conf().handle, nullptr) << dlerror();
+    EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
+    zctrl_recbuf_ctrl_st rb{};
+    conf().get_recbuf(&rb);
+    rb.zctrl_recbuf = mode;
+    rb.zctrl_tritra = 0;
+    rb.trace_memory = memory;
+    if (memory == kMemRam) {
+        rb.base_addr = 0x90000000;
+        rb.size_kb = 64;
+    }
+    EXPECT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS) << conf().error();
+    const zeptl_zeptc_st* config = nullptr;
+    const zeptl_zeptc_st* cleanup = nullptr;
+    EXPECT_EQ(conf().get(ZEPTL_CRSV_HOT, &config, &cleanup), ZEPTL_RET_SUCCESS);
+    if (config != nullptr) out.first = *config;
+    if (cleanup != nullptr) out.second = *cleanup;
+    return out;
+}
+
+struct Result {
+    uint32_t rc;
+    std::string text;
+};
+
+Result apply(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_zeptc_st* cleanup) {
+    const char* text = "unset";
+    const uint32_t rc = set_config(tc, config, cleanup, &text);
+    return {rc, text != nullptr ? text : "(null)"};
+}
+
+// The configurator's FIFO setting on generation 3 leaves the mode byte of MCXACT29 at 0, which is
+// the continuous mode 3.
+struct K3gCase {
+    uint32_t device;
+    uint32_t recbuf;
+    uint32_t memory;
+    uint32_t mode;
+    uint32_t kind;
+    uint32_t size_kb;
+};
+
+TEST(TraceSetup, Generation3PerBlockCountAndBuffer) {
+    const K3gCase cases[] = {
+        {kQv3Bx, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 4, 16},
+        {kQv3Bx, ZCTRL_RECBUF_CIRCULAR, kMemTbuf, 1, 4, 16},
+        {kQv3Bx, ZCTRL_RECBUF_STOP_FULL, kMemRam, 0, 8, 64},
+        {kQv3Bx, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf, 3, 4, 16},
+        {kQv3Ex, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 4, 32},
+        {kQv3Ex, ZCTRL_RECBUF_CIRCULAR, kMemTbuf, 1, 4, 32},
+        {kQv3Ex, ZCTRL_RECBUF_STOP_FULL, kMemRam, 0, 8, 64},
+        {kQv3Ex, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf, 3, 4, 32},
+        {kQv3Fx, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 4, 48},
+        {kQv3Fx, ZCTRL_RECBUF_CIRCULAR, kMemTbuf, 1, 4, 48},
+        {kQv3Fx, ZCTRL_RECBUF_STOP_FULL, kMemRam, 0, 8, 64},
+        {kQv3Fx, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf, 3, 4, 48},
+    };
+    for (const K3gCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.device << " recbuf " << c.recbuf << " memory "
+                                          << c.memory);
+        const auto [config, cleanup] = record_of(c.device, c.recbuf, c.memory);
+        EXPECT_EQ(config.zept_device, 0x0A30ED83u);
+        TraceConfig tc;
+        const Result r = apply(tc, &config, &cleanup);
+        EXPECT_EQ(r.rc, 0u) << r.text;
+        EXPECT_TRUE(tc.valid);
+        EXPECT_EQ(tc.setup.trace_mode, c.mode);
+        EXPECT_EQ(tc.setup.buffer_kind, c.kind);
+        EXPECT_EQ(tc.setup.size_kb, c.size_kb);
+        EXPECT_EQ(tc.setup.fifo_bottom, 0u);
+        EXPECT_EQ(tc.setup.trace_ram_address, c.memory == kMemRam ? 0x90000000u : 0xFA010000u);
+    }
+}
+
+// A hand-made compact record of registers.
+zeptl_zeptc_st make_record(uint32_t zept_device, uint32_t device_type,
+                           const std::vector<std::pair<uint32_t, uint32_t>>& regs) {
+    zeptl_zeptc_st r{};
+    r.zept_device = zept_device;
+    r.device_type = device_type;
+    r.crsv = ZEPTL_CRSV_HOT;
+    r.num_reg = static_cast<uint32_t>(regs.size());
+    r.vsi = r.num_reg;
+    for (size_t i = 0; i < regs.size(); ++i) {
+        r.reg_data[i] = regs[i].first;
+        r.reg_data[r.vsi + i] = regs[i].second;
+    }
+    return r;
+}
+
+TEST(TraceSetup, Generation2FifoModeIsContinuous) {
+    const auto [config, cleanup] = record_of(kQv2Fx, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf);
+    TraceConfig tc;
+    const Result r = apply(tc, &config, &cleanup);
+    EXPECT_EQ(r.rc, 0u) << r.text;
+    EXPECT_EQ(tc.setup.trace_mode, 2u);
+    EXPECT_EQ(tc.setup.emem_control_base, 0xFA006000u);
+
+    // MCXACT29 80 with MCXACT31 0, by hand.
+    const zeptl_zeptc_st k2 = make_record(0x0A20ED83, kQv2Fx,
+                                          {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
+                                           {0xFA0108F4, 80}, {0xFA0108FC, 0}});
+    EXPECT_EQ(apply(tc, &k2, &k2).rc, 0u);
+    EXPECT_EQ(tc.setup.trace_mode, 2u);
+    EXPECT_EQ(tc.setup.buffer_kind, 1u);
+    EXPECT_EQ(tc.setup.size_kb, 16u);
+    EXPECT_EQ(tc.setup.offset_kb, 0xF8u);
+    EXPECT_EQ(tc.setup.trace_ram_address, 0xB9000000u);
+    EXPECT_EQ(tc.setup.tile_mask, 0x3u);  // 256 KB tiles 0 and 1
+}
+
+TEST(TraceSetup, Generation1TilesOfTheEmemFifo) {
+    const zeptl_zeptc_st k1 = make_record(0x0A00ED83, kQv1FxEd,
+                                          {{0xF90E6020, 0x55555557}, {0xF90E8204, 0x10000}, {0xF90E820C, 0x2FFFF},
+                                           {0xF90E88F4, 224}});
+    TraceConfig tc;
+    const Result r = apply(tc, &k1, &k1);
+    EXPECT_EQ(r.rc, 0u) << r.text;
+    EXPECT_EQ(tc.setup.size_kb, 128u);
+    EXPECT_EQ(tc.setup.offset_kb, 64u);
+    EXPECT_EQ(tc.setup.tile_mask, 0x6u);
+    EXPECT_EQ(tc.setup.buffer_kind, 1u);
+    EXPECT_EQ(tc.setup.trace_mode, 0u);
+    EXPECT_EQ(tc.setup.trace_ram_address, 0x9F000000u);
+}
+
+TEST(TraceSetup, Generation1RecordsOfTheConfigurator) {
+    struct Case {
+        uint32_t device, recbuf, memory, mode, kind;
+    } cases[] = {
+        {kQv1FxEd, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 1},
+        {kQv1FxEd, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf, 2, 2},
+        {0x0A00DD83, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.device << " " << c.recbuf);
+        const auto [config, cleanup] = record_of(c.device, c.recbuf, c.memory);
+        TraceConfig tc;
+        const Result r = apply(tc, &config, &cleanup);
+        EXPECT_EQ(r.rc, 0u) << r.text;
+        EXPECT_EQ(tc.setup.trace_mode, c.mode);
+        EXPECT_EQ(tc.setup.buffer_kind, c.kind);
+        EXPECT_GT(tc.setup.size_kb, 0u);
+    }
+}
+
+TEST(TraceSetup, Generation3TbufSizeFromBothTops) {
+    const zeptl_zeptc_st k3 = make_record(0x0A30ED83, kQv3Fx,
+                                          {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0},
+                                           {0xFA0408F4, 0xE0}});
+    TraceConfig tc;
+    EXPECT_EQ(apply(tc, &k3, &k3).rc, 0u);
+    EXPECT_EQ(tc.setup.buffer_kind, 4u);
+    EXPECT_EQ(tc.setup.size_kb, 32u);
+    EXPECT_EQ(tc.setup.trace_ram_address, 0xFA010000u);
+
+    // A present module whose top is not listed has its reset value 0xFFF.
+    const zeptl_zeptc_st one = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x7FFF}, {0xFA0008F4, 0xE0},
+                                                                 {0xFA0408F4, 0xE0}});
+    EXPECT_EQ(apply(tc, &one, &one).rc, 0u);
+    EXPECT_EQ(tc.setup.size_kb, (0x7FFFu + 0xFFF + 2) / 1024);
+    // On a four-block device the absent module 1 counts 31, whatever a record says of it.
+    const zeptl_zeptc_st ex = make_record(0x0A30ED83, kQv3Ex, {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF},
+                                                                {0xFA0008F4, 0xE0}});
+    EXPECT_EQ(apply(tc, &ex, &ex).rc, 0u);
+    EXPECT_EQ(tc.setup.size_kb, 32u);
+    EXPECT_EQ(tc.setup.trace_mode, 0u);
+    // An unknown device takes the family's rules (six blocks: both modules).
+    const zeptl_zeptc_st fam = make_record(0x0A30ED83, 0, {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF},
+                                                            {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}});
+    EXPECT_EQ(apply(tc, &fam, &fam).rc, 0u);
+    EXPECT_EQ(tc.setup.size_kb, 48u);
+}
+
+TEST(TraceSetup, CopiesAreCompact) {
+    zeptl_zeptc_st loose{};
+    loose.zept_device = 0x0A30ED83;
+    loose.device_type = kQv3Fx;
+    loose.num_reg = 3;
+    loose.vsi = 1500;
+    const uint32_t addr[3] = {0xFA00020C, 0xFA04020C, 0xFA0008F4};
+    const uint32_t val[3] = {0x3FFF, 0x3FFF, 0xE0};
+    for (int i = 0; i < 3; ++i) {
+        loose.reg_data[i] = addr[i];
+        loose.reg_data[1500 + i] = val[i];
+    }
+    loose.reg_data[1500 + 3] = 0xDEAD;  // not part of the record
+    TraceConfig tc;
+    apply(tc, &loose, &loose);
+    ASSERT_NE(tc.config, nullptr);
+    EXPECT_EQ(tc.config->vsi, 3u);
+    EXPECT_EQ(tc.config->num_reg, 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tc.config->reg_data[i], addr[i]);
+        EXPECT_EQ(tc.config->reg_data[3 + i], val[i]);
+    }
+    EXPECT_EQ(tc.config->reg_data[6], 0u);
+    EXPECT_EQ(tc.cleanup->vsi, 3u);
+}
+
+struct Refusal {
+    const char* name;
+    zeptl_zeptc_st record;
+    uint32_t rc;
+    const char* text;
+};
+
+TEST(TraceSetup, RefusalsHaveTheirTexts) {
+    zeptl_zeptc_st big = make_record(0x0A30ED83, kQv3Fx, {});
+    big.num_reg = 1501;
+    big.vsi = 1501;
+    zeptl_zeptc_st shifted = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}});
+    shifted.vsi = 3000;
+    const std::vector<Refusal> cases = {
+        {"too many registers", big, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
+        {"values beyond the record", shifted, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
+        {"no FIFO top", make_record(0x0A00ED83, kQv1FxEd, {{0xF90E6020, 1}, {0xF90E8204, 0x10000}}), 0x20000000,
+         "Invalid FIFOBOT and FIFOTOP configuration"},
+        {"top below bottom", make_record(0x0A00ED83, kQv1FxEd, {{0xF90E6020, 1}, {0xF90E8204, 0x10000},
+                                                                 {0xF90E820C, 0xFFFF}}),
+         0x20000000, "Invalid FIFOBOT and FIFOTOP configuration"},
+        {"EMEM on the mini module", make_record(0x0A00DD83, kQv1FxEd, {{0xF90E6020, 1}, {0xF910020C, 0x1FFF}}),
+         0x20000000, "Inconsistent configuration with EMEM SFRs for miniZEPT"},
+        {"no EMEM on the full module", make_record(0x0A20ED83, kQv2Fx, {{0xFA01020C, 0x3FFF}}), 0x20000000,
+         "No EMEM configuration found in ZEPT configuration"},
+        {"FIFOBOT of module 1", make_record(0x0A30ED83, kQv3Fx, {{0xFA040204, 0x1000}, {0xFA00020C, 0x3FFF}}),
+         0x20000000, "FIFOBOT should be 0 for TRIF and TBUF usage"},
+        {"RAM tops differ", make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0xFFFF}, {0xFA04020C, 0x7FFF},
+                                                              {0xFA101040, 0x400000}, {0xFA101044, 0x90000000}}),
+         0x20000000, "ZCTRL_RECBUF_RAM: FIFOTOP of ZEPT0 and ZEPT1 are inconsistent"},
+        {"RAM size differs", make_record(0x0A30ED83, kQv3Ex, {{0xFA00020C, 0xFFFF}, {0xFA101040, 0x200000},
+                                                               {0xFA101044, 0x90000000}}),
+         0x20000000, "ZCTRL_RECBUF_RAM: FIFOTOP and TMECTRL.SIZE are inconsistent"},
+        {"RAM of size 0", make_record(0x0A30ED83, kQv3Bx, {{0xFA04020C, 0x2FF}, {0xFA101044, 0x90000000}}),
+         0x20000000, "Configured trace size is 0KB"},
+        {"modes differ", make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
+                                                          {0xFA0008F4, 0x510000E0}, {0xFA0408F4, 0x510000A0}}),
+         0x20000000, "MCXACT29 values of ZEPT0 and ZEPT1 are inconsistent"},
+        {"unknown device", make_record(0x0BADBAD0, 0, {{0x204, 0}, {0x20C, 0xFFF}}), 0x20000000,
+         "No EMEM configuration found in ZEPT configuration"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceConfig tc;
+        const zeptl_zeptc_st good = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}});
+        ASSERT_EQ(apply(tc, &good, &good).rc, 0u);
+        ASSERT_TRUE(tc.valid);
+        const Result r = apply(tc, &c.record, &good);
+        EXPECT_EQ(r.rc, c.rc);
+        EXPECT_EQ(r.text, c.text);
+        // After a refusal the configuration is not one a start may use.
+        EXPECT_FALSE(tc.valid);
+    }
+    TraceConfig tc;
+    const zeptl_zeptc_st good = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}});
+    EXPECT_EQ(apply(tc, nullptr, &good).text, "NULL pointer parameter not allowed");
+    EXPECT_EQ(apply(tc, &good, nullptr).rc, 0x20000000u);
+    EXPECT_EQ(apply(tc, &good, &big).text, "num_reg or vsi of the zeptc record exceeds the record");
+    EXPECT_FALSE(tc.valid);
+}
+
+TEST(TraceSetup, CircularRamDoublesTheExpectedSizeOnSixBlocks) {
+    const zeptl_zeptc_st ok = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0xFFFF}, {0xFA04020C, 0xFFFF},
+                                                              {0xFA0008F4, 0xA0}, {0xFA0408F4, 0xA0},
+                                                              {0xFA101040, 0x800000}, {0xFA101044, 0x90000000}});
+    TraceConfig tc;
+    const Result r = apply(tc, &ok, &ok);
+    EXPECT_EQ(r.rc, 0u) << r.text;
+    EXPECT_EQ(tc.setup.size_kb, 128u);
+    EXPECT_EQ(tc.setup.trace_mode, 1u);
+    EXPECT_EQ(tc.setup.buffer_kind, 8u);
+}
+
+}  // namespace
+}  // namespace zept::recorder
