@@ -449,11 +449,22 @@ TEST(BaseSecondaryMaps, EveryRecordStandsUnderItsOwnOpcodeAndKey)
     EXPECT_EQ(filed.size(), 791u);
     for (const auto& [id, count] : filed)
         EXPECT_EQ(count, 1) << id;
-    EXPECT_EQ(keys_per_byte[0x0B], 86);
-    EXPECT_EQ(keys_per_byte[0x89], 36);
-    EXPECT_EQ(keys_per_byte[0x4B], 24);
-    EXPECT_EQ(keys_per_byte[0x6B], 13);
-    EXPECT_EQ(keys_per_byte[0x73], 5);
+    // Keys under each branch byte.
+    const std::map<int32_t, int> branch_keys_per_byte = {
+        {0x00, 4}, {0x01, 13}, {0x03, 7}, {0x05, 4}, {0x07, 4}, {0x09, 27}, {0x0B, 86}, {0x0D, 13},
+        {0x0F, 19}, {0x13, 7}, {0x15, 4}, {0x17, 4}, {0x1F, 2}, {0x23, 7}, {0x25, 2}, {0x27, 4},
+        {0x29, 18}, {0x2B, 6}, {0x2D, 3}, {0x2F, 1}, {0x32, 5}, {0x33, 7}, {0x37, 4}, {0x3F, 2},
+        {0x43, 26}, {0x45, 1}, {0x46, 1}, {0x47, 4}, {0x49, 11}, {0x4B, 24}, {0x53, 5}, {0x57, 4},
+        {0x5F, 2}, {0x63, 26}, {0x65, 1}, {0x67, 2}, {0x69, 4}, {0x6B, 13}, {0x6F, 2}, {0x73, 5},
+        {0x75, 6}, {0x77, 1}, {0x7D, 2}, {0x7F, 2}, {0x83, 24}, {0x85, 4}, {0x87, 4}, {0x89, 36},
+        {0x8B, 46}, {0x8F, 13}, {0x93, 10}, {0x97, 1}, {0x9F, 2}, {0xA3, 24}, {0xA5, 4}, {0xA7, 4},
+        {0xA9, 20}, {0xAB, 4}, {0xAD, 2}, {0xB3, 12}, {0xB7, 2}, {0xBD, 2}, {0xBF, 2}, {0xC3, 24},
+        {0xC5, 1}, {0xC7, 4}, {0xD5, 1}, {0xD7, 2}, {0xDC, 1}, {0xDF, 2}, {0xE3, 24}, {0xE5, 2},
+        {0xEF, 2}, {0xFD, 2}, {0xFF, 2}};
+    for (const auto& [op1, count] : branch_keys_per_byte) {
+        EXPECT_EQ(primary[op1].kind, 1) << op1;
+        EXPECT_EQ(keys_per_byte[op1], count) << op1;
+    }
 }
 
 TEST(PatchSets, SizesAndKeysAddOnly)
