@@ -23,6 +23,7 @@
 #include "format_printers.h"
 #include "instruction.h"
 #include "instruction_block.h"
+#include "zept_types.h"
 
 namespace zept {
 
@@ -59,7 +60,16 @@ public:
     // (zeptdl_flow_instr_type_et), its offset in bytes from the instruction's own address (or its
     // target address when `absolute` comes back true) and returns true. Otherwise writes
     // ZEPTDL_FIT_NONE to `type`, leaves `offset` and `absolute` as they were and returns false.
-    bool get_flow_info(int& type, int& offset, bool& absolute) const;
+    bool get_flow_info(int& type, int& offset, bool& absolute) const
+    {
+        const bool flow = decoded_.is_flow;
+        type = flow ? decoded_.flow_type : ZEPTDL_FIT_NONE;
+        if (flow) {
+            offset = decoded_.offset;
+            absolute = decoded_.absolute;
+        }
+        return flow;
+    }
 
     // Rebuilds the instruction tables for `isa_version` (see InstructionBlock::setup_instructions;
     // an unknown version ends the process). The last decoded record keeps its fields.
