@@ -54,11 +54,10 @@ constexpr int id_jne_16_far = 279;        // JNE D15, D[b], disp4 (opcode 0xFE)
 constexpr int id_jeq_16_const_far = 253;  // JEQ D15, const4, disp4 (opcode 0x9E)
 constexpr int id_jne_16_const_far = 277;  // JNE D15, const4, disp4 (opcode 0xDE)
 
-// Bits first..last of the word, placed from bit `to` of the value.
+// Bits first..last of the word, placed from bit `to` of the value (last - first < 31).
 constexpr BitField bits(unsigned first, unsigned last, unsigned to = 0)
 {
-    return BitField{static_cast<uint8_t>(first), static_cast<uint8_t>(to),
-                    static_cast<uint16_t>((1u << (last - first + 1)) - 1)};
+    return BitField{((1u << (last - first + 1)) - 1) << to, static_cast<uint8_t>((first - to) & 31)};
 }
 
 constexpr uint8_t sign_from(unsigned width)
@@ -290,23 +289,34 @@ void plan_short(const Instruction& r, int id, DecodePlan& p)
     }
 }
 
-DestinationSource destination_source(int32_t dest_place)
+// The destination register number by the record's place: a register field (with the 16-bit
+// replacements of field a, and field c only in 32-bit words) or a fixed register.
+void plan_destination(const Instruction& r, int size, DecodePlan& p)
 {
-    switch (dest_place) {
+    switch (r.dest_place) {
     case 1: case 2:
-        return DestinationSource::ra;
+        p.dest_field = bits(8, 11);
+        p.dest_field.mask &= p.ra_keep;
+        p.dest_fixed = p.ra_set;
+        break;
     case 3: case 4:
-        return DestinationSource::rb;
+        p.dest_field = bits(12, 15);
+        break;
     case 5: case 6:
-        return DestinationSource::rc;
+        if (size == 4)
+            p.dest_field = bits(28, 31);
+        break;
     case 7: case 8:
-        return DestinationSource::r15;
+        p.dest_fixed = 15;
+        break;
     case 10: case 12:
-        return DestinationSource::r11;
+        p.dest_fixed = 11;
+        break;
     case 14:
-        return DestinationSource::r10;
+        p.dest_fixed = 10;
+        break;
     default:
-        return DestinationSource::none;
+        break;
     }
 }
 
@@ -330,7 +340,7 @@ DecodePlan make_decode_plan(const Instruction& record, int id, int size)
     else
         plan_system(record, plan);
 
-    plan.destination = destination_source(record.dest_place);
+    plan_destination(record, size, plan);
     if (record.dest_kind != 0) {
         if ((record.dest_place & 1) == 0) {
             plan.dest_file = 84;

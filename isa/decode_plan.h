@@ -5,7 +5,7 @@
 // ids that widen a displacement) all come down to the same steps: gather bit fields of the word
 // into a value, sign-extend it, OR in fixed bits and shift it left. A plan holds those steps as
 // data for the four values (offset, const1, const2, const3), together with the replacement of
-// register field a used by some 16-bit forms, the destination register's source and text, and
+// register field a used by some 16-bit forms, the destination register's number and text, and
 // the record's control-flow kind. The decoder then runs the same instructions for every word,
 // without branching on the kind of instruction, which arrives in no predictable order.
 #pragma once
@@ -16,15 +16,13 @@
 
 namespace zept {
 
-// One bit field of a word: ((word >> from) & mask) << to.
+// One bit field of a word moved to its place in a value: the word rotated right by `rotate` and
+// masked with `mask`, which is the field's mask already at its target position (bits first..last
+// of the word land at bit `to` when rotate = first - to, modulo 32).
 struct BitField {
-    uint8_t from = 0;
-    uint8_t to = 0;
-    uint16_t mask = 0;  // 0: the field contributes nothing
+    uint32_t mask = 0;   // 0: the field contributes nothing
+    uint8_t rotate = 0;
 };
-
-// Where the destination register number comes from (index into ra, rb, rc, 15, 11, 10).
-enum class DestinationSource : uint8_t { none, ra, rb, rc, r15, r11, r10 };
 
 struct DecodePlan {
     BitField offset_fields[4];  // gathered into offset
@@ -38,7 +36,8 @@ struct DecodePlan {
     uint32_t offset_fill = 0;       // bits ORed into the offset before its shift
     uint8_t ra_keep = 0xF;          // register field a = (ra & ra_keep) | ra_set
     uint8_t ra_set = 0;
-    DestinationSource destination = DestinationSource::none;
+    BitField dest_field;            // the destination register number = dest_field | dest_fixed
+    uint8_t dest_fixed = 0;
     char dest_letter = 0;           // 'D', 'E', 'Q' or 'A'; 0 when the record has no destination
     uint8_t dest_file = 83;         // register file of the destination: 83 data, 84 address
     bool absolute = false;          // offset is an absolute target

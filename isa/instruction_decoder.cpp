@@ -59,7 +59,7 @@ void Decoder::decode(uint64_t code)
     const DecodePlan& plan = entry.plans[wide];
     const uint32_t wide_mask = 0xFu * wide;
 
-    const auto field = [w](const BitField& f) { return ((w >> f.from) & f.mask) << f.to; };
+    const auto field = [w](const BitField& f) { return std::rotr(w, f.rotate) & f.mask; };
     const auto sign_extend = [](uint32_t value, uint8_t shift) {
         return static_cast<uint32_t>(static_cast<int32_t>(value << shift) >> shift);
     };
@@ -86,11 +86,9 @@ void Decoder::decode(uint64_t code)
     d.absolute = plan.absolute;
     d.flow_type = plan.flow_type;
 
-    // The destination: its number from the field the plan names (after ra may have been
-    // replaced), its file and, for records with a destination, its text. The text is chosen
-    // without a branch as well.
-    const uint32_t registers[] = {0, d.ra, d.rb, d.rc, 15, 11, 10};
-    d.dest_reg = registers[static_cast<uint8_t>(plan.destination)];
+    // The destination: its number, its file and, for records with a destination, its text. The
+    // text is chosen without a branch as well.
+    d.dest_reg = field(plan.dest_field) | plan.dest_fixed;
     d.dest_file = plan.dest_file;
     uint32_t old_text;
     std::memcpy(&old_text, d.dest_text, sizeof old_text);
