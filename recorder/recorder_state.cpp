@@ -92,12 +92,17 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         r.error_text = "QV2Fx A-step not supported anymore by this library version";
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
+    r.cont_trace.reset();
+    r.cont_trace = make_cont_trace(c.get_jtag_id(), c.descriptor());
     c.fill_con_info(connected);
     r.error_text = nullptr;
     return 0;
 }
 
 void unload_recorder(RecorderState& r) {
+    r.cont_trace.reset();
+    if (r.trace_file != nullptr) std::fclose(r.trace_file);
+    r.trace_file = nullptr;
     if (r.connection != nullptr) r.connection->disconnect();
     r.error_text = nullptr;
     release_obx_api();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "cont_trace.h"
 #include "device_connection.h"
 #include "trace_setup.h"
 #include "zept_recorder_obx.h"
@@ -27,6 +28,8 @@ struct RecorderState {
     uint8_t recording = 0;                     // a recording was started and not yet read out
     uint8_t stopped = 1;                       // set at connect and by stop
     TraceConfig trace_config;                  // configuration copies and the trace setup
+    std::FILE* trace_file = nullptr;           // open trace file or null
+    std::unique_ptr<CZeptrlContTrace> cont_trace;  // replaced at every connect
 };
 
 // The one library state.
@@ -40,8 +43,9 @@ uint32_t start_library();
 // given) with the connected core. Returns the code with the error text set.
 uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info_st* connected);
 
-// Unload: disconnect, forget the error text, release the client library. Runs from the state's
-// destructor when the library leaves the process.
+// Unload: a running continuous recording is stopped (thread joined, trace file and thread handle
+// closed), then the device is disconnected, the error text forgotten and the client library
+// released. Runs from the state's destructor when the library leaves the process.
 void unload_recorder(RecorderState& state);
 
 }  // namespace zept::recorder

@@ -57,6 +57,9 @@ struct Sim {
     OBXSIM_FN(set_reset_counter) OBXSIM_FN(set_halted) OBXSIM_FN(set_reset_behaviour) OBXSIM_FN(poke)
     OBXSIM_FN(peek) OBXSIM_FN(log_count) OBXSIM_FN(log_get) OBXSIM_FN(log_clear)
     OBXSIM_FN(client_identity) OBXSIM_FN(open_handles) OBXSIM_FN(open_cores)
+    OBXSIM_FN(trace_setup) OBXSIM_FN(produce) OBXSIM_FN(trace_end) OBXSIM_FN(set_trace_status)
+    OBXSIM_FN(wait_polls) OBXSIM_FN(trace_delivered) OBXSIM_FN(trace_dropped) OBXSIM_FN(trace_restarts)
+    OBXSIM_FN(set_rate) OBXSIM_FN(device_time_us)
 #undef OBXSIM_FN
 
     // The log entries of one kind, in order.
@@ -109,7 +112,9 @@ inline Sim load_sim() {
     OBXSIM_BIND(set_reset_counter) OBXSIM_BIND(set_halted) OBXSIM_BIND(set_reset_behaviour)
     OBXSIM_BIND(poke) OBXSIM_BIND(peek) OBXSIM_BIND(log_count) OBXSIM_BIND(log_get)
     OBXSIM_BIND(log_clear) OBXSIM_BIND(client_identity) OBXSIM_BIND(open_handles)
-    OBXSIM_BIND(open_cores)
+    OBXSIM_BIND(open_cores) OBXSIM_BIND(trace_setup) OBXSIM_BIND(produce) OBXSIM_BIND(trace_end)
+    OBXSIM_BIND(set_trace_status) OBXSIM_BIND(wait_polls) OBXSIM_BIND(trace_delivered)
+    OBXSIM_BIND(trace_dropped) OBXSIM_BIND(trace_restarts) OBXSIM_BIND(set_rate) OBXSIM_BIND(device_time_us)
 #undef OBXSIM_BIND
     return s;
 }

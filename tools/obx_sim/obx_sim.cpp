@@ -3,6 +3,9 @@
 #include "obx_sim.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -77,8 +80,42 @@ struct Fault {
     uint32_t counter = 0;  // packets or accesses seen since the rule was made
 };
 
+// The trace module of the simulated device.
+struct Trace {
+    int kind = 0;  // 0 none, 3 generation 3, 12 generations 1 and 2
+    uint32_t base = 0;
+    uint32_t capacity_blocks = 0;
+    // Generation 3.
+    std::deque<std::array<uint8_t, 1024>> blocks;
+    bool pending_gap = false;
+    bool ended = false;
+    uint32_t status = 0;
+    // Generations 1 and 2.
+    uint32_t offset = 0;
+    uint32_t emem_address = 0;
+    std::vector<uint8_t> fifo = std::vector<uint8_t>(0x4000, 0);
+    uint32_t w = 0;
+    uint32_t warning = 0x3E00;
+    bool started = false;
+    bool stopped = false;
+    // Both.
+    std::vector<uint8_t> delivered;
+    uint64_t dropped = 0;
+    uint64_t polls = 0;
+    uint32_t restarts = 0;
+    // Rate mode.
+    uint32_t latency_us = 0;
+    uint32_t bytes_per_ms = 0;
+    uint64_t device_us = 0;
+    uint64_t rate_bytes_owed_x1000 = 0;
+    uint64_t pattern = 0;
+    std::vector<uint8_t> partial;  // generation 3: bytes of a block not yet complete
+};
+
 struct Sim {
     std::mutex mutex;
+    std::condition_variable polled;
+    Trace trace;
     ObxApiTable table{};
     uint32_t load_error = 0;
     bool null_table = false;
@@ -204,6 +241,153 @@ uint32_t hw_register_read(Sim& s, const Handle* h, uint32_t address, bool* ok) {
     }
 }
 
+void produce_locked(Sim& s, const uint8_t* data, uint64_t bytes);
+
+// The trailer of a generation-3 block: 31 unit nibbles (1 = trace, 0xC = gap before this unit),
+// buffer state in byte 15's high nibble, fill level in bytes 18 and 19.
+void store_block(Sim& s, const uint8_t* data) {
+    Trace& t = s.trace;
+    if (t.blocks.size() >= t.capacity_blocks) {
+        t.dropped += 1024;
+        t.pending_gap = true;
+        return;
+    }
+    std::array<uint8_t, 1024> b;
+    std::memcpy(b.data(), data, 1024);
+    std::memset(b.data() + 992, 0, 32);
+    for (int i = 0; i < 15; ++i) b[992 + i] = 0x11;
+    b[992 + 15] = 0x11;
+    if (t.pending_gap) {
+        b[992] = 0x1C;
+        t.pending_gap = false;
+    }
+    t.blocks.push_back(b);
+}
+
+void produce_locked(Sim& s, const uint8_t* data, uint64_t bytes) {
+    Trace& t = s.trace;
+    if (t.kind == 3) {
+        uint64_t i = 0;
+        if (!t.partial.empty()) {
+            while (i < bytes && t.partial.size() < 1024) t.partial.push_back(data[i++]);
+            if (t.partial.size() < 1024) return;
+            store_block(s, t.partial.data());
+            t.partial.clear();
+        }
+        for (; i + 1024 <= bytes; i += 1024) store_block(s, data + i);
+        t.partial.assign(data + i, data + bytes);
+    } else if (t.kind == 12) {
+        for (uint64_t i = 0; i < bytes; ++i) {
+            if (!t.started || t.stopped) {
+                ++t.dropped;
+                continue;
+            }
+            if (t.w == t.warning) {
+                t.stopped = true;
+                ++t.dropped;
+                continue;
+            }
+            t.fifo[t.w] = data[i];
+            t.w = (t.w + 1) & 0x3FFF;
+        }
+    }
+}
+
+// Rate mode: each packet takes the latency in device time, during which the device produces.
+void advance_device_clock(Sim& s) {
+    Trace& t = s.trace;
+    if (t.latency_us == 0) return;
+    t.device_us += t.latency_us;
+    if (t.bytes_per_ms == 0) return;
+    t.rate_bytes_owed_x1000 += uint64_t{t.latency_us} * t.bytes_per_ms;
+    const uint64_t bytes = t.rate_bytes_owed_x1000 / 1000;
+    t.rate_bytes_owed_x1000 %= 1000;
+    std::vector<uint8_t> data(bytes);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(t.pattern++ % 251);
+    produce_locked(s, data.data(), bytes);
+}
+
+void count_poll(Sim& s) {
+    ++s.trace.polls;
+    s.polled.notify_all();
+}
+
+// Accesses of the trace module; false when the command is none of them.
+bool trace_access(Sim& s, ObxCommand& c, bool write, uint8_t* data) {
+    Trace& t = s.trace;
+    uint32_t value = 0;
+    if (write && c.size == 4) std::memcpy(&value, data, 4);
+    if (t.kind == 3 && c.space == obx_space_system) {
+        if (!write && c.address == t.base + 0x100000 && c.size == 1024) {
+            // An empty buffer reads as a block without trace (all zero).
+            std::array<uint8_t, 1024> b{};
+            if (!t.blocks.empty()) {
+                b = t.blocks.front();
+                t.blocks.pop_front();
+                const uint32_t fill = static_cast<uint32_t>(t.blocks.size()) * 32;
+                b[992 + 18] = static_cast<uint8_t>(fill);
+                b[992 + 19] = static_cast<uint8_t>(fill >> 8);
+                if (t.ended && t.blocks.empty()) b[992 + 15] &= 0x0F;
+                t.delivered.insert(t.delivered.end(), b.begin(), b.end());
+            }
+            std::memcpy(data, b.data(), 1024);
+            return true;
+        }
+        if (!write && c.size == 4 && c.address == t.base + 0x101030) {
+            value = static_cast<uint32_t>(t.blocks.size()) * 32;
+            std::memcpy(data, &value, 4);
+            count_poll(s);
+            return true;
+        }
+        if (!write && c.size == 4 && c.address == t.base + 0x101014) {
+            std::memcpy(data, &t.status, 4);
+            return true;
+        }
+        return false;
+    }
+    if (t.kind != 12 || c.space != obx_space_window) return false;
+    if (c.address >= t.emem_address && c.address + c.size <= t.emem_address + 0x4000) {
+        const uint32_t at = c.address - t.emem_address;
+        if (write) {
+            std::memcpy(t.fifo.data() + at, data, c.size);
+        } else {
+            std::memcpy(data, t.fifo.data() + at, c.size);
+            t.delivered.insert(t.delivered.end(), data, data + c.size);
+        }
+        return true;
+    }
+    if (c.size != 4) return false;
+    const uint32_t reg = c.address - t.base;
+    if (!write && reg == 0x200) {
+        value = t.offset + t.w;
+        std::memcpy(data, &value, 4);
+        count_poll(s);
+        return true;
+    }
+    if (reg == 0x210) {
+        if (write) {
+            if (value == 0x4400) {
+                t.w = 0;
+                t.stopped = false;
+                t.started = true;
+                ++t.restarts;
+            } else if (value == 0x8800) {
+                t.started = false;
+            }
+        } else {
+            // A stopped FIFO reports the wrap (bit 13) and the overflow (bit 2).
+            value = t.stopped ? (1u << 13) | (1u << 2) : 0;
+            std::memcpy(data, &value, 4);
+        }
+        return true;
+    }
+    if (write && reg == 0x214) {
+        t.warning = ((value & 0x7FFFFFFFu) - t.offset) & 0x3FFF;
+        return true;
+    }
+    return false;
+}
+
 // Executes one command; returns the error bits it causes.
 uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
     const bool write = (c.operation & 1) != 0;
@@ -217,6 +401,12 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
     uint32_t error = packet_faults;
     bool failed = false;
     auto* data = static_cast<uint8_t*>(c.data);
+    if (s.trace.kind != 0 && (packet_faults & ~1u) == 0 && trace_access(s, c, write, data)) {
+        c.status = 0;
+        c.done = c.size;
+        if (!(h->extra)) s.log.push_back(e);
+        return packet_faults;
+    }
     if (c.space == obx_space_access_hw) {
         if (c.address == obx_ident96_address && !write && c.size == 96) {
             std::memset(data, 0, 96);
@@ -293,13 +483,14 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
         c.status = 0;
         c.done = c.size;
     }
-    s.log.push_back(e);
+    if (!(h->extra && s.trace.kind != 0)) s.log.push_back(e);
     return error;
 }
 
 // Runs a packet; returns its error word.
 uint32_t run(Sim& s, Handle* h, ObxPacket* packet, const char* how) {
-    log_call(s, OBXSIM_PACKET, h, packet->count, how);
+    if (!(h->extra && s.trace.kind != 0)) log_call(s, OBXSIM_PACKET, h, packet->count, how);
+    advance_device_clock(s);
     uint32_t packet_faults = 0;
     for (Fault& f : s.faults) {
         if (f.kind == OBXSIM_FAULT_PACKET) {
@@ -582,7 +773,8 @@ void op_start_server(const char* server, uint32_t zero, uint32_t* error) {
 void op_wait_packet(ObxHandle handle, uint32_t timeout_ms, ObxPacket* packet, uint32_t* error) {
     Sim& s = sim();
     std::lock_guard lock(s.mutex);
-    log_call(s, OBXSIM_WAIT_PACKET, find_handle(s, handle), timeout_ms);
+    Handle* h = find_handle(s, handle);
+    if (!(h != nullptr && h->extra && s.trace.kind != 0)) log_call(s, OBXSIM_WAIT_PACKET, h, timeout_ms);
     auto it = s.pending.find(packet);
     if (it != s.pending.end()) {
         *error |= it->second;
@@ -638,6 +830,7 @@ void reset_locked(Sim& s) {
     s.next_handle_number = 1;
     s.open_cores = 0;
     s.pending.clear();
+    s.trace = Trace{};
 }
 
 struct Init {
@@ -818,6 +1011,69 @@ OBXSIM_API uint32_t obxsim_peek(uint32_t address) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= uint32_t{mem_get(s, address + i)} << (8 * i);
     return v;
+}
+
+OBXSIM_API void obxsim_trace_setup(int kind, uint32_t module_base, uint32_t capacity_kb, uint32_t fifo_offset,
+                                   uint32_t emem_address) {
+    LOCKED;
+    s.trace = Trace{};
+    s.trace.kind = kind;
+    s.trace.base = module_base;
+    s.trace.capacity_blocks = capacity_kb;
+    s.trace.offset = fifo_offset;
+    s.trace.emem_address = emem_address;
+}
+
+OBXSIM_API void obxsim_produce(const void* data, uint32_t bytes) {
+    LOCKED;
+    produce_locked(s, static_cast<const uint8_t*>(data), bytes);
+}
+
+OBXSIM_API void obxsim_trace_end(void) {
+    LOCKED;
+    s.trace.ended = true;
+}
+
+OBXSIM_API void obxsim_set_trace_status(uint32_t status) {
+    LOCKED;
+    s.trace.status = status;
+}
+
+OBXSIM_API int obxsim_wait_polls(int n, int timeout_ms) {
+    Sim& s = sim();
+    std::unique_lock lock(s.mutex);
+    const uint64_t target = s.trace.polls + static_cast<uint64_t>(n);
+    return s.polled.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return s.trace.polls >= target; })
+               ? 1
+               : 0;
+}
+
+OBXSIM_API uint32_t obxsim_trace_delivered(void* out, uint32_t max) {
+    LOCKED;
+    const size_t n = s.trace.delivered.size();
+    if (out != nullptr) std::memcpy(out, s.trace.delivered.data(), n < max ? n : max);
+    return static_cast<uint32_t>(n);
+}
+
+OBXSIM_API uint32_t obxsim_trace_dropped(void) {
+    LOCKED;
+    return static_cast<uint32_t>(s.trace.dropped);
+}
+
+OBXSIM_API uint32_t obxsim_trace_restarts(void) {
+    LOCKED;
+    return s.trace.restarts;
+}
+
+OBXSIM_API void obxsim_set_rate(uint32_t packet_latency_us, uint32_t bytes_per_ms) {
+    LOCKED;
+    s.trace.latency_us = packet_latency_us;
+    s.trace.bytes_per_ms = bytes_per_ms;
+}
+
+OBXSIM_API uint64_t obxsim_device_time_us(void) {
+    LOCKED;
+    return s.trace.device_us;
 }
 
 OBXSIM_API int obxsim_log_count(void) {

@@ -115,6 +115,34 @@ void obxsim_set_reset_behaviour(uint32_t error, int halts);
 void obxsim_poke(uint32_t address, uint32_t value);
 uint32_t obxsim_peek(uint32_t address);
 
+// The trace module. kind 3: generation 3 (module base, buffer of capacity_kb 1 KB blocks); kind 12:
+// generations 1 and 2 (trace-module registers at module_base as sent in space 1, the 16 KB FIFO at
+// fifo_offset within the emulation memory, addressed at emem_address as sent in space 1). Turns the
+// trace log off: accesses of the recording thread are not logged.
+void obxsim_trace_setup(int kind, uint32_t module_base, uint32_t capacity_kb, uint32_t fifo_offset,
+                        uint32_t emem_address);
+// The device produces trace. Generation 3: whole 1 KB blocks (bytes 992-1023 become the trailer);
+// blocks that find the buffer full are dropped and the next stored block carries a gap mark.
+// Generations 1 and 2: bytes into the FIFO; at the warning level the module stops (FIFO control bit
+// 13) and drops what follows until it is restarted.
+void obxsim_produce(const void* data, uint32_t bytes);
+// Generation 3: the trace ends; the block that empties the buffer carries buffer state 0.
+void obxsim_trace_end(void);
+// Generation 3: low nibble of the module status.
+void obxsim_set_trace_status(uint32_t status);
+// Waits until `n` more polls (fill or FIFO-now reads) have happened; 0 after `timeout_ms`.
+int obxsim_wait_polls(int n, int timeout_ms);
+// Bytes read out of the trace module so far into `out` (up to `max`); returns the total count.
+uint32_t obxsim_trace_delivered(void* out, uint32_t max);
+// Bytes the device dropped, and FIFO restarts seen (generations 1 and 2).
+uint32_t obxsim_trace_dropped(void);
+uint32_t obxsim_trace_restarts(void);
+// Every packet of a handle takes this long in device time; the stand-in's device clock advances
+// by it, and production in rate mode follows that clock: `bytes_per_ms` produced per ms.
+void obxsim_set_rate(uint32_t packet_latency_us, uint32_t bytes_per_ms);
+// The stand-in's device clock in microseconds.
+uint64_t obxsim_device_time_us(void);
+
 // The log of calls, in order.
 int obxsim_log_count(void);
 int obxsim_log_get(int index, obxsim_log_entry* entry);

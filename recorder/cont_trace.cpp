@@ -1,0 +1,176 @@
+#include "cont_trace.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "obx_library.h"
+#include "obx_session.h"
+
+namespace zept::recorder {
+
+namespace {
+
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+CZeptrlContTrace::CZeptrlContTrace(uint32_t jtag_id, const DeviceDescriptor* descriptor)
+    : ring_(new uint8_t[ring_size]),
+      batch_(std::make_unique<ObxCommandBatch>()),
+      jtag_id_(jtag_id),
+      descriptor_(descriptor) {}
+
+CZeptrlContTrace::~CZeptrlContTrace() { shutdown(); }
+
+void CZeptrlContTrace::shutdown() {
+    if (thread_ != nullptr) stop(nullptr);
+    close_thread_handle();
+}
+
+uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trace_file, uint32_t trace_mode,
+                                   const zeptrl_trace_state_st* stop_at, const char** text) {
+    trace_file_ = trace_file;
+    if (file_open()) {
+        std::fprintf(*trace_file_, "\n%s\n", descriptor_->generation < 3 ? "START_OF_TDR" : "START_OF_QBRX");
+    }
+    trace_mode_ = trace_mode;
+    stop_at_ = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
+    stop_.store(false, std::memory_order_release);
+    gaps_.store(0, std::memory_order_release);
+    consumed_.store(0, std::memory_order_release);
+    produced_.store(0, std::memory_order_release);
+    error_.store(0, std::memory_order_release);
+    elapsed_ms_.store(0, std::memory_order_release);
+    close_thread_handle();
+    const ObxApiTable* api = obx_api();
+    uint32_t e = 0;
+    thread_handle_ = api != nullptr && connection_handle != nullptr
+                         ? api->open_extra_handle(connection_handle, 0, &e)
+                         : nullptr;
+    if (e != 0 || thread_handle_ == nullptr) {
+        thread_handle_ = nullptr;
+        *text = "Could not open a second OBX handle";
+        return ZEPTL_RET_FUNCTION_FAILED;
+    }
+    running_.store(true, std::memory_order_release);
+    *text = nullptr;
+    return 0;
+}
+
+void CZeptrlContTrace::launch() {
+    start_ns_ = now_ns();
+    elapsed_ms_.store(0, std::memory_order_release);
+    thread_ = std::make_unique<std::thread>(&CZeptrlContTrace::thread_main, this);
+}
+
+void CZeptrlContTrace::thread_main() {
+    bool begun = false;
+    while (!stop_requested() && !begun) begun = wait_for_data();
+    while (!stop_requested()) drain_step();
+    finish();
+}
+
+void CZeptrlContTrace::read_ring(uint8_t* out, uint32_t kb_wanted, uint32_t* kb_out) {
+    const uint64_t consumed = consumed_.load(std::memory_order_acquire);
+    const uint64_t available = produced_.load(std::memory_order_acquire) - consumed;
+    uint64_t bytes = uint64_t{kb_wanted} * 1024;
+    if (bytes > available) bytes = available;
+    const uint64_t first = std::min<uint64_t>(bytes, ring_size - (consumed & ring_mask));
+    std::memcpy(out, ring_.get() + (consumed & ring_mask), first);
+    std::memcpy(out + first, ring_.get(), bytes - first);
+    consumed_.store(consumed + bytes, std::memory_order_release);
+    *kb_out = static_cast<uint32_t>(bytes / 1024);
+}
+
+int32_t CZeptrlContTrace::get_state(uint32_t* state, zeptrl_trace_state_st* trace_state) {
+    *state = running() ? ZEPTRL_RECSTATE_CONTINUOUS : ZEPTRL_RECSTATE_IDLE;
+    update_trace_state(trace_state);
+    return error_.load(std::memory_order_acquire);
+}
+
+void CZeptrlContTrace::update_elapsed() {
+    elapsed_ms_.store(static_cast<uint32_t>((now_ns() - start_ns_) / 1000000), std::memory_order_release);
+}
+
+void CZeptrlContTrace::update_trace_state(zeptrl_trace_state_st* out) {
+    if (running()) update_elapsed();
+    uint32_t kb = static_cast<uint32_t>(produced() / 1024);
+    if (stop_at_.trace_size_kb != 0 && kb > stop_at_.trace_size_kb) kb = stop_at_.trace_size_kb;
+    if (out != nullptr) {
+        out->trace_size_kb = kb;
+        out->recording_time_ms = elapsed_ms_.load(std::memory_order_acquire);
+        out->num_trace_gaps = gaps();
+    }
+    check_limits();
+}
+
+void CZeptrlContTrace::check_limits() {
+    if ((stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb) ||
+        (stop_at_.recording_time_ms != 0 &&
+         elapsed_ms_.load(std::memory_order_acquire) >= stop_at_.recording_time_ms) ||
+        (stop_at_.num_trace_gaps != 0 && gaps() >= stop_at_.num_trace_gaps)) {
+        request_stop();
+    }
+}
+
+const char* CZeptrlContTrace::error_text(int32_t code) {
+    switch (static_cast<uint32_t>(code)) {
+        case 0: return nullptr;
+        case 1: return "Power-on reset (PORST) detected";
+        case 0x100: return "Device connection lost";
+        case 0x300: return "Tool HW connection lost";
+        default: return "Unknown error";
+    }
+}
+
+void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) {
+    if (thread_ == nullptr) return;
+    if (out != nullptr) *out = zeptrl_trace_state_st{};
+    request_stop();
+    thread_->join();
+    thread_.reset();
+    update_trace_state(out);
+    // The thread is gone: the file is the caller's again.
+    if (file_open()) {
+        std::fclose(*trace_file_);
+        *trace_file_ = nullptr;
+    }
+    close_thread_handle();
+}
+
+void CZeptrlContTrace::close_thread_handle() {
+    if (thread_handle_ != nullptr) close_core_handle(thread_handle_);
+    thread_handle_ = nullptr;
+}
+
+bool CZeptrlContTrace::judge(uint32_t error) {
+    if (error == 0) return true;
+    request_stop();
+    error_.store(error > 8 ? 0x300 : (error & 1) != 0 ? 1 : 0x100, std::memory_order_release);
+    return false;
+}
+
+bool CZeptrlContTrace::run_batch() {
+    uint32_t e = 0;
+    batch_->send(&e);
+    batch_->collect(nullptr, &e);
+    return judge(e);
+}
+
+bool CZeptrlContTrace::ring_full_wait(uint64_t headroom) {
+    if (fill() + headroom < ring_size) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+}
+
+std::unique_ptr<CZeptrlContTrace> make_cont_trace(uint32_t jtag_id, const DeviceDescriptor* descriptor) {
+    if (descriptor->generation == 3) return std::make_unique<CZeptrlContTraceK3g>(jtag_id, descriptor);
+    if ((descriptor->zept_version & 0xF0) == 0x20) return std::make_unique<CZeptrlContTraceMz>(jtag_id, descriptor);
+    return std::make_unique<CZeptrlContTraceK1g2g>(jtag_id, descriptor);
+}
+
+}  // namespace zept::recorder

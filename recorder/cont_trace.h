@@ -1,0 +1,201 @@
+// Continuous trace: a recording thread that empties the trace module's on-chip buffer while the
+// device runs, over a second access-server handle, into a 2 MiB ring buffer or straight into the
+// open trace file. One class per trace-module family.
+//
+// Threads: the recording thread writes produced, gaps, the error code and (with a trace file)
+// consumed and the file; the calling thread writes consumed through read_ring and may set the stop
+// flag. Produced is published after the ring bytes it covers (release) and read with acquire. The
+// trace file belongs to the thread while it runs and is closed only after the join.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "device_catalogue.h"
+#include "obx_api.h"
+#include "obx_command_batch.h"
+#include "zept_recorder_obx.h"
+
+namespace zept::recorder {
+
+inline constexpr uint32_t ring_size = 0x200000;
+inline constexpr uint32_t ring_mask = ring_size - 1;
+// Time-out of the recording thread's batches.
+inline constexpr uint32_t thread_batch_timeout_ms = 1000;
+// Error code of a FIFO overflow.
+inline constexpr int32_t cont_error_overflow = static_cast<int32_t>(0x80000000u);
+
+class CZeptrlContTrace {
+public:
+    CZeptrlContTrace(uint32_t jtag_id, const DeviceDescriptor* descriptor);
+    virtual ~CZeptrlContTrace();
+    CZeptrlContTrace(const CZeptrlContTrace&) = delete;
+    CZeptrlContTrace& operator=(const CZeptrlContTrace&) = delete;
+
+    // Readies a recording: takes the trace-file slot (null FILE* there = no file; with a file the
+    // data-section line is written), the mode (2 or 3) and the limits (null: none), clears the
+    // counters and opens the thread's own handle on the connection's core. Returns 0, or 16
+    // "Could not open a second OBX handle" (nothing running).
+    uint32_t prepare(ObxHandle connection_handle, std::FILE** trace_file, uint32_t trace_mode,
+                     const zeptrl_trace_state_st* stop_at, const char** text);
+
+    // Sets the module up and starts the thread. Returns 0 or the code of a failed first batch (then
+    // nothing runs and the thread handle is closed).
+    virtual uint32_t start() = 0;
+
+    // Copies up to kb_wanted KB (at most what is buffered) from the ring into `out`; `kb_out`
+    // receives the whole KB copied.
+    void read_ring(uint8_t* out, uint32_t kb_wanted, uint32_t* kb_out);
+
+    // State 8 (continuous) while running, else 0, and the trace state; returns the error code.
+    int32_t get_state(uint32_t* state, zeptrl_trace_state_st* trace_state);
+    // The trace state; while running the elapsed time is recomputed; a reached limit asks to stop.
+    void update_trace_state(zeptrl_trace_state_st* out);
+    // Text of an error code (null for 0).
+    static const char* error_text(int32_t code);
+
+    // Stops and joins the thread, closes the trace file (clearing the slot) and the thread handle;
+    // `out` (may be null) receives the final trace state. Nothing happens without a thread.
+    void stop(zeptrl_trace_state_st* out);
+
+    bool running() const { return running_.load(std::memory_order_acquire); }
+    uint64_t produced() const { return produced_.load(std::memory_order_acquire); }
+    uint32_t gaps() const { return gaps_.load(std::memory_order_acquire); }
+
+protected:
+    // One step of waiting for the trace to begin: true when it has (or the thread should go on).
+    virtual bool wait_for_data() = 0;
+    // One poll-and-drain step.
+    virtual void drain_step() = 0;
+    // The final drain; clears running.
+    virtual void finish() = 0;
+
+    // Destructors of the subclasses call this first, so that the thread never runs into a
+    // half-destroyed object.
+    void shutdown();
+
+    // Starts the recording thread (the clock starts here too).
+    void launch();
+    // Sends and collects the thread's batch; an error sets the stop flag and the error code.
+    bool run_batch();
+    // Judges an error word like run_batch; true when it is 0.
+    bool judge(uint32_t error);
+    void request_stop() { stop_.store(true, std::memory_order_release); }
+    bool stop_requested() const { return stop_.load(std::memory_order_acquire); }
+    void update_elapsed();
+    void check_limits();
+    // The ring slot of the next produced byte.
+    uint8_t* ring_at(uint64_t position) { return ring_.get() + (position & ring_mask); }
+    bool file_open() const { return trace_file_ != nullptr && *trace_file_ != nullptr; }
+    // Publishes new ring bytes (or, with a file, bytes written to it).
+    void add_produced(uint64_t bytes) { produced_.fetch_add(bytes, std::memory_order_acq_rel); }
+    void add_consumed(uint64_t bytes) { consumed_.fetch_add(bytes, std::memory_order_acq_rel); }
+    uint64_t fill() const {
+        return produced_.load(std::memory_order_acquire) - consumed_.load(std::memory_order_acquire);
+    }
+    // Sleeps 10 ms when the ring's fill plus `headroom` reaches its size; true then.
+    bool ring_full_wait(uint64_t headroom);
+    void close_thread_handle();
+
+    std::unique_ptr<uint8_t[]> ring_;
+    std::atomic<uint64_t> consumed_{0};
+    std::FILE** trace_file_ = nullptr;
+    std::atomic<uint32_t> gaps_{0};
+    std::unique_ptr<std::thread> thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> produced_{0};
+    std::atomic<int32_t> error_{0};
+    ObxHandle thread_handle_ = nullptr;
+    std::unique_ptr<ObxCommandBatch> batch_;
+    uint32_t jtag_id_ = 0;
+    const DeviceDescriptor* descriptor_ = nullptr;
+    uint32_t trace_mode_ = 0;
+    zeptrl_trace_state_st stop_at_{};
+    int64_t start_ns_ = 0;
+    std::atomic<uint32_t> elapsed_ms_{0};
+
+private:
+    void thread_main();
+};
+
+// Generations 1 and 2: the trace FIFO in the emulation memory, drained by halves.
+class CZeptrlContTraceK1g2g final : public CZeptrlContTrace {
+public:
+    CZeptrlContTraceK1g2g(uint32_t jtag_id, const DeviceDescriptor* descriptor);
+    ~CZeptrlContTraceK1g2g() override;
+    uint32_t start() override;
+
+    // Constants of the device, for the tests.
+    uint32_t fifo_offset() const { return fifo_offset_; }
+    uint32_t emem_address(int half) const { return emem_half_[half]; }
+    uint32_t warning_level(int half) const { return level_[half]; }
+
+protected:
+    bool wait_for_data() override;
+    void drain_step() override;
+    void finish() override;
+
+private:
+    void compute_constants();
+    bool drain_half(int half);
+    bool rearm(int half);
+    bool restart_fifo();
+    bool early_wrap_advance();
+    uint32_t read_word(uint8_t space, uint32_t address, bool* ok);
+
+    bool early_wrap_ = false;
+    uint32_t halves_produced_ = 0;
+    uint32_t halves_drained_ = 0;
+    int32_t last_fill_ = -1;
+    uint32_t fifo_offset_ = 0x3E000;
+    uint32_t module_base_ = 0;
+    uint32_t fifo_now_ = 0, fifo_control_ = 0, fifo_warning_ = 0, event_register_ = 0;
+    uint32_t cpu_register_base_ = 0;
+    uint32_t emem_control_ = 0;
+    uint32_t emem_half_[2] = {0, 0};
+    uint32_t level_[2] = {0, 0};
+    uint32_t poll_counter_ = 0;
+};
+
+// Generation 3: the module's trace buffer, read through its 1 KB window.
+class CZeptrlContTraceK3g final : public CZeptrlContTrace {
+public:
+    CZeptrlContTraceK3g(uint32_t jtag_id, const DeviceDescriptor* descriptor);
+    ~CZeptrlContTraceK3g() override;
+    uint32_t start() override;
+
+protected:
+    bool wait_for_data() override;
+    void drain_step() override;
+    void finish() override;
+
+private:
+    void read_fill();
+    void read_blocks(uint32_t n, bool final_read);
+
+    uint32_t fill_ = 0;  // in 32-byte units
+};
+
+// The reduced module: continuous recording is refused before it would start, so this class only
+// serves the base operations.
+class CZeptrlContTraceMz final : public CZeptrlContTrace {
+public:
+    using CZeptrlContTrace::CZeptrlContTrace;
+    ~CZeptrlContTraceMz() override { shutdown(); }
+    uint32_t start() override { return 0x20000000; }
+
+protected:
+    bool wait_for_data() override { return true; }
+    void drain_step() override { request_stop(); }
+    void finish() override { running_.store(false, std::memory_order_release); }
+};
+
+// The continuous-trace object for a connected device: generation 3, the reduced module, or the
+// generation-1/2 full module.
+std::unique_ptr<CZeptrlContTrace> make_cont_trace(uint32_t jtag_id, const DeviceDescriptor* descriptor);
+
+}  // namespace zept::recorder

@@ -1,0 +1,267 @@
+// Continuous trace of generations 1 and 2: the trace FIFO of 16 KB in the emulation memory, drained
+// by its two 8 KB halves while the module writes the other one.
+#include <cstring>
+
+#include "cont_trace.h"
+
+namespace zept::recorder {
+
+namespace {
+
+constexpr uint32_t half_size = 0x2000;
+constexpr uint32_t fifo_size = 0x4000;
+constexpr uint32_t status_470 = 0xF0000470;
+constexpr uint32_t status_494 = 0xF0000494;
+constexpr uint32_t fifo_restart = 0x4400;
+constexpr uint32_t fifo_stop = 0x8800;
+constexpr uint32_t fifo_wrapped_bit = 1u << 13;
+constexpr uint32_t fifo_overflow_bit = 1u << 2;
+constexpr uint32_t level_flag = 0x80000000u;
+
+bool is_one_of(uint32_t id, std::initializer_list<uint32_t> ids) {
+    for (uint32_t x : ids) {
+        if ((id & device_id_mask) == x) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CZeptrlContTraceK1g2g::CZeptrlContTraceK1g2g(uint32_t jtag_id, const DeviceDescriptor* descriptor)
+    : CZeptrlContTrace(jtag_id, descriptor) {
+    compute_constants();
+}
+
+CZeptrlContTraceK1g2g::~CZeptrlContTraceK1g2g() { shutdown(); }
+
+void CZeptrlContTraceK1g2g::compute_constants() {
+    const bool gen1 = descriptor_->generation == 1;
+    fifo_offset_ = is_one_of(jtag_id_, {0x1DA083, 0x1E8083, 0x1E9083, 0x200083, 0x201083, 0x202083}) ? 0xE000 : 0x3E000;
+    module_base_ = gen1 ? 0xF00E8000u : 0xFA010000u;
+    fifo_now_ = module_base_ + 0x200;
+    fifo_control_ = module_base_ + 0x210;
+    fifo_warning_ = module_base_ + 0x214;
+    event_register_ = module_base_ + 0x844;
+    cpu_register_base_ = gen1 ? 0xF00000E8u : 0xF00010E8u;
+    emem_control_ = gen1 ? 0xF00E6028u : 0xFA006028u;
+    uint32_t emem_base = 0xB9400000u;
+    if (is_one_of(jtag_id_, {0x1DA083, 0x201083, 0x202083})) {
+        emem_base = 0;
+    } else if (is_one_of(jtag_id_, {0x1E8083, 0x200083})) {
+        emem_base = 0xAF100000u;
+    } else if (is_one_of(jtag_id_, {0x1E9083})) {
+        emem_base = 0xAF200000u;
+    }
+    emem_half_[0] = emem_base + fifo_offset_;
+    emem_half_[1] = emem_half_[0] + half_size;
+    early_wrap_ = trace_mode_ == 3 && stop_at_.num_trace_gaps == 0xFFFFFFFFu;
+    if (early_wrap_) {
+        level_[0] = (fifo_offset_ + 256) | level_flag;
+        level_[1] = (fifo_offset_ + half_size + 256) | level_flag;
+    } else {
+        level_[0] = (fifo_offset_ + half_size - 512) | level_flag;
+        level_[1] = (fifo_offset_ + fifo_size - 512) | level_flag;
+    }
+}
+
+uint32_t CZeptrlContTraceK1g2g::read_word(uint8_t space, uint32_t address, bool* ok) {
+    uint32_t value = 0;
+    uint32_t e = 0;
+    obx_read_word(thread_handle_, space, address, &value, &e);
+    *ok = judge(e);
+    return value;
+}
+
+bool CZeptrlContTraceK1g2g::drain_half(int half) {
+    static constexpr uint32_t selector[2] = {0x10000, 0x20000};
+    static constexpr uint32_t zero = 0;
+    const bool to_file = file_open();
+    uint8_t* dest = to_file ? ring_.get() : ring_at(produced());
+    batch_->reset(thread_handle_, thread_batch_timeout_ms);
+    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4, const_cast<uint32_t*>(&selector[half]));
+    for (uint32_t k = 0; k < half_size / 1024; ++k) {
+        batch_->add(obx_space_window, false, obx_width_trace_block, emem_half_[half] + 1024 * k, 1024, dest + 1024 * k);
+    }
+    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4, const_cast<uint32_t*>(&zero));
+    batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[half]);
+    if (!run_batch()) return false;
+    if (to_file) {
+        std::fwrite(ring_.get(), 1, half_size, *trace_file_);
+        add_consumed(half_size);
+    }
+    add_produced(half_size);
+    return true;
+}
+
+bool CZeptrlContTraceK1g2g::rearm(int half) {
+    static constexpr uint32_t all = 0xFFFFFFFFu;
+    static constexpr uint32_t zero = 0;
+    batch_->reset(thread_handle_, thread_batch_timeout_ms);
+    batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[half]);
+    batch_->add(obx_space_window, true, obx_width_word, event_register_, 4, const_cast<uint32_t*>(&all));
+    batch_->add(obx_space_window, true, obx_width_word, event_register_, 4, const_cast<uint32_t*>(&zero));
+    return run_batch();
+}
+
+bool CZeptrlContTraceK1g2g::restart_fifo() {
+    static constexpr uint32_t restart = fifo_restart;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        uint32_t control = 0;
+        uint32_t now = 0;
+        batch_->reset(thread_handle_, thread_batch_timeout_ms);
+        batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[1]);
+        batch_->add(obx_space_window, true, obx_width_word, fifo_control_, 4, const_cast<uint32_t*>(&restart));
+        batch_->add(obx_space_window, false, obx_width_word, fifo_control_, 4, &control);
+        batch_->add(obx_space_window, false, obx_width_word, fifo_now_, 4, &now);
+        if (!run_batch()) return false;
+        if (!(now <= fifo_offset_ + 0x60 && (control & fifo_wrapped_bit) != 0)) return true;
+    }
+    return true;
+}
+
+bool CZeptrlContTraceK1g2g::early_wrap_advance() {
+    if (level_[0] < ((fifo_offset_ + half_size - 512) | level_flag)) {
+        level_[0] += 256;
+        level_[1] += 256;
+        return true;
+    }
+    level_[0] = (fifo_offset_ + 256) | level_flag;
+    level_[1] = (fifo_offset_ + half_size + 256) | level_flag;
+    return false;
+}
+
+uint32_t CZeptrlContTraceK1g2g::start() {
+    compute_constants();
+    halves_produced_ = 0;
+    halves_drained_ = 0;
+    last_fill_ = -1;
+    poll_counter_ = 0;
+    static constexpr uint32_t select_half1 = 0x20000;
+    static constexpr uint32_t zero = 0;
+    static constexpr uint32_t all = 0xFFFFFFFFu;
+    static constexpr uint32_t cpu_value = 0x12000000u;
+    static constexpr uint32_t restart = fifo_restart;
+    static const uint32_t filler[128] = {
+#define F4 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu
+#define F16 F4, F4, F4, F4
+        F16, F16, F16, F16, F16, F16, F16, F16
+#undef F16
+#undef F4
+    };
+    batch_->reset(thread_handle_, thread_batch_timeout_ms);
+    batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[1]);
+    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4, const_cast<uint32_t*>(&select_half1));
+    batch_->add(obx_space_window, true, obx_width_word, emem_half_[1] + half_size - 512, 512,
+                const_cast<uint32_t*>(filler));
+    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4, const_cast<uint32_t*>(&zero));
+    if (trace_mode_ == 3) {
+        batch_->add(obx_space_system, true, obx_width_word, status_494, 4, const_cast<uint32_t*>(&all));
+        for (uint32_t cpu = 0; cpu < descriptor_->num_cpus; ++cpu) {
+            batch_->add(obx_space_system, true, obx_width_word, cpu_register_base_ + 0x100 * cpu, 4,
+                        const_cast<uint32_t*>(&cpu_value));
+        }
+        batch_->add(obx_space_window, true, obx_width_word, fifo_control_, 4, const_cast<uint32_t*>(&restart));
+    }
+    if (!run_batch()) {
+        // No thread starts: the recording is over before it began.
+        running_.store(false, std::memory_order_release);
+        close_thread_handle();
+        return static_cast<uint32_t>(error_.load(std::memory_order_acquire));
+    }
+    if (trace_mode_ == 2) {
+        restart_fifo();
+    } else {
+        rearm(1);
+    }
+    launch();
+    return 0;
+}
+
+bool CZeptrlContTraceK1g2g::wait_for_data() {
+    bool ok = false;
+    const uint32_t now = read_word(obx_space_window, fifo_now_, &ok);
+    if (!ok || now != fifo_offset_) return true;
+    update_elapsed();
+    if (stop_at_.recording_time_ms != 0 && elapsed_ms_.load(std::memory_order_acquire) >= stop_at_.recording_time_ms) {
+        request_stop();
+        return true;
+    }
+    return false;
+}
+
+void CZeptrlContTraceK1g2g::drain_step() {
+    update_elapsed();
+    check_limits();
+    if (stop_requested()) return;
+    if (ring_full_wait(half_size)) return;
+    bool ok = false;
+    auto fill_offset = [&]() -> int32_t {
+        const uint32_t now = read_word(obx_space_window, fifo_now_, &ok);
+        return ok ? static_cast<int32_t>(now - fifo_offset_) : -1;
+    };
+    int32_t e = fill_offset();
+    bool wrapped = false;
+    if (halves_produced_ >= 1 && e == last_fill_) {
+        if (trace_mode_ == 3) {
+            const uint32_t v470 = read_word(obx_space_system, status_470, &ok);
+            if (poll_counter_ > 10) {
+                const uint32_t control = read_word(obx_space_window, fifo_control_, &ok);
+                if (ok && (control & fifo_overflow_bit) != 0) {
+                    error_.store(cont_error_overflow, std::memory_order_release);
+                    request_stop();
+                    wrapped = true;
+                }
+            }
+            if (!wrapped) {
+                ++poll_counter_;
+                if ((v470 & 2) != 0) {
+                    poll_counter_ = 0;
+                    gaps_.fetch_add(1, std::memory_order_acq_rel);
+                    wrapped = true;
+                }
+            }
+        } else {
+            const uint32_t control = read_word(obx_space_window, fifo_control_, &ok);
+            if (ok && (control & fifo_wrapped_bit) != 0) {
+                gaps_.fetch_add(1, std::memory_order_acq_rel);
+                wrapped = true;
+            }
+        }
+        if (wrapped) e = fill_offset();
+    }
+    last_fill_ = e;
+    if (stop_requested()) return;
+    if (static_cast<uint32_t>(e / static_cast<int32_t>(half_size)) != (halves_produced_ & 1)) {
+        ++halves_produced_;
+    } else if (!wrapped) {
+        return;
+    }
+    if (halves_drained_ < halves_produced_) {
+        if (!drain_half(static_cast<int>(halves_drained_ & 1))) return;
+        ++halves_drained_;
+    }
+    if (!wrapped) return;
+    if (trace_mode_ == 3) {
+        int h = static_cast<int>((halves_produced_ - 1) & 1);
+        if (early_wrap_ && early_wrap_advance()) h = static_cast<int>(halves_produced_ & 1);
+        rearm(h);
+        last_fill_ = -1;
+    } else {
+        if (!drain_half(static_cast<int>(halves_drained_ & 1))) return;
+        ++halves_drained_;
+        restart_fifo();
+        halves_produced_ = halves_drained_ = (halves_produced_ + 1) & ~1u;
+        last_fill_ = -1;
+    }
+}
+
+void CZeptrlContTraceK1g2g::finish() {
+    uint32_t e = 0;
+    obx_write_word(thread_handle_, obx_space_window, fifo_control_, fifo_stop, &e);
+    const bool size_reached = stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
+    if (!size_reached) drain_half(static_cast<int>(halves_drained_ & 1));
+    if (trace_mode_ == 3) rearm(0);
+    running_.store(false, std::memory_order_release);
+}
+
+}  // namespace zept::recorder

@@ -1,0 +1,157 @@
+// Continuous trace of generation 3: the module's trace buffer, read block by block through its 1 KB
+// window; each block ends with a 32-byte trailer of unit status nibbles, buffer state and fill.
+#include <cstring>
+
+#include "cont_trace.h"
+
+namespace zept::recorder {
+
+namespace {
+
+constexpr uint32_t reg_status = 0x101014;
+constexpr uint32_t reg_fill = 0x101030;
+constexpr uint32_t read_window = 0x100000;
+constexpr uint32_t reg_fifo_control = 0x210;
+constexpr uint32_t second_module = 0x40000;
+constexpr uint32_t block_size = 1024;
+constexpr uint32_t trailer = 992;
+// Blocks per read: the batch and the final read never take more.
+constexpr uint32_t max_blocks_per_read = 64;
+
+// Gap marks of a trailer: status nibbles whose two top bits are both set.
+uint32_t gap_marks(const uint8_t* t) {
+    uint32_t n = 0;
+    for (int i = 0; i < 16; ++i) {
+        if ((t[i] & 0x0C) == 0x0C) ++n;
+        if (i < 15 && (t[i] & 0xC0) == 0xC0) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+CZeptrlContTraceK3g::CZeptrlContTraceK3g(uint32_t jtag_id, const DeviceDescriptor* descriptor)
+    : CZeptrlContTrace(jtag_id, descriptor) {}
+
+CZeptrlContTraceK3g::~CZeptrlContTraceK3g() { shutdown(); }
+
+uint32_t CZeptrlContTraceK3g::start() {
+    fill_ = 0;
+    batch_->reset(thread_handle_, thread_batch_timeout_ms);
+    launch();
+    return 0;
+}
+
+void CZeptrlContTraceK3g::read_fill() {
+    uint32_t value = 0;
+    uint32_t e = 0;
+    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fill, &value, &e);
+    fill_ = judge(e) ? value & 0xFFFF : 0;
+}
+
+void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
+    const uint64_t free_kb = (ring_size - fill()) / block_size;
+    if (n > free_kb) n = static_cast<uint32_t>(free_kb);
+    if (n > max_blocks_per_read) n = max_blocks_per_read;
+    if (n == 0) return;
+    const bool to_file = file_open();
+    const uint64_t produced_kb = produced() / block_size;
+    uint8_t* slot[max_blocks_per_read];
+    batch_->reset(thread_handle_, thread_batch_timeout_ms);
+    for (uint32_t i = 0; i < n; ++i) {
+        slot[i] = to_file ? ring_.get() + i * block_size : ring_.get() + ((i + produced_kb) % (ring_size / block_size)) * block_size;
+        batch_->add(obx_space_system, false, obx_width_trace_block, descriptor_->zept_base + read_window, block_size,
+                    slot[i]);
+    }
+    if (!run_batch()) {
+        fill_ = 0;
+        return;
+    }
+    uint32_t kept = n;
+    uint32_t gaps = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* t = slot[i] + trailer;
+        if (i + 1 == n) {
+            if (final_read && t[0] == 0 && t[1] == 0) {
+                kept = n - 1;
+                break;
+            }
+            fill_ = uint32_t{t[18]} | uint32_t{t[19]} << 8;
+            if ((t[15] & 0xF0) == 0) request_stop();
+        }
+        // Every kept block's marks count, the last one's too: a stretch dropped just before the
+        // newest block would otherwise go uncounted.
+        gaps += gap_marks(t);
+    }
+    if (gaps != 0) gaps_.fetch_add(gaps, std::memory_order_acq_rel);
+    if (kept == 0) return;
+    if (to_file) {
+        std::fwrite(ring_.get(), 1, uint64_t{kept} * block_size, *trace_file_);
+        add_consumed(uint64_t{kept} * block_size);
+    }
+    add_produced(uint64_t{kept} * block_size);
+}
+
+bool CZeptrlContTraceK3g::wait_for_data() {
+    read_fill();
+    if (fill_ != 0) return true;
+    update_elapsed();
+    if (stop_at_.recording_time_ms != 0 && elapsed_ms_.load(std::memory_order_acquire) >= stop_at_.recording_time_ms) {
+        request_stop();
+        return true;
+    }
+    return false;
+}
+
+void CZeptrlContTraceK3g::drain_step() {
+    if (ring_full_wait(0x4000)) return;
+    if (fill_ < 32) {
+        read_fill();
+        if (fill_ < 32) {
+            update_elapsed();
+            check_limits();
+            return;
+        }
+    }
+    uint32_t n = fill_ < 512 ? fill_ / 32 : 16;
+    const uint64_t produced_kb = produced() / block_size;
+    if (stop_at_.trace_size_kb != 0 && produced_kb < stop_at_.trace_size_kb) {
+        n = static_cast<uint32_t>(std::min<uint64_t>(n, stop_at_.trace_size_kb - produced_kb));
+    }
+    read_blocks(n, false);
+    update_elapsed();
+    check_limits();
+}
+
+void CZeptrlContTraceK3g::finish() {
+    uint32_t status = 0;
+    uint32_t e = 0;
+    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_status, &status, &e);
+    if (e != 0 || (status & 0xF) != 0) {
+        uint32_t we = 0;
+        obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fifo_control, 0x8800, &we);
+        if (descriptor_->num_cpu_blocks > 4) {
+            obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + second_module + reg_fifo_control,
+                           0x8800, &we);
+        }
+    } else {
+        uint32_t n = (fill_ + 39) / 32;
+        const uint64_t produced_kb = produced() / block_size;
+        if (stop_at_.trace_size_kb != 0) {
+            n = produced_kb >= stop_at_.trace_size_kb
+                    ? 0
+                    : static_cast<uint32_t>(std::min<uint64_t>(n, stop_at_.trace_size_kb - produced_kb));
+        }
+        // The final drain may ask for more blocks than one read holds: read it in parts.
+        while (n > 0) {
+            const uint32_t part = n < max_blocks_per_read ? n : max_blocks_per_read;
+            const uint64_t before = produced();
+            read_blocks(part, true);
+            if (produced() - before < uint64_t{part} * block_size) break;
+            n -= part;
+        }
+    }
+    running_.store(false, std::memory_order_release);
+}
+
+}  // namespace zept::recorder
