@@ -354,6 +354,49 @@ TEST_F(ContTrace, K1g2gRingHoldsTheProducedStreamInHalves) {
     EXPECT_EQ(ts.trace_size_kb, 40u);
 }
 
+TEST_F(ContTrace, K1g2gSizeLimitTakesWholeHalvesAndReportsTheLimit) {
+    connect(kQv2Fx);
+    begin(2, {10, 0, 0});
+    const auto data = pattern(0x4100, 23);
+    produce_drained(data, 0x1000, 0x2000);
+    ASSERT_TRUE(eventually([&] { return !trace->running(); }));
+    zeptrl_trace_state_st ts{};
+    trace->stop(&ts);
+    EXPECT_EQ(trace->produced(), 0x4000u);
+    EXPECT_EQ(ts.trace_size_kb, 10u);
+    EXPECT_EQ(read_all(), std::vector<uint8_t>(data.begin(), data.begin() + 0x4000));
+}
+
+TEST_F(ContTrace, K1g2gFileReceivesTheHalves) {
+    connect(kQv2Fx);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const int fd = dup(fileno(f));
+    begin(2, {}, f);
+    const auto data = pattern(0x5000, 29);
+    produce_drained(data, 0x1000, 0x2000);
+    trace->stop(nullptr);
+    EXPECT_EQ(trace_file, nullptr);
+    std::vector<uint8_t> buf(64 * 1024);
+    uint32_t kb = 99;
+    trace->read_ring(buf.data(), 64, &kb);
+    EXPECT_EQ(kb, 0u);
+    std::FILE* in = fdopen(fd, "rb");
+    ASSERT_NE(in, nullptr);
+    std::fseek(in, 0, SEEK_SET);
+    std::string content;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) content.append(chunk, n);
+    std::fclose(in);
+    const std::string head = "\nSTART_OF_TDR\n";
+    ASSERT_EQ(content.substr(0, head.size()), head);
+    const auto d = delivered();
+    EXPECT_EQ(content.substr(head.size()), std::string(d.begin(), d.end()));
+    ASSERT_EQ(d.size(), 0x6000u);
+    EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + data.size()), data);
+}
+
 TEST_F(ContTrace, K1g2gWrapDropsAStretchAndRestartsTheFifo) {
     connect(kQv2Fx);
     begin(2);
