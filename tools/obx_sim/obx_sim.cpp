@@ -2,6 +2,7 @@
 // servers, devices, cores and device memory, with controls for the tests (obx_sim.h).
 #include "obx_sim.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -80,6 +81,9 @@ struct Fault {
     uint32_t counter = 0;  // packets or accesses seen since the rule was made
 };
 
+// Production rate meaning "keep the buffer full".
+constexpr uint32_t obx_sim_saturate = 0xFFFFFFFFu;
+
 // The trace module of the simulated device.
 struct Trace {
     int kind = 0;  // 0 none, 3 generation 3, 12 generations 1 and 2
@@ -106,7 +110,7 @@ struct Trace {
     // Rate mode.
     uint32_t latency_us = 0;
     uint32_t bytes_per_ms = 0;
-    uint64_t device_us = 0;
+    uint64_t device_ns = 0;
     uint64_t rate_bytes_owed_x1000 = 0;
     uint64_t pattern = 0;
     std::vector<uint8_t> partial;  // generation 3: bytes of a block not yet complete
@@ -294,17 +298,45 @@ void produce_locked(Sim& s, const uint8_t* data, uint64_t bytes) {
 }
 
 // Rate mode: each packet takes the latency in device time, during which the device produces.
-void advance_device_clock(Sim& s) {
+// A 1 KB stretch of trace for the rate modes.
+const std::array<uint8_t, 1024>& rate_pattern() {
+    static const std::array<uint8_t, 1024> p = [] {
+        std::array<uint8_t, 1024> a{};
+        for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint8_t>(i % 251);
+        return a;
+    }();
+    return p;
+}
+
+// Rate modes: a packet of `bytes` takes latency_us per KB of device time, during which the device
+// produces; or the device keeps its buffer full at every packet.
+void advance_device_clock(Sim& s, uint64_t bytes) {
     Trace& t = s.trace;
+    const auto& pattern = rate_pattern();
+    if (t.bytes_per_ms == obx_sim_saturate) {
+        if (t.kind == 3) {
+            while (t.blocks.size() < t.capacity_blocks) store_block(s, pattern.data());
+        } else if (t.kind == 12) {
+            while (t.started && !t.stopped && t.w != t.warning) {
+                const uint32_t room = (t.warning - t.w) & 0x3FFF;
+                const uint32_t to_end = 0x4000 - t.w;
+                uint32_t n = std::min<uint32_t>({room == 0 ? 0x4000u : room, to_end, 1024});
+                std::memcpy(t.fifo.data() + t.w, pattern.data(), n);
+                t.w = (t.w + n) & 0x3FFF;
+            }
+        }
+        return;
+    }
     if (t.latency_us == 0) return;
-    t.device_us += t.latency_us;
-    if (t.bytes_per_ms == 0) return;
-    t.rate_bytes_owed_x1000 += uint64_t{t.latency_us} * t.bytes_per_ms;
-    const uint64_t bytes = t.rate_bytes_owed_x1000 / 1000;
+    t.rate_bytes_owed_x1000 += bytes * t.latency_us * t.bytes_per_ms / 1024;
+    t.device_ns += bytes * t.latency_us * 1000 / 1024;
+    uint64_t owed = t.rate_bytes_owed_x1000 / 1000;
     t.rate_bytes_owed_x1000 %= 1000;
-    std::vector<uint8_t> data(bytes);
-    for (uint8_t& b : data) b = static_cast<uint8_t>(t.pattern++ % 251);
-    produce_locked(s, data.data(), bytes);
+    while (owed > 0) {
+        const uint64_t n = std::min<uint64_t>(owed, pattern.size());
+        produce_locked(s, pattern.data(), n);
+        owed -= n;
+    }
 }
 
 void count_poll(Sim& s) {
@@ -328,7 +360,7 @@ bool trace_access(Sim& s, ObxCommand& c, bool write, uint8_t* data) {
                 b[992 + 18] = static_cast<uint8_t>(fill);
                 b[992 + 19] = static_cast<uint8_t>(fill >> 8);
                 if (t.ended && t.blocks.empty()) b[992 + 15] &= 0x0F;
-                t.delivered.insert(t.delivered.end(), b.begin(), b.end());
+                if (t.bytes_per_ms == 0) t.delivered.insert(t.delivered.end(), b.begin(), b.end());
             }
             std::memcpy(data, b.data(), 1024);
             return true;
@@ -352,7 +384,7 @@ bool trace_access(Sim& s, ObxCommand& c, bool write, uint8_t* data) {
             std::memcpy(t.fifo.data() + at, data, c.size);
         } else {
             std::memcpy(data, t.fifo.data() + at, c.size);
-            t.delivered.insert(t.delivered.end(), data, data + c.size);
+            if (t.bytes_per_ms == 0) t.delivered.insert(t.delivered.end(), data, data + c.size);
         }
         return true;
     }
@@ -490,7 +522,9 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
 // Runs a packet; returns its error word.
 uint32_t run(Sim& s, Handle* h, ObxPacket* packet, const char* how) {
     if (!(h->extra && s.trace.kind != 0)) log_call(s, OBXSIM_PACKET, h, packet->count, how);
-    advance_device_clock(s);
+    uint64_t bytes = 0;
+    for (uint8_t i = 0; i < packet->count; ++i) bytes += packet->commands[i].size;
+    advance_device_clock(s, bytes);
     uint32_t packet_faults = 0;
     for (Fault& f : s.faults) {
         if (f.kind == OBXSIM_FAULT_PACKET) {
@@ -1073,7 +1107,7 @@ OBXSIM_API void obxsim_set_rate(uint32_t packet_latency_us, uint32_t bytes_per_m
 
 OBXSIM_API uint64_t obxsim_device_time_us(void) {
     LOCKED;
-    return s.trace.device_us;
+    return s.trace.device_ns / 1000;
 }
 
 OBXSIM_API int obxsim_log_count(void) {

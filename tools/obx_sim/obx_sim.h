@@ -137,9 +137,12 @@ uint32_t obxsim_trace_delivered(void* out, uint32_t max);
 // Bytes the device dropped, and FIFO restarts seen (generations 1 and 2).
 uint32_t obxsim_trace_dropped(void);
 uint32_t obxsim_trace_restarts(void);
-// Every packet of a handle takes this long in device time; the stand-in's device clock advances
-// by it, and production in rate mode follows that clock: `bytes_per_ms` produced per ms.
-void obxsim_set_rate(uint32_t packet_latency_us, uint32_t bytes_per_ms);
+// Rate mode: a packet takes `latency_us_per_kb` of device time per KB it moves; the stand-in's device
+// clock advances by it, and production follows that clock: `bytes_per_ms` produced per ms. The
+// delivered stream is not recorded in rate mode.
+// bytes_per_ms 0xFFFFFFFF keeps the device's buffer full at every packet (as fast as the drain takes
+// it, without dropping).
+void obxsim_set_rate(uint32_t latency_us_per_kb, uint32_t bytes_per_ms);
 // The stand-in's device clock in microseconds.
 uint64_t obxsim_device_time_us(void);
 
