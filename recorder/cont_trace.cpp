@@ -33,6 +33,12 @@ void CZeptrlContTrace::shutdown() {
 
 uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trace_file, uint32_t trace_mode,
                                    const zeptrl_trace_state_st* stop_at, const char** text) {
+    // A thread of an earlier recording that ended by itself is joined before anything is reset.
+    if (thread_ != nullptr) {
+        request_stop();
+        thread_->join();
+        thread_.reset();
+    }
     trace_file_ = trace_file;
     if (file_open()) {
         std::fprintf(*trace_file_, "\n%s\n", descriptor_->generation < 3 ? "START_OF_TDR" : "START_OF_QBRX");
@@ -75,14 +81,18 @@ void CZeptrlContTrace::thread_main() {
 }
 
 void CZeptrlContTrace::read_ring(uint8_t* out, uint32_t kb_wanted, uint32_t* kb_out) {
+    *kb_out = 0;
+    // With a trace file everything goes to the file, and the thread alone moves both counts.
+    if (file_open()) return;
     const uint64_t consumed = consumed_.load(std::memory_order_acquire);
     const uint64_t available = produced_.load(std::memory_order_acquire) - consumed;
     uint64_t bytes = uint64_t{kb_wanted} * 1024;
     if (bytes > available) bytes = available;
+    if (bytes == 0) return;
     const uint64_t first = std::min<uint64_t>(bytes, ring_size - (consumed & ring_mask));
     std::memcpy(out, ring_.get() + (consumed & ring_mask), first);
     std::memcpy(out + first, ring_.get(), bytes - first);
-    consumed_.store(consumed + bytes, std::memory_order_release);
+    consumed_.fetch_add(bytes, std::memory_order_acq_rel);
     *kb_out = static_cast<uint32_t>(bytes / 1024);
 }
 

@@ -307,6 +307,19 @@ TEST_F(ContTrace, ErrorWordsOfTheThreadsAccessesEndTheRecording) {
     EXPECT_EQ(CZeptrlContTrace::error_text(0), nullptr);
 }
 
+TEST_F(ContTrace, ARecordingThatEndedByItselfCanBePreparedAgain) {
+    connect(kQv3Fx);
+    begin(2, {2, 0, 0});
+    const auto data = pattern(4 * 1024, 8);
+    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_TRUE(eventually([&] { return !trace->running(); }));
+    // No stop in between: the ended thread is joined by the next prepare.
+    begin(2);
+    EXPECT_TRUE(trace->running());
+    EXPECT_EQ(trace->produced(), 0u);
+    trace->stop(nullptr);
+}
+
 TEST_F(ContTrace, WhileRunningTheStateIsContinuous) {
     connect(kQv3Fx);
     begin(2);
