@@ -226,13 +226,14 @@ TEST_F(ContTrace, TimeLimitEndsTheRecordingAlsoBeforeTraceBegins) {
 
 TEST_F(ContTrace, TimeLimitAfterTraceBegan) {
     connect(kQv3Fx);
-    begin(2, {0, 40, 0});
     const auto data = pattern(4 * 1024, 1);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    begin(2, {0, 500, 0});
+    ASSERT_TRUE(eventually([&] { return trace->produced() >= 4 * 1024; }));
     ASSERT_TRUE(eventually([&] { return !trace->running(); }));
     zeptrl_trace_state_st ts{};
     trace->stop(&ts);
-    EXPECT_GE(ts.recording_time_ms, 40u);
+    EXPECT_GE(ts.recording_time_ms, 500u);
     EXPECT_EQ(ts.trace_size_kb, 4u);
 }
 
@@ -310,7 +311,7 @@ TEST_F(ContTrace, ErrorWordsOfTheThreadsAccessesEndTheRecording) {
 TEST_F(ContTrace, ARecordingThatEndedByItselfCanBePreparedAgain) {
     connect(kQv3Fx);
     begin(2, {2, 0, 0});
-    const auto data = pattern(4 * 1024, 8);
+    const auto data = pattern(2 * 1024, 8);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
     ASSERT_TRUE(eventually([&] { return !trace->running(); }));
     // No stop in between: the ended thread is joined by the next prepare.
