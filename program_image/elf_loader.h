@@ -1,0 +1,180 @@
+// ELF reader: loads one 32-bit little-endian ELF file of the traced program and answers which
+// function or data object covers an address, where a named symbol lies, what the program headers
+// say and where the bytes of a target address lie in the loaded segment images.
+//
+// The whole file is read with one read, checked against its own size before anything is copied,
+// and released again; the loader keeps copies of the headers, the segment images, the string and
+// symbol tables and the symbol lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zept {
+
+// Size of the error-text buffer the caller gives to ElfLoader::load.
+inline constexpr std::size_t elf_error_text_size = 2048;
+
+// Largest segment (p_memsz) a file may declare; no program image of these devices comes near it.
+inline constexpr uint32_t elf_segment_size_limit = 64u * 1024 * 1024;
+
+// Longest stored symbol name unless the name's first '.' lies further on (see elf_stored_name).
+inline constexpr std::size_t elf_name_limit = 256;
+
+// One entry of a symbol list. `name` points into the loader's name pool and stays valid until the
+// loader is destroyed.
+struct ElfSymbol {
+    const char* name;  // stored form of the symbol's name
+    uint32_t address;  // st_value
+    uint32_t size;     // st_size, adjusted in the address-ordered lists
+};
+
+// The ELF header fields the loader copies.
+struct ElfHeader {
+    uint8_t ident[16];
+    uint16_t type;
+    uint16_t machine;
+    uint32_t version;
+    uint32_t entry;
+    uint32_t phoff;
+    uint32_t shoff;
+    uint32_t flags;
+    uint16_t ehsize;
+    uint16_t phentsize;
+    uint16_t phnum;
+    uint16_t shentsize;
+    uint16_t shnum;
+    uint16_t shstrndx;
+};
+
+// One ELF32 program header, fields in file order.
+struct ElfProgramHeader {
+    uint32_t type, offset, vaddr, paddr, filesz, memsz, flags, align;
+};
+
+// One ELF32 section header, fields in file order.
+struct ElfSectionHeader {
+    uint32_t name, type, flags, addr, offset, size, link, info, addralign, entsize;
+};
+
+// Returns the stored form of a symbol name of `length` characters (the name need not be
+// terminated): names are cut to 256 characters, except that a name whose first '.' lies at or
+// after the cut, or is followed by a second '.', is stored up to that first '.'.
+std::string elf_stored_name(const char* name, std::size_t length);
+
+class ElfLoader {
+public:
+    // An empty loader: no path, no tables; every query answers false, null or 0.
+    ElfLoader();
+    virtual ~ElfLoader();
+    ElfLoader(const ElfLoader&) = delete;
+    ElfLoader& operator=(const ElfLoader&) = delete;
+
+    // Segment addresses are p_paddr when true (the initial value), p_vaddr when false. Set it
+    // before load.
+    bool use_physical_address = true;
+
+    // Stores a copy of the path of the file to load; null leaves the stored path unchanged.
+    void set_path(const char* path);
+
+    // Reads and parses the file at the stored path. Returns true on success (the buffer is left
+    // untouched). Returns false with a message in `error_text` (a buffer of elf_error_text_size
+    // characters, cut to fit, always terminated) when the file cannot be found, opened or read,
+    // is empty or too large, is not a 32-bit little-endian ELF file, or declares a table, segment,
+    // section or link outside the file; the loader then holds nothing. A failed allocation is
+    // reported as "Failed to allocate memory". Call once per loader.
+    bool load(char* error_text);
+
+    // Finds the function that holds `address`. True with its stored name, start and adjusted size
+    // (size may be null). False with name null, start 0, size 0 when none does; false without
+    // writing the outputs when the loader holds no symbol lists.
+    bool find_function(uint32_t address, const char** name, uint32_t* start, uint32_t* size);
+
+    // The same over the data objects; where objects overlap the answer depends on the search
+    // cursor (the first met walking from the previous answer toward the address).
+    bool find_data(uint32_t address, const char** name, uint32_t* start, uint32_t* size);
+
+    // Finds a function by stored name: true with its symbol-table address and size (size may be
+    // null). False (outputs without meaning) when there is none or no symbol lists are held.
+    bool find_function_address(const char* name, uint32_t* start, uint32_t* size) const;
+
+    // Finds a data object by stored name: true with the address and adjusted size of the one at
+    // the lowest address. False (outputs without meaning) when there is none.
+    bool find_data_address(const char* name, uint32_t* start, uint32_t* size) const;
+
+    // Program-header queries; `index` must be below segment_count().
+    uint16_t segment_count() const { return header_.phnum; }
+    uint32_t segment_size(uint32_t index) const { return program_headers_[index].memsz; }
+    uint32_t segment_address(uint32_t index) const;
+    bool segment_is_executable(uint32_t index) const { return (program_headers_[index].flags & 1) != 0; }
+
+    // Image of segment `index` (segment_size bytes), null when it has none.
+    const uint8_t* segment_image(uint32_t index) const;
+
+    // Returns a pointer to the byte of `address` in the image of the executable segment that
+    // holds it, or null (no symbol lists held, no executable segment with an image holds it).
+    // When `available` is given it receives the number of image bytes from the pointer to the
+    // segment's end (0 with a null result); no read may go beyond them.
+    const uint8_t* image_pointer(uint32_t address, uint32_t* available = nullptr);
+
+    // Index of the first program header whose range holds the address, whatever its flags; 0 when
+    // none does or no symbol lists are held.
+    uint32_t segment_containing(uint32_t address) const;
+
+    // Counts of the address-ordered lists (0 before a load) and the lists themselves, for tests
+    // and the provider's scan.
+    uint32_t function_count() const { return static_cast<uint32_t>(functions_.size()); }
+    uint32_t data_count() const { return static_cast<uint32_t>(data_.size()); }
+    const ElfSymbol* functions() const { return functions_.data(); }
+    const ElfSymbol* data_objects() const { return data_.data(); }
+    bool has_symbol_lists() const { return has_lists_; }
+
+    const ElfHeader& header() const { return header_; }
+
+private:
+    // A list searched by address: the entries and a max-tree over their exclusive ends, so that
+    // the walk from the cursor is answered in logarithmic time with the same result.
+    struct AddressIndex {
+        std::vector<uint64_t> tree;  // max of the ends over each node's range; leaves at [leaves..)
+        uint32_t leaves = 0;
+        void build(const std::vector<ElfSymbol>& list);
+        // Lowest index in [lo, hi] whose end exceeds `address`, or -1.
+        int64_t first_above(uint32_t lo, uint32_t hi, uint64_t address) const;
+        // Highest index in [lo, hi] whose end exceeds `address`, or -1.
+        int64_t last_above(uint32_t lo, uint32_t hi, uint64_t address) const;
+    };
+
+    bool parse(const uint8_t* file, std::size_t file_size, char* error_text);
+    void build_symbol_lists();
+    void clear_tables();
+    static bool search(const std::vector<ElfSymbol>& list, const AddressIndex& index, uint32_t& cursor,
+                       uint32_t address, const char** name, uint32_t* start, uint32_t* size);
+
+    uint32_t function_cursor_ = 0;
+    uint32_t data_cursor_ = 0;
+    std::string path_;
+    ElfHeader header_{};
+    std::vector<ElfProgramHeader> program_headers_;
+    std::vector<ElfSectionHeader> section_headers_;
+    std::vector<std::unique_ptr<uint8_t[]>> segment_images_;
+    std::vector<std::vector<uint8_t>> section_images_;
+    uint32_t symbol_table_index_ = 0;
+
+    bool has_lists_ = false;
+    std::vector<char> name_pool_;                 // every stored name, NUL-terminated
+    std::vector<ElfSymbol> functions_;            // ascending by address, merged, sizes adjusted
+    std::vector<ElfSymbol> data_;                 // ascending by address, sizes adjusted
+    std::vector<ElfSymbol> function_names_;       // ascending by name, symbol-table sizes
+    std::vector<uint32_t> data_names_;            // indices into data_, ascending by (name, index)
+    AddressIndex function_index_;
+    AddressIndex data_index_;
+
+    int32_t segment_cursor_ = -1;  // segment of the last image_pointer answer, -1 none
+    uint32_t segment_cursor_start_ = 0;
+    uint64_t segment_cursor_end_ = 0;
+};
+
+}  // namespace zept
