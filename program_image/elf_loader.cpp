@@ -100,7 +100,8 @@ void ElfLoader::clear_tables()
     functions_.clear();
     data_.clear();
     function_names_.clear();
-    data_names_.clear();
+    function_by_name_.clear();
+    data_by_name_.clear();
     function_index_ = AddressIndex{};
     data_index_ = AddressIndex{};
     has_lists_ = false;
@@ -384,17 +385,37 @@ void ElfLoader::build_symbol_lists()
             d.size = (d.address | 0x0FFFFFFFu) - d.address;
     }
 
-    data_names_.resize(data_.size());
-    for (uint32_t i = 0; i < data_.size(); ++i)
-        data_names_[i] = i;
-    std::stable_sort(data_names_.begin(), data_names_.end(),
-                     [this](uint32_t a, uint32_t b) { return std::strcmp(data_[a].name, data_[b].name) < 0; });
     function_index_.build(functions_);
     data_index_.build(data_);
+
+    function_by_name_.reserve(function_names_.size());
+    for (std::size_t i = 0; i < function_names_.size();) {
+        std::size_t j = i + 1;
+        while (j < function_names_.size() && std::strcmp(function_names_[i].name, function_names_[j].name) == 0)
+            ++j;
+        // Of several functions of one name the bisection decides which one answers.
+        const int64_t hit = j - i == 1 ? static_cast<int64_t>(i) : bisect_function_name(function_names_[i].name);
+        function_by_name_.emplace(function_names_[i].name, static_cast<uint32_t>(hit));
+        i = j;
+    }
+    data_by_name_.reserve(data_.size());
+    for (uint32_t i = 0; i < data_.size(); ++i)
+        data_by_name_.emplace(data_[i].name, i);  // the first of a name in address order stays
 }
 
 void ElfLoader::AddressIndex::build(const std::vector<ElfSymbol>& list)
 {
+    starts.resize(list.size());
+    disjoint = true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        starts[i] = list[i].address;
+        if (i + 1 < list.size() && symbol_end(list[i]) > list[i + 1].address)
+            disjoint = false;
+    }
+    tree.clear();
+    leaves = 0;
+    if (disjoint)
+        return;
     leaves = 1;
     while (leaves < list.size())
         leaves *= 2;
@@ -475,12 +496,14 @@ bool ElfLoader::search(const std::vector<ElfSymbol>& list, const AddressIndex& i
         found = cursor;
     } else {
         // Entries above the last one starting at or below the address cannot hold it.
-        auto past = std::upper_bound(list.begin(), list.end(), address,
-                                     [](uint32_t a, const ElfSymbol& s) { return a < s.address; });
-        if (past == list.begin())
+        auto past = std::upper_bound(index.starts.begin(), index.starts.end(), address);
+        if (past == index.starts.begin())
             return miss();
-        const uint32_t last = static_cast<uint32_t>(past - list.begin()) - 1;
-        if (list[cursor].address < address) {
+        const uint32_t last = static_cast<uint32_t>(past - index.starts.begin()) - 1;
+        if (index.disjoint) {
+            // At most one entry holds the address: the walk would meet no other.
+            found = holds(last) ? last : -1;
+        } else if (list[cursor].address < address) {
             found = index.first_above(cursor, last, address);
             if (found < 0 && cursor > 0)
                 found = index.first_above(0, std::min(cursor - 1, last), address);
@@ -517,43 +540,48 @@ bool ElfLoader::find_data(uint32_t address, const char** name, uint32_t* start, 
     return search(data_, data_index_, data_cursor_, address, name, start, size);
 }
 
-bool ElfLoader::find_function_address(const char* name, uint32_t* start, uint32_t* size) const
+int64_t ElfLoader::bisect_function_name(const char* name) const
 {
-    if (!has_lists_ || name == nullptr || function_names_.empty())
-        return false;
     int64_t lo = 0;
     int64_t hi = static_cast<int64_t>(function_names_.size()) - 1;
     while (lo <= hi) {
         const int64_t mid = lo + (hi - lo) / 2;
         const int c = std::strcmp(name, function_names_[mid].name);
-        if (c == 0) {
-            if (start)
-                *start = function_names_[mid].address;
-            if (size)
-                *size = function_names_[mid].size;
-            return true;
-        }
+        if (c == 0)
+            return mid;
         if (c < 0)
             hi = mid - 1;
         else
             lo = mid + 1;
     }
-    return false;
+    return -1;
+}
+
+bool ElfLoader::find_function_address(const char* name, uint32_t* start, uint32_t* size) const
+{
+    if (!has_lists_ || name == nullptr)
+        return false;
+    auto it = function_by_name_.find(name);
+    if (it == function_by_name_.end())
+        return false;
+    if (start)
+        *start = function_names_[it->second].address;
+    if (size)
+        *size = function_names_[it->second].size;
+    return true;
 }
 
 bool ElfLoader::find_data_address(const char* name, uint32_t* start, uint32_t* size) const
 {
     if (!has_lists_ || name == nullptr)
         return false;
-    // The name index lists equal names in address order, so the first equal one is the lowest.
-    auto it = std::lower_bound(data_names_.begin(), data_names_.end(), name,
-                               [this](uint32_t i, const char* n) { return std::strcmp(data_[i].name, n) < 0; });
-    if (it == data_names_.end() || std::strcmp(data_[*it].name, name) != 0)
+    auto it = data_by_name_.find(name);
+    if (it == data_by_name_.end())
         return false;
     if (start)
-        *start = data_[*it].address;
+        *start = data_[it->second].address;
     if (size)
-        *size = data_[*it].size;
+        *size = data_[it->second].size;
     return true;
 }
 

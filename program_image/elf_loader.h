@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zept {
@@ -135,10 +137,14 @@ public:
     const ElfHeader& header() const { return header_; }
 
 private:
-    // A list searched by address: the entries and a max-tree over their exclusive ends, so that
-    // the walk from the cursor is answered in logarithmic time with the same result.
+    // A list searched by address: the start addresses in a compact array, and, for a list whose
+    // entries overlap, a max-tree over their exclusive ends, so that the walk from the cursor is
+    // answered in logarithmic time with the same result. Where no two entries overlap, at most
+    // one entry holds an address and the tree is not needed.
     struct AddressIndex {
-        std::vector<uint64_t> tree;  // max of the ends over each node's range; leaves at [leaves..)
+        std::vector<uint32_t> starts;  // the entries' addresses, ascending
+        bool disjoint = true;          // no two entries hold a common address
+        std::vector<uint64_t> tree;    // max of the ends over each node's range; leaves at [leaves..)
         uint32_t leaves = 0;
         void build(const std::vector<ElfSymbol>& list);
         // Lowest index in [lo, hi] whose end exceeds `address`, or -1.
@@ -147,6 +153,7 @@ private:
         int64_t last_above(uint32_t lo, uint32_t hi, uint64_t address) const;
     };
 
+    int64_t bisect_function_name(const char* name) const;
     bool parse(const uint8_t* file, std::size_t file_size, char* error_text);
     void build_symbol_lists();
     void clear_tables();
@@ -168,7 +175,10 @@ private:
     std::vector<ElfSymbol> functions_;            // ascending by address, merged, sizes adjusted
     std::vector<ElfSymbol> data_;                 // ascending by address, sizes adjusted
     std::vector<ElfSymbol> function_names_;       // ascending by name, symbol-table sizes
-    std::vector<uint32_t> data_names_;            // indices into data_, ascending by (name, index)
+    // The answers of the name searches, worked out once: name -> index into function_names_
+    // (the entry the bisection meets) and name -> index into data_ (the lowest address).
+    std::unordered_map<std::string_view, uint32_t> function_by_name_;
+    std::unordered_map<std::string_view, uint32_t> data_by_name_;
     AddressIndex function_index_;
     AddressIndex data_index_;
 

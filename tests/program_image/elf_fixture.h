@@ -4,7 +4,6 @@
 // the target addresses a test wants.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -89,7 +88,7 @@ inline std::string command_output(const std::string& command)
 }
 
 // Assembles each source (one object file each) and links them with `script` into dir/name; returns the path of the ELF file,
-// or an empty text (with a test failure) when a tool failed. Local labels (".L...") are kept so
+// or an empty text (with the tools' output on standard error) when a tool failed. Local labels (".L...") are kept so
 // that tests can see them in the symbol table.
 inline std::string build_elf(const TempDir& dir, const std::string& name, const std::vector<std::string>& sources,
                              const std::string& script)
@@ -109,7 +108,7 @@ inline std::string build_elf(const TempDir& dir, const std::string& name, const 
     cmd += "ld -m elf_i386 -T '" + ld + "' -o '" + elf + "'" + objects + " 2>&1";
     const std::string log = command_output(cmd + " || echo BUILD_FAILED");
     if (log.find("BUILD_FAILED") != std::string::npos) {
-        ADD_FAILURE() << "building " << name << " failed:\n" << log;
+        std::fprintf(stderr, "building %s failed:\n%s\n", name.c_str(), log.c_str());
         return std::string();
     }
     return elf;

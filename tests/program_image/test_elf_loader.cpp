@@ -63,6 +63,9 @@ std::string program_source()
     s += symbol_line("after", "object", 0x50000010, 4);
     s += symbol_line("counter.1", "object", 0x50000020, 4);
     s += symbol_line("wdata", "object", 0x50000030, 4, "weak");
+    s += symbol_line("big", "object", 0x60001000, 0x100);
+    s += symbol_line("small", "object", 0x60001010, 0x10);
+    s += symbol_line("high", "object", 0x60002000, 4);
     return s;
 }
 
@@ -308,6 +311,29 @@ TEST_F(ElfLoaderTest, AddressSearchMissesOutsideEveryFunction)
         EXPECT_TRUE(fresh->find_function(address, &b, nullptr, nullptr));
         EXPECT_STREQ(a, b);
     }
+}
+
+// Where data objects overlap, the first met walking from the previous answer toward the address
+// answers: upward from below the larger object wins, downward from above the smaller one does.
+TEST_F(ElfLoaderTest, OverlappingDataAnswerDependsOnTheWalk)
+{
+    auto elf = load(*path_);
+    ASSERT_TRUE(elf);
+    const char* name = nullptr;
+    ASSERT_TRUE(elf->find_data(0x60001014, &name, nullptr, nullptr));
+    EXPECT_STREQ(name, "big");
+    ASSERT_TRUE(elf->find_data(0x60002000, &name, nullptr, nullptr));
+    EXPECT_STREQ(name, "high");
+    ASSERT_TRUE(elf->find_data(0x60001014, &name, nullptr, nullptr));
+    EXPECT_STREQ(name, "small");
+    ASSERT_TRUE(elf->find_data(0x60001014, &name, nullptr, nullptr));  // the cursor's entry holds it
+    EXPECT_STREQ(name, "small");
+    ASSERT_TRUE(elf->find_data(0x60001080, &name, nullptr, nullptr));
+    EXPECT_STREQ(name, "big");
+    ASSERT_TRUE(elf->find_data(0x60000100, &name, nullptr, nullptr));
+    EXPECT_STREQ(name, "dnear");
+    ASSERT_TRUE(elf->find_data(0x60001014, &name, nullptr, nullptr));
+    EXPECT_STREQ(name, "big");
 }
 
 TEST_F(ElfLoaderTest, NameSearch)
