@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ cmake ninja-build pkg-config
+  binutils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-dev python3-pytest
   shiboken2 libshiboken2-dev libpyside2-dev qtbase5-dev python3-pyside2.qtcore
