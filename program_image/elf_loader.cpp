@@ -502,7 +502,7 @@ bool ElfLoader::search(const std::vector<ElfSymbol>& list, const AddressIndex& i
         const uint32_t last = static_cast<uint32_t>(past - index.starts.begin()) - 1;
         if (index.disjoint) {
             // At most one entry holds the address: the walk would meet no other.
-            found = holds(last) ? last : -1;
+            found = holds(last) ? static_cast<int64_t>(last) : -1;
         } else if (list[cursor].address < address) {
             found = index.first_above(cursor, last, address);
             if (found < 0 && cursor > 0)
@@ -620,6 +620,12 @@ const uint8_t* ElfLoader::image_pointer(uint32_t address, uint32_t* available)
         }
     }
     return nullptr;
+}
+
+uint64_t ElfLoader::next_function_start(uint32_t address) const
+{
+    auto it = std::upper_bound(function_index_.starts.begin(), function_index_.starts.end(), address);
+    return it == function_index_.starts.end() ? uint64_t{1} << 32 : *it;
 }
 
 uint32_t ElfLoader::segment_containing(uint32_t address) const

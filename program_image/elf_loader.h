@@ -126,6 +126,9 @@ public:
     // none does or no symbol lists are held.
     uint32_t segment_containing(uint32_t address) const;
 
+    // The first function start above `address`, or 2^32 when no function starts above it.
+    uint64_t next_function_start(uint32_t address) const;
+
     // Counts of the address-ordered lists (0 before a load) and the lists themselves, for tests
     // and the provider's scan.
     uint32_t function_count() const { return static_cast<uint32_t>(functions_.size()); }
