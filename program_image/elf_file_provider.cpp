@@ -1,0 +1,170 @@
+#include "elf_file_provider.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zept {
+
+CZeptElfFileLoaderOv::CZeptElfFileLoaderOv() : loader_(std::make_unique<ElfLoader>()) {}
+
+CZeptElfFileLoaderOv::~CZeptElfFileLoaderOv() = default;
+
+void CZeptElfFileLoaderOv::unload()
+{
+    loader_.reset();
+    entry_functions_.clear();
+    entry_functions_.shrink_to_fit();
+}
+
+int CZeptElfFileLoaderOv::load(const char* path, char* text, int size)
+{
+    if (!loader_)
+        loader_ = std::make_unique<ElfLoader>();
+    loader_->use_physical_address = false;
+    loader_->set_path(path);
+    char error[elf_error_text_size];
+    const bool ok = loader_->load(error);
+    const char* message = nullptr;
+    if (!ok) {
+        file_name_.clear();
+        message = error;
+    } else {
+        file_name_ = std::string(path ? path : "").substr(0, elf_file_name_limit);
+        if (scan_entry_functions())
+            message = elf_duplicates_warning;
+    }
+    if (text != nullptr && size > 0) {
+        if (message != nullptr) {
+            std::strncpy(text, message, static_cast<std::size_t>(size) - 1);
+        }
+        text[size - 1] = '\0';
+    }
+    return ok ? 0 : -1;
+}
+
+bool CZeptElfFileLoaderOv::copy_code(uint32_t address, uint8_t length, uint64_t* code)
+{
+    uint32_t available = 0;
+    const uint8_t* p = loader_ ? loader_->image_pointer(address, &available) : nullptr;
+    if (p == nullptr)
+        return false;
+    const uint32_t n = std::min<uint32_t>(std::min<uint8_t>(length, 8), available);
+    uint64_t value = 0;
+    for (uint32_t i = n; i-- > 0;)
+        value = (value << 8) | p[i];
+    *code = value;
+    return true;
+}
+
+void CZeptElfFileLoaderOv::get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code)
+{
+    *out = SymbolInfo{};
+    if (!loader_)
+        return;
+    const char* name = nullptr;
+    uint32_t start = 0, size = 0;
+    if (loader_->find_function(address, &name, &start, &size))
+        *out = SymbolInfo{start, size, SYMBOL_FOUND | SYMBOL_FROM_TABLE, name};
+    uint64_t bytes = 0;
+    if (code != nullptr)
+        *code = 0;
+    if (copy_code(address, length, &bytes)) {
+        if (code != nullptr)
+            *code = bytes;
+        out->flags |= SYMBOL_FOUND | SYMBOL_HAS_CODE;
+    }
+}
+
+void CZeptElfFileLoaderOv::get_data_symbol(uint32_t address, SymbolInfo* out)
+{
+    *out = SymbolInfo{};
+    const char* name = nullptr;
+    uint32_t start = 0, size = 0;
+    if (loader_ && loader_->find_data(address, &name, &start, &size))
+        *out = SymbolInfo{start, size, SYMBOL_FOUND | SYMBOL_FROM_TABLE, name};
+}
+
+bool CZeptElfFileLoaderOv::find_symbol_address(bool is_code, const char* name, uint32_t* start, uint32_t* size)
+{
+    const bool found = loader_ && (is_code ? loader_->find_function_address(name, start, size)
+                                           : loader_->find_data_address(name, start, size));
+    if (!found) {
+        *start = 0;
+        *size = 0;
+    }
+    return found;
+}
+
+uint8_t CZeptElfFileLoaderOv::read_code(uint32_t address, uint8_t length, uint64_t* code)
+{
+    return copy_code(address, length, code) ? 2 : 0;
+}
+
+void CZeptElfFileLoaderOv::get_entry_functions(uint32_t* count, const SymbolInfo** table)
+{
+    *count = static_cast<uint32_t>(entry_functions_.size());
+    *table = entry_functions_.empty() ? nullptr : entry_functions_.data();
+}
+
+// Walks every executable segment from its start and lists each function met, as the functions
+// that code of the program can be in.
+std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functions()
+{
+    std::vector<WalkRecord> records;
+    records.reserve(std::min<uint32_t>(entry_scan_limit, loader_->function_count() + 1));
+    for (uint32_t segment = 0; segment < loader_->segment_count(); ++segment) {
+        if (!loader_->segment_is_executable(segment))
+            continue;
+        uint64_t address = loader_->segment_address(segment);
+        const uint64_t end = address + loader_->segment_size(segment);
+        while (address < end) {
+            const char* name = nullptr;
+            uint32_t start = 0, size = 0;
+            if (!loader_->find_function(static_cast<uint32_t>(address), &name, &start, &size)) {
+                // No function holds an address from here up to the next function start, so the
+                // steps of 8 below that start would all miss: go to the first step at or above it.
+                const uint64_t next = loader_->next_function_start(static_cast<uint32_t>(address));
+                address = (address + 8 + 1) & ~uint64_t{1};
+                if (next > address)
+                    address += (next - address + 7) / 8 * 8;
+                continue;
+            }
+            if (size == 0) {
+                address += 8;
+                continue;
+            }
+            if (!records.empty() && records.back().start == start) {
+                address += size;
+                continue;
+            }
+            records.push_back({start, uint64_t{start} + size, name});
+            address = uint64_t{start} + size;
+            if (records.size() == entry_scan_limit)
+                return records;
+            address = (address + 1) & ~uint64_t{1};
+        }
+    }
+    return records;
+}
+
+bool CZeptElfFileLoaderOv::scan_entry_functions()
+{
+    entry_functions_.clear();
+    std::vector<WalkRecord> records = walk_functions();
+    auto by_start = [](const WalkRecord& a, const WalkRecord& b) { return a.start < b.start; };
+    std::stable_sort(records.begin(), records.end(), by_start);
+    uint32_t duplicates = 0;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        if (records[i].start == records[i + 1].start) {
+            records[i].start = 0xFFFFFFFFu;
+            ++duplicates;
+        }
+    }
+    if (duplicates > 0) {
+        std::stable_sort(records.begin(), records.end(), by_start);
+        records.resize(records.size() - duplicates);
+    }
+    return duplicates > 0;
+}
+
+}  // namespace zept

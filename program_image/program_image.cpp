@@ -1,0 +1,325 @@
+#include "program_image.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "device_catalogue.h"
+#include "elf_file_provider.h"
+#include "register_database.h"
+
+namespace zept {
+
+constinit ProgramImage g_program_image;
+
+namespace {
+
+// The task-state pseudo symbols: an area of task-state addresses inside the ".OLDAcached" region.
+struct TaskStateName {
+    const char* name;
+    uint32_t start;
+    uint32_t end;
+};
+constexpr TaskStateName task_state_names[] = {
+    {".STDSW", 0x8FE71000, 0x8FE710FF},
+    {".STDSW.TASK", 0x8FE71000, 0x8FE7103F},
+    {".STDSW.TASK.RUNNING", 0x8FE71000, 0x8FE71000},
+    {".STDSW.TASK.WAITING", 0x8FE71008, 0x8FE71008},
+    {".STDSW.TASK.READY", 0x8FE71010, 0x8FE71010},
+    {".STDSW.TASK.SUSPENDED", 0x8FE71018, 0x8FE71018},
+    {".STDSW.TASK.QUARANTINED", 0x8FE71020, 0x8FE71020},
+};
+constexpr uint32_t task_state_first = 0x8FE71000;
+constexpr uint32_t task_state_last = 0x8FE710FF;
+
+// The pseudo name of an address of the task-state area; `start` becomes the name's address.
+const char* stdsw_name(uint32_t address, uint32_t range_end, uint32_t* start)
+{
+    if (address == task_state_first && range_end == task_state_last) {
+        *start = address;
+        return ".STDSW";
+    }
+    if (address == task_state_first && range_end == 0x8FE7103F) {
+        *start = address;
+        return ".STDSW.TASK";
+    }
+    for (const TaskStateName& t : task_state_names) {
+        if (t.start == t.end && t.start == address) {
+            *start = address;
+            return t.name;
+        }
+    }
+    *start = task_state_first;
+    return ".STDSW";
+}
+
+// The range of an upper-case name beginning with ".STDSW": its row, or the whole area.
+void stdsw_range(const char* name, uint32_t* start, uint32_t* end)
+{
+    for (const TaskStateName& t : task_state_names) {
+        if (std::strcmp(t.name, name) == 0) {
+            *start = t.start;
+            *end = t.end;
+            return;
+        }
+    }
+    *start = task_state_first;
+    *end = task_state_last;
+}
+
+bool core_local(uint32_t address) { return (address >> 28) == 0xC || (address >> 28) == 0xD; }
+
+}  // namespace
+
+ProgramImage::~ProgramImage()
+{
+    unload_all();
+    trace_file_.unload();
+}
+
+void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks)
+{
+    code_image_.set_callbacks(callbacks);
+    const uint32_t connected = callbacks != nullptr ? code_image_.callback_device_id() : 0;
+    if (connected != 0) {
+        device_ = connected;
+        callbacks_active_ = true;
+    } else {
+        callbacks_active_ = false;
+        device_ = device_type;
+        code_image_.set_device(device_type);
+    }
+    generation_ = static_cast<uint32_t>(device_generation(device_));
+    trace_file_.reset();
+    g_register_database.select_device(device_);
+    code_image_.drop_all();
+    if (trace_file_in_use())
+        unload_all();
+    set_code_source(requested_mode_, false);
+    memory_map_.select(device_);
+}
+
+void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool)
+{
+    requested_mode_ = mode;
+    effective_mode_ = mode;
+    if (callbacks_active_ && mode == ZCTRL_RCFD_BY_CALLBACK)
+        effective_mode_ = code_image_.code_from_device() ? ZCTRL_RCFD_DEVICE : ZCTRL_RCFD_ELF_ONLY;
+}
+
+int ProgramImage::load_elf_file(const char* path, bool add_file, const char** text)
+{
+    if (!add_file || trace_file_in_use())
+        unload_all();
+    text_[0] = '\0';
+    int result = -1;
+    if (provider_count_ >= program_image_provider_limit) {
+        std::snprintf(text_, sizeof text_, "%s", elf_file_limit_text);
+    } else if (auto* provider = new (std::nothrow) CZeptElfFileLoaderOv()) {
+        result = provider->load(path, text_, static_cast<int>(sizeof text_));
+        if (result == -1)
+            delete provider;
+        else
+            providers_[provider_count_++] = provider;
+    } else {
+        std::snprintf(text_, sizeof text_, "Failed to allocate memory");
+    }
+    if (text != nullptr)
+        *text = text_[0] != '\0' ? text_ : nullptr;
+    return result;
+}
+
+void ProgramImage::unload_all()
+{
+    trace_file_.reset();
+    for (uint32_t i = 0; i < provider_count_; ++i) {
+        if (providers_[i] == &trace_file_)
+            continue;
+        providers_[i]->unload();
+        delete providers_[i];
+    }
+    for (uint32_t i = 0; i < provider_count_; ++i)
+        providers_[i] = nullptr;
+    provider_count_ = 0;
+}
+
+void ProgramImage::add_trace_file_code_symbol(uint32_t start, uint32_t size, const char* name)
+{
+    if (provider_count_ == 0) {
+        trace_file_.reset();
+        providers_[provider_count_++] = &trace_file_;
+    }
+    trace_file_.add_code_symbol(start, size, name);
+}
+
+void ProgramImage::add_trace_file_data_symbol(uint32_t start, uint32_t size, const char* name)
+{
+    if (provider_count_ == 0) {
+        trace_file_.reset();
+        providers_[provider_count_++] = &trace_file_;
+    }
+    trace_file_.add_data_symbol(start, size, name);
+}
+
+void ProgramImage::store_code_line(uint32_t address, const uint8_t bytes[code_line_size])
+{
+    code_image_.store_line(address, bytes);
+}
+
+void ProgramImage::providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code)
+{
+    *out = SymbolInfo{};
+    for (uint32_t i = 0; i < provider_count_; ++i) {
+        providers_[i]->get_code_symbol(address, length, out, code);
+        if (out->flags != 0)
+            return;
+        uint32_t alias = 0;
+        if (address_alias(address, &alias)) {
+            providers_[i]->get_code_symbol(alias, length, out, code);
+            if (out->flags != 0)
+                return;
+        }
+    }
+}
+
+bool ProgramImage::providers_read_code(uint32_t address, uint8_t length, uint64_t* code)
+{
+    for (uint32_t i = 0; i < provider_count_; ++i) {
+        if (providers_[i]->read_code(address, length, code) == 2)
+            return true;
+        uint32_t alias = 0;
+        if (address_alias(address, &alias) && providers_[i]->read_code(alias, length, code) == 2)
+            return true;
+    }
+    return false;
+}
+
+bool ProgramImage::code_image_asked(bool provider_has_code) const
+{
+    return !callbacks_active_ || effective_mode_ == ZCTRL_RCFD_DEVICE ||
+           (effective_mode_ == ZCTRL_RCFD_ELF_FIRST && !provider_has_code);
+}
+
+namespace {
+
+// Both code outputs by the one rule: image bytes first, provider bytes second, each standing in
+// for the other when only one source delivered.
+void write_code(uint64_t* code, uint64_t* provider_code, bool image_has, uint64_t image_bytes, bool provider_has,
+                uint64_t provider_bytes)
+{
+    if (code != nullptr)
+        *code = image_has ? image_bytes : provider_has ? provider_bytes : 0;
+    if (provider_code != nullptr)
+        *provider_code = provider_has ? provider_bytes : image_has ? image_bytes : 0;
+}
+
+}  // namespace
+
+void ProgramImage::get_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code,
+                                   uint64_t* provider_code)
+{
+    uint64_t provider_bytes = 0;
+    providers_code_symbol(address, length, out, &provider_bytes);
+    const bool provider_has = (out->flags & SYMBOL_HAS_CODE) != 0;
+    uint64_t image_bytes = 0;
+    bool image_has = false;
+    if (length > 0 && code_image_asked(provider_has))
+        image_has = code_image_.read(core, address, length, &image_bytes);
+    if (image_has && !provider_has)
+        out->flags |= SYMBOL_HAS_CODE;
+    write_code(code, provider_code, image_has, image_bytes, provider_has, provider_bytes);
+}
+
+uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t* code, uint64_t* provider_code)
+{
+    uint64_t provider_bytes = 0;
+    const bool provider_has = providers_read_code(address, length, &provider_bytes);
+    uint64_t image_bytes = 0;
+    bool image_has = false;
+    if (code_image_asked(provider_has))
+        image_has = code_image_.read(core, address, length, &image_bytes);
+    write_code(code, provider_code, image_has, image_bytes, provider_has, provider_bytes);
+    return provider_has || image_has ? 2 : 0;
+}
+
+void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* out, uint32_t range_end)
+{
+    *out = SymbolInfo{};
+    const uint32_t region_address = core_local(address) ? memory_map_.to_global(core, address) : address;
+    const char* region_name = nullptr;
+    uint32_t region_start = 0, region_size = 0;
+    int row = 0;
+    memory_map_.region_at(region_address, &region_name, &region_start, &region_size, &row);
+    if (region_address >= task_state_first && region_address <= task_state_last)
+        region_name = stdsw_name(region_address, range_end, &region_start);
+
+    // A provider's symbol counts only in the segment and memory region of the address; a provider
+    // is not asked again with the address's alias, whose symbols lie in another segment.
+    for (uint32_t i = 0; i < provider_count_; ++i) {
+        SymbolInfo hit{};
+        providers_[i]->get_data_symbol(address, &hit);
+        if (hit.flags == 0)
+            continue;
+        if ((hit.start >> 28) == (address >> 28) && memory_map_.find_index(hit.start) == row) {
+            *out = hit;
+            return;
+        }
+        break;
+    }
+    if (region_name != nullptr)
+        *out = SymbolInfo{region_start, region_size, SYMBOL_FOUND, region_name};
+    const uint32_t segment = address >> 28;
+    if (segment == 0xE || segment == 0xF || (generation_ == 2 && segment == 0xA && address >= 0xA8000000u)) {
+        if (const char* register_name = g_register_database.find_name(address))
+            *out = SymbolInfo{address, 0, SYMBOL_FOUND, register_name};
+    }
+}
+
+bool ProgramImage::find_symbol_range(bool is_code, const char* name, uint32_t* start, uint32_t* end, uint8_t segment)
+{
+    *start = 0;
+    *end = 0;
+    if (name == nullptr)
+        return false;
+    if (std::strchr(name, '.') != nullptr) {
+        // Names are compared in upper case; a copy that would not fit its buffer finds nothing.
+        char upper[1024];
+        const std::size_t length = strnlen(name, sizeof upper);
+        if (length >= sizeof upper)
+            return false;
+        for (std::size_t i = 0; i <= length; ++i)
+            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+        if (std::strncmp(upper, ".ALL", 4) == 0) {
+            *start = is_code ? 2 : 0;
+            *end = 0xFFFFFFFFu;
+            return true;
+        }
+        if (std::strncmp(upper, ".STDSW", 6) == 0) {
+            stdsw_range(upper, start, end);
+            return true;
+        }
+        return memory_map_.find_region(upper, start, end, segment);
+    }
+    uint32_t symbol_start = 0, size = 0;
+    bool found = trace_file_.find_symbol_address(is_code, name, &symbol_start, &size);
+    for (uint32_t i = 0; !found && i < provider_count_; ++i)
+        found = providers_[i]->find_symbol_address(is_code, name, &symbol_start, &size);
+    if (found) {
+        *start = symbol_start;
+        *end = size != 0 ? symbol_start + size - 1 : symbol_start;
+        return true;
+    }
+    if (is_code)
+        return false;
+    const uint32_t address = g_register_database.find_address(name);
+    if (address == 0)
+        return false;
+    *start = address;
+    *end = address;
+    return true;
+}
+
+void ProgramImage::record_data_access(uint32_t) {}
+
+}  // namespace zept

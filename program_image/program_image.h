@@ -1,0 +1,131 @@
+// The program image: zept_decoder's knowledge of the traced program and of the target's memory.
+//
+// It keeps the current device, an ordered list of up to 16 symbol providers (ELF files, or the
+// symbols of a .zept trace file, never both), the code image of target memory, the device's memory
+// map, the caller's device callbacks and the code-source mode, and answers code symbols with their
+// instruction bytes, data symbols (falling back to register and region names) and address ranges
+// by name. One object, g_program_image, lives for the whole run of the library; like the rest of
+// the library it is used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "code_image.h"
+#include "memory_map.h"
+#include "symbol_info.h"
+#include "symbol_provider.h"
+#include "trace_file_symbols.h"
+#include "zept_decoder.h"
+
+namespace zept {
+
+inline constexpr uint32_t program_image_provider_limit = 16;
+inline constexpr uint32_t program_image_text_size = 256;
+
+// Text of load_elf_file when 16 files are loaded already.
+inline constexpr const char* elf_file_limit_text = "Cannot load more than 16 ELF files";
+
+class ProgramImage {
+public:
+    // No device, no providers, no callbacks, mode ZCTRL_RCFD_DEVICE. Allocates nothing.
+    constexpr ProgramImage() noexcept = default;
+    ~ProgramImage();
+    ProgramImage(const ProgramImage&) = delete;
+    ProgramImage& operator=(const ProgramImage&) = delete;
+
+    // Sets the device and the caller's callback record (null for none; kept by pointer, it must
+    // stay valid until the next set_device). When the record's get_device_id answers a nonzero id,
+    // that id becomes the device and the callbacks are active; otherwise `device_type` is the
+    // device. Then: the trace-file symbols are emptied (and dropped from the provider list), the
+    // register names and the memory map of the device are selected, the code image is emptied, and
+    // the requested code-source mode is applied again. ELF files stay loaded.
+    void set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks);
+
+    // Sets the code-source mode; ZCTRL_RCFD_BY_CALLBACK is resolved now, through the callbacks'
+    // code_from_device, when the callbacks are active. `collect` asks for the collection of
+    // accessed addresses, which the image does not keep yet: it is ignored.
+    void set_code_source(zctrl_rcfd_et mode, bool collect);
+
+    // Loads an ELF file as a further provider (add_file) or in place of every loaded one. Returns
+    // 0 (loaded) or -1 (not loaded; the list is unchanged, but without add_file already emptied).
+    // `text` receives null or a text owned by the program image, valid until the next load: the
+    // reader's error text, the duplicates warning after a successful load, or
+    // elf_file_limit_text when 16 files are loaded already.
+    int load_elf_file(const char* path, bool add_file, const char** text);
+
+    // Unloads every ELF file and empties the trace-file symbols; the provider list becomes empty.
+    void unload_all();
+
+    // Symbols of a trace file's symbols section. With an empty provider list the trace-file
+    // symbols (emptied) become its only entry first. `name` is copied.
+    void add_trace_file_code_symbol(uint32_t start, uint32_t size, const char* name);
+    void add_trace_file_data_symbol(uint32_t start, uint32_t size, const char* name);
+
+    // Stores one 32-byte line of a trace file's code section in the code image.
+    void store_code_line(uint32_t address, const uint8_t bytes[code_line_size]);
+
+    // The code symbol at an address (name and extent from the providers) and, with `length` 1 to
+    // 8, the instruction bytes there: from the providers and/or the code image as the code-source
+    // mode says. With both code outputs given: `code` gets the code-image bytes when there are
+    // any, else the provider bytes; `provider_code` the provider bytes when there are any, else
+    // the code-image bytes; 0 when neither delivered. `core` is the core that made the access
+    // (for core-local scratchpad addresses). A miss leaves `out` cleared.
+    void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code,
+                         uint64_t* provider_code);
+
+    // The instruction bytes at an address, chosen like get_code_symbol's; both outputs are always
+    // written (given that they are not null). Returns 2 when either source delivered bytes, else 0.
+    uint8_t read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t* code, uint64_t* provider_code);
+
+    // The data symbol at an address: a provider's symbol in the same segment and memory region,
+    // else a register name (peripheral segments), else a task-state pseudo name or the memory
+    // region. `range_end` is 0 except for range texts. A miss leaves `out` cleared. Names are owned
+    // by their source: a provider's until it is unloaded or reset, the others constant.
+    void get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* out, uint32_t range_end);
+
+    // The address range [start, end] (end inclusive) of a name: ".ALL", the ".STDSW" task-state
+    // names and memory regions for names with a '.' (compared in upper case; a region only in
+    // `segment` unless it is above 15); symbols of the providers, and for data register names,
+    // for names without. False with 0, 0 when nothing has the name; a null name or a name with a
+    // '.' of 1024 characters or more has none.
+    bool find_symbol_range(bool is_code, const char* name, uint32_t* start, uint32_t* end, uint8_t segment);
+
+    // Records the address of a data access while accessed data addresses are being collected;
+    // no collection runs yet, so it does nothing.
+    void record_data_access(uint32_t address);
+
+    uint32_t device() const { return device_; }
+    uint32_t generation() const { return generation_; }
+    bool callbacks_active() const { return callbacks_active_; }
+    zctrl_rcfd_et requested_mode() const { return requested_mode_; }
+    zctrl_rcfd_et effective_mode() const { return effective_mode_; }
+    uint32_t provider_count() const { return provider_count_; }
+    CZeptElfFileLoader* provider(uint32_t index) const { return index < provider_count_ ? providers_[index] : nullptr; }
+    CZeptElfFromZeptFile& trace_file_symbols() { return trace_file_; }
+    CodeImage& code_image() { return code_image_; }
+    MemoryMap& memory_map() { return memory_map_; }
+
+private:
+    void providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code);
+    bool providers_read_code(uint32_t address, uint8_t length, uint64_t* code);
+    bool code_image_asked(bool provider_has_code) const;
+    bool trace_file_in_use() const { return provider_count_ > 0 && providers_[0] == &trace_file_; }
+
+    MemoryMap memory_map_;
+    CodeImage code_image_;
+    CZeptElfFileLoader* providers_[program_image_provider_limit] = {};
+    uint32_t provider_count_ = 0;
+    CZeptElfFromZeptFile trace_file_;
+    uint32_t device_ = 0;
+    uint32_t generation_ = 0;
+    bool callbacks_active_ = false;
+    char text_[program_image_text_size] = {};
+    zctrl_rcfd_et requested_mode_ = ZCTRL_RCFD_DEVICE;
+    zctrl_rcfd_et effective_mode_ = ZCTRL_RCFD_DEVICE;
+};
+
+// The library's one program image: constant-initialised, so it exists before any other global
+// object of the library is constructed; destroyed when the library is unloaded.
+extern ProgramImage g_program_image;
+
+}  // namespace zept
