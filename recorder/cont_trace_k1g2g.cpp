@@ -259,7 +259,9 @@ void CZeptrlContTraceK1g2g::finish() {
     uint32_t e = 0;
     obx_write_word(thread_handle_, obx_space_window, fifo_control_, fifo_stop, &e);
     const bool size_reached = stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
-    if (!size_reached) drain_half(static_cast<int>(halves_drained_ & 1));
+    // The last half goes into the ring only when it fits: a ring the reader has not emptied keeps
+    // its unread bytes rather than having them overwritten.
+    if (!size_reached && fill() + half_size <= ring_size) drain_half(static_cast<int>(halves_drained_ & 1));
     if (trace_mode_ == 3) rearm(0);
     running_.store(false, std::memory_order_release);
 }

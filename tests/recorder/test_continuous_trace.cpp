@@ -411,6 +411,27 @@ TEST_F(ContTrace, K1g2gFileReceivesTheHalves) {
     EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + data.size()), data);
 }
 
+TEST_F(ContTrace, K1g2gFinalHalfNeverOverwritesUnreadRingData) {
+    connect(kQv2Fx);
+    begin(2);
+    // 255 halves: the ring holds 0x1FE000 bytes and the thread waits for the reader.
+    const auto first = pattern(0x1FE000, 61);
+    produce_drained(first, 0x1000, 0x2000);
+    std::vector<uint8_t> got(1024);
+    uint32_t kb = 0;
+    trace->read_ring(got.data(), 1, &kb);
+    ASSERT_EQ(kb, 1u);
+    // One KB of room: the thread takes the next half, the ring is all but full.
+    const auto second = pattern(0x2000, 67);
+    produce_drained(second, 0x1000, 0x2000, first.size());
+    trace->stop(nullptr);
+    const auto rest = read_all();
+    got.insert(got.end(), rest.begin(), rest.end());
+    // 256 halves reached the ring; the half open at the stop stayed in the device.
+    EXPECT_EQ(got.size(), 0x200000u);
+    EXPECT_EQ(got, delivered());
+}
+
 TEST_F(ContTrace, K1g2gWrapDropsAStretchAndRestartsTheFifo) {
     connect(kQv2Fx);
     begin(2);
