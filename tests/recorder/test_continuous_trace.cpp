@@ -467,6 +467,22 @@ TEST_F(ContTrace, K1g2gGapLimitStopsAfterTheWrap) {
     EXPECT_EQ(ts.num_trace_gaps, 1u);
 }
 
+TEST_F(ContTrace, K1g2gSuspendReportCountsAGapInSuspendMode) {
+    connect(kQv2Fx);
+    begin(3, {0, 0, 1});
+    const auto data = pattern(0x2000 + 0x100, 12);
+    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_TRUE(eventually([&] { return trace->produced() >= 0x2000; }));
+    // The device reports a suspension (bit 1 of 0xF0000470) while the FIFO makes no progress.
+    sim().poke(0xF0000470, 2);
+    ASSERT_TRUE(eventually([&] { return !trace->running(); }));
+    uint32_t state = 0;
+    zeptrl_trace_state_st ts{};
+    EXPECT_EQ(trace->get_state(&state, &ts), 0);
+    EXPECT_EQ(ts.num_trace_gaps, 1u);
+    trace->stop(nullptr);
+}
+
 TEST_F(ContTrace, K1g2gOverflowInSuspendModeIsAnUnknownError) {
     connect(kQv2Fx);
     begin(3);
