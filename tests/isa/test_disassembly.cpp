@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "isa/disasm_decoder.h"
 
@@ -23,6 +24,11 @@ protected:
 
     DisasmDecoder decoder{ISA_VERSION_DEFAULT};
 };
+
+// The printer table is usable at compile time, so it is constant-initialised: it exists before
+// any code of the library runs.
+static_assert(std::string_view(zept::g_format_printers[163].text) == "%s %s [A%u+]%u");
+static_assert(zept::g_format_printers[196].operands[1] == zept::PrintOperand::ra);
 
 struct TextCase {
     uint32_t word;
