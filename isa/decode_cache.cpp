@@ -1,6 +1,7 @@
 #include "decode_cache.h"
 
 #include <bit>
+#include <cstring>
 
 namespace zept {
 
@@ -44,8 +45,9 @@ void DecodeCache::build(const InstructionBlock& block)
         slot.base = static_cast<uint32_t>(ids_.size());
         slot.mask = mask;
         slot.shift = static_cast<uint8_t>(shift);
-        slot.ext_mask = ext_mask;
-        slot.ext_shift = static_cast<uint8_t>(std::bit_width(mask));
+        const auto ext_shift = static_cast<uint32_t>(std::bit_width(mask));
+        slot.ext_mask = ext_mask << ext_shift;
+        slot.ext_rotate = static_cast<uint8_t>((16 - ext_shift) & 31);
         for (uint32_t ext = 0; ext <= ext_mask; ++ext)
             for (uint32_t key = 0; key <= mask; ++key)
                 ids_.push_back(static_cast<uint16_t>(block.lookup(op1 | (key << shift) | (ext << 16))));
@@ -56,6 +58,15 @@ void DecodeCache::build(const InstructionBlock& block)
         entry.record = block.record_by_id(id);
         entry.plans[0] = make_decode_plan(*entry.record, id, 2);
         entry.plans[1] = make_decode_plan(*entry.record, id, 4);
+        const char* mnemonic = entry.record->mnemonic != nullptr ? entry.record->mnemonic : "";
+        const std::size_t length = std::strlen(mnemonic);
+        std::memset(entry.mnemonic, 0, sizeof entry.mnemonic);
+        if (length < sizeof entry.mnemonic) {
+            std::memcpy(entry.mnemonic, mnemonic, length);
+            entry.mnemonic_length = static_cast<uint8_t>(length);
+        } else {
+            entry.mnemonic_length = Entry::long_mnemonic;
+        }
     }
 }
 

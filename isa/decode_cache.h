@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -35,15 +36,20 @@ public:
         const Slot& slot = slots_[word & 0xFF];
         if (slot.ask_block)
             return block_->lookup(word);
-        const uint32_t index = slot.base + ((word >> slot.shift) & slot.mask) +
-                               (((word >> 16) & slot.ext_mask) << slot.ext_shift);
+        const uint32_t index = slot.base + (std::rotr(word, slot.shift) & slot.mask) +
+                               (std::rotr(word, slot.ext_rotate) & slot.ext_mask);
         return ids_[index];
     }
 
-    // A record with the decoder's plans for its 2-byte and 4-byte words.
+    // A record with the decoder's plans for its 2-byte and 4-byte words, and its mnemonic padded
+    // with NULs to 16 bytes for the printers (which copy it whole).
     struct Entry {
+        static constexpr uint8_t long_mnemonic = 0xFF;  // mnemonic_length of a mnemonic of 16 or more
+
         const Instruction* record;
-        DecodePlan plans[2];  // [0] for 2-byte words, [1] for 4-byte words
+        DecodePlan plans[2];      // [0] for 2-byte words, [1] for 4-byte words
+        char mnemonic[16];
+        uint8_t mnemonic_length;  // or long_mnemonic: then only `record` holds it whole
     };
 
     // The entry of `id`: its record as InstructionBlock::record_by_id answers it (the id-0 record
@@ -60,9 +66,9 @@ private:
     struct Slot {
         uint32_t base = 0;       // first index of the opcode byte's run in ids_ (0: the id-0 run)
         uint32_t mask = 0;       // key mask after the shift (0 for a leaf or a byte without entry)
-        uint32_t ext_mask = 0;   // 3 for the co-processor bytes, else 0
-        uint8_t shift = 0;       // right shift that cuts the key
-        uint8_t ext_shift = 0;   // position of the co-processor bits in the run index
+        uint32_t ext_mask = 0;   // the co-processor bits' place above the key (0 for other bytes)
+        uint8_t shift = 0;       // right shift (as a rotation) that brings the key to bit 0
+        uint8_t ext_rotate = 0;  // rotation that brings word bits 16-17 above the key
         bool ask_block = false;  // the key layout does not fit a run: ask the block itself
     };
 

@@ -43,7 +43,7 @@ Decoder::~Decoder() = default;
 
 int Decoder::instruction_size(uint32_t word) const
 {
-    return (word & 1) != 0 ? 4 : 2;
+    return 2 + 2 * static_cast<int>(word & 1);  // 4 when bit 0 is set, else 2
 }
 
 void Decoder::decode(uint64_t code)
@@ -54,7 +54,7 @@ void Decoder::decode(uint64_t code)
     size_ = instruction_size(w);
     const DecodeCache::Entry& entry = cache_.entry(id);
     // 1 on the 32-bit path (size 4), 0 on the 16-bit one; taken arithmetically, since sizes
-    // alternate unpredictably.
+    // alternate unpredictably and a branch on them would be mispredicted often.
     const auto wide = static_cast<uint32_t>(size_ >> 2) & 1;
     const DecodePlan& plan = entry.plans[wide];
     const uint32_t wide_mask = 0xFu * wide;

@@ -96,6 +96,8 @@ protected:
 
     DecodedInstruction& decoded_record() { return decoded_; }
     char* text_buffer() { return text_; }
+    // The decode cache's entry of the last decoded word's id (its record and padded mnemonic).
+    const DecodeCache::Entry& decoded_entry() const { return cache_.entry(static_cast<int>(decoded_.id)); }
 
 private:
     std::unique_ptr<InstructionBlock> block_;
