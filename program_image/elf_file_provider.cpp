@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+
+#include "isa/disasm_decoder.h"
+#include "zept_types.h"
 
 namespace zept {
 
@@ -147,6 +151,47 @@ std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functio
     return records;
 }
 
+// Marks every record that a direct call or branch from another function reaches: each
+// instruction of each function is decoded once; a target outside its own function marks the last
+// record starting at or below the target when the target lies below that record's end.
+void CZeptElfFileLoaderOv::mark_reached(const std::vector<WalkRecord>& records, std::vector<bool>& reached)
+{
+    DisasmDecoder decoder(ISA_VERSION_DEFAULT);
+    decoder.set_version(ISA_VERSION_DEFAULT);
+    for (const WalkRecord& record : records) {
+        uint32_t available = 0;
+        const uint8_t* image = loader_->image_pointer(record.start, &available);
+        if (image == nullptr)
+            continue;
+        // The walk stays inside the function and inside the segment's image.
+        const uint64_t end = std::min<uint64_t>(record.end, uint64_t{record.start} + available);
+        for (uint64_t address = record.start; address < end;) {
+            const uint32_t offset = static_cast<uint32_t>(address - record.start);
+            uint64_t word = 0;
+            for (uint32_t i = std::min<uint32_t>(4, available - offset); i-- > 0;)
+                word = (word << 8) | image[offset + i];
+            decoder.decode(word);
+            const int size = decoder.size();
+            int type = 0, displacement = 0;
+            bool absolute = false;
+            if (decoder.get_flow_info(type, displacement, absolute) &&
+                (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_BRANCH)) {
+                const uint32_t target = absolute ? static_cast<uint32_t>(displacement)
+                                                 : static_cast<uint32_t>(address) + static_cast<uint32_t>(displacement);
+                if (target < record.start || target > record.end) {
+                    auto after = std::upper_bound(records.begin(), records.end(), target,
+                                                  [](uint32_t t, const WalkRecord& r) { return t < r.start; });
+                    if (after != records.begin() && target < std::prev(after)->end)
+                        reached[std::prev(after) - records.begin()] = true;
+                }
+            }
+            if (size != 2 && size != 4)
+                break;
+            address += static_cast<uint64_t>(size);
+        }
+    }
+}
+
 bool CZeptElfFileLoaderOv::scan_entry_functions()
 {
     entry_functions_.clear();
@@ -163,6 +208,19 @@ bool CZeptElfFileLoaderOv::scan_entry_functions()
     if (duplicates > 0) {
         std::stable_sort(records.begin(), records.end(), by_start);
         records.resize(records.size() - duplicates);
+    }
+
+    std::vector<bool> reached(records.size(), false);
+    mark_reached(records, reached);
+
+    // The entry functions: every record not reached, as get_code_symbol reports it.
+    for (std::size_t i = 0; i < records.size() && entry_functions_.size() < ENTRY_FUNCTION_LIMIT; ++i) {
+        if (reached[i])
+            continue;
+        SymbolInfo entry{};
+        get_code_symbol(records[i].start, 0, &entry, nullptr);
+        if (entry.size != 0)
+            entry_functions_.push_back(entry);
     }
     return duplicates > 0;
 }

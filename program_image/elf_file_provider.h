@@ -53,6 +53,7 @@ private:
     // Fills the entry-function table; returns true when duplicate function starts were found.
     bool scan_entry_functions();
     std::vector<WalkRecord> walk_functions();
+    void mark_reached(const std::vector<WalkRecord>& records, std::vector<bool>& reached);
 
     std::unique_ptr<ElfLoader> loader_;
     std::string file_name_;

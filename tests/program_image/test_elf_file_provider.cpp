@@ -2,7 +2,9 @@
 // reads at a segment's end, load texts, segments at their virtual addresses.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "elf_fixture.h"
@@ -191,6 +193,53 @@ TEST(ElfFileProvider, FileWithoutFunctionsHasNoEntryFunctions)
     const SymbolInfo* table = nullptr;
     provider.get_entry_functions(&count, &table);
     EXPECT_EQ(count, 0u);
+}
+
+// A 32-bit CALL (0x6D) or J (0x1D) of the traced architecture from `from` to `to`.
+uint32_t flow_word(uint8_t opcode, uint32_t from, uint32_t to)
+{
+    const uint32_t v = ((to - from) >> 1) & 0xFFFFFF;
+    return opcode | (((v >> 16) & 0xFF) << 8) | ((v & 0xFFFF) << 16);
+}
+
+// Functions of 0x20 bytes each, 0x40 apart, filled with 16-bit words 0 behind their flow words:
+// main calls a, the middle of the last function and (indirectly) i; a branches to b; r calls
+// itself. Entry functions: main, r and i.
+TEST(ElfFileProvider, EntryFunctionsAreThoseNoOtherFunctionReaches)
+{
+    const uint32_t main_ = 0x80000000, a = 0x80000040, b = 0x80000080, r = 0x800000C0, i = 0x80000100,
+                   last = 0x80000140;
+    std::map<uint32_t, std::vector<uint32_t>> words = {
+        {main_, {flow_word(0x6D, main_, a), 0x0000002D, flow_word(0x6D, main_ + 8, last + 0x10)}},
+        {a, {flow_word(0x1D, a, b)}},
+        {r, {flow_word(0x6D, r, r)}},
+    };
+    std::string s = ".section .text,\"ax\"\n";
+    for (uint32_t at = 0x80000000; at < 0x80000180; at += 4) {
+        const uint32_t function = at & ~0x3Fu;
+        const uint32_t k = (at - function) / 4;
+        const auto it = words.find(function);
+        const uint32_t word = it != words.end() && k < it->second.size() ? it->second[k] : 0;
+        s += ".long " + std::to_string(word) + "\n";
+    }
+    s += symbol_line("main", "function", main_, 0x20) + symbol_line("a", "function", a, 0x20) +
+         symbol_line("b", "function", b, 0x20) + symbol_line("r", "function", r, 0x20) +
+         symbol_line("i", "function", i, 0x20) + symbol_line("last", "function", last, 0x20);
+    test::TempDir dir;
+    const std::string path = build_elf(dir, "entries", {s}, test::two_segment_script(0x80000000, 0x70000000));
+    CZeptElfFileLoaderOv provider;
+    char text[256] = "";
+    ASSERT_EQ(provider.load(path.c_str(), text, sizeof text), 0);
+    uint32_t count = 0;
+    const SymbolInfo* table = nullptr;
+    provider.get_entry_functions(&count, &table);
+    std::vector<std::string> names;
+    for (uint32_t k = 0; k < count; ++k) {
+        names.push_back(table[k].name);
+        EXPECT_EQ(table[k].flags, 7);
+        EXPECT_EQ(table[k].size, 0x20u);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"main", "r", "i"}));
 }
 
 }  // namespace
