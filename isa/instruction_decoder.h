@@ -72,7 +72,8 @@ public:
     }
 
     // Rebuilds the instruction tables for `isa_version` (see InstructionBlock::setup_instructions;
-    // an unknown version ends the process). The last decoded record keeps its fields.
+    // an unknown version ends the process). The last decoded record keeps its fields; its record
+    // pointer moves to the rebuilt tables' record of the same id.
     void set_version(int isa_version);
 
     // The mnemonic the decode maps name under opcode byte `op1` and secondary key `key` used as is
@@ -94,7 +95,6 @@ protected:
     // starts with an empty record pointing at the id-0 record and an empty text.
     explicit Decoder(int isa_version);
 
-    DecodedInstruction& decoded_record() { return decoded_; }
     char* text_buffer() { return text_; }
     // The decode cache's entry of the last decoded word's id (its record and padded mnemonic).
     const DecodeCache::Entry& decoded_entry() const { return cache_.entry(static_cast<int>(decoded_.id)); }
