@@ -412,6 +412,22 @@ void ElfLoader::AddressIndex::build(const std::vector<ElfSymbol>& list)
         if (i + 1 < list.size() && symbol_end(list[i]) > list[i + 1].address)
             disjoint = false;
     }
+    buckets.clear();
+    shift = 0;
+    if (!list.empty()) {
+        const uint64_t span = uint64_t{starts.back()} - starts.front();
+        while ((span >> shift) >= std::max<uint64_t>(list.size(), 1))
+            ++shift;
+        const uint32_t count = static_cast<uint32_t>(span >> shift) + 2;
+        buckets.resize(count);
+        uint32_t i = 0;
+        for (uint32_t j = 0; j < count; ++j) {
+            const uint64_t bound = starts.front() + (uint64_t{j} << shift);
+            while (i < starts.size() && starts[i] < bound)
+                ++i;
+            buckets[j] = i;
+        }
+    }
     tree.clear();
     leaves = 0;
     if (disjoint)
@@ -424,6 +440,19 @@ void ElfLoader::AddressIndex::build(const std::vector<ElfSymbol>& list)
         tree[leaves + i] = symbol_end(list[i]);
     for (std::size_t n = leaves - 1; n >= 1; --n)
         tree[n] = std::max(tree[2 * n], tree[2 * n + 1]);
+}
+
+uint32_t ElfLoader::AddressIndex::count_at_or_below(uint32_t address) const
+{
+    if (starts.empty() || address < starts.front())
+        return 0;
+    if (address >= starts.back())
+        return static_cast<uint32_t>(starts.size());
+    const uint32_t j = (address - starts.front()) >> shift;
+    // Every start of bucket j lies in [front + (j << shift), front + ((j + 1) << shift)).
+    auto first = starts.begin() + buckets[j];
+    auto last = starts.begin() + buckets[j + 1];
+    return static_cast<uint32_t>(std::upper_bound(first, last, address) - starts.begin());
 }
 
 int64_t ElfLoader::AddressIndex::first_above(uint32_t lo, uint32_t hi, uint64_t address) const
@@ -496,10 +525,10 @@ bool ElfLoader::search(const std::vector<ElfSymbol>& list, const AddressIndex& i
         found = cursor;
     } else {
         // Entries above the last one starting at or below the address cannot hold it.
-        auto past = std::upper_bound(index.starts.begin(), index.starts.end(), address);
-        if (past == index.starts.begin())
+        const uint32_t at_or_below = index.count_at_or_below(address);
+        if (at_or_below == 0)
             return miss();
-        const uint32_t last = static_cast<uint32_t>(past - index.starts.begin()) - 1;
+        const uint32_t last = at_or_below - 1;
         if (index.disjoint) {
             // At most one entry holds the address: the walk would meet no other.
             found = holds(last) ? static_cast<int64_t>(last) : -1;

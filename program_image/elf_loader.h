@@ -146,6 +146,13 @@ private:
     // one entry holds an address and the tree is not needed.
     struct AddressIndex {
         std::vector<uint32_t> starts;  // the entries' addresses, ascending
+        // Buckets of equal address width over [starts.front(), starts.back()]: bucket j begins at
+        // the first entry whose start lies at or above starts.front() + (j << shift), so that a
+        // search looks only inside one bucket.
+        std::vector<uint32_t> buckets;
+        uint32_t shift = 0;
+        // Number of entries whose start is at or below `address` (0 when none is).
+        uint32_t count_at_or_below(uint32_t address) const;
         bool disjoint = true;          // no two entries hold a common address
         std::vector<uint64_t> tree;    // max of the ends over each node's range; leaves at [leaves..)
         uint32_t leaves = 0;
