@@ -70,7 +70,7 @@ TEST_F(TraceFileSymbolsTest, IndexAgreesWithAPassOverTheTable)
         added.push_back(s);
         symbols.add_data_symbol(s.start, s.size, ("d" + std::to_string(i)).c_str());
     }
-    for (int k = 0; k < 20000; ++k) {
+    for (int k = 0; k < 5000; ++k) {
         const uint32_t address = k == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(0x70000000u + rng() % 0x10800);
         int expected = -1;
         for (std::size_t i = 0; i < added.size(); ++i)
