@@ -157,7 +157,7 @@ double seconds_of_nibble_pass(const std::vector<uint8_t>& bytes)
 void BM_Decode(benchmark::State& state, uint32_t device)
 {
     const Stream& s = stream_for(device);
-    std::unique_ptr<CZeptDecoder> decoder = zept::test::make_decoder_for_device(device, 0);
+    std::unique_ptr<CZeptDecoder> decoder = zept::make_decoder_for_device(device, 0);
     decoder->init(0, device, 0x08080808, 0x1B, 0, 1, nullptr);
     const uint32_t block = decoder->block_size();
     const std::size_t blocks = (s.bytes.size() + block - 1) / block;

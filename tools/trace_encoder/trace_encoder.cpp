@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "trace_decoding/trace_decoder_k1g.h"
-#include "trace_decoding/trace_decoder_k2g.h"
-#include "trace_decoding/trace_decoder_k3g.h"
-#include "device_catalogue.h"
 
 namespace zept::test {
 
@@ -83,18 +79,6 @@ struct Payload {
 };
 
 }  // namespace
-
-std::unique_ptr<CZeptDecoder> make_decoder_for_device(uint32_t device_type, uint8_t mini)
-{
-    const uint32_t version = device_zept_version(device_type, mini) & 0xFF00;
-    if (version == 0x300)
-        return std::make_unique<CZeptDecoderK1g>();
-    if (version == 0x400)
-        return std::make_unique<CZeptDecoderK2g>();
-    if (device_type == 0x1021E083u)
-        return std::make_unique<CZeptDecoderK3gQv3Fa>();
-    return std::make_unique<CZeptDecoderK3g>();
-}
 
 TdrEncoder::TdrEncoder(uint32_t device_type, uint8_t mini)
     : tables_(make_decoder_for_device(device_type, mini)), slots_(message_definition_count)

@@ -23,15 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "trace_decoding/decoder_factory.h"
 #include "trace_decoding/raw_message.h"
 #include "trace_decoding/trace_decoder.h"
 
 namespace zept::test {
-
-// Returns a new decoder of the class that the message list chooses for the device (by its trace
-// module version: 0x3xx generation 1, 0x4xx generation 2, else generation 3, the QV3Fx A-step
-// variant for the id 0x1021E083), not yet initialised. Never null; the caller owns it.
-std::unique_ptr<CZeptDecoder> make_decoder_for_device(uint32_t device_type, uint8_t mini);
 
 // One item of a trace stream.
 struct TraceItem {
