@@ -1,0 +1,264 @@
+// Status and call tracking: links status messages per observation point and derives interrupt
+// state and virtual machine from CPU status words; keeps a call stack per core to pair returns
+// with calls, marks short calls, names the function that really returned and computes the call
+// depth of every program-trace message.
+#include <cstring>
+
+#include "message_list.h"
+
+namespace zept {
+
+namespace {
+
+constexpr uint8_t kind_ip = 49;
+constexpr uint8_t kind_ip_call = 50;
+constexpr uint8_t kind_ip_return = 53;
+constexpr uint8_t kind_ip_increment = 52;
+constexpr uint8_t kind_status = 176;
+constexpr uint8_t class_cpu = 192;
+
+}  // namespace
+
+void MessageList::link_status_messages()
+{
+    int32_t last[256];
+    std::memset(last, 0xFF, sizeof last);
+    const bool gen3 = generation_ >= 3;
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        FlowRecord& f = flow_[j];
+        if ((!gen3 && m.msg_kind == raw_kind_end_of_trace) || m.msg_kind == raw_kind_restart) {
+            std::memset(last, 0xFF, sizeof last);
+            continue;
+        }
+        const bool status = m.msg_kind == kind_status;
+        if (status) {
+            f.related = last[m.source];
+            last[m.source] = static_cast<int32_t>(j);
+            f.vm = 255;
+        }
+        if (m.source < 192 || m.source > 207)
+            continue;
+        OpointSlot& e = opoint_slots_[m.source - 192];
+        if (status) {
+            uint32_t ignored = 0;
+            if (gen3) {
+                if (m.value_b & 0xF)
+                    f.flags |= FLOW_IN_ISR;
+                e.vm = static_cast<uint8_t>((m.value_b >> 5) & 7);
+                ignored = 0xE000;
+            } else {
+                if (m.value_b & 8)
+                    f.flags |= FLOW_IN_ISR;
+                ignored = 0x700;
+            }
+            if (post_processing_ && f.related >= 0 && ((m.value_b ^ raw_[f.related].value_b) & ~ignored) == 0)
+                f.flags |= FLOW_HIDDEN;
+        }
+        f.vm = e.vm;
+    }
+}
+
+void MessageList::mark_cft_record(uint32_t k, uint32_t j)
+{
+    const RawMessage& m = raw_[j];
+    FlowRecord& f = flow_[j];
+    if (m.msg_kind == kind_ip) {
+        if (m.value_b != 0) {
+            f.flags |= FLOW_CFT;
+            if (opoint_slots_[k].cft_unconditional && f.flow_type == 0)
+                f.flow_type = ZEPTDL_FIT_CALL;
+        }
+    } else if (m.msg_kind >= kind_ip_call && m.msg_kind <= kind_ip_return) {
+        f.flags |= FLOW_CFT;
+    }
+}
+
+void MessageList::track_calls(uint32_t k)
+{
+    const OpointSlot& slot = opoint_slots_[k];
+    const uint8_t p = slot.opoint;
+    if (!first_of_opoint(k))
+        return;
+    // One WCED mark since the last reset (on any core tracked so far) keeps depths off.
+    bool may_run = error_counters_.wced == 0;
+    CallStack& cs = call_stacks_[k];
+    cs.bottom = CallStack::start;
+    cs.top = CallStack::start;
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        if (m.msg_class != class_cpu || m.source != p)
+            continue;
+        if (slot.cft_on)
+            mark_cft_record(k, j);
+        if (!may_run)
+            continue;
+        const FlowRecord& f = flow_[j];
+        switch (f.flow_type) {
+        case 0:
+            // A flow message after the trace start that could not be reconstructed: the depths
+            // would be wrong from here on.
+            if ((m.msg_kind == kind_ip || m.msg_kind == kind_ip_increment) &&
+                j >= static_cast<uint32_t>(slot.first_index) && !(f.flags & FLOW_CFT))
+                may_run = false;
+            break;
+        case ZEPTDL_FIT_CALL:
+        case ZEPTDL_FIT_CALLI: push_call(k, j); break;
+        case ZEPTDL_FIT_RET:
+            if (f.flags & FLOW_CFT)
+                pop_cft_return(k, j);
+            else
+                pop_flow_return(k, j);
+            break;
+        default: break;
+        }
+    }
+    if (!may_run)
+        return;
+
+    int32_t depth = CallStack::start;
+    cs.min_depth = CallStack::start;
+    cs.isr_depth = 0;
+    bool isr = false;
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        if (m.msg_class != class_cpu || m.source != p)
+            continue;
+        FlowRecord& f = flow_[j];
+        if (m.msg_kind == kind_status) {
+            if (!isr && (f.flags & FLOW_IN_ISR)) {
+                isr = true;
+                cs.isr_depth = depth;
+            } else if (isr && !(f.flags & FLOW_IN_ISR)) {
+                isr = false;
+                cs.isr_depth = 0;
+            }
+        }
+        if (isr)
+            f.isr_base_depth = static_cast<int16_t>(cs.isr_depth);
+        const bool call = f.flow_type == ZEPTDL_FIT_CALL || f.flow_type == ZEPTDL_FIT_CALLI;
+        if (f.flags & FLOW_CFT) {
+            if ((m.msg_kind == kind_ip || m.msg_kind == kind_ip_call) && call) {
+                f.call_depth = static_cast<int16_t>(depth);
+                if (!(f.flags & FLOW_SHORT_CALL))
+                    ++depth;
+            } else if (m.msg_kind == kind_ip_return) {
+                f.call_depth = static_cast<int16_t>(depth);
+                --depth;
+            }
+        } else {
+            f.call_depth = static_cast<int16_t>(depth);
+            if (call)
+                ++depth;
+            else if (f.flow_type == ZEPTDL_FIT_RET)
+                --depth;
+        }
+        if (depth < 1 || depth > CallStack::entries - 1)
+            break;
+        if (depth < cs.min_depth)
+            cs.min_depth = depth;
+        if (f.flags & FLOW_STACK_ERROR)
+            break;
+    }
+}
+
+void MessageList::push_call(uint32_t k, uint32_t j)
+{
+    CallStack& cs = call_stacks_[k];
+    if (cs.top == 0)
+        return;
+    const int32_t t = cs.top;
+    cs.top = t + 1;
+    if (cs.top == CallStack::entries) {
+        flow_[j].flags |= FLOW_STACK_ERROR;
+        cs.top = 0;
+        return;
+    }
+    cs.call_ip[t] = raw_[j].value_b;
+    cs.call_target[t] = flow_[j].target;
+    cs.call_index[t] = j;
+}
+
+void MessageList::pop_cft_return(uint32_t k, uint32_t j)
+{
+    CallStack& cs = call_stacks_[k];
+    FlowRecord& f = flow_[j];
+    if (cs.top == 0)
+        return;
+    const uint32_t key = static_cast<uint32_t>(raw_[j].data);
+    int32_t i = -1;
+    for (int32_t t = cs.top - 1; t >= cs.bottom; --t) {
+        if (cs.call_ip[t] == key) {
+            i = t;
+            break;
+        }
+    }
+    if (i < 0) {
+        if (cs.bottom == 0) {
+            f.flags |= FLOW_STACK_ERROR;
+            cs.top = 0;
+        } else {
+            --cs.bottom;  // a return from a function entered before the trace began
+            cs.top = cs.bottom;
+        }
+        return;
+    }
+    if (opoint_slots_[k].cft_field_a != 0) {
+        // Calls above the matched one returned without their own return being traced.
+        for (int32_t t = cs.top - 1; t > i; --t) {
+            FlowRecord& c = flow_[cs.call_index[t]];
+            if (c.flags & FLOW_CFT)
+                c.flags |= FLOW_SHORT_CALL;
+        }
+        const uint32_t name = flow_[cs.call_index[i]].function_name;
+        if (name != 0) {
+            for (int32_t t = i - 1; t > cs.bottom; --t) {
+                FlowRecord& c = flow_[cs.call_index[t]];
+                if (!(c.flags & FLOW_CFT) || c.function_name != name)
+                    break;
+                c.flags |= FLOW_SHORT_CALL;
+                i = t;
+            }
+        }
+    }
+    if (cs.call_target[i] != 0) {
+        CodeSymbol called{};
+        if (code_ != nullptr)
+            code_->get_code_symbol(static_cast<uint8_t>(k), cs.call_target[i], 4, called, nullptr, nullptr);
+        if (f.function_name != names_.intern(called.name)) {
+            const uint32_t c = cs.call_index[i];
+            if (c >= j) {
+                f.flags |= FLOW_STACK_ERROR;
+                cs.top = 0;
+                return;
+            }
+            if (!(flow_[c].flags & FLOW_SHORT_CALL))
+                flow_[c].callee_name = f.function_name != 0 ? f.function_name : names_.unknown_function();
+        }
+    }
+    cs.top = i;
+}
+
+void MessageList::pop_flow_return(uint32_t k, uint32_t j)
+{
+    // Outside call-flow mode a return carries no return address to match, and the pushed entries
+    // hold byte counts: a return simply ends the newest pending call. A return with no call
+    // pending moves the bottom down (a function entered before the trace began); below entry 0
+    // the stack stops with an error.
+    CallStack& cs = call_stacks_[k];
+    if (cs.top == 0)
+        return;
+    if (cs.top > cs.bottom) {
+        --cs.top;
+        return;
+    }
+    if (cs.bottom == 0) {
+        flow_[j].flags |= FLOW_STACK_ERROR;
+        cs.top = 0;
+        return;
+    }
+    --cs.bottom;
+    cs.top = cs.bottom;
+}
+
+}  // namespace zept

@@ -1,0 +1,489 @@
+// Program-flow reconstruction: for every program-trace message of a core, the instruction that
+// ended the reported sequence, the sequence's first address, the flow type and target of that
+// instruction and the covering function, worked out from the traced program's code; defects
+// become the error marks WCED, EDEM and EIAA.
+#include "message_list.h"
+
+namespace zept {
+
+namespace {
+
+// The BROM window: 0x8FFE0000-0x8FFFFFFF and its alias 0xAFFE0000-0xAFFFFFFF.
+bool in_brom_window(uint32_t a) { return (a & 0xDFFE0000u) == 0x8FFE0000u; }
+
+// True for the DEBUG instruction a debugger writes into target memory: 16-bit, 32-bit, or (with
+// `only_low` clear) 16-bit in the upper halfword.
+bool is_debug_instruction(uint32_t w, bool only_low)
+{
+    if ((w & 0xF0FFu) == 0xA000u)
+        return true;
+    if ((w & 0x0FC000FFu) == 0x0100000Du)
+        return true;
+    return !only_low && (w & 0x8000u) != 0 && (w & 0xF0FF0000u) == 0xA0000000u;
+}
+
+constexpr uint8_t kind_ip = 49;
+constexpr uint8_t kind_ip_call = 50;
+constexpr uint8_t kind_ip_end = 51;
+constexpr uint8_t kind_ip_increment = 52;
+constexpr uint8_t kind_ip_return = 53;
+constexpr uint8_t kind_status = 176;
+constexpr uint8_t class_cpu = 192;
+
+}  // namespace
+
+bool MessageList::is_ptu_record(uint32_t j, uint8_t opoint) const
+{
+    return raw_[j].msg_class == class_cpu && raw_[j].source == opoint;
+}
+
+bool MessageList::first_of_opoint(uint32_t k) const
+{
+    for (uint32_t e = 0; e < k; ++e) {
+        if (opoint_slots_[e].opoint == opoint_slots_[k].opoint)
+            return false;
+    }
+    return true;
+}
+
+void MessageList::code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l)
+{
+    l.clear();
+    if (code_ != nullptr)
+        code_->get_code_symbol(static_cast<uint8_t>(k), address, length, l.symbol, &l.code, &l.provider_code);
+}
+
+bool MessageList::read_code(uint32_t k, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code)
+{
+    code = provider_code = 0;
+    return code_ != nullptr && code_->read_code(static_cast<uint8_t>(k), address, length, code, provider_code);
+}
+
+int MessageList::decode(uint64_t code, int& type, int& offset, bool& absolute, bool& is_flow)
+{
+    const int size = classifier_->decode(code);
+    type = ZEPTDL_FIT_NONE;
+    offset = 0;
+    absolute = false;
+    is_flow = classifier_->get_flow_info(type, offset, absolute);
+    if (!is_flow)
+        type = ZEPTDL_FIT_NONE;
+    return size;
+}
+
+void MessageList::reconstruct_core_flow(uint32_t k)
+{
+    OpointSlot& slot = opoint_slots_[k];
+    const uint8_t p = slot.opoint;
+    if (!first_of_opoint(k))
+        return;
+    int state = 0;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and its increment
+    uint32_t brom_starts = 0;
+    int64_t candidate = -1;
+    bool isr = false;
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        if (!is_ptu_record(j, p))
+            continue;
+        const RawMessage& m = raw_[j];
+        FlowRecord& f = flow_[j];
+        const uint8_t kind = m.msg_kind;
+        if (kind == raw_kind_fifo_overrun_program) {
+            state = 1;
+            continue;
+        }
+        if (state == 1 && kind == kind_ip) {
+            f.flags = FLOW_HIDDEN;
+            state = 2;
+            continue;
+        }
+        if (state == 2 && kind == kind_ip_increment) {
+            f.flags = FLOW_HIDDEN;
+            state = 0;
+            continue;
+        }
+        if (state == 2 && kind == kind_ip)
+            state = 0;
+
+        // Trace start: the first IP outside the BROM window, or the first IP at all once two IPs
+        // inside it were seen.
+        if (kind == kind_ip && m.value_b != 0 && static_cast<uint32_t>(slot.first_index) >= raw_count_) {
+            if (candidate < 0)
+                candidate = j;
+            if (!in_brom_window(m.value_b)) {
+                slot.first_index = static_cast<int32_t>(j);
+            } else if (++brom_starts > 1) {
+                slot.first_index = static_cast<int32_t>(candidate);
+            }
+        }
+        if (kind >= kind_ip && kind <= kind_ip_return)
+            reconstruct_ptu_message(k, j);
+        else if (kind == kind_status)
+            isr = (f.flags & FLOW_IN_ISR) != 0;
+        if (isr)
+            f.flags |= FLOW_IN_ISR;
+    }
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        if (is_ptu_record(j, p) && flow_[j].error_mark != 0)
+            count_flow_error(j);
+    }
+}
+
+void MessageList::reconstruct_ptu_message(uint32_t k, uint32_t j)
+{
+    const RawMessage& m = raw_[j];
+    FlowRecord& f = flow_[j];
+    const bool cft = opoint_slots_[k].cft_on != 0;
+    const int32_t prev = last_ptu_index_[k];
+    f.related = prev;
+    const uint8_t kind = m.msg_kind;
+    uint32_t start = 0, length = 0;
+    if (kind == kind_ip || kind == kind_ip_call || kind == kind_ip_return) {
+        start = m.value_b;
+    } else {
+        length = m.value_b;
+        start = prev >= 0 ? flow_[prev].target : 0;
+        f.first_address = start;
+    }
+    if (prev < 0 && start + length < 4)
+        return;
+
+    Lookup l;
+    l.clear();
+    bool ok = false;
+    switch (kind) {
+    case kind_ip: ok = cft ? locate_flow_instruction(k, j, start, kind_ip, l) : fetch_ip(k, j, start, l); break;
+    case kind_ip_call: ok = locate_flow_instruction(k, j, start, kind_ip_call, l); break;
+    case kind_ip_end: ok = reconstruct_ip_end(k, j, start, length, l); break;
+    case kind_ip_increment:
+        if (cft)
+            reconstruct_cft_increment(k, j, l);
+        else
+            ok = walk_sequence(k, j, start, length, l);
+        break;
+    case kind_ip_return: ok = locate_flow_instruction(k, j, start, kind_ip_return, l); break;
+    default: break;
+    }
+
+    if (ok) {
+        // The device's code differs from the ELF file's: for a 16-bit instruction only its own
+        // halfword counts, and a debugger's DEBUG instruction in target memory is no mismatch.
+        const uint32_t w = static_cast<uint32_t>(l.code);
+        if ((l.symbol.flags & code_symbol_has_code) && l.code != l.provider_code &&
+            ((w & 1) || ((l.code ^ l.provider_code) & 0xFFFF) != 0) && !is_debug_instruction(w, false))
+            f.error_mark = EDEM;
+        classify_sequence_end(k, j, l.code);
+    } else if (post_processing_ && prev >= 0 && flow_[prev].related < 0 && f.error_mark == EIAA &&
+               kind == kind_ip_increment && !cft) {
+        // An alignment error right after the core's first message is not reported.
+        drop_record(j);
+    }
+    if (f.error_mark == 0 && (l.symbol.flags & code_symbol_from_table)) {
+        f.function_name = names_.intern(l.symbol.name);
+        f.function_offset = f.address - l.symbol.start;
+    }
+    last_ptu_index_[k] = static_cast<int32_t>(j);
+}
+
+bool MessageList::fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l)
+{
+    code_symbol(k, a, 4, l);
+    if (!(l.symbol.flags & code_symbol_has_code))
+        return false;
+    flow_[j].address = a;
+    return true;
+}
+
+bool MessageList::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l)
+{
+    if (s == 0) {
+        l.clear();
+        return false;
+    }
+    if (n == 0)
+        return walk_empty_sequence(k, j, s, l);
+    uint32_t done = 0;  // bytes from s to the current instruction
+    for (;;) {
+        uint64_t code = 0, provider = 0;
+        if (!read_code(k, s + done, 4, code, provider)) {
+            l.clear();
+            return false;
+        }
+        const uint32_t step = (code & 1) ? 4 : 2;
+        if (done + step == n) {
+            code_symbol(k, s + done, static_cast<uint8_t>(step), l);
+            flow_[j].address = s + done;
+            return true;
+        }
+        if (done + step > n) {
+            l.clear();
+            if (!in_brom_window(s))
+                flow_[j].error_mark = EIAA;
+            return false;
+        }
+        done += step;
+    }
+}
+
+bool MessageList::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l)
+{
+    FlowRecord& f = flow_[j];
+    code_symbol(k, s, 4, l);
+    const bool has_code = (l.symbol.flags & code_symbol_has_code) != 0;
+    if (raw_[j].msg_kind == kind_ip_end) {
+        f.address = s;
+        return has_code;
+    }
+    if (!has_code)
+        return false;
+    int type = 0, offset = 0;
+    bool absolute = false, is_flow = false;
+    const int size = decode(l.code, type, offset, absolute, is_flow);
+    if (!is_flow) {
+        Lookup next;
+        code_symbol(k, s + static_cast<uint32_t>(size), 4, next);
+        if (next.symbol.flags & code_symbol_has_code) {
+            decode(next.code, type, offset, absolute, is_flow);
+            if (is_flow) {
+                f.address = s + static_cast<uint32_t>(size);
+                l = next;
+                return true;
+            }
+        }
+    }
+    // The instruction at s itself (a flow instruction, or none found after it).
+    f.address = s;
+    return true;
+}
+
+bool MessageList::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l)
+{
+    FlowRecord& f = flow_[j];
+    const int32_t prev = f.related;
+    if (opoint_slots_[k].cft_on && prev > 0 && raw_[prev].msg_kind == kind_ip) {
+        s = raw_[prev].value_b;
+        flow_[prev].target = s;
+        f.first_address = s;
+        drop_record(static_cast<uint32_t>(prev));
+        flow_[prev].function_name = 0;
+        flow_[prev].function_offset = 0;
+    }
+    if (in_brom_window(s)) {
+        f.flags = FLOW_HIDDEN;
+        return false;
+    }
+    return walk_sequence(k, j, s, n, l);
+}
+
+bool MessageList::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind, Lookup& l)
+{
+    FlowRecord& f = flow_[j];
+    const OpointSlot& slot = opoint_slots_[k];
+    // The start of the trace is not yet known, or this is it: missing code there is no error.
+    const bool excused = slot.first_index == -1 || slot.first_index == static_cast<int32_t>(j);
+    uint32_t size = 0;
+    code_symbol(k, a - 4, 4, l);
+    if (l.symbol.flags & code_symbol_has_code) {
+        const uint32_t w = static_cast<uint32_t>(l.code);
+        const uint32_t high_byte = (w >> 16) & 0xFF;
+        if ((w & 0x10001u) == 0x10001u) {
+            size = 4;  // the halfword at a - 2 cannot start an instruction that ends at a
+        } else if ((w & 0x10001u) == 0) {
+            code_symbol(k, a - 2, 2, l);
+            size = 2;
+        } else if (kind == kind_ip) {
+            const int32_t prev = f.related;
+            if (!(prev >= 0 && raw_[prev].msg_kind == kind_ip_end)) {
+                const uint32_t low = w & 0xFF;
+                const bool call32 = low == 0x6D || low == 0x61 || low == 0xED || low == 0xE1 ||
+                                    (w & 0x0F0000FFu) == 0x040000ADu;
+                if (call32 && high_byte != 0x5C) {
+                    size = 4;
+                } else if (high_byte == 0x5C) {  // the 16-bit CALL at a - 2
+                    code_symbol(k, a - 2, 2, l);
+                    size = 2;
+                }
+            }
+        } else if (kind == kind_ip_call) {
+            size = 4;
+        } else if (kind == kind_ip_return) {
+            const uint32_t ret32 = w & 0x0FC000FFu;
+            const uint32_t ret16 = w & 0xF0FF0000u;
+            if (ret32 == 0x0180000Du || ret32 == 0x00C0000Du) {
+                size = 4;
+            } else if (ret16 == 0x90000000u || ret16 == 0x70000000u) {  // 16-bit RET or FRET at a - 2
+                code_symbol(k, a - 2, 2, l);
+                size = 2;
+            }
+        }
+        if (size == 0) {
+            if (l.symbol.name != nullptr) {
+                if (a - 4 == l.symbol.start) {
+                    size = 4;
+                } else {
+                    if (a > l.symbol.start + l.symbol.size)
+                        code_symbol(k, a - 2, 2, l);
+                    const uint32_t from = l.symbol.start;
+                    Lookup walk;
+                    if (walk_sequence(k, j, from, a - from, walk)) {
+                        size = (walk.code & 0x10001u) != 0 ? 4 : 2;
+                        l = walk;
+                    } else {
+                        f.error_mark = WCED;
+                    }
+                }
+            } else if (!excused) {
+                f.error_mark = WCED;
+            }
+        }
+    } else {
+        code_symbol(k, a - 2, 2, l);
+        if (l.symbol.flags & code_symbol_has_code) {
+            if (l.code & 1)
+                f.error_mark = EIAA;  // a 32-bit instruction cannot end at a
+            else
+                size = 2;
+        } else if (!excused) {
+            f.error_mark = WCED;
+        }
+    }
+    if (size == 0)
+        return false;
+    f.address = a - size;
+    return true;
+}
+
+void MessageList::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
+{
+    FlowRecord& f = flow_[j];
+    f.first_address = 0;
+    f.address = 0;
+    f.flags |= FLOW_HIDDEN;
+    const int32_t prev = f.related;
+    if (prev <= 0)
+        return;
+    const uint8_t prev_kind = raw_[prev].msg_kind;
+    if (prev_kind != kind_ip_call && prev_kind != kind_ip_return)
+        return;
+    const uint32_t pv = raw_[prev].value_b;
+    locate_flow_instruction(k, j, pv, 0, l);
+    f.error_mark &= static_cast<uint8_t>(~WCED);
+    if (!(l.symbol.flags & code_symbol_has_code))
+        return;
+    int type = 0, offset = 0;
+    bool absolute = false, is_flow = false;
+    const int size = decode(l.code, type, offset, absolute, is_flow);
+    if (!is_flow || type != ZEPTDL_FIT_BRANCH)
+        return;
+    uint32_t a = absolute ? static_cast<uint32_t>(offset)
+                          : pv - static_cast<uint32_t>(size) + static_cast<uint32_t>(offset);
+    // The jump after the call or return leads to the call or return instruction itself.
+    for (int n = 0; n < 3; ++n) {
+        uint64_t code = 0, provider = 0;
+        if (!read_code(k, a, 4, code, provider))
+            return;
+        const int s = decode(code, type, offset, absolute, is_flow);
+        if (is_flow && (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET)) {
+            FlowRecord& p = flow_[prev];
+            p.flow_type = prev_kind == kind_ip_call ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_RET;
+            p.address = a;
+            p.flags = static_cast<uint16_t>((p.flags & ~FLOW_HIDDEN) | FLOW_CFT);
+            return;
+        }
+        a += static_cast<uint32_t>(s);
+    }
+}
+
+void MessageList::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code)
+{
+    const RawMessage& m = raw_[j];
+    FlowRecord& f = flow_[j];
+    int type = 0, offset = 0;
+    bool absolute = false, is_flow = false;
+    decode(code, type, offset, absolute, is_flow);
+    f.flow_type = ZEPTDL_FIT_NONE;
+    const int32_t prev = f.related;
+    const uint32_t prev_target = prev >= 0 ? flow_[prev].target : 0;
+    const bool cft = opoint_slots_[k].cft_on != 0;
+    switch (m.msg_kind) {
+    case kind_ip:
+        if (!cft) {
+            f.target = m.value_b;
+            break;
+        }
+        [[fallthrough]];
+    case kind_ip_increment:
+        if (is_flow) {
+            f.flow_type = static_cast<uint8_t>(type);
+            if (type == ZEPTDL_FIT_BRANCH || type == ZEPTDL_FIT_CALL)
+                f.target = absolute ? static_cast<uint32_t>(offset) : f.address + static_cast<uint32_t>(offset);
+        }
+        if (f.target == 0 && !is_flow)
+            f.target = m.msg_kind == kind_ip ? m.value_b : prev_target + m.value_b;
+        break;
+    case kind_ip_call:
+        f.target = static_cast<uint32_t>(m.data);
+        f.flow_type = is_flow && type == ZEPTDL_FIT_CALLI ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_CALL;
+        break;
+    case kind_ip_return:
+        f.flow_type = is_flow && type >= ZEPTDL_FIT_RFE && type <= ZEPTDL_FIT_RFH ? static_cast<uint8_t>(type)
+                                                                                  : uint8_t{ZEPTDL_FIT_RET};
+        break;
+    case kind_ip_end: f.target = prev_target + m.value_b; break;
+    default: break;
+    }
+}
+
+void MessageList::count_flow_error(uint32_t j)
+{
+    switch (flow_[j].error_mark) {
+    case WCED: ++error_counters_.wced; break;
+    case EDEM: ++error_counters_.edem; break;
+    case EIAA: ++error_counters_.eiaa; break;
+    case EITM: ++error_counters_.eitm; break;
+    default: break;
+    }
+}
+
+void MessageList::drop_record(uint32_t j)
+{
+    flow_[j].flags |= FLOW_HIDDEN;
+    flow_[j].error_mark = 0;
+}
+
+void MessageList::hide_empty_increments(uint32_t k)
+{
+    const OpointSlot& slot = opoint_slots_[k];
+    if (slot.cft_on)
+        return;
+    const uint32_t from = static_cast<uint32_t>(slot.first_index);
+    const uint8_t p = slot.opoint;
+    for (uint32_t j = from; j < raw_count_; ++j) {
+        if (!is_ptu_record(j, p) || raw_[j].msg_kind != kind_status)
+            continue;
+        // The nearest earlier message of the core among the nine before the status message.
+        int64_t e = -1;
+        for (uint32_t t = j; t > 0 && j - t < 9;) {
+            --t;
+            if (is_ptu_record(t, p)) {
+                e = t;
+                break;
+            }
+        }
+        if (e < 0)
+            continue;
+        FlowRecord& found = flow_[e];
+        if (raw_[e].msg_kind != kind_ip_increment || raw_[e].value_b != 0 || found.related < 0)
+            continue;
+        const uint8_t related_kind = raw_[found.related].msg_kind;
+        if (related_kind == kind_ip_increment) {
+            found.flow_type = ZEPTDL_FIT_NONE;
+            hide_record(static_cast<uint32_t>(e));
+        } else if (related_kind == kind_ip) {
+            found.flow_type = ZEPTDL_FIT_NONE;
+            hide_record(static_cast<uint32_t>(e));
+            hide_record(static_cast<uint32_t>(found.related));
+        }
+    }
+}
+
+}  // namespace zept

@@ -1,0 +1,78 @@
+// The result of post-processing for one raw message, and the per-core records that the passes
+// keep: the flow record beside every raw message, the call stack of a core and the message list's
+// table of traced cores.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zept {
+
+// FlowRecord flags.
+inline constexpr uint16_t FLOW_HIDDEN = 0x0001;       // left out of the output list
+inline constexpr uint16_t FLOW_CFT = 0x0010;          // program trace of a core in call-flow mode
+inline constexpr uint16_t FLOW_SHORT_CALL = 0x0020;   // call whose return was not traced on its own
+inline constexpr uint16_t FLOW_STACK_ERROR = 0x0040;  // call stack overflowed or went below its bottom
+inline constexpr uint16_t FLOW_IN_ISR = 0x0100;       // the core ran an interrupt service routine
+inline constexpr uint16_t FLOW_PAIRED = 0x8000;       // address-only record and its data record
+
+// Error marks of a flow record, each counted once per marked record.
+inline constexpr uint8_t WCED = 1;   // code of a flow message not available, or instruction not found
+inline constexpr uint8_t EDEM = 16;  // device code and ELF code differ at the instruction
+inline constexpr uint8_t EIAA = 32;  // instruction sizes do not add up to the reported length
+inline constexpr uint8_t EITM = 64;  // instruction type mismatch (no pass sets it)
+
+// Post-processing result of one raw message, at the same index as the message. Every field is
+// zero at the start of each post-processing run; the passes fill them.
+struct FlowRecord {
+    int64_t time_r;            // ticks on the channel's time line; -1 unknown
+    uint32_t function_offset;  // address minus the start of the covering function symbol
+    uint8_t flow_type;         // zeptdl_flow_instr_type_et of the instruction at address; 0 not found
+    uint8_t merged_flow_type;  // on an IP that absorbed the following increment: its flow type
+    uint8_t vm;                // virtual machine of the core (255 unknown); 255 on other status
+    uint8_t error_mark;        // 0 or one of WCED, EDEM, EIAA, EITM
+    uint16_t flags;            // FLOW_* bits
+    int16_t call_depth;        // call nesting level of the core at the message
+    uint32_t first_address;    // first instruction address of the reported sequence
+    uint32_t address;          // reconstructed instruction address (end of the sequence)
+    uint32_t target;           // where execution continues; context-save code on data accesses
+    int32_t related;           // raw index of the related message, -1 none
+    int16_t isr_base_depth;    // call depth at which the running interrupt service began
+    uint16_t reserved;         // 0
+    uint32_t function_name;    // id of the covering function's name in the list's name table; 0 none
+    uint32_t callee_name;      // id of the name of the function that really returned; 0 none
+};
+static_assert(sizeof(FlowRecord) == 48, "FlowRecord is a 48-byte record");
+static_assert(offsetof(FlowRecord, flags) == 16);
+static_assert(offsetof(FlowRecord, first_address) == 20);
+static_assert(offsetof(FlowRecord, related) == 32);
+static_assert(offsetof(FlowRecord, function_name) == 40);
+
+// Entry of the message list's table of traced cores, indexed by core index (0-5 for the CPU
+// points 192-197, 6 for the others).
+struct OpointSlot {
+    int32_t first_index;         // raw index of the core's trace start; -1 none yet
+    uint8_t opoint;              // CPU observation point of the slot; 0: no core here
+    uint8_t vm;                  // current virtual machine of the core; 255 unknown
+    uint8_t cft_on;              // the core's block traces program flow in call-flow mode
+    uint8_t cft_unconditional;   // that trace is unconditional
+    uint16_t cft_field_a;        // first 10-bit field of the block's call-flow set-up
+    uint16_t cft_field_b;        // second 10-bit field of that set-up
+};
+
+// Call stack of one core for call tracking. Live entries are bottom .. top - 1; both start at 128
+// so that returns from functions entered before the trace began can move the bottom down.
+struct CallStack {
+    static constexpr int32_t entries = 512;
+    static constexpr int32_t start = 128;
+
+    int32_t bottom;                 // lowest live entry
+    int32_t top;                    // next free entry; 0: the stack stopped after an error
+    int32_t isr_depth;              // call depth at which the running interrupt service began
+    int32_t min_depth;              // lowest call depth the core reached
+    uint32_t call_ip[entries];      // value B of the call record
+    uint32_t call_target[entries];  // target of the call record
+    uint32_t call_index[entries];   // raw index of the call record
+};
+
+}  // namespace zept

@@ -1,0 +1,298 @@
+// Message list: construction, set-up for the configured device and block decoding of TDR and QBRX
+// buffers into raw messages.
+#include "message_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config_regs.h"
+#include "device_catalogue.h"
+#include "opoint_helpers.h"
+#include "trace_decoding/decoder_factory.h"
+#include "trace_decoding/otgb_decoder_k1g2g.h"
+#include "trace_decoding/otgb_decoder_k3g.h"
+#include "trace_decoding/qbrx_container.h"
+#include "trace_decoding/trace_decoder.h"
+
+namespace zept {
+
+namespace {
+
+// Raw messages one QBRX block can produce at most: every frame a run of its own (the smallest
+// runs give the most records per byte), each with a restart record before it.
+constexpr uint32_t qbrx_block_room = qbrx_frames_per_block * (CZeptDecoder::block_capacity(qbrx_frame_size) + 1);
+
+}  // namespace
+
+MessageList::MessageList(std::unique_ptr<FlowClassifier> classifier)
+    : call_stacks_(new CallStack[opoint_slot_count]()), classifier_(std::move(classifier)),
+      linear_cache_(new LinearAnswer[linear_cache_size]())
+{
+    classifier_->reset_version();
+    for (OpointSlot& s : opoint_slots_)
+        s = OpointSlot{-1, 0, 255, 0, 0, 0, 0};
+}
+
+MessageList::~MessageList() = default;
+
+void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
+{
+    code_ = code;
+    config_ = &config;
+    device_type_ = config.device_type();
+    descriptor_ = config.descriptor();
+    generation_ = descriptor_->generation;
+    zept_version_ = descriptor_->zept_version;
+    cpu_count_ = descriptor_->num_cpus;
+    cpu_block_count_ = descriptor_->num_cpu_blocks;
+    mini_ = config.is_mini() ? 1 : 0;
+    classifier_->reset_version();
+
+    decoders_[0].reset();
+    decoders_[1].reset();
+    otgb_decoder_.reset();
+    auto reg = [&config](uint32_t offset) {
+        uint32_t value = 0;
+        return config.get_reg(offset, &value) ? value : 0u;
+    };
+    switch (zept_version_ & 0xFF00) {
+    case 0x300:
+        decoders_[0] = make_decoder_for_device(device_type_, mini_);
+        decoders_[0]->init(0, device_type_, reg(0x14), 0, mini_, 1, nullptr);
+        otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK1g2g>();
+        break;
+    case 0x400:
+        decoders_[0] = make_decoder_for_device(device_type_, mini_);
+        decoders_[0]->init(0, device_type_, reg(0x14), reg(0x20), mini_, 1, nullptr);
+        otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK1g2g>();
+        break;
+    default:
+        for (uint8_t c = 0; c < 2; ++c) {
+            decoders_[c] = make_decoder_for_device(device_type_, 0);
+            const uint32_t base = c == 0 ? 0 : 0x40000;
+            decoders_[c]->init(c, device_type_, reg(base + 0x14), reg(base + 0x20), 0, 1, nullptr);
+        }
+        otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK3g>();
+        break;
+    }
+    otgb_decoder_->configure(config);
+
+    for (OpointSlot& s : opoint_slots_)
+        s = OpointSlot{-1, 0, 255, 0, 0, 0, 0};
+    time_mode_ = config.get_mcx_time();
+    config.get_recbuf(&recbuf_);
+
+    const uint32_t* active = nullptr;
+    const uint32_t active_count = config.get_active_opoints(&active);
+    std::memset(opoint_param_, 0, sizeof opoint_param_);
+    for (uint32_t i = 0; i < active_count; ++i)
+        opoint_param_[active[i] & 0xFF] = config.get_opoint_param(active[i] & 0xFF);
+
+    const uint32_t blocks = std::min<uint32_t>(cpu_block_count_, opoint_slot_count);
+    if (active_count == 0) {
+        for (uint32_t j = 0; j < blocks; ++j)
+            opoint_slots_[j].opoint = static_cast<uint8_t>(192 + j);
+        return;
+    }
+    for (uint32_t j = 0; j < cpu_block_count_; ++j) {
+        uint32_t opoint = 0;
+        config.get_cpu_block_opoint(j, &opoint);
+        if (opoint < 192 || opoint > 207)
+            continue;
+        const uint32_t k = opoint_core_index(generation_, opoint);
+        if (k >= opoint_slot_count)
+            continue;
+        OpointSlot& s = opoint_slots_[k];
+        s.opoint = static_cast<uint8_t>(opoint);
+        uint8_t unconditional = 0;
+        uint16_t field_a = 0, field_b = 0;
+        s.cft_on = config.get_cpu_block_cft(j, &unconditional, &field_a, &field_b);
+        s.cft_unconditional = unconditional;
+        s.cft_field_a = field_a;
+        s.cft_field_b = field_b;
+    }
+}
+
+void MessageList::release_config() { config_ = nullptr; }
+
+void MessageList::reset()
+{
+    raw_count_ = 0;
+    output_count_ = 0;
+    std::memset(&trace_markers_, 0xFF, sizeof trace_markers_);
+    trace_markers_.num_msg = 0;
+}
+
+void MessageList::reserve_raw(uint32_t count)
+{
+    if (raw_capacity_ >= count)
+        return;
+    const uint32_t capacity = std::max(count, min_message_capacity);
+    raw_.reset();
+    raw_.reset(new RawMessage[capacity]);
+    raw_capacity_ = capacity;
+}
+
+void MessageList::assign_raw(const RawMessage* records, uint32_t count)
+{
+    reserve_raw(count);
+    if (count > 0)
+        std::memcpy(raw_.get(), records, sizeof(RawMessage) * count);
+    raw_count_ = count;
+}
+
+void MessageList::refresh_recbuf()
+{
+    if (config_ != nullptr)
+        config_->get_recbuf(&recbuf_);
+}
+
+void MessageList::append_incomplete_record(uint32_t channel, uint32_t position, uint32_t& room_left)
+{
+    if (room_left == 0 || raw_count_ >= raw_capacity_)
+        return;
+    RawMessage& m = raw_[raw_count_++];
+    m = RawMessage{};
+    m.id = raw_id_incomplete_message;
+    m.channel = static_cast<uint8_t>(channel);
+    m.msg_class = raw_class_error;
+    m.position = static_cast<uint16_t>(position & 0x7FFF);
+    --room_left;
+}
+
+void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count, uint8_t& fatal,
+                                    bool data_ends)
+{
+    const uint32_t block = mini_ ? 1024 : 4096;
+    const uint32_t blocks = (bytes + block - 1) / block;
+    // Room for everything the blocks can produce, and one incomplete last message.
+    uint64_t need = 1;
+    for (uint32_t i = 0; i < blocks; ++i)
+        need += CZeptDecoder::block_capacity(std::min(block, bytes - i * block));
+    refresh_recbuf();
+    reserve_raw(static_cast<uint32_t>(std::min<uint64_t>(need, 0xFFFFFFFFu)));
+    raw_count_ = 0;
+    fatal = 0;
+    CZeptDecoder* d = decoders_[0].get();
+    if (d == nullptr) {
+        raw_count = 0;
+        return;
+    }
+    bool carrying = false;
+    for (uint32_t i = 0; i < blocks; ++i) {
+        const uint32_t offset = i * block;
+        uint32_t length = std::min(block, bytes - offset);
+        uint32_t capacity = CZeptDecoder::block_capacity(length);
+        // A guard only: the reservation above covers every block.
+        if (raw_count_ + capacity > raw_capacity_)
+            break;
+        uint8_t carry = 0, block_end = 0, end_of_trace = 0;
+        uint32_t status = 0;
+        d->decode_block(data + offset, length, raw_.get() + raw_count_, capacity, carry, block_end, end_of_trace,
+                        status, fatal, static_cast<int32_t>(offset));
+        raw_count_ += capacity;
+        carrying = carry != 0;
+        if (fatal)
+            break;
+        if (end_of_trace) {
+            if (recbuf_.zctrl_recbuf != ZCTRL_RECBUF_FIFO_IFTG)
+                break;
+            d->reset_state();
+            carrying = false;
+        }
+    }
+    if (data_ends && carrying && !fatal) {
+        uint32_t room = raw_capacity_ - raw_count_;
+        append_incomplete_record(0, bytes - d->carry_length(), room);
+    }
+    raw_count = raw_count_;
+}
+
+void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count, uint8_t& fatal,
+                                     bool fresh, bool data_ends)
+{
+    reserve_raw(static_cast<uint32_t>(std::min<uint64_t>(uint64_t{blocks} * qbrx_block_room + 2, 0xFFFFFFFFu)));
+    refresh_recbuf();
+    raw_count_ = 0;
+    fatal = 0;
+    bool ended[2] = {false, false};
+    bool started[2] = {!fresh, !fresh};
+    bool carrying[2] = {false, false};
+    uint32_t carry_end[2] = {0, 0};
+    for (uint32_t b = 0; b < blocks && !fatal; ++b) {
+        // A guard only: the reservation above covers every block.
+        if (raw_count_ + qbrx_block_room > raw_capacity_)
+            break;
+        const uint8_t* block = data + static_cast<size_t>(b) * qbrx_block_size;
+        const uint8_t* tags = block + qbrx_tags_offset;
+        uint32_t frame = 0, run = 0;
+        uint8_t stream = 0, start = 0, restart = 0;
+        while (!fatal && qbrx_next_frame_run(tags, frame, run, stream, start, restart)) {
+            const uint32_t first = frame;
+            frame += run;
+            if (stream > 1 || decoders_[stream] == nullptr)
+                continue;
+            CZeptDecoder* d = decoders_[stream].get();
+            if (ended[stream])
+                continue;
+            if (restart && started[stream]) {
+                RawMessage& m = raw_[raw_count_++];
+                m = RawMessage{};
+                m.channel = stream;
+                m.msg_class = raw_class_control;
+                m.msg_kind = raw_kind_restart;
+                m.source = raw_source_control;
+                d->reset_state();
+                carrying[stream] = false;
+            }
+            if (!started[stream] && !start)
+                continue;
+            started[stream] = true;
+            const uint32_t offset = b * qbrx_block_size + first * qbrx_frame_size;
+            uint32_t length = run * qbrx_frame_size;
+            uint32_t capacity = CZeptDecoder::block_capacity(length);
+            uint8_t carry = 0, block_end = 0, end_of_trace = 0;
+            uint32_t status = 0;
+            d->decode_block(data + offset, length, raw_.get() + raw_count_, capacity, carry, block_end, end_of_trace,
+                            status, fatal, static_cast<int32_t>(offset));
+            raw_count_ += capacity;
+            carrying[stream] = carry != 0;
+            carry_end[stream] = offset + run * qbrx_frame_size;
+            if (end_of_trace) {
+                ended[stream] = true;
+                carrying[stream] = false;
+            }
+        }
+    }
+    if (data_ends && !fatal) {
+        uint32_t room = raw_capacity_ - raw_count_;
+        for (uint32_t s = 0; s < 2; ++s) {
+            if (carrying[s] && decoders_[s] != nullptr)
+                append_incomplete_record(s, carry_end[s] - decoders_[s]->carry_length(), room);
+        }
+    }
+    raw_count = raw_count_;
+}
+
+int32_t MessageList::raw_index(uint32_t output_index) const
+{
+    if (!post_processing_)
+        return output_index < raw_count_ ? static_cast<int32_t>(output_index) : -1;
+    if (output_index >= output_count_)
+        return -1;
+    return static_cast<int32_t>(output_order_[output_index]);
+}
+
+void MessageList::ensure_flow_capacity()
+{
+    if (flow_capacity_ >= raw_count_ && flow_ != nullptr)
+        return;
+    const uint32_t capacity = std::max(raw_count_, min_message_capacity);
+    flow_.reset();
+    output_order_.reset();
+    flow_.reset(new FlowRecord[capacity]);
+    output_order_.reset(new uint32_t[capacity]);
+    flow_capacity_ = capacity;
+}
+
+}  // namespace zept

@@ -1,0 +1,371 @@
+// Output filter and context-save detection: hides messages that carry nothing new or nothing
+// usable, pairs address-only data messages with the data message that completes them, writes the
+// output list, and marks the bursts of data accesses with which a core saves or restores a
+// context-save area.
+#include <algorithm>
+
+#include "message_list.h"
+#include "opoint_helpers.h"
+
+namespace zept {
+
+namespace {
+
+constexpr uint8_t class_control = 16;
+constexpr uint8_t class_time = 17;
+constexpr uint8_t class_bus_a = 160;
+constexpr uint8_t class_bus_b = 176;
+constexpr uint8_t class_cpu = 192;
+constexpr uint8_t class_cpu_data_0 = 193;
+constexpr uint8_t class_cpu_data_1 = 194;
+constexpr uint8_t class_compressed_reference = 225;
+constexpr uint8_t kind_status = 176;
+
+// A watch message of the time unit that reports watchpoint 5 (the trace buffer's fill level).
+bool is_watch5(const RawMessage& m)
+{
+    return m.msg_class == class_time &&
+           ((m.msg_kind == 160 && m.value_b == 5) || (m.msg_kind == 161 && (m.value_b & 0x20) != 0));
+}
+
+bool is_csa_kind(uint8_t kind)
+{
+    return kind == 129 || kind == 131 || kind == 133 || kind == 135 || kind == 136;
+}
+
+}  // namespace
+
+void MessageList::filter_output(bool setup)
+{
+    const bool circular_from_start =
+        recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf_.zctrl_tritra == ZCTRL_TRITRA_START;
+    const bool ticks = time_mode_ == ZCTRL_TIME_R_AND_TICKS;
+    const bool gap_mode = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG;
+    if (ticks && (setup || (has_gaps_ && ended_with_end_of_trace_))) {
+        for (uint32_t c = 0; c < channel_count_max; ++c) {
+            hide_before_time_stamp(channel_first_[c]);
+            if (circular_from_start)
+                rebase_channel_ticks(c);
+        }
+    }
+    if (generation_ >= 3)
+        hide_duplicate_time_stamps();
+
+    // Status bits of the bus units that change without making the status new.
+    const uint32_t bus_ignored = (generation_ == 1 || generation_ == 2 || device_type_ == device_qv3fx_a) ? 8u : 0u;
+    bool m_flag = mini_ != 0;
+    output_count_ = 0;
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        FlowRecord& f = flow_[j];
+        if (!(f.flags & FLOW_HIDDEN)) {
+            switch (m.msg_class) {
+            case class_control:
+                if (m.msg_kind == raw_kind_skip) {
+                    hide_record(j);
+                } else if (m.msg_kind == raw_kind_end_of_trace && gap_mode) {
+                    if (generation_ == 1 || generation_ == 2)
+                        hide_gap_repeats(j);
+                    if (ticks)
+                        hide_before_time_stamp(static_cast<int64_t>(j) + 1);
+                }
+                break;
+            case class_compressed_reference: hide_record(j); break;
+            case class_time:
+                if (j <= 3) {
+                    if (!m_flag && m.msg_kind == 160 && m.value_b == 7) {
+                        hide_record(j);
+                        m_flag = true;
+                    }
+                } else if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) {
+                    hide_suspend_status(j);
+                }
+                break;
+            case class_bus_a:
+            case class_bus_b:
+                if (m.msg_kind == kind_status) {
+                    if (f.related >= 0 && ((m.value_b ^ raw_[f.related].value_b) & ~bus_ignored) == 0)
+                        hide_record(j);
+                } else if ((m.msg_kind == 129 || m.msg_kind == 133) && m.msg_class == class_bus_a) {
+                    // An address message that a later complete message of the bus repeats.
+                    const uint8_t complete = m.msg_kind == 129 ? 131 : 135;
+                    const uint32_t last = std::min(j + 20, raw_count_ - 1);
+                    for (uint32_t t = j + 1; t <= last; ++t) {
+                        const RawMessage& o = raw_[t];
+                        if (o.msg_class != m.msg_class || o.msg_kind == kind_status || o.value_a != m.value_a)
+                            continue;
+                        if (o.value_b != m.value_b)
+                            break;
+                        if (o.msg_kind == m.msg_kind)
+                            continue;
+                        if (o.msg_kind == complete)
+                            hide_record(j);
+                        break;
+                    }
+                }
+                break;
+            case class_cpu:
+                if (m.msg_kind == kind_status) {
+                    if (f.related >= 0 && m.value_b == raw_[f.related].value_b)
+                        hide_record(j);
+                } else if (m.msg_kind == 49 || m.msg_kind == 51 || m.msg_kind == 52) {
+                    const uint32_t core =
+                        m.source >= 192 && m.source <= 207 ? opoint_core_index(generation_, m.source) : 0;
+                    if (j < static_cast<uint32_t>(opoint_slots_[core].first_index)) {
+                        hide_record(j);
+                    } else if (m.msg_kind == 52 && m.value_b != 0 && f.related >= 0 &&
+                               raw_[f.related].msg_kind == 49 && f.address == f.first_address && f.address != 0) {
+                        // The increment only reported the flow instruction at the IP's own target.
+                        hide_record(j);
+                        flow_[f.related].merged_flow_type = f.flow_type;
+                    }
+                }
+                break;
+            default: break;
+            }
+        }
+
+        if (m.msg_kind == 136) {
+            // The data message that completes an address-only message: the next message of the
+            // same unit, close by and without time in between.
+            for (uint32_t t = j + 1; t < raw_count_; ++t) {
+                const RawMessage& o = raw_[t];
+                if (o.msg_class == m.msg_class && o.source == m.source) {
+                    if (t - j < 17 && (o.msg_kind == 130 || o.msg_kind == 134)) {
+                        f.related = static_cast<int32_t>(t);
+                        f.flags = FLOW_PAIRED;
+                        flow_[t].flags = FLOW_PAIRED;
+                    }
+                    break;
+                }
+                if (t - j >= 17 || o.time_delta != 0)
+                    break;
+            }
+        }
+        if ((m.msg_kind == 130 || m.msg_kind == 134) && f.flags == FLOW_PAIRED)
+            f.flags |= FLOW_HIDDEN;
+        if (!(f.flags & FLOW_HIDDEN))
+            output_order_[output_count_++] = j;
+    }
+}
+
+void MessageList::hide_before_time_stamp(int64_t a)
+{
+    if (a < 0 || a >= raw_count_)
+        return;
+    const uint32_t from = static_cast<uint32_t>(a);
+    const uint32_t end = std::min(from + 40, raw_count_);
+    int64_t first[2] = {-1, -1};
+    int64_t last = -1;
+    for (uint32_t t = from; t < end; ++t) {
+        if (raw_[t].msg_kind != 18)
+            continue;
+        const uint32_t c = raw_[t].channel & 1;
+        if (first[c] < 0)
+            first[c] = t;
+        last = t;
+    }
+    for (int64_t t = from; t < last; ++t) {
+        const int64_t f = first[raw_[t].channel & 1];
+        if (f >= 0 && t < f)
+            drop_record(static_cast<uint32_t>(t));
+    }
+}
+
+void MessageList::rebase_channel_ticks(uint32_t c)
+{
+    const int32_t i = channel_first_time_stamp_[c];
+    if (channel_count_[c] <= 2 || i < 1 || static_cast<uint32_t>(i) >= raw_count_)
+        return;
+    int64_t base = 0;
+    for (int32_t t = i - 1; t >= 1; --t) {
+        if ((raw_[t].channel & 1) == c) {
+            base = std::max<int64_t>(flow_[t].time_r, 0);
+            break;
+        }
+    }
+    const int64_t delta = base + raw_[i].time_delta - flow_[i].time_r;
+    for (uint32_t t = static_cast<uint32_t>(i); t < raw_count_; ++t) {
+        // Records without a time keep "no time".
+        if ((raw_[t].channel & 1) == c && flow_[t].time_r >= 0)
+            flow_[t].time_r += delta;
+    }
+}
+
+void MessageList::hide_gap_repeats(uint32_t a)
+{
+    const uint32_t end = std::min(a + 8, raw_count_);
+    for (uint32_t t = a + 1; t < end; ++t) {
+        if (raw_[t].msg_kind != raw_kind_end_of_trace)
+            continue;
+        for (uint32_t d = a + 1; d <= t; ++d)
+            drop_record(d);
+        return;
+    }
+}
+
+void MessageList::hide_duplicate_time_stamps()
+{
+    const uint32_t end = std::min<uint32_t>(20, raw_count_);
+    bool have_first = false;
+    uint8_t first_channel = 0;
+    uint32_t first_value = 0;
+    for (uint32_t t = 0; t < end; ++t) {
+        const RawMessage& m = raw_[t];
+        if (m.msg_kind != 18)
+            continue;
+        if (m.value_b == 0) {
+            hide_record(t);
+            continue;
+        }
+        if (!have_first) {
+            have_first = true;
+            first_channel = m.channel;
+            first_value = m.value_b;
+            continue;
+        }
+        if (m.channel != first_channel && m.value_b == first_value)
+            hide_record(t);
+        return;
+    }
+}
+
+void MessageList::hide_suspend_status(uint32_t j)
+{
+    if (!is_watch5(raw_[j]))
+        return;
+    const uint32_t suspend = generation_ >= 3 ? 0x1000u : 4u;
+    uint32_t limit = 32;
+    for (uint32_t cpu = 0; cpu < cpu_count_; ++cpu) {
+        bool first = true;
+        for (uint32_t t = j + 1; t < j + limit && t < raw_count_; ++t) {
+            const RawMessage& o = raw_[t];
+            if (is_watch5(o)) {
+                limit = t - j;
+                break;
+            }
+            if (o.msg_kind != kind_status || o.source != 192 + cpu)
+                continue;
+            const int32_t rel = flow_[t].related;
+            const bool suspend_change = rel >= 0 && (o.value_b ^ raw_[rel].value_b) == suspend;
+            if (first) {
+                first = false;
+                if (!(o.value_b & suspend))
+                    break;
+                if (suspend_change)
+                    hide_record(t);
+                continue;
+            }
+            if (suspend_change) {
+                hide_record(t);
+                break;
+            }
+        }
+    }
+}
+
+int MessageList::csa_normalised_kind(uint32_t j) const
+{
+    switch (raw_[j].msg_kind) {
+    case 129:
+    case 131: return 129;
+    case 133:
+    case 135: return 133;
+    case 136: {
+        const FlowRecord& f = flow_[j];
+        if (!(f.flags & FLOW_PAIRED) || f.related <= static_cast<int32_t>(j) ||
+            static_cast<uint32_t>(f.related) >= raw_count_)
+            return -1;
+        const uint8_t paired = raw_[f.related].msg_kind;
+        return paired == 130 ? 129 : paired == 134 ? 133 : -1;
+    }
+    default: return -1;
+    }
+}
+
+bool MessageList::csa_burst_start(uint32_t j, CsaBurst& burst) const
+{
+    const RawMessage& m = raw_[j];
+    if ((m.msg_class != class_cpu_data_0 && m.msg_class != class_cpu_data_1) || !is_csa_kind(m.msg_kind))
+        return false;
+    const int kind = csa_normalised_kind(j);
+    if (kind < 0)
+        return false;
+    const uint32_t low = m.value_b & 0x3F;
+    if (low != 0x08 && low != 0x18)
+        return false;
+    const uint32_t member = low == 0x08 ? 0 : 1;
+    burst = CsaBurst{};
+    burst.kind = static_cast<uint8_t>(kind);
+    burst.source = m.source;
+    burst.members = static_cast<uint8_t>(1u << member);
+    burst.frame = m.value_b & ~0x3Fu;
+    burst.records[member] = j;
+    return true;
+}
+
+int MessageList::csa_burst_member(uint32_t j, CsaBurst& burst) const
+{
+    const RawMessage& m = raw_[j];
+    if ((m.msg_class != class_cpu_data_0 && m.msg_class != class_cpu_data_1) || !is_csa_kind(m.msg_kind) ||
+        m.source != burst.source)
+        return 0;  // passed over
+    const int kind = csa_normalised_kind(j);
+    if (kind < 0)
+        return -1;
+    const uint32_t v = m.value_b;
+    const uint32_t frame = burst.frame;
+    int member = -1;
+    if (kind == burst.kind) {
+        if (v == (frame | 0x08))
+            member = 0;
+        else if (v == (frame | 0x18))
+            member = 1;
+        else if (v == (frame | 0x38))
+            member = 3;
+    }
+    if (member < 0 && kind == 129) {
+        // Member 2: the third line of a save, or the write of the frame's first word during a
+        // restore.
+        if ((burst.kind == 129 && v == (frame | 0x28)) || (burst.kind == 133 && v == frame))
+            member = 2;
+    }
+    if (member < 0 || (burst.members & (1u << member)))
+        return -1;
+    if (member == 2 && !(burst.members & 1))
+        return -1;
+    if (member == 3 && (burst.members & 3) != 3)
+        return -1;
+    burst.members = static_cast<uint8_t>(burst.members | (1u << member));
+    burst.records[member] = j;
+    return 1;
+}
+
+void MessageList::detect_context_saves()
+{
+    for (uint32_t i = 0; i < raw_count_;) {
+        CsaBurst burst;
+        if (!csa_burst_start(i, burst)) {
+            ++i;
+            continue;
+        }
+        uint32_t last = i;
+        for (uint32_t t = i + 1; t < raw_count_ && t <= i + 30 && burst.members != 0xF; ++t) {
+            const int r = csa_burst_member(t, burst);
+            if (r < 0)
+                break;
+            if (r > 0)
+                last = t;
+        }
+        if (burst.members != 0xF) {
+            ++i;
+            continue;
+        }
+        const uint32_t restore = burst.kind == 133 ? 0x10 : 0;
+        for (uint32_t n = 0; n < 4; ++n)
+            flow_[burst.records[n]].target = burst.frame | n | restore;
+        i = last + 1;
+    }
+}
+
+}  // namespace zept

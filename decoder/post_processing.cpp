@@ -1,0 +1,242 @@
+// Post-processing driver: counting and time passes, the order of the passes, the ordering by
+// time, the trace markers, the hand-over of data addresses and the error counters.
+#include <algorithm>
+#include <cstring>
+
+#include "config_regs.h"
+#include "message_list.h"
+#include "trace_decoding/otgb_decoder.h"
+#include "trace_decoding/time_order.h"
+
+namespace zept {
+
+void MessageList::post_process(bool post_processing, uint32_t& output_count, bool setup)
+{
+    post_processing_ = post_processing ? 1 : 0;
+    if (raw_count_ == 0) {
+        output_count_ = 0;
+        output_count = 0;
+        return;
+    }
+    ensure_flow_capacity();
+    std::memset(flow_.get(), 0, sizeof(FlowRecord) * raw_count_);
+    for (int32_t& i : last_ptu_index_)
+        i = -1;
+    names_.clear();
+    for (uint32_t i = 0; i < linear_cache_size; ++i)
+        linear_cache_[i].valid = 0;
+
+    if (setup)
+        reset_running_state();
+    count_pass();
+    time_pass();
+    link_status_messages();
+    for (uint32_t k = 0; k < opoint_slot_count; ++k) {
+        if (opoint_slots_[k].opoint == 0)
+            continue;
+        reconstruct_core_flow(k);
+        hide_empty_increments(k);
+        track_calls(k);
+    }
+    if (post_processing_) {
+        filter_output(setup);
+        detect_context_saves();
+        if (times_complete_)
+            order_by_time();
+    } else {
+        for (uint32_t j = 0; j < raw_count_; ++j)
+            output_order_[j] = j;
+        output_count_ = raw_count_;
+    }
+    trace_marker_pass();
+    if (code_ != nullptr && code_->collects_data_addresses())
+        data_address_pass();
+    ended_with_end_of_trace_ = raw_[raw_count_ - 1].msg_kind == raw_kind_end_of_trace ? 1 : 0;
+    trace_markers_.num_msg = static_cast<int32_t>(output_count_);
+    output_count = output_count_;
+}
+
+void MessageList::reset_running_state()
+{
+    error_counters_ = zeptdl_error_counter_st{};
+    std::memset(call_stacks_.get(), 0, sizeof(CallStack) * opoint_slot_count);
+    time_delta_seen_ = 0;
+    time_stamp_seen_ = 0;
+    times_complete_ = 0;
+    std::memset(&trace_markers_, 0xFF, sizeof trace_markers_);
+    trace_markers_.num_msg = 0;
+    channel_tick_[0] = channel_tick_[1] = 0;
+    if (config_ != nullptr) {
+        task_qualified_time_ = config_->get_mcx_time() == ZCTRL_TIME_TASK_QUAL ? 1 : 0;
+        config_->refresh_from_registers();
+        config_->get_recbuf(&recbuf_);
+        if (otgb_decoder_ != nullptr)
+            otgb_decoder_->configure(*config_);
+    } else {
+        task_qualified_time_ = time_mode_ == ZCTRL_TIME_TASK_QUAL ? 1 : 0;
+    }
+    has_gaps_ = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ? 1 : 0;
+    ended_with_end_of_trace_ = 1;
+    for (uint32_t c = 0; c < channel_count_max; ++c) {
+        channel_count_[c] = 0;
+        channel_first_[c] = -1;
+        channel_first_time_stamp_[c] = -1;
+    }
+}
+
+void MessageList::count_pass()
+{
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        switch (m.msg_kind) {
+        case raw_kind_restart:
+            ++error_counters_.ecthg;
+            has_gaps_ = 1;
+            break;
+        case raw_kind_fifo_overrun_program: ++error_counters_.etfop; break;
+        case raw_kind_fifo_overrun_other: ++error_counters_.etfo; break;
+        default: break;
+        }
+        // A message cut off by the end of the data was lost like one the FIFO dropped.
+        if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message)
+            ++error_counters_.etfo;
+        if (m.time_delta != 0)
+            time_delta_seen_ = 1;
+    }
+}
+
+void MessageList::time_pass()
+{
+    bool timing = !task_qualified_time_;
+    times_complete_ = 1;
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        FlowRecord& f = flow_[j];
+        const uint32_t c = m.channel & 1;
+        if (channel_first_[c] < 0)
+            channel_first_[c] = static_cast<int32_t>(j);
+        ++channel_count_[c];
+        f.time_r = -1;
+        int64_t& tick = channel_tick_[c];
+        const bool time_unit = m.msg_class == 17;
+        if (time_unit && m.msg_kind == 18) {
+            time_stamp_seen_ = 1;
+            const uint32_t v = m.value_b;
+            if (channel_first_time_stamp_[c] < 0) {
+                tick = v;
+                if (v != 0)
+                    channel_first_time_stamp_[c] = static_cast<int32_t>(j);
+            }
+            uint64_t t = static_cast<uint64_t>(tick);
+            if (v < static_cast<uint32_t>(t))
+                t += uint64_t{1} << 32;
+            t = (t & 0xFFFFFFFF00000000ull) | v;
+            tick = static_cast<int64_t>(t);
+            f.time_r = tick;
+        } else {
+            tick += m.time_delta;
+        }
+        if (time_unit && m.msg_kind == 17)
+            tick = 0;
+        bool off_after = false;
+        if (task_qualified_time_ && time_unit && m.msg_kind == 160) {
+            if (m.value_b == 6)
+                timing = true;
+            else if (m.value_b == 7)
+                off_after = true;
+        }
+        if (timing && time_delta_seen_)
+            f.time_r = tick;
+        if (off_after)
+            timing = false;
+        if (f.time_r < 0)
+            times_complete_ = 0;
+    }
+}
+
+void MessageList::order_by_time()
+{
+    // Only devices with more than four CPU observation blocks record two streams whose messages
+    // interleave by time.
+    if (cpu_block_count_ <= 4)
+        return;
+    std::sort(output_order_.get(), output_order_.get() + output_count_,
+              TimeOrder<FlowRecord>(raw_.get(), flow_.get()));
+}
+
+void MessageList::trace_marker_pass()
+{
+    trace_markers_.num_msg = static_cast<int32_t>(output_count_);
+    int32_t first[2] = {-1, -1}, last[2] = {-1, -1}, first_real[2] = {-1, -1};
+    const bool circular_from_start =
+        recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf_.zctrl_tritra == ZCTRL_TRITRA_START;
+    if (!circular_from_start) {
+        bool trigger_found = false;
+        for (uint32_t i = 0; i < output_count_; ++i) {
+            const RawMessage& m = raw_[output_order_[i]];
+            const uint32_t c = m.channel & 1;
+            const int32_t oi = static_cast<int32_t>(i);
+            if (first[c] < 0)
+                first[c] = oi;
+            last[c] = oi;
+            if (first_real[c] < 0 && m.msg_kind != 18 && m.msg_kind != raw_kind_end_of_trace)
+                first_real[c] = oi;
+            if (trigger_found || config_ == nullptr || (m.msg_kind != 160 && m.msg_kind != 161))
+                continue;
+            zeptdl_msg_st msg;
+            get_msg(i, msg);
+            for (uint32_t bit = 0; bit < 16 && !trigger_found; ++bit) {
+                if (!(msg.mt_watch.watchpoints & (1u << bit)))
+                    continue;
+                const TriggerInfo* t = config_->get_trigger_info(msg.opoint, bit);
+                if (t != nullptr && (t->rec_trigger & 1)) {
+                    trace_markers_.mi_trigger_trace = oi;
+                    trigger_found = true;
+                }
+            }
+        }
+    }
+    if (post_processing_ && cpu_block_count_ > 4) {
+        const int64_t count = output_count_;
+        int64_t start = -1, end = count - 1;
+        for (uint32_t c = 0; c < channel_count_max; ++c) {
+            if (first_real[c] < 0)
+                continue;
+            start = std::max<int64_t>(start, first[c]);
+            if (last[c] > 0)
+                end = std::min<int64_t>(end, last[c]);
+        }
+        if (end >= 0 && end + 1 < count && raw_[output_order_[end]].msg_kind == raw_kind_skip && end > count - 10 &&
+            raw_[output_order_[count - 1]].msg_kind == raw_kind_skip)
+            end = count - 1;
+        trace_markers_.mi_all_zept_start = static_cast<int32_t>(start);
+        trace_markers_.mi_all_zept_end = static_cast<int32_t>(end);
+    }
+}
+
+void MessageList::data_address_pass()
+{
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        switch (m.msg_kind) {
+        case 129:
+        case 131:
+        case 133:
+        case 135:
+        case 136:
+            if (m.source != ZCTRL_OPOINT_OTGB)
+                code_->record_data_access(m.value_b);
+            break;
+        default: break;
+        }
+    }
+}
+
+const zeptdl_error_counter_st* MessageList::get_error_counter()
+{
+    zeptdl_error_counter_st& e = error_counters_;
+    e.sum_of_all = e.wced + e.eiaa + e.eitm + e.edem + e.etfo + e.etfop + e.ecthg;
+    return &e;
+}
+
+}  // namespace zept
