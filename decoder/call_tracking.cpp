@@ -85,6 +85,7 @@ void MessageList::track_calls(uint32_t k)
     CallStack& cs = call_stacks_[k];
     cs.bottom = CallStack::start;
     cs.top = CallStack::start;
+    cs.stopped = 0;
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
         if (m.msg_class != class_cpu || m.source != p)
@@ -165,13 +166,14 @@ void MessageList::track_calls(uint32_t k)
 void MessageList::push_call(uint32_t k, uint32_t j)
 {
     CallStack& cs = call_stacks_[k];
-    if (cs.top == 0)
+    if (cs.stopped)
         return;
     const int32_t t = cs.top;
     cs.top = t + 1;
     if (cs.top == CallStack::entries) {
         flow_[j].flags |= FLOW_STACK_ERROR;
         cs.top = 0;
+        cs.stopped = 1;
         return;
     }
     cs.call_ip[t] = raw_[j].value_b;
@@ -183,7 +185,7 @@ void MessageList::pop_cft_return(uint32_t k, uint32_t j)
 {
     CallStack& cs = call_stacks_[k];
     FlowRecord& f = flow_[j];
-    if (cs.top == 0)
+    if (cs.stopped)
         return;
     const uint32_t key = static_cast<uint32_t>(raw_[j].data);
     int32_t i = -1;
@@ -197,6 +199,7 @@ void MessageList::pop_cft_return(uint32_t k, uint32_t j)
         if (cs.bottom == 0) {
             f.flags |= FLOW_STACK_ERROR;
             cs.top = 0;
+            cs.stopped = 1;
         } else {
             --cs.bottom;  // a return from a function entered before the trace began
             cs.top = cs.bottom;
@@ -230,6 +233,7 @@ void MessageList::pop_cft_return(uint32_t k, uint32_t j)
             if (c >= j) {
                 f.flags |= FLOW_STACK_ERROR;
                 cs.top = 0;
+                cs.stopped = 1;
                 return;
             }
             if (!(flow_[c].flags & FLOW_SHORT_CALL))
@@ -246,7 +250,7 @@ void MessageList::pop_flow_return(uint32_t k, uint32_t j)
     // pending moves the bottom down (a function entered before the trace began); below entry 0
     // the stack stops with an error.
     CallStack& cs = call_stacks_[k];
-    if (cs.top == 0)
+    if (cs.stopped)
         return;
     if (cs.top > cs.bottom) {
         --cs.top;
@@ -255,6 +259,7 @@ void MessageList::pop_flow_return(uint32_t k, uint32_t j)
     if (cs.bottom == 0) {
         flow_[j].flags |= FLOW_STACK_ERROR;
         cs.top = 0;
+        cs.stopped = 1;
         return;
     }
     --cs.bottom;

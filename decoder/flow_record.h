@@ -61,13 +61,16 @@ struct OpointSlot {
 };
 
 // Call stack of one core for call tracking. Live entries are bottom .. top - 1; both start at 128
-// so that returns from functions entered before the trace began can move the bottom down.
+// so that returns from functions entered before the trace began can move the bottom down. An
+// error stops the stack; the stop has its own mark, because top 0 is also the empty stack whose
+// bottom reached entry 0.
 struct CallStack {
     static constexpr int32_t entries = 512;
     static constexpr int32_t start = 128;
 
     int32_t bottom;                 // lowest live entry
-    int32_t top;                    // next free entry; 0: the stack stopped after an error
+    int32_t top;                    // next free entry
+    int32_t stopped;                // 1: the stack stopped after an error (top is then 0)
     int32_t isr_depth;              // call depth at which the running interrupt service began
     int32_t min_depth;              // lowest call depth the core reached
     uint32_t call_ip[entries];      // value B of the call record

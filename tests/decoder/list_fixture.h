@@ -118,18 +118,23 @@ public:
         functions.push_back({start, size, name});
     }
 
+    // The bytes at a when its first halfword is there (missing later bytes read as 0), else
+    // nothing.
     static bool bytes(const std::map<uint32_t, uint8_t>& m, uint32_t a, uint8_t n, uint64_t& out)
     {
         out = 0;
-        bool any = false;
         for (uint32_t i = 0; i < n; ++i) {
             auto it = m.find(a + i);
-            if (it == m.end())
+            if (it == m.end()) {
+                if (i < 2) {
+                    out = 0;
+                    return false;
+                }
                 continue;
-            any = true;
+            }
             out |= uint64_t{it->second} << (8 * i);
         }
-        return any;
+        return n > 0;
     }
     bool words(uint32_t a, uint8_t n, uint64_t& code, uint64_t& provider)
     {
@@ -283,6 +288,16 @@ protected:
 
     const FlowRecord& flow(uint32_t j) const { return list.flow()[j]; }
     const RawMessage& raw(uint32_t j) const { return list.raw()[j]; }
+
+    // Output index of a raw index, -1 when it is not output.
+    int32_t output_index_of(uint32_t raw_index) const
+    {
+        for (uint32_t i = 0; i < list.output_count(); ++i) {
+            if (list.output_order()[i] == raw_index)
+                return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
 
     // Raw indices in output order.
     std::vector<uint32_t> output() const
