@@ -156,6 +156,8 @@ std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functio
 // record starting at or below the target when the target lies below that record's end.
 void CZeptElfFileLoaderOv::mark_reached(const std::vector<WalkRecord>& records, std::vector<bool>& reached)
 {
+    if (records.empty())
+        return;  // nothing to mark: the decoder's tables are not built
     DisasmDecoder decoder(ISA_VERSION_DEFAULT);
     decoder.set_version(ISA_VERSION_DEFAULT);
     for (const WalkRecord& record : records) {
