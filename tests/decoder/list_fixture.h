@@ -1,7 +1,7 @@
 // Helpers shared by the message-list tests: a configuration object whose decoder-facing answers a
-// test sets directly, code and symbols held in byte maps, an instruction classifier for the few
-// encodings the flow cases use, and a fixture that encodes a script, decodes it through the list
-// and post-processes it.
+// test sets directly, code and symbols held in byte maps (target memory and ELF bytes apart), the
+// instruction words of the flow cases, and a fixture that encodes a script, decodes it through
+// the list (with the library's own instruction decoder) and post-processes it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "config_regs_k3g.h"
 #include "decoder/message_list.h"
+#include "decoder/program_code.h"
 #include "trace_decoding/raw_message.h"
 #include "trace_encoder.h"
 
@@ -172,7 +173,7 @@ public:
     void record_data_access(uint32_t address) override { data_accesses.push_back(address); }
 };
 
-// Instruction encodings of the flow cases (the halfword at the address in bits 0-15).
+// Instruction words of the flow cases (the halfword at the address in bits 0-15).
 inline uint32_t nop16() { return 0x0000; }
 inline uint32_t add32() { return 0x0000000B; }        // a 32-bit instruction without flow
 inline uint32_t debug16() { return 0xA000; }
@@ -190,67 +191,10 @@ inline uint32_t disp24(uint32_t op, int32_t bytes)
 inline uint32_t j32(int32_t bytes) { return disp24(0x1D, bytes); }
 inline uint32_t call32(int32_t bytes) { return disp24(0x6D, bytes); }
 
-// Classifies the encodings above the way the instruction decoder does.
-class FakeClassifier : public FlowClassifier {
-public:
-    void reset_version() override {}
-    int decode(uint64_t code) override
-    {
-        const uint32_t w = static_cast<uint32_t>(code);
-        flow_ = 0;
-        offset_ = 0;
-        absolute_ = false;
-        if (w & 1) {
-            const uint32_t d = ((w >> 16) & 0xFFFF) | (((w >> 8) & 0xFF) << 16);
-            const int32_t off = static_cast<int32_t>(d << 8) >> 7;  // sign-extended, times 2
-            switch (w & 0xFF) {
-            case 0x1D: flow_ = ZEPTDL_FIT_BRANCH; offset_ = off; break;
-            case 0x6D: flow_ = ZEPTDL_FIT_CALL; offset_ = off; break;
-            default:
-                if ((w & 0x0FC000FF) == 0x0180000D)
-                    flow_ = ZEPTDL_FIT_RET;
-                break;
-            }
-            return 4;
-        }
-        const uint32_t h = w & 0xFFFF;
-        const int32_t off8 = static_cast<int32_t>(static_cast<int8_t>((h >> 8) & 0xFF)) * 2;
-        switch (h & 0xFF) {
-        case 0x3C: flow_ = ZEPTDL_FIT_BRANCH; offset_ = off8; break;
-        case 0x5C: flow_ = ZEPTDL_FIT_CALL; offset_ = off8; break;
-        case 0xDC: flow_ = ZEPTDL_FIT_JI; break;
-        case 0x00:
-            if (h == 0x9000)
-                flow_ = ZEPTDL_FIT_RET;
-            else if (h == 0x8000)
-                flow_ = ZEPTDL_FIT_RFE;
-            break;
-        default: break;
-        }
-        return 2;
-    }
-    bool get_flow_info(int& type, int& offset, bool& absolute) override
-    {
-        if (flow_ == 0) {
-            type = ZEPTDL_FIT_NONE;
-            return false;
-        }
-        type = flow_;
-        offset = offset_;
-        absolute = absolute_;
-        return true;
-    }
-
-private:
-    int flow_ = 0;
-    int offset_ = 0;
-    bool absolute_ = false;
-};
-
 // A message list with a fake code source over a test configuration.
 class ListFixture : public ::testing::Test {
 protected:
-    ListFixture() : list(std::make_unique<FakeClassifier>()) {}
+    ListFixture() : list(std::make_unique<DisasmClassifier>()) {}
 
     // Encodes the script for the configuration's device and returns the TDR bytes.
     std::vector<uint8_t> encode(uint32_t device, const std::string& script)

@@ -1,0 +1,43 @@
+// The message list's access to the program image and its own instruction decoder: the two
+// implementations of CodeSource and FlowClassifier that the library uses.
+#pragma once
+
+#include <cstdint>
+
+#include "code_source.h"
+#include "disasm_decoder.h"
+
+namespace zept {
+
+class ProgramImage;
+
+// Code and function symbols from a program image (not owned; it must outlive this object).
+class ProgramImageCode final : public CodeSource {
+public:
+    explicit ProgramImageCode(ProgramImage& image) : image_(image) {}
+
+    void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, CodeSymbol& out, uint64_t* code,
+                         uint64_t* provider_code) override;
+    bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code) override;
+    // The program image keeps no list of accessed data addresses: always false.
+    bool collects_data_addresses() const override { return false; }
+    void record_data_access(uint32_t address) override;
+
+private:
+    ProgramImage& image_;
+};
+
+// Sizes and flow kinds from a DisasmDecoder of the default core version, owned by this object.
+class DisasmClassifier final : public FlowClassifier {
+public:
+    DisasmClassifier();
+
+    void reset_version() override;
+    int decode(uint64_t code) override;
+    bool get_flow_info(int& type, int& offset, bool& absolute) override;
+
+private:
+    DisasmDecoder decoder_;
+};
+
+}  // namespace zept

@@ -1,0 +1,103 @@
+// Program-flow reconstruction with code from the program image: the instruction bytes come from
+// code lines stored in its code image (as a trace file's code section delivers them) and function
+// names from trace-file symbols.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+
+#include "list_fixture.h"
+#include "program_image.h"
+
+namespace zept::test {
+namespace {
+
+class CodeImageFlowTest : public ::testing::Test {
+protected:
+    CodeImageFlowTest() : list(std::make_unique<DisasmClassifier>()), source(image)
+    {
+        image.set_device(dev_k3g, nullptr);
+    }
+
+    // Stores instruction words from `at` as code lines (the rest of each line is 0: NOP).
+    void put(uint32_t at, const std::vector<uint32_t>& words)
+    {
+        std::map<uint32_t, std::array<uint8_t, 32>> lines;
+        for (uint32_t w : words) {
+            const uint32_t n = (w & 1) ? 4 : 2;
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t a = at + i;
+                auto it = lines.find(a & ~31u);
+                if (it == lines.end())
+                    it = lines.emplace(a & ~31u, std::array<uint8_t, 32>{}).first;
+                it->second[a & 31] = static_cast<uint8_t>(w >> (8 * i));
+            }
+            at += n;
+        }
+        // Trace files keep code under the address the code image reads it from.
+        for (const auto& [address, bytes] : lines)
+            image.store_code_line(image.code_image().image_address(0, address), bytes.data());
+    }
+
+    void run(const std::string& script)
+    {
+        TdrEncoder enc(dev_k3g);
+        std::string error;
+        ASSERT_TRUE(enc.add_script(script, &error)) << error;
+        const std::vector<uint8_t> bytes = enc.bytes();
+        list.setup(config, &source);
+        uint32_t raw = 0, out = 0;
+        uint8_t fatal = 0;
+        list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal, true);
+        list.post_process(true, out, true);
+    }
+
+    const FlowRecord& flow(uint32_t j) const { return list.flow()[j]; }
+
+    ProgramImage image;
+    MessageList list;
+    ProgramImageCode source;
+    TestConfigK3g config;
+};
+
+TEST_F(CodeImageFlowTest, SequenceOfMixedSizes)
+{
+    put(0x80000100, {nop16(), add32(), nop16(), call16(0x40)});
+    image.add_trace_file_code_symbol(0x80000100, 0x40, "loop");
+    run("PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n");
+    EXPECT_EQ(flow(1).first_address, 0x80000100u);
+    EXPECT_EQ(flow(1).address, 0x80000102u);
+    EXPECT_EQ(flow(1).target, 0x80000106u);
+    EXPECT_EQ(flow(2).address, 0x80000108u);
+    EXPECT_EQ(flow(2).flow_type, ZEPTDL_FIT_CALL);
+    EXPECT_EQ(flow(2).target, 0x80000148u);
+    EXPECT_STREQ(list.function_name(flow(2)), "loop");
+    EXPECT_EQ(flow(2).function_offset, 8u);
+    EXPECT_EQ(flow(2).call_depth, 128);
+}
+
+TEST_F(CodeImageFlowTest, CallFlowCallAndReturn)
+{
+    config.blocks[0] = {192, 1, 0, 0, 0};
+    put(0x80000200, {call32(0x100), nop16(), ret16()});
+    run("PTU_TCX.IPA b=0x80000204\nPTU_TCX.IPR b=0x8000020A d=0x80000500\n");
+    EXPECT_EQ(flow(0).address, 0x80000200u);
+    EXPECT_EQ(flow(0).flow_type, ZEPTDL_FIT_CALL);
+    EXPECT_EQ(flow(0).target, 0x80000300u);
+    EXPECT_EQ(flow(1).address, 0x80000208u);
+    EXPECT_EQ(flow(1).flow_type, ZEPTDL_FIT_RET);
+    EXPECT_EQ(flow(1).target, 0u);
+}
+
+TEST_F(CodeImageFlowTest, NoCodeAtAllGivesNoAddress)
+{
+    run("PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\n");
+    EXPECT_EQ(flow(0).address, 0u);
+    EXPECT_EQ(flow(0).flow_type, 0);
+    EXPECT_EQ(flow(1).address, 0u);
+    EXPECT_EQ(list.get_error_counter()->sum_of_all, 0u);
+}
+
+}  // namespace
+}  // namespace zept::test
