@@ -202,13 +202,23 @@ bool MessageList::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, 
     if (n == 0)
         return walk_empty_sequence(k, j, s, l);
     uint32_t done = 0;  // bytes from s to the current instruction
+    // Code is read eight bytes at a time (four where eight are not there) and stepped through.
+    uint64_t bytes = 0;
+    uint32_t have = 0;  // bytes of `bytes` from the current instruction on
     for (;;) {
-        uint64_t code = 0, provider = 0;
-        if (!read_code(k, s + done, 4, code, provider)) {
-            l.clear();
-            return false;
+        if (have < 4) {
+            uint64_t code = 0, provider = 0;
+            if (read_code(k, s + done, 8, code, provider)) {
+                have = 8;
+            } else if (read_code(k, s + done, 4, code, provider)) {
+                have = 4;
+            } else {
+                l.clear();
+                return false;
+            }
+            bytes = code;
         }
-        const uint32_t step = (code & 1) ? 4 : 2;
+        const uint32_t step = (bytes & 1) ? 4 : 2;
         if (done + step == n) {
             code_symbol(k, s + done, static_cast<uint8_t>(step), l);
             flow_[j].address = s + done;
@@ -221,6 +231,8 @@ bool MessageList::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, 
             return false;
         }
         done += step;
+        bytes >>= 8 * step;
+        have -= step;
     }
 }
 
