@@ -137,6 +137,46 @@ ZEPT_API zeptl_return_et zeptrl_write_block(uint32_t addr, uint8_t* data, uint32
 ZEPT_API zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok);
 ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok);
 
+// Recording. Calling order: zeptrl_connect_device, zeptrl_set_zeptconfig, zeptrl_set_trace_buf or
+// zeptrl_open_trace_file, zeptrl_start_recording, zeptrl_get_recstate (and zeptrl_get_data_from_fifo
+// for continuous trace), zeptrl_stop_recording. Null pointers are refused with 0x20000000 "NULL
+// pointer parameter not allowed" (a null stop-limit record means no limits).
+
+// Takes copies of the configuration to write at the start and of the clean-up configuration to
+// write at the stop, and works out where the trace will lie. Returns 0; 0x20000000 for an
+// inconsistent configuration; 0x200000 "Unknown device". After a refusal a start answers
+// 0x1000000 "Set zeptconfig first".
+ZEPT_API zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc, const zeptl_zeptc_st* zeptc_cleanup);
+
+// The caller's buffer for one-shot trace (max_trace_size_kb, a multiple of 4 KB and at least 4 KB);
+// kept only when accepted. The caller keeps it valid until the recording is read out. 0x1000000
+// while a trace file is open.
+ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_trace_size_kb);
+
+// Closes an open trace file and opens `file_name` for writing; the next recording goes there (header
+// and configuration at the start, trace at the read-out or as it comes). 0x400000 "Could not open
+// trace file"; 0x1000000 "Recording already started" while a continuous recording runs. A failed
+// write of the file is reported by the call that made it with 0x400000 "Could not write trace file".
+ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
+
+// Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
+// limits (size and gaps only for continuous trace). Refusals name the call missing.
+ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
+
+// The recording state (zeptrl_recstate_et) and trace state. A one-shot recording that ended is read
+// out into the trace buffer or trace file by this call.
+ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate, zeptrl_trace_state_st* trace_state);
+
+// Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
+// whole KB into `trace_size_kb`. 0x1000000 (count 0) when the configuration is not continuous.
+ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
+                                                   uint32_t* trace_size_kb);
+
+// Stops the recording (a one-shot one is read out first) and writes the clean-up configuration;
+// `trace_state` receives the final trace state. Without a device a running continuous recording
+// still ends, and 0x1000000 "No device connected" is returned.
+ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

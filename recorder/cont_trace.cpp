@@ -40,8 +40,10 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
         thread_.reset();
     }
     trace_file_ = trace_file;
-    if (file_open()) {
-        std::fprintf(*trace_file_, "\n%s\n", descriptor_->generation < 3 ? "START_OF_TDR" : "START_OF_QBRX");
+    file_failed_.store(false, std::memory_order_release);
+    if (file_open() &&
+        std::fprintf(*trace_file_, "\n%s\n", descriptor_->generation < 3 ? "START_OF_TDR" : "START_OF_QBRX") < 0) {
+        file_failed_.store(true, std::memory_order_release);
     }
     trace_mode_ = trace_mode;
     stop_at_ = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
@@ -146,10 +148,14 @@ void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) {
     update_trace_state(out);
     // The thread is gone: the file is the caller's again.
     if (file_open()) {
-        std::fclose(*trace_file_);
+        if (std::fclose(*trace_file_) != 0) file_failed_.store(true, std::memory_order_release);
         *trace_file_ = nullptr;
     }
     close_thread_handle();
+}
+
+void CZeptrlContTrace::write_file(const uint8_t* data, uint64_t bytes) {
+    if (std::fwrite(data, 1, bytes, *trace_file_) != bytes) file_failed_.store(true, std::memory_order_release);
 }
 
 void CZeptrlContTrace::close_thread_handle() {

@@ -62,6 +62,9 @@ public:
     void stop(zeptrl_trace_state_st* out);
 
     bool running() const { return running_.load(std::memory_order_acquire); }
+    // Whether a write to the trace file (its data-section line, the data or its close) failed
+    // since the last prepare.
+    bool file_failed() const { return file_failed_.load(std::memory_order_acquire); }
     uint64_t produced() const { return produced_.load(std::memory_order_acquire); }
     uint32_t gaps() const { return gaps_.load(std::memory_order_acquire); }
 
@@ -99,6 +102,8 @@ protected:
     // Sleeps 10 ms when the ring's fill plus `headroom` reaches its size; true then.
     bool ring_full_wait(uint64_t headroom);
     void close_thread_handle();
+    // Writes trace bytes to the file; a short write is remembered.
+    void write_file(const uint8_t* data, uint64_t bytes);
 
     std::unique_ptr<uint8_t[]> ring_;
     std::atomic<uint64_t> consumed_{0};
@@ -117,6 +122,7 @@ protected:
     zeptrl_trace_state_st stop_at_{};
     int64_t start_ns_ = 0;
     std::atomic<uint32_t> elapsed_ms_{0};
+    std::atomic<bool> file_failed_{false};
 
 private:
     void thread_main();

@@ -86,7 +86,7 @@ bool CZeptrlContTraceK1g2g::drain_half(int half) {
     batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[half]);
     if (!run_batch()) return false;
     if (to_file) {
-        std::fwrite(ring_.get(), 1, half_size, *trace_file_);
+        write_file(ring_.get(), half_size);
         add_consumed(half_size);
     }
     add_produced(half_size);

@@ -86,7 +86,7 @@ void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
     if (gaps != 0) gaps_.fetch_add(gaps, std::memory_order_acq_rel);
     if (kept == 0) return;
     if (to_file) {
-        std::fwrite(ring_.get(), 1, uint64_t{kept} * block_size, *trace_file_);
+        write_file(ring_.get(), uint64_t{kept} * block_size);
         add_consumed(uint64_t{kept} * block_size);
     }
     add_produced(uint64_t{kept} * block_size);

@@ -30,6 +30,14 @@ struct RecorderState {
     TraceConfig trace_config;                  // configuration copies and the trace setup
     std::FILE* trace_file = nullptr;           // open trace file or null
     std::unique_ptr<CZeptrlContTrace> cont_trace;  // replaced at every connect
+    int64_t start_time = 0;                    // wall clock at start (seconds), for the file header
+    int64_t start_ns = 0;                      // monotonic clock at start
+    zeptrl_trace_state_st stop_at = {};        // limits of the current recording
+    uint32_t recording_mode = 0;               // trace mode of the recording started last
+    uint8_t* data_buffer = nullptr;            // the caller's buffer from zeptrl_set_trace_buf
+    uint32_t buffer_bytes = 0;
+    uint32_t bytes_read = 0;
+    bool file_failed = false;                  // a trace-file write of this recording failed
 };
 
 // The one library state.
@@ -42,6 +50,18 @@ uint32_t start_library();
 // Connects the device the record describes (null: any core on "localhost"); fills `connected` (when
 // given) with the connected core. Returns the code with the error text set.
 uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info_st* connected);
+
+// Recording control. Each returns the code and sets the error text.
+uint32_t set_trace_buf(uint8_t* buffer, uint32_t max_kb);
+uint32_t open_trace_file(const char* name);
+uint32_t start_recording(const zeptrl_trace_state_st* stop_at);
+// The recording state into `state` (255 first) and the trace state into `out`; `final` stops a
+// one-shot module first.
+uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final);
+uint32_t stop_recording(zeptrl_trace_state_st* out);
+uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out);
+// Closes an open trace file and clears the slot; false when the close failed.
+bool close_trace_file(RecorderState& r);
 
 // Unload: a running continuous recording is stopped (thread joined, trace file and thread handle
 // closed), then the device is disconnected, the error text forgotten and the client library

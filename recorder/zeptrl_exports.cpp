@@ -178,4 +178,36 @@ zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num,
     return device_result(*c, c->write_list(addr, value, num, num_ok));
 }
 
+zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc, const zeptl_zeptc_st* zeptc_cleanup) {
+    rl::RecorderState& r = rl::recorder();
+    const char* text = nullptr;
+    const uint32_t rc = rl::set_config(r.trace_config, zeptc, zeptc_cleanup, &text);
+    r.error_text = text;
+    return code(rc);
+}
+
+zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_trace_size_kb) {
+    return code(rl::set_trace_buf(trace_buf, max_trace_size_kb));
+}
+
+zeptl_return_et zeptrl_open_trace_file(const char* file_name) { return code(rl::open_trace_file(file_name)); }
+
+zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at) {
+    return code(rl::start_recording(trace_state_stop_at));
+}
+
+zeptl_return_et zeptrl_get_recstate(uint32_t* recstate, zeptrl_trace_state_st* trace_state) {
+    if (recstate == nullptr || trace_state == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    return code(rl::get_recstate(recstate, trace_state, false));
+}
+
+zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max, uint32_t* trace_size_kb) {
+    return code(rl::get_data_from_fifo(trace_buf, trace_size_kb_max, trace_size_kb));
+}
+
+zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state) {
+    if (trace_state == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    return code(rl::stop_recording(trace_state));
+}
+
 }  // extern "C"

@@ -1,0 +1,519 @@
+// Recording control: starting a recording (checks, trace-file header, configuration write,
+// continuous start), following it, stopping it, reading one-shot trace out of the device and
+// writing the .zept trace file.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+
+#include "device_catalogue.h"
+#include "recorder_state.h"
+#include "zeptc_format.h"
+
+namespace zept::recorder {
+
+namespace {
+
+constexpr uint32_t kUsedWrongly = ZEPTL_RET_FUNCTION_USED_WRONGLY;
+constexpr uint32_t kFailed = ZEPTL_RET_FUNCTION_FAILED;
+constexpr uint32_t kParam = ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+constexpr uint32_t kTraceFile = ZEPTL_RET_ERROR_TRACE_FILE;
+constexpr uint32_t kUnknown = ZEPTL_RET_UNKNOWN_ERROR;
+
+constexpr const char* kTextNoDevice = "No device connected";
+constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
+constexpr const char* kTextWriteFile = "Could not write trace file";
+constexpr const char* kTextUnknownInternal = "Unknown internal error";
+
+// Register offsets from the trace-module base.
+constexpr uint32_t reg_ocs = 0x4;
+constexpr uint32_t reg_fifo_now = 0x200;
+constexpr uint32_t reg_module_control = 0x210;
+constexpr uint32_t reg_tbuf_window = 0x100000;
+constexpr uint32_t reg_k3g_status = 0x101014;
+constexpr uint32_t reg_tbuf_fill = 0x101030;
+constexpr uint32_t reg_ram_write_pointer = 0x101050;
+constexpr uint32_t module_stop = 0x8400;
+// The generic family id whose configurations name the emulation device.
+constexpr uint32_t zept_device_ed = 0x0A00ED83;
+// Largest temporary read-out buffer.
+constexpr uint64_t max_readout_bytes = 64u << 20;
+
+int64_t monotonic_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+uint32_t fail(RecorderState& r, uint32_t code, const char* text) {
+    r.error_text = text;
+    return code;
+}
+
+bool continuous_mode(uint32_t mode) { return mode == trace_mode_fifo_gaps || mode == trace_mode_fifo_suspend; }
+
+DeviceConnection* connected_device(RecorderState& r) {
+    return r.connection != nullptr && r.connection->connected() ? r.connection.get() : nullptr;
+}
+
+bool cont_running(const RecorderState& r) { return r.cont_trace != nullptr && r.cont_trace->running(); }
+
+// Writes the configuration's registers in lists of at most 1024, leaving out the last `skip`.
+uint32_t write_registers(DeviceConnection& c, zeptl_zeptc_st& config, uint32_t skip) {
+    const uint32_t n = config.num_reg > skip ? config.num_reg - skip : 0;
+    for (uint32_t at = 0; at < n;) {
+        const uint16_t count = static_cast<uint16_t>(std::min<uint32_t>(n - at, max_list_elements));
+        uint16_t done = 0;
+        const uint32_t rc =
+            c.write_list(&config.reg_data[at], &config.reg_data[config.vsi + at], count, &done);
+        if (rc != 0) return rc;
+        at += count;
+    }
+    return 0;
+}
+
+// The header and configuration section of the trace file. False when a write or the flush failed.
+bool write_trace_file_header(RecorderState& r) {
+    std::FILE* f = r.trace_file;
+    const zeptl_zeptc_st& config = *r.trace_config.config;
+    bool ok = std::fprintf(f, "ZeptDevice=%.32s\n", device_display_name(config.zept_device, 0)) >= 0;
+    ok = std::fprintf(f, "ZeptDeviceUsed=0x%8.8X  (%.32s)\n", config.device_type,
+                      device_display_name(config.device_type, config.zept_device == zept_device_ed ? 1 : 0)) >= 0 &&
+         ok;
+    ok = std::fprintf(f, "ZeptToolUsed=\"%.64s\"\n", r.tool_text) >= 0 && ok;
+    write_recording_time(f, r.start_time);
+    ok = std::fprintf(f, "\n%s\n", "START_OF_ZEPT_CONFIG") >= 0 && ok;
+    for (uint32_t i = 0; i < config.num_reg; ++i) {
+        ok = std::fprintf(f, "%8.8X %8.8X\n", config.reg_data[i], config.reg_data[config.vsi + i]) >= 0 && ok;
+    }
+    ok = std::fflush(f) == 0 && ok;
+    return ok && std::ferror(f) == 0;
+}
+
+// Ends a start that failed after the trace file header was written: nothing runs, the trace file
+// and the thread's handle are closed.
+uint32_t roll_back(RecorderState& r, uint32_t code, const char* text) {
+    if (r.cont_trace != nullptr) r.cont_trace->stop(nullptr);
+    close_trace_file(r);
+    r.recording = 0;
+    r.stopped = 1;
+    r.error_text = text;
+    return code;
+}
+
+uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t* kb) {
+    const TraceSetup& s = r.trace_config.setup;
+    const uint32_t base = c.descriptor()->zept_base;
+    if (s.trace_mode == trace_mode_circular) {
+        uint32_t first = 0, marker = 0;
+        uint32_t rc = c.read(s.trace_ram_address, &first);
+        if (rc == 0) rc = c.read(s.trace_ram_address + 992, &marker);
+        if (rc != 0) return fail(r, rc, c.error_text());
+        if ((first & 0xFFFF) != 226 || ((marker >> 2) & 3) != 2) {
+            *kb = s.size_kb;
+            return 0;
+        }
+    }
+    uint32_t pointer = 0;
+    const uint32_t rc = c.read(base + reg_ram_write_pointer, &pointer);
+    if (rc != 0) return fail(r, rc, c.error_text());
+    if (pointer < s.trace_ram_address || uint64_t{pointer} > uint64_t{s.trace_ram_address} + 0x1000000) {
+        return fail(r, kUnknown, "Trace to RAM is out of range");
+    }
+    *kb = (pointer - s.trace_ram_address + 1023) / 1024;
+    return 0;
+}
+
+uint32_t trace_size_tbuf(RecorderState& r, DeviceConnection& c, uint32_t* kb) {
+    uint32_t fill = 0;
+    const uint32_t rc = c.read(c.descriptor()->zept_base + reg_tbuf_fill, &fill);
+    if (rc != 0) return fail(r, rc, c.error_text());
+    *kb = ((fill & 0xFFFF) * 32 + 1279) / 1024;
+    return 0;
+}
+
+// Reads the trace out of the device into `buffer` (`capacity` bytes); the bytes read go to
+// r.bytes_read.
+uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, uint32_t capacity) {
+    const TraceSetup& s = r.trace_config.setup;
+    const DeviceDescriptor* d = c.descriptor();
+    const uint32_t base = d->zept_base;
+    uint32_t rc = 0;
+    if (d->generation == 3) {
+        if ((rc = c.module_write(base + reg_module_control, module_stop)) != 0) return fail(r, rc, c.error_text());
+        uint32_t kb = 0;
+        uint32_t address = base + reg_tbuf_window;
+        uint32_t bytes = 0;
+        if (s.buffer_kind == buffer_kind_k3g_ram) {
+            if ((rc = trace_size_ram(r, c, &kb)) != 0) return rc;
+            uint32_t status = 0;
+            if ((rc = c.read(base + reg_k3g_status, &status)) != 0) return fail(r, rc, c.error_text());
+            if ((status & (1u << 9)) != 0) return fail(r, kFailed, "SRI error occurred when writing trace data to RAM");
+            bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{kb} * 1024));
+            if (bytes == 0) return fail(r, kUnknown, kTextUnknownInternal);
+            address = s.trace_ram_address;
+        } else {
+            if ((rc = trace_size_tbuf(r, c, &kb)) != 0) return rc;
+            bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{kb + (kb + 31) / 32} * 1024));
+            if (bytes == 0) return fail(r, kFailed, "No trace data available");
+        }
+        for (uint32_t at = 0; at < bytes; at += 1024) {
+            const uint32_t chunk = std::min<uint32_t>(1024, bytes - at);
+            uint32_t done = 0;
+            rc = c.read_block(s.buffer_kind == buffer_kind_k3g_ram ? address + at : address, buffer + at, chunk, &done);
+            r.bytes_read += done;
+            if (rc != 0) return fail(r, rc, c.error_text());
+        }
+        if (s.buffer_kind != buffer_kind_k3g_ram && r.bytes_read == 2048) {
+            bool empty = true;
+            for (int block = 0; block < 2 && empty; ++block) {
+                const uint8_t* t = buffer + 1024 * block;
+                for (int i = 992; i <= 1006; ++i) empty = empty && t[i] == 0;
+                empty = empty && (t[1008] & 0x0F) == 0;
+            }
+            if (empty) return fail(r, kFailed, "No trace data recorded");
+        }
+        return 0;
+    }
+    const bool full_module = d->zept_version == 0x310 || d->zept_version == 0x410;
+    if (full_module) {
+        const uint32_t ec = s.emem_control_base;
+        const uint32_t steps[5][2] = {{ec, 0x100}, {ec + 52, 2}, {ec + 52, 6}, {ec + 52, 14}, {ec + 40, s.tile_mask}};
+        for (const auto& step : steps) {
+            if ((rc = c.write(step[0], step[1])) != 0) return fail(r, rc, c.error_text());
+        }
+    }
+    if (s.size_kb == 0) return fail(r, kUnknown, kTextUnknownInternal);
+    // Never more than the caller's buffer holds.
+    const uint32_t bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{s.size_kb} * 1024));
+    uint32_t done = 0;
+    rc = c.read_block(s.trace_ram_address + s.offset_kb * 1024, buffer, bytes, &done);
+    if (rc != 0 && rc != kFailed) return fail(r, rc, c.error_text());
+    r.bytes_read = done;
+    if (full_module && (rc = c.write(s.emem_control_base + 40, 0)) != 0) return fail(r, rc, c.error_text());
+    return 0;
+}
+
+uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
+    r.bytes_read = 0;
+    std::unique_ptr<uint8_t[]> temporary;
+    uint8_t* buffer = r.data_buffer;
+    uint32_t capacity = r.buffer_bytes;
+    if (r.trace_file != nullptr) {
+        const uint64_t size = std::min<uint64_t>(uint64_t{r.trace_config.setup.size_kb} * 1024, max_readout_bytes);
+        temporary.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+        if (temporary == nullptr) {
+            close_trace_file(r);
+            r.data_buffer = nullptr;
+            r.buffer_bytes = 0;
+            return fail(r, kFailed, "Could not allocate the read-out buffer");
+        }
+        buffer = temporary.get();
+        capacity = static_cast<uint32_t>(size);
+    }
+    uint32_t rc = buffer != nullptr ? read_out_into(r, c, buffer, capacity) : 0;
+    r.trace_state.trace_size_kb = (r.bytes_read + 1023) / 1024;
+    if (r.trace_file != nullptr) {
+        if (rc == 0) {
+            bool ok = std::fprintf(r.trace_file, "\n%s\n",
+                                   c.descriptor()->generation == 3 ? "START_OF_QBRX" : "START_OF_TDR") >= 0;
+            ok = std::fwrite(buffer, 1, r.bytes_read, r.trace_file) == r.bytes_read && ok;
+            ok = close_trace_file(r) && ok;
+            if (!ok) {
+                r.file_failed = true;
+                rc = fail(r, kTraceFile, kTextWriteFile);
+            }
+        } else {
+            close_trace_file(r);
+        }
+    }
+    r.data_buffer = nullptr;
+    r.buffer_bytes = 0;
+    if (rc == 0) r.error_text = nullptr;
+    return rc;
+}
+
+}  // namespace
+
+bool close_trace_file(RecorderState& r) {
+    if (r.trace_file == nullptr) return true;
+    const bool ok = std::fclose(r.trace_file) == 0;
+    r.trace_file = nullptr;
+    return ok;
+}
+
+uint32_t set_trace_buf(uint8_t* buffer, uint32_t max_kb) {
+    RecorderState& r = recorder();
+    if (r.trace_file != nullptr) return fail(r, kUsedWrongly, "Open trace file exists");
+    const uint64_t bytes = uint64_t{max_kb} * 1024;
+    if (bytes < 4096) return fail(r, kParam, "Minimum buffer size is 4 kByte");
+    if (bytes % 4096 != 0) return fail(r, kParam, "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
+    if (buffer == nullptr) return fail(r, kParam, kTextNullPointer);
+    r.data_buffer = buffer;
+    r.buffer_bytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFC00u));
+    r.error_text = nullptr;
+    return 0;
+}
+
+uint32_t open_trace_file(const char* name) {
+    RecorderState& r = recorder();
+    if (name == nullptr) return fail(r, kParam, kTextNullPointer);
+    if (cont_running(r)) return fail(r, kUsedWrongly, "Recording already started");
+    close_trace_file(r);
+    r.trace_file = std::fopen(name, "wb");
+    if (r.trace_file == nullptr) return fail(r, kTraceFile, "Could not open trace file");
+    r.error_text = nullptr;
+    return 0;
+}
+
+uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
+    RecorderState& r = recorder();
+    // 1.
+    r.trace_state = {};
+    r.bytes_read = 0;
+    r.stop_at = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
+    // 2.
+    DeviceConnection* cp = connected_device(r);
+    if (cp == nullptr) return fail(r, kUsedWrongly, kTextNoDevice);
+    DeviceConnection& c = *cp;
+    if (!r.trace_config.valid || r.trace_config.config == nullptr) return fail(r, kUsedWrongly, "Set zeptconfig first");
+    if (r.stopped == 0) {
+        return fail(r, kUsedWrongly, "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
+    }
+    zeptl_zeptc_st& config = *r.trace_config.config;
+    const TraceSetup& setup = r.trace_config.setup;
+    const DeviceDescriptor* d = c.descriptor();
+    const uint32_t base = d->zept_base;
+    const bool har = config.crsv == ZEPTL_CRSV_HAR;
+    // 3.
+    if (har && !c.is_halted()) {
+        return fail(r, kUsedWrongly, "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state");
+    }
+    // 4.
+    uint32_t value = 0;
+    if (c.read(base + reg_ocs, &value) == 0 && value != 0) {
+        return fail(r, kFailed,
+                    "ZEPT init state is not as expected (OCS register). Possible causes:\n"
+                    "1. The last session terminated without calling zeptrl_stop_recording()\n"
+                    "This can be resolved by a device reset.\n"
+                    "2. Another tool or SW configured ZEPT");
+    }
+    // 5.
+    if (d->generation == 3) {
+        value = 0;
+        if (c.read(base + reg_k3g_status, &value) == 0 && (value & 0x30000000u) == 0x30000000u) {
+            return fail(r, kFailed,
+                        "The device is a PD which supports only one trace session after reset.\n"
+                        "Please apply a reset, before starting a new trace");
+        }
+    }
+    // 6.
+    const uint32_t mode = setup.trace_mode;
+    const bool continuous = continuous_mode(mode);
+    if (continuous) {
+        if (d->zept_version == 0x320 || d->zept_version == 0x420) {
+            return fail(r, kParam, "Continuous recording not supported for miniZEPT");
+        }
+        if (cont_running(r)) return fail(r, kUsedWrongly, "Recording already started");
+    } else {
+        if (r.stop_at.trace_size_kb != 0) {
+            return fail(r, kUsedWrongly, "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous");
+        }
+        if (r.stop_at.num_trace_gaps != 0) {
+            return fail(r, kUsedWrongly, "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous");
+        }
+        if (r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
+        // A one-shot recording has to go somewhere.
+        if (r.data_buffer == nullptr && r.trace_file == nullptr) {
+            return fail(r, kUsedWrongly, "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
+        }
+    }
+    // 7.
+    if (har) {
+        const uint32_t cpu0_start = d->generation == 3 ? 0xFA101010u : 0xF0000490u;
+        if (config.num_reg == 0 || config.reg_data[config.num_reg - 1] != cpu0_start) {
+            return fail(r, kFailed, "Reset requested but last write in ZEPT config does not start CPU0");
+        }
+    }
+    // 8.
+    if (d->generation == 2) {
+        uint32_t rc = c.write(0xFA006000, 0);
+        if (rc == 0) rc = c.read(0xFA006000, &value);
+        if (rc == 0 && value != 0) {
+            rc = c.write(0xF000047C, 0xC0);
+            if (rc == 0) rc = c.write(0xFA006000, 0);
+            if (rc == 0) rc = c.write(0xF000047C, 0x40);
+        }
+        if (rc != 0) return fail(r, rc, c.error_text());
+    }
+    r.recording_mode = mode;
+    r.file_failed = false;
+    // 9.
+    if (r.trace_file != nullptr) {
+        r.start_time = static_cast<int64_t>(std::time(nullptr));
+        if (!write_trace_file_header(r)) return roll_back(r, kTraceFile, kTextWriteFile);
+    }
+    // 10.
+    if (continuous) {
+        const char* text = nullptr;
+        const uint32_t rc = r.cont_trace->prepare(c.handle(), &r.trace_file, mode, &r.stop_at, &text);
+        if (rc != 0) return roll_back(r, rc, text);
+    }
+    // 11.
+    uint32_t rc = write_registers(c, config, har ? 1 : 0);
+    if (rc != 0) return roll_back(r, rc, c.error_text());
+    if (continuous) {
+        rc = r.cont_trace->start();
+        if (rc != 0) return roll_back(r, rc, r.cont_trace->error_text(static_cast<int32_t>(rc)));
+    }
+    if (har) {
+        rc = c.write(config.reg_data[config.num_reg - 1], config.reg_data[config.vsi + config.num_reg - 1]);
+        if (rc != 0) return roll_back(r, rc, c.error_text());
+    }
+    // 12.
+    r.recording = 1;
+    r.stopped = 0;
+    r.start_ns = monotonic_ns();
+    r.error_text = nullptr;
+    return 0;
+}
+
+uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
+    RecorderState& r = recorder();
+    *state = ZEPTRL_RECSTATE_UNKNOWN;
+    // While a continuous recording runs the file is its thread's.
+    const auto close_file = [&r] {
+        if (!cont_running(r)) close_trace_file(r);
+    };
+    DeviceConnection* cp = connected_device(r);
+    if (cp == nullptr) {
+        r.trace_state = {};
+        *out = {};
+        close_file();
+        return fail(r, kUsedWrongly, kTextNoDevice);
+    }
+    DeviceConnection& c = *cp;
+    *out = r.trace_state;
+    if (r.recording == 0) {
+        *state = ZEPTRL_RECSTATE_IDLE;
+        close_file();
+        r.error_text = nullptr;
+        return 0;
+    }
+    r.trace_state.recording_time_ms = static_cast<uint32_t>((monotonic_ns() - r.start_ns) / 1000000);
+    if (continuous_mode(r.recording_mode) && r.cont_trace != nullptr) {
+        const int32_t error = r.cont_trace->get_state(state, out);
+        r.trace_state = *out;
+        if (*state != ZEPTRL_RECSTATE_IDLE && error == 0) {
+            r.error_text = nullptr;
+            return 0;
+        }
+        // The recording ended by itself: its thread is joined and the file closed.
+        r.cont_trace->stop(out);
+        r.trace_state = *out;
+        uint32_t module_state = 0;
+        uint32_t rc = c.read_trace_module_state(&module_state);
+        r.error_text = CZeptrlContTrace::error_text(error);
+        if (r.cont_trace->file_failed()) rc = fail(r, kTraceFile, kTextWriteFile);
+        return rc;
+    }
+    const uint32_t base = c.descriptor()->zept_base;
+    uint32_t rc = 0;
+    if (final || (r.stop_at.recording_time_ms != 0 && r.trace_state.recording_time_ms >= r.stop_at.recording_time_ms)) {
+        rc = c.module_write(base + reg_module_control, module_stop);
+    }
+    if (rc == 0) rc = c.read_trace_module_state(state);
+    if (rc != 0) {
+        close_trace_file(r);
+        return fail(r, rc, c.error_text());
+    }
+    const TraceSetup& s = r.trace_config.setup;
+    if ((*state == ZEPTRL_RECSTATE_PRE_TRIG || *state == ZEPTRL_RECSTATE_POST_TRIG) && s.trace_mode == trace_mode_stop_full) {
+        uint32_t kb = r.trace_state.trace_size_kb;
+        if (c.descriptor()->generation == 3) {
+            rc = s.buffer_kind == buffer_kind_k3g_ram ? trace_size_ram(r, c, &kb) : trace_size_tbuf(r, c, &kb);
+        } else {
+            uint32_t now = 0;
+            rc = c.read(base + reg_fifo_now, &now);
+            if (rc != 0) {
+                r.error_text = c.error_text();
+            } else if (now >= s.fifo_bottom) {
+                kb = (now - s.fifo_bottom + 1023) / 1024;
+            }
+        }
+        if (rc != 0) {
+            close_trace_file(r);
+            return rc;
+        }
+        r.trace_state.trace_size_kb = kb;
+    }
+    if (*state == ZEPTRL_RECSTATE_UNKNOWN) {
+        close_trace_file(r);
+        *out = r.trace_state;
+        return fail(r, kUnknown, kTextUnknownInternal);
+    }
+    if (*state == ZEPTRL_RECSTATE_IDLE) {
+        r.recording = 0;
+        rc = read_out_trace(r, c);
+        *out = r.trace_state;
+        return rc;
+    }
+    *out = r.trace_state;
+    r.error_text = nullptr;
+    return 0;
+}
+
+uint32_t stop_recording(zeptrl_trace_state_st* out) {
+    RecorderState& r = recorder();
+    DeviceConnection* cp = connected_device(r);
+    if (cp == nullptr) {
+        // A continuous recording is stopped even without a device: its thread ends on its own handle.
+        if (r.cont_trace != nullptr) r.cont_trace->stop(nullptr);
+        *out = {};
+        return fail(r, kUsedWrongly, kTextNoDevice);
+    }
+    DeviceConnection& c = *cp;
+    if (r.stopped != 0) {
+        *out = r.trace_state;
+        r.error_text = nullptr;
+        return 0;
+    }
+    r.stopped = 1;
+    c.enable_trace_module();
+    bool file_failed = false;
+    if (continuous_mode(r.recording_mode) && r.cont_trace != nullptr) {
+        r.cont_trace->stop(out);
+        r.trace_state = *out;
+        r.recording = 0;
+        file_failed = r.cont_trace->file_failed();
+    } else {
+        uint32_t state = 0;
+        get_recstate(&state, out, true);
+        file_failed = r.file_failed;
+        if (!close_trace_file(r)) file_failed = true;
+    }
+    uint32_t rc = 0;
+    if (r.trace_config.cleanup != nullptr) rc = write_registers(c, *r.trace_config.cleanup, 0);
+    if (rc != 0) return fail(r, rc, c.error_text());
+    if (file_failed) return fail(r, kTraceFile, kTextWriteFile);
+    r.error_text = nullptr;
+    return 0;
+}
+
+uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) {
+    RecorderState& r = recorder();
+    if (kb_out == nullptr) return fail(r, kParam, kTextNullPointer);
+    *kb_out = 0;
+    if (r.cont_trace == nullptr || !r.trace_config.valid || !continuous_mode(r.trace_config.setup.trace_mode)) {
+        return fail(r, kUsedWrongly, "No continuous trace was started before");
+    }
+    if (buffer == nullptr) return fail(r, kParam, kTextNullPointer);
+    r.cont_trace->read_ring(buffer, kb_max, kb_out);
+    r.error_text = nullptr;
+    return 0;
+}
+
+}  // namespace zept::recorder
