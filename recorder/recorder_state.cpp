@@ -63,6 +63,8 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
     RecorderState& r = recorder();
     if (connected != nullptr) std::memset(connected, 0, sizeof *connected);
     r.trace_state = {};
+    r.data_buffer = nullptr;
+    r.buffer_bytes = 0;
     r.recording = 0;
     r.stopped = 1;
     if (r.connection == nullptr || obx_api() == nullptr) {

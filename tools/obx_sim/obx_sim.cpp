@@ -142,6 +142,9 @@ struct Sim {
     uint32_t reset_error = 0;
     bool reset_halts = true;
     std::unordered_map<uint32_t, std::array<uint8_t, 4096>> pages;
+    // Trace-module status words by system address: reads give the word; a write of the stop
+    // command sets the ended bit, other writes leave it.
+    std::map<uint32_t, uint32_t> status_words;
     std::vector<obxsim_log_entry> log;
     bool identity_given = false;
     ObxClientIdentity identity{};
@@ -497,7 +500,16 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
             s.porst_pending = false;
             error |= 1;
         }
-        if ((error & ~1u) == 0 && !failed) {
+        const auto status = c.size == 4 ? s.status_words.find(system) : s.status_words.end();
+        if ((error & ~1u) == 0 && !failed && status != s.status_words.end()) {
+            if (write) {
+                uint32_t v;
+                std::memcpy(&v, data, 4);
+                if (v == 0x8400) status->second |= 1u << 13;
+            } else {
+                std::memcpy(data, &status->second, 4);
+            }
+        } else if ((error & ~1u) == 0 && !failed) {
             for (uint32_t i = 0; i < c.size; ++i) {
                 if (write) {
                     mem_set(s, system + i, data[i]);
@@ -857,6 +869,7 @@ void reset_locked(Sim& s) {
     s.reset_error = 0;
     s.reset_halts = true;
     s.pages.clear();
+    s.status_words.clear();
     s.log.clear();
     s.identity_given = false;
     s.identity = ObxClientIdentity{};
@@ -1038,6 +1051,17 @@ OBXSIM_API void obxsim_set_reset_behaviour(uint32_t error, int halts) {
 OBXSIM_API void obxsim_poke(uint32_t address, uint32_t value) {
     LOCKED;
     for (int i = 0; i < 4; ++i) mem_set(s, address + i, static_cast<uint8_t>(value >> (8 * i)));
+}
+
+OBXSIM_API void obxsim_set_module_status(uint32_t address, uint32_t value) {
+    LOCKED;
+    s.status_words[address] = value;
+}
+
+OBXSIM_API uint32_t obxsim_module_status(uint32_t address) {
+    LOCKED;
+    const auto it = s.status_words.find(address);
+    return it != s.status_words.end() ? it->second : 0;
 }
 
 OBXSIM_API uint32_t obxsim_peek(uint32_t address) {

@@ -114,6 +114,10 @@ void obxsim_set_reset_behaviour(uint32_t error, int halts);
 // Memory by system address.
 void obxsim_poke(uint32_t address, uint32_t value);
 uint32_t obxsim_peek(uint32_t address);
+// A trace-module status word at a system address (bit 0 post-trigger, bit 13 ended): word reads
+// there give it, a write of the stop command 0x8400 sets bit 13, other writes leave it.
+void obxsim_set_module_status(uint32_t address, uint32_t value);
+uint32_t obxsim_module_status(uint32_t address);
 
 // The trace module. kind 3: generation 3 (module base, buffer of capacity_kb 1 KB blocks); kind 12:
 // generations 1 and 2 (trace-module registers at module_base as sent in space 1, the 16 KB FIFO at
