@@ -59,7 +59,7 @@ struct Sim {
     OBXSIM_FN(client_identity) OBXSIM_FN(open_handles) OBXSIM_FN(open_cores)
     OBXSIM_FN(trace_setup) OBXSIM_FN(produce) OBXSIM_FN(trace_end) OBXSIM_FN(set_trace_status)
     OBXSIM_FN(wait_polls) OBXSIM_FN(trace_delivered) OBXSIM_FN(trace_dropped) OBXSIM_FN(trace_restarts)
-    OBXSIM_FN(set_rate) OBXSIM_FN(device_time_us)
+    OBXSIM_FN(set_rate) OBXSIM_FN(device_time_us) OBXSIM_FN(set_module_status) OBXSIM_FN(module_status)
 #undef OBXSIM_FN
 
     // The log entries of one kind, in order.
@@ -89,7 +89,9 @@ struct Recorder {
     ZEPTRL_FN(lib_init) ZEPTRL_FN(lib_version) ZEPTRL_FN(get_error) ZEPTRL_FN(qry_devices)
     ZEPTRL_FN(connect_device) ZEPTRL_FN(device_connected) ZEPTRL_FN(disconnect_device)
     ZEPTRL_FN(reset_device) ZEPTRL_FN(read) ZEPTRL_FN(write) ZEPTRL_FN(read_block)
-    ZEPTRL_FN(write_block) ZEPTRL_FN(read_list) ZEPTRL_FN(write_list)
+    ZEPTRL_FN(write_block) ZEPTRL_FN(read_list) ZEPTRL_FN(write_list) ZEPTRL_FN(set_zeptconfig)
+    ZEPTRL_FN(set_trace_buf) ZEPTRL_FN(open_trace_file) ZEPTRL_FN(start_recording) ZEPTRL_FN(get_recstate)
+    ZEPTRL_FN(get_data_from_fifo) ZEPTRL_FN(stop_recording)
 #undef ZEPTRL_FN
 };
 
@@ -115,6 +117,7 @@ inline Sim load_sim() {
     OBXSIM_BIND(open_cores) OBXSIM_BIND(trace_setup) OBXSIM_BIND(produce) OBXSIM_BIND(trace_end)
     OBXSIM_BIND(set_trace_status) OBXSIM_BIND(wait_polls) OBXSIM_BIND(trace_delivered)
     OBXSIM_BIND(trace_dropped) OBXSIM_BIND(trace_restarts) OBXSIM_BIND(set_rate) OBXSIM_BIND(device_time_us)
+    OBXSIM_BIND(set_module_status) OBXSIM_BIND(module_status)
 #undef OBXSIM_BIND
     return s;
 }
@@ -127,7 +130,9 @@ inline Recorder load_recorder() {
     ZEPTRL_BIND(lib_init) ZEPTRL_BIND(lib_version) ZEPTRL_BIND(get_error) ZEPTRL_BIND(qry_devices)
     ZEPTRL_BIND(connect_device) ZEPTRL_BIND(device_connected) ZEPTRL_BIND(disconnect_device)
     ZEPTRL_BIND(reset_device) ZEPTRL_BIND(read) ZEPTRL_BIND(write) ZEPTRL_BIND(read_block)
-    ZEPTRL_BIND(write_block) ZEPTRL_BIND(read_list) ZEPTRL_BIND(write_list)
+    ZEPTRL_BIND(write_block) ZEPTRL_BIND(read_list) ZEPTRL_BIND(write_list) ZEPTRL_BIND(set_zeptconfig)
+    ZEPTRL_BIND(set_trace_buf) ZEPTRL_BIND(open_trace_file) ZEPTRL_BIND(start_recording)
+    ZEPTRL_BIND(get_recstate) ZEPTRL_BIND(get_data_from_fifo) ZEPTRL_BIND(stop_recording)
 #undef ZEPTRL_BIND
     return r;
 }
