@@ -57,5 +57,39 @@ TEST(RecorderReload, FailedStartsAreFinalAndUnloadClosesEverything) {
     }
 }
 
+TEST(RecorderReload, UnloadDuringAContinuousRecordingStopsIt) {
+    ASSERT_NE(sim().handle, nullptr) << dlerror();
+    sim().reset();
+    const int server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
+    sim().add_core(sim().add_device(server, 3), kQv3Fx, 1, 1, 3, "probe", "1");
+    sim().trace_setup(3, 0xFA000000, 48, 0, 0);
+    // Both modules, trace buffer, FIFO mode (mode byte 0).
+    zeptl_zeptc_st config{};
+    config.zept_device = 0x0A30ED83;
+    config.device_type = kQv3Fx;
+    config.crsv = ZEPTL_CRSV_HOT;
+    const uint32_t regs[4][2] = {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0}, {0xFA0408F4, 0}};
+    config.num_reg = 4;
+    config.vsi = 4;
+    for (int i = 0; i < 4; ++i) {
+        config.reg_data[i] = regs[i][0];
+        config.reg_data[4 + i] = regs[i][1];
+    }
+    with_recorder([&](Recorder& r) {
+        ASSERT_EQ(r.lib_init(3), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(r.connect_device(nullptr, nullptr), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(r.set_zeptconfig(&config, &config), ZEPTL_RET_SUCCESS) << r.get_error();
+        ASSERT_EQ(r.start_recording(nullptr), ZEPTL_RET_SUCCESS) << r.get_error();
+        uint32_t state = 0;
+        zeptrl_trace_state_st ts{};
+        ASSERT_EQ(r.get_recstate(&state, &ts), ZEPTL_RET_SUCCESS);
+        EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
+        // The recording thread has its own handle.
+        EXPECT_EQ(sim().open_handles(), 2);
+    });
+    EXPECT_EQ(sim().open_handles(), 0);
+    EXPECT_EQ(sim().open_cores(), 0);
+}
+
 }  // namespace
 }  // namespace zept_test

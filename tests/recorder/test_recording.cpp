@@ -1,10 +1,13 @@
 // Recording through the recorder's C interface against the simulated access server: the start's
 // refusals, the configuration and clean-up writes, the trace file, state and stop, continuous
 // trace through the exports.
+#include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -17,6 +20,8 @@ namespace {
 constexpr uint32_t kK3gBase = 0xFA000000;
 constexpr uint32_t kK2gBase = 0xFA010000;
 constexpr uint32_t kMemTbuf = 4;
+constexpr uint32_t kMemRam = 8;
+constexpr uint32_t kRamAddress = 0x90000000;
 constexpr const char* kTextWriteFile = "Could not write trace file";
 
 struct Configurator {
@@ -43,7 +48,8 @@ struct Records {
 };
 
 // The configurator's records of a device whose recording buffer is the trace buffer in `recbuf`.
-Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv_et variant = ZEPTL_CRSV_HOT) {
+Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv_et variant = ZEPTL_CRSV_HOT,
+                             uint32_t memory = kMemTbuf) {
     Records out;
     EXPECT_NE(conf().handle, nullptr) << dlerror();
     EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
@@ -51,7 +57,11 @@ Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv_et var
     conf().get_recbuf(&rb);
     rb.zctrl_recbuf = recbuf;
     rb.zctrl_tritra = 0;
-    rb.trace_memory = kMemTbuf;
+    rb.trace_memory = memory;
+    if (memory == kMemRam) {
+        rb.base_addr = kRamAddress;
+        rb.size_kb = 64;
+    }
     EXPECT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
     const zeptl_zeptc_st* config = nullptr;
     const zeptl_zeptc_st* cleanup = nullptr;
@@ -472,6 +482,260 @@ TEST_F(ContinuousRecording, DisconnectDuringTheRecordingThenStop) {
     EXPECT_ZEPT(rec().stop_recording(&ts), 0x1000000, kTextNoDevice);
     EXPECT_EQ(ts.trace_size_kb, 0u);
     EXPECT_EQ(sim().open_handles(), 0);
+}
+
+// Configurator to recorder through the C interfaces only: configuration with its clean-up record,
+// trace buffer or trace file, start, state, stop, disconnect.
+TEST_F(Recording, EndToEndFromTheConfigurator) {
+    struct Case {
+        const char* name;
+        uint32_t device;
+        uint32_t memory;
+        uint32_t base;
+        bool to_file;
+        const char* keyword;
+    } cases[] = {
+        {"generation 1, buffer", kQv1FxEd, kMemTbuf, 0xF90E8000, false, nullptr},
+        {"generation 1, file", kQv1FxEd, kMemTbuf, 0xF90E8000, true, "\nSTART_OF_TDR\n"},
+        {"generation 2, file", kQv2Fx, kMemTbuf, kK2gBase, true, "\nSTART_OF_TDR\n"},
+        {"generation 3 trace buffer, file", kQv3Fx, kMemTbuf, kK3gBase, true, "\nSTART_OF_QBRX\n"},
+        {"generation 3 system RAM, buffer", kQv3Fx, kMemRam, kK3gBase, false, nullptr},
+        {"generation 3 system RAM, file", kQv3Fx, kMemRam, kK3gBase, true, "\nSTART_OF_QBRX\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect(c.device);
+        const bool k3g = c.device == kQv3Fx;
+        sim().set_module_status(c.base + 0x210, 1);
+        if (k3g) {
+            sim().set_module_status(c.base + 0x40210, 1);
+            sim().poke(c.base + 0x101030, 96);                // three blocks in the trace buffer
+            sim().poke(c.base + 0x101050, kRamAddress + 3000);  // RAM write pointer
+        }
+        const Records r = configurator_records(c.device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, c.memory);
+        ASSERT_GT(r.config.num_reg, 0u);
+        ASSERT_GT(r.cleanup.num_reg, 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+        const std::string file = path(".zept");
+        if (c.to_file) {
+            ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+        } else {
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        }
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        uint32_t state = 0;
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 2u);
+        // The recording ends in the device and the next query reads it out.
+        sim().set_module_status(c.base + 0x210, 0x2001);
+        if (k3g) sim().set_module_status(c.base + 0x40210, 0x2001);
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 0u);
+        EXPECT_GT(ts.trace_size_kb, 0u);
+        sim().log_clear();
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        // The clean-up record was written (the device memory holds its values; the batch may merge
+        // neighbouring words into one command).
+        std::map<uint32_t, uint32_t> last;
+        for (const auto& [address, value] : pairs_of(r.cleanup)) last[address] = value;
+        for (const auto& [address, value] : last) {
+            if (address == c.base + 0x210 || address == c.base + 0x40210) continue;
+            EXPECT_EQ(sim().peek(address), value) << std::hex << address;
+        }
+        EXPECT_ZEPT(rec().disconnect_device(), 0, "(null)");
+        if (c.to_file) {
+            const std::string got = read_file(file);
+            EXPECT_EQ(got.find("ZeptDevice="), 0u);
+            EXPECT_NE(got.find("\nSTART_OF_ZEPT_CONFIG\n"), std::string::npos);
+            const size_t at = got.find(c.keyword);
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(got.size() - at - std::strlen(c.keyword), ts.trace_size_kb * 1024u);
+        }
+    }
+}
+
+// One-shot recordings: states from the status words, sizes, read-out of every buffer kind.
+class OneShot : public Recording {
+protected:
+    // Starts a generation-3 recording of `config` into the test's buffer (or `kb` KB of it).
+    void begin_k3g(const zeptl_zeptc_st& config, uint32_t kb = 64, zeptrl_trace_state_st stop_at = {}) {
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), kb), 0u);
+        ASSERT_EQ(rec().start_recording(&stop_at), 0u) << error_text();
+        sim().log_clear();
+    }
+
+    int window_reads() const {
+        int n = 0;
+        for (const obxsim_log_entry& e : sim().calls(OBXSIM_ACCESS)) {
+            if (e.write == 0 && e.address == kK3gBase + 0x100000 && e.size == 1024) ++n;
+        }
+        return n;
+    }
+
+    uint32_t state = 99;
+    zeptrl_trace_state_st ts{};
+};
+
+TEST_F(OneShot, StatesFromTheStatusWordsOfBothModules) {
+    struct Case {
+        uint32_t status0, status1, state;
+    } cases[] = {
+        {0, 0, 1}, {1, 1, 2}, {1, 0, 1}, {0, 1, 1}, {0x2000, 0, 0}, {1, 0x2001, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.status0 << " " << c.status1);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect_k3g(c.status0, c.status1);
+        sim().poke(kK3gBase + 0x101030, 64);  // trace buffer fill: 64 units of 32 bytes
+        begin_k3g(k3g_tbuf());
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, c.state);
+        // States 1 and 2 report the size so far; a read-out reads 3 KB plus the trailer block.
+        EXPECT_EQ(ts.trace_size_kb, c.state == 0 ? 4u : 3u);
+        EXPECT_EQ(window_reads(), c.state == 0 ? 4 : 0);
+        EXPECT_EQ(rec().stop_recording(&ts), 0u) << error_text();
+    }
+}
+
+TEST_F(OneShot, PowerOnResetDuringTheRecording) {
+    connect_k3g();
+    begin_k3g(k3g_tbuf());
+    sim().set_reset_counter(5, 1);
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 1, "Power-on reset (PORST) detected");
+    EXPECT_EQ(state, 0u);
+}
+
+TEST_F(OneShot, TraceBufferReadOutWithTrailerBlock) {
+    connect_k3g(0x2000, 0x2000);
+    sim().trace_setup(3, kK3gBase, 48, 0, 0);
+    std::vector<uint8_t> blocks(2 * 1024);
+    for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i % 251 + 1);
+    sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
+    begin_k3g(k3g_tbuf());
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_EQ(state, 0u);
+    // Fill 64 units: 3 KB, and one block more for the trailers.
+    EXPECT_EQ(window_reads(), 4);
+    EXPECT_EQ(ts.trace_size_kb, 4u);
+    std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
+    sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+    ASSERT_EQ(served.size(), 2048u);
+    EXPECT_TRUE(std::equal(served.begin(), served.end(), buffer.begin()));
+    EXPECT_EQ(buffer[4096], 0xEE);  // nothing behind the bytes read
+}
+
+TEST_F(OneShot, TwoEmptyTrailersMeanNoTrace) {
+    connect_k3g(0x2000, 0x2000);
+    sim().trace_setup(3, kK3gBase, 48, 0, 0);
+    begin_k3g(k3g_tbuf());
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 16, "No trace data recorded");
+    EXPECT_EQ(window_reads(), 2);
+}
+
+TEST_F(OneShot, SystemRamReadOut) {
+    const Records r = configurator_records(kQv3Fx, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, kMemRam);
+    struct Case {
+        const char* name;
+        uint32_t pointer;
+        uint32_t status;
+        uint32_t rc;
+        const char* text;
+        uint32_t kb;
+    } cases[] = {
+        {"5000 bytes written", kRamAddress + 5000, 0, 0, "(null)", 5},
+        {"pointer below the RAM", kRamAddress - 4, 0, 0x80000000, "Trace to RAM is out of range", 0},
+        {"pointer far above", kRamAddress + 0x1000004, 0, 0x80000000, "Trace to RAM is out of range", 0},
+        {"SRI error", kRamAddress + 1024, 1u << 9, 16, "SRI error occurred when writing trace data to RAM", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect_k3g(0x2000, 0x2000);
+        for (uint32_t i = 0; i < 8 * 1024; i += 4) sim().poke(kRamAddress + i, 0xA5000000u + i);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        sim().poke(kK3gBase + 0x101050, c.pointer);
+        sim().poke(kK3gBase + 0x101014, c.status);
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), c.rc, c.text);
+        if (c.rc == 0) {
+            EXPECT_EQ(ts.trace_size_kb, c.kb);
+            for (uint32_t i = 0; i < c.kb * 1024; i += 4) {
+                uint32_t v;
+                std::memcpy(&v, buffer.data() + i, 4);
+                ASSERT_EQ(v, 0xA5000000u + i) << i;
+            }
+        }
+        rec().stop_recording(&ts);
+    }
+}
+
+// Generation 2, full module: 16 KB of trace in EMEM tiles 0 and 1 at offset 0xF8 KB.
+zeptl_zeptc_st k2g_stop_full() {
+    return make_record(0x0A20ED83, kQv2Fx, {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
+                                            {0xFA0108F4, 0xE0}});
+}
+
+TEST_F(OneShot, EmemReadOutSequenceAndNothingPastTheBuffer) {
+    connect(kQv2Fx);
+    sim().set_module_status(kK2gBase + 0x210, 0x2000);
+    const uint32_t trace_at = 0xB9000000 + 0xF8 * 1024;
+    for (uint32_t i = 0; i < 16 * 1024; i += 4) sim().poke(trace_at + i, 0x5A000000u + i);
+    const zeptl_zeptc_st config = k2g_stop_full();
+    ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
+    // The caller's buffer holds 4 KB of the 16 KB configured.
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 4), 0u);
+    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    sim().log_clear();
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_EQ(state, 0u);
+    // EMEM control 0x100, mode 2, 6, 14, the tile mask, the block read, then the tiles released (the
+    // addresses are logged as sent in the window).
+    std::vector<uint32_t> values;
+    for (const obxsim_log_entry& e : sim().device_writes()) values.push_back(e.value);
+    EXPECT_EQ(values, (std::vector<uint32_t>{0x100, 2, 6, 14, 3, 0}));
+    EXPECT_EQ(ts.trace_size_kb, 4u);
+    for (uint32_t i = 0; i < 4 * 1024; i += 4) {
+        uint32_t v;
+        std::memcpy(&v, buffer.data() + i, 4);
+        ASSERT_EQ(v, 0x5A000000u + i) << i;
+    }
+    EXPECT_EQ(buffer[4096], 0xEE);
+}
+
+TEST_F(OneShot, TimeLimitEndsAtTheFirstQueryAfterIt) {
+    connect_k3g();
+    sim().poke(kK3gBase + 0x101030, 64);
+    const auto started = std::chrono::steady_clock::now();
+    begin_k3g(k3g_tbuf(), 64, {0, 500, 0});
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(450)) {
+        EXPECT_EQ(state, 1u);
+        EXPECT_TRUE(sim().device_writes().empty());
+    }
+    // Waits for the limit to pass (bounded), then the next query stops the module and reads out.
+    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(520)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    sim().log_clear();
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_EQ(state, 0u);
+    const auto writes = writes_of(sim().device_writes());
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(writes[0], std::make_pair(kK3gBase + 0x210, 0x8400u));
+    EXPECT_EQ(writes[1], std::make_pair(kK3gBase + 0x40210, 0x8400u));
+    EXPECT_GE(ts.recording_time_ms, 500u);
 }
 
 }  // namespace
