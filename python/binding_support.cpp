@@ -1,0 +1,191 @@
+#include "binding_support.h"
+
+#include <basewrapper.h>
+#include <bindingmanager.h>
+#include <sbkconverter.h>
+
+#include <climits>
+#include <string>
+
+namespace zept_py {
+
+RecordReleaseHook record_release_hook = nullptr;
+
+namespace {
+
+void* cpp_of(const AttributeHooks& hooks, PyObject* self)
+{
+    return Shiboken::Conversions::cppPointer(hooks.type, reinterpret_cast<SbkObject*>(self));
+}
+
+int guarded_set(PyObject* self, PyObject* value, void* closure)
+{
+    const auto& hooks = *static_cast<const AttributeHooks*>(closure);
+    if (value != nullptr && hooks.check != nullptr && hooks.check(value) < 0)
+        return -1;
+    int old_size = 0;
+    if (value != nullptr && hooks.list_size != nullptr) {
+        if (!Shiboken::Object::isValid(self))
+            return -1;
+        old_size = hooks.list_size(cpp_of(hooks, self));
+    }
+    const int result = hooks.set(self, value, nullptr);
+    if (result != 0 || PyErr_Occurred() != nullptr)
+        return -1;
+    if (hooks.after_set != nullptr)
+        hooks.after_set(cpp_of(hooks, self), old_size);
+    return 0;
+}
+
+PyObject* guarded_get(PyObject* self, void* closure)
+{
+    const auto& hooks = *static_cast<const AttributeHooks*>(closure);
+    PyObject* value = hooks.get(self, nullptr);
+    if (value != nullptr && hooks.items_are_children && PyList_Check(value)) {
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(value); ++i)
+            Shiboken::Object::setParent(self, PyList_GET_ITEM(value, i));
+    }
+    return value;
+}
+
+PyObject* overflow(const char* type_word)
+{
+    PyErr_Format(PyExc_OverflowError, "value out of range for %s", type_word);
+    return nullptr;
+}
+
+// Detaches the Python object of a record that its list frees: the object becomes invalid (any use
+// raises) and no longer answers for the record's address.
+void release_record(const void* record)
+{
+    auto& manager = Shiboken::BindingManager::instance();
+    SbkObject* wrapper = manager.retrieveWrapper(record);
+    if (wrapper == nullptr)
+        return;
+    Shiboken::GilState gil;
+    Py_INCREF(wrapper);
+    Shiboken::Object::destroy(wrapper, const_cast<void*>(record));
+    Py_DECREF(wrapper);
+}
+
+}  // namespace
+
+void guard_attributes(PyTypeObject* type)
+{
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(type->tp_dict, &pos, &key, &value)) {
+        if (!PyObject_TypeCheck(value, &PyGetSetDescr_Type))
+            continue;
+        PyGetSetDef* def = reinterpret_cast<PyGetSetDescrObject*>(value)->d_getset;
+        if (def->set == nullptr || def->set == guarded_set)
+            continue;
+        // Lives as long as the type, which lives to the end of the process.
+        auto* hooks = new AttributeHooks;
+        hooks->type = type;
+        hooks->get = def->get;
+        hooks->set = def->set;
+        def->get = guarded_get;
+        def->set = guarded_set;
+        def->closure = hooks;
+    }
+}
+
+AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name)
+{
+    PyObject* descr = PyDict_GetItemString(type->tp_dict, name);
+    auto* def = reinterpret_cast<PyGetSetDescrObject*>(descr)->d_getset;
+    return *static_cast<AttributeHooks*>(def->closure);
+}
+
+int check_c_int(PyObject* value)
+{
+    if (!PyLong_Check(value))
+        return 0;
+    int overflow_flag = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(value, &overflow_flag);
+    if (overflow_flag != 0 || v < INT_MIN || v > INT_MAX) {
+        overflow("int");
+        return -1;
+    }
+    return 0;
+}
+
+int check_u32_items(PyObject* value)
+{
+    if (!PyList_Check(value) && !PyTuple_Check(value))
+        return 0;
+    Shiboken::AutoDecRef items(PySequence_Fast(value, ""));
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.object()); ++i) {
+        PyObject* item = PySequence_Fast_GET_ITEM(items.object(), i);
+        if (!PyLong_Check(item))
+            continue;
+        uint32_t ignored = 0;
+        int_to_native(item, ignored, "uint32_t");
+        if (PyErr_Occurred() != nullptr)
+            return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+struct ConstructorRule {
+    PyTypeObject* type;
+    initproc init;
+    const char* full_name;
+    const char* keyword;
+};
+
+ConstructorRule constructor_rules[3];
+int constructor_rule_count = 0;
+
+int init_with_rule(PyObject* self, PyObject* args, PyObject* kwds)
+{
+    const ConstructorRule* rule = nullptr;
+    for (PyTypeObject* t = Py_TYPE(self); t != nullptr && rule == nullptr; t = t->tp_base) {
+        for (int i = 0; i < constructor_rule_count; ++i) {
+            if (constructor_rules[i].type == t)
+                rule = &constructor_rules[i];
+        }
+    }
+    if (rule == nullptr) {
+        PyErr_SetString(PyExc_TypeError, "constructor of an unknown type");
+        return -1;
+    }
+    const Py_ssize_t keywords = kwds != nullptr ? PyDict_Size(kwds) : 0;
+    if (PyTuple_GET_SIZE(args) + keywords >= 2) {
+        PyErr_Format(PyExc_TypeError, "%s(): too many arguments", rule->full_name);
+        return -1;
+    }
+    if (keywords == 1 && PyDict_GetItemString(kwds, rule->keyword) == nullptr)
+        return rule->init(self, args, nullptr);  // a keyword of another name is ignored
+    return rule->init(self, args, kwds);
+}
+
+}  // namespace
+
+void apply_constructor_rule(PyTypeObject* type, const char* full_name, const char* keyword)
+{
+    if (constructor_rule_count == 3 || type->tp_init == init_with_rule)
+        return;
+    constructor_rules[constructor_rule_count++] = {type, type->tp_init, full_name, keyword};
+    type->tp_init = init_with_rule;
+}
+
+bool raise_if_unbound(const ZeptLibCallbackBase& member)
+{
+    if (member.bound())
+        return false;
+    PyErr_Format(PyExc_RuntimeError, "%s is not bound: not found in %s",
+                 member.name() != nullptr ? member.name() : "(none)", member.path().c_str());
+    return true;
+}
+
+void install_record_release_hook()
+{
+    record_release_hook = release_record;
+}
+
+}  // namespace zept_py

@@ -1,0 +1,134 @@
+// Python-side helpers that the generated module calls from the typesystem's conversions and
+// injected code: range-checked integer conversions, the attribute guard, the constructor rule of
+// the classes and the check for unbound library functions.
+#ifndef ZEPT_PY_BINDING_SUPPORT_H
+#define ZEPT_PY_BINDING_SUPPORT_H
+
+#include <sbkpython.h>
+#include <shiboken.h>
+
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include <QList>
+
+#include "lib_callback.h"
+#include "owned_records.h"
+
+namespace zept_py {
+
+// Converts a Python int to T. A value outside T's range raises OverflowError and leaves `out`
+// unchanged (so a refused attribute keeps its value and a refused argument stops the call).
+template <class T>
+void int_to_native(PyObject* in, T& out, const char* type_word)
+{
+    bool fits = false;
+    T value{};
+    if constexpr (std::is_signed_v<T>) {
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(in, &overflow);
+        if (overflow == 0 && !(v == -1 && PyErr_Occurred()) &&
+            v >= static_cast<long long>(std::numeric_limits<T>::min()) &&
+            v <= static_cast<long long>(std::numeric_limits<T>::max())) {
+            fits = true;
+            value = static_cast<T>(v);
+        }
+    } else {
+        int overflow = 0;
+        const long long small = PyLong_AsLongLongAndOverflow(in, &overflow);
+        if (!(small == -1 && PyErr_Occurred())) {
+            if (overflow == 0) {
+                if (small >= 0 && static_cast<unsigned long long>(small) <= std::numeric_limits<T>::max()) {
+                    fits = true;
+                    value = static_cast<T>(small);
+                }
+            } else if (overflow > 0) {
+                const unsigned long long big = PyLong_AsUnsignedLongLong(in);
+                if (!(big == static_cast<unsigned long long>(-1) && PyErr_Occurred()) &&
+                    big <= std::numeric_limits<T>::max()) {
+                    fits = true;
+                    value = static_cast<T>(big);
+                }
+            }
+        }
+    }
+    PyErr_Clear();
+    if (!fits) {
+        PyErr_Format(PyExc_OverflowError, "value out of range for %s", type_word);
+        return;
+    }
+    out = value;
+}
+
+// Hooks around one attribute's generated getter and setter (see guard_attributes).
+struct AttributeHooks {
+    PyTypeObject* type = nullptr;
+    getter get = nullptr;
+    setter set = nullptr;
+    // Runs before the setter; returns -1 with a Python error set to refuse the value.
+    int (*check)(PyObject* value) = nullptr;
+    // For list attributes: the list's length before an assignment, and the step after it (the
+    // generated conversion appends the new items to the old ones).
+    int (*list_size)(void* cpp) = nullptr;
+    void (*after_set)(void* cpp, int old_size) = nullptr;
+    // Makes the items of a list that was read children of the object.
+    bool items_are_children = false;
+};
+
+// Wraps every attribute setter of `type`: a conversion that leaves a Python error pending makes
+// the assignment fail with that error (the field keeps its value), instead of reporting success
+// with an error set. Call once per type, before the functions below.
+void guard_attributes(PyTypeObject* type);
+
+// The hooks of attribute `name` of a guarded type.
+AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name);
+
+// Refuses, with OverflowError, an int outside the range of a C int.
+int check_c_int(PyObject* value);
+// Refuses, with OverflowError, a sequence that holds an int outside the range of uint32_t.
+int check_u32_items(PyObject* value);
+
+// A list of numbers: an assignment replaces the list by the given items.
+template <class Owner, QList<uint32_t> Owner::*List>
+void replace_value_list(PyTypeObject* type, const char* name)
+{
+    AttributeHooks& hooks = attribute_hooks(type, name);
+    hooks.check = check_u32_items;
+    hooks.list_size = [](void* cpp) { return static_cast<int>((static_cast<Owner*>(cpp)->*List).size()); };
+    hooks.after_set = [](void* cpp, int old_size) {
+        QList<uint32_t>& list = static_cast<Owner*>(cpp)->*List;
+        list.erase(list.begin(), list.begin() + old_size);
+    };
+}
+
+// A list of records owned by the object: an assignment replaces the list by copies of the given
+// records; the records read from the list are the object's own, as children of the object.
+template <class Owner, class T, QList<T*> Owner::*List, OwnedRecords<T> Owner::*Records>
+void own_record_list(PyTypeObject* type, const char* name)
+{
+    AttributeHooks& hooks = attribute_hooks(type, name);
+    hooks.items_are_children = true;
+    hooks.list_size = [](void* cpp) { return static_cast<int>((static_cast<Owner*>(cpp)->*List).size()); };
+    hooks.after_set = [](void* cpp, int old_size) {
+        auto* owner = static_cast<Owner*>(cpp);
+        QList<T*>& list = owner->*List;
+        list.erase(list.begin(), list.begin() + old_size);
+        (owner->*Records).adopt(list);
+    };
+}
+
+// The constructor rule of the three classes: two or more arguments in all raise
+// "<full name>(): too many arguments"; a single keyword other than `keyword` is ignored.
+void apply_constructor_rule(PyTypeObject* type, const char* full_name, const char* keyword);
+
+// Raises RuntimeError "<export> is not bound: not found in <path>" and returns true when `member`
+// has no function; returns false otherwise.
+bool raise_if_unbound(const ZeptLibCallbackBase& member);
+
+// Installs the hook through which a record list detaches the Python objects of records it frees.
+void install_record_release_hook();
+
+}  // namespace zept_py
+
+#endif  // ZEPT_PY_BINDING_SUPPORT_H

@@ -1,0 +1,72 @@
+// Records that a list attribute of a value type points to, owned by the object that holds the
+// list. Assigning a list copies the given records here, so the list never refers to an object
+// that Python code may drop; reading the list hands out the records themselves.
+#ifndef ZEPT_PY_OWNED_RECORDS_H
+#define ZEPT_PY_OWNED_RECORDS_H
+
+#include <QList>
+
+#include <memory>
+#include <vector>
+
+namespace zept_py {
+
+// Called with each record that a list frees, before it is freed, so that the binding can detach
+// the Python objects that still refer to it. Null until the module installs it.
+using RecordReleaseHook = void (*)(const void* record);
+extern RecordReleaseHook record_release_hook;
+
+template <class T>
+class OwnedRecords {
+public:
+    OwnedRecords() = default;
+    OwnedRecords(const OwnedRecords&) = delete;
+    OwnedRecords& operator=(const OwnedRecords&) = delete;
+    ~OwnedRecords() { release(records_); }
+
+    // Points `list` at copies of the records it points to now, owned here; frees the records held
+    // before (after copying, so a list that points into this storage is copied correctly).
+    void adopt(QList<T*>& list)
+    {
+        std::vector<std::unique_ptr<T>> copies;
+        copies.reserve(static_cast<size_t>(list.size()));
+        for (const T* record : list)
+            copies.push_back(record != nullptr ? std::make_unique<T>(*record) : std::make_unique<T>());
+        list.clear();
+        for (auto& record : copies)
+            list.append(record.get());
+        release(records_);
+        records_ = std::move(copies);
+    }
+
+    // Points `list` at `count` new records in their initial state, owned here, and returns them for
+    // filling; frees the records held before.
+    const std::vector<std::unique_ptr<T>>& renew(QList<T*>& list, size_t count)
+    {
+        std::vector<std::unique_ptr<T>> fresh;
+        for (size_t i = 0; i < count; ++i)
+            fresh.push_back(std::make_unique<T>());
+        list.clear();
+        for (auto& record : fresh)
+            list.append(record.get());
+        release(records_);
+        records_ = std::move(fresh);
+        return records_;
+    }
+
+private:
+    static void release(std::vector<std::unique_ptr<T>>& records)
+    {
+        if (record_release_hook != nullptr) {
+            for (auto& record : records)
+                record_release_hook(record.get());
+        }
+        records.clear();
+    }
+
+    std::vector<std::unique_ptr<T>> records_;
+};
+
+}  // namespace zept_py
+
+#endif  // ZEPT_PY_OWNED_RECORDS_H
