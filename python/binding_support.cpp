@@ -188,4 +188,18 @@ void install_record_release_hook()
     record_release_hook = release_record;
 }
 
+void register_signature_types()
+{
+    Shiboken::AutoDecRef mapping(PyImport_ImportModule("shibokensupport.signature.mapping"));
+    Shiboken::AutoDecRef type_map(mapping.isNull() ? nullptr : PyObject_GetAttrString(mapping, "type_map"));
+    if (type_map.isNull() || !PyDict_Check(type_map.object())) {
+        PyErr_Clear();  // introspection then names these types as unknown; nothing else changes
+        return;
+    }
+    for (const char* name : {"uint8_t", "uint16_t", "uint32_t", "int32_t", "int64_t", "uint64_t",
+                             "zctrl_opoint_et8"})
+        PyDict_SetItemString(type_map, name, reinterpret_cast<PyObject*>(&PyLong_Type));
+    PyDict_SetItemString(type_map, "mcd_char_t", reinterpret_cast<PyObject*>(&PyUnicode_Type));
+}
+
 }  // namespace zept_py

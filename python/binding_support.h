@@ -118,6 +118,24 @@ void own_record_list(PyTypeObject* type, const char* name)
     };
 }
 
+// Lets an object of a reference value type be assigned to a field of that type held by value: the
+// field takes a copy of the object's record (lists included).
+template <class T>
+void add_copy_assignment(PyTypeObject* type)
+{
+    static PyTypeObject* const wrapped = type;
+    static const PythonToCppFunc copy = [](PyObject* in, void* out) {
+        *static_cast<T*>(out) = *static_cast<const T*>(
+            Shiboken::Conversions::cppPointer(wrapped, reinterpret_cast<SbkObject*>(in)));
+    };
+    Shiboken::Conversions::addPythonToCppValueConversion(
+        reinterpret_cast<SbkObjectType*>(type), copy, [](PyObject* in) -> PythonToCppFunc {
+            if (PyObject_TypeCheck(in, wrapped) && Shiboken::Object::isValid(in, false))
+                return copy;
+            return nullptr;
+        });
+}
+
 // The constructor rule of the three classes: two or more arguments in all raise
 // "<full name>(): too many arguments"; a single keyword other than `keyword` is ignored.
 void apply_constructor_rule(PyTypeObject* type, const char* full_name, const char* keyword);
@@ -128,6 +146,10 @@ bool raise_if_unbound(const ZeptLibCallbackBase& member);
 
 // Installs the hook through which a record list detaches the Python objects of records it frees.
 void install_record_release_hook();
+
+// Names the module's integer type words for the runtime's signature texts (introspection and the
+// wrong-arguments error), which otherwise warn about them as unknown.
+void register_signature_types();
 
 }  // namespace zept_py
 
