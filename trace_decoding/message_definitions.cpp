@@ -18,6 +18,9 @@ constexpr uint32_t compressed_bit = 0x20;
 void fill_message_definitions(MessageDefinition* rows, const MessageTable& table)
 {
     std::memset(rows, 0, sizeof(MessageDefinition) * message_definition_count);
+    // A row without a message has no observation point: not that of cell 0.
+    for (uint32_t id = 0; id < message_definition_count; ++id)
+        rows[id].opoint_cell = no_opoint_cell;
     for (std::size_t i = 0; i < table.count; ++i) {
         const MessageTableEntry& e = table.entries[i];
         MessageDefinition& row = rows[e.id];

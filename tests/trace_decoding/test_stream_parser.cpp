@@ -163,6 +163,36 @@ TEST(StreamParser, FifoOverrunsOfProgramTraceUnitsHaveTheirOwnKind)
     }
 }
 
+TEST(StreamParser, FifoOverrunOfASourceWithoutMessagesHasNoObservationPoint)
+{
+    // Generation 1, source 3 has no messages: its overrun (bytes 31 04) names no point, not the
+    // point that the multiplexers give the first source group.
+    auto k1g = make_decoder(device_k1g, 0x08080808);
+    ParseResult r = parse(*k1g, {0x31, 0x04});
+    ASSERT_TRUE(r.produced);
+    EXPECT_EQ(r.record.id, 0x5003);
+    EXPECT_EQ(r.record.value_a, 2u);
+    EXPECT_EQ(r.record.source, 0);
+    // Every generation: sources without any message row have no point; the others keep theirs.
+    for (uint32_t device : {device_k1g, device_k2g, device_k3g, device_k3g_qv3fa}) {
+        auto d = make_decoder(device, 0x08080808, 0x08080808);
+        uint32_t with_point = 0;
+        for (uint8_t source = 1; source < 32; ++source) {
+            bool has_rows = false;
+            for (uint32_t type = 0; type < 32; ++type)
+                has_rows = has_rows || d->definition(type * 32 + source).layout != layout_none;
+            TdrEncoder enc(device);
+            ParseResult o = parse(*d, encode(enc, "fifo " + std::to_string(source) + "\n"));
+            ASSERT_TRUE(o.produced);
+            if (!has_rows)
+                EXPECT_EQ(o.record.source, 0) << "device " << device << " source " << int(source);
+            else if (o.record.source != 0)
+                ++with_point;
+        }
+        EXPECT_GT(with_point, 3u) << device;
+    }
+}
+
 TEST(StreamParser, HeaderSyntaxErrorsProduceNoRecordAndStopDecoding)
 {
     const char* const streams[] = {
