@@ -23,9 +23,11 @@ CZeptDecoder::CZeptDecoder(uint32_t cell_count, bool fixes_up_records)
 void CZeptDecoder::build_row_plans()
 {
     // Codes 0 (idle), 1 (FIFO overrun), 14 (time count) and 15 (extended length) are not
-    // fixed-length messages, whatever the length table holds for them.
+    // fixed-length messages, whatever the length table holds for them. The common path takes
+    // lengths of whole nibbles only, whose payload ends with the message.
     for (uint32_t code = 0; code < 16; ++code) {
-        const bool fixed = code != 0 && code != 1 && code != 14 && code != 15 && length_table_[code] > 10;
+        const bool fixed = code != 0 && code != 1 && code != 14 && code != 15 && length_table_[code] > 10 &&
+                           length_table_[code] % 4 == 0;
         fixed_lengths_[code] = fixed ? length_table_[code] : 0;
     }
     for (uint32_t id = 0; id < message_definition_count; ++id) {
@@ -121,7 +123,10 @@ void CZeptDecoder::reset_state()
     carry_parity_ = 0;
     carry_pos_ = 0;
     time_acc_ = 0;
+    // The references go with their values: a row that stores only some fields of a shared slot
+    // must not leave the fields of an earlier stream for a later compressed message to expand.
     std::memset(ref_valid_, 0, sizeof(ref_valid_));
+    std::memset(ref_slots_, 0, sizeof(ref_slots_));
 }
 
 void CZeptDecoder::decode_block(const uint8_t* data, uint32_t& length, RawMessage* records, uint32_t& capacity,

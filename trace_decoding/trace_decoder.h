@@ -62,7 +62,8 @@ public:
               uint8_t mini, uint8_t forgive_first_miss, RawMessageLog* log);
 
     // Starts the stream afresh: drops the carried item, the pending time and every reference
-    // (validity words; the slot values stay). Keeps the definitions and the fatal mark.
+    // (validity words and slot values), so that the stream decodes as with a new decoder. Keeps
+    // the definitions and the fatal mark.
     void reset_state();
 
     // Decodes one block of the stream.
@@ -258,11 +259,14 @@ private:
     };
 
     // Reads the payload of `payload_bits` bits at `first_bit` of msg by the row's layout. Returns
-    // 0, or the error id when the payload does not fit the layout.
-    // `fixed_layout` is the row's layout when the caller knows it, 0 otherwise.
-    template <bool checked, uint32_t fixed_layout>
+    // 0, or the error id when the payload does not fit the layout. Only the first `own_bits` bits
+    // of the payload lie inside the message (fewer than payload_bits when its length is not a
+    // whole number of nibbles); bits beyond them read as zero.
+    // `fixed_layout` is the row's layout when the caller knows it, 0 otherwise; `whole_nibbles`
+    // tells that own_bits equals payload_bits.
+    template <bool checked, uint32_t fixed_layout, bool whole_nibbles>
     uint16_t extract_payload(const uint8_t* msg, uint32_t avail, uint32_t first_bit, uint32_t payload_bits,
-                             const RowPlan& row, bool sized, Fields& f) const;
+                             uint32_t own_bits, const RowPlan& row, bool sized, Fields& f) const;
     // Keeps the fields of an uncompressed message in its reference slot.
     void store_reference(const Fields& f, const RowPlan& row);
     // Expands a compressed message against its reference slot; false when the slot holds no

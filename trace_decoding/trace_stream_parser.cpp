@@ -149,17 +149,27 @@ constexpr SizeMasks size_masks;
 
 }  // namespace
 
-template <bool checked, uint32_t fixed_layout>
+template <bool checked, uint32_t fixed_layout, bool whole_nibbles>
 ZEPT_HOT uint16_t CZeptDecoder::extract_payload(const uint8_t* msg, uint32_t avail, uint32_t first_bit,
-                                                uint32_t payload_bits, const RowPlan& row, bool sized,
-                                                Fields& f) const
+                                                uint32_t payload_bits, uint32_t own_bits, const RowPlan& row,
+                                                bool sized, Fields& f) const
 {
     const int32_t np = static_cast<int32_t>(payload_bits);
+    // Bits of a field that lie beyond the message's last nibble read as zero: a record never
+    // depends on the item that follows it (or on where the data is cut into blocks).
+    auto own = [&](uint32_t offset, uint32_t n) __attribute__((always_inline)) {
+        return offset >= own_bits ? 0 : (n < own_bits - offset ? n : own_bits - offset);
+    };
+    // With whole_nibbles the payload ends with the message (own_bits == payload_bits), and only
+    // the fixed heads of layouts 5 and 11 can reach past it; they are clipped where they are read.
+    auto clip = [&](uint32_t offset, uint32_t n) __attribute__((always_inline)) {
+        return whole_nibbles ? n : own(offset, n);
+    };
     auto bits = [&](uint32_t offset, uint32_t n) __attribute__((always_inline)) {
-        return read_bits<checked>(msg, avail, first_bit + offset, n);
+        return read_bits<checked>(msg, avail, first_bit + offset, clip(offset, n));
     };
     auto narrow = [&](uint32_t offset, uint32_t n) __attribute__((always_inline)) {
-        return read_narrow<checked>(msg, avail, first_bit + offset, n);
+        return read_narrow<checked>(msg, avail, first_bit + offset, clip(offset, n));
     };
 
     // Layouts 2-7 have fixed fields and an upper bound of the payload (the other layouts have the
@@ -243,7 +253,7 @@ ZEPT_HOT uint16_t CZeptDecoder::extract_payload(const uint8_t* msg, uint32_t ava
         }
         return 0;
     case 5:
-        f.size = 1u << narrow(0, 2);
+        f.size = 1u << narrow(0, own(0, 2));
         f.data = bits(2, min_bits(np - 2, d_width));
         return 0;
     case 6:
@@ -264,7 +274,7 @@ ZEPT_HOT uint16_t CZeptDecoder::extract_payload(const uint8_t* msg, uint32_t ava
         if (np < 4)
             return raw_id_payload_error;
         // Width code, 2-bit size code, then the data field; value B and value A follow it.
-        const uint32_t head = narrow(0, 6);
+        const uint32_t head = narrow(0, own(0, 6));
         const uint32_t w = var_width_table[head & 15];
         const uint32_t e = 6 + w;
         if (w > d_width || e > payload_bits + 2)
@@ -424,7 +434,7 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
         if (n - p < 2)
             break;  // carry
 
-        const uint32_t w = load_word<checked>(s + p, n - p) >> (4 * q);
+        uint32_t w = load_word<checked>(s + p, n - p) >> (4 * q);
         const uint32_t code = w & 0x0F;
 
         if (code == 0x0E) {
@@ -478,6 +488,10 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
         const uint32_t nibbles = header_nibbles + (length >> 2);
         if (checked && ((q + nibbles + 1) >> 1) > n - p)
             break;  // carry
+        // The id and the header word come from the message's own nibbles only: those of a short
+        // message are followed by zeros, not by the next item.
+        if (nibbles < 8)
+            w &= (1u << (4 * nibbles)) - 1;
 
         // The record's fields.
         uint32_t id = 0;
@@ -521,8 +535,10 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
                 uint16_t error = 0;
                 if (length > 10) {
                     const uint32_t first_bit = (q + header_nibbles) * 4 + 8 + row.id_ext_bits;
-                    error = extract_payload<checked, 0>(s + p, n - p, first_bit, length - 8 - row.id_ext_bits, row,
-                                                     !compressed, f);
+                    const uint32_t end_bit = (q + nibbles) * 4;
+                    const uint32_t own_bits = end_bit > first_bit ? end_bit - first_bit : 0;
+                    error = extract_payload<checked, 0, false>(s + p, n - p, first_bit, length - 8 - row.id_ext_bits,
+                                                               own_bits, row, !compressed, f);
                 }
                 if (error != 0) [[unlikely]] {
                     id = error;
@@ -666,8 +682,10 @@ ZEPT_HOT bool CZeptDecoder::common_message(const uint8_t* at, uint32_t q, uint32
                                            const RowPlan& row, uint32_t time, uint32_t position, RawMessage& out)
 {
     Fields f{0, 0, 0, 0, 0};
-    if (extract_payload<false, layout>(at, unchecked_margin, (q + 1) * 4 + 8 + row.id_ext_bits,
-                                       length - 8 - row.id_ext_bits, row, variant == 0, f) != 0)
+    // Fixed lengths are whole nibbles (build_row_plans), so the payload ends with the message.
+    const uint32_t payload_bits = length - 8 - row.id_ext_bits;
+    if (extract_payload<false, layout, true>(at, unchecked_margin, (q + 1) * 4 + 8 + row.id_ext_bits, payload_bits,
+                                             payload_bits, row, variant == 0, f) != 0)
         return false;
     if constexpr (variant == 0) {
         store_reference(f, row);

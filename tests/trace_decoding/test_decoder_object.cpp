@@ -359,5 +359,33 @@ TEST(DecoderObject, AfterTheEndOfTraceAResetStartsAfresh)
     EXPECT_EQ(b.records[0].id, raw_id_missing_reference);
 }
 
+TEST(DecoderObject, AReusedDecoderDecodesLikeANewOne)
+{
+    // The data-write message DTWD stores only data in the slot it shares with DTW; the compressed
+    // DTW after it expands value B and value A against that slot as well. After a restart or a new
+    // set-up they must be expanded against what a new decoder holds, not against the values an
+    // earlier stream left in the slot.
+    TdrEncoder first_enc(device_k3g);
+    const std::vector<uint8_t> first =
+        encode(first_enc, "DTU0_TCX.DTW a=0x10 b=0x12345678 d=0x99 size=1\n");
+    TdrEncoder second_enc(device_k3g);
+    const std::vector<uint8_t> second =
+        encode(second_enc, "DTU0_TCX.DTWD d=0x11 size=1\nDTU0_TCX.DTWc a=0x4 b=0x40 d=0x22 size=1\n");
+    auto fresh = make_decoder(device_k3g);
+    const Decoded expected = decode_whole(*fresh, second);
+    ASSERT_EQ(expected.records.size(), 2u);
+    EXPECT_EQ(expected.records[1].value_b, 0x40u);
+    for (int restart_by_init = 0; restart_by_init < 2; ++restart_by_init) {
+        auto d = make_decoder(device_k3g);
+        decode_whole(*d, first);
+        if (restart_by_init)
+            d->init(0, device_k3g, 0, 0, 0, 1, nullptr);
+        else
+            d->reset_state();
+        const Decoded again = decode_whole(*d, second);
+        expect_same_records(again.records, expected.records, restart_by_init ? "after init" : "after reset_state");
+    }
+}
+
 }  // namespace
 }  // namespace zept::test

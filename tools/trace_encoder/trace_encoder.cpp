@@ -606,13 +606,13 @@ std::vector<uint8_t> TdrEncoder::bytes() const
 
 void TdrEncoder::refresh_headers()
 {
-    // The header of a record is its first four nibbles, whatever follows the message; records near
-    // the end take the nibbles that later items add.
+    // The header of a record is its first four nibbles; a message of fewer nibbles has zeros
+    // after its own (never nibbles of the item that follows it).
     for (auto it = items_.rbegin(); it != items_.rend() && it->first_nibble + 4 > header_done_; ++it) {
         if (!it->produces_record)
             continue;
         uint16_t header = 0;
-        for (uint32_t k = 0; k < 4; ++k) {
+        for (uint32_t k = 0; k < 4 && k < it->nibbles; ++k) {
             const std::size_t at = it->first_nibble + k;
             if (at < nibbles_.size())
                 header = static_cast<uint16_t>(header | (nibbles_[at] << (4 * k)));

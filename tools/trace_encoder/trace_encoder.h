@@ -101,7 +101,7 @@ public:
     std::vector<uint8_t> bytes() const;
 
     // The items written so far, in order, with their expected records. A record's header holds the
-    // nibbles written so far (a message shorter than four nibbles takes the rest from later items).
+    // message's first four nibbles (zeros after the last nibble of a shorter message).
     const std::vector<EncodedItem>& items() const { return items_; }
 
     // Records the items should decode to, in order (the record items only).
