@@ -1,5 +1,7 @@
 // C exports of zept_configurator: each forwards to its body in configurator_records.cpp or
-// configurator_opoints.cpp. Enum arguments are passed on as 32-bit words.
+// configurator_opoints.cpp. Enum arguments are passed on as 32-bit words: the public enums have a
+// fixed underlying type in C++, so any value a C caller passes is read as it is, and the bodies
+// check the word against the enum's items before they use it.
 #include "configurator_opoints.h"
 #include "configurator_records.h"
 #include "configurator_state.h"

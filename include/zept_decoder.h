@@ -19,7 +19,7 @@ extern "C" {
 
 // Where instruction bytes come from while device callbacks are installed. Any other value acts
 // like ZCTRL_RCFD_ELF_ONLY.
-typedef enum zctrl_rcfd_et {
+typedef ZEPT_ENUM(zctrl_rcfd_et) {
     ZCTRL_RCFD_BY_CALLBACK = 0,  // decided once when set: code_from_device() nonzero -> DEVICE,
                                  // else ELF_ONLY
     ZCTRL_RCFD_ELF_FIRST   = 1,  // from the ELF files; from the device only when they have none

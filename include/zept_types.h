@@ -28,6 +28,16 @@
 #define ZEPT_API extern __attribute__((visibility("default")))
 #endif
 
+// Opens the definition of a public enumeration. In C the enum is a plain 4-byte enum. In C++ it
+// has the fixed underlying type int32_t (the same 4 bytes and calling convention), so that every
+// 32-bit value a C caller passes for it is a value of the type: the libraries take such arguments
+// as the integers they are and refuse the ones outside the enum's items by their documented codes.
+#ifdef __cplusplus
+#define ZEPT_ENUM(name) enum name : int32_t
+#else
+#define ZEPT_ENUM(name) enum name
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -38,7 +48,7 @@ extern "C" {
 
 // Interface versions of the three libraries, as each reports it in its lib_version
 // and accepts in its lib_init (the major number).
-typedef enum zept_lib_version_et {
+typedef ZEPT_ENUM(zept_lib_version_et) {
     ZEPTCLIB_VERSION_MAJOR = 3,
     ZEPTCLIB_VERSION_MINOR = 2,
     ZEPTCLIB_VERSION_BUILD = 0,
@@ -51,20 +61,20 @@ typedef enum zept_lib_version_et {
 } zept_lib_version_et;
 
 // Chip-level trigger chosen by the configurator's trigger getter and setter.
-typedef enum zeptcl_tg_type_et {
+typedef ZEPT_ENUM(zeptcl_tg_type_et) {
     ZEPTCL_TGT_RESET    = 0,
     ZEPTCL_TGT_KRAB_SUS = 1,
     ZEPTCL_TGT_BUS_ERR  = 2,
 } zeptcl_tg_type_et;
 
 // Decoding mode of the decoder's decode call.
-typedef enum zeptdl_decoding_mode_et {
+typedef ZEPT_ENUM(zeptdl_decoding_mode_et) {
     ZEPTDL_DM_SINGLE = 5,
     ZEPTDL_DM_CONT   = 12,
 } zeptdl_decoding_mode_et;
 
 // Flow kind of one instruction, as the decoder's instruction-type query reports it.
-typedef enum zeptdl_flow_instr_type_et {
+typedef ZEPT_ENUM(zeptdl_flow_instr_type_et) {
     ZEPTDL_FIT_UNKNOWN = 0,
     ZEPTDL_FIT_NONE    = 1,
     ZEPTDL_FIT_BRANCH  = 2,
@@ -79,7 +89,7 @@ typedef enum zeptdl_flow_instr_type_et {
 
 // Option bits of the decoder's message-text call. The single options come first; the
 // others are their sums, named by the letters B, S, C, M, A, T of the options they hold.
-typedef enum zeptdl_msg_str_option_et {
+typedef ZEPT_ENUM(zeptdl_msg_str_option_et) {
     ZEPTDL_MSO_BASIC             = 1,
     ZEPTDL_MSO_SYMBOL            = 2,
     ZEPTDL_MSO_COMMENT           = 4,
@@ -96,7 +106,7 @@ typedef enum zeptdl_msg_str_option_et {
 } zeptdl_msg_str_option_et;
 
 // Configuration variant of a configuration record.
-typedef enum zeptl_crsv_et {
+typedef ZEPT_ENUM(zeptl_crsv_et) {
     ZEPTL_CRSV_HOT       = 1,
     ZEPTL_CRSV_HAR       = 2,
     ZEPTL_CRSV_NO_START  = 4,
@@ -109,7 +119,7 @@ typedef enum zeptl_crsv_et {
 // classes; two items may share a value (FUNCTION_FAILED and DEVICE_DATA), and a code that
 // combines classes may reach a caller without an item of its own. UNKNOWN_ERROR is bit 31: it is
 // written as a signed int so that the enum keeps a signed 32-bit type (it reads as INT32_MIN).
-typedef enum zeptl_return_et {
+typedef ZEPT_ENUM(zeptl_return_et) {
     ZEPTL_RET_SUCCESS                   = 0x0,
     ZEPTL_RET_DEVICE_PORST              = 0x1,        // power-on reset of the device detected
     ZEPTL_RET_FUNCTION_FAILED           = 0x10,
@@ -128,7 +138,7 @@ typedef enum zeptl_return_et {
 } zeptl_return_et;
 
 // Recording capability of the connected device.
-typedef enum zeptrl_cplty_et {
+typedef ZEPT_ENUM(zeptrl_cplty_et) {
     ZEPTRL_CPLTY_UNKNOWN               = 0,
     ZEPTRL_CPLTY_NO_TRACE              = 1,
     ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY     = 4,
@@ -137,7 +147,7 @@ typedef enum zeptrl_cplty_et {
 } zeptrl_cplty_et;
 
 // Recording state reported by the recorder.
-typedef enum zeptrl_recstate_et {
+typedef ZEPT_ENUM(zeptrl_recstate_et) {
     ZEPTRL_RECSTATE_IDLE       = 0,
     ZEPTRL_RECSTATE_PRE_TRIG   = 1,
     ZEPTRL_RECSTATE_POST_TRIG  = 2,
@@ -146,7 +156,7 @@ typedef enum zeptrl_recstate_et {
 } zeptrl_recstate_et;
 
 // Access type that fires a data trigger.
-typedef enum zctrl_acctp_et {
+typedef ZEPT_ENUM(zctrl_acctp_et) {
     ZCTRL_ACCTP_ALL     = 0,
     ZCTRL_ACCTP_READ    = 1,
     ZCTRL_ACCTP_WRITE   = 2,
@@ -154,7 +164,7 @@ typedef enum zctrl_acctp_et {
 } zctrl_acctp_et;
 
 // CPU access path that refines a CPU bus master (value range of busma_sub).
-typedef enum zctrl_bmsub_et {
+typedef ZEPT_ENUM(zctrl_bmsub_et) {
     ZCTRL_BMSUB_CPU_DISABLED = 0,
     ZCTRL_BMSUB_CPU_DMI      = 1,
     ZCTRL_BMSUB_CPU_DMISAFE  = 2,
@@ -162,7 +172,7 @@ typedef enum zctrl_bmsub_et {
 } zctrl_bmsub_et;
 
 // Bus master that qualifies a data observation (CPU n is 0xC00 + n).
-typedef enum zctrl_busma_et {
+typedef ZEPT_ENUM(zctrl_busma_et) {
     ZCTRL_BUSMA_DISABLED = 0x0,
     ZCTRL_BUSMA_CPU0     = 0xC00,
     ZCTRL_BUSMA_CPU1     = 0xC01,
@@ -203,21 +213,21 @@ typedef enum zctrl_busma_et {
 } zctrl_busma_et;
 
 // Enable state of the status trace of an observation point.
-typedef enum zctrl_dienc_et {
+typedef ZEPT_ENUM(zctrl_dienc_et) {
     ZCTRL_DIENC_DISABLED = 0,
     ZCTRL_DIENC_ENABLED  = 1,
     ZCTRL_DIENC_COMPLEX  = 255,
 } zctrl_dienc_et;
 
 // Bus-master qualification of data trace.
-typedef enum zctrl_dtubmq_et {
+typedef ZEPT_ENUM(zctrl_dtubmq_et) {
     ZCTRL_DTUBMQ_DISABLED = 0,
     ZCTRL_DTUBMQ_ONLY     = 1,
     ZCTRL_DTUBMQ_EXCLUDE  = 2,
 } zctrl_dtubmq_et;
 
 // Subtype of a program-trace message.
-typedef enum zctrl_msg_subtype_ptu_et {
+typedef ZEPT_ENUM(zctrl_msg_subtype_ptu_et) {
     ZCTRL_MSTP_UNKNOWN    = 0,
     ZCTRL_MSTP_SEQUENCE   = 1,
     ZCTRL_MSTP_CFT_CALL   = 5,
@@ -226,7 +236,7 @@ typedef enum zctrl_msg_subtype_ptu_et {
 } zctrl_msg_subtype_ptu_et;
 
 // Message type of a decoded message.
-typedef enum zctrl_msg_type_et {
+typedef ZEPT_ENUM(zctrl_msg_type_et) {
     ZCTRL_MT_UNKNOWN            = 0,
     ZCTRL_MT_ENDOFTRACE         = 1,
     ZCTRL_MT_IFTG               = 4,
@@ -245,7 +255,7 @@ typedef enum zctrl_msg_type_et {
 
 // Data trace mode of an observation block. Bit-coded: 0x20 address, 0x10 data,
 // 0x02 reads, 0x01 writes; 192 is the "complex" answer.
-typedef enum zctrl_obdtm_et {
+typedef ZEPT_ENUM(zctrl_obdtm_et) {
     ZCTRL_OBDTM_DISABLED = 0,
     ZCTRL_OBDTM_ADRW     = 51,
     ZCTRL_OBDTM_A_RW     = 35,
@@ -258,7 +268,7 @@ typedef enum zctrl_obdtm_et {
 
 // Observation point (trace source), numbered as the trace module's multiplexer numbers
 // it. CPU n is 192 + n; its SRI point 208 + n and its IIM point 224 + n.
-typedef enum zctrl_opoint_et {
+typedef ZEPT_ENUM(zctrl_opoint_et) {
     ZCTRL_OPOINT_UNKNOWN  = 0,
     ZCTRL_OPOINT_DISABLED = 0,
     ZCTRL_OPOINT_ZEPT     = 16,
@@ -310,7 +320,7 @@ typedef enum zctrl_opoint_et {
 
 // Source class of a trigger-bus lane (6 is not used). The classes above PMS serve
 // generation-3 devices.
-typedef enum zctrl_otgb_src_et {
+typedef ZEPT_ENUM(zctrl_otgb_src_et) {
     ZCTRL_OTGB_SRC_DISABLED = 0,
     ZCTRL_OTGB_SRC_INT      = 1,
     ZCTRL_OTGB_SRC_DMA      = 2,
@@ -333,7 +343,7 @@ typedef enum zctrl_otgb_src_et {
 
 // Trigger source selected on a 16-bit trigger-bus lane: source class x 100 plus the
 // selection within the class; 0xC000 is the "complex" answer.
-typedef enum zctrl_otgb_ts16_et {
+typedef ZEPT_ENUM(zctrl_otgb_ts16_et) {
     ZCTRL_OTGB_TS16_DISABLED   = 0,
     ZCTRL_OTGB_TS16_INT_SSI    = 101,
     ZCTRL_OTGB_TS16_INT_SP     = 102,
@@ -382,7 +392,7 @@ typedef enum zctrl_otgb_ts16_et {
 } zctrl_otgb_ts16_et;
 
 // Program trace mode of a CPU observation point.
-typedef enum zctrl_pobptm_et {
+typedef ZEPT_ENUM(zctrl_pobptm_et) {
     ZCTRL_POBPTM_DISABLED = 0,
     ZCTRL_POBPTM_INSTR    = 1,
     ZCTRL_POBPTM_FLOW     = 2,
@@ -391,14 +401,14 @@ typedef enum zctrl_pobptm_et {
 } zctrl_pobptm_et;
 
 // Range comparison: none, inside the closed range, outside it.
-typedef enum zctrl_range_et {
+typedef ZEPT_ENUM(zctrl_range_et) {
     ZCTRL_RANGE_DISABLED = 0,
     ZCTRL_RANGE_IN       = 1,
     ZCTRL_RANGE_OO       = 2,
 } zctrl_range_et;
 
 // Mode of the recording buffer.
-typedef enum zctrl_recbuf_et {
+typedef ZEPT_ENUM(zctrl_recbuf_et) {
     ZCTRL_RECBUF_STOP_FULL = 0,
     ZCTRL_RECBUF_CIRCULAR  = 1,
     ZCTRL_RECBUF_FIFO_IFTG = 2,
@@ -407,7 +417,7 @@ typedef enum zctrl_recbuf_et {
 } zctrl_recbuf_et;
 
 // Address qualification of data trace; PQ is the program qualification.
-typedef enum zctrl_rqdop_et {
+typedef ZEPT_ENUM(zctrl_rqdop_et) {
     ZCTRL_RQDOP_DISABLED = 0,
     ZCTRL_RQDOP_IN       = 1,
     ZCTRL_RQDOP_OO       = 2,
@@ -418,7 +428,7 @@ typedef enum zctrl_rqdop_et {
 } zctrl_rqdop_et;
 
 // State condition of a trigger or qualification.
-typedef enum zctrl_statecdtn_et {
+typedef ZEPT_ENUM(zctrl_statecdtn_et) {
     ZCTRL_STATECDTN_NOCO    = 0,
     ZCTRL_STATECDTN_IN      = 1,
     ZCTRL_STATECDTN_OO      = 2,
@@ -426,7 +436,7 @@ typedef enum zctrl_statecdtn_et {
 } zctrl_statecdtn_et;
 
 // Trigger action.
-typedef enum zctrl_tgact_et {
+typedef ZEPT_ENUM(zctrl_tgact_et) {
     ZCTRL_TGACT_DISABLED   = 0,
     ZCTRL_TGACT_TRACE_REC  = 2,
     ZCTRL_TGACT_WATCHPOINT = 4,
@@ -437,7 +447,7 @@ typedef enum zctrl_tgact_et {
 } zctrl_tgact_et;
 
 // Time-stamp mode of the trace module.
-typedef enum zctrl_time_et {
+typedef ZEPT_ENUM(zctrl_time_et) {
     ZCTRL_TIME_DISABLED    = 0,
     ZCTRL_TIME_TICKS       = 8,
     ZCTRL_TIME_R_AND_TICKS = 9,
@@ -448,14 +458,14 @@ typedef enum zctrl_time_et {
 } zctrl_time_et;
 
 // Format of trace data handed to the decoder.
-typedef enum zctrl_trace_data_format_et {
+typedef ZEPT_ENUM(zctrl_trace_data_format_et) {
     ZCTRL_TDF_TDR  = 0,
     ZCTRL_TDF_QBRX = 16,
     ZCTRL_TDF_ERR  = 238,
 } zctrl_trace_data_format_et;
 
 // Trigger position in the recording buffer, per cent of the buffer before the trigger.
-typedef enum zctrl_tritra_et {
+typedef ZEPT_ENUM(zctrl_tritra_et) {
     ZCTRL_TRITRA_START   = 0,
     ZCTRL_TRITRA_10      = 10,
     ZCTRL_TRITRA_30      = 30,
@@ -467,7 +477,7 @@ typedef enum zctrl_tritra_et {
 
 // JTAG identification codes of the supported chips: bits 31-28 silicon step, bits
 // 27-12 part number, bits 11-0 0x083 (DAPEK2G excepted). Catalogue look-ups mask the step.
-typedef enum jovt_device_type_t {
+typedef ZEPT_ENUM(jovt_device_type_t) {
     JOVT_DEVICE_TYPE_QV1AX    = 0x00202083,
     JOVT_DEVICE_TYPE_QV1AX_A  = 0x10202083,
     JOVT_DEVICE_TYPE_QV1BX    = 0x00201083,

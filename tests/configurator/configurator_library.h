@@ -72,13 +72,15 @@ struct Configurator {
     decltype(&::zeptcl_set_reg) set_reg = nullptr;
     decltype(&::zeptcl_get_active_opoints) get_active_opoints = nullptr;
 
-    // Looks a function up under another signature with the same calling convention (enum
-    // arguments as plain 32-bit words), for values outside an enum's declared items.
-    template <typename F>
-    F raw(const char* name) const {
-        return reinterpret_cast<F>(dlsym(handle, name));
-    }
 };
+
+// The value of enum type E that a C caller passes as the 32-bit word `word`, also outside the
+// enum's declared items: the public enums have the fixed underlying type int32_t in C++, so every
+// word is a value of the enum and the entry points are called through their own types.
+template <typename E>
+E as(uint32_t word) {
+    return static_cast<E>(static_cast<int32_t>(word));
+}
 
 // Loads the library once per test program and resolves every function; a missing one fails the
 // test that asks for it.

@@ -247,8 +247,7 @@ TEST(ConfiguratorRecords, RecordsAreCompactAndLibraryOwned) {
 
     // A variant is passed on unchecked.
     const zeptl_zeptc_st* odd = nullptr;
-    ASSERT_ZEPT_OK(cl.raw<zeptl_return_et (*)(uint32_t, const zeptl_zeptc_st**, const zeptl_zeptc_st**)>(
-        "zeptcl_get_zeptconfig")(77, &odd, nullptr));
+    ASSERT_ZEPT_OK(cl.get_zeptconfig(as<zeptl_crsv_et>(77), &odd, nullptr));
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(odd->crsv, 77u);
 }

@@ -15,7 +15,9 @@ constexpr const char* kTextNoRegister = "Register does not exist";
 
 TEST(SettingsDcu, CpuPointReadsBackZeroAndOneAndIgnoresOtherValues) {
     Configurator& cl = lib();
-    auto set_dcu = cl.raw<zeptl_return_et (*)(uint32_t, uint32_t)>("zeptcl_set_dcu");
+    auto set_dcu = [&](zctrl_opoint_et point, uint32_t value) {
+        return cl.set_dcu(point, as<zctrl_dienc_et>(value));
+    };
     const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3FxA, kQv2Ex, kK1gMini};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
@@ -328,7 +330,7 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
 
 TEST(SettingsMcxTime, ModesReadBackAndUnknownModesDisable) {
     Configurator& cl = lib();
-    auto set_time = cl.raw<zeptl_return_et (*)(uint32_t)>("zeptcl_set_mcx_time");
+    auto set_time = [&](uint32_t mode) { return cl.set_mcx_time(as<zctrl_time_et>(mode)); };
     const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3Ex, kQv3FxA, kQv2Ex, kK1gMini};
     // mode written, mode read back
     const std::pair<uint32_t, uint32_t> steps[] = {
@@ -372,8 +374,15 @@ TEST(SettingsTriggers, ActionsReadBack) {
         {kQv2Ex, ZEPTCL_TGT_KRAB_SUS, true},   {kQv2Ex, ZEPTCL_TGT_BUS_ERR, false},
         {kK1gMini, ZEPTCL_TGT_KRAB_SUS, true},
     };
-    auto get_tg = cl.raw<zeptl_return_et (*)(uint32_t, void*, uint32_t*)>("zeptcl_get_tg");
-    auto set_tg = cl.raw<zeptl_return_et (*)(uint32_t, const void*, uint32_t)>("zeptcl_set_tg");
+    auto get_tg = [&](uint32_t tg_type, void* param, uint32_t* action) {
+        zctrl_tgact_et value = as<zctrl_tgact_et>(*action);
+        const zeptl_return_et ret = cl.get_tg(as<zeptcl_tg_type_et>(tg_type), param, &value);
+        *action = static_cast<uint32_t>(value);
+        return ret;
+    };
+    auto set_tg = [&](uint32_t tg_type, const void* param, uint32_t action) {
+        return cl.set_tg(as<zeptcl_tg_type_et>(tg_type), param, as<zctrl_tgact_et>(action));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << std::dec << " type " << c.tg_type);
         init_device(c.device);
@@ -391,8 +400,15 @@ TEST(SettingsTriggers, ActionsReadBack) {
 
 TEST(SettingsTriggers, RefusalsAndTheirOrder) {
     Configurator& cl = lib();
-    auto get_tg = cl.raw<zeptl_return_et (*)(uint32_t, void*, uint32_t*)>("zeptcl_get_tg");
-    auto set_tg = cl.raw<zeptl_return_et (*)(uint32_t, const void*, uint32_t)>("zeptcl_set_tg");
+    auto get_tg = [&](uint32_t tg_type, void* param, uint32_t* action) {
+        zctrl_tgact_et value = as<zctrl_tgact_et>(*action);
+        const zeptl_return_et ret = cl.get_tg(as<zeptcl_tg_type_et>(tg_type), param, &value);
+        *action = static_cast<uint32_t>(value);
+        return ret;
+    };
+    auto set_tg = [&](uint32_t tg_type, const void* param, uint32_t action) {
+        return cl.set_tg(as<zeptcl_tg_type_et>(tg_type), param, as<zctrl_tgact_et>(action));
+    };
     init_device(kQv1FxEd);
     ASSERT_ZEPT_OK(cl.set_tg(ZEPTCL_TGT_RESET, nullptr, ZCTRL_TGACT_WATCHPOINT));
     const zeptl_zeptc_st before = settled_record();

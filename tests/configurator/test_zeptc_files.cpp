@@ -103,7 +103,9 @@ TEST(ZeptcSave, VariantLineOnlyForTheVariantsThatNameOne) {
         {0, nullptr},
     };
     init_device(kQv2Fx);
-    auto save = cl.raw<zeptl_return_et (*)(uint32_t, const char*)>("zeptcl_save_zeptc_file");
+    auto save = [&](uint32_t variant, const char* file) {
+        return cl.save_zeptc_file(as<zeptl_crsv_et>(variant), file);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
         const std::string file = path_of("variant.zeptc");

@@ -51,6 +51,23 @@ TEST(PublicHeaders, EveryEnumIsA32BitTypeInCAndCpp) {
     }
 }
 
+// In C++ every public enum has the fixed underlying type int32_t: a C caller may pass any 32-bit
+// value for an enum argument, and the library reads it without undefined behaviour before it
+// refuses it.
+#define CPP_FIXED_INT32(type) {#type, std::is_same_v<std::underlying_type_t<type>, int32_t>},
+TEST(PublicHeaders, EveryEnumHasTheFixedUnderlyingTypeInt32InCpp) {
+    struct Entry {
+        const char* name;
+        bool fixed_int32;
+    };
+    const Entry entries[] = {ZEPT_TEST_ENUMS(CPP_FIXED_INT32)};
+    for (const Entry& e : entries)
+        EXPECT_TRUE(e.fixed_int32) << e.name;
+    // Any value of the underlying type is a value of the enum: it converts back unchanged.
+    const auto far_out = static_cast<zeptcl_tg_type_et>(0x7FFF1234);
+    EXPECT_EQ(static_cast<int32_t>(far_out), 0x7FFF1234);
+}
+
 TEST(PublicHeaders, UnknownErrorIsBit31AndKeepsTheReturnEnumSigned) {
     EXPECT_EQ(static_cast<int>(ZEPTL_RET_UNKNOWN_ERROR), INT32_MIN);
     EXPECT_EQ(static_cast<uint32_t>(ZEPTL_RET_UNKNOWN_ERROR), 0x80000000u);
