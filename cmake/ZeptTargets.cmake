@@ -52,7 +52,13 @@ function(zept_shared_library name prefix)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}" "-Wl,--no-undefined")
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
+  # Every symbol must resolve inside the object, except under clang's sanitizers: clang links
+  # their runtimes into programs only, and a shared object takes them from the program that loads
+  # it.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ZEPT_SANITIZE))
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script}
                         LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 endfunction()
