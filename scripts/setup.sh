@@ -10,6 +10,7 @@ packages=(
   python3-dev python3-pytest
   shiboken2 libshiboken2-dev libpyside2-dev qtbase5-dev python3-pyside2.qtcore
   libclang-common-14-dev
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -15,8 +15,11 @@ build_and_test() {
 }
 
 build_and_test "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The sanitizer build uses clang, whose UndefinedBehaviorSanitizer also checks every value loaded
+# as an enum.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build_and_test "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCHMARKS=OFF
+  build_and_test "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 # Third build: the continuous-trace tests (recording thread and ring) under ThreadSanitizer.
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPT_TSAN=ON \
   -DZEPT_BUILD_BENCHMARKS=OFF
