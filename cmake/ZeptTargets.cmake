@@ -41,6 +41,16 @@ function(zept_internal_library name)
   endif()
 endfunction()
 
+# zept_link_no_undefined(TARGET)
+# A shared object must resolve every symbol it uses at its own link, except under clang's
+# sanitizers: clang links their runtimes into programs only, and a shared object takes them from
+# the program that loads it.
+function(zept_link_no_undefined target)
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ZEPT_SANITIZE OR ZEPT_FUZZ)))
+    target_link_options(${target} PRIVATE "-Wl,--no-undefined")
+  endif()
+endfunction()
+
 # zept_shared_library(NAME EXPORT_PREFIX SOURCES ... DEPS ...)
 # A deliverable shared object. A linker version script keeps every symbol local except the
 # functions whose names start with EXPORT_PREFIX, so no C++ symbol (including standard-library
@@ -53,12 +63,7 @@ function(zept_shared_library name prefix)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
-  # Every symbol must resolve inside the object, except under clang's sanitizers: clang links
-  # their runtimes into programs only, and a shared object takes them from the program that loads
-  # it.
-  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ZEPT_SANITIZE))
-    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
-  endif()
+  zept_link_no_undefined(${name})
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script}
                         LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 endfunction()
@@ -83,3 +88,4 @@ function(zept_gtests prefix)
     add_test(NAME ${exe} COMMAND ${exe})
   endforeach()
 endfunction()
+
