@@ -89,3 +89,20 @@ function(zept_gtests prefix)
   endforeach()
 endfunction()
 
+# zept_fuzz_target(NAME SOURCES ... [DEPS ...] [DEFINITIONS ...])
+# A libFuzzer program fuzz_NAME in the build's fuzz/ folder (ZEPT_FUZZ=ON builds, called from
+# fuzz/CMakeLists.txt), part of the target zept_fuzz. The sources define LLVMFuzzerTestOneInput;
+# scripts/fuzz.sh runs every fuzz_* program from the seeds zept_fuzz_seeds writes for NAME.
+function(zept_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
+  set(exe fuzz_${name})
+  add_executable(${exe} ${ARG_SOURCES})
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS})
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${exe} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  add_dependencies(zept_fuzz ${exe})
+endfunction()

@@ -1,0 +1,300 @@
+// Writes the seed inputs of the fuzz targets: trace streams of every generation from the test
+// encoder, QBRX containers and circular buffers packed from them, memory dumps of every form,
+// configuration files and records from the configurator library, and expression and label texts.
+//
+// Usage: zept_fuzz_seeds OUTPUT_DIR  (writes OUTPUT_DIR/<target>/<n> for every target)
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "qbrx_container.h"
+#include "trace_encoder.h"
+#include "zept_configurator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using zept::test::TdrEncoder;
+using zept::test::TraceItem;
+
+fs::path out_dir;
+
+void write_seed(const std::string& target, const Bytes& bytes)
+{
+    const fs::path dir = out_dir / target;
+    fs::create_directories(dir);
+    std::size_t n = 0;
+    while (fs::exists(dir / std::to_string(n)))
+        ++n;
+    std::ofstream(dir / std::to_string(n), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_seed(const std::string& target, const Bytes& prefix, const Bytes& bytes)
+{
+    Bytes all = prefix;
+    all.insert(all.end(), bytes.begin(), bytes.end());
+    write_seed(target, all);
+}
+
+Bytes text_bytes(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+// Streams of the device: every message of the tables at its widest values and its compressed twin,
+// in pieces of `per_stream` messages, then control items (time counts, overruns, skips, the end).
+std::vector<Bytes> streams_of(uint32_t device, uint8_t mini, std::size_t per_stream)
+{
+    std::vector<Bytes> out;
+    TdrEncoder probe(device, mini);
+    const zept::CZeptDecoder& t = probe.tables();
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 0; id < zept::message_definition_count; ++id)
+        if (t.definition(id).layout >= 2 && (id & 0x20) == 0)
+            ids.push_back(id);
+    for (std::size_t first = 0; first < ids.size(); first += per_stream) {
+        TdrEncoder enc(device, mini);
+        for (std::size_t k = first; k < ids.size() && k < first + per_stream; ++k) {
+            const uint32_t id = ids[k];
+            const zept::MessageDefinition& row = t.definition(id);
+            for (int twin = 0; twin < 2; ++twin) {
+                TraceItem item;
+                item.id = static_cast<uint16_t>(id + 32 * twin);
+                const uint64_t pattern = twin ? 0x5A5A5A5A5A5A5A5Aull : 0x0123456789ABCDEFull;
+                auto widest = [&](uint32_t w) { return w >= 64 ? pattern : pattern & ((uint64_t{1} << w) - 1); };
+                item.value_a = static_cast<uint32_t>(widest(row.layout == 8 ? 4 : row.value_a_width));
+                item.value_b = static_cast<uint32_t>(widest(row.value_b_width));
+                if (row.data_width > 0) {
+                    item.size = static_cast<uint8_t>(row.layout == 9 ? 0 : row.data_width / 8);
+                    item.data = widest(row.data_width);
+                }
+                enc.add(item, nullptr);
+            }
+            if (k % 5 == 0)
+                enc.add_script("time 300\nidle 3\n", nullptr);
+        }
+        out.push_back(enc.bytes());
+    }
+    TdrEncoder control(device, mini);
+    control.add_script("idle 5\ntime 70000\nfifo 3 count=9\nfifo 12 count=127\nskip\ntime 12\nnibbles F03\n"
+                       "nibbles F13C000\neot\n",
+                       nullptr);
+    out.push_back(control.bytes());
+    return out;
+}
+
+void decoder_seeds()
+{
+    struct Generation {
+        const char* target;
+        uint32_t device;
+        uint8_t mux_first;
+        uint8_t mux_second;
+        bool has_mini;
+    };
+    const Generation generations[] = {
+        {"trace_decoder_k1g", 0x001E9083, 0x02, 0x00, true},
+        {"trace_decoder_k2g", 0x00205083, 0x01, 0x00, true},
+        {"trace_decoder_k3g", 0x0022B083, 0x08, 0x05, false},
+        {"trace_decoder_k3g_qv3fa", 0x1021E083, 0x08, 0x00, false},
+    };
+    for (const Generation& g : generations) {
+        uint8_t seed = 1;
+        for (const Bytes& s : streams_of(g.device, 0, 24))
+            write_seed(g.target, {g.mux_first, g.mux_second, seed++, 0}, s);
+        if (g.has_mini) {
+            const uint32_t mini_device = g.device == 0x00205083 ? 0x00206083 : g.device;
+            for (const Bytes& s : streams_of(mini_device, 1, 24))
+                write_seed(g.target, {0, 0, seed++, 1}, s);
+        }
+    }
+}
+
+void qbrx_seeds()
+{
+    // Two generation-3 streams packed one after the other, in order and rotated (a wrapped
+    // recording), and a mini-module TDR buffer with the end of trace in its second block.
+    std::vector<Bytes> streams = streams_of(0x0022B083, 0, 40);
+    const Bytes& a = streams[0];
+    const Bytes& b = streams[1];
+    Bytes blocks(8 * zept::qbrx_block_size);
+    uint16_t sequence = 0;
+    zept::pack_tdr_into_qbrx(nullptr, 0, a.data(), static_cast<uint32_t>(a.size()), blocks.data(), 8, sequence);
+    zept::pack_tdr_into_qbrx(nullptr, 1, b.data(), static_cast<uint32_t>(b.size()), blocks.data(), 8, sequence);
+    blocks.resize(sequence * zept::qbrx_block_size);
+    write_seed("qbrx_container", {40, 40, 4}, blocks);
+    if (sequence > 1) {
+        Bytes rotated(blocks.begin() + zept::qbrx_block_size, blocks.end());
+        rotated.insert(rotated.end(), blocks.begin(), blocks.begin() + zept::qbrx_block_size);
+        write_seed("qbrx_container", {2, 200, 5}, rotated);
+    }
+    TdrEncoder enc(0x001E9083, 1);
+    std::string script;
+    for (int i = 0; enc.nibble_count() < 2 * 1500; ++i) {
+        enc.add_script("PTU_TCX.IPA b=" + std::to_string(0x80000000u + 4u * i) + "\nidle 1\n", nullptr);
+    }
+    enc.add_script("eot\n", nullptr);
+    Bytes tdr = enc.bytes();
+    tdr.resize(3 * 1024, 0x22);
+    write_seed("qbrx_container", {0, 0, 1}, tdr);
+}
+
+std::string hex2(uint32_t v)
+{
+    char t[4];
+    std::snprintf(t, sizeof t, "%02X", v & 0xFF);
+    return t;
+}
+
+std::string hex8(uint32_t v)
+{
+    char t[12];
+    std::snprintf(t, sizeof t, "%08X", v);
+    return t;
+}
+
+uint32_t word_at(const Bytes& b, std::size_t i)
+{
+    return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
+}
+
+std::string hex_row(const Bytes& b, std::size_t at)
+{
+    std::string line;
+    for (int i = 31; i >= 0; --i)
+        line += hex2(b[at + static_cast<std::size_t>(i)]) + " ";
+    return line;
+}
+
+void dump_seeds()
+{
+    // The same trace bytes in every dump form; each seed once through the sniffer (reader 0) and
+    // once through its own reader.
+    Bytes raw = streams_of(0x001E9083, 0, 12)[0];
+    raw.resize(256, 0);
+    const char* eol = "\n";
+    std::string hex_rows, monitor = "monitor session\nconnected\n", addr_words, window4, window8, sof = "capture\n";
+    for (std::size_t at = 0; at + 32 <= raw.size(); at += 32) {
+        hex_rows += hex_row(raw, at) + eol;
+        monitor += "VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(raw, at) + eol;
+    }
+    for (std::size_t at = 0; at + 16 <= raw.size(); at += 16) {
+        addr_words += "0x" + hex8(0xB0000000u + static_cast<uint32_t>(at));
+        for (int w = 0; w < 4; ++w)
+            addr_words += " " + hex8(word_at(raw, at + 4 * static_cast<std::size_t>(w)));
+        addr_words += "\r\n";
+    }
+    window4 = "_____address|________0________4________8________C\n";
+    window8 = "_____address|________0________4________8________C________0________4________8________C\n";
+    for (uint32_t words : {4u, 8u}) {
+        std::string& s = words == 4 ? window4 : window8;
+        for (std::size_t at = 0; at + 4 * words <= raw.size(); at += 4 * words) {
+            s += "EEC:" + hex8(0xB0000000u + static_cast<uint32_t>(at)) + "|" + (at % 64 ? " " : "*");
+            for (uint32_t w = 0; w < words; ++w)
+                s += (w ? " " : "") + hex8(word_at(raw, at + 4 * w));
+            s += eol;
+        }
+    }
+    std::size_t at = 0;
+    sof += "#SOF frame\n";
+    for (int chunk = 0; chunk < 4; ++chunk) {
+        for (int l = 0; l < 16 && at + 2 <= raw.size(); ++l, at += 2)
+            sof += hex2(raw[at]) + " " + hex2(raw[at + 1]) + eol;
+        sof += "FF\n";
+    }
+    sof += "#EOF\n";
+    const std::pair<std::string, uint8_t> forms[] = {
+        {hex_rows, 1}, {monitor, 2}, {addr_words, 3}, {window4, 4}, {window8, 5}, {sof, 6},
+    };
+    for (const auto& [text, reader] : forms) {
+        write_seed("dump_import", {0x00, 0x04, 0}, text_bytes(text));
+        write_seed("dump_import", {0x60, 0x00, reader}, text_bytes(text));
+    }
+    write_seed("dump_import", {0x80, 0x00, 7}, raw);
+}
+
+bool ok(zeptl_return_et r)
+{
+    return r == ZEPTL_RET_SUCCESS;
+}
+
+// Configurations made with the configurator library: a device with program trace of CPU 0, data
+// trace of a bus point where it has one, a circular buffer and time stamps.
+void configuration_seeds()
+{
+    const uint32_t devices[] = {0x001E9083, 0x00205083, 0x0021C083, 0x1021E083, 0x00206083, 0x0A00DD83};
+    const fs::path file = out_dir / "configuration.zeptc";
+    for (uint32_t device : devices) {
+        if (!ok(zeptcl_init(device)))
+            continue;
+        if (ok(zeptcl_setup_opoint(ZCTRL_OPOINT_CPU0))) {
+            zeptcl_ptu_ctrl_st ptu;
+            if (ok(zeptcl_get_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu))) {
+                ptu.pobptm = ZCTRL_POBPTM_FLOW;
+                zeptcl_set_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu);
+            }
+        }
+        if (ok(zeptcl_setup_opoint(ZCTRL_OPOINT_SPB))) {
+            zeptcl_dtu_ctrl_st dtu;
+            if (ok(zeptcl_get_dtu_ctrl(ZCTRL_OPOINT_SPB, &dtu))) {
+                dtu.tq.obdtm = ZCTRL_OBDTM_ADRW;
+                zeptcl_set_dtu_ctrl(ZCTRL_OPOINT_SPB, &dtu);
+            }
+        }
+        zctrl_recbuf_ctrl_st recbuf;
+        std::memset(&recbuf, 0, sizeof recbuf);
+        recbuf.size_kb = 16;
+        recbuf.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
+        recbuf.zctrl_tritra = ZCTRL_TRITRA_90;
+        zeptcl_set_recbuf(&recbuf);
+        zeptcl_set_mcx_time(ZCTRL_TIME_TICKS);
+        const zeptl_zeptc_st* record = nullptr;
+        if (ok(zeptcl_get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr)) && record != nullptr) {
+            const auto* p = reinterpret_cast<const uint8_t*>(record);
+            write_seed("set_zeptconfig", Bytes(p, p + 32 + 8 * record->num_reg));
+        }
+        if (ok(zeptcl_save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()))) {
+            std::ifstream in(file, std::ios::binary);
+            write_seed("zeptc_file", Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+    }
+    fs::remove(file);
+}
+
+void text_seeds()
+{
+    const char* expressions[] = {
+        "i8 == -5", "(u16 & 0x3FF) != 0x100", "-27 < i32 < 200", "!(0x0300 <= (u16 & 0xFFF) <= 0x0400)",
+        "u64 >= 0x8000000000000000", "i64 < -1", "(u32 & 0xF0) == 0x10",
+    };
+    for (const char* e : expressions) {
+        write_seed("comparison_expr", {32, 100, 40}, text_bytes(e));
+        write_seed("comparison_expr", {64, 60, 60}, text_bytes(e));
+    }
+    for (const char* label : {"CPU1 TASK 12", "T5 C0 VM2", "task 123456 cpu 3 v 7", "C2 T 99"})
+        write_seed("task_label", text_bytes(label));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    out_dir = argv[1];
+    fs::create_directories(out_dir);
+    decoder_seeds();
+    qbrx_seeds();
+    dump_seeds();
+    configuration_seeds();
+    text_seeds();
+    return 0;
+}
