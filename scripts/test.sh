@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite twice: once in a normal
 # build and once with AddressSanitizer and UndefinedBehaviorSanitizer; the continuous-trace tests
-# also run under ThreadSanitizer.
+# also run under ThreadSanitizer, and every fuzz target runs briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -25,3 +25,5 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DZEPT_BUILD_BENCHMARKS=OFF
 cmake --build "$root/build-tsan" -j "$jobs" --target recorder_test_continuous_trace
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L continuous)
+# Fourth build: every fuzz target (clang, libFuzzer) runs 20 s from its seeds, several at once.
+bash "$root/scripts/fuzz.sh" 20
