@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "decoder_factory.h"
 #include "fuzz_support.h"
 #include "trace_decoding/raw_message.h"
 #include "trace_decoding/trace_decoder.h"
-#include "trace_encoder.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint32_t device = ZEPT_FUZZ_DEVICE;
     if (!whole_decoder[mini]) {
-        whole_decoder[mini] = zept::test::make_decoder_for_device(device, mini);
-        split_decoder[mini] = zept::test::make_decoder_for_device(device, mini);
+        whole_decoder[mini] = zept::make_decoder_for_device(device, mini);
+        split_decoder[mini] = zept::make_decoder_for_device(device, mini);
     }
     // Decoders are reused from input to input, as the message list reuses them across decodes:
     // init must give the same results as a new decoder.
