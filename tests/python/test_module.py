@@ -34,7 +34,7 @@ def header_enums():
     with open(os.path.join(os.environ["ZEPT_INCLUDE_DIR"], "zept_types.h")) as f:
         text = re.sub(r"//[^\n]*", "", f.read())
     enums = {}
-    for name, body in re.findall(r"typedef\s+enum\s+(\w+)[^{]*\{(.*?)\}\s*\1\s*;", text, re.S):
+    for name, body in re.findall(r"typedef\s+(?:enum\s+|ZEPT_ENUM\()(\w+)[^{]*\{(.*?)\}\s*\1\s*;", text, re.S):
         items = []
         for item, value in re.findall(r"(\w+)\s*=\s*([^,]+)", body):
             number = int(re.sub(r"\(\s*\w+\s*\)", "", value).strip(), 0) & 0xFFFFFFFF
