@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets: trace streams of every generation from the test
 // encoder, QBRX containers and circular buffers packed from them, memory dumps of every form,
-// configuration files and records from the configurator library, and expression and label texts.
+// configuration files and records from the configurator library, expression and label texts, and
+// lines of a trace file's symbols and code sections.
 //
 // Usage: zept_fuzz_seeds OUTPUT_DIR  (writes OUTPUT_DIR/<target>/<n> for every target)
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/zept_file_lines.h"
 #include "qbrx_container.h"
 #include "trace_encoder.h"
 #include "zept_configurator.h"
@@ -283,6 +285,27 @@ void text_seeds()
 
 }  // namespace
 
+// Lines of a trace file's symbols and code sections as the writers make them, and a few damaged
+// ones.
+void zept_line_seeds()
+{
+    char line[zept::kZeptSymbolLineCapacity];
+    zept::format_symbol_line(line, sizeof line, zept::ZeptSymbolKind::code, 0x80001000, 0x1A, "main");
+    write_seed("zept_file_lines", text_bytes(line));
+    zept::format_symbol_line(line, sizeof line, zept::ZeptSymbolKind::data, 0x70000010, 0x12345, "counter");
+    write_seed("zept_file_lines", text_bytes(line));
+    uint8_t bytes[zept::kZeptCodeLineBytes];
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = static_cast<uint8_t>(0x11 * i);
+    char code[zept::kZeptCodeLineCapacity];
+    zept::format_code_line(code, sizeof code, 0x80001000, bytes);
+    write_seed("zept_file_lines", text_bytes(code));
+    write_seed("zept_file_lines", text_bytes(zept::kZeptCodeRulerLine));
+    for (const char* text : {"CS@80001000 1A\n", "xxCS@80001000 1A main\n", "C@80001000 -0x1 0x 8\r\n",
+                             "DS@+0x7000 FFFFFFFFFFFF name with spaces\n", "\nSTART_OF_TDR\n"})
+        write_seed("zept_file_lines", text_bytes(text));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -296,5 +319,6 @@ int main(int argc, char** argv)
     dump_seeds();
     configuration_seeds();
     text_seeds();
+    zept_line_seeds();
     return 0;
 }
