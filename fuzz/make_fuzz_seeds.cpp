@@ -1,7 +1,7 @@
 // Writes the seed inputs of the fuzz targets: trace streams of every generation from the test
 // encoder, QBRX containers and circular buffers packed from them, memory dumps of every form,
 // configuration files and records from the configurator library, expression and label texts, and
-// lines of a trace file's symbols and code sections.
+// lines of a trace file's symbols and code sections, and a small ELF file.
 //
 // Usage: zept_fuzz_seeds OUTPUT_DIR  (writes OUTPUT_DIR/<target>/<n> for every target)
 #include <cstdio>
@@ -269,6 +269,84 @@ void configuration_seeds()
     fs::remove(file);
 }
 
+
+// A small 32-bit ELF file: an executable segment at 0x80000000 with two functions (the first calls
+// the second), a data segment at 0x70000000 with one object, a symbol table with a local, a weak and
+// a ".L" symbol, and its string table.
+Bytes small_elf()
+{
+    Bytes b(52, 0);
+    auto put = [&b](std::size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto append32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const char strings[] = "\0main\0helper\0counter\0weak_fn\0.Llabel\0";
+    const uint32_t phoff = 52, code = phoff + 64, data = code + 64, symtab = data + 16, symbols = 6;
+    const uint32_t strtab = symtab + symbols * 16, shoff = strtab + sizeof strings;
+    std::memcpy(b.data(), "\x7f" "ELF\x01\x01\x01", 7);
+    put(16, 2, 2);            // executable
+    put(18, 3, 2);            // machine
+    put(20, 1, 4);            // version
+    put(24, 0x80000000, 4);   // entry
+    put(28, phoff, 4);
+    put(32, shoff, 4);
+    put(40, 52, 2);
+    put(42, 32, 2);
+    put(44, 2, 2);            // program headers
+    put(46, 40, 2);
+    put(48, 3, 2);            // section headers
+    for (uint32_t v : {1u, code, 0x80000000u, 0x80000000u, 64u, 96u, 5u, 4u})  // code, 32 bytes beyond the file
+        append32(v);
+    for (uint32_t v : {1u, data, 0x70000000u, 0x70000000u, 16u, 16u, 6u, 4u})
+        append32(v);
+    const uint32_t call = 0x6D | (((0x20u >> 1) & 0xFFFF) << 16);  // CALL +0x20
+    append32(call);
+    for (int i = 1; i < 16; ++i)
+        append32(i % 2 ? 0x0000 : 0x00000002u);
+    for (int i = 0; i < 4; ++i)
+        append32(0x11111111u * (i + 1));
+    const uint32_t sym[symbols][4] = {
+        {0, 0, 0, 0},
+        {1, 0x80000000, 0x20, 0x12},      // main: global function
+        {6, 0x80000020, 0x10, 0x02},      // helper: local function
+        {13, 0x70000004, 4, 0x11},        // counter: global object
+        {21, 0x80000030, 4, 0x22},        // weak_fn: weak function
+        {29, 0x80000038, 0, 0x02},        // .Llabel
+    };
+    for (const auto& s : sym) {
+        append32(s[0]);
+        append32(s[1]);
+        append32(s[2]);
+        b.push_back(static_cast<uint8_t>(s[3]));
+        b.push_back(0);
+        b.push_back(1);
+        b.push_back(0);
+    }
+    b.insert(b.end(), strings, strings + sizeof strings);
+    for (int i = 0; i < 10; ++i)
+        append32(0);  // section 0
+    for (uint32_t v : {0u, 2u, 0u, 0u, symtab, symbols * 16, 2u, 1u, 4u, 16u})
+        append32(v);
+    for (uint32_t v : {0u, 3u, 0u, 0u, strtab, static_cast<uint32_t>(sizeof strings), 0u, 0u, 1u, 0u})
+        append32(v);
+    return b;
+}
+
+void elf_seeds()
+{
+    const Bytes elf = small_elf();
+    write_seed("elf_loader", elf);
+    Bytes odd = elf;  // an odd last byte: the target also loads it through the provider
+    odd.push_back(1);
+    write_seed("elf_loader", odd);
+    Bytes cut(elf.begin(), elf.begin() + 120);  // headers and part of the code
+    write_seed("elf_loader", cut);
+}
+
 void text_seeds()
 {
     const char* expressions[] = {
@@ -318,6 +396,7 @@ int main(int argc, char** argv)
     qbrx_seeds();
     dump_seeds();
     configuration_seeds();
+    elf_seeds();
     text_seeds();
     zept_line_seeds();
     return 0;
