@@ -1,7 +1,22 @@
-// C exports of zept_decoder.
+// C exports of zept_decoder. Each export checks its arguments, calls the decoder context, the
+// program image, the current configuration object or the query disassembler, and turns the
+// outcome into a return code and the last-error text. Enum arguments arrive as 32-bit words: the
+// public enums have a fixed underlying type in C++, so a value outside the items is read as it is.
+#include <cstdio>
+
+#include "config_factory.h"
+#include "config_regs.h"
+#include "decoder/decoder_context.h"
+#include "decoder/zept_file_loading.h"
+#include "program_image.h"
 #include "zept_decoder.h"
+#include "zeptc_format.h"
 
 namespace {
+
+using zept::g_config_regs;
+using zept::g_decoder_context;
+using zept::g_program_image;
 
 // The library's version; its major number is the one zeptdl_lib_init accepts.
 constexpr zeptl_version_st g_decoder_version = {3, 5, 0};
@@ -9,22 +24,363 @@ constexpr zeptl_version_st g_decoder_version = {3, 5, 0};
 // The last-error text: null after a success, else a static text or a library buffer.
 const char* g_last_error = nullptr;
 
+constexpr uint32_t device_type_qv2fx_a_step = 0x10205083;
+
+constexpr const char* text_null_pointer = "NULL pointer parameter not allowed";
+constexpr const char* text_a_step = "QV2Fx A-step not supported anymore by this library version";
+constexpr const char* text_record_counts = "num_reg or vsi of the zeptc record exceeds the record";
+constexpr const char* text_decodes_with_errors = "Trace file decodes with errors";
+constexpr const char* text_keep_mode = "ZEPTDL_DM_CONT not supported for zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)";
+constexpr const char* text_trace_size = "Maximum trace_size_kb is 20480 (20MB)";
+constexpr const char* text_trace_format = "This trace data format is not supported";
+constexpr const char* text_not_cpu = "Not a CPU opoint";
+constexpr const char* text_no_code = "Binary code not avialable for this instruction";
+
+zeptl_return_et fail(zeptl_return_et code, const char* text)
+{
+    g_last_error = text;
+    return code;
+}
+
+zeptl_return_et succeed()
+{
+    g_last_error = nullptr;
+    return ZEPTL_RET_SUCCESS;
+}
+
+zeptl_return_et fail_null_pointer() { return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer); }
+
+// The end of every decoding, file load and ELF load: errors other than flow messages without code
+// make the call report "decodes with errors".
+zeptl_return_et by_error_counters()
+{
+    const zeptdl_error_counter_st* c = g_decoder_context.list().get_error_counter();
+    if (c->sum_of_all > c->wced)
+        return fail(ZEPTL_RET_TRACE_DECODING_ERRORS, text_decodes_with_errors);
+    return succeed();
+}
+
+// True when the record's pairs lie inside it: at most 1500 pairs, values ending by word 3000.
+bool record_counts_fit(const zeptl_zeptc_st& record)
+{
+    return record.num_reg <= zept::kZeptcMaxRegs
+           && static_cast<uint64_t>(record.vsi) + record.num_reg <= ZEPTL_ZEPTC_NUM_WORDS;
+}
+
+// The core of an observation point for the symbol look-ups: n for the CPU points 192 + n, else 0.
+uint8_t core_of(unsigned char opoint) { return opoint >= 192 && opoint <= 207 ? opoint - 192 : 0; }
+
+// Hook of the ARTI context, which reads its symbol addresses again after symbols may have changed.
+void refresh_arti() {}
+
 }  // namespace
 
 extern "C" {
 
 zeptl_return_et zeptdl_lib_init(unsigned int version_major)
 {
-    if ((version_major & 0xFFu) != g_decoder_version.major) {
-        g_last_error = "Requested lib version not supported by lib implementation";
-        return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
-    }
-    g_last_error = nullptr;
-    return ZEPTL_RET_SUCCESS;
+    if ((version_major & 0xFFu) != g_decoder_version.major)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Requested lib version not supported by lib implementation");
+    return succeed();
 }
 
 const zeptl_version_st* zeptdl_lib_version(void) { return &g_decoder_version; }
 
 const char* zeptdl_get_error(void) { return g_last_error; }
+
+// ----- configuration ---------------------------------------------------------------------------
+
+zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz)
+{
+    if (zeptc == nullptr)
+        return fail_null_pointer();
+    if (zeptc->device_type == device_type_qv2fx_a_step)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
+    if (!record_counts_fit(*zeptc))
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_record_counts);
+    g_decoder_context.release_config();
+    if (!zept::apply_zeptc(*zeptc) || g_config_regs == nullptr)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::device_not_supported_text);
+    g_program_image.set_device(zeptc->device_type, nullptr);
+    g_config_regs->set_trace_clock_hz(zept_frequency_hz);
+    zept::ensure_disassembler();
+    return succeed();
+}
+
+zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name)
+{
+    if (zeptc_file_name == nullptr)
+        return fail_null_pointer();
+    std::FILE* file = std::fopen(zeptc_file_name, "r");
+    if (file == nullptr)
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file");
+    uint32_t device = 0, registers = 0, section = 0;
+    g_decoder_context.release_config();
+    const bool applied = zept::load_zeptc(file, &device, &registers, &section, 1);
+    std::fclose(file);
+    if (device == 0)
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "ZeptDeviceUsed is not defined in ZEPT config file");
+    if (!applied || g_config_regs == nullptr)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::device_not_supported_text);
+    if (registers == 0)
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "No registers found in ZEPT config file");
+    if (device == device_type_qv2fx_a_step) {
+        g_config_regs->init_device(0);
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
+    }
+    g_program_image.set_device(device, nullptr);
+    zept::ensure_disassembler();
+    return succeed();
+}
+
+// ----- decoding --------------------------------------------------------------------------------
+
+zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name)
+{
+    if (zept_file_name == nullptr)
+        return fail_null_pointer();
+    std::FILE* file = std::fopen(zept_file_name, "rb");
+    if (file == nullptr)
+        return fail(ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
+    const char* text = nullptr;
+    const int result = g_decoder_context.read_zept_file(file, &text);
+    std::fclose(file);
+    refresh_arti();
+    zept::ensure_disassembler();
+    if (result < 0)
+        return fail(ZEPTL_RET_ERROR_TRACE_FILE, text);
+    return by_error_counters();
+}
+
+zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trace_size_kb,
+                              zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm)
+{
+    refresh_arti();
+    const uint32_t format = static_cast<uint32_t>(tdf);
+    const uint32_t mode = static_cast<uint32_t>(dm);
+    const char* text = nullptr;
+    if (trace_data == nullptr && trace_size_kb == 0 && format == zept::tdf_keep) {
+        // The re-run request: post-processing of the kept raw messages switched on or off.
+        if (mode == ZEPTDL_DM_SINGLE)
+            g_decoder_context.set_post_processing(true, &text);
+        else if (mode == zept::decoding_mode_raw)
+            g_decoder_context.set_post_processing(false, &text);
+        else
+            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_keep_mode);
+    } else {
+        if (trace_size_kb > zept::max_trace_size_kb)
+            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_trace_size);
+        if (format != ZCTRL_TDF_TDR && format != ZCTRL_TDF_QBRX)
+            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_trace_format);
+        if (trace_data == nullptr && trace_size_kb > 0)
+            return fail_null_pointer();
+        if (format == ZCTRL_TDF_TDR)
+            g_decoder_context.decode_tdr(trace_data, trace_size_kb * 1024, &text, mode);
+        else
+            g_decoder_context.decode_qbrx(trace_data, trace_size_kb, &text, mode);
+    }
+    if (text != nullptr)
+        return fail(ZEPTL_RET_TRACE_DECODING_ERRORS, text);
+    return by_error_counters();
+}
+
+void zeptdl_clear(void)
+{
+    g_last_error = nullptr;
+    g_decoder_context.clear();
+}
+
+// ----- messages --------------------------------------------------------------------------------
+
+int zeptdl_get_num_msg(void)
+{
+    g_last_error = nullptr;
+    return static_cast<int>(g_decoder_context.output_count());
+}
+
+int zeptdl_get_msg(int mi, zeptdl_msg_st* msg)
+{
+    if (msg == nullptr) {
+        fail_null_pointer();
+        return -1;
+    }
+    g_last_error = nullptr;
+    return g_decoder_context.list().get_msg(static_cast<uint32_t>(mi), *msg);
+}
+
+static int find_message(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg, bool forward)
+{
+    if (msg_ref == nullptr || msg == nullptr) {
+        fail_null_pointer();
+        return -1;
+    }
+    g_last_error = nullptr;
+    return g_decoder_context.list().find_msg(*msg_ref, *msg, forward);
+}
+
+int zeptdl_get_next_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg) { return find_message(msg_ref, msg, true); }
+
+int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg)
+{
+    return find_message(msg_ref, msg, false);
+}
+
+const zeptdl_error_counter_st* zeptdl_get_error_counter(void)
+{
+    g_last_error = nullptr;
+    return g_decoder_context.list().get_error_counter();
+}
+
+const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void)
+{
+    g_last_error = nullptr;
+    return g_decoder_context.list().trace_markers();
+}
+
+// ----- program image and instructions ----------------------------------------------------------
+
+zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file)
+{
+    if (elf_file_name == nullptr)
+        return fail_null_pointer();
+    const char* text = nullptr;
+    if (g_program_image.load_elf_file(elf_file_name, add_file != 0, &text) != 0)
+        return fail(ZEPTL_RET_ERROR_ELF_FILE, text);
+    zept::ensure_disassembler();
+    // Messages decoded before take the new symbols and code into account.
+    if (g_decoder_context.output_count() > 0)
+        g_decoder_context.redo_post_processing(nullptr);
+    return by_error_counters();
+}
+
+void zeptdl_elf_file_unload_all(void)
+{
+    g_last_error = nullptr;
+    g_program_image.unload_all();
+}
+
+unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode, const zeptdl_device_callback_st* callbacks)
+{
+    if (callbacks == nullptr)
+        return fail_null_pointer();
+    g_program_image.set_code_source(mode, false);
+    g_program_image.set_device(0, callbacks);
+    return 0;
+}
+
+unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
+                                    unsigned int* start_addr, unsigned int* size)
+{
+    if (start_addr == nullptr || size == nullptr) {
+        fail_null_pointer();
+        return 0;
+    }
+    zept::SymbolInfo info{};
+    g_program_image.get_code_symbol(core_of(opoint_ptu), addr, 0, &info, nullptr, nullptr);
+    if (symbol != nullptr)
+        *symbol = info.name;
+    *start_addr = info.start;
+    *size = info.size;
+    return info.name != nullptr ? 1 : 0;
+}
+
+unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
+                                    unsigned int* start_addr, unsigned int* size)
+{
+    if (start_addr == nullptr || size == nullptr) {
+        fail_null_pointer();
+        return 0;
+    }
+    zept::SymbolInfo info{};
+    g_program_image.get_data_symbol(core_of(opoint_ptu), addr, &info, 0);
+    const bool found = info.name != nullptr;
+    if (symbol != nullptr)
+        *symbol = info.name;
+    *start_addr = found ? info.start : 0;
+    *size = found ? info.size : 0;
+    return found ? 1 : 0;
+}
+
+static unsigned int find_symbol_address(bool is_code, const char* symbol, unsigned int* start_addr,
+                                        unsigned int* last_offset)
+{
+    if (symbol == nullptr || start_addr == nullptr || last_offset == nullptr) {
+        if (start_addr != nullptr)
+            *start_addr = 0;
+        if (last_offset != nullptr)
+            *last_offset = 0;
+        fail_null_pointer();
+        return 0;
+    }
+    uint32_t start = 0, end = 0;
+    if (!g_program_image.find_symbol_range(is_code, symbol, &start, &end, 255)) {
+        *start_addr = 0;
+        *last_offset = 0;
+        return 0;
+    }
+    *start_addr = start;
+    *last_offset = end - start;
+    return 1;
+}
+
+unsigned int zeptdl_get_code_symbol_addr(unsigned char opoint_ptu, const char* symbol, unsigned int* start_addr,
+                                         unsigned int* last_offset)
+{
+    (void)opoint_ptu;  // names are looked up in every segment
+    return find_symbol_address(true, symbol, start_addr, last_offset);
+}
+
+unsigned int zeptdl_get_data_symbol_addr(unsigned char opoint_ptu, const char* symbol, unsigned int* start_addr,
+                                         unsigned int* last_offset)
+{
+    (void)opoint_ptu;
+    return find_symbol_address(false, symbol, start_addr, last_offset);
+}
+
+zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr, unsigned int* instr,
+                                 unsigned int* instr_size, const char** instr_str)
+{
+    if (instr == nullptr || instr_size == nullptr)
+        return fail_null_pointer();
+    if (opoint_ptu < 192 || opoint_ptu > 207)
+        return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_not_cpu);
+    uint64_t code = 0, provider_code = 0;
+    if (g_program_image.read_code(static_cast<uint8_t>(opoint_ptu - 192), addr, 4, &code, &provider_code) != 2) {
+        *instr = 0;
+        *instr_size = 0;
+        if (instr_str != nullptr)
+            *instr_str = nullptr;
+        return fail(ZEPTL_RET_FUNCTION_FAILED, text_no_code);
+    }
+    zept::DisasmDecoder& disassembler = zept::ensure_disassembler();
+    const int size = disassembler.disassemble(code);
+    *instr_size = static_cast<unsigned int>(size);
+    *instr = static_cast<unsigned int>(size == 2 ? (code & 0xFFFFu) : (code & 0xFFFFFFFFu));
+    if (instr_str != nullptr)
+        *instr_str = disassembler.text();
+    return succeed();
+}
+
+zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset, unsigned int* absolute)
+{
+    if (offset == nullptr || absolute == nullptr) {
+        fail_null_pointer();
+        return ZEPTDL_FIT_UNKNOWN;
+    }
+    zept::DisasmDecoder& disassembler = zept::ensure_disassembler();
+    disassembler.disassemble(instr);
+    int type = ZEPTDL_FIT_NONE, branch = 0;
+    bool is_absolute = false;
+    if (!disassembler.get_flow_info(type, branch, is_absolute)) {
+        *offset = 0;
+        *absolute = 0;
+        return ZEPTDL_FIT_NONE;
+    }
+    *offset = branch;
+    *absolute = is_absolute ? 1 : 0;
+    if (type < ZEPTDL_FIT_NONE || type > ZEPTDL_FIT_RFH)
+        return ZEPTDL_FIT_UNKNOWN;
+    return static_cast<zeptdl_flow_instr_type_et>(type);
+}
 
 }  // extern "C"

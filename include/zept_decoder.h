@@ -270,6 +270,95 @@ ZEPT_API const zeptl_version_st* zeptdl_lib_version(void);
 // success, else a text owned by the library (valid until a later call rewrites it).
 ZEPT_API const char* zeptdl_get_error(void);
 
+// ----- configuration ------------------------------------------------------------------------
+
+// Applies a configuration record (e.g. from zeptcl_get_zeptconfig): the decoder's configuration
+// becomes one of the record's device with the record's registers, the program image takes that
+// device (dropping device callbacks and the symbols of a trace file; ELF files stay), and the trace
+// clock becomes zept_frequency_hz. Messages decoded before stay. Refused: a null record, a record
+// whose num_reg or vsi exceed it, the QV2Fx A-step, a device the library has no class for.
+ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz);
+
+// Applies a .zeptc configuration file as zeptdl_set_zeptconfig applies a record, with the file's
+// clock. ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened or names no device or no register.
+ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name);
+
+// ----- decoding -----------------------------------------------------------------------------
+
+// Loads a .zept trace file: its configuration (read-only), its symbols and code, and decodes its
+// trace data. ZEPTL_RET_TRACE_DECODING_ERRORS when the messages hold errors,
+// ZEPTL_RET_ERROR_TRACE_FILE with the reason when the file cannot be opened or loaded (a file
+// that opens but fails leaves no messages).
+ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
+
+// Decodes trace_size_kb x 1024 bytes of TDR data (tdf ZCTRL_TDF_TDR) or trace_size_kb QBRX blocks
+// of 1024 bytes (ZCTRL_TDF_QBRX) with the current configuration; at most 20480 KB. dm
+// ZEPTDL_DM_SINGLE decodes one complete buffer; a continuous mode (ZEPTDL_DM_CONT), allowed for the
+// FIFO recording-buffer modes only, decodes successive buffers of one recording. The messages of
+// the call's buffer replace those before. trace_data is read during the call only.
+ZEPT_API zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trace_size_kb,
+                                       zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm);
+
+// Removes every message; the next continuous decoding starts afresh. The error counters stay.
+ZEPT_API void zeptdl_clear(void);
+
+// ----- messages -----------------------------------------------------------------------------
+
+// Number of decoded messages.
+ZEPT_API int zeptdl_get_num_msg(void);
+
+// Fills msg with message mi. Returns mi, or -1 (msg zero with index 0xFFFFFFFF) when there is no
+// such message or msg is null.
+ZEPT_API int zeptdl_get_msg(int mi, zeptdl_msg_st* msg);
+
+// Fills msg with the nearest message after (before) msg_ref->index with msg_ref's observation
+// point and message type (each ignored when 0). Returns its index, or -1 when there is none or a
+// pointer is null. msg_ref and msg may be the same record.
+ZEPT_API int zeptdl_get_next_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg);
+ZEPT_API int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg);
+
+// The error counters of the last decoding (sum_of_all recomputed); library-owned.
+ZEPT_API const zeptdl_error_counter_st* zeptdl_get_error_counter(void);
+
+// The trace markers of the last decoding; library-owned.
+ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
+
+// ----- program image and instructions -------------------------------------------------------
+
+// Loads an ELF file of the traced program, in place of the loaded ones (add_file 0) or in addition
+// (at most 16). Messages decoded before are post-processed again with the new symbols and code.
+ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file);
+
+// Unloads every ELF file and the symbols of a trace file.
+ZEPT_API void zeptdl_elf_file_unload_all(void);
+
+// Installs the caller's device callbacks (kept by pointer until the next configuration or
+// trace-file load) and the code-source mode. The result carries no information.
+ZEPT_API unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode, const zeptdl_device_callback_st* callbacks);
+
+// The code (data) symbol at addr as seen by the core of opoint_ptu: its name to *symbol (when
+// symbol is not null; null when none), its start and size. Returns 1 when found, else 0.
+ZEPT_API unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
+                                             unsigned int* start_addr, unsigned int* size);
+ZEPT_API unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
+                                             unsigned int* start_addr, unsigned int* size);
+
+// The address range of a code (data) symbol by name: its start and its last address minus its
+// start. Returns 1 when found, else 0 (both outputs 0).
+ZEPT_API unsigned int zeptdl_get_code_symbol_addr(unsigned char opoint_ptu, const char* symbol,
+                                                  unsigned int* start_addr, unsigned int* last_offset);
+ZEPT_API unsigned int zeptdl_get_data_symbol_addr(unsigned char opoint_ptu, const char* symbol,
+                                                  unsigned int* start_addr, unsigned int* last_offset);
+
+// The instruction at addr of the core of opoint_ptu (192..207): its word, size (2 or 4) and
+// disassembly (when instr_str is not null; valid until the next instruction query).
+ZEPT_API zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr, unsigned int* instr,
+                                          unsigned int* instr_size, const char** instr_str);
+
+// The flow kind of an instruction word, with its branch offset (or absolute target) and whether
+// that is absolute.
+ZEPT_API zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset, unsigned int* absolute);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -11,8 +11,6 @@
 
 namespace zept {
 
-constinit ProgramImage g_program_image;
-
 namespace {
 
 // The task-state pseudo symbols: an area of task-state addresses inside the ".OLDAcached" region.

@@ -125,7 +125,8 @@ private:
 };
 
 // The library's one program image: constant-initialised, so it exists before any other global
-// object of the library is constructed; destroyed when the library is unloaded.
+// object of the library is constructed; destroyed when the library is unloaded, after the decoder
+// context. Defined with the library's other global objects (decoder/decoder_globals.cpp).
 extern ProgramImage g_program_image;
 
 }  // namespace zept

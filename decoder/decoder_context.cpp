@@ -1,0 +1,194 @@
+// Decoder context: construction, the decoding of TDR and QBRX buffers, the decoding-mode check,
+// re-running post-processing, clearing and the raw-header columns of a message.
+#include "decoder_context.h"
+
+#include <cstring>
+
+#include "config_regs.h"
+#include "config_regs_k12g.h"
+#include "program_image.h"
+#include "trace_decoding/buffer_unwrap.h"
+#include "trace_decoding/qbrx_container.h"
+#include "zept_types.h"
+
+namespace zept {
+
+DecoderContext::DecoderContext(ProgramImage& image)
+    : code_(image), list_(std::make_unique<DisasmClassifier>()), program_image_(image)
+{
+    // The library starts with a default configuration for the QV1FxED.
+    if (CZeptConfigRegsK1g::create() && g_config_regs != nullptr)
+        g_config_regs->init_device(JOVT_DEVICE_TYPE_QV1FX);
+    program_image_.set_device(JOVT_DEVICE_TYPE_QV1FX, nullptr);
+    list_.reset();
+}
+
+DecoderContext::~DecoderContext()
+{
+    trace_buffer_.reset();
+    last_data_ = nullptr;
+    // The configuration object was made by this context and is not used after it: free it here
+    // rather than leak it at every unload of the library.
+    list_.release_config();
+    free_current_config_regs();
+}
+
+void DecoderContext::setup_list()
+{
+    if (g_config_regs != nullptr)
+        list_.setup(*g_config_regs, &code_);
+}
+
+void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size)
+{
+    // A caller's buffer is read during the call only; the library keeps no pointer to it.
+    const bool own = data != nullptr && data == trace_buffer_.get();
+    last_data_ = own ? data : nullptr;
+    last_size_ = own ? size : 0;
+}
+
+bool DecoderContext::check_decode_mode(uint32_t mode, uint32_t recbuf_mode, const char** text)
+{
+    *text = nullptr;
+    if (mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw) {
+        decode_mode_ = mode == ZEPTDL_DM_SINGLE ? 1 : 0;
+        decoder_ready_ = 1;
+        return true;
+    }
+    decode_mode_ = 1;
+    if (recbuf_mode == ZCTRL_RECBUF_FIFO_IFTG || recbuf_mode == ZCTRL_RECBUF_FIFO_IFSD) {
+        const bool setup = decoder_ready_ == 0;
+        decoder_ready_ = 1;
+        return setup;
+    }
+    *text = decode_mode_refused_text;
+    return false;
+}
+
+void DecoderContext::finish_decoding(bool setup, const char** text)
+{
+    list_.post_process(decode_mode_ != 0, output_count_, setup);
+    if (fatal_error_)
+        *text = fatal_decoding_text;
+}
+
+void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char** text, uint32_t mode)
+{
+    *text = nullptr;
+    raw_count_ = 0;
+    output_count_ = 0;
+    list_.reset();
+    keep_last_data(data, bytes);
+
+    zctrl_recbuf_ctrl_st recbuf{};
+    if (g_config_regs != nullptr)
+        g_config_regs->get_recbuf(&recbuf);
+
+    // A buffer of exactly the configured size of a circular recording is a full circular buffer:
+    // unwrapped on a copy (with spare bytes behind the data) so that the oldest data comes first.
+    std::unique_ptr<uint8_t[]> unwrapped;
+    const uint8_t* bytes_in = data;
+    uint32_t count = bytes;
+    if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && bytes > 0 && uint64_t{bytes} == uint64_t{recbuf.size_kb} * 1024
+        && g_config_regs != nullptr) {
+        unwrapped.reset(new uint8_t[static_cast<size_t>(bytes) + 16]());
+        std::memcpy(unwrapped.get(), data, bytes);
+        unwrap_circular_buffer(g_config_regs->descriptor(), unwrapped.get(), count);
+        bytes_in = unwrapped.get();
+    }
+
+    const char* refusal = nullptr;
+    const bool setup = check_decode_mode(mode, recbuf.zctrl_recbuf, &refusal);
+    if (refusal != nullptr) {
+        *text = refusal;
+        return;
+    }
+    if (setup)
+        setup_list();
+    const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
+    list_.decode_tdr_blocks(bytes_in, count, raw_count_, fatal_error_, single);
+    unwrapped.reset();
+    finish_decoding(setup, text);
+}
+
+void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const char** text, uint32_t mode)
+{
+    *text = nullptr;
+    raw_count_ = 0;
+    output_count_ = 0;
+    list_.reset();
+
+    zctrl_recbuf_ctrl_st recbuf{};
+    if (g_config_regs != nullptr)
+        g_config_regs->get_recbuf(&recbuf);
+
+    // The ascending run of blocks from block 0, or every block of a wrapped circular recording
+    // rotated into sequence order.
+    std::unique_ptr<uint8_t[]> rotated;
+    const uint8_t* blocks_in = data;
+    uint32_t decoded = 0;
+    if (blocks > 0 && data != nullptr) {
+        uint32_t run = 0;
+        if (qbrx_find_wrap(data, blocks, run)) {
+            rotated.reset(new uint8_t[static_cast<size_t>(blocks) * qbrx_block_size]);
+            qbrx_rotate_blocks(data, rotated.get(), blocks);
+            blocks_in = rotated.get();
+            decoded = blocks;
+        } else {
+            decoded = run;
+        }
+    }
+    keep_last_data(data, decoded * qbrx_block_size);
+
+    const char* refusal = nullptr;
+    const bool setup = check_decode_mode(mode, recbuf.zctrl_recbuf, &refusal);
+    if (refusal != nullptr) {
+        *text = refusal;
+        return;
+    }
+    if (setup)
+        setup_list();
+    const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
+    list_.decode_qbrx_blocks(blocks_in, decoded, raw_count_, fatal_error_, setup, single);
+    rotated.reset();
+    finish_decoding(setup, text);
+}
+
+void DecoderContext::set_post_processing(bool on, const char** text)
+{
+    *text = nullptr;
+    const uint8_t wanted = on ? 1 : 0;
+    if (wanted == decode_mode_)
+        return;
+    decode_mode_ = wanted;
+    if (raw_count_ > 0)
+        redo_post_processing(text);
+}
+
+void DecoderContext::redo_post_processing(const char** text)
+{
+    setup_list();
+    list_.post_process(decode_mode_ != 0, output_count_, true);
+    if (text != nullptr)
+        *text = fatal_error_ ? fatal_decoding_text : nullptr;
+}
+
+void DecoderContext::clear()
+{
+    list_.reset();
+    raw_count_ = 0;
+    output_count_ = 0;
+    decoder_ready_ = 0;
+}
+
+void DecoderContext::format_tdr_columns(uint32_t output_index, RawHeaderColumns& out) const
+{
+    std::memset(&out, 0, sizeof out);
+    const int32_t r = list_.raw_index(output_index);
+    const CZeptDecoder* decoder = list_.decoder(0);
+    if (r < 0 || static_cast<uint32_t>(r) >= raw_count_ || decoder == nullptr)
+        return;
+    format_raw_header(*decoder, list_.raw()[r], out);
+}
+
+}  // namespace zept

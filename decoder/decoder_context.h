@@ -1,0 +1,143 @@
+// DecoderContext: the one decoding state of zept_decoder. It owns the message list, refers to the
+// program image, and runs the decoding of one trace buffer (a caller's TDR or QBRX bytes, or the
+// data of a .zept trace file) from the raw bytes to post-processed messages.
+//
+// The library's global objects are defined together in decoder_globals.cpp, in the order in which
+// they must be built: the program image, then the decoder context (whose constructor makes the
+// default configuration object and sets its device in the program image), then the ARTI context.
+// Used by one thread at a time, like the rest of the library.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "disasm_decoder.h"
+#include "message_list.h"
+#include "program_code.h"
+#include "trace_decoding/raw_message_text.h"
+
+namespace zept {
+
+class ProgramImage;
+
+// zeptdl_decode's re-run request: no data, size 0 and this data format post-process the kept raw
+// messages again. Private to the library: not an item of zctrl_trace_data_format_et.
+inline constexpr uint32_t tdf_keep = 0x80;
+// Decoding mode of a single decoding without post-processing (messages in stream order, nothing
+// hidden). Private to the library: not an item of zeptdl_decoding_mode_et.
+inline constexpr uint32_t decoding_mode_raw = 240;
+// Largest trace buffer zeptdl_decode accepts, in KB.
+inline constexpr uint32_t max_trace_size_kb = 20480;
+
+// The text of a decoding that stopped at data it cannot parse.
+inline constexpr const char* fatal_decoding_text =
+    "FATAL ERROR in ZEPT message decoding.\n"
+    "ZEPT trace data is corrupted. Decoding stopped at this point.\n"
+    "Possible root causes:\n"
+    "Device software wrote to the trace memory\n"
+    "Clocking is not properly configured (e.g. after reset)";
+// The text of a continuous decoding mode refused for the configured recording-buffer mode.
+inline constexpr const char* decode_mode_refused_text =
+    "ZEPTDL_DM_SINGLE is mandatory except for IFTG and IFSD trace";
+
+class DecoderContext {
+public:
+    // Builds the message list, makes a generation-1 configuration object for the QV1FxED the
+    // current one and sets that device in `image` (kept, not owned; it must outlive the context).
+    explicit DecoderContext(ProgramImage& image);
+    // Frees the trace-file buffer, then the message list; also the current configuration object,
+    // which the constructor made (the list forgets it first).
+    ~DecoderContext();
+
+    DecoderContext(const DecoderContext&) = delete;
+    DecoderContext& operator=(const DecoderContext&) = delete;
+
+    // Decodes `bytes` TDR bytes at `data` (a full circular buffer is unwrapped on a copy first).
+    // `mode` is the decoding mode (ZEPTDL_DM_SINGLE, decoding_mode_raw or a continuous mode).
+    // `text` receives null, the mode refusal or the fatal-decoding text. `data` is read during
+    // the call only; it may be null when bytes is 0.
+    void decode_tdr(const uint8_t* data, uint32_t bytes, const char** text, uint32_t mode);
+
+    // Decodes `blocks` QBRX blocks of 1024 bytes at `data`: the ascending run from block 0, or every
+    // block of a wrapped circular recording in sequence order. `text` and `mode` as for decode_tdr.
+    void decode_qbrx(const uint8_t* data, uint32_t blocks, const char** text, uint32_t mode);
+
+    // Applies a decoding mode for a recording-buffer mode: sets decode_mode and decoder_ready and
+    // returns whether the message list must be set up. A continuous mode without a FIFO
+    // recording-buffer mode is refused: false with the refusal in `text` (decode_mode becomes 1,
+    // decoder_ready stays). `text` receives null otherwise.
+    bool check_decode_mode(uint32_t mode, uint32_t recbuf_mode, const char** text);
+
+    // Switches post-processing on or off for the kept raw messages; when the switch changes and raw
+    // messages exist, they are post-processed again (redo_post_processing). `text` receives null or
+    // the fatal-decoding text of the decoding that made the raw messages.
+    void set_post_processing(bool on, const char** text);
+
+    // Sets the message list up again for the current configuration and post-processes the kept
+    // raw messages; the trace bytes are not read again. `text` (may be null) receives the
+    // fatal-decoding text when the decoding that made the raw messages stopped at a fatal error.
+    void redo_post_processing(const char** text);
+
+    // No messages, trace markers reset, the next continuous decoding sets up again. The error
+    // counters, the decoding mode, the fatal mark and the trace-file buffer stay.
+    void clear();
+
+    // The raw-header columns of output message `output_index`; all zero for an index without a
+    // message.
+    void format_tdr_columns(uint32_t output_index, RawHeaderColumns& out) const;
+
+    // Reads an open .zept file from its start and decodes its trace data in a single decoding.
+    // Returns 0, or -1 to -4 with a text (decoder_context_loading.cpp).
+    int read_zept_file(std::FILE* file, const char** text);
+
+    // Forgets the configuration object of the message list's last set-up; called before the
+    // current configuration object is replaced.
+    void release_config() { list_.release_config(); }
+
+    MessageList& list() { return list_; }
+    const MessageList& list() const { return list_; }
+    uint8_t decode_mode() const { return decode_mode_; }
+    uint8_t fatal_error() const { return fatal_error_; }
+    bool decoder_ready() const { return decoder_ready_ != 0; }
+    uint32_t raw_count() const { return raw_count_; }
+    uint32_t output_count() const { return output_count_; }
+    // The bytes of the last decoding while the library owns them (the trace-file buffer after a
+    // file load); null after a decoding of a caller's buffer, which is not kept beyond the call.
+    const uint8_t* last_data() const { return last_data_; }
+    uint32_t last_size() const { return last_size_; }
+    const uint8_t* trace_buffer() const { return trace_buffer_.get(); }
+    ProgramImage& program_image() { return program_image_; }
+
+private:
+    // Sets the list up for the current configuration object with the program image as code source.
+    void setup_list();
+    // Post-processing after a block decoding and the fatal text.
+    void finish_decoding(bool setup, const char** text);
+    // Keeps `data` as the last decoded bytes only when it is the library's own trace-file buffer.
+    void keep_last_data(const uint8_t* data, uint32_t size);
+
+    uint8_t decode_mode_ = 1;
+    uint8_t fatal_error_ = 0;
+    ProgramImageCode code_;
+    MessageList list_;
+    uint8_t decoder_ready_ = 0;
+    ProgramImage& program_image_;
+    uint32_t raw_count_ = 0;
+    uint32_t output_count_ = 0;
+    const uint8_t* last_data_ = nullptr;
+    std::unique_ptr<uint8_t[]> trace_buffer_;
+    uint32_t trace_buffer_size_ = 0;
+    uint32_t last_size_ = 0;
+};
+
+// The library's decoder context (decoder_globals.cpp).
+extern DecoderContext g_decoder_context;
+
+// The query disassembler of the instruction exports, made on first need (decoder_globals.cpp).
+extern std::unique_ptr<DisasmDecoder> g_disassembler;
+
+// Makes g_disassembler (core version ISA_VERSION_DEFAULT) when it does not exist yet; returns it.
+DisasmDecoder& ensure_disassembler();
+
+}  // namespace zept

@@ -1,0 +1,188 @@
+// Trace-file loading: reads a .zept file (header and configuration, optional symbols and code
+// sections, the data section) into the program image and the decoder context, and decodes its
+// trace data in a single decoding.
+#include <cstring>
+
+#include "config_regs.h"
+#include "decoder_context.h"
+#include "program_image.h"
+#include "trace_decoding/buffer_unwrap.h"
+#include "trace_decoding/dump_import.h"
+#include "trace_decoding/qbrx_container.h"
+#include "zept_file_lines.h"
+#include "zeptc_format.h"
+#include "zept_file_loading.h"
+
+namespace zept {
+
+namespace {
+
+// Characters one read of a section line takes at most; a longer line is read in pieces.
+constexpr int line_read_chars = 254;
+
+bool read_section_line(std::FILE* file, char (&line)[line_read_chars + 1])
+{
+    return std::fgets(line, sizeof line, file) != nullptr;
+}
+
+}  // namespace
+
+const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section)
+{
+    section = kZeptcSectionEnd;
+    char line[line_read_chars + 1];
+    while (read_section_line(file, line)) {
+        ZeptSymbolLine symbol;
+        int fields = 0;
+        bool code = false;
+        if (line_has_keyword(line, "CS@")) {
+            code = true;
+            fields = parse_symbol_line(line, ZeptSymbolKind::code, symbol);
+        } else if (line_has_keyword(line, "DS@")) {
+            fields = parse_symbol_line(line, ZeptSymbolKind::data, symbol);
+        }
+        if (fields == 3) {
+            // The name is a view into the line; the program image copies it.
+            char name[line_read_chars + 1];
+            const size_t n = symbol.name.copy(name, line_read_chars);
+            name[n] = '\0';
+            if (code)
+                image.add_trace_file_code_symbol(symbol.start, symbol.size, name);
+            else
+                image.add_trace_file_data_symbol(symbol.start, symbol.size, name);
+            continue;
+        }
+        if (fields > 0)
+            return symbols_section_error_text;
+        if (line_has_keyword(line, kZeptCodeKeyword)) {
+            section = kZeptcSectionCode;
+            return nullptr;
+        }
+        if (line_has_keyword(line, kZeptTdrKeyword)) {
+            section = kZeptcSectionTdr;
+            return nullptr;
+        }
+        if (line_has_keyword(line, kZeptQbrxKeyword)) {
+            section = kZeptcSectionQbrx;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+const char* read_code_section(std::FILE* file, ProgramImage& image, uint32_t& section)
+{
+    section = kZeptcSectionEnd;
+    char line[line_read_chars + 1];
+    while (read_section_line(file, line)) {
+        uint32_t address = 0;
+        uint8_t bytes[kZeptCodeLineBytes];
+        const int fields = parse_code_line(line, address, bytes);
+        if (fields == 9) {
+            image.store_code_line(address, bytes);
+            continue;
+        }
+        if (fields > 0)
+            return code_section_error_text;
+        if (line_has_keyword(line, kZeptTdrKeyword)) {
+            section = kZeptcSectionTdr;
+            return nullptr;
+        }
+        if (line_has_keyword(line, kZeptQbrxKeyword)) {
+            section = kZeptcSectionQbrx;
+            return nullptr;
+        }
+    }
+    return no_trace_data_text;
+}
+
+int DecoderContext::read_zept_file(std::FILE* file, const char** text)
+{
+    *text = nullptr;
+    uint64_t file_size = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        file_size = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
+    std::fseek(file, 0, SEEK_SET);
+
+    clear();
+
+    // The file's configuration replaces the current object: the message list forgets the old one.
+    release_config();
+    uint32_t device = 0, registers = 0, section = 0;
+    const bool applied = load_zeptc(file, &device, &registers, &section, 1);
+    if (device == 0) {
+        *text = zept_device_missing_text;
+        return -1;
+    }
+    if (!applied || g_config_regs == nullptr) {
+        *text = device_not_supported_text;
+        return -1;
+    }
+    g_config_regs->set_read_only();
+    program_image_.set_device(g_config_regs->device_type(), nullptr);
+
+    if (section == kZeptcSectionSymbols) {
+        program_image_.unload_all();
+        if ((*text = read_symbols_section(file, program_image_, section)) != nullptr)
+            return -2;
+    }
+    if (section == kZeptcSectionCode) {
+        if ((*text = read_code_section(file, program_image_, section)) != nullptr)
+            return -3;
+    }
+    if (section != kZeptcSectionTdr && section != kZeptcSectionQbrx) {
+        *text = no_trace_data_text;
+        return -4;
+    }
+
+    // Room for the data when it is packed as QBRX blocks (31 frames of 32 bytes to a block), which
+    // a generation-3 TDR section needs; a text dump reads into fewer bytes than it takes.
+    const long position = std::ftell(file);
+    const uint64_t rest = position >= 0 && file_size > static_cast<uint64_t>(position)
+                              ? file_size - static_cast<uint64_t>(position)
+                              : 0;
+    const uint64_t buffer_blocks = ((((rest + 31) / 32 * 32) / 31) + 31) / 32;
+    const uint64_t buffer_size = buffer_blocks * qbrx_block_size;
+    if (buffer_size > 0xFFFFFFFFu) {
+        *text = no_trace_data_text;
+        return -4;
+    }
+    trace_buffer_.reset();
+    last_data_ = nullptr;
+    trace_buffer_.reset(new uint8_t[buffer_size]);
+    trace_buffer_size_ = static_cast<uint32_t>(buffer_size);
+
+    uint32_t count = 0, start_address = 0;
+    import_trace_data(file, trace_buffer_.get(), trace_buffer_size_, count, start_address);
+
+    const char* decode_text = nullptr;
+    if (section == kZeptcSectionQbrx) {
+        decode_qbrx(trace_buffer_.get(), count / qbrx_block_size, &decode_text, ZEPTDL_DM_SINGLE);
+    } else if (const uint32_t generation = g_config_regs->descriptor()->generation; generation == 1 || generation == 2) {
+        decode_tdr(trace_buffer_.get(), count, &decode_text, ZEPTDL_DM_SINGLE);
+    } else {
+        // Generation 3 reads TDR data as QBRX blocks of stream 0.
+        zctrl_recbuf_ctrl_st recbuf{};
+        g_config_regs->get_recbuf(&recbuf);
+        if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR)
+            unwrap_circular_buffer(g_config_regs->descriptor(), trace_buffer_.get(), count);
+        const uint32_t blocks = qbrx_packed_block_count(count);
+        std::unique_ptr<uint8_t[]> packed(new uint8_t[static_cast<size_t>(blocks) * qbrx_block_size]);
+        uint16_t sequence = 0;
+        if (!pack_tdr_into_qbrx(g_config_regs->descriptor(), 0, trace_buffer_.get(), count, packed.get(), blocks,
+                                sequence))
+            std::memset(packed.get(), 0, static_cast<size_t>(blocks) * qbrx_block_size);
+        std::memcpy(trace_buffer_.get(), packed.get(), static_cast<size_t>(blocks) * qbrx_block_size);
+        packed.reset();
+        decode_qbrx(trace_buffer_.get(), blocks, &decode_text, ZEPTDL_DM_SINGLE);
+    }
+    if (decode_text != nullptr) {
+        *text = decode_text;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace zept
