@@ -1,0 +1,100 @@
+// Configurations and sample trace of the library tests, made in the test program with its own
+// copy of the configuration model and the test encoder: a configuration record for
+// zeptdl_set_zeptconfig, the encoded stream of a script, and .zept sample files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config_factory.h"
+#include "config_regs.h"
+#include "device_catalogue.h"
+#include "trace_encoder.h"
+#include "zept_sample.h"
+
+namespace zept_dl_test {
+
+inline constexpr uint32_t kQv1FxEd = 0x001E9083;  // generation 1, full module
+inline constexpr uint32_t kQv2Fx = 0x00205083;    // generation 2, full module
+inline constexpr uint32_t kQv2Ex = 0x00206083;    // generation 2, mini module
+inline constexpr uint32_t kQv3Fx = 0x0022B083;    // generation 3
+
+// What a test configuration sets up.
+struct ConfigSpec {
+    uint32_t zept_device = zept::zept_device_k1g_full;
+    uint32_t device_type = kQv1FxEd;
+    uint32_t recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
+    uint32_t size_kb = 16;
+    bool spb = true;  // data trace of the SPB besides program trace of CPU 0
+};
+
+// Makes a configuration object of the spec current in the test program: program trace of CPU 0
+// (and data trace of the SPB where the device has that point), tick time stamps, the recording
+// buffer. Returns it.
+inline zept::CZeptConfigRegs& make_config(const ConfigSpec& spec)
+{
+    zeptl_zeptc_st empty;
+    std::memset(&empty, 0, sizeof empty);
+    empty.zept_device = spec.zept_device;
+    empty.device_type = spec.device_type;
+    empty.vsi = 1500;
+    EXPECT_TRUE(zept::apply_zeptc(empty));
+    zept::CZeptConfigRegs& regs = *zept::g_config_regs;
+    EXPECT_TRUE(regs.setup_opoint(192));
+    if (spec.spb)
+        regs.setup_opoint(176);
+    regs.set_mcx_time(ZCTRL_TIME_TICKS);
+    zctrl_recbuf_ctrl_st recbuf{};
+    regs.get_recbuf(&recbuf);
+    recbuf.size_kb = spec.size_kb;
+    recbuf.zctrl_recbuf = spec.recbuf_mode;
+    regs.set_recbuf(&recbuf);
+    return regs;
+}
+
+// The configuration record of the spec, for zeptdl_set_zeptconfig.
+inline zeptl_zeptc_st config_record(const ConfigSpec& spec)
+{
+    zept::CZeptConfigRegs& regs = make_config(spec);
+    const zeptl_zeptc_st* record = nullptr;
+    regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
+    zeptl_zeptc_st copy;
+    std::memset(&copy, 0, sizeof copy);
+    if (record != nullptr)
+        copy = *record;
+    return copy;
+}
+
+// The TDR stream of a script for the spec's device.
+inline std::vector<uint8_t> encode(const ConfigSpec& spec, const std::string& script)
+{
+    zept::CZeptConfigRegs& regs = make_config(spec);
+    zept::test::TdrEncoder encoder(spec.device_type, regs.is_mini() ? 1 : 0);
+    std::string error;
+    EXPECT_TRUE(encoder.add_script(script, &error)) << error;
+    return encoder.bytes();
+}
+
+// The stream padded with zero bytes to a whole number of KB (at least `kb`).
+inline std::vector<uint8_t> padded_kb(std::vector<uint8_t> bytes, size_t kb = 0)
+{
+    size_t size = (bytes.size() + 1023) / 1024 * 1024;
+    if (size < kb * 1024)
+        size = kb * 1024;
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+// Writes a .zept sample file of the spec's configuration.
+inline void write_sample(const std::string& path, const ConfigSpec& spec, const zept::test::ZeptSample& sample)
+{
+    zept::CZeptConfigRegs& regs = make_config(spec);
+    std::string error;
+    ASSERT_TRUE(zept::test::write_zept_sample_file(path, regs, sample, &error)) << error;
+}
+
+}  // namespace zept_dl_test

@@ -1,0 +1,404 @@
+// zept_decoder's configuration, decoding and message exports, through the shared object: the
+// version handshake, a caller's TDR and QBRX buffers decoded with a configuration record, the
+// refusals of zeptdl_decode, the re-run request, clearing, continuous decoding in a FIFO mode
+// and the unwrapping of a full circular QBRX recording.
+#include "decoder_library.h"
+#include "library_samples.h"
+#include "trace_decoding/qbrx_container.h"
+
+namespace zept_dl_test {
+namespace {
+
+// Generation 1: a time count, program trace of CPU 0, a write on the SPB, a FIFO overrun, the end.
+const char* const kScript =
+    "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=4\n"
+    "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\nfifo 20 count=9\neot\n";
+
+// A script of `count` data writes on the SPB (about 9 bytes each) and the end of trace.
+std::string data_writes(int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += "DTU_SPB.DTW a=0x3FF b=" + std::to_string(0xF0000000u + 4u * static_cast<unsigned>(i))
+             + " d=" + std::to_string(0x11111111u * static_cast<unsigned>(i % 15 + 1)) + " size=4\n";
+    return s + "eot\n";
+}
+
+zeptl_return_et decode(const std::vector<uint8_t>& bytes, zctrl_trace_data_format_et tdf, uint32_t dm)
+{
+    const uint32_t unit = 1024;
+    return lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / unit), tdf, as<zeptdl_decoding_mode_et>(dm));
+}
+
+void configure(const ConfigSpec& spec)
+{
+    const zeptl_zeptc_st record = config_record(spec);
+    ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+}
+
+// The fields of a message that do not depend on where it stands in the output.
+std::vector<uint8_t> content(const zeptdl_msg_st& m)
+{
+    zeptdl_msg_st copy = m;
+    copy.index = 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(&copy);
+    return std::vector<uint8_t>(p, p + sizeof copy);
+}
+
+TEST(LibraryFrame, VersionHandshake)
+{
+    ASSERT_NE(lib().handle, nullptr) << dlerror();
+    const zeptl_version_st* v = lib().lib_version();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->major, 3);
+    EXPECT_EQ(v->minor, 5);
+    EXPECT_EQ(v->build, 0);
+    EXPECT_DL_OK(lib().lib_init(0x103));  // only the low 8 bits count
+    EXPECT_DL_FAIL(lib().lib_init(2), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                   "Requested lib version not supported by lib implementation");
+    // Functions that keep the text leave it readable.
+    const char* name = nullptr;
+    unsigned start = 0, size = 0;
+    lib().get_code_symbol(192, 0x80000000, &name, &start, &size);
+    EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");
+    EXPECT_DL_OK(lib().lib_init(3));
+}
+
+TEST(Decoding, CallerTdrBufferWithConfigurationRecord)
+{
+    ConfigSpec spec;
+    configure(spec);
+    std::vector<uint8_t> bytes = padded_kb(encode(spec, kScript));
+    // The FIFO overrun is an error: the call reports decoding errors, the messages stay.
+    EXPECT_DL_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS,
+                   kTextDecodesWithErrors);
+    // The library keeps no reference to the caller's buffer.
+    std::fill(bytes.begin(), bytes.end(), 0xFF);
+
+    const auto m = messages();
+    ASSERT_EQ(m.size(), 5u);
+    const uint8_t opoints[] = {192, 192, 176, 0, 16};
+    const uint8_t types[] = {ZCTRL_MT_PTU, ZCTRL_MT_PTU, ZCTRL_MT_DATA, ZCTRL_MT_ERROR_MSG_FIFO_PTU, ZCTRL_MT_ENDOFTRACE};
+    for (size_t i = 0; i < m.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m[i].index, i);
+        EXPECT_EQ(m[i].opoint, opoints[i]);
+        EXPECT_EQ(m[i].msg_type, types[i]);
+        EXPECT_EQ(m[i].time_r, 5);
+    }
+    EXPECT_EQ(m[0].mt_ptu.mstp_sequence.first, 0x80000100u);
+    EXPECT_EQ(m[2].mt_data.addr, 0xF0000010u);
+    EXPECT_EQ(m[2].mt_data.data, 0x12u);
+    EXPECT_EQ(m[2].mt_data.num_bytes, 1);
+    EXPECT_EQ(m[2].mt_data.r_not_w, 0);
+    EXPECT_EQ(m[2].mt_data.addr_valid, 1);
+
+    const zeptdl_error_counter_st* c = lib().get_error_counter();
+    EXPECT_EQ(lib().get_error(), nullptr);
+    EXPECT_EQ(c->etfop, 1u);
+    EXPECT_EQ(c->sum_of_all, 1u);
+    const zeptdl_trace_marker_st* t = lib().get_trace_marker();
+    EXPECT_EQ(t->num_msg, 5);
+
+    // Next and previous by observation point and type; the reference may be the output record.
+    zeptdl_msg_st r = m[0];
+    EXPECT_EQ(lib().get_next_msg(&r, &r), 1);
+    EXPECT_EQ(r.index, 1u);
+    EXPECT_EQ(lib().get_next_msg(&r, &r), -1);
+    EXPECT_EQ(r.index, 0xFFFFFFFFu);
+    zeptdl_msg_st any = m[4];
+    any.opoint = 0;
+    any.msg_type = 0;
+    zeptdl_msg_st out;
+    EXPECT_EQ(lib().get_previous_msg(&any, &out), 3);
+    zeptdl_msg_st ptu = m[4];
+    ptu.opoint = 192;
+    ptu.msg_type = 0;
+    EXPECT_EQ(lib().get_previous_msg(&ptu, &out), 1);
+    EXPECT_EQ(lib().get_msg(5, &out), -1);
+    EXPECT_EQ(out.index, 0xFFFFFFFFu);
+    EXPECT_EQ(lib().get_msg(-1, &out), -1);
+}
+
+TEST(Decoding, TdrSizeIsCountedInKb)
+{
+    ConfigSpec spec;
+    spec.spb = true;
+    configure(spec);
+    // 200 writes take more than 1 KB: a buffer of size 1 sees only the first KB.
+    const auto bytes = padded_kb(encode(spec, data_writes(200)));
+    ASSERT_GE(bytes.size(), 2048u);
+    lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    const int first_kb = lib().get_num_msg();
+    decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    EXPECT_EQ(lib().get_num_msg(), 201);
+    EXPECT_GT(first_kb, 50);
+    EXPECT_LT(first_kb, 201);
+}
+
+struct DecodeRefusal {
+    const char* name;
+    bool with_data;
+    unsigned size_kb;
+    uint32_t tdf;
+    uint32_t dm;
+    zeptl_return_et code;
+    const char* text;
+};
+
+TEST(Decoding, RefusalsChangeNothing)
+{
+    ConfigSpec spec;
+    configure(spec);
+    const auto bytes = padded_kb(encode(spec, kScript), 4);
+    decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    const int count = lib().get_num_msg();
+    ASSERT_EQ(count, 5);
+
+    const DecodeRefusal refusals[] = {
+        {"size above 20 MB", true, 20481, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         "Maximum trace_size_kb is 20480 (20MB)"},
+        {"keep with data", true, 4, 0x80, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         "This trace data format is not supported"},
+        {"keep with a size", false, 4, 0x80, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         "This trace data format is not supported"},
+        {"error format", true, 4, ZCTRL_TDF_ERR, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         "This trace data format is not supported"},
+        {"keep in a continuous mode", false, 0, 0x80, ZEPTDL_DM_CONT, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         "ZEPTDL_DM_CONT not supported for zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)"},
+        {"null data with a size", false, 4, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         kTextNullPointer},
+    };
+    for (const DecodeRefusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        EXPECT_DL_FAIL(lib().decode(r.with_data ? bytes.data() : nullptr, r.size_kb,
+                                    as<zctrl_trace_data_format_et>(r.tdf), as<zeptdl_decoding_mode_et>(r.dm)),
+                       r.code, r.text);
+        EXPECT_EQ(lib().get_num_msg(), count);
+    }
+}
+
+TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages)
+{
+    ConfigSpec spec;
+    configure(spec);
+    // Repeated writes of the same address: post-processing hides nothing here, but the raw view
+    // keeps the end of trace and the skip records.
+    const auto bytes = padded_kb(encode(spec, kScript));
+    decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    const auto processed = messages();
+    ASSERT_FALSE(processed.empty());
+
+    auto keep = [](uint32_t dm) {
+        return lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80), as<zeptdl_decoding_mode_et>(dm));
+    };
+    // Already on: nothing is run again, the counters decide.
+    EXPECT_DL_FAIL(keep(ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS, kTextDecodesWithErrors);
+    EXPECT_EQ(messages().size(), processed.size());
+
+    keep(240);
+    const auto raw = messages();
+    EXPECT_GE(raw.size(), processed.size());
+    keep(240);
+    EXPECT_EQ(messages().size(), raw.size());
+
+    keep(ZEPTDL_DM_SINGLE);
+    const auto again = messages();
+    ASSERT_EQ(again.size(), processed.size());
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(content(again[i]), content(processed[i])) << i;
+}
+
+TEST(Decoding, RawDecodingModeKeepsStreamOrder)
+{
+    ConfigSpec spec;
+    configure(spec);
+    const auto bytes = padded_kb(encode(spec, kScript));
+    decode(bytes, ZCTRL_TDF_TDR, 240);
+    const auto raw = messages();
+    decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    const auto processed = messages();
+    EXPECT_GE(raw.size(), processed.size());
+    // Switching on through the re-run request gives the single decoding's messages.
+    decode(bytes, ZCTRL_TDF_TDR, 240);
+    lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80), ZEPTDL_DM_SINGLE);
+    EXPECT_EQ(messages().size(), processed.size());
+}
+
+TEST(Decoding, ClearRemovesMessagesAndKeepsCounters)
+{
+    ConfigSpec spec;
+    configure(spec);
+    const auto bytes = padded_kb(encode(spec, kScript));
+    decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    const zeptdl_error_counter_st before = *lib().get_error_counter();
+    ASSERT_GT(before.sum_of_all, 0u);
+
+    lib().lib_init(2);  // leaves a text that zeptdl_clear clears
+    lib().clear();
+    EXPECT_EQ(lib().get_error(), nullptr);
+    EXPECT_EQ(lib().get_num_msg(), 0);
+    zeptdl_msg_st m;
+    std::memset(&m, 0x55, sizeof m);
+    EXPECT_EQ(lib().get_msg(0, &m), -1);
+    EXPECT_EQ(m.index, 0xFFFFFFFFu);
+    const zeptdl_trace_marker_st* t = lib().get_trace_marker();
+    EXPECT_EQ(t->num_msg, 0);
+    EXPECT_EQ(t->mi_trigger_trace, -1);
+    EXPECT_EQ(t->mi_all_zept_start, -1);
+    EXPECT_EQ(t->mi_all_zept_end, -1);
+    const zeptdl_error_counter_st after = *lib().get_error_counter();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    // Nothing kept: the re-run request has nothing to post-process.
+    lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80), as<zeptdl_decoding_mode_et>(240));
+    EXPECT_EQ(lib().get_num_msg(), 0);
+    lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80), ZEPTDL_DM_SINGLE);
+}
+
+TEST(Decoding, NullRecordsAreRefused)
+{
+    EXPECT_EQ(lib().get_msg(0, nullptr), -1);
+    EXPECT_EQ(error_text(), kTextNullPointer);
+    zeptdl_msg_st m{};
+    EXPECT_EQ(lib().get_next_msg(nullptr, &m), -1);
+    EXPECT_EQ(error_text(), kTextNullPointer);
+    EXPECT_EQ(lib().get_previous_msg(&m, nullptr), -1);
+    EXPECT_EQ(error_text(), kTextNullPointer);
+    EXPECT_DL_FAIL(lib().set_zeptconfig(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    EXPECT_DL_FAIL(lib().zept_file_load(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+}
+
+TEST(Configuration, RecordRefusals)
+{
+    ConfigSpec spec;
+    zeptl_zeptc_st record = config_record(spec);
+    ASSERT_GT(record.num_reg, 0u);
+    zeptl_zeptc_st a_step = record;
+    a_step.device_type = 0x10205083;
+    EXPECT_DL_FAIL(lib().set_zeptconfig(&a_step, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                   "QV2Fx A-step not supported anymore by this library version");
+    zeptl_zeptc_st too_many = record;
+    too_many.num_reg = 1501;
+    EXPECT_DL_FAIL(lib().set_zeptconfig(&too_many, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                   "num_reg or vsi of the zeptc record exceeds the record");
+    zeptl_zeptc_st beyond = record;
+    beyond.num_reg = 1000;
+    beyond.vsi = 2001;
+    EXPECT_DL_FAIL(lib().set_zeptconfig(&beyond, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                   "num_reg or vsi of the zeptc record exceeds the record");
+    beyond.vsi = 2000;  // ends exactly at word 3000
+    EXPECT_DL_OK(lib().set_zeptconfig(&beyond, 0));
+}
+
+TEST(ContinuousDecoding, BuffersOfOneRecordingMatchTheWholeStream)
+{
+    ConfigSpec spec;
+    spec.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
+    configure(spec);
+    const auto bytes = padded_kb(encode(spec, data_writes(200)));
+    ASSERT_GE(bytes.size(), 2048u);
+    decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    const auto whole = messages();
+    ASSERT_EQ(whole.size(), 201u);
+
+    // The first continuous call after clear sets up; the later ones go on with the same decoders,
+    // so a write cut at the end of one KB is completed from the next.
+    lib().clear();
+    std::vector<zeptdl_msg_st> joined;
+    for (size_t kb = 0; kb < bytes.size() / 1024; ++kb) {
+        const std::vector<uint8_t> part(bytes.begin() + kb * 1024, bytes.begin() + (kb + 1) * 1024);
+        EXPECT_DL_OK(decode(part, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
+        const auto some = messages();
+        EXPECT_GT(some.size(), 10u);
+        joined.insert(joined.end(), some.begin(), some.end());
+    }
+    ASSERT_EQ(joined.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(joined[i].opoint, whole[i].opoint) << i;
+        EXPECT_EQ(joined[i].msg_type, whole[i].msg_type) << i;
+        EXPECT_EQ(joined[i].mt_data.addr, whole[i].mt_data.addr) << i;
+        EXPECT_EQ(joined[i].mt_data.data, whole[i].mt_data.data) << i;
+    }
+}
+
+TEST(ContinuousDecoding, RefusedWithoutFifoRecordingMode)
+{
+    ConfigSpec spec;
+    spec.recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
+    configure(spec);
+    const auto bytes = padded_kb(encode(spec, kScript));
+    decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    ASSERT_GT(lib().get_num_msg(), 0);
+    EXPECT_DL_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT), ZEPTL_RET_TRACE_DECODING_ERRORS,
+                   "ZEPTDL_DM_SINGLE is mandatory except for IFTG and IFSD trace");
+    EXPECT_EQ(lib().get_num_msg(), 0);
+    zeptdl_msg_st m;
+    EXPECT_EQ(lib().get_msg(0, &m), -1);
+}
+
+// QBRX blocks of stream 0 of a generation-3 device, packed with sequence numbers from `first`.
+std::vector<uint8_t> packed_blocks(const std::vector<uint8_t>& stream, uint16_t first, uint32_t count)
+{
+    std::vector<uint8_t> space(static_cast<size_t>(first + count) * zept::qbrx_block_size);
+    uint16_t sequence = first;
+    EXPECT_EQ(zept::qbrx_packed_block_count(static_cast<uint32_t>(stream.size())), count);
+    EXPECT_TRUE(zept::pack_tdr_into_qbrx(nullptr, 0, stream.data(), static_cast<uint32_t>(stream.size()),
+                                         space.data(), first + count, sequence));
+    return std::vector<uint8_t>(space.begin() + static_cast<long>(first) * zept::qbrx_block_size, space.end());
+}
+
+std::vector<uint8_t> blocks_of(const std::vector<uint8_t>& packed, std::initializer_list<int> order)
+{
+    std::vector<uint8_t> out;
+    for (int b : order)
+        out.insert(out.end(), packed.begin() + b * 1024, packed.begin() + (b + 1) * 1024);
+    return out;
+}
+
+TEST(QbrxDecoding, FullCircularRecordingIsRotatedAndABrokenSequenceIsCut)
+{
+    ConfigSpec spec;
+    spec.zept_device = zept::zept_device_k3g;
+    spec.device_type = kQv3Fx;
+    spec.spb = false;
+    spec.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
+    configure(spec);
+    std::string script = "time 9\nPTU_TCW.IPA b=0x80000000\n";
+    for (int i = 0; i < 1100; ++i)
+        script += "DTU_SPB.DTWD d=" + std::to_string(i) + " size=4\n";
+    const auto stream = encode(spec, script + "eot\n");
+    const uint32_t count = zept::qbrx_packed_block_count(static_cast<uint32_t>(stream.size()));
+    ASSERT_EQ(count, 4u) << stream.size();
+
+    // Sequence numbers 5, 6, 7, 8 in order, and the same recording wrapped as 7, 8, 5, 6.
+    const auto in_order = packed_blocks(stream, 5, 4);
+    decode(in_order, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+    const auto whole = messages();
+    ASSERT_GT(whole.size(), 700u);
+    decode(blocks_of(in_order, {2, 3, 0, 1}), ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+    const auto rotated = messages();
+    ASSERT_EQ(rotated.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(content(rotated[i]), content(whole[i])) << i;
+
+    // 7, 8 of one recording followed by 2, 3 of another: only the first two blocks are decoded.
+    const auto from_seven = packed_blocks(stream, 7, 4);
+    const auto other = packed_blocks(stream, 2, 4);
+    decode(blocks_of(from_seven, {0, 1}), ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+    const auto two_blocks = messages();
+    ASSERT_GT(two_blocks.size(), 100u);
+    ASSERT_LT(two_blocks.size(), whole.size());
+    std::vector<uint8_t> broken = blocks_of(from_seven, {0, 1});
+    const auto tail = blocks_of(other, {0, 1});
+    broken.insert(broken.end(), tail.begin(), tail.end());
+    decode(broken, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+    EXPECT_EQ(messages().size(), two_blocks.size());
+
+    // No blocks: no messages.
+    lib().decode(in_order.data(), 0, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+    EXPECT_EQ(lib().get_num_msg(), 0);
+}
+
+}  // namespace
+}  // namespace zept_dl_test
