@@ -1,0 +1,103 @@
+// The decoder's C exports compiled into the test program with the decoder's internal libraries,
+// for what a caller of the shared object cannot arrange or see: a configuration family the
+// factory refuses, and the function names of decoded messages after their symbols are unloaded.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config_factory.h"
+#include "decoder/decoder_context.h"
+#include "decoder_library.h"
+#include "library_samples.h"
+#include "zept_decoder.h"
+#include "zeptc_format.h"
+
+namespace zept_dl_test {
+namespace {
+
+// Refuses the generation-2 family while it lives.
+class RefuseK2g {
+public:
+    RefuseK2g() : previous_(zept::set_config_family_creator(zept::ConfigFamily::K2g, nullptr)) {}
+    ~RefuseK2g() { zept::set_config_family_creator(zept::ConfigFamily::K2g, previous_); }
+
+private:
+    zept::ConfigCreateFn previous_;
+};
+
+ConfigSpec k2g_spec()
+{
+    ConfigSpec spec;
+    spec.zept_device = zept::zept_device_k2g_full;
+    spec.device_type = kQv2Fx;
+    return spec;
+}
+
+TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported)
+{
+    // Everything the test program makes with the configuration model comes first: it shares the
+    // current configuration object with the exports compiled in here.
+    const auto bytes = padded_kb(encode(ConfigSpec{}, "time 5\neot\n"));
+    const ConfigSpec spec = k2g_spec();
+    const zeptl_zeptc_st record = config_record(spec);
+    zept::test::ZeptSample s;
+    s.script = "time 7\neot\n";
+    const std::string zept_path = scratch_file("k2g.zept");
+    write_sample(zept_path, spec, s);
+    const std::string zeptc_path = scratch_file("k2g.zeptc");
+    {
+        zept::CZeptConfigRegs& regs = make_config(spec);
+        std::FILE* f = std::fopen(zeptc_path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        zept::write_zeptc(f, regs, "test", ZEPTL_CRSV_HOT);
+        std::fclose(f);
+    }
+    ASSERT_EQ(zeptdl_zept_file_load(zept_path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+
+    RefuseK2g refuse;
+    EXPECT_EQ(zeptdl_set_zeptconfig(&record, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+    EXPECT_STREQ(zeptdl_get_error(), "Device not supported");
+    EXPECT_EQ(zeptdl_set_zeptconfig_with_file(zeptc_path.c_str()), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+    EXPECT_STREQ(zeptdl_get_error(), "Device not supported");
+    EXPECT_EQ(zeptdl_zept_file_load(zept_path.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
+    EXPECT_STREQ(zeptdl_get_error(), "Device not supported");
+    EXPECT_EQ(zeptdl_get_num_msg(), 0);
+    // The library still has a configuration object to decode with.
+    ASSERT_NE(zept::g_config_regs, nullptr);
+    EXPECT_EQ(zeptdl_decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS);
+}
+
+TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
+{
+    zept::test::ZeptSample s;
+    s.symbols_section = true;
+    s.code_symbols = {{0x80000100, 0x40, "loop"}};
+    s.code_section = true;
+    s.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}};
+    s.script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\neot\n";
+    const std::string path = scratch_file("names.zept");
+    write_sample(path, ConfigSpec{}, s);
+    ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+
+    const zept::MessageList& list = zept::g_decoder_context.list();
+    auto name_of_first_flow = [&list]() -> std::string {
+        for (uint32_t j = 0; j < list.raw_count(); ++j) {
+            const char* name = list.function_name(list.flow()[j]);
+            if (name != nullptr && std::string(name) == "loop")
+                return name;
+        }
+        return "";
+    };
+    ASSERT_EQ(name_of_first_flow(), "loop");
+    zeptdl_elf_file_unload_all();
+    EXPECT_EQ(name_of_first_flow(), "loop");
+    EXPECT_EQ(zeptdl_elf_file_load(scratch_file("no such.elf").c_str(), 0), ZEPTL_RET_ERROR_ELF_FILE);
+    EXPECT_EQ(name_of_first_flow(), "loop");
+    // The symbol is gone from the queries.
+    const char* name = nullptr;
+    unsigned start = 0, size = 0;
+    EXPECT_EQ(zeptdl_get_code_symbol(192, 0x80000100, &name, &start, &size), 0u);
+}
+
+}  // namespace
+}  // namespace zept_dl_test

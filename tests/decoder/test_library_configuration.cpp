@@ -1,0 +1,138 @@
+// The decoder's configuration exports with records and .zeptc files of zept_configurator: both
+// libraries loaded in one process, each keeping its own configuration.
+#include "decoder_library.h"
+#include "library_samples.h"
+#include "zept_configurator.h"
+
+namespace zept_dl_test {
+namespace {
+
+// The few functions of zept_configurator these tests use.
+struct ConfiguratorLib {
+    void* handle = nullptr;
+    decltype(&::zeptcl_init) init = nullptr;
+    decltype(&::zeptcl_setup_opoint) setup_opoint = nullptr;
+    decltype(&::zeptcl_get_zeptconfig) get_zeptconfig = nullptr;
+    decltype(&::zeptcl_save_zeptc_file) save_zeptc_file = nullptr;
+    decltype(&::zeptcl_get_recbuf) get_recbuf = nullptr;
+    decltype(&::zeptcl_set_recbuf) set_recbuf = nullptr;
+};
+
+ConfiguratorLib& configurator()
+{
+    static ConfiguratorLib c = [] {
+        ConfiguratorLib l;
+        l.handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
+        if (l.handle == nullptr)
+            return l;
+        auto bind = [&l](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
+        };
+        bind(l.init, "zeptcl_init");
+        bind(l.setup_opoint, "zeptcl_setup_opoint");
+        bind(l.get_zeptconfig, "zeptcl_get_zeptconfig");
+        bind(l.save_zeptc_file, "zeptcl_save_zeptc_file");
+        bind(l.get_recbuf, "zeptcl_get_recbuf");
+        bind(l.set_recbuf, "zeptcl_set_recbuf");
+        return l;
+    }();
+    return c;
+}
+
+// Program trace of CPU 0 and data trace of the SPB on the QV1FxED.
+const char* const kScript = "time 5\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+
+// Configures the QV1FxED in zept_configurator with program trace of CPU 0 and the given mode.
+void configure_in_configurator(uint32_t recbuf_mode)
+{
+    ConfiguratorLib& c = configurator();
+    ASSERT_NE(c.handle, nullptr) << dlerror();
+    ASSERT_EQ(c.init(kQv1FxEd), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_SUCCESS);
+    zctrl_recbuf_ctrl_st recbuf{};
+    ASSERT_EQ(c.get_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+    recbuf.zctrl_recbuf = recbuf_mode;
+    ASSERT_EQ(c.set_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+}
+
+std::vector<uint8_t> stream_kb() { return padded_kb(encode(ConfigSpec{}, kScript)); }
+
+// The script's messages; the end of trace of a recording in the gap mode reads as a trace gap.
+void expect_script_messages(uint8_t last_type = ZCTRL_MT_ENDOFTRACE)
+{
+    const auto m = messages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].opoint, 192);
+    EXPECT_EQ(m[0].msg_type, ZCTRL_MT_PTU);
+    EXPECT_EQ(m[1].opoint, 176);
+    EXPECT_EQ(m[1].mt_data.addr, 0xF0000010u);
+    EXPECT_EQ(m[2].msg_type, last_type);
+}
+
+TEST(BothLibraries, RecordFromTheConfiguratorThenDecode)
+{
+    configure_in_configurator(ZCTRL_RECBUF_FIFO_IFTG);
+    const zeptl_zeptc_st* record = nullptr;
+    ASSERT_EQ(configurator().get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr), ZEPTL_RET_SUCCESS);
+    ASSERT_NE(record, nullptr);
+    EXPECT_DL_OK(lib().set_zeptconfig(record, 100e6f));
+
+    // The configurator moves on to another device; the decoder keeps the configuration it was given
+    // (its FIFO recording mode allows continuous decoding).
+    ASSERT_EQ(configurator().init(kQv2Fx), ZEPTL_RET_SUCCESS);
+    const auto bytes = stream_kb();
+    lib().clear();
+    EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024), ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
+    expect_script_messages(ZCTRL_MT_IFTG);
+    // And the decoder's loads leave the configurator's device alone.
+    const zeptl_zeptc_st* after = nullptr;
+    ASSERT_EQ(configurator().get_zeptconfig(ZEPTL_CRSV_HOT, &after, nullptr), ZEPTL_RET_SUCCESS);
+    EXPECT_EQ(after->device_type, kQv2Fx);
+}
+
+TEST(BothLibraries, ZeptcFileSavedByTheConfigurator)
+{
+    configure_in_configurator(ZCTRL_RECBUF_STOP_FULL);
+    const std::string path = scratch_file("saved.zeptc");
+    ASSERT_EQ(configurator().save_zeptc_file(ZEPTL_CRSV_HOT, path.c_str()), ZEPTL_RET_SUCCESS);
+    EXPECT_DL_OK(lib().set_zeptconfig_with_file(path.c_str()));
+    const auto bytes = stream_kb();
+    EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024), ZCTRL_TDF_TDR,
+                              ZEPTDL_DM_SINGLE));
+    expect_script_messages();
+    // The file's recording mode is no FIFO mode: continuous decoding is refused.
+    EXPECT_EQ(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT), ZEPTL_RET_TRACE_DECODING_ERRORS);
+}
+
+struct FileRefusal {
+    const char* name;
+    const char* text_of_file;  // null: no file
+    zeptl_return_et code;
+    const char* error;
+};
+
+TEST(ZeptcFile, Refusals)
+{
+    const FileRefusal refusals[] = {
+        {"missing file", nullptr, ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file"},
+        {"no device", "ZeptToolUsed=\"x\"\n\nF0000000 00000001 ZEPT_X\n", ZEPTL_RET_ERROR_ZEPTC_FILE,
+         "ZeptDeviceUsed is not defined in ZEPT config file"},
+        {"device without trace module", "ZeptDeviceUsed=0x00201083\n\nF0000000 00000001 ZEPT_X\n",
+         ZEPTL_RET_ERROR_ZEPTC_FILE, "ZeptDeviceUsed is not defined in ZEPT config file"},
+        {"no registers", "ZeptDeviceUsed=0x001E9083\n\n", ZEPTL_RET_ERROR_ZEPTC_FILE,
+         "No registers found in ZEPT config file"},
+        {"A-step", "ZeptDeviceUsed=0x10205083\n\nF0000000 00000001 ZEPT_X\n", ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         "QV2Fx A-step not supported anymore by this library version"},
+    };
+    for (const FileRefusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const std::string path = scratch_file(std::string(r.name) + ".zeptc");
+        if (r.text_of_file != nullptr)
+            write_bytes(path, std::vector<uint8_t>(r.text_of_file, r.text_of_file + std::strlen(r.text_of_file)));
+        EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(path.c_str()), r.code, r.error);
+    }
+}
+
+}  // namespace
+}  // namespace zept_dl_test

@@ -1,0 +1,380 @@
+// Trace-file loading through the shared object: .zept files of each generation with TDR and QBRX
+// data, with and without symbols and code, every failure of the loader with its code and text,
+// and the configuration exports with .zeptc files.
+#include <fstream>
+#include <sstream>
+
+#include "decoder_library.h"
+#include "decoder/zept_file_lines.h"
+#include "library_samples.h"
+
+namespace zept_dl_test {
+namespace {
+
+using zept::test::SampleDataForm;
+using zept::test::ZeptSample;
+
+// Code of CPU 0 for the program-trace cases: a 16-bit NOP, a 32-bit ADD, a NOP and a 16-bit call
+// 0x40 bytes ahead, under the function symbol "loop".
+ZeptSample code_sample(const std::string& script)
+{
+    ZeptSample s;
+    s.symbols_section = true;
+    s.code_symbols = {{0x80000100, 0x40, "loop"}, {0x80000140, 0x20, "callee"}};
+    s.data_symbols = {{0xF0000010, 4, "counter"}};
+    s.code_section = true;
+    // Code lines stand under their image address: the cached segment 8 is kept as segment 0xA.
+    s.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}, {0xA0000106, 0x0000, 2},
+              {0xA0000108, 0x005C | (0x20u << 8), 2}};
+    s.script = script;
+    return s;
+}
+
+const char* const kFlowScript = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
+                                "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+
+// The text of a file.
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The header and configuration section of a trace file of the spec (everything before its data
+// section), for files whose further sections a test writes itself.
+std::string header_of(const ConfigSpec& spec)
+{
+    ZeptSample s;
+    s.form = SampleDataForm::tdr;
+    const std::string path = scratch_file("header.zept");
+    write_sample(path, spec, s);
+    const std::string text = read_file(path);
+    const size_t end = text.find("\nSTART_OF_TDR\n");
+    EXPECT_NE(end, std::string::npos);
+    return text.substr(0, end);
+}
+
+std::string bytes_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Loads a file that must load; returns the load's code.
+zeptl_return_et load(const std::string& path) { return lib().zept_file_load(path.c_str()); }
+
+struct Found {
+    unsigned result = 0;
+    std::string name;
+    unsigned start = 0;
+    unsigned size = 0;
+};
+
+Found code_symbol(unsigned address)
+{
+    Found f;
+    const char* name = nullptr;
+    f.result = lib().get_code_symbol(192, address, &name, &f.start, &f.size);
+    f.name = name != nullptr ? name : "";
+    return f;
+}
+
+TEST(FileLoading, ProgramTraceWithSymbolsAndCode)
+{
+    const std::string path = scratch_file("flow.zept");
+    write_sample(path, ConfigSpec{}, code_sample(kFlowScript));
+    EXPECT_DL_OK(load(path));
+    const auto m = messages();
+    ASSERT_EQ(m.size(), 5u);
+    // IPA at 0x100; 6 bytes more run the NOP and the ADD; 4 bytes more the NOP and the call.
+    const uint32_t first[] = {0x80000100, 0x80000102, 0x80000106};
+    const uint32_t last[] = {0x80000100, 0x80000102, 0x80000108};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m[i].opoint, 192);
+        EXPECT_EQ(m[i].msg_type, ZCTRL_MT_PTU);
+        EXPECT_EQ(m[i].mt_ptu.subtype, ZCTRL_MSTP_SEQUENCE);
+        EXPECT_EQ(m[i].mt_ptu.mstp_sequence.first, first[i]);
+        EXPECT_EQ(m[i].mt_ptu.mstp_sequence.last, last[i]);
+    }
+    EXPECT_EQ(m[3].msg_type, ZCTRL_MT_DATA);
+    EXPECT_EQ(m[3].mt_data.addr, 0xF0000010u);
+    EXPECT_EQ(m[4].msg_type, ZCTRL_MT_ENDOFTRACE);
+
+    // The file's symbols and code answer the queries.
+    const Found loop = code_symbol(0x80000104);
+    EXPECT_EQ(loop.result, 1u);
+    EXPECT_EQ(loop.name, "loop");
+    EXPECT_EQ(loop.start, 0x80000100u);
+    EXPECT_EQ(loop.size, 0x40u);
+    unsigned instr = 0, size = 0;
+    const char* text = nullptr;
+    EXPECT_DL_OK(lib().get_instr(192, 0x80000102, &instr, &size, &text));
+    EXPECT_EQ(instr, 0x0000000Bu);
+    EXPECT_EQ(size, 4u);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "ADD D0, D0, D0");
+}
+
+TEST(FileLoading, WithoutCodeTheFlowIsNotReconstructed)
+{
+    ZeptSample s = code_sample(kFlowScript);
+    s.code_section = false;
+    const std::string path = scratch_file("nocode.zept");
+    write_sample(path, ConfigSpec{}, s);
+    EXPECT_DL_OK(load(path));
+    const auto m = messages();
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[1].mt_ptu.mstp_sequence.first, 0u);
+    EXPECT_EQ(code_symbol(0x80000104).name, "loop");
+    unsigned instr = 1, size = 1;
+    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                   "Binary code not avialable for this instruction");
+    EXPECT_EQ(instr, 0u);
+    EXPECT_EQ(size, 0u);
+}
+
+// One file per generation and data form, each decoding to the script's messages.
+struct GenerationCase {
+    const char* name;
+    ConfigSpec spec;
+    SampleDataForm form;
+    const char* script;
+    std::vector<uint8_t> types;
+};
+
+std::vector<GenerationCase> generation_cases()
+{
+    ConfigSpec k1g;
+    ConfigSpec k2g;
+    k2g.zept_device = zept::zept_device_k2g_full;
+    k2g.device_type = kQv2Fx;
+    ConfigSpec mini;
+    mini.zept_device = zept::zept_device_k2g_mini;
+    mini.device_type = kQv2Ex;
+    mini.spb = false;
+    ConfigSpec k3g;
+    k3g.zept_device = zept::zept_device_k3g;
+    k3g.device_type = kQv3Fx;
+    k3g.spb = false;
+    const char* k1g_script = "time 7\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n"
+                             "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x34 size=1\neot\n";
+    const char* k12g_script = "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\n"
+                              "DTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4\neot\n";
+    const char* k3g_script = "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n";
+    const uint8_t data = ZCTRL_MT_DATA, end = ZCTRL_MT_ENDOFTRACE;
+    return {
+        {"generation 1 TDR", k1g, SampleDataForm::tdr, k1g_script, {data, data, end}},
+        {"generation 1 QBRX", k1g, SampleDataForm::qbrx, k1g_script, {data, data, end}},
+        {"generation 2 TDR", k2g, SampleDataForm::tdr, k12g_script, {data, data, end}},
+        {"generation 2 QBRX", k2g, SampleDataForm::qbrx, k12g_script, {data, data, end}},
+        {"mini module TDR", mini, SampleDataForm::tdr, "DTU0_TCX.DTWD d=0xAABBCCDD size=4\neot\n", {data, end}},
+        {"generation 3 QBRX", k3g, SampleDataForm::qbrx, k3g_script, {data, data, end}},
+        {"generation 3 TDR, read as QBRX of stream 0", k3g, SampleDataForm::tdr, k3g_script, {data, data, end}},
+    };
+}
+
+TEST(FileLoading, EachGenerationAndDataForm)
+{
+    for (const GenerationCase& c : generation_cases()) {
+        SCOPED_TRACE(c.name);
+        ZeptSample s;
+        s.form = c.form;
+        s.script = c.script;
+        const std::string path = scratch_file("generation.zept");
+        write_sample(path, c.spec, s);
+        EXPECT_DL_OK(load(path));
+        const auto m = messages();
+        ASSERT_EQ(m.size(), c.types.size());
+        for (size_t i = 0; i < m.size(); ++i)
+            EXPECT_EQ(m[i].msg_type, c.types[i]) << i;
+    }
+}
+
+TEST(FileLoading, QbrxSectionOf1500BytesIsOneBlock)
+{
+    ConfigSpec k3g;
+    k3g.zept_device = zept::zept_device_k3g;
+    k3g.device_type = kQv3Fx;
+    k3g.spb = false;
+    ZeptSample s;
+    s.form = SampleDataForm::qbrx;
+    s.script = "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n";
+    const std::string path = scratch_file("qbrx.zept");
+    write_sample(path, k3g, s);
+    std::string text = read_file(path);
+    const size_t data = text.find("START_OF_QBRX\n") + std::strlen("START_OF_QBRX\n");
+    ASSERT_EQ(text.size() - data, 1024u);
+    write_file(path, text.substr(0, data + 1024) + std::string(476, '\xEE'));
+    EXPECT_DL_OK(load(path));
+    EXPECT_EQ(lib().get_num_msg(), 3);
+}
+
+TEST(FileLoading, EmptyOrUnreadableDataLoadsWithoutMessages)
+{
+    const std::string header = header_of(ConfigSpec{});
+    const std::string path = scratch_file("empty.zept");
+    write_file(path, header + "\nSTART_OF_TDR\n");
+    EXPECT_DL_OK(load(path));
+    EXPECT_EQ(lib().get_num_msg(), 0);
+    write_file(path, header + "\nSTART_OF_QBRX\n" + std::string(100, '\x55'));
+    EXPECT_DL_OK(load(path));
+    EXPECT_EQ(lib().get_num_msg(), 0);
+}
+
+TEST(FileLoading, DataThatCannotBeParsedKeepsTheMessagesBeforeIt)
+{
+    // A data section that starts 0F 00 is no dump form: it is read raw and is no TDR stream.
+    const std::string header = header_of(ConfigSpec{});
+    const std::string path = scratch_file("fatal.zept");
+    const auto good = encode(ConfigSpec{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n");
+    write_file(path, header + "\nSTART_OF_TDR\n" + std::string("\x0F\x00", 2));
+    EXPECT_DL_FAIL(load(path), ZEPTL_RET_ERROR_TRACE_FILE,
+                   "FATAL ERROR in ZEPT message decoding.\nZEPT trace data is corrupted. Decoding stopped at this "
+                   "point.\nPossible root causes:\nDevice software wrote to the trace memory\nClocking is not "
+                   "properly configured (e.g. after reset)");
+    write_file(path, header + "\nSTART_OF_TDR\n" + bytes_text(good) + std::string("\x0F\x00", 2));
+    EXPECT_EQ(load(path), ZEPTL_RET_ERROR_TRACE_FILE);
+    const auto m = messages();
+    ASSERT_GE(m.size(), 1u);
+    EXPECT_EQ(m[0].msg_type, ZCTRL_MT_DATA);
+    EXPECT_EQ(m[0].mt_data.addr, 0xF0000010u);
+}
+
+struct LoadFailure {
+    const char* name;
+    std::string sections;  // what follows the header (empty: the header is left out too)
+    const char* text;
+};
+
+TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText)
+{
+    const std::string header = header_of(ConfigSpec{});
+    const std::string data = bytes_text(encode(ConfigSpec{}, "time 5\neot\n"));
+    const LoadFailure failures[] = {
+        {"no device", "", "ZeptDeviceUsed parameter in in .zept file is missing or wrong"},
+        {"symbol line without its name", "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A\n\nSTART_OF_TDR\n" + data,
+         "ERROR in section SYMBOLS_IN_TRACE)"},
+        {"code line with 8 fields",
+         "\nSTART_OF_CODE_IN_TRACE\nC@A0001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002\n"
+         "\nSTART_OF_TDR\n" + data,
+         "ERROR in section CODE_IN_TRACE)"},
+        {"file ends in the code section", "\nSTART_OF_CODE_IN_TRACE\n", "ERROR no trace data in file"},
+        {"no data keyword", "\n", "ERROR no trace data in file"},
+        {"symbols without data keyword", "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A main\n",
+         "ERROR no trace data in file"},
+    };
+    const std::string good = scratch_file("good.zept");
+    write_sample(good, ConfigSpec{}, code_sample(kFlowScript));
+    for (const LoadFailure& f : failures) {
+        SCOPED_TRACE(f.name);
+        ASSERT_DL_OK(load(good));
+        ASSERT_EQ(lib().get_num_msg(), 5);
+        const std::string path = scratch_file("bad.zept");
+        write_file(path, f.sections.empty() ? std::string("ZeptToolUsed=\"none\"\n\nSTART_OF_TDR\n") + data
+                                            : header + f.sections);
+        EXPECT_DL_FAIL(load(path), ZEPTL_RET_ERROR_TRACE_FILE, f.text);
+        EXPECT_EQ(lib().get_num_msg(), 0);
+    }
+    // A file that cannot be opened keeps the messages.
+    ASSERT_DL_OK(load(good));
+    EXPECT_DL_FAIL(load(scratch_file("missing.zept")), ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
+    EXPECT_EQ(lib().get_num_msg(), 5);
+}
+
+TEST(FileLoading, SymbolLinesByTheirForm)
+{
+    const std::string header = header_of(ConfigSpec{});
+    const std::string data = "\nSTART_OF_TDR\n" + bytes_text(encode(ConfigSpec{}, "time 5\neot\n"));
+    const std::string path = scratch_file("symbols.zept");
+
+    write_file(path, header + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000   1A main\nxxCS@80002000 10 other\n"
+                              "CS@80003000 8 two words\n\nDS@70000010    4 counter\n" + data);
+    EXPECT_DL_OK(load(path));
+    const Found main_symbol = code_symbol(0x80001010);
+    EXPECT_EQ(main_symbol.name, "main");
+    EXPECT_EQ(main_symbol.start, 0x80001000u);
+    EXPECT_EQ(main_symbol.size, 0x1Au);
+    EXPECT_EQ(code_symbol(0x80002004).result, 0u);  // passed over
+    EXPECT_EQ(code_symbol(0x80003004).name, "two");  // read up to the space
+    unsigned start = 0, last = 0;
+    EXPECT_EQ(lib().get_data_symbol_addr(0, "counter", &start, &last), 1u);
+    EXPECT_EQ(start, 0x70000010u);
+    EXPECT_EQ(last, 3u);
+
+    // The bad line ends the section: the symbols before it stay, nothing of it is added.
+    write_file(path, header + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A main\nCS@80004000 1A\n" + data);
+    EXPECT_EQ(load(path), ZEPTL_RET_ERROR_TRACE_FILE);
+    EXPECT_EQ(code_symbol(0x80001010).name, "main");
+    EXPECT_EQ(code_symbol(0x80004000).result, 0u);
+
+    // A code section before a symbols section: the symbol lines are passed over.
+    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::kZeptCodeRulerLine)
+                         + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80005000 1A late\n" + data);
+    EXPECT_DL_OK(load(path));
+    EXPECT_EQ(code_symbol(0x80005000).result, 0u);
+}
+
+TEST(FileLoading, CodeLineWordsStandFromOffset28Down)
+{
+    const std::string header = header_of(ConfigSpec{});
+    const std::string path = scratch_file("code.zept");
+    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::kZeptCodeRulerLine)
+                         + "C@A0001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001\n"
+                         + "\nSTART_OF_TDR\n" + bytes_text(encode(ConfigSpec{}, "time 5\neot\n")));
+    EXPECT_DL_OK(load(path));
+    // Bytes 01 00 00 00 02 00 00 00 ... 08 00 00 00 from 0xA0001000 on (the 0x8 alias reads them).
+    for (unsigned i = 0; i < 8; ++i) {
+        unsigned instr = 0, size = 0;
+        EXPECT_DL_OK(lib().get_instr(192, 0x80001000 + 4 * i, &instr, &size, nullptr));
+        // Odd words are 4-byte instructions, even ones 2-byte instructions of their low half.
+        EXPECT_EQ(instr, i + 1) << i;
+        EXPECT_EQ(size, (i + 1) % 2 == 1 ? 4u : 2u) << i;
+    }
+}
+
+TEST(FileLoading, FullCircularTdrBufferIsUnwrapped)
+{
+    // A 16 KB circular recording, written as four 4 KB blocks: the newest block (with the end of
+    // trace) first, then the three older ones. Unwrapped it reads as the stream in order.
+    ConfigSpec spec;
+    spec.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
+    spec.size_kb = 16;
+    std::string older, newest;
+    for (int i = 0; i < 1000; ++i)
+        older += "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=" + std::to_string(i) + " size=4\n";
+    auto head = encode(spec, older);
+    ASSERT_LT(head.size(), 12288u);
+    head.resize(12288, 0);
+    auto tail = encode(spec, "DTU_SPB.DTW a=0x3FF b=0xF0000020 d=0x77 size=4\neot\n");
+    tail.resize(4096, 0);
+    std::vector<uint8_t> wrapped(tail);
+    wrapped.insert(wrapped.end(), head.begin(), head.end());
+
+    ZeptSample s;
+    s.form = SampleDataForm::tdr;
+    s.stream = wrapped;
+    const std::string path = scratch_file("circular.zept");
+    write_sample(path, spec, s);
+    EXPECT_DL_OK(load(path));
+    const auto m = messages();
+    ASSERT_EQ(m.size(), 1002u);
+    EXPECT_EQ(m[0].mt_data.data, 0u);
+    EXPECT_EQ(m[1000].mt_data.addr, 0xF0000020u);
+    EXPECT_EQ(m[1001].msg_type, ZCTRL_MT_ENDOFTRACE);
+
+    // One byte shorter is no full buffer: it is decoded as it stands, newest block first.
+    s.stream.pop_back();
+    write_sample(path, spec, s);
+    load(path);
+    const auto as_is = messages();
+    ASSERT_GE(as_is.size(), 2u);
+    EXPECT_EQ(as_is[0].mt_data.addr, 0xF0000020u);
+    EXPECT_EQ(as_is[1].msg_type, ZCTRL_MT_ENDOFTRACE);
+}
+
+}  // namespace
+}  // namespace zept_dl_test
