@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the libraries and runs the example program: it configures a device
-# through the configurator library, saves the .zeptc file and prints it.
+# Sets up the machine, builds the libraries and runs the main job: the configurator example
+# configures a device through the configurator library and saves the .zeptc file, the test sample
+# maker writes a .zept trace file for that configuration, and the decoder example loads it through
+# the decoder library and prints every decoded message, the return code and the error counters.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j "$(nproc)"
-"$root/build/tools/zept_configurator_example"
+tools="$root/build/tools"
+"$tools/zept_configurator_example" "$root/build/lib/libzept_configurator.so" "$tools/configurator_example.zeptc"
+"$tools/trace_encoder/zept_sample_maker" "$tools/configurator_example.zeptc" \
+  "$root/tools/main_job/sample_description.txt" "$tools/decoder_example.zept"
+"$tools/zept_decoder_example" "$root/build/lib/libzept_decoder.so" "$tools/decoder_example.zept"
