@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "config_factory.h"
+#include "config_regs.h"
 #include "decoder/zept_file_lines.h"
+#include "device_catalogue.h"
 #include "qbrx_container.h"
 #include "trace_encoder.h"
 #include "zept_configurator.h"
+#include "zept_sample.h"
 
 namespace {
 
@@ -384,6 +388,63 @@ void zept_line_seeds()
         write_seed("zept_file_lines", text_bytes(text));
 }
 
+// .zept trace files of the sample maker: each generation and data form, with symbols and code
+// sections, a data section that is no stream, and an empty one.
+void zept_file_seeds()
+{
+    struct Seed {
+        uint32_t zept_device;
+        uint32_t device_type;
+        zept::test::SampleDataForm form;
+        const char* script;
+    };
+    const Seed seeds[] = {
+        {zept::zept_device_k1g_full, 0x001E9083, zept::test::SampleDataForm::tdr,
+         "TSU_MCX.TSR b=1000\ntime 20\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\n"
+         "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\nfifo 20 count=9\neot\n"},
+        {zept::zept_device_k2g_full, 0x00205083, zept::test::SampleDataForm::tdr,
+         "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\nDTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4\neot\n"},
+        {zept::zept_device_k2g_mini, 0x00206083, zept::test::SampleDataForm::tdr,
+         "DTU0_TCX.DTWD d=0xAABBCCDD size=4\nidle 3\neot\n"},
+        {zept::zept_device_k3g, 0x0022B083, zept::test::SampleDataForm::qbrx,
+         "time 9\nPTU_TCW.IPA b=0x80000000\nPTU_TCY.IPI b=0x1\nDTU_SPB.DTWD d=0x12345678 size=4\neot\n"},
+        {zept::zept_device_k3g, 0x0022B083, zept::test::SampleDataForm::tdr, "time 9\nDTU_SPB.DTWD d=0x1 size=4\neot\n"},
+    };
+    for (const Seed& seed : seeds) {
+        zeptl_zeptc_st empty;
+        std::memset(&empty, 0, sizeof empty);
+        empty.zept_device = seed.zept_device;
+        empty.device_type = seed.device_type;
+        empty.vsi = 1500;
+        if (!zept::apply_zeptc(empty) || zept::g_config_regs == nullptr)
+            continue;
+        zept::g_config_regs->setup_opoint(192);
+        zept::test::ZeptSample sample;
+        sample.form = seed.form;
+        sample.script = seed.script;
+        sample.symbols_section = true;
+        sample.code_symbols = {{0x80000100, 0x40, "main"}, {0x80000140, 0x20, "helper"}};
+        sample.data_symbols = {{0x70000000, 4, "counter"}};
+        sample.code_section = true;
+        sample.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}, {0xA0000106, 0x205C, 2}};
+        const fs::path file = out_dir / "sample.zept";
+        if (zept::test::write_zept_sample_file(file.string(), *zept::g_config_regs, sample)) {
+            std::ifstream in(file, std::ios::binary);
+            write_seed("zept_file", Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        sample.symbols_section = false;
+        sample.code_section = false;
+        sample.script.clear();
+        sample.form = zept::test::SampleDataForm::tdr;
+        sample.stream = {0x0F, 0x00};
+        if (zept::test::write_zept_sample_file(file.string(), *zept::g_config_regs, sample)) {
+            std::ifstream in(file, std::ios::binary);
+            write_seed("zept_file", Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        fs::remove(file);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -399,5 +460,6 @@ int main(int argc, char** argv)
     elf_seeds();
     text_seeds();
     zept_line_seeds();
+    zept_file_seeds();
     return 0;
 }
