@@ -67,6 +67,24 @@ TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported)
     EXPECT_EQ(zeptdl_decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS);
 }
 
+TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept)
+{
+    const auto bytes = padded_kb(encode(ConfigSpec{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n"));
+    zept::test::ZeptSample s;
+    s.stream = std::vector<uint8_t>(bytes.begin(), bytes.begin() + 64);
+    const std::string path = scratch_file("last_data.zept");
+    write_sample(path, ConfigSpec{}, s);
+
+    ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    EXPECT_NE(zept::g_decoder_context.last_data(), nullptr);
+    EXPECT_EQ(zept::g_decoder_context.last_data(), zept::g_decoder_context.trace_buffer());
+    EXPECT_EQ(zept::g_decoder_context.last_size(), 64u);
+    // A caller's buffer is read during the call only.
+    EXPECT_EQ(zeptdl_decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS);
+    EXPECT_EQ(zept::g_decoder_context.last_data(), nullptr);
+    EXPECT_EQ(zept::g_decoder_context.last_size(), 0u);
+}
+
 TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
 {
     zept::test::ZeptSample s;
