@@ -39,6 +39,16 @@ public:
     virtual bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code,
                            uint64_t& provider_code) = 0;
 
+    // Looks up the data symbol at `address` of core `core` (a symbol of the program, else a
+    // register, task-state or memory-region name). `out` is cleared on a miss. A source without
+    // data symbols finds none.
+    virtual void get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out)
+    {
+        (void)core;
+        (void)address;
+        out = CodeSymbol{};
+    }
+
     // True while the program image collects the data addresses that the decoder touched.
     virtual bool collects_data_addresses() const = 0;
 
@@ -62,6 +72,14 @@ public:
     // address unless `absolute`) in `offset`. False for any other instruction, with type
     // ZEPTDL_FIT_NONE (1) and offset and absolute untouched.
     virtual bool get_flow_info(int& type, int& offset, bool& absolute) = 0;
+
+    // Decodes and disassembles the instruction of `code` like decode; `text` receives its text,
+    // owned by the classifier and valid until its next decode or disassembly. Returns the size.
+    virtual int disassemble(uint64_t code, const char*& text)
+    {
+        text = "";
+        return decode(code);
+    }
 };
 
 }  // namespace zept

@@ -11,17 +11,6 @@ namespace {
 // The BROM window: 0x8FFE0000-0x8FFFFFFF and its alias 0xAFFE0000-0xAFFFFFFF.
 bool in_brom_window(uint32_t a) { return (a & 0xDFFE0000u) == 0x8FFE0000u; }
 
-// True for the DEBUG instruction a debugger writes into target memory: 16-bit, 32-bit, or (with
-// `only_low` clear) 16-bit in the upper halfword.
-bool is_debug_instruction(uint32_t w, bool only_low)
-{
-    if ((w & 0xF0FFu) == 0xA000u)
-        return true;
-    if ((w & 0x0FC000FFu) == 0x0100000Du)
-        return true;
-    return !only_low && (w & 0x8000u) != 0 && (w & 0xF0FF0000u) == 0xA0000000u;
-}
-
 constexpr uint8_t kind_ip = 49;
 constexpr uint8_t kind_ip_call = 50;
 constexpr uint8_t kind_ip_end = 51;
@@ -31,6 +20,15 @@ constexpr uint8_t kind_status = 176;
 constexpr uint8_t class_cpu = 192;
 
 }  // namespace
+
+bool is_debug_instruction(uint32_t w, bool only_low)
+{
+    if ((w & 0xF0FFu) == 0xA000u)
+        return true;
+    if ((w & 0x0FC000FFu) == 0x0100000Du)
+        return true;
+    return !only_low && (w & 0x8000u) != 0 && (w & 0xF0FF0000u) == 0xA0000000u;
+}
 
 bool MessageList::is_ptu_record(uint32_t j, uint8_t opoint) const
 {

@@ -26,7 +26,8 @@ constexpr uint32_t qbrx_block_room = qbrx_frames_per_block * (CZeptDecoder::bloc
 
 MessageList::MessageList(std::unique_ptr<FlowClassifier> classifier)
     : call_stacks_(new CallStack[opoint_slot_count]()), classifier_(std::move(classifier)),
-      linear_cache_(new LinearAnswer[linear_cache_size]())
+      linear_cache_(new LinearAnswer[linear_cache_size]()), cached_record_(std::make_unique<MessageTextRecord>()),
+      listing_(std::make_unique<Listing>())
 {
     classifier_->reset_version();
     for (OpointSlot& s : opoint_slots_)

@@ -17,6 +17,7 @@
 
 #include "code_source.h"
 #include "flow_record.h"
+#include "message_text_record.h"
 #include "name_table.h"
 #include "trace_decoding/raw_message.h"
 #include "zept_decoder.h"
@@ -37,6 +38,10 @@ inline constexpr uint32_t device_qv3fx_a = 0x1021E083u;
 
 // Raw id of the decoding-error record that stands for a message cut off by the end of the data.
 inline constexpr uint16_t raw_id_incomplete_message = 0xE0F3;
+
+// True for the DEBUG instruction a debugger writes into target memory: 16-bit, 32-bit, or (with
+// `only_low` clear) 16-bit in the upper halfword.
+bool is_debug_instruction(uint32_t w, bool only_low);
 
 class MessageList {
 public:
@@ -115,6 +120,20 @@ public:
     // a direct branch (at most 4000 instructions are looked at; beyond them the answer is true).
     bool is_linear_code(uint8_t core, uint32_t from, uint32_t to);
 
+    // ----- message texts (message_comments.cpp, sequence_listing.cpp) -------------------------
+
+    // Fills `rec` with the text columns of output message i. With `line_count` (in: the line
+    // limit, 0 for the largest; out: the listing's line count, at least 1) the listing of a
+    // program-trace message is built as well and the record is kept for listing_line. With
+    // `listing`, it receives the listing when that has lines, else null. An index without a
+    // message gives the comment "ERROR no msg available" and nothing else.
+    void format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_count, const Listing** listing);
+
+    // Line `line` of the listing built last: the record kept by format_msg with its address,
+    // symbol, symbol-offset and comment columns replaced by that line's texts. The kept record
+    // itself when no listing lines were built; all columns empty for a line beyond the listing.
+    void listing_line(uint32_t i, uint32_t line, MessageTextRecord& out);
+
     // ----- read access -------------------------------------------------------------------------
 
     uint32_t raw_count() const { return raw_count_; }
@@ -132,6 +151,11 @@ public:
     const char* callee_name(const FlowRecord& f) const { return names_.name(f.callee_name); }
     uint32_t device_type() const { return device_type_; }
     uint32_t generation() const { return generation_; }
+    uint32_t cpu_block_count() const { return cpu_block_count_; }
+    const DeviceDescriptor* descriptor() const { return descriptor_; }
+    CodeSource* code_source() const { return code_; }
+    // Configuration object of the last set-up, null after release_config().
+    CZeptConfigRegs* config() const { return config_; }
     const zctrl_recbuf_ctrl_st& recbuf() const { return recbuf_; }
     bool post_processing() const { return post_processing_ != 0; }
     bool has_gaps() const { return has_gaps_ != 0; }
@@ -214,6 +238,19 @@ private:
     void fill_ptu_view(uint32_t r, zeptdl_msg_st& msg);
     void fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued, zeptdl_msg_st& msg);
 
+    // ----- message texts (message_comments.cpp, sequence_listing.cpp) -----
+    uint8_t text_core(uint8_t source) const;
+    void format_data_comment(uint32_t r, MessageTextRecord& rec);
+    void format_csa_comment(uint32_t r, MessageTextRecord& rec, uint32_t& w);
+    void format_task_state(uint32_t r, MessageTextRecord& rec);
+    void format_flow_comment(uint32_t r, MessageTextRecord& rec, bool listing);
+    void format_cft_comment(uint32_t r, MessageTextRecord& rec, bool listing);
+    void format_flow_operation(uint32_t r, MessageTextRecord& rec);
+    void format_ip_line(uint32_t r, uint32_t a, MessageTextRecord& rec);
+    void format_stream_state(uint32_t r, MessageTextRecord& rec);
+    void list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t);
+    void list_sequence_lines(uint32_t r, uint32_t first, uint32_t last);
+
     // ----- block decoding (message_list.cpp) -----
     void refresh_recbuf();
     void append_incomplete_record(uint32_t channel, uint32_t position, uint32_t& room_left);
@@ -274,6 +311,10 @@ private:
     };
     static constexpr uint32_t linear_cache_size = 4096;
     std::unique_ptr<LinearAnswer[]> linear_cache_;
+
+    // Text state: the record of the last format_msg with a line count, and its listing.
+    std::unique_ptr<MessageTextRecord> cached_record_;
+    std::unique_ptr<Listing> listing_;
 };
 
 }  // namespace zept

@@ -19,6 +19,13 @@ bool ProgramImageCode::read_code(uint8_t core, uint32_t address, uint8_t length,
     return image_.read_code(core, address, length, &code, &provider_code) == 2;
 }
 
+void ProgramImageCode::get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out)
+{
+    SymbolInfo info{};
+    image_.get_data_symbol(core, address, &info, 0);
+    out = CodeSymbol{info.start, info.size, info.flags, info.name};
+}
+
 void ProgramImageCode::record_data_access(uint32_t address) { image_.record_data_access(address); }
 
 DisasmClassifier::DisasmClassifier() : decoder_(ISA_VERSION_DEFAULT) { decoder_.set_version(ISA_VERSION_DEFAULT); }
@@ -34,6 +41,13 @@ int DisasmClassifier::decode(uint64_t code)
 bool DisasmClassifier::get_flow_info(int& type, int& offset, bool& absolute)
 {
     return decoder_.get_flow_info(type, offset, absolute);
+}
+
+int DisasmClassifier::disassemble(uint64_t code, const char*& text)
+{
+    const int size = decoder_.disassemble(code);
+    text = decoder_.text();
+    return size;
 }
 
 }  // namespace zept

@@ -19,6 +19,7 @@ public:
     void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, CodeSymbol& out, uint64_t* code,
                          uint64_t* provider_code) override;
     bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code) override;
+    void get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out) override;
     // The program image keeps no list of accessed data addresses: always false.
     bool collects_data_addresses() const override { return false; }
     void record_data_access(uint32_t address) override;
@@ -35,6 +36,7 @@ public:
     void reset_version() override;
     int decode(uint64_t code) override;
     bool get_flow_info(int& type, int& offset, bool& absolute) override;
+    int disassemble(uint64_t code, const char*& text) override;
 
 private:
     DisasmDecoder decoder_;

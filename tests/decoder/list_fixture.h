@@ -94,6 +94,7 @@ public:
     std::map<uint32_t, uint8_t> device;  // target memory
     std::map<uint32_t, uint8_t> elf;     // the ELF files
     std::vector<Function> functions;
+    std::vector<Function> data_symbols;
     std::vector<uint32_t> data_accesses;
     bool collecting = false;
     uint32_t reads = 0;
@@ -117,6 +118,10 @@ public:
     void add_function(uint32_t start, uint32_t size, const std::string& name)
     {
         functions.push_back({start, size, name});
+    }
+    void add_data_symbol(uint32_t start, uint32_t size, const std::string& name)
+    {
+        data_symbols.push_back({start, size, name});
     }
 
     // The bytes at a when its first halfword is there (missing later bytes read as 0), else
@@ -164,6 +169,16 @@ public:
             *code = c;
         if (provider_code != nullptr)
             *provider_code = p;
+    }
+    void get_data_symbol(uint8_t, uint32_t address, CodeSymbol& out) override
+    {
+        out = CodeSymbol{};
+        for (const Function& f : data_symbols) {
+            if (address >= f.start && address < f.start + (f.size != 0 ? f.size : 1)) {
+                out = CodeSymbol{f.start, f.size, code_symbol_found | code_symbol_from_table, f.name.c_str()};
+                break;
+            }
+        }
     }
     bool read_code(uint8_t, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code) override
     {
