@@ -98,12 +98,19 @@ void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback
     memory_map_.select(device_);
 }
 
-void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool)
+void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool collect)
 {
     requested_mode_ = mode;
     effective_mode_ = mode;
     if (callbacks_active_ && mode == ZCTRL_RCFD_BY_CALLBACK)
         effective_mode_ = code_image_.code_from_device() ? ZCTRL_RCFD_DEVICE : ZCTRL_RCFD_ELF_ONLY;
+    for (AccessedAddressList* list : {&accessed_code_, &accessed_data_}) {
+        if (collect)
+            list->start();
+        else
+            list->release();
+        list->reset_listing();
+    }
 }
 
 int ProgramImage::load_elf_file(const char* path, bool add_file, const char** text)
@@ -165,20 +172,36 @@ void ProgramImage::store_code_line(uint32_t address, const uint8_t bytes[code_li
     code_image_.store_line(address, bytes);
 }
 
-void ProgramImage::providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code)
+void ProgramImage::providers_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out,
+                                         uint64_t* code)
 {
     *out = SymbolInfo{};
     for (uint32_t i = 0; i < provider_count_; ++i) {
         providers_[i]->get_code_symbol(address, length, out, code);
         if (out->flags != 0)
-            return;
+            break;
         uint32_t alias = 0;
         if (address_alias(address, &alias)) {
             providers_[i]->get_code_symbol(alias, length, out, code);
             if (out->flags != 0)
-                return;
+                break;
         }
     }
+    record_code_symbol(core, *out);
+}
+
+void ProgramImage::record_code_symbol(uint8_t core, const SymbolInfo& symbol)
+{
+    if (!accessed_code_.collecting() || symbol.name == nullptr)
+        return;
+    uint32_t start = symbol.start;
+    if (core_local(start)) {
+        // A core-local symbol is kept under the global address of the core's scratchpad; where
+        // the device has no such translation the address stays as it is.
+        if (const uint32_t global = memory_map_.to_global(core, start))
+            start = global;
+    }
+    accessed_code_.record(start);
 }
 
 bool ProgramImage::providers_read_code(uint32_t address, uint8_t length, uint64_t* code)
@@ -218,7 +241,7 @@ void ProgramImage::get_code_symbol(uint8_t core, uint32_t address, uint8_t lengt
                                    uint64_t* provider_code)
 {
     uint64_t provider_bytes = 0;
-    providers_code_symbol(address, length, out, &provider_bytes);
+    providers_code_symbol(core, address, length, out, &provider_bytes);
     const bool provider_has = (out->flags & SYMBOL_HAS_CODE) != 0;
     uint64_t image_bytes = 0;
     bool image_has = false;
@@ -232,7 +255,17 @@ void ProgramImage::get_code_symbol(uint8_t core, uint32_t address, uint8_t lengt
 uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t* code, uint64_t* provider_code)
 {
     uint64_t provider_bytes = 0;
-    const bool provider_has = providers_read_code(address, length, &provider_bytes);
+    bool provider_has = false;
+    if (accessed_code_.collecting()) {
+        // Through the symbol look-up, so that the symbol that holds the code is recorded.
+        SymbolInfo symbol;
+        providers_code_symbol(core, address, length, &symbol, &provider_bytes);
+        provider_has = (symbol.flags & SYMBOL_HAS_CODE) != 0;
+        if (!provider_has)
+            provider_bytes = 0;
+    } else {
+        provider_has = providers_read_code(address, length, &provider_bytes);
+    }
     uint64_t image_bytes = 0;
     bool image_has = false;
     if (code_image_asked(provider_has))
@@ -318,6 +351,6 @@ bool ProgramImage::find_symbol_range(bool is_code, const char* name, uint32_t* s
     return true;
 }
 
-void ProgramImage::record_data_access(uint32_t) {}
+void ProgramImage::record_data_access(uint32_t address) { accessed_data_.record(address); }
 
 }  // namespace zept

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "accessed_address_list.h"
 #include "code_image.h"
 #include "memory_map.h"
 #include "symbol_info.h"
@@ -21,6 +22,7 @@ namespace zept {
 
 inline constexpr uint32_t program_image_provider_limit = 16;
 inline constexpr uint32_t program_image_text_size = 256;
+inline constexpr uint32_t range_text_size = 400;
 
 // Text of load_elf_file when 16 files are loaded already.
 inline constexpr const char* elf_file_limit_text = "Cannot load more than 16 ELF files";
@@ -42,8 +44,9 @@ public:
     void set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks);
 
     // Sets the code-source mode; ZCTRL_RCFD_BY_CALLBACK is resolved now, through the callbacks'
-    // code_from_device, when the callbacks are active. `collect` asks for the collection of
-    // accessed addresses, which the image does not keep yet: it is ignored.
+    // code_from_device, when the callbacks are active. With `collect` the collection of accessed
+    // addresses starts afresh (both lists' blocks are made when absent); without it both lists
+    // are freed and nothing is collected. Either way both listings start empty.
     void set_code_source(zctrl_rcfd_et mode, bool collect);
 
     // Loads an ELF file as a further provider (add_file) or in place of every loaded one. Returns
@@ -90,9 +93,46 @@ public:
     // '.' of 1024 characters or more has none.
     bool find_symbol_range(bool is_code, const char* name, uint32_t* start, uint32_t* end, uint8_t segment);
 
-    // Records the address of a data access while accessed data addresses are being collected;
-    // no collection runs yet, so it does nothing.
+    // Records the address of a data access while accessed data addresses are being collected.
     void record_data_access(uint32_t address);
+
+    // Listings for a trace-file writer. While collection is on, every code look-up that finds a
+    // named provider symbol records the symbol's start (core-local addresses as their global
+    // address), and record_data_access the accessed data addresses. With `first` set a listing
+    // stops its list's collecting, sorts it without repeats and starts from its beginning; it can
+    // be listed again from the beginning with `first` set.
+    //
+    // The next used line of the code image, for the trace file's code section: 32 with its
+    // address and bytes, 0 at the end.
+    uint32_t next_code_line(uint32_t* address, uint8_t bytes[code_line_size], bool first);
+    // The code symbol of the next recorded symbol start (looked up with core 0): true, or false at
+    // the end.
+    bool next_code_symbol(SymbolInfo* out, bool first);
+    // The next data symbol of a symbol table (flags SYMBOL_FOUND and SYMBOL_FROM_TABLE) that holds a
+    // recorded data address, each once and in address order: true, or false at the end. Region
+    // and register names are not listed.
+    bool next_data_symbol(SymbolInfo* out, bool first);
+
+    // A text of the address range [first, last] in terms of symbols: the addresses in
+    // "0x%8.8X" form on the first line, then the names, each with "+all" (the symbol's last
+    // address), "+<hex offset>" or nothing (a symbol of one address, or a range that is exactly
+    // one symbol); ".ALL" for the whole address space. The text is owned by the program image and
+    // valid until the next call.
+    const char* format_range_text(bool is_code, uint32_t first, uint32_t last);
+    // Reads the first line of a range text (at most 255 characters) as one or two expressions that
+    // parse_symbol_expression reads: the first gives start and end, a second that parses replaces
+    // the end. False with 0, 0 when there is no word or the first does not parse.
+    bool parse_range_text(bool is_code, const char* text, uint32_t* start, uint32_t* end);
+    // Reads one expression: "0"; a name of up to 127 letters, digits, '_' and '.' alone (its
+    // range), followed by "+all" or "+ALL" (its last address) or by '+' and a hexadecimal offset
+    // (the address that far from its start); or a hexadecimal number of up to 16 digits, with or
+    // without "0x", that names no symbol. Other text behind a name is not read. What does not fit
+    // (a longer name, an offset or a number above 32 bits, an address past 0xFFFFFFFF) is
+    // refused: false with 0, 0.
+    bool parse_symbol_expression(bool is_code, const char* word, uint32_t* start, uint32_t* end);
+
+    const AccessedAddressList& accessed_code() const { return accessed_code_; }
+    const AccessedAddressList& accessed_data() const { return accessed_data_; }
 
     uint32_t device() const { return device_; }
     uint32_t generation() const { return generation_; }
@@ -106,7 +146,8 @@ public:
     MemoryMap& memory_map() { return memory_map_; }
 
 private:
-    void providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code);
+    void providers_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code);
+    void record_code_symbol(uint8_t core, const SymbolInfo& symbol);
     bool providers_read_code(uint32_t address, uint8_t length, uint64_t* code);
     bool code_image_asked(bool provider_has_code) const;
     bool trace_file_in_use() const { return provider_count_ > 0 && providers_[0] == &trace_file_; }
@@ -122,6 +163,9 @@ private:
     char text_[program_image_text_size] = {};
     zctrl_rcfd_et requested_mode_ = ZCTRL_RCFD_DEVICE;
     zctrl_rcfd_et effective_mode_ = ZCTRL_RCFD_DEVICE;
+    AccessedAddressList accessed_code_;
+    AccessedAddressList accessed_data_;
+    char range_text_[range_text_size] = {};
 };
 
 // The library's one program image: constant-initialised, so it exists before any other global

@@ -1,0 +1,48 @@
+// The listings of the accessed code symbols, accessed data symbols and code lines that a writer of
+// a trace file's symbols and code sections reads.
+#include "program_image.h"
+
+namespace zept {
+
+uint32_t ProgramImage::next_code_line(uint32_t* address, uint8_t bytes[code_line_size], bool first)
+{
+    return code_image_.next_line(address, bytes, first);
+}
+
+bool ProgramImage::next_code_symbol(SymbolInfo* out, bool first)
+{
+    if (first)
+        accessed_code_.finish();
+    uint32_t start = 0;
+    if (!accessed_code_.next(&start))
+        return false;
+    // The list has stopped collecting, so this look-up records nothing.
+    uint64_t scratch = 0, provider_scratch = 0;
+    get_code_symbol(0, start, 2, out, &scratch, &provider_scratch);
+    return true;
+}
+
+bool ProgramImage::next_data_symbol(SymbolInfo* out, bool first)
+{
+    if (first) {
+        if (accessed_data_.collecting()) {
+            accessed_data_.finish();
+            // Many accessed addresses share one symbol: the list keeps each symbol start once.
+            accessed_data_.remap([this](uint32_t address) {
+                SymbolInfo symbol;
+                get_data_symbol(0, address, &symbol, 0);
+                return symbol.name != nullptr ? symbol.start : 0u;
+            });
+        }
+        accessed_data_.finish();
+    }
+    uint32_t start = 0;
+    while (accessed_data_.next(&start)) {
+        get_data_symbol(0, start, out, 0);
+        if ((out->flags & (SYMBOL_FOUND | SYMBOL_FROM_TABLE)) == (SYMBOL_FOUND | SYMBOL_FROM_TABLE))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace zept
