@@ -6,7 +6,9 @@
 //   - the program image (constant-initialised; destroyed after the decoder context);
 //   - the decoder context, whose constructor makes the default configuration object and sets its
 //     device in the program image, which must therefore exist first;
+//   - the ARTI context (no variables known until its first refresh);
 //   - the query disassembler, made on first need.
+#include "arti_context.h"
 #include "decoder_context.h"
 #include "program_image.h"
 
@@ -15,6 +17,8 @@ namespace zept {
 constinit ProgramImage g_program_image;
 
 DecoderContext g_decoder_context(g_program_image);
+
+ArtiContext g_arti_context(g_program_image);
 
 std::unique_ptr<DisasmDecoder> g_disassembler;
 

@@ -4,6 +4,7 @@
 // public enums have a fixed underlying type in C++, so a value outside the items is read as it is.
 #include <cstdio>
 
+#include "arti_context.h"
 #include "config_factory.h"
 #include "config_regs.h"
 #include "decoder/decoder_context.h"
@@ -70,8 +71,8 @@ bool record_counts_fit(const zeptl_zeptc_st& record)
 // The core of an observation point for the symbol look-ups: n for the CPU points 192 + n, else 0.
 uint8_t core_of(unsigned char opoint) { return opoint >= 192 && opoint <= 207 ? opoint - 192 : 0; }
 
-// Hook of the ARTI context, which reads its symbol addresses again after symbols may have changed.
-void refresh_arti() {}
+// The ARTI context reads the addresses of its variables again: symbols may have changed.
+void refresh_arti() { zept::g_arti_context.refresh(); }
 
 }  // namespace
 

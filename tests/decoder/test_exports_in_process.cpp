@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "arti_context.h"
 #include "config_factory.h"
 #include "decoder/decoder_context.h"
 #include "decoder_library.h"
@@ -83,6 +84,35 @@ TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept)
     EXPECT_EQ(zeptdl_decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS);
     EXPECT_EQ(zept::g_decoder_context.last_data(), nullptr);
     EXPECT_EQ(zept::g_decoder_context.last_size(), 0u);
+}
+
+TEST(ArtiVariables, AreLookedUpAgainByEveryLoadAndDecoding)
+{
+    const auto bytes = padded_kb(encode(ConfigSpec{}, "time 5\neot\n"));
+    zept::test::ZeptSample s;
+    s.symbols_section = true;
+    s.data_symbols = {{0x70000100, 4, "arti_os_trace"}, {0x70000104, 4, "arti_rte_trace"}};
+    s.script = "time 5\nDTU_SPB.DTW a=0x3FF b=0x70000100 d=0x12 size=4\neot\n";
+    const std::string path = scratch_file("arti.zept");
+    write_sample(path, ConfigSpec{}, s);
+
+    // The context keeps the addresses without the alias bit 29.
+    ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    EXPECT_EQ(zept::g_arti_context.os_address(), 0x50000100u);
+    EXPECT_EQ(zept::g_arti_context.rte_address(), 0x50000104u);
+    EXPECT_EQ(zept::g_arti_context.rteapi_address(), 0u);
+    // The symbols go; the next decoding (also a refused one) looks again and finds nothing.
+    zeptdl_elf_file_unload_all();
+    EXPECT_EQ(zept::g_arti_context.os_address(), 0x50000100u);
+    EXPECT_EQ(zeptdl_decode(bytes.data(), 20481, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+    EXPECT_EQ(zept::g_arti_context.os_address(), 0u);
+    // A load that fails after opening its file refreshes too.
+    ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS);
+    zeptdl_elf_file_unload_all();
+    const std::string garbage = scratch_file("garbage.zept");
+    write_bytes(garbage, {'x', '\n'});
+    EXPECT_EQ(zeptdl_zept_file_load(garbage.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
+    EXPECT_EQ(zept::g_arti_context.os_address(), 0u);
 }
 
 TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
