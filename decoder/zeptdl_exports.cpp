@@ -7,7 +7,9 @@
 #include "arti_context.h"
 #include "config_factory.h"
 #include "config_regs.h"
+#include "decoder/arti_context.h"
 #include "decoder/decoder_context.h"
+#include "decoder/message_text.h"
 #include "decoder/zept_file_loading.h"
 #include "program_image.h"
 #include "zept_decoder.h"
@@ -24,6 +26,15 @@ constexpr zeptl_version_st g_decoder_version = {3, 5, 0};
 
 // The last-error text: null after a success, else a static text or a library buffer.
 const char* g_last_error = nullptr;
+
+// The text buffers of zeptdl_get_msg_str (constant-initialised; nothing is allocated per text).
+constinit zept::MessageTextRenderer g_message_texts;
+
+// The raw-view columns of a message for its texts.
+void tdr_columns_of(void*, uint32_t output_index, zept::RawHeaderColumns& out)
+{
+    g_decoder_context.format_tdr_columns(output_index, out);
+}
 
 constexpr uint32_t device_type_qv2fx_a_step = 0x10205083;
 
@@ -382,6 +393,14 @@ zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset,
     if (type < ZEPTDL_FIT_NONE || type > ZEPTDL_FIT_RFH)
         return ZEPTDL_FIT_UNKNOWN;
     return static_cast<zeptdl_flow_instr_type_et>(type);
+}
+
+unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso, unsigned int line,
+                                zeptdl_msg_str_st* msg_str)
+{
+    const zept::MessageTextSources sources{&g_decoder_context.list(), g_config_regs, &zept::g_arti_context,
+                                           tdr_columns_of, nullptr};
+    return g_message_texts.render(sources, msg, static_cast<uint32_t>(mso), line, msg_str);
 }
 
 }  // extern "C"

@@ -359,6 +359,17 @@ ZEPT_API zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int
 // that is absolute.
 ZEPT_API zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset, unsigned int* absolute);
 
+// Renders message msg (a record from zeptdl_get_msg, _next_msg or _previous_msg) as texts into
+// msg_str: every field is written, the fields mso does not select are the empty text. For a
+// program-trace message under ZEPTDL_MSO_COMMENT, line is the listing line to give (0 first, which
+// also builds the listing; the other lines come from the listing built last), or with
+// ZEPTDL_MSO_COMMENT_MULTILINE the largest number of lines wanted (0: 1843; else 2 to 1843), all
+// lines separated by "\n". Returns the number of comment lines (at least 1): the listing's line
+// count for line 0 or the multi-line form, else 1; 0 when msg or msg_str is null (nothing is
+// written then). The texts stay valid until the next call. Leaves the last-error text alone.
+ZEPT_API unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso, unsigned int line,
+                                         zeptdl_msg_str_st* msg_str);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -24,7 +24,7 @@
 
 namespace zept_dl_test {
 
-// The 23 entry points, typed by the header's own declarations.
+// The 24 entry points, typed by the header's own declarations.
 struct DecoderLib {
     void* handle = nullptr;
     decltype(&::zeptdl_lib_init) lib_init = nullptr;
@@ -50,6 +50,7 @@ struct DecoderLib {
     decltype(&::zeptdl_get_data_symbol_addr) get_data_symbol_addr = nullptr;
     decltype(&::zeptdl_get_instr) get_instr = nullptr;
     decltype(&::zeptdl_get_instr_type) get_instr_type = nullptr;
+    decltype(&::zeptdl_get_msg_str) get_msg_str = nullptr;
 };
 
 // The value of enum type E that a C caller passes as the 32-bit word `word`, also outside the
@@ -95,6 +96,7 @@ inline DecoderLib& lib()
         bind(l.get_data_symbol_addr, "zeptdl_get_data_symbol_addr");
         bind(l.get_instr, "zeptdl_get_instr");
         bind(l.get_instr_type, "zeptdl_get_instr_type");
+        bind(l.get_msg_str, "zeptdl_get_msg_str");
         return l;
     }();
     return d;

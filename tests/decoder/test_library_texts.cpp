@@ -1,0 +1,264 @@
+// Message texts through the shared object: .zept sample files of each generation loaded as a
+// caller loads them, every message read back as the text columns of zeptdl_get_msg_str. The
+// expected texts are worked out by hand from the sample's script, symbols and code.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "decoder_library.h"
+#include "library_samples.h"
+
+namespace zept_dl_test {
+namespace {
+
+using zept::test::ZeptSample;
+
+struct Columns {
+    unsigned count = 0;
+    zeptdl_msg_str_st s{};
+    std::string get(const char* field) const;
+};
+
+std::string Columns::get(const char* field) const
+{
+    const std::pair<const char*, const char*> fields[] = {
+        {"time_a", s.time_a},       {"time_r", s.time_r},       {"ticks", s.ticks},
+        {"opoint", s.opoint},       {"origin", s.origin},       {"operation", s.operation},
+        {"addr", s.addr},           {"data", s.data},           {"trace_state", s.trace_state},
+        {"symbol", s.symbol},       {"symbol_offset", s.symbol_offset}, {"comment", s.comment},
+        {"stream_state", s.stream_state}, {"cft", s.cft},       {"tdr_msg", s.tdr_msg},
+        {"tdr_addr", s.tdr_addr},   {"tdr_len", s.tdr_len},     {"tdr_msg_head", s.tdr_msg_head}};
+    for (const auto& [name, text] : fields) {
+        if (std::strcmp(name, field) == 0)
+            return text != nullptr ? text : "<null>";
+    }
+    return "<no such field>";
+}
+
+Columns texts(const zeptdl_msg_st& m, unsigned mso, unsigned line = 0)
+{
+    Columns c;
+    std::memset(&c.s, 0xAB, sizeof c.s);
+    c.count = lib().get_msg_str(&m, as<zeptdl_msg_str_option_et>(mso), line, &c.s);
+    return c;
+}
+
+// The main job's trace on the QV1FxED: a time stamp, program flow over a loop with its code and
+// symbols, two SPB writes, a FIFO overrun and the end of trace (clock 100 MHz).
+ZeptSample main_job_sample()
+{
+    ZeptSample s;
+    s.symbols_section = true;
+    s.code_symbols = {{0x80000100, 0x40, "main_loop"}, {0x80000140, 0x20, "helper"}};
+    s.data_symbols = {{0xF0000010, 4, "counter"}};
+    s.code_section = true;
+    // Code lines stand under their image address: the cached segment 8 is kept as segment 0xA.
+    s.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}, {0xA0000106, 0x0000, 2}, {0xA0000108, 0x205C, 2}};
+    s.script = "TSU_MCX.TSR b=1000\ntime 20\nPTU_TCX.IPA b=0x80000100\ntime 30\nPTU_TCX.IPI b=6\n"
+               "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\ntime 50\nPTU_TCX.IPI b=4\n"
+               "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x3456 size=2\nfifo 20 count=9\neot\n";
+    return s;
+}
+
+class LibraryTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(lib().get_msg_str, nullptr);
+        ASSERT_DL_OK(lib().lib_init(ZEPTDLIB_VERSION_MAJOR));
+    }
+
+    void load(const ConfigSpec& spec, const ZeptSample& sample, const char* name)
+    {
+        const std::string path = scratch_file(name);
+        write_sample(path, spec, sample);
+        const zeptl_return_et rc = lib().zept_file_load(path.c_str());
+        ASSERT_TRUE(rc == ZEPTL_RET_SUCCESS || rc == ZEPTL_RET_TRACE_DECODING_ERRORS) << error_text();
+        msgs = messages();
+    }
+
+    std::vector<zeptdl_msg_st> msgs;
+};
+
+struct Expected {
+    unsigned index;
+    unsigned count;
+    std::vector<std::pair<const char*, const char*>> columns;
+};
+
+TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace)
+{
+    load(ConfigSpec{}, main_job_sample(), "texts_k1g.zept");
+    ASSERT_EQ(msgs.size(), 8u);
+    // Times: 1000 ticks at 100 MHz are 10 microseconds.
+    const Expected expected[] = {
+        {0, 1, {{"time_a", "0.000.010.000"}, {"time_r", "1000"}, {"ticks", ""}, {"opoint", "ZEPT"},
+                {"origin", "ZEPT Time"}, {"operation", "Time stamp"}, {"comment", ""}, {"symbol", ""}}},
+        {1, 1, {{"time_a", "0.000.010.200"}, {"time_r", "1020"}, {"ticks", "20"}, {"opoint", "CPU0"},
+                {"origin", "CPU0"}, {"operation", "IP"}, {"addr", "80000100"}, {"trace_state", "IP START"},
+                {"symbol", "main_loop"}, {"symbol_offset", "0"}}},
+        {2, 1, {{"time_r", "1050"}, {"ticks", "30"}, {"operation", "IP"}, {"addr", "80000102"},
+                {"trace_state", ""}, {"symbol", "main_loop"}, {"symbol_offset", "2"}}},
+        // Sideband 0x3FF of generation 1: master 15, sub-index 31, privileged.
+        {3, 1, {{"time_r", "1050"}, {"ticks", ""}, {"opoint", "SPB"}, {"origin", "M15.SC31"},
+                {"operation", "W8 SV"}, {"addr", "F0000010"}, {"data", "12"}, {"symbol", "counter"},
+                {"symbol_offset", "0"}, {"comment", ""}}},
+        // Two instructions; the last one is a call: the lines before it read "IP".
+        {4, 2, {{"time_r", "1100"}, {"ticks", "50"}, {"operation", "IP"}, {"addr", "80000106"},
+                {"symbol", "main_loop"}, {"symbol_offset", "6"}, {"trace_state", ""}}},
+        {5, 1, {{"operation", "W16 SV"}, {"addr", "F0000014"}, {"data", "3456"}, {"ticks", ""}}},
+        {6, 1, {{"opoint", ""}, {"operation", "IP ERR msg"},
+                {"comment", "ZEPT message fifo overrun in observation block (PTU)"}}},
+        {7, 1, {{"opoint", "ZEPT"}, {"operation", "EndOfTrace"}, {"comment", ""}}},
+    };
+    for (const Expected& e : expected) {
+        const Columns c = texts(msgs[e.index], ZEPTDL_MSO_BSCA, 0);
+        EXPECT_EQ(c.s.index, e.index);
+        EXPECT_EQ(c.count, e.count) << e.index;
+        for (const auto& [field, text] : e.columns)
+            EXPECT_EQ(c.get(field), text) << "message " << e.index << " " << field;
+    }
+
+    // The listing of message 4, line by line and whole.
+    Columns c = texts(msgs[4], ZEPTDL_MSO_BSCA, 1);
+    EXPECT_EQ(c.count, 1u);
+    EXPECT_EQ(c.get("addr"), "80000108");
+    EXPECT_EQ(c.get("operation"), "IP CALL");
+    EXPECT_EQ(c.get("symbol_offset"), "8");
+    EXPECT_EQ(c.get("comment").rfind("CALL", 0), 0u) << c.get("comment");
+    c = texts(msgs[4], ZEPTDL_MSO_BSCA, 2);
+    EXPECT_EQ(c.count, 1u);
+    EXPECT_EQ(c.get("addr"), "");
+    EXPECT_EQ(c.get("operation"), "");
+    c = texts(msgs[4], ZEPTDL_MSO_BSCMA, 0);
+    EXPECT_EQ(c.count, 2u);
+    EXPECT_EQ(c.get("addr"), "80000106\n80000108");
+    EXPECT_EQ(c.get("symbol"), "main_loop\nmain_loop");
+    EXPECT_EQ(c.get("symbol_offset"), "6\n8");
+    EXPECT_EQ(c.get("operation"), "IP CALL");
+}
+
+TEST_F(LibraryTexts, OptionBitsSwitchFieldsOff)
+{
+    load(ConfigSpec{}, main_job_sample(), "options_k1g.zept");
+    ASSERT_EQ(msgs.size(), 8u);
+    const zeptdl_msg_st& data = msgs[3];
+    const char* basic[] = {"time_a", "time_r", "opoint", "origin", "operation", "addr", "data"};
+    const char* tdr[] = {"tdr_msg", "tdr_addr", "tdr_len", "tdr_msg_head"};
+
+    Columns c = texts(data, 0);
+    EXPECT_EQ(c.count, 1u);
+    EXPECT_EQ(c.s.index, 3u);
+    for (const char* f : basic)
+        EXPECT_EQ(c.get(f), "") << f;
+    c = texts(data, ZEPTDL_MSO_BASIC);
+    for (const char* f : basic)
+        EXPECT_NE(c.get(f), "") << f;
+    EXPECT_EQ(c.get("symbol"), "");
+    EXPECT_EQ(c.get("comment"), "");
+    for (const char* f : tdr)
+        EXPECT_EQ(c.get(f), "") << f;
+    c = texts(data, ZEPTDL_MSO_SYMBOL);
+    EXPECT_EQ(c.get("symbol"), "counter");
+    EXPECT_EQ(c.get("operation"), "");
+    c = texts(data, ZEPTDL_MSO_TDR);
+    for (const char* f : tdr)
+        EXPECT_NE(c.get(f), "") << f;
+    EXPECT_EQ(c.get("operation"), "");
+
+    // Program trace without the comment: symbol of the last address, no listing.
+    c = texts(msgs[4], ZEPTDL_MSO_BS);
+    EXPECT_EQ(c.count, 1u);
+    EXPECT_EQ(c.get("addr"), "80000108");
+    EXPECT_EQ(c.get("symbol"), "main_loop");
+    EXPECT_EQ(c.get("symbol_offset"), "8");
+    EXPECT_EQ(c.get("comment"), "");
+}
+
+TEST_F(LibraryTexts, RefusalsAndRecordsWithoutAMessage)
+{
+    load(ConfigSpec{}, main_job_sample(), "refusals_k1g.zept");
+    zeptdl_msg_str_st out;
+    std::memset(&out, 0xAB, sizeof out);
+    const zeptdl_msg_str_st before = out;
+    EXPECT_EQ(lib().get_msg_str(nullptr, ZEPTDL_MSO_BSCMAT, 0, &out), 0u);
+    EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0);
+    EXPECT_EQ(lib().get_msg_str(&msgs[0], ZEPTDL_MSO_BSCMAT, 0, nullptr), 0u);
+
+    // A data record whose index has no message: the comment says so.
+    zeptdl_msg_st stale = msgs[3];
+    stale.index = 5000;
+    Columns c = texts(stale, ZEPTDL_MSO_BSC);
+    EXPECT_EQ(c.get("comment"), "ERROR no msg available");
+    EXPECT_EQ(c.get("operation"), "W8 SV");
+}
+
+TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
+{
+    struct Case {
+        ConfigSpec spec;
+        const char* name;
+        const char* sideband;
+        const char* origin;
+        const char* operation;
+    };
+    const Case cases[] = {
+        // Generation 2, sideband 0x3FF: master 15 (the HSM), sub-index 31, privileged.
+        {ConfigSpec{zept::zept_device_k2g_full, kQv2Fx}, "k2g.zept", "0x3FF", "HSM", "W32 SV"},
+        // Generation 3, master 9 (DMA1) with channel 7, virtual machine 2, protection set 3: a
+        // 19-bit sideband.
+        {ConfigSpec{zept::zept_device_k3g, kQv3Fx}, "k3g.zept", "0x341D2", "DMA1.C7 V2 P3", "W32 U"},
+        // Generation 3, master 31: a sideband without valid bits, so no master and no privilege.
+        {ConfigSpec{zept::zept_device_k3g, kQv3Fx}, "k3g_none.zept", "0x3FF", "", "W32"},
+    };
+    for (const Case& k : cases) {
+        ZeptSample s;
+        s.symbols_section = true;
+        s.data_symbols = {{0xF0000020, 8, "flags"}};
+        s.script = std::string("TSU_MCX.TSR b=100\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=") + k.sideband +
+                   " b=0xF0000024 d=0xCAFE size=4\neot\n";
+        load(k.spec, s, k.name);
+        const zeptdl_msg_st* data = nullptr;
+        for (const zeptdl_msg_st& m : msgs) {
+            if (m.msg_type == ZCTRL_MT_DATA)
+                data = &m;
+        }
+        ASSERT_NE(data, nullptr) << k.name;
+        const Columns c = texts(*data, ZEPTDL_MSO_BSC);
+        EXPECT_EQ(c.get("origin"), k.origin) << k.name;
+        EXPECT_EQ(c.get("operation"), k.operation) << k.name;
+        EXPECT_EQ(c.get("addr"), "F0000024") << k.name;
+        EXPECT_EQ(c.get("data"), "0000CAFE") << k.name;
+        EXPECT_EQ(c.get("symbol"), "flags") << k.name;
+        EXPECT_EQ(c.get("symbol_offset"), "4") << k.name;
+    }
+}
+
+TEST_F(LibraryTexts, ArtiEventsOfTaskAndRuntimeVariables)
+{
+    ZeptSample s;
+    s.symbols_section = true;
+    s.data_symbols = {{0x8FE00100, 4, "arti_os_trace"}, {0x8FE00104, 4, "arti_rte_trace"},
+                      {0x8FE00108, 4, "arti_rteapi_trace"}, {0x8FE00200, 4, "plain"}};
+    s.script = "PTU_TCX.IPA b=0x80000100\n"
+               "DTU_SPB.DTW b=0x8FE00100 d=0x00030105 size=4\n"
+               "DTU_SPB.DTW b=0xAFE00104 d=0x00012301 size=4\n"
+               "DTU_SPB.DTW b=0x8FE00108 d=0x00000A02 size=4\n"
+               "DTU_SPB.DTW b=0x8FE00100 d=0x00079002 size=4\n"
+               "DTU_SPB.DTW b=0x8FE00200 d=0x00030105 size=4\n"
+               "eot\n";
+    load(ConfigSpec{zept::zept_device_k2g_full, kQv2Fx}, s, "arti.zept");
+    std::vector<std::string> comments;
+    for (const zeptdl_msg_st& m : msgs) {
+        if (m.msg_type == ZCTRL_MT_DATA)
+            comments.push_back(texts(m, ZEPTDL_MSO_BSC).get("comment"));
+    }
+    const std::vector<std::string> expected = {"ARTI C5 T3 TASK_START", "ARTI C1 Runnable 291", "ARTI C2 RTEAPI 10",
+                                               "ARTI C2 T7 CAT2ISR_START", ""};
+    EXPECT_EQ(comments, expected);
+}
+
+}  // namespace
+}  // namespace zept_dl_test
