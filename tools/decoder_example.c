@@ -1,7 +1,8 @@
 /* Example program of the decoder interface: loads libzept_decoder.so the way a caller does (by
  * path, every function looked up by name), loads a .zept trace file and prints each decoded
- * message (index, relative time, observation point, message type and the fields of its type),
- * then the load's return code and the error counters.
+ * message as the text columns a trace viewer shows (index, absolute and relative time, observation
+ * point, operation, address, data, symbol with its offset, comment), a program-trace message with
+ * one further line per listed instruction, then the load's return code and the error counters.
  *
  *   zept_decoder_example [library path] [.zept trace file]
  *
@@ -29,6 +30,7 @@ struct decoder {
     zeptl_return_et (*zept_file_load)(const char*);
     int (*get_num_msg)(void);
     int (*get_msg)(int, zeptdl_msg_st*);
+    unsigned int (*get_msg_str)(const zeptdl_msg_st*, zeptdl_msg_str_option_et, unsigned int, zeptdl_msg_str_st*);
     const zeptdl_error_counter_st* (*get_error_counter)(void);
 };
 
@@ -47,65 +49,28 @@ static int bind(void* lib, struct decoder* d) {
     BIND(zept_file_load, "zeptdl_zept_file_load");
     BIND(get_num_msg, "zeptdl_get_num_msg");
     BIND(get_msg, "zeptdl_get_msg");
+    BIND(get_msg_str, "zeptdl_get_msg_str");
     BIND(get_error_counter, "zeptdl_get_error_counter");
     return d->lib_init && d->lib_version && d->get_error && d->zept_file_load && d->get_num_msg &&
-           d->get_msg && d->get_error_counter;
+           d->get_msg && d->get_msg_str && d->get_error_counter;
 }
 
-static const char* type_name(unsigned type) {
-    switch (type) {
-    case ZCTRL_MT_ENDOFTRACE: return "ENDOFTRACE";
-    case ZCTRL_MT_IFTG: return "IFTG";
-    case ZCTRL_MT_IGNORE: return "IGNORE";
-    case ZCTRL_MT_ERROR_MSG_FIFO: return "ERROR_MSG_FIFO";
-    case ZCTRL_MT_ERROR_MSG_FIFO_PTU: return "ERROR_MSG_FIFO_PTU";
-    case ZCTRL_MT_ERROR_MSG_OTHER: return "ERROR_MSG_OTHER";
-    case ZCTRL_MT_DATA: return "DATA";
-    case ZCTRL_MT_WATCH: return "WATCH";
-    case ZCTRL_MT_COUNTER: return "COUNTER";
-    case ZCTRL_MT_TIME: return "TIME";
-    case ZCTRL_MT_STATUS: return "STATUS";
-    case ZCTRL_MT_OTGB: return "OTGB";
-    case ZCTRL_MT_PTU: return "PTU";
-    default: return "UNKNOWN";
-    }
-}
-
-/* The fields of the message's type. */
-static void print_fields(const zeptdl_msg_st* m) {
-    switch (m->msg_type) {
-    case ZCTRL_MT_TIME:
-        printf("time=%" PRIu64 " tsa=%u", m->mt_time.time, m->mt_time.is_tsa);
-        break;
-    case ZCTRL_MT_DATA:
-        printf("%s", m->mt_data.r_not_w == 1 ? "read" : m->mt_data.r_not_w == 0 ? "write" : "access");
-        if (m->mt_data.addr_valid) printf(" addr=0x%08X", m->mt_data.addr);
-        printf(" data=0x%" PRIX64 " bytes=%u", m->mt_data.data, m->mt_data.num_bytes);
-        break;
-    case ZCTRL_MT_PTU:
-        printf("subtype=%u", m->mt_ptu.subtype);
-        if (m->mt_ptu.subtype == ZCTRL_MSTP_SEQUENCE)
-            printf(" first=0x%08X last=0x%08X", m->mt_ptu.mstp_sequence.first, m->mt_ptu.mstp_sequence.last);
-        else if (m->mt_ptu.subtype == ZCTRL_MSTP_CFT_CALL || m->mt_ptu.subtype == ZCTRL_MSTP_CFT_RET)
-            printf(" source=0x%08X target=0x%08X", m->mt_ptu.mstp_cft_call.source, m->mt_ptu.mstp_cft_call.target);
-        if (m->mt_ptu.start_of_trace) printf(" start_of_trace");
-        if (m->mt_ptu.end_of_trace) printf(" end_of_trace");
-        break;
-    case ZCTRL_MT_STATUS:
-        printf("value=0x%08X", m->mt_status.value);
-        break;
-    case ZCTRL_MT_WATCH:
-        printf("watchpoints=0x%08X", m->mt_watch.watchpoints);
-        break;
-    case ZCTRL_MT_COUNTER:
-        printf("counter=%u value=%" PRIu64, m->mt_counter.index, m->mt_counter.value);
-        break;
-    case ZCTRL_MT_OTGB:
-        printf("value=0x%" PRIX64, m->mt_otgb.data);
-        break;
-    default:
-        break;
-    }
+/* One row of texts: the message's columns, or (continued) a further listing line of it; trailing
+ * blanks are left out. */
+static void print_row(const zeptdl_msg_str_st* s, int continued) {
+    char row[1024];
+    int n;
+    if (continued)
+        n = snprintf(row, sizeof row, "%5s  %-13s %-6s %-6s %-9s %-8s %-8s ", "", "", "", "", s->operation, s->addr, "");
+    else
+        n = snprintf(row, sizeof row, "%5u  %-13s %-6s %-6s %-9s %-8s %-8s ", s->index, s->time_a, s->time_r,
+                     s->opoint, s->operation, s->addr, s->data);
+    if (n < 0 || (size_t)n >= sizeof row) n = (int)sizeof row - 1;
+    snprintf(row + n, sizeof row - (size_t)n, "%s%s%s%s%s", s->symbol, s->symbol_offset[0] != '\0' ? "+" : "",
+             s->symbol_offset, s->comment[0] != '\0' ? "  " : "", s->comment);
+    n = (int)strlen(row);
+    while (n > 0 && row[n - 1] == ' ') row[--n] = '\0';
+    printf("%s\n", row);
 }
 
 int main(int argc, char** argv) {
@@ -134,13 +99,18 @@ int main(int argc, char** argv) {
     const char* error = d.get_error();
     const int count = d.get_num_msg();
     printf("%s: %d messages\n", trace, count);
-    printf("index    time  opoint  type                fields\n");
+    printf("index  time_a        time_r point  operation addr     data     symbol  comment\n");
     for (int i = 0; i < count; ++i) {
         zeptdl_msg_st m;
         if (d.get_msg(i, &m) != i) break;
-        printf("%5u %7" PRId64 "  %6u  %-18s  ", m.index, m.time_r, m.opoint, type_name(m.msg_type));
-        print_fields(&m);
-        printf("\n");
+        /* Line 0 gives the number of listing lines; the others follow one call each. */
+        zeptdl_msg_str_st s;
+        const unsigned lines = d.get_msg_str(&m, ZEPTDL_MSO_BSC, 0, &s);
+        print_row(&s, 0);
+        for (unsigned line = 1; line < lines; ++line) {
+            d.get_msg_str(&m, ZEPTDL_MSO_BSC, line, &s);
+            print_row(&s, 1);
+        }
     }
     printf("return code 0x%X (%s)\n", (unsigned)rc, error != NULL ? error : "no error");
     const zeptdl_error_counter_st* c = d.get_error_counter();
