@@ -1,6 +1,9 @@
-// Message texts over a whole trace: every output message of a 2 MB generation-2 .zept file with
-// program and data trace, code and symbols rendered as zeptdl_get_msg_str renders it (all texts,
-// the multi-line form, line 0: program-trace comments with their whole listings).
+// Message texts over a whole trace: every output message of a .zept file with program and data
+// trace, code and symbols rendered as zeptdl_get_msg_str renders it (all texts, line 0:
+// program-trace comments with their whole listings). Two traces: the generated benchmark stream
+// (2 MB, generation 2; its program trace gives one-line listings) and, on generation 1, a script
+// of sequences over the sample's
+// code of 2 to 16 instructions each, with data writes and time counts between them.
 //
 // Reported: texts/s, messages, and the listing lines rendered per message.
 #include <benchmark/benchmark.h>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config_factory.h"
 #include "config_regs.h"
@@ -17,26 +21,55 @@
 #include "decoder/decoder_context.h"
 #include "decoder/message_text.h"
 #include "device_catalogue.h"
+#include "trace_encoder.h"
 #include "trace_stream.h"
 #include "zept_sample.h"
 
 namespace {
 
-constexpr uint32_t kDevice = 0x00205083;  // QV2Fx
+constexpr uint32_t kDevice = 0x00205083;   // QV2Fx: the generated stream
+constexpr uint32_t kDevice1 = 0x001E9083;  // QV1FxED: the script trace
 constexpr size_t kTraceBytes = 2u << 20;
 constexpr uint32_t kCodeStart = 0x80000000;
 constexpr uint32_t kCodeBytes = 1u << 20;
 
-// Writes and loads the sample once; true when it loaded.
-bool load_sample()
+// The script trace: sequences of 2 to 16 instructions (NOP and ADD pairs of 6 bytes), each
+// followed by a data write and a time count.
+std::vector<uint8_t> sequence_stream()
 {
-    static const bool loaded = [] {
+    std::string script;
+    for (uint32_t i = 0; i < 40000; ++i) {
+        // Each sequence starts below the previous one, as after a backward branch: an IP message
+        // then stands for its own instruction only.
+        const uint32_t at = kCodeStart + (39999u - i) * 24u;
+        const uint32_t pairs = 1 + i % 8;
+        script += "PTU_TCX.IPA b=" + std::to_string(at) + "\nPTU_TCX.IPI b=" + std::to_string(pairs * 6) +
+                  "\nDTU_SPB.DTW a=0x3FF b=" + std::to_string(0x70000000u + (i % 1000) * 0x10) +
+                  " d=0x12 size=4\ntime 7\n";
+    }
+    script += "eot\n";
+    zept::test::TdrEncoder encoder(kDevice1);
+    std::string error;
+    if (!encoder.add_script(script, &error))
+        std::fprintf(stderr, "cannot encode the script: %s\n", error.c_str());
+    return encoder.bytes();
+}
+
+// Writes and loads a sample (0: the generated stream, 1: the script trace) when it is not the
+// one loaded; true when it loaded.
+bool load_sample(int which)
+{
+    static int loaded_sample = -1;
+    if (loaded_sample == which)
+        return true;
+    loaded_sample = -1;
+    const bool ok = [which] {
         const std::string path =
             (std::filesystem::temp_directory_path() / ("bench_message_texts_" + std::to_string(getpid()) + ".zept"))
                 .string();
         zeptl_zeptc_st empty{};
-        empty.zept_device = zept::zept_device_k2g_full;
-        empty.device_type = kDevice;
+        empty.zept_device = which == 0 ? zept::zept_device_k2g_full : zept::zept_device_k1g_full;
+        empty.device_type = which == 0 ? kDevice : kDevice1;
         empty.vsi = 1500;
         zept::apply_zeptc(empty);
         zept::CZeptConfigRegs& regs = *zept::g_config_regs;
@@ -57,7 +90,7 @@ bool load_sample()
             s.code.push_back({kCodeStart + 0x20000000 + a + 2, 0x0000000B, 4});
         }
         s.form = zept::test::SampleDataForm::tdr;
-        s.stream = zept::test::make_trace_stream(kDevice, kTraceBytes).bytes;
+        s.stream = which == 0 ? zept::test::make_trace_stream(kDevice, kTraceBytes).bytes : sequence_stream();
         std::string error;
         if (!zept::test::write_zept_sample_file(path, regs, s, &error)) {
             std::fprintf(stderr, "cannot write the sample: %s\n", error.c_str());
@@ -72,7 +105,9 @@ bool load_sample()
         zept::g_arti_context.refresh();
         return result == 0;
     }();
-    return loaded;
+    if (ok)
+        loaded_sample = which;
+    return ok;
 }
 
 void tdr_columns(void*, uint32_t index, zept::RawHeaderColumns& out)
@@ -82,7 +117,7 @@ void tdr_columns(void*, uint32_t index, zept::RawHeaderColumns& out)
 
 void BM_TextsOfAWholeTrace(benchmark::State& state)
 {
-    if (!load_sample()) {
+    if (!load_sample(static_cast<int>(state.range(1)))) {
         state.SkipWithError("the load failed");
         return;
     }
@@ -107,9 +142,12 @@ void BM_TextsOfAWholeTrace(benchmark::State& state)
     state.counters["lines/msg"] = static_cast<double>(lines) / (static_cast<double>(n) * state.iterations());
 }
 BENCHMARK(BM_TextsOfAWholeTrace)
-    ->Arg(ZEPTDL_MSO_BSCM)
-    ->Arg(ZEPTDL_MSO_BSC)
-    ->Arg(ZEPTDL_MSO_BASIC)
+    ->Args({ZEPTDL_MSO_BSCM, 0})
+    ->Args({ZEPTDL_MSO_BSC, 0})
+    ->Args({ZEPTDL_MSO_BASIC, 0})
+    ->Args({ZEPTDL_MSO_BSCM, 1})
+    ->Args({ZEPTDL_MSO_BSC, 1})
+    ->Args({ZEPTDL_MSO_BASIC, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
