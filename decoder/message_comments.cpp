@@ -78,8 +78,8 @@ void MessageList::format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_
         if (time_delta_seen_)
             PUT(rec.ticks, "%u", m.time_delta);
         if (const char* name = function_name(f); name != nullptr) {
-            PUT(rec.symbol, "%s", name);
-            PUT(rec.symbol_offset, "%X", f.function_offset);
+            copy_text(rec.symbol, sizeof rec.symbol, name);
+            put_hex(rec.symbol_offset, f.function_offset, false);
         }
         const bool wanted = line_count != nullptr;
         if (m.msg_class == class_cpu_program && m.msg_kind <= kind_ip_return) {

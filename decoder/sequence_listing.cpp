@@ -45,7 +45,7 @@ void MessageList::list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t
     // Line 0: where the call or return was made.
     if (!l.begin_line())
         return;
-    put_line(l, Listing::address, "%s", rec.address);
+    copy_text(l.line_text(Listing::address), Listing::line_size, rec.address);
     bool named = false;
     if (code_ != nullptr) {
         CodeSymbol symbol{};
@@ -54,28 +54,28 @@ void MessageList::list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t
         if (c != 0) {
             code_->get_code_symbol(core, c, 4, symbol, &code, nullptr);
             if (symbol.name != nullptr) {
-                put_line(l, Listing::symbol, "%s", symbol.name);
-                put_line(l, Listing::offset, "%X", c - symbol.start);
+                copy_text(l.line_text(Listing::symbol), Listing::line_size, symbol.name);
+                put_hex(l.line_text(Listing::offset), c - symbol.start, false);
                 named = true;
             }
             if (symbol.flags & code_symbol_has_code) {
                 const char* text = "";
                 classifier_->disassemble(code, text);
-                put_line(l, Listing::comment, "%s", text);
+                copy_text(l.line_text(Listing::comment), Listing::line_size, text);
             }
         } else if (m.msg_kind == kind_ip_call || m.msg_kind == kind_ip_return) {
             const uint32_t a = m.value_b - 2;
             code_->get_code_symbol(core, a, 2, symbol, nullptr, nullptr);
             if (symbol.name != nullptr) {
-                put_line(l, Listing::symbol, "%s", symbol.name);
-                put_line(l, Listing::offset, "%X", a - symbol.start);
+                copy_text(l.line_text(Listing::symbol), Listing::line_size, symbol.name);
+                put_hex(l.line_text(Listing::offset), a - symbol.start, false);
                 named = true;
             }
         }
     }
     if (!named) {
-        put_line(l, Listing::symbol, "%s", rec.symbol);
-        put_line(l, Listing::offset, "%s", rec.symbol_offset);
+        copy_text(l.line_text(Listing::symbol), Listing::line_size, rec.symbol);
+        copy_text(l.line_text(Listing::offset), Listing::line_size, rec.symbol_offset);
     }
     l.end_line();
 
@@ -83,14 +83,14 @@ void MessageList::list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t
     if (!l.begin_line())
         return;
     if (t != 0) {
-        put_line(l, Listing::address, "%8.8X", t);
+        put_hex(l.line_text(Listing::address), t, true);
         CodeSymbol symbol{};
         uint64_t code = 0;
         if (code_ != nullptr)
             code_->get_code_symbol(core, t, 4, symbol, &code, nullptr);
         if (symbol.name != nullptr) {
-            put_line(l, Listing::symbol, "%s", symbol.name);
-            put_line(l, Listing::offset, "%X", t - symbol.start);
+            copy_text(l.line_text(Listing::symbol), Listing::line_size, symbol.name);
+            put_hex(l.line_text(Listing::offset), t - symbol.start, false);
         }
         if (symbol.flags & code_symbol_has_code) {
             const char* text = "";
@@ -129,10 +129,10 @@ void MessageList::list_sequence_lines(uint32_t r, uint32_t first, uint32_t last)
         const uint32_t off = a - symbol.start;
         const uint32_t before = a;
         if (symbol.flags & code_symbol_has_code) {
-            put_line(l, Listing::address, "%8.8X", a);
+            put_hex(l.line_text(Listing::address), a, true);
             const char* text = "";
             const int s = classifier_->disassemble(code, text);
-            put_line(l, Listing::comment, "%s", text);
+            copy_text(l.line_text(Listing::comment), Listing::line_size, text);
             const uint64_t mask = s == 2 ? 0xFFFFu : 0xFFFFFFFFu;
             if (((code ^ provider) & mask) != 0) {
                 const uint32_t w = static_cast<uint32_t>(code);
@@ -151,12 +151,12 @@ void MessageList::list_sequence_lines(uint32_t r, uint32_t first, uint32_t last)
             a = last;
             continue;
         } else {
-            put_line(l, Listing::address, "%8.8X", a);
+            put_hex(l.line_text(Listing::address), a, true);
             a = last + 1;
         }
         if (symbol.name != nullptr) {
-            put_line(l, Listing::symbol, "%s", symbol.name);
-            put_line(l, Listing::offset, "%X", off);
+            copy_text(l.line_text(Listing::symbol), Listing::line_size, symbol.name);
+            put_hex(l.line_text(Listing::offset), off, false);
         }
         // An address that wrapped past the top of the address space ends the sequence.
         if (a <= before)
