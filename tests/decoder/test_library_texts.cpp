@@ -260,5 +260,52 @@ TEST_F(LibraryTexts, ArtiEventsOfTaskAndRuntimeVariables)
     EXPECT_EQ(comments, expected);
 }
 
+TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
+{
+    struct Case {
+        ConfigSpec spec;
+        const char* name;
+    };
+    // Generation 1 as TDR, generation 3 as QBRX blocks.
+    const Case cases[] = {
+        {ConfigSpec{}, "ptu_k1g.zept"},
+        {ConfigSpec{zept::zept_device_k3g, kQv3Fx}, "ptu_k3g.zept"},
+    };
+    for (const Case& k : cases) {
+        ZeptSample s = main_job_sample();
+        s.script = "TSU_MCX.TSR b=1000\ntime 20\nPTU_TCX.IPA b=0x80000100\ntime 30\nPTU_TCX.IPI b=6\n"
+                   "time 50\nPTU_TCX.IPI b=4\neot\n";
+        load(k.spec, s, k.name);
+        std::vector<const zeptdl_msg_st*> ptu;
+        for (const zeptdl_msg_st& m : msgs) {
+            if (m.msg_type == ZCTRL_MT_PTU)
+                ptu.push_back(&m);
+        }
+        ASSERT_EQ(ptu.size(), 3u) << k.name;
+        // The IP at the loop's start: its NOP, the start of the trace, 20 ticks after the stamp.
+        Columns c = texts(*ptu[0], ZEPTDL_MSO_BSCA, 0);
+        EXPECT_EQ(c.count, 1u) << k.name;
+        EXPECT_EQ(c.get("opoint"), "CPU0") << k.name;
+        EXPECT_EQ(c.get("operation"), "IP") << k.name;
+        EXPECT_EQ(c.get("addr"), "80000100") << k.name;
+        EXPECT_EQ(c.get("symbol"), "main_loop") << k.name;
+        EXPECT_EQ(c.get("symbol_offset"), "0") << k.name;
+        EXPECT_EQ(c.get("comment"), "NOP") << k.name;
+        EXPECT_EQ(c.get("trace_state"), "IP START") << k.name;
+        EXPECT_EQ(c.get("time_r"), "1020") << k.name;
+        EXPECT_EQ(c.get("time_a"), "0.000.010.200") << k.name;
+        EXPECT_EQ(c.get("ticks"), "20") << k.name;
+        // The NOP at 0x106 and the call at 0x108 (a listing of two lines).
+        c = texts(*ptu[2], ZEPTDL_MSO_BSCMA, 0);
+        EXPECT_EQ(c.count, 2u) << k.name;
+        EXPECT_EQ(c.get("addr"), "80000106\n80000108") << k.name;
+        EXPECT_EQ(c.get("symbol_offset"), "6\n8") << k.name;
+        EXPECT_EQ(c.get("operation"), "IP CALL") << k.name;
+        EXPECT_EQ(c.get("comment").rfind("NOP\nCALL", 0), 0u) << k.name << ": " << c.get("comment");
+        EXPECT_EQ(c.get("time_r"), "1100") << k.name;
+        EXPECT_EQ(c.get("ticks"), "50") << k.name;
+    }
+}
+
 }  // namespace
 }  // namespace zept_dl_test
