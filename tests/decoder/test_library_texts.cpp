@@ -260,6 +260,28 @@ TEST_F(LibraryTexts, ArtiEventsOfTaskAndRuntimeVariables)
     EXPECT_EQ(comments, expected);
 }
 
+TEST_F(LibraryTexts, WatchAndBusStatusTexts)
+{
+    ZeptSample s = main_job_sample();
+    s.script = "DCU_SPB.DST b=0x33F\nWTU_SPB.WPS b=3\nWTU_SPB.WPM b=0x05\neot\n";
+    load(ConfigSpec{}, s, "watch_k1g.zept");
+    std::vector<std::vector<std::string>> rows;
+    for (const zeptdl_msg_st& m : msgs) {
+        const Columns c = texts(m, ZEPTDL_MSO_BSC);
+        rows.push_back({c.get("opoint"), c.get("origin"), c.get("operation"), c.get("data"), c.get("comment")});
+    }
+    // Generation 1: the bus status word in four digits with its bits named; watchpoint 3 of the
+    // SPB, which the configuration describes without a name (so its number alone); watchpoints 0
+    // and 2 at once.
+    const std::vector<std::vector<std::string>> expected = {
+        {"SPB", "SPB", "STATE", "033F", "EI=1 SAFEEI=1 SYSRST APPRST ERR RTY SLEEP SUS"},
+        {"SPB", "SPB", "Watch 3", "", ""},
+        {"SPB", "SPB", "Watch multi 05", "", ""},
+        {"ZEPT", "ZEPT", "EndOfTrace", "", ""},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
 TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
 {
     struct Case {
