@@ -4,6 +4,9 @@
 // generation, without ELF files. The stream is decoded once; each iteration post-processes the
 // same raw messages with a reset, as a single decoding does.
 //
+// Each CPU block of the device traces a core (cores 0, 1, ...), as a configuration of program
+// trace on every block does.
+//
 // Reported: messages/s (raw messages post-processed), and ptu_with_address, the share of program-
 // trace messages that got an instruction address (so that the figure is known to include the
 // walks over code).
@@ -29,6 +32,10 @@ void BM_PostProcess(benchmark::State& state, uint32_t device)
 {
     Config config;
     config.init_device(device);
+    // Every CPU block traces a core's program flow, so that the stream's program-trace messages
+    // belong to a traced core on every generation.
+    for (uint32_t b = 0; b < config.num_cpu_blocks(); ++b)
+        config.setup_opoint(192 + b);
     static ProgramImage image;
     image.set_device(device, nullptr);
     ProgramImageCode code(image);
