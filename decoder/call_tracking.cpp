@@ -15,7 +15,6 @@ constexpr uint8_t kind_ip_call = 50;
 constexpr uint8_t kind_ip_return = 53;
 constexpr uint8_t kind_ip_increment = 52;
 constexpr uint8_t kind_status = 176;
-constexpr uint8_t class_cpu = 192;
 
 }  // namespace
 
@@ -77,7 +76,6 @@ void MessageList::mark_cft_record(uint32_t k, uint32_t j)
 void MessageList::track_calls(uint32_t k)
 {
     const OpointSlot& slot = opoint_slots_[k];
-    const uint8_t p = slot.opoint;
     if (!first_of_opoint(k))
         return;
     // One WCED mark since the last reset (on any core tracked so far) keeps depths off.
@@ -86,10 +84,9 @@ void MessageList::track_calls(uint32_t k)
     cs.bottom = CallStack::start;
     cs.top = CallStack::start;
     cs.stopped = 0;
-    for (uint32_t j = 0; j < raw_count_; ++j) {
+    for (const uint32_t* it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
+        const uint32_t j = *it;
         const RawMessage& m = raw_[j];
-        if (m.msg_class != class_cpu || m.source != p)
-            continue;
         if (slot.cft_on)
             mark_cft_record(k, j);
         if (!may_run)
@@ -121,10 +118,9 @@ void MessageList::track_calls(uint32_t k)
     cs.min_depth = CallStack::start;
     cs.isr_depth = 0;
     bool isr = false;
-    for (uint32_t j = 0; j < raw_count_; ++j) {
+    for (const uint32_t* it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
+        const uint32_t j = *it;
         const RawMessage& m = raw_[j];
-        if (m.msg_class != class_cpu || m.source != p)
-            continue;
         FlowRecord& f = flow_[j];
         if (m.msg_kind == kind_status) {
             if (!isr && (f.flags & FLOW_IN_ISR)) {

@@ -2,6 +2,8 @@
 // ended the reported sequence, the sequence's first address, the flow type and target of that
 // instruction and the covering function, worked out from the traced program's code; defects
 // become the error marks WCED, EDEM and EIAA.
+#include <algorithm>
+
 #include "message_list.h"
 
 namespace zept {
@@ -17,7 +19,6 @@ constexpr uint8_t kind_ip_end = 51;
 constexpr uint8_t kind_ip_increment = 52;
 constexpr uint8_t kind_ip_return = 53;
 constexpr uint8_t kind_status = 176;
-constexpr uint8_t class_cpu = 192;
 
 }  // namespace
 
@@ -28,11 +29,6 @@ bool is_debug_instruction(uint32_t w, bool only_low)
     if ((w & 0x0FC000FFu) == 0x0100000Du)
         return true;
     return !only_low && (w & 0x8000u) != 0 && (w & 0xF0FF0000u) == 0xA0000000u;
-}
-
-bool MessageList::is_ptu_record(uint32_t j, uint8_t opoint) const
-{
-    return raw_[j].msg_class == class_cpu && raw_[j].source == opoint;
 }
 
 bool MessageList::first_of_opoint(uint32_t k) const
@@ -72,16 +68,16 @@ int MessageList::decode(uint64_t code, int& type, int& offset, bool& absolute, b
 void MessageList::reconstruct_core_flow(uint32_t k)
 {
     OpointSlot& slot = opoint_slots_[k];
-    const uint8_t p = slot.opoint;
     if (!first_of_opoint(k))
         return;
     int state = 0;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and its increment
     uint32_t brom_starts = 0;
     int64_t candidate = -1;
     bool isr = false;
-    for (uint32_t j = 0; j < raw_count_; ++j) {
-        if (!is_ptu_record(j, p))
-            continue;
+    const uint32_t* const begin = core_records_begin(k);
+    const uint32_t* const end = core_records_end(k);
+    for (const uint32_t* it = begin; it != end; ++it) {
+        const uint32_t j = *it;
         const RawMessage& m = raw_[j];
         FlowRecord& f = flow_[j];
         const uint8_t kind = m.msg_kind;
@@ -120,9 +116,9 @@ void MessageList::reconstruct_core_flow(uint32_t k)
         if (isr)
             f.flags |= FLOW_IN_ISR;
     }
-    for (uint32_t j = 0; j < raw_count_; ++j) {
-        if (is_ptu_record(j, p) && flow_[j].error_mark != 0)
-            count_flow_error(j);
+    for (const uint32_t* it = begin; it != end; ++it) {
+        if (flow_[*it].error_mark != 0)
+            count_flow_error(*it);
     }
 }
 
@@ -466,20 +462,16 @@ void MessageList::hide_empty_increments(uint32_t k)
     if (slot.cft_on)
         return;
     const uint32_t from = static_cast<uint32_t>(slot.first_index);
-    const uint8_t p = slot.opoint;
-    for (uint32_t j = from; j < raw_count_; ++j) {
-        if (!is_ptu_record(j, p) || raw_[j].msg_kind != kind_status)
+    const uint32_t* const begin = core_records_begin(k);
+    const uint32_t* const end = core_records_end(k);
+    for (const uint32_t* it = std::lower_bound(begin, end, from); it != end; ++it) {
+        const uint32_t j = *it;
+        if (raw_[j].msg_kind != kind_status || it == begin)
             continue;
-        // The nearest earlier message of the core among the nine before the status message.
-        int64_t e = -1;
-        for (uint32_t t = j; t > 0 && j - t < 9;) {
-            --t;
-            if (is_ptu_record(t, p)) {
-                e = t;
-                break;
-            }
-        }
-        if (e < 0)
+        // The nearest earlier message of the core, if it is among the nine before the status
+        // message.
+        const uint32_t e = it[-1];
+        if (j - e > 9)
             continue;
         FlowRecord& found = flow_[e];
         if (raw_[e].msg_kind != kind_ip_increment || raw_[e].value_b != 0 || found.related < 0)

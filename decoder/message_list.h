@@ -175,6 +175,7 @@ private:
     void order_by_time();
     void trace_marker_pass();
     void data_address_pass();
+    void index_core_records();
 
     // ----- program-flow reconstruction (flow_reconstruction.cpp) -----
     // Result of one code look-up of a reconstruction step.
@@ -184,6 +185,9 @@ private:
         uint64_t provider_code;
         void clear() { *this = Lookup{}; }
     };
+    // Raw indices of core k's program-trace records (class 192 of the slot's point), in raw order.
+    const uint32_t* core_records_begin(uint32_t k) const { return core_records_.get() + core_begin_[k]; }
+    const uint32_t* core_records_end(uint32_t k) const { return core_records_.get() + core_begin_[k + 1]; }
     void reconstruct_core_flow(uint32_t k);
     void reconstruct_ptu_message(uint32_t k, uint32_t j);
     bool fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l);
@@ -199,7 +203,6 @@ private:
     void code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l);
     bool read_code(uint32_t k, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code);
     int decode(uint64_t code, int& type, int& offset, bool& absolute, bool& is_flow);
-    bool is_ptu_record(uint32_t j, uint8_t opoint) const;
     bool first_of_opoint(uint32_t k) const;
 
     // ----- call and status tracking (call_tracking.cpp) -----
@@ -260,6 +263,12 @@ private:
     std::unique_ptr<RawMessage[]> raw_;
     std::unique_ptr<FlowRecord[]> flow_;
     std::unique_ptr<uint32_t[]> output_order_;
+    // Raw indices of every traced core's records, core after core (core k's from core_begin_[k] to
+    // core_begin_[k + 1]; flow_capacity_ + 1 places), built at the start of each post-processing
+    // run: the per-core passes walk these instead of the whole raw array. Ordering by time uses the
+    // array as scratch afterwards.
+    std::unique_ptr<uint32_t[]> core_records_;
+    uint32_t core_begin_[opoint_slot_count + 1] = {};
     uint32_t raw_count_ = 0;
     uint32_t output_count_ = 0;
     uint32_t raw_capacity_ = 0;

@@ -344,6 +344,12 @@ int MessageList::csa_burst_member(uint32_t j, CsaBurst& burst) const
 void MessageList::detect_context_saves()
 {
     for (uint32_t i = 0; i < raw_count_;) {
+        // Only the data units of a core make bursts.
+        const uint8_t c = raw_[i].msg_class;
+        if (c != class_cpu_data_0 && c != class_cpu_data_1) {
+            ++i;
+            continue;
+        }
         CsaBurst burst;
         if (!csa_burst_start(i, burst)) {
             ++i;

@@ -10,6 +10,12 @@
 
 namespace zept {
 
+namespace {
+
+constexpr uint8_t class_cpu = 192;  // program-trace and status records of a core
+
+}  // namespace
+
 void MessageList::post_process(bool post_processing, uint32_t& output_count, bool setup)
 {
     post_processing_ = post_processing ? 1 : 0;
@@ -28,6 +34,7 @@ void MessageList::post_process(bool post_processing, uint32_t& output_count, boo
 
     if (setup)
         reset_running_state();
+    index_core_records();
     count_pass();
     time_pass();
     link_status_messages();
@@ -81,6 +88,37 @@ void MessageList::reset_running_state()
         channel_count_[c] = 0;
         channel_first_[c] = -1;
         channel_first_time_stamp_[c] = -1;
+    }
+}
+
+void MessageList::index_core_records()
+{
+    // Each observation point's records go to the first slot that traces it (a later slot of the
+    // same point is skipped by the per-core passes). Records of no slot count under slot 16, whose
+    // single place (past the last record) is written again and again: the loops have no branch on
+    // the record, whose class and source vary from record to record.
+    constexpr uint8_t none = opoint_slot_count;
+    uint8_t slot_of[256];
+    std::memset(slot_of, none, sizeof slot_of);
+    for (uint32_t k = 0; k < opoint_slot_count; ++k) {
+        const uint8_t p = opoint_slots_[k].opoint;
+        if (p != 0 && slot_of[p] == none)
+            slot_of[p] = static_cast<uint8_t>(k);
+    }
+    uint32_t next[opoint_slot_count + 2] = {};
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        ++next[(m.msg_class == class_cpu ? slot_of[m.source] : none) + 1];
+    }
+    for (uint32_t k = 0; k < opoint_slot_count; ++k)
+        next[k + 1] += next[k];
+    std::memcpy(core_begin_, next, sizeof core_begin_);
+    next[none] = raw_count_;
+    for (uint32_t j = 0; j < raw_count_; ++j) {
+        const RawMessage& m = raw_[j];
+        const uint8_t k = m.msg_class == class_cpu ? slot_of[m.source] : none;
+        core_records_[next[k]] = j;
+        next[k] += k != none;
     }
 }
 
@@ -160,8 +198,31 @@ void MessageList::order_by_time()
     // interleave by time.
     if (cpu_block_count_ <= 4)
         return;
-    std::sort(output_order_.get(), output_order_.get() + output_count_,
-              TimeOrder<FlowRecord>(raw_.get(), flow_.get()));
+    const TimeOrder<FlowRecord> order(raw_.get(), flow_.get());
+    uint32_t* const out = output_order_.get();
+    const uint32_t n = output_count_;
+    // The output list is in raw order. A stream's times mostly rise, and then its messages are
+    // already in time order among themselves: the two streams are merged. Otherwise (a time line
+    // restarted, or a record of another channel) the whole list is sorted.
+    uint32_t* const scratch = core_records_.get();
+    uint32_t n0 = 0;
+    bool two_streams = true;
+    for (uint32_t i = 0; i < n && two_streams; ++i) {
+        const uint8_t c = raw_[out[i]].channel;
+        n0 += c == 0;
+        two_streams = c <= 1;
+    }
+    if (two_streams) {
+        uint32_t* s0 = scratch;
+        uint32_t* s1 = scratch + n0;
+        for (uint32_t i = 0; i < n; ++i)
+            *(raw_[out[i]].channel == 0 ? s0++ : s1++) = out[i];
+        if (std::is_sorted(scratch, scratch + n0, order) && std::is_sorted(scratch + n0, scratch + n, order)) {
+            std::merge(scratch, scratch + n0, scratch + n0, scratch + n, out, order);
+            return;
+        }
+    }
+    std::sort(out, out + n, order);
 }
 
 void MessageList::trace_marker_pass()

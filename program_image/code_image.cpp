@@ -1,6 +1,7 @@
 #include "code_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,9 @@
 #include "memory_map.h"
 
 namespace zept {
+
+// Codes hold the bytes in memory order from the low byte up, as a little-endian load gives them.
+static_assert(std::endian::native == std::endian::little);
 
 CodeImage::~CodeImage()
 {
@@ -96,6 +100,17 @@ bool CodeImage::read(uint8_t core, uint32_t address, uint8_t length, uint64_t* c
     if (e < length) {
         first = length - e;
         second = e;
+    }
+    // The common case, a read inside one line that is held: one load of the eight bytes from the
+    // read's start (all inside the line), the bytes past the length masked off.
+    const uint32_t o = t & 0xFFFF;
+    Page* const held = second == 0 ? page(t >> 16) : nullptr;
+    if (held != nullptr && (held->flags[o / code_line_size] & LINE_VALID) && o % code_line_size <= code_line_size - 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, held->bytes + o, 8);
+        *code = length == 8 ? w : w & ((uint64_t{1} << (8 * length)) - 1);
+        held->flags[o / code_line_size] |= LINE_USED;
+        return true;
     }
     bool ok = true;
     // A read of 0 bytes still asks for the line (and fetches it), so it tells whether the line is there.

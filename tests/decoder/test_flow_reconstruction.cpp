@@ -141,6 +141,46 @@ TEST_F(FlowTest, FifoOverrunHidesTheNextIpAndItsIncrement)
     EXPECT_EQ(list.get_error_counter()->etfop, 1u);
 }
 
+// A status message hides the empty increment (and an IP it only repeats) that is the core's
+// nearest earlier message among the nine before the status message.
+TEST_F(FlowTest, StatusHidesTheEmptyIncrementBeforeIt)
+{
+    code.put(T, {nop16(), nop16(), nop16(), nop16()});
+    const RawMessage ip = rec(192, 49, 192, T);
+    const RawMessage empty = rec(192, 52, 192, 0);
+    const RawMessage status = rec(192, 176, 192, 0x10);
+    const RawMessage other_unit = rec(160, 131, 176, 0x1000);
+    const RawMessage other_core = rec(192, 52, 193, 0);
+    struct Case {
+        const char* name;
+        std::vector<RawMessage> records;
+        std::vector<uint32_t> hidden;  // raw indices of the hidden program-trace records
+    };
+    auto with_gap = [&](uint32_t n, const RawMessage& filler) {
+        std::vector<RawMessage> r = {ip, empty};
+        r.insert(r.end(), n, filler);
+        r.push_back(status);
+        return r;
+    };
+    const std::vector<Case> cases = {
+        {"after an IP: both", {ip, empty, status}, {0, 1}},
+        {"after an increment: the empty one", {ip, rec(192, 52, 192, 4), empty, status}, {2}},
+        {"eight records between", with_gap(8, other_unit), {0, 1}},
+        {"nine records between", with_gap(9, other_unit), {}},
+        {"other cores' records between", with_gap(8, other_core), {0, 1}},
+        {"an increment that is not empty", {ip, rec(192, 52, 192, 4), status}, {}},
+    };
+    for (const Case& c : cases) {
+        run_raw(config, c.records);
+        std::vector<uint32_t> hidden;
+        for (uint32_t j = 0; j < list.raw_count(); ++j) {
+            if (raw(j).source == 192 && raw(j).msg_kind != 176 && (flow(j).flags & FLOW_HIDDEN))
+                hidden.push_back(j);
+        }
+        EXPECT_EQ(hidden, c.hidden) << c.name;
+    }
+}
+
 TEST_F(FlowTest, DeviceCodeDifferingFromTheElfFile)
 {
     code.put(T, {nop16(), nop16(), nop16()}, true);

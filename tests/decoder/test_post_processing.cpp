@@ -2,7 +2,11 @@
 // counters across continuous buffers, the data-address hand-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "list_fixture.h"
+#include "trace_decoding/time_order.h"
 
 namespace zept::test {
 namespace {
@@ -82,6 +86,46 @@ TEST_F(PostProcessingTest, EqualTimesOrderByChannelThenRawIndex)
     TestConfigK3g small(dev_k3g_small);  // at most four CPU blocks: raw order stays
     run_raw(small, {data(5, 1), data(5, 0), data(0, 1), data(0, 0), data(1, 1)});
     EXPECT_EQ(output(), (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(PostProcessingTest, StreamWhoseTimeLineRestartsIsStillOrderedByTime)
+{
+    TestConfigK3g config;
+    // Channel 0 restarts its time line (TSA) after time 100; channel 1 rises.
+    // Times: 100 (ch 0), 1 (ch 1), 0 (ch 0), 3 (ch 0), 5 (ch 1).
+    run_raw(config, {data(100), data(1, 1), rec(17, 17, 16, 0x55, 7), data(3), data(4, 1)});
+    ASSERT_TRUE(list.times_complete());
+    EXPECT_EQ(output(), (std::vector<uint32_t>{2, 1, 3, 4, 0}));
+}
+
+// Random two-stream buffers, with and without restarted time lines and equal times: the output is
+// every shown record once, in time order (time, then channel, then raw index).
+TEST_F(PostProcessingTest, RandomStreamsComeOutInTimeOrder)
+{
+    TestConfigK3g config;
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        const bool restarts = round % 2 == 1;
+        std::vector<RawMessage> r = {data(1, static_cast<uint8_t>(rng() % 2))};  // times are known
+        const uint32_t n = 1 + rng() % 60;
+        for (uint32_t j = 1; j < n; ++j) {
+            const uint8_t channel = static_cast<uint8_t>(rng() % 2);
+            if (restarts && rng() % 10 == 0)
+                r.push_back(rec(17, 17, 16, 0x55, rng() % 3, channel));
+            else
+                r.push_back(data(rng() % 3, channel));
+        }
+        run_raw(config, r);
+        ASSERT_TRUE(list.times_complete());
+        std::vector<uint32_t> out = output();
+        ASSERT_EQ(out.size(), n);
+        const TimeOrder<FlowRecord> order(list.raw(), list.flow());
+        for (size_t i = 1; i < out.size(); ++i)
+            ASSERT_LT(order.compare(out[i - 1], out[i]), 0) << "round " << round << " at " << i;
+        std::sort(out.begin(), out.end());
+        for (uint32_t j = 0; j < n; ++j)
+            ASSERT_EQ(out[j], j) << "round " << round;
+    }
 }
 
 TEST_F(PostProcessingTest, CountersAccumulateAcrossContinuousBuffers)

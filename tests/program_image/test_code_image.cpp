@@ -203,5 +203,33 @@ TEST(CodeImage, ConstructionAllocatesNothing)
     EXPECT_FALSE(image.read(0, 0, 4, &code));
 }
 
+// Reads of every length at every offset of stored lines: inside a line, across two lines and
+// across two pages; a read that reaches a line that is not there fails.
+TEST(CodeImage, ReadsOfEveryLengthAndOffsetOfStoredLines)
+{
+    CodeImage image;
+    auto byte_at = [](uint32_t a) { return static_cast<uint8_t>(a * 7 + (a >> 8) + 3); };
+    const uint32_t first = 0x7000FFC0, end = 0x70010020;  // three lines, the third in the next page
+    for (uint32_t line = first; line < end; line += 32) {
+        uint8_t bytes[32];
+        for (uint32_t i = 0; i < 32; ++i)
+            bytes[i] = byte_at(line + i);
+        image.store_line(line, bytes);
+    }
+    for (uint32_t a = first; a < end; ++a) {
+        for (uint8_t length = 0; length <= 8; ++length) {
+            uint64_t expected = 0;
+            for (uint32_t i = length; i-- > 0;)
+                expected = (expected << 8) | (a + i < end ? byte_at(a + i) : 0);
+            uint64_t code = 0xDEAD;
+            const bool ok = image.read(0, a, length, &code);
+            EXPECT_EQ(ok, a + length <= end) << std::hex << a << " length " << int{length};
+            if (ok) {
+                EXPECT_EQ(code, expected) << std::hex << a << " length " << int{length};
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zept
