@@ -291,10 +291,8 @@ void MessageList::ensure_flow_capacity()
     const uint32_t capacity = std::max(raw_count_, min_message_capacity);
     flow_.reset();
     output_order_.reset();
-    core_records_.reset();
     flow_.reset(new FlowRecord[capacity]);
-    output_order_.reset(new uint32_t[capacity]);
-    core_records_.reset(new uint32_t[capacity + 1]);  // one more place for records of no core
+    output_order_.reset(new uint32_t[capacity + 1]);  // one more place for records of no core
     flow_capacity_ = capacity;
 }
 

@@ -186,8 +186,8 @@ private:
         void clear() { *this = Lookup{}; }
     };
     // Raw indices of core k's program-trace records (class 192 of the slot's point), in raw order.
-    const uint32_t* core_records_begin(uint32_t k) const { return core_records_.get() + core_begin_[k]; }
-    const uint32_t* core_records_end(uint32_t k) const { return core_records_.get() + core_begin_[k + 1]; }
+    const uint32_t* core_records_begin(uint32_t k) const { return output_order_.get() + core_begin_[k]; }
+    const uint32_t* core_records_end(uint32_t k) const { return output_order_.get() + core_begin_[k + 1]; }
     void reconstruct_core_flow(uint32_t k);
     void reconstruct_ptu_message(uint32_t k, uint32_t j);
     bool fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l);
@@ -263,11 +263,10 @@ private:
     std::unique_ptr<RawMessage[]> raw_;
     std::unique_ptr<FlowRecord[]> flow_;
     std::unique_ptr<uint32_t[]> output_order_;
-    // Raw indices of every traced core's records, core after core (core k's from core_begin_[k] to
-    // core_begin_[k + 1]; flow_capacity_ + 1 places), built at the start of each post-processing
-    // run: the per-core passes walk these instead of the whole raw array. Ordering by time uses the
-    // array as scratch afterwards.
-    std::unique_ptr<uint32_t[]> core_records_;
+    // During the per-core passes of post-processing the output array holds the raw indices of
+    // every traced core's records, core after core (core k's from core_begin_[k] to
+    // core_begin_[k + 1]): the passes walk these instead of the whole raw array. The output filter
+    // writes the output list over them afterwards. The array has flow_capacity_ + 1 places.
     uint32_t core_begin_[opoint_slot_count + 1] = {};
     uint32_t raw_count_ = 0;
     uint32_t output_count_ = 0;

@@ -2,6 +2,7 @@
 // time, the trace markers, the hand-over of data addresses and the error counters.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "config_regs.h"
 #include "message_list.h"
@@ -117,7 +118,7 @@ void MessageList::index_core_records()
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
         const uint8_t k = m.msg_class == class_cpu ? slot_of[m.source] : none;
-        core_records_[next[k]] = j;
+        output_order_[next[k]] = j;
         next[k] += k != none;
     }
 }
@@ -204,7 +205,8 @@ void MessageList::order_by_time()
     // The output list is in raw order. A stream's times mostly rise, and then its messages are
     // already in time order among themselves: the two streams are merged. Otherwise (a time line
     // restarted, or a record of another channel) the whole list is sorted.
-    uint32_t* const scratch = core_records_.get();
+    const std::unique_ptr<uint32_t[]> streams(new uint32_t[n]);  // the two streams, one after the other
+    uint32_t* const scratch = streams.get();
     uint32_t n0 = 0;
     bool two_streams = true;
     for (uint32_t i = 0; i < n && two_streams; ++i) {
