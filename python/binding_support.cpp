@@ -58,11 +58,11 @@ PyObject* overflow(const char* type_word)
 // raises) and no longer answers for the record's address.
 void release_record(const void* record)
 {
-    auto& manager = Shiboken::BindingManager::instance();
-    SbkObject* wrapper = manager.retrieveWrapper(record);
+    // Runs inside library calls too, where the interpreter lock is released.
+    Shiboken::GilState gil;
+    SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(record);
     if (wrapper == nullptr)
         return;
-    Shiboken::GilState gil;
     Py_INCREF(wrapper);
     Shiboken::Object::destroy(wrapper, const_cast<void*>(record));
     Py_DECREF(wrapper);
@@ -174,6 +174,14 @@ void apply_constructor_rule(PyTypeObject* type, const char* full_name, const cha
     type->tp_init = init_with_rule;
 }
 
+bool refuse_none(PyObject* arg, PyObject* args, const char* full_name)
+{
+    if (arg != Py_None)
+        return false;
+    Shiboken::setErrorAboutWrongArguments(args, full_name, nullptr);
+    return true;
+}
+
 bool raise_if_unbound(const ZeptLibCallbackBase& member)
 {
     if (member.bound())
@@ -181,6 +189,31 @@ bool raise_if_unbound(const ZeptLibCallbackBase& member)
     PyErr_Format(PyExc_RuntimeError, "%s is not bound: not found in %s",
                  member.name() != nullptr ? member.name() : "(none)", member.path().c_str());
     return true;
+}
+
+#define ZEPT_PY_ERROR_CONVENTION                                                                   \
+    "Library failures never raise: a method returns the library's code (an item of\n"               \
+    "zeptl_return_et, or a value no item names) and the text is read with get_error. Argument\n"    \
+    "faults raise before the library is called: TypeError for a wrong type or count (None for a\n"  \
+    "record, a plain int for an enum), OverflowError for an integer outside its C type. A method\n" \
+    "whose function the library lacks raises RuntimeError; lib_loaded() tells beforehand.\n"
+
+const char* const configurator_doc =
+    "Configurator(dllPath=None): zept_configurator bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION
+    "\nStart a data-trace set-up from zeptcl_get_dtu_ctrl: a zeptcl_dtu_ctrl built from scratch\n"
+    "passes 0 in the hidden bus-master fields, which narrows the data trace (master\n"
+    "qualification against 0 on generation 3, channel 0 only for a DMA master).\n";
+const char* const decoder_doc =
+    "Decoder(dllPath=None): zept_decoder bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION;
+const char* const recorder_doc =
+    "Recorder(dllPath=None): zept_recorder_obx bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION;
+
+void set_class_doc(PyTypeObject* type, const char* text)
+{
+    Shiboken::AutoDecRef doc(PyUnicode_FromString(text));
+    if (doc.isNull() || PyDict_SetItemString(type->tp_dict, "__doc__", doc) < 0)
+        PyErr_Clear();
+    PyType_Modified(type);
 }
 
 void install_record_release_hook()

@@ -18,11 +18,20 @@
 
 namespace zept_py {
 
-// Converts a Python int to T. A value outside T's range raises OverflowError and leaves `out`
+// Converts a Python integer to T. A value outside T's range raises OverflowError and leaves `out`
 // unchanged (so a refused attribute keeps its value and a refused argument stops the call).
 template <class T>
-void int_to_native(PyObject* in, T& out, const char* type_word)
+void int_to_native(PyObject* object, T& out, const char* type_word)
 {
+    // The generated code converts every argument before it looks for an error: a refusal of an
+    // earlier argument must survive this conversion (it clears only what it raises itself).
+    if (PyErr_Occurred() != nullptr)
+        return;
+    // Any integer-like object (an int, an enum item) is taken by its integer value.
+    Shiboken::AutoDecRef number(PyNumber_Index(object));
+    if (number.isNull())
+        return;
+    PyObject* in = number.object();
     bool fits = false;
     T value{};
     if constexpr (std::is_signed_v<T>) {
@@ -140,9 +149,22 @@ void add_copy_assignment(PyTypeObject* type)
 // "<full name>(): too many arguments"; a single keyword other than `keyword` is ignored.
 void apply_constructor_rule(PyTypeObject* type, const char* full_name, const char* keyword);
 
+// Raises the runtime's wrong-arguments TypeError for `args` (the argument tuple, or the single
+// argument) of `full_name` and returns true when `arg` is None; returns false otherwise. For record
+// arguments that the library always reads or writes.
+bool refuse_none(PyObject* arg, PyObject* args, const char* full_name);
+
 // Raises RuntimeError "<export> is not bound: not found in <path>" and returns true when `member`
 // has no function; returns false otherwise.
 bool raise_if_unbound(const ZeptLibCallbackBase& member);
+
+// Sets the doc text of a wrapped class.
+void set_class_doc(PyTypeObject* type, const char* text);
+
+// The doc texts of the three classes.
+extern const char* const configurator_doc;
+extern const char* const decoder_doc;
+extern const char* const recorder_doc;
 
 // Installs the hook through which a record list detaches the Python objects of records it frees.
 void install_record_release_hook();

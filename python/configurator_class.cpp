@@ -1,7 +1,13 @@
 #include "configurator_class.h"
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
 #include "class_support.h"
 #include "configurator_lib_table.h"
+#include "control_conversion.h"
+#include "zeptc_conversion.h"
 
 namespace zept_py {
 
@@ -34,6 +40,182 @@ zeptl_return_et Configurator::zeptcl_lib_init(uint8_t version_major)
 zeptl_version* Configurator::zeptcl_lib_version()
 {
     return new_version(table_->zeptcl_lib_version());
+}
+
+zeptl_return_et Configurator::zeptcl_init(uint32_t device_type)
+{
+    return table_->zeptcl_init(device_type);
+}
+
+uint32_t Configurator::zeptcl_get_init_device_type(mcd_core_con_info* con)
+{
+    // The generic id of the generation-1 mini module; zeptcl_init turns it into the device's own.
+    constexpr uint32_t qv1fx_mini_module = 0x0A00DD83;
+    return con->device.contains(QLatin1String("QV1Fx"), Qt::CaseInsensitive) ? qv1fx_mini_module
+                                                                              : con->device_type;
+}
+
+zeptl_return_et Configurator::zeptcl_get_zeptconfig(zeptl_crsv_et crsv, zeptl_zeptc* zeptc,
+                                                     zeptl_zeptc* zeptc_cleanup)
+{
+    const ::zeptl_zeptc_st* record = nullptr;
+    const ::zeptl_zeptc_st* cleanup = nullptr;
+    const zeptl_return_et code = table_->zeptcl_get_zeptconfig(crsv, &record, &cleanup);
+    if (code == ZEPTL_RET_SUCCESS && record != nullptr && cleanup != nullptr) {
+        fill_zeptc(*record, *zeptc);
+        fill_zeptc(*cleanup, *zeptc_cleanup);
+    }
+    return code;
+}
+
+zeptl_return_et Configurator::zeptcl_set_zeptconfig(zeptl_zeptc* zeptc)
+{
+    auto record = std::make_unique<::zeptl_zeptc_st>();
+    pack_zeptc(*zeptc, *record);
+    return table_->zeptcl_set_zeptconfig(record.get());
+}
+
+zeptl_return_et Configurator::zeptcl_print_zeptconfig(zeptl_zeptc* zeptc)
+{
+    for (uint32_t word : zeptc->words)
+        std::printf("0x%08x\n", word);
+    std::fflush(stdout);
+    return ZEPTL_RET_SUCCESS;
+}
+
+zeptl_return_et Configurator::zeptcl_load_zeptc_file(const QString& zeptc_file_name)
+{
+    return table_->zeptcl_load_zeptc_file(zeptc_file_name.toUtf8().constData());
+}
+
+zeptl_return_et Configurator::zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const QString& zeptc_file_name)
+{
+    return table_->zeptcl_save_zeptc_file(crsv, zeptc_file_name.toUtf8().constData());
+}
+
+zeptl_return_et Configurator::zeptcl_setup_opoint(zctrl_opoint_et opoint)
+{
+    return table_->zeptcl_setup_opoint(opoint);
+}
+
+zeptl_return_et Configurator::zeptcl_release_opoint(zctrl_opoint_et opoint)
+{
+    return table_->zeptcl_release_opoint(opoint);
+}
+
+QPair<zeptl_return_et, zctrl_dienc_et> Configurator::zeptcl_get_dcu(zctrl_opoint_et opoint,
+                                                                   zctrl_dienc_et status_trace)
+{
+    zctrl_dienc_et value = status_trace;
+    const zeptl_return_et code = table_->zeptcl_get_dcu(opoint, &value);
+    return {code, code == ZEPTL_RET_SUCCESS ? value : status_trace};
+}
+
+zeptl_return_et Configurator::zeptcl_set_dcu(zctrl_opoint_et opoint, zctrl_dienc_et status_trace)
+{
+    return table_->zeptcl_set_dcu(opoint, status_trace);
+}
+
+QPair<zeptl_return_et, zctrl_time_et> Configurator::zeptcl_get_mcx_time(zctrl_time_et ctrl_time)
+{
+    zctrl_time_et value = ctrl_time;
+    const zeptl_return_et code = table_->zeptcl_get_mcx_time(&value);
+    return {code, code == ZEPTL_RET_SUCCESS ? value : ctrl_time};
+}
+
+zeptl_return_et Configurator::zeptcl_set_mcx_time(zctrl_time_et ctrl_time)
+{
+    return table_->zeptcl_set_mcx_time(ctrl_time);
+}
+
+QPair<zeptl_return_et, uint32_t> Configurator::zeptcl_get_reg(uint32_t addr, uint32_t value)
+{
+    uint32_t read = value;
+    const zeptl_return_et code = table_->zeptcl_get_reg(addr, &read);
+    return {code, code == ZEPTL_RET_SUCCESS ? read : value};
+}
+
+zeptl_return_et Configurator::zeptcl_set_reg(uint32_t addr, uint32_t value)
+{
+    return table_->zeptcl_set_reg(addr, value);
+}
+
+QPair<zeptl_return_et, zctrl_tgact_et> Configurator::zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param,
+                                                                  zctrl_tgact_et tgact)
+{
+    zctrl_tgact_et value = tgact;
+    const zeptl_return_et code = table_->zeptcl_get_tg(tg_type, param, &value);
+    return {code, code == ZEPTL_RET_SUCCESS ? value : tgact};
+}
+
+zeptl_return_et Configurator::zeptcl_set_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et tgact)
+{
+    return table_->zeptcl_set_tg(tg_type, param, tgact);
+}
+
+zeptl_return_et Configurator::zeptcl_get_dtu_ctrl(zctrl_opoint_et opoint, zeptcl_dtu_ctrl* dtu_buf)
+{
+    ::zeptcl_dtu_ctrl_st record{};
+    const zeptl_return_et code = table_->zeptcl_get_dtu_ctrl(opoint, &record);
+    if (code == ZEPTL_RET_SUCCESS)
+        fill_dtu_ctrl(record, *dtu_buf);
+    return code;
+}
+
+zeptl_return_et Configurator::zeptcl_set_dtu_ctrl(zctrl_opoint_et opoint, zeptcl_dtu_ctrl* dtu_buf)
+{
+    ::zeptcl_dtu_ctrl_st record;
+    pack_dtu_ctrl(*dtu_buf, record);
+    return table_->zeptcl_set_dtu_ctrl(opoint, &record);
+}
+
+zeptl_return_et Configurator::zeptcl_get_ptu_ctrl(zctrl_opoint_et opoint, zeptcl_ptu_ctrl* ptu_buf)
+{
+    ::zeptcl_ptu_ctrl_st record{};
+    const zeptl_return_et code = table_->zeptcl_get_ptu_ctrl(opoint, &record);
+    if (code == ZEPTL_RET_SUCCESS)
+        fill_ptu_ctrl(record, *ptu_buf);
+    return code;
+}
+
+zeptl_return_et Configurator::zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint, zeptcl_ptu_ctrl* ptu_buf)
+{
+    ::zeptcl_ptu_ctrl_st record;
+    pack_ptu_ctrl(*ptu_buf, record);
+    return table_->zeptcl_set_ptu_ctrl(opoint, &record);
+}
+
+zeptl_return_et Configurator::zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl* otgb_ctrl)
+{
+    ::zctrl_otgb_ctrl_st record{};
+    const zeptl_return_et code = table_->zeptcl_get_otgb_ctrl(&record);
+    if (code == ZEPTL_RET_SUCCESS)
+        fill_otgb_ctrl(record, *otgb_ctrl);
+    return code;
+}
+
+zeptl_return_et Configurator::zeptcl_set_otgb_ctrl(zctrl_otgb_ctrl* otgb_ctrl)
+{
+    ::zctrl_otgb_ctrl_st record;
+    pack_otgb_ctrl(*otgb_ctrl, record);
+    return table_->zeptcl_set_otgb_ctrl(&record);
+}
+
+zeptl_return_et Configurator::zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl)
+{
+    // The object's record has the C layout; a copy is handed over so that a failing library call
+    // leaves the object as it was.
+    ::zctrl_recbuf_ctrl_st record;
+    std::memcpy(&record, recbuf_ctrl, sizeof record);
+    const zeptl_return_et code = table_->zeptcl_get_recbuf(&record);
+    if (code == ZEPTL_RET_SUCCESS)
+        std::memcpy(static_cast<void*>(recbuf_ctrl), &record, sizeof record);
+    return code;
+}
+
+zeptl_return_et Configurator::zeptcl_set_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl)
+{
+    return table_->zeptcl_set_recbuf(reinterpret_cast<const ::zctrl_recbuf_ctrl_st*>(recbuf_ctrl));
 }
 
 }  // namespace zept_py
