@@ -1,0 +1,194 @@
+#include "zept_file_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "config_regs.h"
+#include "device_catalogue.h"
+#include "program_image/program_image.h"
+#include "zept_file_lines.h"
+#include "zeptc_format.h"
+
+namespace zept {
+
+namespace {
+
+// Writes through the C library's stream and keeps the error number of the first failure.
+class StreamWriter {
+public:
+    explicit StreamWriter(std::FILE* file) : file_(file) {}
+
+    void text(const char* text, size_t length) { bytes(text, length); }
+    void bytes(const void* data, size_t length)
+    {
+        if (length == 0)
+            return;
+        errno = 0;
+        if (std::fwrite(data, 1, length, file_) != length)
+            fail();
+    }
+    // Picks up a failure of writes done by others on the same stream.
+    void check()
+    {
+        if (std::ferror(file_) != 0)
+            fail();
+    }
+    int flush()
+    {
+        errno = 0;
+        if (std::fflush(file_) != 0)
+            fail();
+        check();
+        return error_;
+    }
+    int error() const { return error_; }
+
+private:
+    void fail()
+    {
+        if (error_ == 0)
+            error_ = errno != 0 ? errno : EIO;
+    }
+
+    std::FILE* file_;
+    int error_ = 0;
+};
+
+void write_keyword(StreamWriter& out, const char* keyword)
+{
+    char line[64];
+    out.text(line, format_section_keyword_line(line, sizeof line, keyword));
+}
+
+void write_symbols_and_code(StreamWriter& out, ProgramImage& image)
+{
+    char line[kZeptSymbolLineCapacity > kZeptCodeLineCapacity ? kZeptSymbolLineCapacity : kZeptCodeLineCapacity];
+    write_keyword(out, kZeptSymbolsKeyword);
+    SymbolInfo symbol{};
+    // A recorded start that no longer names a symbol gives no line: a line without a name would
+    // make the file unreadable.
+    for (bool first = true; image.next_code_symbol(&symbol, first); first = false) {
+        if (symbol.name != nullptr)
+            out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::code, symbol.start, symbol.size,
+                                              symbol.name));
+    }
+    bool any_data = false;
+    for (bool first = true; image.next_data_symbol(&symbol, first); first = false) {
+        if (!any_data)
+            out.text("\n", 1);
+        any_data = true;
+        out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::data, symbol.start, symbol.size,
+                                          symbol.name));
+    }
+
+    write_keyword(out, kZeptCodeKeyword);
+    out.text(kZeptCodeRulerLine, sizeof kZeptCodeRulerLine - 1);
+    uint32_t address = 0;
+    uint8_t bytes[kZeptCodeLineBytes];
+    // Lines that were asked for but never held target memory are listed too; written out they
+    // would read back as code of zero bytes, so only lines with memory are written.
+    for (bool first = true; image.next_code_line(&address, bytes, first) != 0; first = false) {
+        if ((image.code_image().line_flags(address) & LINE_VALID) != 0)
+            out.text(line, format_code_line(line, sizeof line, address, bytes));
+    }
+}
+
+void write_hex_rows(StreamWriter& out, const uint8_t* data, uint32_t size, bool qbrx)
+{
+    char row[kHexRowCapacity];
+    for (uint32_t offset = 0; offset < size; offset += kHexRowBytes) {
+        // A reader of such rows takes whole rows only: the bytes of a last, shorter row are
+        // followed by zero bytes up to the row's end.
+        uint8_t bytes[kHexRowBytes] = {};
+        const uint32_t count = size - offset < kHexRowBytes ? size - offset : kHexRowBytes;
+        std::memcpy(bytes, data + offset, count);
+        out.text(row, format_hex_data_row(row, sizeof row, bytes, kHexRowBytes, offset, qbrx));
+    }
+}
+
+}  // namespace
+
+size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, uint32_t count, uint32_t offset,
+                           bool qbrx)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    if (capacity == 0)
+        return 0;
+    buffer[0] = '\0';
+    if (count > kHexRowBytes || count * 3 >= capacity)
+        return 0;
+    size_t n = 0;
+    for (uint32_t i = count; i-- > 0;) {
+        buffer[n++] = digits[bytes[i] >> 4];
+        buffer[n++] = digits[bytes[i] & 0xF];
+        buffer[n++] = ' ';
+    }
+    const uint32_t in_block = offset % 1024;
+    int trailer = 0;
+    if (qbrx && in_block == 0)
+        trailer = std::snprintf(buffer + n, capacity - n, "  QBRX  %u\n", offset / 1024);
+    else if (qbrx && in_block == 1024 - kHexRowBytes)
+        trailer = std::snprintf(buffer + n, capacity - n, "  qline %u\n", offset / 1024);
+    else
+        trailer = std::snprintf(buffer + n, capacity - n, "  %4.4X\n", offset);
+    if (trailer < 0 || static_cast<size_t>(trailer) >= capacity - n) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return n + static_cast<size_t>(trailer);
+}
+
+int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
+                      uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows)
+{
+    StreamWriter out(file);
+    char tool[64];
+    std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d D%d.%d.%d", ZEPTCLIB_VERSION_MAJOR,
+                  ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD, ZEPTDLIB_VERSION_MAJOR, ZEPTDLIB_VERSION_MINOR,
+                  ZEPTDLIB_VERSION_BUILD);
+    errno = 0;
+    write_zeptc_header(file, regs, tool, 0, 1);
+    write_zept_config_section(file, regs);
+    out.check();
+    if (with_symbols)
+        write_symbols_and_code(out, image);
+    const int generation = device_generation(regs.device_type());
+    const bool qbrx = qbrx_data || (generation != 1 && generation != 2);
+    write_keyword(out, qbrx ? kZeptQbrxKeyword : kZeptTdrKeyword);
+    if (data != nullptr) {
+        if (hex_rows)
+            write_hex_rows(out, data, size, qbrx);
+        else
+            out.bytes(data, size);
+    }
+    return out.flush();
+}
+
+int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
+                    uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows, const char** text)
+{
+    static char error_text[256];
+    if (text != nullptr)
+        *text = nullptr;
+    if (data == nullptr) {
+        if (text != nullptr)
+            *text = kNoTraceDataToWrite;
+        return -1;
+    }
+    std::FILE* file = path != nullptr ? std::fopen(path, "wb+") : nullptr;
+    if (file == nullptr)
+        return -1;
+    int error = write_zept_stream(file, regs, image, data, size, qbrx_data, with_symbols, hex_rows);
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    if (error == 0)
+        return 0;
+    if (text != nullptr) {
+        std::snprintf(error_text, sizeof error_text, "%s", std::strerror(error));
+        *text = error_text;
+    }
+    return -1;
+}
+
+}  // namespace zept

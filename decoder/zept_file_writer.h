@@ -1,0 +1,53 @@
+// Writing a .zept trace file: the header and configuration section of the current configuration,
+// optionally the symbols and code sections of what the decoded trace touched, and the trace data,
+// as raw bytes or as rows of hexadecimal bytes. The line forms are those of zept_file_lines.h, so
+// a written file loads like a recorded one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace zept {
+
+class CZeptConfigRegs;
+class ProgramImage;
+
+// The tool text written into the header: the configurator and decoder versions that the file
+// format corresponds to.
+inline constexpr char kZeptWriterTool[] = "ZEPT library C3.2.0 D3.5.0";
+
+// Bytes of trace data in one hexadecimal data row.
+inline constexpr uint32_t kHexRowBytes = 32;
+// Buffer size that holds every data row, line end and terminating zero included.
+inline constexpr size_t kHexRowCapacity = kHexRowBytes * 3 + 24;
+
+// The text when there is no trace data to write (nothing was loaded from a trace file).
+inline constexpr char kNoTraceDataToWrite[] = "No trace data from a .zept file to write";
+
+// Writes one data row for the `count` (1 to 32) bytes that stand at byte `offset` of the data
+// section: each byte as "%2.2X " from the last byte down to byte 0, then the trailer. For QBRX data
+// the first row of a 1024-byte block ends in "  QBRX  <block>\n", its last row (offset 0x3E0 in
+// the block) in "  qline <block>\n", the rows between in "  %4.4X\n" of the offset; TDR rows always
+// end in the offset. Returns the length, or 0 with an empty text when it does not fit `capacity`.
+size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, uint32_t count, uint32_t offset,
+                           bool qbrx);
+
+// Writes a whole .zept file to `file` from the configuration object, the program image (symbols
+// and code only `with_symbols`: the accessed code and data symbols and the code image's lines)
+// and the `size` bytes of trace data (with `hex_rows` as rows of 32 bytes, the last one filled up
+// with zero bytes). The data section is QBRX for devices of generation 3 (any
+// generation but 1 and 2) and for data that are QBRX blocks (`qbrx_data`, as a trace file of an
+// older device may hold them), TDR otherwise. Returns 0, or the C library's error number of the
+// first write error (nonzero).
+int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
+                      uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows);
+
+// Opens `path` for binary writing with truncation, writes it with write_zept_stream and closes it.
+// 0 on success; -1 with `*text` null when the file cannot be opened; -1 with `*text` the C
+// library's text of the error when writing, flushing or closing fails; -1 with
+// kNoTraceDataToWrite when `data` is null. `text` may be null.
+int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
+                    uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows, const char** text);
+
+}  // namespace zept
