@@ -39,12 +39,13 @@ void DecoderContext::setup_list()
         list_.setup(*g_config_regs, &code_);
 }
 
-void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size)
+void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size, bool qbrx)
 {
     // A caller's buffer is read during the call only; the library keeps no pointer to it.
     const bool own = data != nullptr && data == trace_buffer_.get();
     last_data_ = own ? data : nullptr;
     last_size_ = own ? size : 0;
+    last_qbrx_ = own && qbrx;
 }
 
 bool DecoderContext::check_decode_mode(uint32_t mode, uint32_t recbuf_mode, const char** text)
@@ -78,7 +79,7 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
     raw_count_ = 0;
     output_count_ = 0;
     list_.reset();
-    keep_last_data(data, bytes);
+    keep_last_data(data, bytes, false);
 
     zctrl_recbuf_ctrl_st recbuf{};
     if (g_config_regs != nullptr)
@@ -138,7 +139,7 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
             decoded = run;
         }
     }
-    keep_last_data(data, decoded * qbrx_block_size);
+    keep_last_data(data, decoded * qbrx_block_size, true);
 
     const char* refusal = nullptr;
     const bool setup = check_decode_mode(mode, recbuf.zctrl_recbuf, &refusal);

@@ -91,6 +91,34 @@ public:
     // Returns 0, or -1 to -4 with a text (decoder_context_loading.cpp).
     int read_zept_file(std::FILE* file, const char** text);
 
+    // Writes the loaded trace back as a .zept file at `path` (decoder_context_writer.cpp): the
+    // current configuration, with `with_symbols` the symbols and code that the program image
+    // collected, and the trace data of the last file load, as raw bytes or with `hex_rows` as rows
+    // of hexadecimal bytes. 0; -1 with `*text` null when the file cannot be opened; -1 with a text
+    // when there is no loaded trace data (after a decoding of a caller's buffer) or when writing
+    // fails (the C library's text). `text` may be null.
+    int write_zept_file(const char* path, bool with_symbols, bool hex_rows, const char** text);
+
+    // Opens the .zept file at `path` and loads it with read_zept_file. -1 with `*text` null when it
+    // cannot be opened.
+    int load_zept_file_by_name(const char* path, const char** text);
+
+    // Writes the text rows of the output messages from `first` on into a text file at `path`:
+    // `count` messages, or up to the last message when count is 0 or the range passes the end
+    // (decoder_context_writer.cpp). 0; -2 when `first` is not below the output count (no file is
+    // made); -1 when the file cannot be opened or its text cannot be written completely.
+    int export_text_rows(const char* path, uint32_t first, uint32_t count, bool raw_view);
+
+    // The tab-separated rows of output message i in `buffer` (`capacity` bytes): one row per
+    // listing line, the last one with every column; with `raw_view` also the raw-view columns.
+    // Rows are appended whole: a row that does not fit ends the text there, so the buffer is never
+    // written past. Returns the text's length (0 for an index without a message).
+    uint32_t format_text_rows(uint32_t i, char* buffer, uint32_t capacity, bool raw_view);
+
+    // True when only the second trace unit has a source: the configuration's source multiplexer
+    // register of the first unit (0x14) reads 0 and that of the second (0x40014) reads nonzero.
+    bool second_unit_only() const;
+
     // Forgets the configuration object of the message list's last set-up; called before the
     // current configuration object is replaced.
     void release_config() { list_.release_config(); }
@@ -106,6 +134,9 @@ public:
     // file load); null after a decoding of a caller's buffer, which is not kept beyond the call.
     const uint8_t* last_data() const { return last_data_; }
     uint32_t last_size() const { return last_size_; }
+    // Whether last_data holds QBRX blocks (the trace-file buffer decoded as QBRX) rather than TDR
+    // bytes.
+    bool last_data_is_qbrx() const { return last_qbrx_; }
     const uint8_t* trace_buffer() const { return trace_buffer_.get(); }
     ProgramImage& program_image() { return program_image_; }
 
@@ -114,8 +145,9 @@ private:
     void setup_list();
     // Post-processing after a block decoding and the fatal text.
     void finish_decoding(bool setup, const char** text);
-    // Keeps `data` as the last decoded bytes only when it is the library's own trace-file buffer.
-    void keep_last_data(const uint8_t* data, uint32_t size);
+    // Keeps `data` as the last decoded bytes only when it is the library's own trace-file buffer;
+    // `qbrx` tells their form.
+    void keep_last_data(const uint8_t* data, uint32_t size, bool qbrx);
 
     uint8_t decode_mode_ = 1;
     uint8_t fatal_error_ = 0;
@@ -129,7 +161,11 @@ private:
     std::unique_ptr<uint8_t[]> trace_buffer_;
     uint32_t trace_buffer_size_ = 0;
     uint32_t last_size_ = 0;
+    bool last_qbrx_ = false;
 };
+
+// Bytes of the row buffer of export_text_rows: the largest text of one message.
+inline constexpr uint32_t text_row_buffer_size = 0x1B6000;
 
 // The library's decoder context (decoder_globals.cpp).
 extern DecoderContext g_decoder_context;

@@ -26,6 +26,8 @@ void ProgramImageCode::get_data_symbol(uint8_t core, uint32_t address, CodeSymbo
     out = CodeSymbol{info.start, info.size, info.flags, info.name};
 }
 
+bool ProgramImageCode::collects_data_addresses() const { return image_.accessed_data().collecting(); }
+
 void ProgramImageCode::record_data_access(uint32_t address) { image_.record_data_access(address); }
 
 DisasmClassifier::DisasmClassifier() : decoder_(ISA_VERSION_DEFAULT) { decoder_.set_version(ISA_VERSION_DEFAULT); }
