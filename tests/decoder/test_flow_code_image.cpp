@@ -99,5 +99,26 @@ TEST_F(CodeImageFlowTest, NoCodeAtAllGivesNoAddress)
     EXPECT_EQ(list.get_error_counter()->sum_of_all, 0u);
 }
 
+// While the program image collects accessed addresses, post-processing hands it the addresses of
+// the data accesses; a trace-file writer then lists the data symbols that hold them.
+TEST_F(CodeImageFlowTest, DataAccessesGoToTheProgramImageWhileItCollects)
+{
+    image.add_trace_file_data_symbol(0x70000100, 0x10, "touched");
+    image.add_trace_file_data_symbol(0x70000200, 0x10, "untouched");
+    const std::vector<RawMessage> records = {rec(160, 131, 176, 0x70000104), rec(160, 130, 176, 0x70000300)};
+    SymbolInfo symbol{};
+    for (bool collect : {false, true}) {
+        image.set_code_source(ZCTRL_RCFD_ELF_ONLY, collect);
+        list.setup(config, &source);
+        list.assign_raw(records.data(), static_cast<uint32_t>(records.size()));
+        uint32_t out = 0;
+        list.post_process(true, out, true);
+        std::vector<std::string> listed;
+        for (bool first = true; image.next_data_symbol(&symbol, first); first = false)
+            listed.push_back(symbol.name);
+        EXPECT_EQ(listed, collect ? std::vector<std::string>{"touched"} : std::vector<std::string>{}) << collect;
+    }
+}
+
 }  // namespace
 }  // namespace zept::test
