@@ -145,6 +145,8 @@ struct Sim {
     // Trace-module status words by system address: reads give the word; a write of the stop
     // command sets the ended bit, other writes leave it.
     std::map<uint32_t, uint32_t> status_words;
+    // OCS registers by system address, holding their suspend field (bits 24-27).
+    std::map<uint32_t, uint32_t> ocs_words;
     std::vector<obxsim_log_entry> log;
     bool identity_given = false;
     ObxClientIdentity identity{};
@@ -182,6 +184,19 @@ void mem_set(Sim& s, uint32_t address, uint8_t value) {
     auto [it, fresh] = s.pages.try_emplace(address >> 12);
     if (fresh) it->second.fill(0);
     it->second[address & 0xFFF] = value;
+}
+
+// A write that covers OCS registers: a word with the protection bit 28 set stores its suspend
+// field (bits 24-27); other words leave the field. The register then reads as the field alone.
+void write_ocs_words(Sim& s, uint32_t system, const uint8_t* data, uint32_t size) {
+    for (auto it = s.ocs_words.lower_bound(system); it != s.ocs_words.end() && it->first < system + size; ++it) {
+        const uint32_t at = it->first - system;
+        if (at + 4 > size) break;
+        uint32_t v;
+        std::memcpy(&v, data + at, 4);
+        if ((v & (1u << 28)) != 0) it->second = v & 0x0F000000u;
+        for (int i = 0; i < 4; ++i) mem_set(s, it->first + i, static_cast<uint8_t>(it->second >> (8 * i)));
+    }
 }
 
 Handle* find_handle(Sim& s, ObxHandle handle) {
@@ -517,6 +532,7 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
                     data[i] = mem_get(s, system + i);
                 }
             }
+            if (write) write_ocs_words(s, system, data, c.size);
         }
         if (c.size >= 4) std::memcpy(&e.value, data, 4);
     }
@@ -870,6 +886,7 @@ void reset_locked(Sim& s) {
     s.reset_halts = true;
     s.pages.clear();
     s.status_words.clear();
+    s.ocs_words.clear();
     s.log.clear();
     s.identity_given = false;
     s.identity = ObxClientIdentity{};
@@ -1056,6 +1073,12 @@ OBXSIM_API void obxsim_poke(uint32_t address, uint32_t value) {
 OBXSIM_API void obxsim_set_module_status(uint32_t address, uint32_t value) {
     LOCKED;
     s.status_words[address] = value;
+}
+
+OBXSIM_API void obxsim_set_ocs_register(uint32_t address) {
+    LOCKED;
+    s.ocs_words[address] = 0;
+    for (int i = 0; i < 4; ++i) mem_set(s, address + i, 0);
 }
 
 OBXSIM_API uint32_t obxsim_module_status(uint32_t address) {

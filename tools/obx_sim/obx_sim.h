@@ -118,6 +118,10 @@ uint32_t obxsim_peek(uint32_t address);
 // there give it, a write of the stop command 0x8400 sets bit 13, other writes leave it.
 void obxsim_set_module_status(uint32_t address, uint32_t value);
 uint32_t obxsim_module_status(uint32_t address);
+// An OCS register at a system address, reading 0: a word write with bit 28 set stores its bits
+// 24-27 (a configuration's 0x12000000 reads back 0x02000000, a clean-up's 0x10000000 reads 0);
+// writes without bit 28 leave it. Pokes bypass the rule.
+void obxsim_set_ocs_register(uint32_t address);
 
 // The trace module. kind 3: generation 3 (module base, buffer of capacity_kb 1 KB blocks); kind 12:
 // generations 1 and 2 (trace-module registers at module_base as sent in space 1, the 16 KB FIFO at
