@@ -476,7 +476,9 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         return fail(r, kUsedWrongly, kTextNoDevice);
     }
     DeviceConnection& c = *cp;
-    if (r.stopped != 0) {
+    // A refused connect marks the library stopped while a continuous recording may still run on its
+    // thread; such a recording is stopped here like any other.
+    if (r.stopped != 0 && !cont_running(r)) {
         *out = r.trace_state;
         r.error_text = nullptr;
         return 0;
