@@ -1,155 +1,10 @@
 // Recording through the recorder's C interface against the simulated access server: the start's
-// refusals, the configuration and clean-up writes, the trace file, state and stop, continuous
-// trace through the exports.
-#include <algorithm>
-#include <cstring>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <thread>
-
-#include "recorder_library.h"
-#include "zept_configurator.h"
+// refusals, the configuration and clean-up writes, the trace file, state and stop, one-shot
+// read-out.
+#include "recording_helpers.h"
 
 namespace zept_test {
 namespace {
-
-constexpr uint32_t kK3gBase = 0xFA000000;
-constexpr uint32_t kK2gBase = 0xFA010000;
-constexpr uint32_t kMemTbuf = 4;
-constexpr uint32_t kMemRam = 8;
-constexpr uint32_t kRamAddress = 0x90000000;
-constexpr const char* kTextWriteFile = "Could not write trace file";
-
-struct Configurator {
-    void* handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
-    decltype(&zeptcl_init) init = fn<decltype(&zeptcl_init)>("zeptcl_init");
-    decltype(&zeptcl_get_zeptconfig) get = fn<decltype(&zeptcl_get_zeptconfig)>("zeptcl_get_zeptconfig");
-    decltype(&zeptcl_get_recbuf) get_recbuf = fn<decltype(&zeptcl_get_recbuf)>("zeptcl_get_recbuf");
-    decltype(&zeptcl_set_recbuf) set_recbuf = fn<decltype(&zeptcl_set_recbuf)>("zeptcl_set_recbuf");
-
-    template <typename F>
-    F fn(const char* name) {
-        return handle != nullptr ? reinterpret_cast<F>(dlsym(handle, name)) : nullptr;
-    }
-};
-
-Configurator& conf() {
-    static Configurator c;
-    return c;
-}
-
-struct Records {
-    zeptl_zeptc_st config{};
-    zeptl_zeptc_st cleanup{};
-};
-
-// The configurator's records of a device whose recording buffer is the trace buffer in `recbuf`.
-Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv_et variant = ZEPTL_CRSV_HOT,
-                             uint32_t memory = kMemTbuf) {
-    Records out;
-    EXPECT_NE(conf().handle, nullptr) << dlerror();
-    EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
-    zctrl_recbuf_ctrl_st rb{};
-    conf().get_recbuf(&rb);
-    rb.zctrl_recbuf = recbuf;
-    rb.zctrl_tritra = 0;
-    rb.trace_memory = memory;
-    if (memory == kMemRam) {
-        rb.base_addr = kRamAddress;
-        rb.size_kb = 64;
-    }
-    EXPECT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
-    const zeptl_zeptc_st* config = nullptr;
-    const zeptl_zeptc_st* cleanup = nullptr;
-    EXPECT_EQ(conf().get(variant, &config, &cleanup), ZEPTL_RET_SUCCESS);
-    if (config != nullptr) out.config = *config;
-    if (cleanup != nullptr) out.cleanup = *cleanup;
-    return out;
-}
-
-// A compact record of register pairs.
-zeptl_zeptc_st make_record(uint32_t zept_device, uint32_t device_type,
-                           const std::vector<std::pair<uint32_t, uint32_t>>& regs, uint32_t crsv = ZEPTL_CRSV_HOT) {
-    zeptl_zeptc_st r{};
-    r.zept_device = zept_device;
-    r.device_type = device_type;
-    r.crsv = crsv;
-    r.num_reg = static_cast<uint32_t>(regs.size());
-    r.vsi = r.num_reg;
-    for (size_t i = 0; i < regs.size(); ++i) {
-        r.reg_data[i] = regs[i].first;
-        r.reg_data[r.vsi + i] = regs[i].second;
-    }
-    return r;
-}
-
-// Generation 3, both modules, 32 KB of trace buffer, stop when full.
-zeptl_zeptc_st k3g_tbuf(uint32_t crsv = ZEPTL_CRSV_HOT, uint32_t last = 0) {
-    std::vector<std::pair<uint32_t, uint32_t>> regs = {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
-                                                       {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}};
-    if (last != 0) regs.push_back({last, 1});
-    return make_record(0x0A30ED83, kQv3Fx, regs, crsv);
-}
-
-const zeptl_zeptc_st& k3g_cleanup() {
-    static const zeptl_zeptc_st r = make_record(0x0A30ED83, kQv3Fx, {{0xFA000004, 0}, {0xFA040004, 0}});
-    return r;
-}
-
-template <typename F>
-bool eventually(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::pair<uint32_t, uint32_t>> writes_of(const std::vector<obxsim_log_entry>& log) {
-    std::vector<std::pair<uint32_t, uint32_t>> out;
-    for (const obxsim_log_entry& e : log) out.push_back({e.address, e.value});
-    return out;
-}
-
-std::vector<std::pair<uint32_t, uint32_t>> pairs_of(const zeptl_zeptc_st& r, uint32_t skip_last = 0) {
-    std::vector<std::pair<uint32_t, uint32_t>> out;
-    for (uint32_t i = 0; i + skip_last < r.num_reg; ++i) out.push_back({r.reg_data[i], r.reg_data[r.vsi + i]});
-    return out;
-}
-
-class Recording : public RecorderTest {
-protected:
-    void TearDown() override {
-        zeptrl_trace_state_st ts{};
-        rec().stop_recording(&ts);
-        RecorderTest::TearDown();
-    }
-
-    // Connects a generation-3 device with both modules' status words.
-    void connect_k3g(uint32_t status0 = 0, uint32_t status1 = 0) {
-        connect(kQv3Fx);
-        sim().set_module_status(kK3gBase + 0x210, status0);
-        sim().set_module_status(kK3gBase + 0x40210, status1);
-    }
-
-    std::string path(const char* name) const {
-        return ::testing::TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + name;
-    }
-
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(64 * 1024);
-};
 
 TEST_F(Recording, StartRefusalsInTheirOrder) {
     // Before any device.
@@ -399,89 +254,99 @@ TEST_F(Recording, FifoReadOnlyForContinuousConfigurations) {
     EXPECT_ZEPT(rec().stop_recording(nullptr), 0x20000000, kTextNullPointer);
 }
 
-// Continuous recordings through the exports.
-class ContinuousRecording : public Recording {
-protected:
-    void begin(const char* file = nullptr) {
-        connect_k3g();
-        sim().trace_setup(3, kK3gBase, 48, 0, 0);
-        const Records r = configurator_records(kQv3Fx, ZCTRL_RECBUF_FIFO_IFTG);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
-        if (file != nullptr) {
-            ASSERT_EQ(rec().open_trace_file(file), 0u);
+// The reduced module records one-shot only.
+TEST_F(Recording, ReducedModuleRefusesContinuousRecording) {
+    constexpr uint32_t base = 0xFB718000;  // the reduced module of the QV2Ex
+    struct Case {
+        const char* name;
+        uint32_t act29;
+        uint32_t rc;
+        const char* text;
+    } cases[] = {
+        {"continuous with gaps", 80, 0x20000000, "Continuous recording not supported for miniZEPT"},
+        {"stop when full", 224, 0, "(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect(kQv2Ex);
+        sim().set_module_status(base + 0x210, 0);
+        const zeptl_zeptc_st config =
+            make_record(kQv2Ex, kQv2Ex, {{base + 0x204, 0}, {base + 0x20C, 0x3FFF}, {base + 0x8F4, c.act29}});
+        ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        sim().log_clear();
+        EXPECT_ZEPT(rec().start_recording(nullptr), c.rc, c.text);
+        if (c.rc != 0) {
+            EXPECT_TRUE(sim().device_writes().empty());
+            EXPECT_EQ(sim().open_handles(), 1);  // no recording thread
         }
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
     }
-
-    std::vector<uint8_t> blocks(uint32_t n) {
-        std::vector<uint8_t> v(n * 1024);
-        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i / 1024 + 3 * i);
-        for (uint32_t b = 0; b < n; ++b) {
-            for (int i = 992; i < 1024; ++i) v[b * 1024 + i] = 0;
-            v[b * 1024 + 992 + 15] = 0x10;  // buffer not empty
-        }
-        return v;
-    }
-};
-
-TEST_F(ContinuousRecording, FifoStateAndStop) {
-    begin();
-    const auto data = blocks(20);
-    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> got;
-    std::vector<uint8_t> buf(64 * 1024);
-    ASSERT_TRUE(eventually([&] {
-        uint32_t kb = 0;
-        EXPECT_EQ(rec().get_data_from_fifo(buf.data(), 64, &kb), 0u);
-        got.insert(got.end(), buf.begin(), buf.begin() + kb * 1024);
-        return got.size() >= data.size();
-    }));
-    uint32_t state = 0;
-    zeptrl_trace_state_st ts{};
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
-    EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
-    EXPECT_EQ(ts.trace_size_kb, 20u);
-    // A trace file cannot be opened under a running recording.
-    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000, "Recording already started");
-    sim().log_clear();
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
-    EXPECT_EQ(ts.trace_size_kb, 20u);
-    std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
-    sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
-    ASSERT_GE(served.size(), got.size());
-    EXPECT_TRUE(got == std::vector<uint8_t>(served.begin(), served.begin() + got.size()));
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
-    EXPECT_EQ(state, 0u);
 }
 
-TEST_F(ContinuousRecording, FileGetsHeaderAndStream) {
-    const std::string file = path(".zept");
-    begin(file.c_str());
-    const auto data = blocks(10);
-    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
-    ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
-    uint32_t state = 0;
-    zeptrl_trace_state_st ts{};
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
-    EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
-    std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
-    sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
-    const std::string got = read_file(file);
-    EXPECT_EQ(got.find("ZeptDevice=QV3XX\n"), 0u);
-    const size_t data_at = got.find("\nSTART_OF_QBRX\n");
-    ASSERT_NE(data_at, std::string::npos);
-    EXPECT_EQ(got.size() - data_at - 15, served.size());
-    EXPECT_TRUE(got.substr(data_at + 15) == std::string(served.begin(), served.end()));
-}
-
-TEST_F(ContinuousRecording, DisconnectDuringTheRecordingThenStop) {
-    begin();
-    rec().disconnect_device();
-    zeptrl_trace_state_st ts{1, 1, 1};
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0x1000000, kTextNoDevice);
-    EXPECT_EQ(ts.trace_size_kb, 0u);
-    EXPECT_EQ(sim().open_handles(), 0);
+// The configurator's records set the modules' OCS registers and the clean-up records clear them: a
+// recording that was never stopped makes the next session's start fail, a stopped one does not.
+TEST_F(Recording, OcsSetByTheConfigurationUntilTheCleanUp) {
+    struct Case {
+        uint32_t device;
+        std::vector<uint32_t> ocs;
+        std::vector<uint32_t> status;
+    } cases[] = {
+        {kQv3Fx, {kK3gBase + 4, kK3gBase + 0x40004}, {kK3gBase + 0x210, kK3gBase + 0x40210}},
+        {kQv2Fx, {kK2gBase + 4}, {kK2gBase + 0x210}},
+    };
+    const char* const refused =
+        "ZEPT init state is not as expected (OCS register). Possible causes:\n1. The last session terminated "
+        "without calling zeptrl_stop_recording()\nThis can be resolved by a device reset.\n2. Another tool or SW "
+        "configured ZEPT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const Records r = configurator_records(c.device, ZCTRL_RECBUF_STOP_FULL);
+        const auto ocs_of = [&c] {
+            std::vector<uint32_t> v;
+            for (uint32_t address : c.ocs) v.push_back(sim().peek(address));
+            return v;
+        };
+        const std::vector<uint32_t> clear(c.ocs.size(), 0);
+        const auto start = [&] {
+            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        };
+        for (bool stop_first : {false, true}) {
+            SCOPED_TRACE(stop_first ? "stopped" : "never stopped");
+            rec().disconnect_device();
+            sim().reset();
+            server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+            add_device(c.device);
+            for (uint32_t address : c.ocs) sim().set_ocs_register(address);
+            for (uint32_t address : c.status) sim().set_module_status(address, 0);
+            const mcd_core_con_info_st req = request(c.device);
+            ASSERT_EQ(rec().connect_device(&req, nullptr), 0u) << error_text();
+            start();
+            EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+            EXPECT_NE(ocs_of(), clear);
+            if (stop_first) {
+                zeptrl_trace_state_st ts{};
+                EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+                EXPECT_EQ(ocs_of(), clear);
+            }
+            // The next session.
+            rec().disconnect_device();
+            ASSERT_EQ(rec().connect_device(&req, nullptr), 0u) << error_text();
+            start();
+            sim().log_clear();
+            if (stop_first) {
+                EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+            } else {
+                EXPECT_ZEPT(rec().start_recording(nullptr), 16, refused);
+                EXPECT_TRUE(sim().device_writes().empty());
+            }
+        }
+    }
 }
 
 // Configurator to recorder through the C interfaces only: configuration with its clean-up record,
@@ -736,6 +601,149 @@ TEST_F(OneShot, TimeLimitEndsAtTheFirstQueryAfterIt) {
     EXPECT_EQ(writes[0], std::make_pair(kK3gBase + 0x210, 0x8400u));
     EXPECT_EQ(writes[1], std::make_pair(kK3gBase + 0x40210, 0x8400u));
     EXPECT_GE(ts.recording_time_ms, 500u);
+}
+
+// Circular recording into system RAM: the first word (226 in its low half) and the word at 992
+// (2 in bits 2-3) mark a wrapped buffer, whose read-out size comes from the write pointer; without
+// both marks the configured size counts.
+TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
+    const Records r = configurator_records(kQv3Fx, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT, kMemRam);
+    constexpr uint32_t configured = 64;
+    struct Case {
+        const char* name;
+        uint32_t first, marker, pointer;
+        uint32_t rc;
+        const char* text;
+        uint32_t kb;
+    } cases[] = {
+        {"both marks", 226, 8, kRamAddress + 3000, 0, "(null)", 3},
+        {"marks among other bits", 0xABCD00E2, 0xFFFFFFFB, kRamAddress + 1025, 0, "(null)", 2},
+        {"first word not marked", 225, 8, kRamAddress + 3000, 0, "(null)", configured},
+        {"second word not marked", 226, 4, kRamAddress + 3000, 0, "(null)", configured},
+        {"no marks, pointer ignored", 0, 0, kRamAddress - 4, 0, "(null)", configured},
+        {"marks, pointer out of range", 226, 8, kRamAddress - 4, 0x80000000, "Trace to RAM is out of range", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect_k3g(1, 1);
+        for (uint32_t i = 0; i < configured * 1024; i += 4) sim().poke(kRamAddress + i, 0xC3000000u + i);
+        sim().poke(kRamAddress, c.first);
+        sim().poke(kRamAddress + 992, c.marker);
+        sim().poke(kK3gBase + 0x101050, c.pointer);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        // Only stop-when-full recordings report a size while they run.
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 2u);
+        EXPECT_EQ(ts.trace_size_kb, 0u);
+        // The recording ends; the read-out takes the size's KB from the start of the RAM.
+        sim().set_module_status(kK3gBase + 0x210, 0x2001);
+        sim().set_module_status(kK3gBase + 0x40210, 0x2001);
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), c.rc, c.text);
+        EXPECT_EQ(state, 0u);
+        if (c.rc != 0) continue;
+        EXPECT_EQ(ts.trace_size_kb, c.kb);
+        for (uint32_t i = 4; i < c.kb * 1024; i += 4) {
+            if (i == 992) continue;
+            uint32_t v;
+            std::memcpy(&v, buffer.data() + i, 4);
+            ASSERT_EQ(v, 0xC3000000u + i) << i;
+        }
+        if (c.kb < 64) {
+            EXPECT_EQ(buffer[c.kb * 1024], 0xEE);
+        }
+    }
+}
+
+// Generations 1 and 2 report the size so far from the FIFO-now register, from the FIFO bottom on;
+// a pointer below the bottom leaves the last size.
+TEST_F(OneShot, Generation12SizeFromFifoNow) {
+    struct Case {
+        const char* name;
+        uint32_t device;
+        uint32_t base;
+    } cases[] = {
+        {"generation 1", kQv1FxEd, 0xF90E8000},
+        {"generation 2", kQv2Fx, kK2gBase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect(c.device);
+        sim().set_module_status(c.base + 0x210, 1);
+        // The configurator's default trace memory: the FIFO in the emulation memory above its bottom.
+        const Records r = configurator_records(c.device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, 0);
+        uint32_t bottom = 0;
+        for (const auto& [address, value] : pairs_of(r.config)) {
+            if (address == c.base + 0x204) bottom = value & ~0xFFFu;
+        }
+        ASSERT_NE(bottom, 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        const struct {
+            uint32_t status, now, state, kb;
+        } steps[] = {
+            {1, bottom, 2, 0},          {1, bottom + 5000, 2, 5}, {1, bottom + 0x3001, 2, 13},
+            {1, bottom - 4, 2, 13},     {0, bottom + 1, 1, 1},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(::testing::Message() << "now = bottom + " << static_cast<int32_t>(step.now - bottom));
+            sim().set_module_status(c.base + 0x210, step.status);
+            sim().poke(c.base + 0x200, step.now);
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+            EXPECT_EQ(state, step.state);
+            EXPECT_EQ(ts.trace_size_kb, step.kb);
+        }
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    }
+}
+
+// A trace file that fills up at the read-out: the state query that reads the ended recording out,
+// or the stop of a running one, returns 0x400000; the stop still writes the clean-up list and the
+// file is closed.
+TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
+    const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, kQv3Fx, {{kK3gBase + 0x30, 0xC1EA}});
+    for (bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "read-out by the state query" : "read-out by the stop");
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect_k3g(ended ? 0x2000 : 1, ended ? 0x2000 : 1);
+        sim().trace_setup(3, kK3gBase, 48, 0, 0);
+        std::vector<uint8_t> blocks(3 * 1024, 0x5A);
+        sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
+        const zeptl_zeptc_st config = k3g_tbuf();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), 0u);
+        const std::string file = path(".zept");
+        ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        const size_t header = read_file(file).size();
+        {
+            const FileSizeLimit limit(header + 100);
+            if (ended) {
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0x400000, kTextWriteFile);
+                EXPECT_EQ(state, 0u);
+            } else {
+                EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, kTextWriteFile);
+                EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+            }
+        }
+        EXPECT_EQ(read_file(file).size(), header + 100);
+        // The file was closed: a trace buffer is accepted.
+        EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), 0, "(null)");
+        if (ended) {
+            rec().stop_recording(&ts);
+            EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+        }
+    }
 }
 
 }  // namespace

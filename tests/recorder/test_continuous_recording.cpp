@@ -1,0 +1,151 @@
+// Continuous recordings through the recorder's C interface against the simulated access server:
+// the ring read by the caller, the trace file written by the recording thread, state and stop,
+// disconnects and refused reconnects during a recording. Also run under ThreadSanitizer.
+#include "recording_helpers.h"
+
+namespace zept_test {
+namespace {
+
+// Continuous recordings through the exports.
+class ContinuousRecording : public Recording {
+protected:
+    // Starts a recording of the configurator's continuous records (or of `records`) into the ring or
+    // `file`.
+    void begin(const char* file = nullptr, const Records* records = nullptr) {
+        connect_k3g();
+        sim().set_ocs_register(kK3gBase + 4);
+        sim().set_ocs_register(kK3gBase + 0x40004);
+        sim().trace_setup(3, kK3gBase, 48, 0, 0);
+        const Records r = records != nullptr ? *records : configurator_records(kQv3Fx, ZCTRL_RECBUF_FIFO_IFTG);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+        if (file != nullptr) {
+            ASSERT_EQ(rec().open_trace_file(file), 0u);
+        }
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    }
+
+    std::vector<uint8_t> blocks(uint32_t n) {
+        std::vector<uint8_t> v(n * 1024);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i / 1024 + 3 * i);
+        for (uint32_t b = 0; b < n; ++b) {
+            for (int i = 992; i < 1024; ++i) v[b * 1024 + i] = 0;
+            v[b * 1024 + 992 + 15] = 0x10;  // buffer not empty
+        }
+        return v;
+    }
+
+    // The OCS registers of both modules: the configuration sets them, the clean-up clears them.
+    static bool ocs_set() { return sim().peek(kK3gBase + 4) != 0 && sim().peek(kK3gBase + 0x40004) != 0; }
+    static bool ocs_clear() { return sim().peek(kK3gBase + 4) == 0 && sim().peek(kK3gBase + 0x40004) == 0; }
+};
+
+TEST_F(ContinuousRecording, FifoStateAndStop) {
+    begin();
+    const auto data = blocks(20);
+    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> got;
+    std::vector<uint8_t> buf(64 * 1024);
+    ASSERT_TRUE(eventually([&] {
+        uint32_t kb = 0;
+        EXPECT_EQ(rec().get_data_from_fifo(buf.data(), 64, &kb), 0u);
+        got.insert(got.end(), buf.begin(), buf.begin() + kb * 1024);
+        return got.size() >= data.size();
+    }));
+    uint32_t state = 0;
+    zeptrl_trace_state_st ts{};
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
+    EXPECT_EQ(ts.trace_size_kb, 20u);
+    // A trace file cannot be opened under a running recording.
+    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000, "Recording already started");
+    sim().log_clear();
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_EQ(ts.trace_size_kb, 20u);
+    std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
+    sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+    ASSERT_GE(served.size(), got.size());
+    EXPECT_TRUE(got == std::vector<uint8_t>(served.begin(), served.begin() + got.size()));
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_EQ(state, 0u);
+}
+
+TEST_F(ContinuousRecording, FileGetsHeaderAndStream) {
+    const std::string file = path(".zept");
+    begin(file.c_str());
+    const auto data = blocks(10);
+    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+    uint32_t state = 0;
+    zeptrl_trace_state_st ts{};
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
+    sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+    const std::string got = read_file(file);
+    EXPECT_EQ(got.find("ZeptDevice=QV3XX\n"), 0u);
+    const size_t data_at = got.find("\nSTART_OF_QBRX\n");
+    ASSERT_NE(data_at, std::string::npos);
+    EXPECT_EQ(got.size() - data_at - 15, served.size());
+    EXPECT_TRUE(got.substr(data_at + 15) == std::string(served.begin(), served.end()));
+}
+
+TEST_F(ContinuousRecording, DisconnectDuringTheRecordingThenStop) {
+    begin();
+    rec().disconnect_device();
+    zeptrl_trace_state_st ts{1, 1, 1};
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0x1000000, kTextNoDevice);
+    EXPECT_EQ(ts.trace_size_kb, 0u);
+    EXPECT_EQ(sim().open_handles(), 0);
+}
+
+// A refused second connect marks the library stopped while the recording goes on in its thread: a
+// start is refused as a running recording, and stop still ends it (thread joined, its handle
+// closed, clean-up written) and lets the next start through.
+// The configurator's records set OCS, whose check answers first; these records leave it alone.
+TEST_F(ContinuousRecording, RefusedReconnectLeavesTheRecordingToStop) {
+    Records records;
+    records.config = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
+                                                      {0xFA0008F4, 80}, {0xFA0408F4, 80}});
+    records.cleanup = make_record(0x0A30ED83, kQv3Fx, {{kK3gBase + 0x30, 0xC1EA}});
+    begin(nullptr, &records);
+    const auto data = blocks(4);
+    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_EQ(sim().open_handles(), 2);
+    const mcd_core_con_info_st again = request(kQv3Fx);
+    EXPECT_ZEPT(rec().connect_device(&again, nullptr), 0x1000000,
+                "If a device is connected call zeptrl_disconnect_device() before");
+    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000, "Recording already started");
+    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000, "Recording already started");
+    zeptrl_trace_state_st ts{};
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_EQ(sim().open_handles(), 1);
+    EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0, "(null)");
+    EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+}
+
+// The recording thread's writes fail once the file reaches its limit: stop reports it after the
+// clean-up write.
+TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
+    const std::string file = path(".zept");
+    begin(file.c_str());
+    {
+        const FileSizeLimit limit(read_file(file).size() + 100);
+        const auto data = blocks(12);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, kTextWriteFile);
+        EXPECT_EQ(ts.trace_size_kb, 12u);
+    }
+    EXPECT_TRUE(ocs_clear());
+    EXPECT_EQ(sim().open_handles(), 1);
+    // The file holds what fitted, and nothing is running: the next recording starts.
+    EXPECT_LE(read_file(file).size(), read_file(file).find("\nSTART_OF_QBRX\n") + 15 + 100);
+    EXPECT_ZEPT(rec().open_trace_file(file.c_str()), 0, "(null)");
+    EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+}
+
+}  // namespace
+}  // namespace zept_test
