@@ -20,10 +20,12 @@ build_and_test "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build_and_test "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCHMARKS=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-# Third build: the continuous-trace tests (recording thread and ring) under ThreadSanitizer.
+# Third build: the continuous-trace tests (recording thread and ring, of the classes and through the
+# exports) under ThreadSanitizer.
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPT_TSAN=ON \
   -DZEPT_BUILD_BENCHMARKS=OFF
-cmake --build "$root/build-tsan" -j "$jobs" --target recorder_test_continuous_trace
+cmake --build "$root/build-tsan" -j "$jobs" --target recorder_test_continuous_trace \
+  recorder_test_continuous_recording
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L continuous)
 # Fourth build: every fuzz target (clang, libFuzzer) runs 20 s from its seeds, several at once.
 bash "$root/scripts/fuzz.sh" 20
