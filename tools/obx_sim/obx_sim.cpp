@@ -93,6 +93,7 @@ struct Trace {
     std::deque<std::array<uint8_t, 1024>> blocks;
     bool pending_gap = false;
     bool ended = false;
+    bool keep_trailers = false;  // stored blocks keep the producer's frame tags and sequence number
     uint32_t status = 0;
     // Generations 1 and 2.
     uint32_t offset = 0;
@@ -276,6 +277,16 @@ void store_block(Sim& s, const uint8_t* data) {
     }
     std::array<uint8_t, 1024> b;
     std::memcpy(b.data(), data, 1024);
+    if (t.keep_trailers) {
+        // The producer's trailer; the stand-in adds the buffer state and marks a gap in frame 0's tag.
+        b[992 + 15] = static_cast<uint8_t>((b[992 + 15] & 0x0F) | 0x10);
+        if (t.pending_gap) {
+            b[992] |= 0x0C;
+            t.pending_gap = false;
+        }
+        t.blocks.push_back(b);
+        return;
+    }
     std::memset(b.data() + 992, 0, 32);
     for (int i = 0; i < 15; ++i) b[992 + i] = 0x11;
     b[992 + 15] = 0x11;
@@ -1108,6 +1119,11 @@ OBXSIM_API void obxsim_trace_setup(int kind, uint32_t module_base, uint32_t capa
 OBXSIM_API void obxsim_produce(const void* data, uint32_t bytes) {
     LOCKED;
     produce_locked(s, static_cast<const uint8_t*>(data), bytes);
+}
+
+OBXSIM_API void obxsim_set_keep_trailers(int keep) {
+    LOCKED;
+    s.trace.keep_trailers = keep != 0;
 }
 
 OBXSIM_API void obxsim_trace_end(void) {

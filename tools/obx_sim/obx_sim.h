@@ -134,6 +134,11 @@ void obxsim_trace_setup(int kind, uint32_t module_base, uint32_t capacity_kb, ui
 // Generations 1 and 2: bytes into the FIFO; at the warning level the module stops (FIFO control bit
 // 13) and drops what follows until it is restarted.
 void obxsim_produce(const void* data, uint32_t bytes);
+// Generation 3: blocks produced from now on keep their own trailer (QBRX frame tags, sequence
+// number, block value) instead of the stand-in's; the stand-in only sets the buffer state (high
+// nibble of byte 1007), the fill level (bytes 1010-1011) and a gap mark in frame 0's tag. Off after
+// reset and trace_setup.
+void obxsim_set_keep_trailers(int keep);
 // Generation 3: the trace ends; the block that empties the buffer carries buffer state 0.
 void obxsim_trace_end(void);
 // Generation 3: low nibble of the module status.
