@@ -171,8 +171,11 @@ protected:
         sim().set_module_status(kK3gBase + 0x40210, status1);
     }
 
+    // A file in the temporary folder named after the test (parameterised names carry a '/').
     std::string path(const char* name) const {
-        return ::testing::TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + name;
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        return ::testing::TempDir() + "/" + test + name;
     }
 
     std::vector<uint8_t> buffer = std::vector<uint8_t>(64 * 1024);

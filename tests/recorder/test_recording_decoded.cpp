@@ -1,0 +1,265 @@
+// Recordings decoded: the trace a device holds is an encoded stream of known messages (the test
+// encoder's records are the oracle); the configurator makes the configuration, the recorder
+// records it into a .zept file against the simulated access server, and zept_decoder loads that
+// file. Its messages must equal those of the same configuration and the served bytes decoded
+// directly, and match the encoded records. Everything goes through the three C interfaces.
+#include <initializer_list>
+
+#include "qbrx_encoder.h"
+#include "recording_helpers.h"
+#include "trace_encoder.h"
+#include "zept_decoder.h"
+
+namespace zept_test {
+namespace {
+
+// zept_decoder's entry points used here, loaded by path.
+struct Decoder {
+    void* handle = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
+    decltype(&zeptdl_lib_init) lib_init = fn<decltype(&zeptdl_lib_init)>("zeptdl_lib_init");
+    decltype(&zeptdl_get_error) get_error = fn<decltype(&zeptdl_get_error)>("zeptdl_get_error");
+    decltype(&zeptdl_set_zeptconfig) set_zeptconfig = fn<decltype(&zeptdl_set_zeptconfig)>("zeptdl_set_zeptconfig");
+    decltype(&zeptdl_zept_file_load) zept_file_load = fn<decltype(&zeptdl_zept_file_load)>("zeptdl_zept_file_load");
+    decltype(&zeptdl_decode) decode = fn<decltype(&zeptdl_decode)>("zeptdl_decode");
+    decltype(&zeptdl_get_num_msg) get_num_msg = fn<decltype(&zeptdl_get_num_msg)>("zeptdl_get_num_msg");
+    decltype(&zeptdl_get_msg) get_msg = fn<decltype(&zeptdl_get_msg)>("zeptdl_get_msg");
+
+    template <typename F>
+    F fn(const char* name) {
+        return handle != nullptr ? reinterpret_cast<F>(dlsym(handle, name)) : nullptr;
+    }
+
+    std::string error() const {
+        const char* text = get_error();
+        return text != nullptr ? text : "(null)";
+    }
+
+    std::vector<zeptdl_msg_st> messages() const {
+        std::vector<zeptdl_msg_st> out(static_cast<size_t>(std::max(get_num_msg(), 0)));
+        for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(get_msg(static_cast<int>(i), &out[i]), static_cast<int>(i));
+        return out;
+    }
+};
+
+Decoder& decoder() {
+    static Decoder d = [] {
+        Decoder l;
+        if (l.lib_init != nullptr) {
+            EXPECT_EQ(l.lib_init(3), ZEPTL_RET_SUCCESS);
+        }
+        return l;
+    }();
+    return d;
+}
+
+std::vector<uint8_t> bytes_of(const zeptdl_msg_st& m) {
+    std::vector<uint8_t> v(sizeof m);
+    std::memcpy(v.data(), &m, sizeof m);
+    return v;
+}
+
+// The recording road: device, configuration, where the trace lies, how it is recorded.
+enum class Road { emem, trace_buffer, system_ram, continuous_fifo };
+
+struct Case {
+    const char* name;
+    uint32_t device;
+    Road road;
+    uint32_t base;        // trace-module base
+    uint32_t trace_at;    // where the configuration puts the trace
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class DecodedRecording : public Recording, public ::testing::WithParamInterface<Case> {};
+
+// A short program trace of CPU 0: time, a full address, increments, another full address and,
+// when the recording ends in the device, the end of trace.
+std::string script(const std::string& ptu, bool ends) {
+    std::string s = "time 7\n";
+    s += ptu + ".IPA b=0x80000100\n";
+    for (int i = 0; i < 1000; ++i) s += ptu + ".IPI b=" + std::to_string(2 + i % 5) + "\n";
+    s += ptu + ".IPA b=0x80001000\n";
+    return ends ? s + "eot\n" : s;
+}
+
+// The device's trace as the trace memory holds it: TDR bytes padded to `kb` KB on generations 1 and
+// 2, QBRX blocks of stream 0 on generation 3.
+std::vector<uint8_t> device_trace(const std::vector<uint8_t>& stream, bool qbrx, size_t kb) {
+    if (qbrx) {
+        zept::test::QbrxBuilder qb;
+        qb.add_stream_frames(0, stream.data(), stream.size(), zept::qbrx_state_start);
+        return qb.blocks(0x40);
+    }
+    std::vector<uint8_t> out = stream;
+    out.resize(kb * 1024, 0);
+    return out;
+}
+
+// The program-trace messages (name prefix) that the configuration routes to CPU 0: the one whose
+// full address decodes as a message of CPU 0.
+std::string cpu0_messages(uint32_t device, const zeptl_zeptc_st& config, bool qbrx) {
+    for (const char* prefix : {"PTU_TCX", "PTU_TCY", "PTU_TCZ"}) {
+        zept::test::TdrEncoder encoder(device);
+        if (!encoder.add_script(std::string(prefix) + ".IPA b=0x80000100\neot\n")) continue;
+        const auto trace = device_trace(encoder.bytes(), qbrx, 1);
+        if (decoder().set_zeptconfig(&config, 0.0f) != ZEPTL_RET_SUCCESS) return "";
+        decoder().decode(trace.data(), static_cast<unsigned>(trace.size() / 1024), qbrx ? ZCTRL_TDF_QBRX : ZCTRL_TDF_TDR,
+                         ZEPTDL_DM_SINGLE);
+        const auto m = decoder().messages();
+        if (!m.empty() && m[0].msg_type == ZCTRL_MT_PTU && m[0].opoint == ZCTRL_OPOINT_CPU0) return prefix;
+    }
+    return "";
+}
+
+TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
+    const Case& c = GetParam();
+    ASSERT_NE(decoder().handle, nullptr) << dlerror();
+    auto setup_opoint = conf().fn<decltype(&zeptcl_setup_opoint)>("zeptcl_setup_opoint");
+    auto set_mcx_time = conf().fn<decltype(&zeptcl_set_mcx_time)>("zeptcl_set_mcx_time");
+    ASSERT_NE(setup_opoint, nullptr);
+
+    // The configuration: program trace of CPU 0 with tick time stamps.
+    ASSERT_EQ(conf().init(c.device), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(set_mcx_time(ZCTRL_TIME_TICKS), ZEPTL_RET_SUCCESS);
+    zctrl_recbuf_ctrl_st rb{};
+    conf().get_recbuf(&rb);
+    rb.zctrl_tritra = 0;
+    rb.zctrl_recbuf = c.road == Road::continuous_fifo ? ZCTRL_RECBUF_FIFO_IFTG : ZCTRL_RECBUF_STOP_FULL;
+    if (c.road == Road::system_ram) {
+        rb.trace_memory = kMemRam;
+        rb.base_addr = kRamAddress;
+        rb.size_kb = 64;
+    }
+    ASSERT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
+    const zeptl_zeptc_st* config = nullptr;
+    const zeptl_zeptc_st* cleanup = nullptr;
+    ASSERT_EQ(conf().get(ZEPTL_CRSV_HOT, &config, &cleanup), ZEPTL_RET_SUCCESS);
+    const Records r{*config, *cleanup};
+
+    // The encoded trace, as the device holds it: the configured 16 KB or one 8 KB half of the FIFO
+    // on generations 1 and 2, idle after the stream; QBRX blocks on generation 3.
+    const bool k3g = c.road == Road::system_ram || c.road == Road::trace_buffer;
+    const std::string ptu = cpu0_messages(c.device, r.config, k3g);
+    ASSERT_FALSE(ptu.empty());
+    zept::test::TdrEncoder encoder(c.device);
+    std::string error;
+    ASSERT_TRUE(encoder.add_script(script(ptu, c.road != Road::continuous_fifo), &error)) << error;
+    const size_t expected_count = encoder.expected_records().size();
+    const std::vector<uint8_t> trace = device_trace(encoder.bytes(), k3g, c.road == Road::continuous_fifo ? 8 : 16);
+    if (k3g) {
+        ASSERT_GE(trace.size(), 3u * 1024);  // several blocks
+    }
+
+    connect(c.device);
+    sim().set_module_status(c.base + 0x210, 1);
+    if (k3g) sim().set_module_status(c.base + 0x40210, 1);
+    if (c.road == Road::continuous_fifo) sim().trace_setup(12, c.base, 0, c.trace_at - 0xB9400000, c.trace_at);
+    if (c.road == Road::trace_buffer) {
+        sim().trace_setup(3, c.base, 48, 0, 0);
+        sim().set_keep_trailers(1);
+    }
+    ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+    const std::string file = path(".zept");
+    ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    // The device records (the configuration has been written).
+    if (c.road == Road::continuous_fifo || c.road == Road::trace_buffer) {
+        sim().produce(trace.data(), static_cast<uint32_t>(trace.size()));
+    } else {
+        for (size_t i = 0; i < trace.size(); i += 4) {
+            uint32_t word = 0;
+            std::memcpy(&word, trace.data() + i, 4);
+            sim().poke(c.trace_at + static_cast<uint32_t>(i), word);
+        }
+        if (k3g) sim().poke(c.base + 0x101050, c.trace_at + static_cast<uint32_t>(trace.size()));
+    }
+    zeptrl_trace_state_st ts{};
+    uint32_t state = 0;
+    // What the device served: the bytes of its trace memory that the recorder read.
+    std::vector<uint8_t> served = trace;
+    // What the file's data section holds: the served bytes and, from the trace buffer, the two
+    // blocks read behind them for their trailers, which the empty buffer serves as zeros.
+    size_t file_data = trace.size();
+    if (c.road == Road::continuous_fifo) {
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= trace.size(); }));
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        served.resize(sim().trace_delivered(nullptr, 0));
+        sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+        // The stream's half and, at the stop, the half the device was writing (idle bytes and the
+        // filler the recording put at the FIFO's end).
+        ASSERT_EQ(served.size(), 2 * trace.size());
+        EXPECT_TRUE(std::equal(trace.begin(), trace.end(), served.begin()));
+        file_data = served.size();
+    } else {
+        // The recording ends in the device and is read out.
+        sim().set_module_status(c.base + 0x210, 0x2001);
+        if (k3g) sim().set_module_status(c.base + 0x40210, 0x2001);
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 0u);
+        if (c.road == Road::trace_buffer) {
+            served.resize(sim().trace_delivered(nullptr, 0));
+            sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+            ASSERT_EQ(served.size(), trace.size());
+            file_data = served.size() + 2048;
+        }
+        EXPECT_EQ(ts.trace_size_kb * 1024u, file_data);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    }
+    EXPECT_ZEPT(rec().disconnect_device(), 0, "(null)");
+    // The file's data section holds the served bytes.
+    const std::string got = read_file(file);
+    const char* keyword = k3g ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
+    const size_t at = got.find(keyword);
+    ASSERT_NE(at, std::string::npos);
+    std::string data(served.begin(), served.end());
+    data.resize(file_data, '\0');
+    EXPECT_TRUE(got.substr(at + std::strlen(keyword)) == data);
+
+    // The file, loaded by the decoder.
+    const zeptl_return_et loaded = decoder().zept_file_load(file.c_str());
+    EXPECT_EQ(loaded, ZEPTL_RET_SUCCESS) << decoder().error();
+    const std::vector<zeptdl_msg_st> from_file = decoder().messages();
+    // The configuration and the served bytes, decoded directly.
+    ASSERT_EQ(decoder().set_zeptconfig(&r.config, 0.0f), ZEPTL_RET_SUCCESS) << decoder().error();
+    EXPECT_EQ(decoder().decode(served.data(), static_cast<unsigned>(served.size() / 1024),
+                               k3g ? ZCTRL_TDF_QBRX : ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE),
+              loaded)
+        << decoder().error();
+    const std::vector<zeptdl_msg_st> direct = decoder().messages();
+    ASSERT_EQ(from_file.size(), direct.size());
+    for (size_t i = 0; i < direct.size(); ++i) EXPECT_EQ(bytes_of(from_file[i]), bytes_of(direct[i])) << i;
+
+    // And those are the encoded records: the full addresses and increments of CPU 0, then the end
+    // of trace; a continuous recording has no end of its own, and what the last drained half holds
+    // behind the stream follows.
+    const bool ends = c.road != Road::continuous_fifo;
+    ASSERT_GE(direct.size(), expected_count);
+    if (ends) {
+        EXPECT_EQ(direct.size(), expected_count);
+    }
+    const size_t ptu_count = ends ? expected_count - 1 : expected_count;
+    for (size_t i = 0; i < ptu_count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(direct[i].msg_type, ZCTRL_MT_PTU);
+        EXPECT_EQ(direct[i].opoint, ZCTRL_OPOINT_CPU0);
+    }
+    EXPECT_EQ(direct.front().mt_ptu.mstp_sequence.first, 0x80000100u);
+    EXPECT_EQ(direct[ptu_count - 1].mt_ptu.mstp_sequence.first, 0x80001000u);
+    if (ends) {
+        EXPECT_EQ(direct.back().msg_type, ZCTRL_MT_ENDOFTRACE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, DecodedRecording,
+    ::testing::Values(Case{"Generation1Emem", kQv1FxEd, Road::emem, 0xF90E8000, 0x9F20E000},
+                      Case{"Generation2Emem", kQv2Fx, Road::emem, kK2gBase, 0xB943E000},
+                      Case{"Generation3TraceBuffer", kQv3Fx, Road::trace_buffer, kK3gBase, 0},
+                      Case{"Generation3SystemRam", kQv3Fx, Road::system_ram, kK3gBase, kRamAddress},
+                      Case{"Generation2Continuous", kQv2Fx, Road::continuous_fifo, kK2gBase, 0xB943E000}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zept_test
