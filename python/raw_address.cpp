@@ -1,0 +1,82 @@
+#include "raw_address_checks.h"
+
+#include <shiboken.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zept_py {
+
+bool is_raw_address(PyObject* object)
+{
+    return PyObject_CheckBuffer(object) != 0;
+}
+
+void to_raw_address(PyObject* object, zept_void_address& out)
+{
+    out = zept_void_address{};
+    Py_buffer view;
+    // Ask for a writable buffer first: some objects hand out a copy when asked for a plain one.
+    if (PyObject_GetBuffer(object, &view, PyBUF_WRITABLE) == 0) {
+        out.writable = true;
+    } else {
+        PyErr_Clear();
+        if (PyObject_GetBuffer(object, &view, PyBUF_SIMPLE) != 0) {
+            PyErr_Clear();
+            return;
+        }
+    }
+    out.data = view.buf;
+    out.size = view.len > 0 ? static_cast<size_t>(view.len) : 0;
+    PyBuffer_Release(&view);
+}
+
+bool fits(const zept_void_address& address, size_t size, bool writable)
+{
+    return address.data != nullptr && address.size >= size && (!writable || address.writable);
+}
+
+bool refuse_argument(bool ok, PyObject* args, const char* full_name)
+{
+    if (ok)
+        return false;
+    Shiboken::setErrorAboutWrongArguments(args, full_name, nullptr);
+    return true;
+}
+
+void register_raw_address_signature()
+{
+    Shiboken::AutoDecRef mapping(PyImport_ImportModule("shibokensupport.signature.mapping"));
+    Shiboken::AutoDecRef type_map(mapping.isNull() ? nullptr : PyObject_GetAttrString(mapping, "type_map"));
+    if (type_map.isNull() || !PyDict_Check(type_map.object())) {
+        PyErr_Clear();  // introspection then names the type as unknown; nothing else changes
+        return;
+    }
+    // A type named "void" that no object is an instance of: the signature reads as the library's,
+    // and the runtime's wrong-arguments error reports wrong argument types (not values) for every
+    // call that a buffer check refuses.
+    Shiboken::AutoDecRef globals(PyDict_New());
+    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
+    Shiboken::AutoDecRef done(PyRun_String("class _Untyped(type):\n"
+                                           "    def __instancecheck__(cls, obj):\n"
+                                           "        return False\n"
+                                           "void = _Untyped('void', (), {})\n",
+                                           Py_file_input, globals, globals));
+    PyObject* void_type = done.isNull() ? nullptr : PyDict_GetItemString(globals, "void");
+    if (void_type == nullptr) {
+        PyErr_Clear();
+        return;
+    }
+    PyDict_SetItemString(type_map, "zept_void_address", void_type);
+}
+
+void copy_text(const char* text, const zept_void_address& address)
+{
+    if (text == nullptr || address.data == nullptr || address.size == 0)
+        return;
+    const size_t length = std::min(std::strlen(text), address.size - 1);
+    std::memcpy(address.data, text, length);
+    static_cast<char*>(address.data)[length] = '\0';
+}
+
+}  // namespace zept_py

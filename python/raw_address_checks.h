@@ -1,0 +1,35 @@
+// The binding's handling of untyped addresses: the conversion from a Python buffer object and the
+// checks a method runs before the library reads or writes through one.
+#ifndef ZEPT_PY_RAW_ADDRESS_CHECKS_H
+#define ZEPT_PY_RAW_ADDRESS_CHECKS_H
+
+#include <sbkpython.h>
+
+#include "raw_address.h"
+
+namespace zept_py {
+
+// True when `object` offers the buffer protocol (the conversion's check).
+bool is_raw_address(PyObject* object);
+
+// Takes the address, length and writability of `object`'s buffer; leaves `out` empty (and no
+// Python error pending) when the object offers none.
+void to_raw_address(PyObject* object, zept_void_address& out);
+
+// True when the buffer holds at least `size` bytes and, for `writable`, may be written.
+bool fits(const zept_void_address& address, size_t size, bool writable);
+
+// Raises the runtime's wrong-arguments TypeError for `args` of `full_name` and returns true when
+// `ok` is false; returns false otherwise. For arguments the library reads or writes through.
+bool refuse_argument(bool ok, PyObject* args, const char* full_name);
+
+// Names the address type for the runtime's signature texts (as `void`).
+void register_raw_address_signature();
+
+// Copies `text` into the buffer, cut to the buffer's size minus one, with a terminating zero. A
+// null text leaves the buffer untouched.
+void copy_text(const char* text, const zept_void_address& address);
+
+}  // namespace zept_py
+
+#endif  // ZEPT_PY_RAW_ADDRESS_CHECKS_H
