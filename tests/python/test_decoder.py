@@ -96,8 +96,8 @@ def sample(tmp_path_factory):
     same trace without symbols and code."""
     folder = tmp_path_factory.mktemp("decoder")
     zeptc, zept_file = folder / "main_job.zeptc", folder / "main_job.zept"
-    subprocess.run([os.environ["ZEPT_CONFIGURATOR_EXAMPLE_PROGRAM"],
-                    os.environ["ZEPT_CONFIGURATOR_LIBRARY"], str(zeptc)], check=True,
+    subprocess.run([os.environ["ZEPT_CONFIGURATOR_EXAMPLE"],
+                    os.environ["ZEPT_CONFIGURATOR_LIB"], str(zeptc)], check=True,
                    capture_output=True)
     description = open(os.environ["ZEPT_MAIN_JOB_DESCRIPTION"]).read()
     trace_only = folder / "trace_only.txt"
