@@ -1,6 +1,9 @@
 // Lists what the decoder's C interface gives for a .zept trace file, for comparison with the
 // Python binding: one line per message with its 40 record bytes in hex, and with "texts" one line
-// per text line of each message for the given option bits, the 18 texts separated by '|'.
+// per text line of each message for the given option bits (one call with line 0 when the options
+// ask for the multi-line comment): "text", the message, the line, the
+// record's index and the 18 texts, each as its bytes in hex ("-" for a missing text, "" for an
+// empty one), separated by spaces.
 //
 //   zept_decoder_listing LIBRARY FILE.zept [texts OPTIONS]
 //
@@ -26,10 +29,15 @@ static void* symbol(void* lib, const char* name)
     return address;
 }
 
-static void print_text(const char* text, int last)
+static void print_text(const char* text)
 {
-    fputs(text != NULL ? text : "", stdout);
-    fputc(last ? '\n' : '|', stdout);
+    fputc(' ', stdout);
+    if (text == NULL) {
+        fputc('-', stdout);
+        return;
+    }
+    for (const unsigned char* c = (const unsigned char*)text; *c != 0; ++c)
+        printf("%02x", *c);
 }
 
 int main(int argc, char** argv)
@@ -83,19 +91,22 @@ int main(int argc, char** argv)
             continue;
         zeptdl_msg_str_st s;
         memset(&s, 0, sizeof s);
-        const unsigned int lines = text(&m, options, 0, &s);
+        // Line 0 gives the first listing line, or with the multi-line comment bit every line.
+        const unsigned int count = text(&m, options, 0, &s);
+        const unsigned int lines = (options & 8u) != 0 ? 1 : count;
         for (unsigned int line = 0; line < lines; ++line) {
             if (line > 0) {
                 memset(&s, 0, sizeof s);
                 text(&m, options, line, &s);
             }
-            printf("text %d %u %u|", i, line, s.index);
+            printf("text %d %u %u", i, line, s.index);
             const char* texts[18] = {s.time_a, s.time_r, s.ticks, s.opoint, s.origin, s.operation,
                                      s.addr, s.data, s.trace_state, s.symbol, s.symbol_offset,
                                      s.comment, s.stream_state, s.cft, s.tdr_msg, s.tdr_addr,
                                      s.tdr_len, s.tdr_msg_head};
             for (int k = 0; k < 18; ++k)
-                print_text(texts[k], k == 17);
+                print_text(texts[k]);
+            fputc('\n', stdout);
         }
     }
     dlclose(lib);

@@ -73,12 +73,24 @@ def packed(record):
     return bytes(out)
 
 
+def run_tool(*args):
+    """Runs a program of this build; its output. The sanitizer runtime that the test environment
+    preloads for the interpreter is not handed on (the programs carry their own)."""
+    env = {key: value for key, value in os.environ.items() if key != "LD_PRELOAD"}
+    return subprocess.run([str(arg) for arg in args], check=True, capture_output=True, text=True,
+                          env=env).stdout
+
+
 def c_listing(zept_file, *text_args):
     """The C interface's view of a trace file: the records (and text lines) of every message."""
-    out = subprocess.run([LISTING, DECODER, str(zept_file), *text_args], check=True,
-                         capture_output=True, text=True).stdout
+    out = run_tool(LISTING, DECODER, zept_file, *text_args)
     records = [bytes.fromhex(line.split()[2]) for line in out.splitlines() if line.startswith("msg ")]
-    texts = [line.split("|") for line in out.splitlines() if line.startswith("text ")]
+    texts = []
+    for line in out.splitlines():
+        if line.startswith("text "):
+            head = [int(word) for word in line.split(" ")[1:4]]
+            texts.append(head + ["" if word == "-" else bytes.fromhex(word).decode("utf-8", "replace")
+                                 for word in line.split(" ")[4:]])
     return records, texts
 
 
@@ -96,17 +108,14 @@ def sample(tmp_path_factory):
     same trace without symbols and code."""
     folder = tmp_path_factory.mktemp("decoder")
     zeptc, zept_file = folder / "main_job.zeptc", folder / "main_job.zept"
-    subprocess.run([os.environ["ZEPT_CONFIGURATOR_EXAMPLE"],
-                    os.environ["ZEPT_CONFIGURATOR_LIB"], str(zeptc)], check=True,
-                   capture_output=True)
+    run_tool(os.environ["ZEPT_CONFIGURATOR_EXAMPLE"], os.environ["ZEPT_CONFIGURATOR_LIB"], zeptc)
     description = open(os.environ["ZEPT_MAIN_JOB_DESCRIPTION"]).read()
     trace_only = folder / "trace_only.txt"
     trace_only.write_text("".join(line for line in description.splitlines(keepends=True)
                                   if not line.startswith(("code", "data_symbol"))))
     for source, target in ((os.environ["ZEPT_MAIN_JOB_DESCRIPTION"], zept_file),
                            (trace_only, folder / "trace_only.zept")):
-        subprocess.run([os.environ["ZEPT_SAMPLE_MAKER"], str(zeptc), str(source), str(target)],
-                       check=True)
+        run_tool(os.environ["ZEPT_SAMPLE_MAKER"], zeptc, source, target)
     return zeptc, zept_file, folder / "trace_only.zept"
 
 
@@ -441,10 +450,9 @@ def build_elf(folder, name, symbols):
               "  .data 0x70000000 : { *(.data) } :data\n}\n")
     (folder / f"{name}.s").write_text(source)
     (folder / f"{name}.ld").write_text(script)
-    subprocess.run(["as", "--32", "-o", str(folder / f"{name}.o"), str(folder / f"{name}.s")],
-                   check=True)
-    subprocess.run(["ld", "-m", "elf_i386", "-T", str(folder / f"{name}.ld"), "-o",
-                    str(folder / f"{name}.elf"), str(folder / f"{name}.o")], check=True)
+    run_tool("as", "--32", "-o", folder / f"{name}.o", folder / f"{name}.s")
+    run_tool("ld", "-m", "elf_i386", "-T", folder / f"{name}.ld", "-o", folder / f"{name}.elf",
+             folder / f"{name}.o")
     return str(folder / f"{name}.elf")
 
 
