@@ -523,3 +523,72 @@ def test_elf_files_give_instructions(decoder, sample, elf_files):
     assert int.from_bytes(offset, "little", signed=True) == 0x40
     assert int.from_bytes(absolute, "little") == 0
     decoder.zeptdl_elf_file_unload_all()
+
+
+# ----- message texts ----------------------------------------------------------------------------
+
+TEXT_NAMES = ("time_a", "time_r", "ticks", "opoint", "origin", "operation", "addr", "data",
+              "trace_state", "symbol", "symbol_offset", "comment", "stream_state", "cft", "tdr_msg",
+              "tdr_addr", "tdr_len", "tdr_msg_head")
+
+
+def text_lines(decoder, options):
+    """Every text line of every message for `options`, as the C listing gives them."""
+    out = []
+    msg, text = zept.zeptdl_msg(), zept.zeptdl_msg_str()
+    for i in range(decoder.zeptdl_get_num_msg()):
+        assert decoder.zeptdl_get_msg(i, msg) == i
+        count = decoder.zeptdl_get_msg_str(msg, options, 0, text)
+        lines = 1 if int(options) & 8 else count
+        for line in range(lines):
+            if line > 0:  # a later listing line counts as one
+                assert decoder.zeptdl_get_msg_str(msg, options, line, text) == 1
+            out.append([i, line, text.index] + [getattr(text, name) for name in TEXT_NAMES])
+    return out
+
+
+def test_the_real_library_binds_every_export():
+    assert zept.Decoder(DECODER).lib_loaded()
+
+
+@pytest.mark.parametrize("options", [zept.ZEPTDL_MSO_BSCMAT, zept.ZEPTDL_MSO_BSC,
+                                     zept.ZEPTDL_MSO_BASIC])
+def test_every_text_line_equals_the_c_interface(loaded, sample, options):
+    _, expected_lines = c_listing(sample[1], "texts", str(int(options)))
+    assert len(expected_lines) >= loaded.zeptdl_get_num_msg()
+    assert text_lines(loaded, options) == expected_lines
+
+
+def test_texts_keep_their_values_after_later_calls(loaded):
+    msg, first, other = zept.zeptdl_msg(), zept.zeptdl_msg_str(), zept.zeptdl_msg_str()
+    loaded.zeptdl_get_msg(3, msg)
+    loaded.zeptdl_get_msg_str(msg, zept.ZEPTDL_MSO_BSCMAT, 0, first)
+    kept = [getattr(first, name) for name in TEXT_NAMES]
+    for i in range(loaded.zeptdl_get_num_msg()):
+        loaded.zeptdl_get_msg(i, msg)
+        loaded.zeptdl_get_msg_str(msg, zept.ZEPTDL_MSO_BSCMAT, 0, other)
+    assert [getattr(first, name) for name in TEXT_NAMES] == kept
+    assert first.index == 3
+
+
+MAIN_JOB_TEXTS = [  # message, texts under the basic, symbol, comment and advanced options
+    (0, {"time_a": "0.000.010.000", "time_r": "1000", "opoint": "ZEPT", "origin": "ZEPT Time",
+         "operation": "Time stamp"}),
+    (1, {"time_a": "0.000.010.200", "ticks": "20", "opoint": "CPU0", "operation": "IP",
+         "addr": "80000100", "trace_state": "IP START", "symbol": "main_loop",
+         "symbol_offset": "0"}),
+    (3, {"opoint": "SPB", "origin": "M15.SC31", "operation": "W8 SV", "addr": "F0000010",
+         "data": "12", "symbol": "counter"}),
+    (6, {"operation": "IP ERR msg",
+         "comment": "ZEPT message fifo overrun in observation block (PTU)"}),
+    (7, {"opoint": "ZEPT", "operation": "EndOfTrace", "comment": ""}),
+]
+
+
+@pytest.mark.parametrize("index,texts", MAIN_JOB_TEXTS)
+def test_the_main_job_texts(loaded, index, texts):
+    msg, text = zept.zeptdl_msg(), zept.zeptdl_msg_str()
+    loaded.zeptdl_get_msg(index, msg)
+    assert loaded.zeptdl_get_msg_str(msg, zept.ZEPTDL_MSO_BSCA, 0, text) == 1
+    assert text.index == index
+    assert {name: getattr(text, name) for name in texts} == texts
