@@ -15,6 +15,10 @@ bool is_raw_address(PyObject* object)
 void to_raw_address(PyObject* object, zept_void_address& out)
 {
     out = zept_void_address{};
+    // The generated code converts every argument before it looks for an error: a refusal of an
+    // earlier argument stays pending (the clears below then touch only this conversion's errors).
+    if (PyErr_Occurred() != nullptr)
+        return;
     Py_buffer view;
     // Ask for a writable buffer first: some objects hand out a copy when asked for a plain one.
     if (PyObject_GetBuffer(object, &view, PyBUF_WRITABLE) == 0) {
