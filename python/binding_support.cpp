@@ -204,7 +204,11 @@ const char* const configurator_doc =
     "passes 0 in the hidden bus-master fields, which narrows the data trace (master\n"
     "qualification against 0 on generation 3, channel 0 only for a DMA master).\n";
 const char* const decoder_doc =
-    "Decoder(dllPath=None): zept_decoder bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION;
+    "Decoder(dllPath=None): zept_decoder bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION
+    "\nEvery trace marker that zeptdl_get_trace_marker() returns belongs to this Decoder and holds\n"
+    "its memory until the Decoder goes (then it becomes unusable): a loop that polls markers\n"
+    "through one long-lived Decoder grows. The void arguments take objects with the buffer\n"
+    "protocol (bytearray, ctypes objects); one too short or read-only raises TypeError.\n";
 const char* const recorder_doc =
     "Recorder(dllPath=None): zept_recorder_obx bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION;
 
