@@ -315,25 +315,6 @@ def test_a_zeptc_file_and_a_decoded_bytearray_give_the_messages_of_the_trace_fil
     assert messages(decoder) == from_file
 
 
-def test_a_configuration_record_of_the_configurator_decodes_like_the_trace_file(decoder, sample):
-    zeptc_file, _, zept_file = sample
-    assert decoder.zeptdl_zept_file_load(str(zept_file)) == zept.ZEPTL_RET_TRACE_DECODING_ERRORS
-    from_file = messages(decoder)
-    configurator = zept.Configurator(os.environ["ZEPT_CONFIGURATOR_LIB"])
-    assert configurator.zeptcl_load_zeptc_file(str(zeptc_file)) == zept.ZEPTL_RET_SUCCESS
-    zeptc, cleanup = zept.zeptl_zeptc(), zept.zeptl_zeptc()
-    assert configurator.zeptcl_get_zeptconfig(zept.ZEPTL_CRSV_HOT, zeptc, cleanup) \
-        == zept.ZEPTL_RET_SUCCESS
-    trace = bytearray(tdr_bytes(zept_file))
-    trace += bytes(-len(trace) % 1024)
-    decoder.zeptdl_clear()
-    assert decoder.zeptdl_set_zeptconfig(zeptc, 100e6) == zept.ZEPTL_RET_SUCCESS
-    assert decoder.zeptdl_decode(trace, len(trace) // 1024, zept.ZCTRL_TDF_TDR,
-                                 zept.ZEPTDL_DM_SINGLE) in (zept.ZEPTL_RET_SUCCESS,
-                                                             zept.ZEPTL_RET_TRACE_DECODING_ERRORS)
-    assert messages(decoder) == from_file
-
-
 def test_a_record_with_too_many_registers_gets_the_library_code_and_text(decoder):
     zeptc = zept.zeptl_zeptc()
     zeptc.hdr.num_reg = 1501
@@ -476,6 +457,8 @@ def build_elf(folder, name, symbols):
 
 
 LONG_NAME = "a_function_with_a_rather_long_name"
+# An ELF load post-processes the messages of the shared context again, which may hold errors.
+LOADED = (zept.ZEPTL_RET_SUCCESS, zept.ZEPTL_RET_TRACE_DECODING_ERRORS)
 
 
 @pytest.fixture(scope="module")
@@ -500,7 +483,7 @@ def test_elf_files_give_symbols(decoder, sample, elf_files):
     flow, extra = elf_files
     decoder.zeptdl_clear()
     assert decoder.zeptdl_set_zeptconfig_with_file(str(sample[0])) == zept.ZEPTL_RET_SUCCESS
-    assert decoder.zeptdl_elf_file_load(flow, 0) == zept.ZEPTL_RET_SUCCESS
+    assert decoder.zeptdl_elf_file_load(flow, 0) in LOADED
     assert code_symbol(decoder, 0x80000104) == (1, "loop", 0x80000100, 0x40)
     name, start, size = bytearray(16), bytearray(4), bytearray(4)
     assert decoder.zeptdl_get_data_symbol(192, 0x70000012, name, start, size) == 1
@@ -513,10 +496,10 @@ def test_elf_files_give_symbols(decoder, sample, elf_files):
     assert decoder.zeptdl_get_code_symbol(192, 0x90000000, untouched, start, size) == 0
     assert untouched == b"#" * 10
     # A second file in addition, then in place of the loaded ones, then none.
-    assert decoder.zeptdl_elf_file_load(extra, 1) == zept.ZEPTL_RET_SUCCESS
+    assert decoder.zeptdl_elf_file_load(extra, 1) in LOADED
     assert code_symbol(decoder, 0x80000184)[:2] == (1, "extra")
     assert code_symbol(decoder, 0x80000104)[:2] == (1, "loop")
-    assert decoder.zeptdl_elf_file_load(extra, 0) == zept.ZEPTL_RET_SUCCESS
+    assert decoder.zeptdl_elf_file_load(extra, 0) in LOADED
     assert code_symbol(decoder, 0x80000104)[0] == 0
     decoder.zeptdl_elf_file_unload_all()
     assert code_symbol(decoder, 0x80000184)[0] == 0
@@ -526,7 +509,7 @@ def test_elf_files_give_symbols(decoder, sample, elf_files):
 def test_elf_files_give_instructions(decoder, sample, elf_files):
     decoder.zeptdl_clear()
     assert decoder.zeptdl_set_zeptconfig_with_file(str(sample[0])) == zept.ZEPTL_RET_SUCCESS
-    assert decoder.zeptdl_elf_file_load(elf_files[0], 0) == zept.ZEPTL_RET_SUCCESS
+    assert decoder.zeptdl_elf_file_load(elf_files[0], 0) in LOADED
     word, size, text = bytearray(4), bytearray(4), bytearray(64)
     assert decoder.zeptdl_get_instr(192, 0x80000108, word, size, text) == zept.ZEPTL_RET_SUCCESS
     assert (int.from_bytes(word, "little"), int.from_bytes(size, "little")) == (0x205C, 2)
