@@ -315,6 +315,26 @@ def test_a_zeptc_file_and_a_decoded_bytearray_give_the_messages_of_the_trace_fil
     assert messages(decoder) == from_file
 
 
+def test_a_configuration_record_of_the_configurator_decodes_like_the_trace_file(decoder, sample):
+    zeptc_file, _, zept_file = sample
+    assert decoder.zeptdl_zept_file_load(str(zept_file)) == zept.ZEPTL_RET_TRACE_DECODING_ERRORS
+    from_file = messages(decoder)
+    configurator = zept.Configurator(os.environ["ZEPT_CONFIGURATOR_LIB"])
+    assert configurator.zeptcl_init(zept.JOVT_DEVICE_TYPE_QV1FX) == zept.ZEPTL_RET_SUCCESS
+    assert configurator.zeptcl_load_zeptc_file(str(zeptc_file)) == zept.ZEPTL_RET_SUCCESS
+    zeptc, cleanup = zept.zeptl_zeptc(), zept.zeptl_zeptc()
+    assert configurator.zeptcl_get_zeptconfig(zept.ZEPTL_CRSV_HOT, zeptc, cleanup) \
+        == zept.ZEPTL_RET_SUCCESS
+    trace = bytearray(tdr_bytes(zept_file))
+    trace += bytes(-len(trace) % 1024)
+    decoder.zeptdl_clear()
+    assert decoder.zeptdl_set_zeptconfig(zeptc, 100e6) == zept.ZEPTL_RET_SUCCESS
+    assert decoder.zeptdl_decode(trace, len(trace) // 1024, zept.ZCTRL_TDF_TDR,
+                                 zept.ZEPTDL_DM_SINGLE) in (zept.ZEPTL_RET_SUCCESS,
+                                                             zept.ZEPTL_RET_TRACE_DECODING_ERRORS)
+    assert messages(decoder) == from_file
+
+
 def test_a_record_with_too_many_registers_gets_the_library_code_and_text(decoder):
     zeptc = zept.zeptl_zeptc()
     zeptc.hdr.num_reg = 1501
