@@ -1,20 +1,77 @@
 #include "recorder_class.h"
 
+#include <dlfcn.h>
+#include <sbkpython.h>
+#include <gilstate.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "class_support.h"
+#include "owned_records.h"
+#include "recorder_binding.h"
+#include "recorder_conversion.h"
 #include "recorder_lib_table.h"
 
 namespace zept_py {
 
+namespace {
+
+// The library record of a configuration object: zero bytes, the header fields and the register
+// words the object holds (at most the record's).
+void pack_configuration(const zeptl_zeptc& zeptc, ::zeptl_zeptc_st& record)
+{
+    std::memset(&record, 0, sizeof record);
+    record.zeptc_hdr_type = zeptc.hdr.zeptc_hdr_type;
+    record.zept_device = zeptc.hdr.zept_device;
+    record.device_type = zeptc.hdr.device_type;
+    record.crsv = zeptc.hdr.crsv;
+    record.num_reg = zeptc.hdr.num_reg;
+    record.vsi = zeptc.hdr.vsi;
+    const size_t count = std::min(zeptc.words.size(), std::size(record.reg_data));
+    std::copy_n(zeptc.words.begin(), count, record.reg_data);
+}
+
+// The handle of the library load that `member` holds, shared by every member and object bound to
+// the same file while it stays loaded.
+const void* load_of(const ZeptLibCallbackBase& member)
+{
+    if (!member.bound())
+        return nullptr;
+    void* handle = dlopen(member.path().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr)
+        dlclose(handle);  // the members keep the library loaded
+    return handle;
+}
+
+}  // namespace
+
 Recorder::Recorder(const QString& dllPath)
     : table_(std::make_unique<RecorderLibTable>(library_path(dllPath, "libzept_recorder_obx.so")))
 {
+    load_ = load_of(table_->zeptrl_set_trace_buf);
+    lent_buffer_add_recorder(load_);
 }
 
-Recorder::~Recorder() = default;
+Recorder::~Recorder()
+{
+    // The descriptions handed out die with this object: their Python objects become invalid.
+    for (auto& description : connected_descriptions_) {
+        if (record_release_hook != nullptr)
+            record_release_hook(description.get());
+    }
+    connected_descriptions_.clear();
+    table_.reset();
+    // When this was the last object on the load, the library has unloaded: its buffer is free.
+    lent_buffer_drop_recorder(load_);
+}
 
 bool Recorder::lib_loaded()
 {
     for (const ZeptLibCallbackBase* member : table_->members()) {
+        if (member == &table_->zeptrl_zept_frequency_measurement)
+            continue;
         if (member->name() != nullptr && !member->bound())
             return false;
     }
@@ -34,6 +91,153 @@ zeptl_return_et Recorder::zeptrl_lib_init(uint8_t version_major)
 zeptl_version* Recorder::zeptrl_lib_version()
 {
     return new_version(table_->zeptrl_lib_version());
+}
+
+zeptl_return_et Recorder::zeptrl_qry_num_devices(const QString& host, uint32_t max_num_devices, void* num_devices)
+{
+    if (device_cache_ == nullptr || max_num_devices > device_cache_capacity_) {
+        // Zeroed records, so that indices past what a query found read as empty descriptions.
+        auto* records = new (std::nothrow) ::mcd_core_con_info_st[max_num_devices]();
+        if (records == nullptr) {
+            Shiboken::GilState gil;
+            PyErr_NoMemory();
+            return ZEPTL_RET_FUNCTION_FAILED;
+        }
+        device_cache_.reset(records);
+        device_cache_capacity_ = max_num_devices;
+    }
+    const QByteArray host_text = host.toLatin1();
+    return table_->zeptrl_qry_devices(host_text.constData(), max_num_devices, static_cast<uint32_t*>(num_devices),
+                                      device_cache_.get());
+}
+
+zeptl_return_et Recorder::zeptrl_qry_device(const QString& /*host*/, uint32_t device_index,
+                                            mcd_core_con_info* con_device)
+{
+    if (device_cache_ == nullptr || device_index >= device_cache_capacity_)
+        return ZEPTL_RET_FUNCTION_USED_WRONGLY;
+    fill_core_con_info(device_cache_[device_index], *con_device);
+    return ZEPTL_RET_SUCCESS;
+}
+
+zeptl_return_et Recorder::zeptrl_connect_device(mcd_core_con_info* con_requested, mcd_core_con_info* con_connected)
+{
+    ::mcd_core_con_info_st requested;
+    if (con_requested != nullptr)
+        requested = pack_core_con_info(*con_requested);
+    ::mcd_core_con_info_st connected;
+    std::memset(&connected, 0, sizeof connected);
+    const zeptl_return_et code =
+        table_->zeptrl_connect_device(con_requested != nullptr ? &requested : nullptr, &connected);
+    fill_core_con_info(connected, *con_connected);
+    // The library forgets its trace buffer at every connect.
+    lent_buffer_release(load_);
+    return code;
+}
+
+mcd_core_con_info* Recorder::zeptrl_device_connected(zeptrl_cplty_st* cplty)
+{
+    const ::mcd_core_con_info_st* record =
+        table_->zeptrl_device_connected(reinterpret_cast<::zeptrl_cplty_st*>(cplty));
+    if (record == nullptr)
+        return nullptr;
+    auto description = std::make_unique<mcd_core_con_info>();
+    fill_core_con_info(*record, *description);
+    connected_descriptions_.push_back(std::move(description));
+    return connected_descriptions_.back().get();
+}
+
+zeptl_return_et Recorder::zeptrl_disconnect_device()
+{
+    const zeptl_return_et code = table_->zeptrl_disconnect_device();
+    lent_buffer_release(load_);
+    return code;
+}
+
+zeptl_return_et Recorder::zeptrl_reset_device(uint32_t halt_after_reset)
+{
+    return table_->zeptrl_reset_device(halt_after_reset);
+}
+
+zeptl_return_et Recorder::zeptrl_set_zeptconfig(zeptl_zeptc* zeptc, zeptl_zeptc* zeptc_cleanup)
+{
+    auto records = std::make_unique<::zeptl_zeptc_st[]>(2);
+    pack_configuration(*zeptc, records[0]);
+    pack_configuration(*zeptc_cleanup, records[1]);
+    return table_->zeptrl_set_zeptconfig(&records[0], &records[1]);
+}
+
+zeptl_return_et Recorder::zeptrl_set_trace_buf(void* trace_buf, uint32_t max_trace_size_kb)
+{
+    return table_->zeptrl_set_trace_buf(static_cast<uint8_t*>(trace_buf), max_trace_size_kb);
+}
+
+zeptl_return_et Recorder::zeptrl_open_trace_file(const QString& trace_file_name)
+{
+    const QByteArray name = trace_file_name.toUtf8();
+    return table_->zeptrl_open_trace_file(name.constData());
+}
+
+zeptl_return_et Recorder::zeptrl_start_recording(zeptrl_trace_state_st* trace_state_stop_at)
+{
+    return table_->zeptrl_start_recording(reinterpret_cast<const ::zeptrl_trace_state_st*>(trace_state_stop_at));
+}
+
+zeptl_return_et Recorder::zeptrl_get_recstate(void* recstate, zeptrl_trace_state_st* trace_state)
+{
+    return table_->zeptrl_get_recstate(static_cast<::zeptrl_recstate_et*>(recstate),
+                                       reinterpret_cast<::zeptrl_trace_state_st*>(trace_state));
+}
+
+zeptl_return_et Recorder::zeptrl_get_data_from_fifo(void* trace_buf, uint32_t trace_size_kb_max, void* trace_size_kb)
+{
+    return table_->zeptrl_get_data_from_fifo(static_cast<uint8_t*>(trace_buf), trace_size_kb_max,
+                                             static_cast<uint32_t*>(trace_size_kb));
+}
+
+zeptl_return_et Recorder::zeptrl_stop_recording(zeptrl_trace_state_st* trace_state)
+{
+    return table_->zeptrl_stop_recording(reinterpret_cast<::zeptrl_trace_state_st*>(trace_state));
+}
+
+zeptl_return_et Recorder::zeptrl_read(uint32_t addr, void* value)
+{
+    return table_->zeptrl_read(addr, static_cast<uint32_t*>(value));
+}
+
+zeptl_return_et Recorder::zeptrl_write(uint32_t addr, uint32_t value)
+{
+    return table_->zeptrl_write(addr, value);
+}
+
+zeptl_return_et Recorder::zeptrl_read_block(uint32_t addr, void* data, uint32_t num_bytes, void* num_bytes_ok)
+{
+    return table_->zeptrl_read_block(addr, data, num_bytes, static_cast<uint32_t*>(num_bytes_ok));
+}
+
+zeptl_return_et Recorder::zeptrl_write_block(uint32_t addr, void* data, uint32_t num_bytes, void* num_bytes_ok)
+{
+    return table_->zeptrl_write_block(addr, data, num_bytes, static_cast<uint32_t*>(num_bytes_ok));
+}
+
+zeptl_return_et Recorder::zeptrl_read_list(void* addr, void* value, uint16_t num, void* num_ok)
+{
+    return table_->zeptrl_read_list(static_cast<const uint32_t*>(addr), static_cast<uint32_t*>(value), num,
+                                    static_cast<uint16_t*>(num_ok));
+}
+
+zeptl_return_et Recorder::zeptrl_write_list(void* addr, void* value, uint16_t num, void* num_ok)
+{
+    return table_->zeptrl_write_list(static_cast<const uint32_t*>(addr), static_cast<const uint32_t*>(value), num,
+                                     static_cast<uint16_t*>(num_ok));
+}
+
+zeptl_return_et Recorder::zeptrl_zept_frequency_measurement(void* frequency_hz, void* max_deviation_hz,
+                                                            void* cpu0_is_running)
+{
+    return table_->zeptrl_zept_frequency_measurement(static_cast<float*>(frequency_hz),
+                                                     static_cast<float*>(max_deviation_hz),
+                                                     static_cast<uint32_t*>(cpu0_is_running));
 }
 
 }  // namespace zept_py

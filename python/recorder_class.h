@@ -6,14 +6,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "decoder_records.h"
+#include "recorder_types.h"
+#include "text_config_types.h"
 #include "zept_types.h"
 
 namespace zept_py {
 
 struct RecorderLibTable;
 
+// Raw-address arguments (void*) are tested and held by the binding before a call (see
+// recorder_binding.h); the methods hand them to the library unchanged.
 class Recorder {
 public:
     // Binds the library at `dllPath`, exactly as given ("" binds nothing); a null text binds
@@ -23,7 +28,8 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // True when every function of the table was found.
+    // True when every function of the table was found, zeptrl_zept_frequency_measurement left
+    // out: no recorder library of this system has it.
     bool lib_loaded();
     // The library's last-error text; the null text when it has none.
     QString zeptrl_get_error();
@@ -31,11 +37,53 @@ public:
     // A new version object, owned by the caller.
     zeptl_version* zeptrl_lib_version();
 
-    // The bound functions, for the binding's checks; no Python method.
+    // Lists devices into this object's device cache and their number (u32) into `num_devices`.
+    // The cache grows to `max_num_devices` records first when it holds fewer, since the library
+    // clears that many; a failed allocation raises MemoryError and calls nothing.
+    zeptl_return_et zeptrl_qry_num_devices(const QString& host, uint32_t max_num_devices, void* num_devices);
+    // Fills `con_device` from cache record `device_index`; ZEPTL_RET_FUNCTION_USED_WRONGLY (and
+    // `con_device` unchanged) without a cache or past its capacity. `host` is not used.
+    zeptl_return_et zeptrl_qry_device(const QString& host, uint32_t device_index, mcd_core_con_info* con_device);
+    // Null `con_requested`: the library's default ("localhost"). `con_connected` is filled from
+    // the library's record whatever the result.
+    zeptl_return_et zeptrl_connect_device(mcd_core_con_info* con_requested, mcd_core_con_info* con_connected);
+    // A new description of the connected device, held by this object until it is deleted; null
+    // when no device is connected.
+    mcd_core_con_info* zeptrl_device_connected(zeptrl_cplty_st* cplty = nullptr);
+    zeptl_return_et zeptrl_disconnect_device();
+    zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset);
+
+    zeptl_return_et zeptrl_set_zeptconfig(zeptl_zeptc* zeptc, zeptl_zeptc* zeptc_cleanup);
+    zeptl_return_et zeptrl_set_trace_buf(void* trace_buf, uint32_t max_trace_size_kb);
+    // The path goes to the library in the file-system encoding (UTF-8).
+    zeptl_return_et zeptrl_open_trace_file(const QString& trace_file_name);
+    // Null `trace_state_stop_at`: no limits.
+    zeptl_return_et zeptrl_start_recording(zeptrl_trace_state_st* trace_state_stop_at);
+    zeptl_return_et zeptrl_get_recstate(void* recstate, zeptrl_trace_state_st* trace_state);
+    zeptl_return_et zeptrl_get_data_from_fifo(void* trace_buf, uint32_t trace_size_kb_max, void* trace_size_kb);
+    zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
+
+    zeptl_return_et zeptrl_read(uint32_t addr, void* value);
+    zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value);
+    zeptl_return_et zeptrl_read_block(uint32_t addr, void* data, uint32_t num_bytes, void* num_bytes_ok);
+    zeptl_return_et zeptrl_write_block(uint32_t addr, void* data, uint32_t num_bytes, void* num_bytes_ok);
+    zeptl_return_et zeptrl_read_list(void* addr, void* value, uint16_t num, void* num_ok);
+    zeptl_return_et zeptrl_write_list(void* addr, void* value, uint16_t num, void* num_ok);
+    zeptl_return_et zeptrl_zept_frequency_measurement(void* frequency_hz, void* max_deviation_hz,
+                                                      void* cpu0_is_running);
+
+    // For the binding's checks; no Python methods.
     const RecorderLibTable& table() const { return *table_; }
+    // The library load this object is bound to (its handle), shared by every object bound to the
+    // same file; null when zeptrl_set_trace_buf is not bound.
+    const void* load() const { return load_; }
 
 private:
     std::unique_ptr<RecorderLibTable> table_;
+    std::unique_ptr<::mcd_core_con_info_st[]> device_cache_;
+    uint32_t device_cache_capacity_ = 0;
+    const void* load_ = nullptr;
+    std::vector<std::unique_ptr<mcd_core_con_info>> connected_descriptions_;
 };
 
 }  // namespace zept_py
