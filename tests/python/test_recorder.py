@@ -497,3 +497,72 @@ def test_recstate_and_fifo_into_bytearrays(rec):
     # No continuous configuration: refused with a count of 0.
     assert rec.zeptrl_get_data_from_fifo(bytearray(1024), 1, got) == zept.ZEPTL_RET_FUNCTION_USED_WRONGLY
     assert u32(got) == 0
+
+
+# --- the buffer lent for the one-shot read-out ---------------------------------------------------
+
+class Buffer(bytearray):
+    """A bytearray that can be watched through a weak reference."""
+
+
+def resizable(buf):
+    try:
+        buf.append(0)
+    except BufferError:
+        return False
+    del buf[-1]
+    return True
+
+
+def test_the_lent_buffer_is_kept_by_the_load_not_the_object(rec):
+    import weakref
+    first = zept.Recorder()
+    buf = Buffer(8192)
+    assert first.zeptrl_set_trace_buf(buf, 8) == zept.ZEPTL_RET_SUCCESS
+    # Held with its buffer export: it cannot be resized under the library.
+    assert not resizable(buf)
+    watch = weakref.ref(buf)
+    del buf, first
+    gc.collect()
+    assert watch() is not None
+    # A refused buffer changes nothing: the library keeps the one it had.
+    refused = Buffer(4096)
+    assert rec.zeptrl_set_trace_buf(refused, 3) == zept.ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
+    assert resizable(refused)
+    assert watch() is not None
+    # The next accepted buffer replaces it.
+    second = Buffer(4096)
+    assert rec.zeptrl_set_trace_buf(second, 4) == zept.ZEPTL_RET_SUCCESS
+    gc.collect()
+    assert watch() is None
+    assert not resizable(second)
+
+
+@pytest.mark.parametrize("release", ["connect", "disconnect"])
+def test_connect_and_disconnect_release_the_lent_buffer(rec, release):
+    buf = bytearray(4096)
+    assert rec.zeptrl_set_trace_buf(buf, 4) == zept.ZEPTL_RET_SUCCESS
+    assert not resizable(buf)
+    if release == "connect":
+        rec.zeptrl_connect_device(None, zept.mcd_core_con_info())
+    else:
+        zept.Recorder().zeptrl_disconnect_device()
+    assert resizable(buf)
+
+
+def test_unloading_the_library_releases_the_lent_buffer():
+    out = run_fresh("""
+        r = zept.Recorder()
+        r.zeptrl_lib_init(3)
+        buf = bytearray(4096)
+        print(r.zeptrl_set_trace_buf(buf, 4) == zept.ZEPTL_RET_SUCCESS)
+        try:
+            buf.append(0)
+        except BufferError:
+            print("held")
+        del r
+        gc.collect()
+        buf.append(0)
+        print(len(buf))
+        """)
+    assert out.splitlines() == ["True", "held", "4097"]
