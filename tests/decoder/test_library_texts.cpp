@@ -287,16 +287,24 @@ TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
     struct Case {
         ConfigSpec spec;
         const char* name;
+        const char* unit;  // the program-trace unit of the block that observes CPU 0
     };
-    // Generation 1 as TDR, generation 3 as QBRX blocks.
+    ConfigSpec mini{zept::zept_device_k2g_mini, kQv2Ex};
+    mini.spb = false;
+    // Generations 1 and 2 as TDR, generation 3 as QBRX blocks. On the full generation-2 module
+    // CPU 0 is set up on the third block (TCZ), the only one besides TCX and TCY that can observe
+    // it; the mini module has one block.
     const Case cases[] = {
-        {ConfigSpec{}, "ptu_k1g.zept"},
-        {ConfigSpec{zept::zept_device_k3g, kQv3Fx}, "ptu_k3g.zept"},
+        {ConfigSpec{}, "ptu_k1g.zept", "PTU_TCX"},
+        {ConfigSpec{zept::zept_device_k2g_full, kQv2Fx}, "ptu_k2g.zept", "PTU_TCZ"},
+        {mini, "ptu_k2g_mini.zept", "PTU_TCX"},
+        {ConfigSpec{zept::zept_device_k3g, kQv3Fx}, "ptu_k3g.zept", "PTU_TCX"},
     };
     for (const Case& k : cases) {
         ZeptSample s = main_job_sample();
-        s.script = "TSU_MCX.TSR b=1000\ntime 20\nPTU_TCX.IPA b=0x80000100\ntime 30\nPTU_TCX.IPI b=6\n"
-                   "time 50\nPTU_TCX.IPI b=4\neot\n";
+        const std::string u = k.unit;
+        s.script = "TSU_MCX.TSR b=1000\ntime 20\n" + u + ".IPA b=0x80000100\ntime 30\n" + u + ".IPI b=6\n" +
+                   "time 50\n" + u + ".IPI b=4\neot\n";
         load(k.spec, s, k.name);
         std::vector<const zeptdl_msg_st*> ptu;
         for (const zeptdl_msg_st& m : msgs) {
@@ -326,6 +334,43 @@ TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
         EXPECT_EQ(c.get("comment").rfind("NOP\nCALL", 0), 0u) << k.name << ": " << c.get("comment");
         EXPECT_EQ(c.get("time_r"), "1100") << k.name;
         EXPECT_EQ(c.get("ticks"), "50") << k.name;
+    }
+}
+
+// On the full generation-2 module with program trace of CPU 0 alone, TCX observes nothing: its
+// program-trace messages belong to no core, and as the core never started its trace they are not
+// listed. The same messages from TCZ, the block that observes CPU 0, are.
+TEST_F(LibraryTexts, ProgramTraceOnlyFromTheBlockThatObservesTheCore)
+{
+    const ConfigSpec k2g{zept::zept_device_k2g_full, kQv2Fx};
+    struct Case {
+        const char* unit;
+        std::vector<std::string> addresses;  // the program-trace messages listed
+    };
+    const Case cases[] = {
+        {"PTU_TCX", {}},
+        {"PTU_TCZ", {"80000100", "80000102", "80000106\n80000108"}},
+    };
+    for (const Case& k : cases) {
+        ZeptSample s = main_job_sample();
+        const std::string u = k.unit;
+        s.script = "TSU_MCX.TSR b=1000\ntime 20\n" + u + ".IPA b=0x80000100\ntime 30\n" + u + ".IPI b=6\n" +
+                   "time 50\n" + u + ".IPI b=4\neot\n";
+        load(k2g, s, "ptu_k2g_blocks.zept");
+        std::vector<std::string> addresses;
+        for (const zeptdl_msg_st& m : msgs) {
+            if (m.msg_type != ZCTRL_MT_PTU)
+                continue;
+            const Columns c = texts(m, ZEPTDL_MSO_BSCMA, 0);
+            EXPECT_EQ(c.get("opoint"), "CPU0") << k.unit;
+            addresses.push_back(c.get("addr"));
+        }
+        EXPECT_EQ(addresses, k.addresses) << k.unit;
+        // The time stamp and the end of trace stay in either case.
+        ASSERT_GE(msgs.size(), 2u) << k.unit;
+        EXPECT_EQ(msgs.front().msg_type, ZCTRL_MT_TIME) << k.unit;
+        EXPECT_EQ(msgs.back().msg_type, ZCTRL_MT_ENDOFTRACE) << k.unit;
+        EXPECT_EQ(msgs.size(), k.addresses.size() + 2) << k.unit;
     }
 }
 
