@@ -24,7 +24,7 @@ inline constexpr uint32_t kQv2Ex = 0x00206083;    // generation 2, mini module
 inline constexpr uint32_t kQv3Fx = 0x0022B083;    // generation 3
 
 // What a test configuration sets up.
-struct ConfigSpec {
+struct SampleSetup {
     uint32_t zept_device = zept::zept_device_k1g_full;
     uint32_t device_type = kQv1FxEd;
     uint32_t recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
@@ -32,34 +32,34 @@ struct ConfigSpec {
     bool spb = true;  // data trace of the SPB besides program trace of CPU 0
 };
 
-// Makes a configuration object of the spec current in the test program: program trace of CPU 0
+// Makes a configuration object of the setup current in the test program: program trace of CPU 0
 // (and data trace of the SPB where the device has that point), tick time stamps, the recording
 // buffer. Returns it.
-inline zept::CZeptConfigRegs& make_config(const ConfigSpec& spec)
+inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup)
 {
     zeptl_zeptc_st empty;
     std::memset(&empty, 0, sizeof empty);
-    empty.zept_device = spec.zept_device;
-    empty.device_type = spec.device_type;
+    empty.zept_device = setup.zept_device;
+    empty.device_type = setup.device_type;
     empty.vsi = 1500;
     EXPECT_TRUE(zept::apply_zeptc(empty));
     zept::CZeptConfigRegs& regs = *zept::g_config_regs;
     EXPECT_TRUE(regs.setup_opoint(192));
-    if (spec.spb)
+    if (setup.spb)
         regs.setup_opoint(176);
     regs.set_mcx_time(ZCTRL_TIME_TICKS);
     zctrl_recbuf_ctrl_st recbuf{};
     regs.get_recbuf(&recbuf);
-    recbuf.size_kb = spec.size_kb;
-    recbuf.zctrl_recbuf = spec.recbuf_mode;
+    recbuf.size_kb = setup.size_kb;
+    recbuf.zctrl_recbuf = setup.recbuf_mode;
     regs.set_recbuf(&recbuf);
     return regs;
 }
 
-// The configuration record of the spec, for zeptdl_set_zeptconfig.
-inline zeptl_zeptc_st config_record(const ConfigSpec& spec)
+// The configuration record of the setup, for zeptdl_set_zeptconfig.
+inline zeptl_zeptc_st config_record(const SampleSetup& setup)
 {
-    zept::CZeptConfigRegs& regs = make_config(spec);
+    zept::CZeptConfigRegs& regs = make_config(setup);
     const zeptl_zeptc_st* record = nullptr;
     regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
     zeptl_zeptc_st copy;
@@ -69,11 +69,11 @@ inline zeptl_zeptc_st config_record(const ConfigSpec& spec)
     return copy;
 }
 
-// The TDR stream of a script for the spec's device.
-inline std::vector<uint8_t> encode(const ConfigSpec& spec, const std::string& script)
+// The TDR stream of a script for the setup's device.
+inline std::vector<uint8_t> encode(const SampleSetup& setup, const std::string& script)
 {
-    zept::CZeptConfigRegs& regs = make_config(spec);
-    zept::test::TdrEncoder encoder(spec.device_type, regs.is_mini() ? 1 : 0);
+    zept::CZeptConfigRegs& regs = make_config(setup);
+    zept::test::TdrEncoder encoder(setup.device_type, regs.is_mini() ? 1 : 0);
     std::string error;
     EXPECT_TRUE(encoder.add_script(script, &error)) << error;
     return encoder.bytes();
@@ -89,10 +89,10 @@ inline std::vector<uint8_t> padded_kb(std::vector<uint8_t> bytes, size_t kb = 0)
     return bytes;
 }
 
-// Writes a .zept sample file of the spec's configuration.
-inline void write_sample(const std::string& path, const ConfigSpec& spec, const zept::test::ZeptSample& sample)
+// Writes a .zept sample file of the setup's configuration.
+inline void write_sample(const std::string& path, const SampleSetup& setup, const zept::test::ZeptSample& sample)
 {
-    zept::CZeptConfigRegs& regs = make_config(spec);
+    zept::CZeptConfigRegs& regs = make_config(setup);
     std::string error;
     ASSERT_TRUE(zept::test::write_zept_sample_file(path, regs, sample, &error)) << error;
 }

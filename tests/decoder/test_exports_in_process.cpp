@@ -26,28 +26,28 @@ private:
     zept::ConfigCreateFn previous_;
 };
 
-ConfigSpec k2g_spec()
+SampleSetup k2g_setup()
 {
-    ConfigSpec spec;
-    spec.zept_device = zept::zept_device_k2g_full;
-    spec.device_type = kQv2Fx;
-    return spec;
+    SampleSetup setup;
+    setup.zept_device = zept::zept_device_k2g_full;
+    setup.device_type = kQv2Fx;
+    return setup;
 }
 
 TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported)
 {
     // Everything the test program makes with the configuration model comes first: it shares the
     // current configuration object with the exports compiled in here.
-    const auto bytes = padded_kb(encode(ConfigSpec{}, "time 5\neot\n"));
-    const ConfigSpec spec = k2g_spec();
-    const zeptl_zeptc_st record = config_record(spec);
+    const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\neot\n"));
+    const SampleSetup setup = k2g_setup();
+    const zeptl_zeptc_st record = config_record(setup);
     zept::test::ZeptSample s;
     s.script = "time 7\neot\n";
     const std::string zept_path = scratch_file("k2g.zept");
-    write_sample(zept_path, spec, s);
+    write_sample(zept_path, setup, s);
     const std::string zeptc_path = scratch_file("k2g.zeptc");
     {
-        zept::CZeptConfigRegs& regs = make_config(spec);
+        zept::CZeptConfigRegs& regs = make_config(setup);
         std::FILE* f = std::fopen(zeptc_path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         zept::write_zeptc(f, regs, "test", ZEPTL_CRSV_HOT);
@@ -70,11 +70,11 @@ TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported)
 
 TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept)
 {
-    const auto bytes = padded_kb(encode(ConfigSpec{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n"));
+    const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n"));
     zept::test::ZeptSample s;
     s.stream = std::vector<uint8_t>(bytes.begin(), bytes.begin() + 64);
     const std::string path = scratch_file("last_data.zept");
-    write_sample(path, ConfigSpec{}, s);
+    write_sample(path, SampleSetup{}, s);
 
     ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
     EXPECT_NE(zept::g_decoder_context.last_data(), nullptr);
@@ -88,13 +88,13 @@ TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept)
 
 TEST(ArtiVariables, AreLookedUpAgainByEveryLoadAndDecoding)
 {
-    const auto bytes = padded_kb(encode(ConfigSpec{}, "time 5\neot\n"));
+    const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\neot\n"));
     zept::test::ZeptSample s;
     s.symbols_section = true;
     s.data_symbols = {{0x70000100, 4, "arti_os_trace"}, {0x70000104, 4, "arti_rte_trace"}};
     s.script = "time 5\nDTU_SPB.DTW a=0x3FF b=0x70000100 d=0x12 size=4\neot\n";
     const std::string path = scratch_file("arti.zept");
-    write_sample(path, ConfigSpec{}, s);
+    write_sample(path, SampleSetup{}, s);
 
     // The context keeps the addresses without the alias bit 29.
     ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
@@ -124,7 +124,7 @@ TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
     s.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}};
     s.script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\neot\n";
     const std::string path = scratch_file("names.zept");
-    write_sample(path, ConfigSpec{}, s);
+    write_sample(path, SampleSetup{}, s);
     ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
 
     const zept::MessageList& list = zept::g_decoder_context.list();

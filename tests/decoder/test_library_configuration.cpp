@@ -56,7 +56,7 @@ void configure_in_configurator(uint32_t recbuf_mode)
     ASSERT_EQ(c.set_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
 }
 
-std::vector<uint8_t> stream_kb() { return padded_kb(encode(ConfigSpec{}, kScript)); }
+std::vector<uint8_t> stream_kb() { return padded_kb(encode(SampleSetup{}, kScript)); }
 
 // The script's messages; the end of trace of a recording in the gap mode reads as a trace gap.
 void expect_script_messages(uint8_t last_type = ZCTRL_MT_ENDOFTRACE)

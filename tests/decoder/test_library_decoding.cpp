@@ -30,9 +30,9 @@ zeptl_return_et decode(const std::vector<uint8_t>& bytes, zctrl_trace_data_forma
     return lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / unit), tdf, as<zeptdl_decoding_mode_et>(dm));
 }
 
-void configure(const ConfigSpec& spec)
+void configure(const SampleSetup& setup)
 {
-    const zeptl_zeptc_st record = config_record(spec);
+    const zeptl_zeptc_st record = config_record(setup);
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
 }
 
@@ -66,9 +66,9 @@ TEST(LibraryFrame, VersionHandshake)
 
 TEST(Decoding, CallerTdrBufferWithConfigurationRecord)
 {
-    ConfigSpec spec;
-    configure(spec);
-    std::vector<uint8_t> bytes = padded_kb(encode(spec, kScript));
+    SampleSetup setup;
+    configure(setup);
+    std::vector<uint8_t> bytes = padded_kb(encode(setup, kScript));
     // The FIFO overrun is an error: the call reports decoding errors, the messages stay.
     EXPECT_DL_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS,
                    kTextDecodesWithErrors);
@@ -122,11 +122,11 @@ TEST(Decoding, CallerTdrBufferWithConfigurationRecord)
 
 TEST(Decoding, TdrSizeIsCountedInKb)
 {
-    ConfigSpec spec;
-    spec.spb = true;
-    configure(spec);
+    SampleSetup setup;
+    setup.spb = true;
+    configure(setup);
     // 200 writes take more than 1 KB: a buffer of size 1 sees only the first KB.
-    const auto bytes = padded_kb(encode(spec, data_writes(200)));
+    const auto bytes = padded_kb(encode(setup, data_writes(200)));
     ASSERT_GE(bytes.size(), 2048u);
     lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     const int first_kb = lib().get_num_msg();
@@ -148,9 +148,9 @@ struct DecodeRefusal {
 
 TEST(Decoding, RefusalsChangeNothing)
 {
-    ConfigSpec spec;
-    configure(spec);
-    const auto bytes = padded_kb(encode(spec, kScript), 4);
+    SampleSetup setup;
+    configure(setup);
+    const auto bytes = padded_kb(encode(setup, kScript), 4);
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     const int count = lib().get_num_msg();
     ASSERT_EQ(count, 5);
@@ -180,11 +180,11 @@ TEST(Decoding, RefusalsChangeNothing)
 
 TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages)
 {
-    ConfigSpec spec;
-    configure(spec);
+    SampleSetup setup;
+    configure(setup);
     // Repeated writes of the same address: post-processing hides nothing here, but the raw view
     // keeps the end of trace and the skip records.
-    const auto bytes = padded_kb(encode(spec, kScript));
+    const auto bytes = padded_kb(encode(setup, kScript));
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     const auto processed = messages();
     ASSERT_FALSE(processed.empty());
@@ -211,9 +211,9 @@ TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages)
 
 TEST(Decoding, RawDecodingModeKeepsStreamOrder)
 {
-    ConfigSpec spec;
-    configure(spec);
-    const auto bytes = padded_kb(encode(spec, kScript));
+    SampleSetup setup;
+    configure(setup);
+    const auto bytes = padded_kb(encode(setup, kScript));
     decode(bytes, ZCTRL_TDF_TDR, 240);
     const auto raw = messages();
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
@@ -227,9 +227,9 @@ TEST(Decoding, RawDecodingModeKeepsStreamOrder)
 
 TEST(Decoding, ClearRemovesMessagesAndKeepsCounters)
 {
-    ConfigSpec spec;
-    configure(spec);
-    const auto bytes = padded_kb(encode(spec, kScript));
+    SampleSetup setup;
+    configure(setup);
+    const auto bytes = padded_kb(encode(setup, kScript));
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     const zeptdl_error_counter_st before = *lib().get_error_counter();
     ASSERT_GT(before.sum_of_all, 0u);
@@ -271,8 +271,8 @@ TEST(Decoding, NullRecordsAreRefused)
 
 TEST(Configuration, RecordRefusals)
 {
-    ConfigSpec spec;
-    zeptl_zeptc_st record = config_record(spec);
+    SampleSetup setup;
+    zeptl_zeptc_st record = config_record(setup);
     ASSERT_GT(record.num_reg, 0u);
     zeptl_zeptc_st a_step = record;
     a_step.device_type = 0x10205083;
@@ -293,10 +293,10 @@ TEST(Configuration, RecordRefusals)
 
 TEST(ContinuousDecoding, BuffersOfOneRecordingMatchTheWholeStream)
 {
-    ConfigSpec spec;
-    spec.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
-    configure(spec);
-    const auto bytes = padded_kb(encode(spec, data_writes(200)));
+    SampleSetup setup;
+    setup.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
+    configure(setup);
+    const auto bytes = padded_kb(encode(setup, data_writes(200)));
     ASSERT_GE(bytes.size(), 2048u);
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     const auto whole = messages();
@@ -324,10 +324,10 @@ TEST(ContinuousDecoding, BuffersOfOneRecordingMatchTheWholeStream)
 
 TEST(ContinuousDecoding, RefusedWithoutFifoRecordingMode)
 {
-    ConfigSpec spec;
-    spec.recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
-    configure(spec);
-    const auto bytes = padded_kb(encode(spec, kScript));
+    SampleSetup setup;
+    setup.recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
+    configure(setup);
+    const auto bytes = padded_kb(encode(setup, kScript));
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     ASSERT_GT(lib().get_num_msg(), 0);
     EXPECT_DL_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT), ZEPTL_RET_TRACE_DECODING_ERRORS,
@@ -358,16 +358,16 @@ std::vector<uint8_t> blocks_of(const std::vector<uint8_t>& packed, std::initiali
 
 TEST(QbrxDecoding, FullCircularRecordingIsRotatedAndABrokenSequenceIsCut)
 {
-    ConfigSpec spec;
-    spec.zept_device = zept::zept_device_k3g;
-    spec.device_type = kQv3Fx;
-    spec.spb = false;
-    spec.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
-    configure(spec);
+    SampleSetup setup;
+    setup.zept_device = zept::zept_device_k3g;
+    setup.device_type = kQv3Fx;
+    setup.spb = false;
+    setup.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
+    configure(setup);
     std::string script = "time 9\nPTU_TCW.IPA b=0x80000000\n";
     for (int i = 0; i < 1100; ++i)
         script += "DTU_SPB.DTWD d=" + std::to_string(i) + " size=4\n";
-    const auto stream = encode(spec, script + "eot\n");
+    const auto stream = encode(setup, script + "eot\n");
     const uint32_t count = zept::qbrx_packed_block_count(static_cast<uint32_t>(stream.size()));
     ASSERT_EQ(count, 4u) << stream.size();
 

@@ -47,14 +47,14 @@ void write_file(const std::string& path, const std::string& text)
     write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// The header and configuration section of a trace file of the spec (everything before its data
+// The header and configuration section of a trace file of the setup (everything before its data
 // section), for files whose further sections a test writes itself.
-std::string header_of(const ConfigSpec& spec)
+std::string header_of(const SampleSetup& setup)
 {
     ZeptSample s;
     s.form = SampleDataForm::tdr;
     const std::string path = scratch_file("header.zept");
-    write_sample(path, spec, s);
+    write_sample(path, setup, s);
     const std::string text = read_file(path);
     const size_t end = text.find("\nSTART_OF_TDR\n");
     EXPECT_NE(end, std::string::npos);
@@ -85,7 +85,7 @@ Found code_symbol(unsigned address)
 TEST(FileLoading, ProgramTraceWithSymbolsAndCode)
 {
     const std::string path = scratch_file("flow.zept");
-    write_sample(path, ConfigSpec{}, code_sample(kFlowScript));
+    write_sample(path, SampleSetup{}, code_sample(kFlowScript));
     EXPECT_DL_OK(load(path));
     const auto m = messages();
     ASSERT_EQ(m.size(), 5u);
@@ -124,7 +124,7 @@ TEST(FileLoading, WithoutCodeTheFlowIsNotReconstructed)
     ZeptSample s = code_sample(kFlowScript);
     s.code_section = false;
     const std::string path = scratch_file("nocode.zept");
-    write_sample(path, ConfigSpec{}, s);
+    write_sample(path, SampleSetup{}, s);
     EXPECT_DL_OK(load(path));
     const auto m = messages();
     ASSERT_EQ(m.size(), 5u);
@@ -140,7 +140,7 @@ TEST(FileLoading, WithoutCodeTheFlowIsNotReconstructed)
 // One file per generation and data form, each decoding to the script's messages.
 struct GenerationCase {
     const char* name;
-    ConfigSpec spec;
+    SampleSetup setup;
     SampleDataForm form;
     const char* script;
     std::vector<uint8_t> types;
@@ -148,15 +148,15 @@ struct GenerationCase {
 
 std::vector<GenerationCase> generation_cases()
 {
-    ConfigSpec k1g;
-    ConfigSpec k2g;
+    SampleSetup k1g;
+    SampleSetup k2g;
     k2g.zept_device = zept::zept_device_k2g_full;
     k2g.device_type = kQv2Fx;
-    ConfigSpec mini;
+    SampleSetup mini;
     mini.zept_device = zept::zept_device_k2g_mini;
     mini.device_type = kQv2Ex;
     mini.spb = false;
-    ConfigSpec k3g;
+    SampleSetup k3g;
     k3g.zept_device = zept::zept_device_k3g;
     k3g.device_type = kQv3Fx;
     k3g.spb = false;
@@ -185,7 +185,7 @@ TEST(FileLoading, EachGenerationAndDataForm)
         s.form = c.form;
         s.script = c.script;
         const std::string path = scratch_file("generation.zept");
-        write_sample(path, c.spec, s);
+        write_sample(path, c.setup, s);
         EXPECT_DL_OK(load(path));
         const auto m = messages();
         ASSERT_EQ(m.size(), c.types.size());
@@ -196,7 +196,7 @@ TEST(FileLoading, EachGenerationAndDataForm)
 
 TEST(FileLoading, QbrxSectionOf1500BytesIsOneBlock)
 {
-    ConfigSpec k3g;
+    SampleSetup k3g;
     k3g.zept_device = zept::zept_device_k3g;
     k3g.device_type = kQv3Fx;
     k3g.spb = false;
@@ -215,7 +215,7 @@ TEST(FileLoading, QbrxSectionOf1500BytesIsOneBlock)
 
 TEST(FileLoading, EmptyOrUnreadableDataLoadsWithoutMessages)
 {
-    const std::string header = header_of(ConfigSpec{});
+    const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("empty.zept");
     write_file(path, header + "\nSTART_OF_TDR\n");
     EXPECT_DL_OK(load(path));
@@ -228,9 +228,9 @@ TEST(FileLoading, EmptyOrUnreadableDataLoadsWithoutMessages)
 TEST(FileLoading, DataThatCannotBeParsedKeepsTheMessagesBeforeIt)
 {
     // A data section that starts 0F 00 is no dump form: it is read raw and is no TDR stream.
-    const std::string header = header_of(ConfigSpec{});
+    const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("fatal.zept");
-    const auto good = encode(ConfigSpec{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n");
+    const auto good = encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n");
     write_file(path, header + "\nSTART_OF_TDR\n" + std::string("\x0F\x00", 2));
     EXPECT_DL_FAIL(load(path), ZEPTL_RET_ERROR_TRACE_FILE,
                    "FATAL ERROR in ZEPT message decoding.\nZEPT trace data is corrupted. Decoding stopped at this "
@@ -252,8 +252,8 @@ struct LoadFailure {
 
 TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText)
 {
-    const std::string header = header_of(ConfigSpec{});
-    const std::string data = bytes_text(encode(ConfigSpec{}, "time 5\neot\n"));
+    const std::string header = header_of(SampleSetup{});
+    const std::string data = bytes_text(encode(SampleSetup{}, "time 5\neot\n"));
     const LoadFailure failures[] = {
         {"no device", "", "ZeptDeviceUsed parameter in in .zept file is missing or wrong"},
         {"symbol line without its name", "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A\n\nSTART_OF_TDR\n" + data,
@@ -268,7 +268,7 @@ TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText)
          "ERROR no trace data in file"},
     };
     const std::string good = scratch_file("good.zept");
-    write_sample(good, ConfigSpec{}, code_sample(kFlowScript));
+    write_sample(good, SampleSetup{}, code_sample(kFlowScript));
     for (const LoadFailure& f : failures) {
         SCOPED_TRACE(f.name);
         ASSERT_DL_OK(load(good));
@@ -287,8 +287,8 @@ TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText)
 
 TEST(FileLoading, SymbolLinesByTheirForm)
 {
-    const std::string header = header_of(ConfigSpec{});
-    const std::string data = "\nSTART_OF_TDR\n" + bytes_text(encode(ConfigSpec{}, "time 5\neot\n"));
+    const std::string header = header_of(SampleSetup{});
+    const std::string data = "\nSTART_OF_TDR\n" + bytes_text(encode(SampleSetup{}, "time 5\neot\n"));
     const std::string path = scratch_file("symbols.zept");
 
     write_file(path, header + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000   1A main\nxxCS@80002000 10 other\n"
@@ -320,11 +320,11 @@ TEST(FileLoading, SymbolLinesByTheirForm)
 
 TEST(FileLoading, CodeLineWordsStandFromOffset28Down)
 {
-    const std::string header = header_of(ConfigSpec{});
+    const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("code.zept");
     write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::kZeptCodeRulerLine)
                          + "C@A0001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001\n"
-                         + "\nSTART_OF_TDR\n" + bytes_text(encode(ConfigSpec{}, "time 5\neot\n")));
+                         + "\nSTART_OF_TDR\n" + bytes_text(encode(SampleSetup{}, "time 5\neot\n")));
     EXPECT_DL_OK(load(path));
     // Bytes 01 00 00 00 02 00 00 00 ... 08 00 00 00 from 0xA0001000 on (the 0x8 alias reads them).
     for (unsigned i = 0; i < 8; ++i) {
@@ -340,16 +340,16 @@ TEST(FileLoading, FullCircularTdrBufferIsUnwrapped)
 {
     // A 16 KB circular recording, written as four 4 KB blocks: the newest block (with the end of
     // trace) first, then the three older ones. Unwrapped it reads as the stream in order.
-    ConfigSpec spec;
-    spec.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
-    spec.size_kb = 16;
+    SampleSetup setup;
+    setup.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
+    setup.size_kb = 16;
     std::string older, newest;
     for (int i = 0; i < 1000; ++i)
         older += "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=" + std::to_string(i) + " size=4\n";
-    auto head = encode(spec, older);
+    auto head = encode(setup, older);
     ASSERT_LT(head.size(), 12288u);
     head.resize(12288, 0);
-    auto tail = encode(spec, "DTU_SPB.DTW a=0x3FF b=0xF0000020 d=0x77 size=4\neot\n");
+    auto tail = encode(setup, "DTU_SPB.DTW a=0x3FF b=0xF0000020 d=0x77 size=4\neot\n");
     tail.resize(4096, 0);
     std::vector<uint8_t> wrapped(tail);
     wrapped.insert(wrapped.end(), head.begin(), head.end());
@@ -358,7 +358,7 @@ TEST(FileLoading, FullCircularTdrBufferIsUnwrapped)
     s.form = SampleDataForm::tdr;
     s.stream = wrapped;
     const std::string path = scratch_file("circular.zept");
-    write_sample(path, spec, s);
+    write_sample(path, setup, s);
     EXPECT_DL_OK(load(path));
     const auto m = messages();
     ASSERT_EQ(m.size(), 1002u);
@@ -368,7 +368,7 @@ TEST(FileLoading, FullCircularTdrBufferIsUnwrapped)
 
     // One byte shorter is no full buffer: it is decoded as it stands, newest block first.
     s.stream.pop_back();
-    write_sample(path, spec, s);
+    write_sample(path, setup, s);
     load(path);
     const auto as_is = messages();
     ASSERT_GE(as_is.size(), 2u);

@@ -68,7 +68,7 @@ TEST(ProgramFlow, InstructionSizesAndDeviceCodeAgainstTheElfFile)
             s.code = device_code();
         s.script = kErrorScript;
         const std::string path = scratch_file("flow_errors.zept");
-        write_sample(path, ConfigSpec{}, s);
+        write_sample(path, SampleSetup{}, s);
         // The increment that overshoots is an error wherever there is code.
         if (c.code_section)
             EXPECT_DL_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS, kTextDecodesWithErrors);
@@ -113,7 +113,7 @@ ZeptSample nop_sample(const std::string& script)
 TEST(ProgramFlow, TraceStartsAtTheFirstAddressOutsideTheBrom)
 {
     const std::string path = scratch_file("brom.zept");
-    write_sample(path, ConfigSpec{},
+    write_sample(path, SampleSetup{},
                  nop_sample("time 5\nPTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000100\n"
                             "PTU_TCX.IPI b=4\neot\n"));
     EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
@@ -134,9 +134,9 @@ TEST(ProgramFlow, TraceStartsAtTheFirstAddressOutsideTheBrom)
 // counted apart; after a program-trace overrun the core's next IP and its increment are left out.
 TEST(ProgramFlow, FifoOverrunsAndGapsAreCounted)
 {
-    ConfigSpec spec;
-    spec.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
-    zept::test::TdrEncoder enc(spec.device_type);
+    SampleSetup setup;
+    setup.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
+    zept::test::TdrEncoder enc(setup.device_type);
     const char* const parts[] = {
         "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=4\nfifo 12\nPTU_TCX.IPA b=0x80000100\n"
         "PTU_TCX.IPI b=4\neot\n",
@@ -162,7 +162,7 @@ TEST(ProgramFlow, FifoOverrunsAndGapsAreCounted)
     ZeptSample s = nop_sample("");
     s.stream = enc.bytes();
     const std::string path = scratch_file("gaps.zept");
-    write_sample(path, spec, s);
+    write_sample(path, setup, s);
     EXPECT_DL_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS, kTextDecodesWithErrors);
     const zeptdl_error_counter_st* e = lib().get_error_counter();
     EXPECT_EQ(e->etfop, 1u);

@@ -33,8 +33,8 @@ const char* const kFlowScript = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b
 
 void configure_and_decode()
 {
-    const zeptl_zeptc_st record = config_record(ConfigSpec{});
-    const auto bytes = padded_kb(encode(ConfigSpec{}, kFlowScript));
+    const zeptl_zeptc_st record = config_record(SampleSetup{});
+    const auto bytes = padded_kb(encode(SampleSetup{}, kFlowScript));
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
     EXPECT_DL_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
 }
@@ -98,7 +98,7 @@ TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose)
     s.code_symbols = {{0x80002000, 0x10, "from_file"}};
     s.script = "time 5\neot\n";
     const std::string path = scratch_file("symbols.zept");
-    write_sample(path, ConfigSpec{}, s);
+    write_sample(path, SampleSetup{}, s);
     EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
     unsigned start = 0, last = 0;
     EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 0u);
@@ -111,7 +111,7 @@ TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose)
 TEST(SymbolQueries, ByAddressAndByName)
 {
     lib().elf_file_unload_all();
-    const zeptl_zeptc_st record = config_record(ConfigSpec{});
+    const zeptl_zeptc_st record = config_record(SampleSetup{});
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
     EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
 
@@ -155,7 +155,7 @@ TEST(SymbolQueries, ByAddressAndByName)
 
 TEST(InstructionQueries, FromElfFilesWithRefusals)
 {
-    const zeptl_zeptc_st record = config_record(ConfigSpec{});
+    const zeptl_zeptc_st record = config_record(SampleSetup{});
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
     EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
     unsigned instr = 0, size = 0;
@@ -216,7 +216,7 @@ TEST(InstructionQueries, FlowKinds)
 TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration)
 {
     lib().elf_file_unload_all();
-    const zeptl_zeptc_st record = config_record(ConfigSpec{});
+    const zeptl_zeptc_st record = config_record(SampleSetup{});
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
     zept::test::FakeDevice device;
     const zeptdl_device_callback_st& callbacks = device.callbacks;
@@ -231,7 +231,7 @@ TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration)
     EXPECT_EQ(instr, static_cast<unsigned>(size == 4 ? code & 0xFFFFFFFF : code & 0xFFFF));
 
     // A decoding reconstructs program flow from the device's code.
-    const auto bytes = padded_kb(encode(ConfigSpec{}, "time 5\nPTU_TCX.IPA b=0x80000100\neot\n"));
+    const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\nPTU_TCX.IPA b=0x80000100\neot\n"));
     EXPECT_DL_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
     const auto m = messages();
     ASSERT_GE(m.size(), 1u);

@@ -20,7 +20,7 @@ TEST(DecoderReload, EachLoadStartsAfreshAndUnloadReleasesWhatTheLibraryMade)
     const std::string path = (std::filesystem::temp_directory_path() / "zeptdl_reload_test.zept").string();
     zept::test::ZeptSample s;
     s.script = "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
-    write_sample(path, ConfigSpec{}, s);
+    write_sample(path, SampleSetup{}, s);
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         void* lib = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);

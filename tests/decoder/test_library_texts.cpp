@@ -70,10 +70,10 @@ protected:
         ASSERT_DL_OK(lib().lib_init(ZEPTDLIB_VERSION_MAJOR));
     }
 
-    void load(const ConfigSpec& spec, const ZeptSample& sample, const char* name)
+    void load(const SampleSetup& setup, const ZeptSample& sample, const char* name)
     {
         const std::string path = scratch_file(name);
-        write_sample(path, spec, sample);
+        write_sample(path, setup, sample);
         const zeptl_return_et rc = lib().zept_file_load(path.c_str());
         ASSERT_TRUE(rc == ZEPTL_RET_SUCCESS || rc == ZEPTL_RET_TRACE_DECODING_ERRORS) << error_text();
         msgs = messages();
@@ -90,7 +90,7 @@ struct Expected {
 
 TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace)
 {
-    load(ConfigSpec{}, main_job_sample(), "texts_k1g.zept");
+    load(SampleSetup{}, main_job_sample(), "texts_k1g.zept");
     ASSERT_EQ(msgs.size(), 8u);
     // Times: 1000 ticks at 100 MHz are 10 microseconds.
     const Expected expected[] = {
@@ -142,7 +142,7 @@ TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace)
 
 TEST_F(LibraryTexts, OptionBitsSwitchFieldsOff)
 {
-    load(ConfigSpec{}, main_job_sample(), "options_k1g.zept");
+    load(SampleSetup{}, main_job_sample(), "options_k1g.zept");
     ASSERT_EQ(msgs.size(), 8u);
     const zeptdl_msg_st& data = msgs[3];
     const char* basic[] = {"time_a", "time_r", "opoint", "origin", "operation", "addr", "data"};
@@ -179,7 +179,7 @@ TEST_F(LibraryTexts, OptionBitsSwitchFieldsOff)
 
 TEST_F(LibraryTexts, RefusalsAndRecordsWithoutAMessage)
 {
-    load(ConfigSpec{}, main_job_sample(), "refusals_k1g.zept");
+    load(SampleSetup{}, main_job_sample(), "refusals_k1g.zept");
     zeptdl_msg_str_st out;
     std::memset(&out, 0xAB, sizeof out);
     const zeptdl_msg_str_st before = out;
@@ -198,7 +198,7 @@ TEST_F(LibraryTexts, RefusalsAndRecordsWithoutAMessage)
 TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
 {
     struct Case {
-        ConfigSpec spec;
+        SampleSetup setup;
         const char* name;
         const char* sideband;
         const char* origin;
@@ -206,12 +206,12 @@ TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
     };
     const Case cases[] = {
         // Generation 2, sideband 0x3FF: master 15 (the HSM), sub-index 31, privileged.
-        {ConfigSpec{zept::zept_device_k2g_full, kQv2Fx}, "k2g.zept", "0x3FF", "HSM", "W32 SV"},
+        {SampleSetup{zept::zept_device_k2g_full, kQv2Fx}, "k2g.zept", "0x3FF", "HSM", "W32 SV"},
         // Generation 3, master 9 (DMA1) with channel 7, virtual machine 2, protection set 3: a
         // 19-bit sideband.
-        {ConfigSpec{zept::zept_device_k3g, kQv3Fx}, "k3g.zept", "0x341D2", "DMA1.C7 V2 P3", "W32 U"},
+        {SampleSetup{zept::zept_device_k3g, kQv3Fx}, "k3g.zept", "0x341D2", "DMA1.C7 V2 P3", "W32 U"},
         // Generation 3, master 31: a sideband without valid bits, so no master and no privilege.
-        {ConfigSpec{zept::zept_device_k3g, kQv3Fx}, "k3g_none.zept", "0x3FF", "", "W32"},
+        {SampleSetup{zept::zept_device_k3g, kQv3Fx}, "k3g_none.zept", "0x3FF", "", "W32"},
     };
     for (const Case& k : cases) {
         ZeptSample s;
@@ -219,7 +219,7 @@ TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
         s.data_symbols = {{0xF0000020, 8, "flags"}};
         s.script = std::string("TSU_MCX.TSR b=100\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=") + k.sideband +
                    " b=0xF0000024 d=0xCAFE size=4\neot\n";
-        load(k.spec, s, k.name);
+        load(k.setup, s, k.name);
         const zeptdl_msg_st* data = nullptr;
         for (const zeptdl_msg_st& m : msgs) {
             if (m.msg_type == ZCTRL_MT_DATA)
@@ -249,7 +249,7 @@ TEST_F(LibraryTexts, ArtiEventsOfTaskAndRuntimeVariables)
                "DTU_SPB.DTW b=0x8FE00100 d=0x00079002 size=4\n"
                "DTU_SPB.DTW b=0x8FE00200 d=0x00030105 size=4\n"
                "eot\n";
-    load(ConfigSpec{zept::zept_device_k2g_full, kQv2Fx}, s, "arti.zept");
+    load(SampleSetup{zept::zept_device_k2g_full, kQv2Fx}, s, "arti.zept");
     std::vector<std::string> comments;
     for (const zeptdl_msg_st& m : msgs) {
         if (m.msg_type == ZCTRL_MT_DATA)
@@ -264,7 +264,7 @@ TEST_F(LibraryTexts, WatchAndBusStatusTexts)
 {
     ZeptSample s = main_job_sample();
     s.script = "DCU_SPB.DST b=0x33F\nWTU_SPB.WPS b=3\nWTU_SPB.WPM b=0x05\neot\n";
-    load(ConfigSpec{}, s, "watch_k1g.zept");
+    load(SampleSetup{}, s, "watch_k1g.zept");
     std::vector<std::vector<std::string>> rows;
     for (const zeptdl_msg_st& m : msgs) {
         const Columns c = texts(m, ZEPTDL_MSO_BSC);
@@ -285,27 +285,27 @@ TEST_F(LibraryTexts, WatchAndBusStatusTexts)
 TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
 {
     struct Case {
-        ConfigSpec spec;
+        SampleSetup setup;
         const char* name;
         const char* unit;  // the program-trace unit of the block that observes CPU 0
     };
-    ConfigSpec mini{zept::zept_device_k2g_mini, kQv2Ex};
+    SampleSetup mini{zept::zept_device_k2g_mini, kQv2Ex};
     mini.spb = false;
     // Generations 1 and 2 as TDR, generation 3 as QBRX blocks. On the full generation-2 module
     // CPU 0 is set up on the third block (TCZ), the only one besides TCX and TCY that can observe
     // it; the mini module has one block.
     const Case cases[] = {
-        {ConfigSpec{}, "ptu_k1g.zept", "PTU_TCX"},
-        {ConfigSpec{zept::zept_device_k2g_full, kQv2Fx}, "ptu_k2g.zept", "PTU_TCZ"},
+        {SampleSetup{}, "ptu_k1g.zept", "PTU_TCX"},
+        {SampleSetup{zept::zept_device_k2g_full, kQv2Fx}, "ptu_k2g.zept", "PTU_TCZ"},
         {mini, "ptu_k2g_mini.zept", "PTU_TCX"},
-        {ConfigSpec{zept::zept_device_k3g, kQv3Fx}, "ptu_k3g.zept", "PTU_TCX"},
+        {SampleSetup{zept::zept_device_k3g, kQv3Fx}, "ptu_k3g.zept", "PTU_TCX"},
     };
     for (const Case& k : cases) {
         ZeptSample s = main_job_sample();
         const std::string u = k.unit;
         s.script = "TSU_MCX.TSR b=1000\ntime 20\n" + u + ".IPA b=0x80000100\ntime 30\n" + u + ".IPI b=6\n" +
                    "time 50\n" + u + ".IPI b=4\neot\n";
-        load(k.spec, s, k.name);
+        load(k.setup, s, k.name);
         std::vector<const zeptdl_msg_st*> ptu;
         for (const zeptdl_msg_st& m : msgs) {
             if (m.msg_type == ZCTRL_MT_PTU)
@@ -342,7 +342,7 @@ TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
 // listed. The same messages from TCZ, the block that observes CPU 0, are.
 TEST_F(LibraryTexts, ProgramTraceOnlyFromTheBlockThatObservesTheCore)
 {
-    const ConfigSpec k2g{zept::zept_device_k2g_full, kQv2Fx};
+    const SampleSetup k2g{zept::zept_device_k2g_full, kQv2Fx};
     struct Case {
         const char* unit;
         std::vector<std::string> addresses;  // the program-trace messages listed

@@ -50,10 +50,10 @@ std::vector<std::string> split(const std::string& text, char sep)
 
 // Writes a sample file; the configuration objects made for it replace the current one, which the
 // context forgets first.
-void make_sample(const std::string& path, const ConfigSpec& spec, const ZeptSample& sample)
+void make_sample(const std::string& path, const SampleSetup& setup, const ZeptSample& sample)
 {
     g_decoder_context.release_config();
-    write_sample(path, spec, sample);
+    write_sample(path, setup, sample);
 }
 
 int load(const std::string& path)
@@ -131,7 +131,7 @@ protected:
     static void SetUpTestSuite()
     {
         path_ = new std::string(scratch_file("flow.zept"));
-        make_sample(*path_, ConfigSpec{}, flow_sample(kFlowScript));
+        make_sample(*path_, SampleSetup{}, flow_sample(kFlowScript));
     }
     static void TearDownTestSuite() { delete path_; }
     void SetUp() override { ASSERT_EQ(load(*path_), 0); }
@@ -265,25 +265,25 @@ TEST_F(ExportTest, ExportWritesTheRowsOfTheRange)
 // A loaded trace, written back with the symbols and code it touched, loads to the same texts.
 struct RoundTripCase {
     const char* name;
-    ConfigSpec spec;
+    SampleSetup setup;
     SampleDataForm form;
     const char* script;
 };
 
 std::vector<RoundTripCase> round_trip_cases()
 {
-    ConfigSpec k2g;
+    SampleSetup k2g;
     k2g.zept_device = zept::zept_device_k2g_full;
     k2g.device_type = kQv2Fx;
-    ConfigSpec mini;
+    SampleSetup mini;
     mini.zept_device = zept::zept_device_k2g_mini;
     mini.device_type = kQv2Ex;
     mini.spb = false;
-    ConfigSpec k3g;
+    SampleSetup k3g;
     k3g.zept_device = zept::zept_device_k3g;
     k3g.device_type = kQv3Fx;
     k3g.spb = false;
-    ConfigSpec circular;
+    SampleSetup circular;
     circular.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
     circular.size_kb = 1;
     // Data trace over more than one QBRX block.
@@ -295,10 +295,10 @@ std::vector<RoundTripCase> round_trip_cases()
     const char* k3g_script = "time 9\nPTU_TCW.IPA b=0x80000100\nPTU_TCY.IPI b=0x2\n"
                              "DTU_SPB.DTWD d=0x12345678 size=4\neot\n";
     return {
-        {"generation 1 TDR", ConfigSpec{}, SampleDataForm::tdr, kFlowScript},
-        {"generation 1 QBRX", ConfigSpec{}, SampleDataForm::qbrx, kFlowScript},
-        {"generation 1 QBRX of several blocks", ConfigSpec{}, SampleDataForm::qbrx, long_script.c_str()},
-        {"generation 1 TDR of several KB", ConfigSpec{}, SampleDataForm::tdr, long_script.c_str()},
+        {"generation 1 TDR", SampleSetup{}, SampleDataForm::tdr, kFlowScript},
+        {"generation 1 QBRX", SampleSetup{}, SampleDataForm::qbrx, kFlowScript},
+        {"generation 1 QBRX of several blocks", SampleSetup{}, SampleDataForm::qbrx, long_script.c_str()},
+        {"generation 1 TDR of several KB", SampleSetup{}, SampleDataForm::tdr, long_script.c_str()},
         {"generation 2 TDR", k2g, SampleDataForm::tdr, kFlowScript},
         {"generation 2 QBRX", k2g, SampleDataForm::qbrx, kFlowScript},
         {"mini module TDR", mini, SampleDataForm::tdr, "DTU0_TCX.DTWD d=0xAABBCCDD size=4\neot\n"},
@@ -314,7 +314,7 @@ TEST(RoundTrip, WrittenBackFilesLoadToTheSameTexts)
         ZeptSample s = flow_sample(c.script);
         s.form = c.form;
         const std::string path = scratch_file("original.zept");
-        make_sample(path, c.spec, s);
+        make_sample(path, c.setup, s);
         ASSERT_EQ(load(path), 0);
         const std::vector<std::string> original = all_texts();
         ASSERT_GE(original.size(), 2u);
@@ -345,7 +345,7 @@ TEST(RoundTrip, WrittenBackFilesLoadToTheSameTexts)
 TEST(RoundTrip, WithoutCollectionNoSymbolsAreWritten)
 {
     const std::string path = scratch_file("plain.zept");
-    make_sample(path, ConfigSpec{}, flow_sample(kFlowScript));
+    make_sample(path, SampleSetup{}, flow_sample(kFlowScript));
     ASSERT_EQ(load(path), 0);
     const std::string copy = scratch_file("plain_copy.zept");
     ASSERT_EQ(g_decoder_context.write_zept_file(copy.c_str(), true, false, nullptr), 0);
@@ -361,7 +361,7 @@ TEST(RoundTrip, WithoutCollectionNoSymbolsAreWritten)
 TEST(RoundTrip, NothingToWriteAfterACallersBufferAndFailuresReported)
 {
     const std::string path = scratch_file("caller.zept");
-    make_sample(path, ConfigSpec{}, flow_sample(kFlowScript));
+    make_sample(path, SampleSetup{}, flow_sample(kFlowScript));
     ASSERT_EQ(load(path), 0);
     // A caller's buffer is not kept: there is nothing to write.
     const std::vector<uint8_t> bytes(g_decoder_context.trace_buffer(),
@@ -389,7 +389,7 @@ TEST(RoundTrip, NothingToWriteAfterACallersBufferAndFailuresReported)
 TEST(SecondUnitOnly, ReadsBothSourceMultiplexers)
 {
     g_decoder_context.release_config();
-    ConfigSpec k3g;
+    SampleSetup k3g;
     k3g.zept_device = zept::zept_device_k3g;
     k3g.device_type = kQv3Fx;
     k3g.spb = false;
