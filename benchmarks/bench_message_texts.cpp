@@ -24,6 +24,7 @@
 #include "trace_encoder.h"
 #include "trace_stream.h"
 #include "zept_sample.h"
+#include "realistic_sample.h"
 
 namespace {
 
@@ -67,28 +68,9 @@ bool load_sample(int which)
         const std::string path =
             (std::filesystem::temp_directory_path() / ("bench_message_texts_" + std::to_string(getpid()) + ".zept"))
                 .string();
-        zeptl_zeptc_st empty{};
-        empty.zept_device = which == 0 ? zept::zept_device_k2g_full : zept::zept_device_k1g_full;
-        empty.device_type = which == 0 ? kDevice : kDevice1;
-        empty.vsi = 1500;
-        zept::apply_zeptc(empty);
-        zept::CZeptConfigRegs& regs = *zept::g_config_regs;
-        regs.setup_opoint(192);
-        regs.setup_opoint(176);
-        regs.set_mcx_time(ZCTRL_TIME_TICKS);
-
-        zept::test::ZeptSample s;
-        s.symbols_section = true;
-        for (uint32_t i = 0; i < 4000; ++i)
-            s.code_symbols.push_back({kCodeStart + i * 0x100, 0x100, "function_" + std::to_string(i)});
-        for (uint32_t i = 0; i < 1000; ++i)
-            s.data_symbols.push_back({0x70000000 + i * 0x10, 0x10, "object_" + std::to_string(i)});
-        // Code over the traced range (image addresses: segment 8 is kept as 0xA): NOPs and ADDs.
-        s.code_section = true;
-        for (uint32_t a = 0; a + 6 <= kCodeBytes; a += 6) {
-            s.code.push_back({kCodeStart + 0x20000000 + a, 0x0000, 2});
-            s.code.push_back({kCodeStart + 0x20000000 + a + 2, 0x0000000B, 4});
-        }
+        zept::CZeptConfigRegs& regs = zept::bench::configure_program_and_spb_trace(
+            which == 0 ? zept::zept_device_k2g_full : zept::zept_device_k1g_full, which == 0 ? kDevice : kDevice1);
+        zept::test::ZeptSample s = zept::bench::sample_with_symbols_and_code(kCodeStart, kCodeBytes);
         s.form = zept::test::SampleDataForm::tdr;
         s.stream = which == 0 ? zept::test::make_trace_stream(kDevice, kTraceBytes).bytes : sequence_stream();
         std::string error;

@@ -22,6 +22,7 @@
 #include "device_catalogue.h"
 #include "trace_stream.h"
 #include "zept_sample.h"
+#include "realistic_sample.h"
 
 namespace {
 
@@ -39,28 +40,8 @@ struct SampleFile {
     {
         path = (std::filesystem::temp_directory_path() / ("bench_zept_load_" + std::to_string(getpid()) + ".zept"))
                    .string();
-        zeptl_zeptc_st empty{};
-        empty.zept_device = zept::zept_device_k2g_full;
-        empty.device_type = kDevice;
-        empty.vsi = 1500;
-        zept::apply_zeptc(empty);
-        zept::CZeptConfigRegs& regs = *zept::g_config_regs;
-        regs.setup_opoint(192);
-        regs.setup_opoint(176);
-        regs.set_mcx_time(ZCTRL_TIME_TICKS);
-
-        zept::test::ZeptSample s;
-        s.symbols_section = true;
-        for (uint32_t i = 0; i < 4000; ++i)
-            s.code_symbols.push_back({kCodeStart + i * 0x100, 0x100, "function_" + std::to_string(i)});
-        for (uint32_t i = 0; i < 1000; ++i)
-            s.data_symbols.push_back({0x70000000 + i * 0x10, 0x10, "object_" + std::to_string(i)});
-        // Code over the traced range (image addresses: segment 8 is kept as 0xA): NOPs and ADDs.
-        s.code_section = true;
-        for (uint32_t a = 0; a + 6 <= kCodeBytes; a += 6) {
-            s.code.push_back({kCodeStart + 0x20000000 + a, 0x0000, 2});
-            s.code.push_back({kCodeStart + 0x20000000 + a + 2, 0x0000000B, 4});
-        }
+        zept::CZeptConfigRegs& regs = zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, kDevice);
+        zept::test::ZeptSample s = zept::bench::sample_with_symbols_and_code(kCodeStart, kCodeBytes);
         s.form = zept::test::SampleDataForm::tdr;
         s.stream = zept::test::make_trace_stream(kDevice, kTraceBytes).bytes;
         trace_bytes = s.stream.size();
