@@ -566,3 +566,54 @@ def test_unloading_the_library_releases_the_lent_buffer():
         print(len(buf))
         """)
     assert out.splitlines() == ["True", "held", "4097"]
+
+
+K2G_BASE = 0xFA010000
+K2G_EMEM = 0xB943E000  # the emulation memory's trace window of a generation-2 configuration, as sent
+
+
+def test_a_recording_through_a_second_object_fills_the_lent_buffer(rec):
+    import weakref
+    # A one-shot configuration of the Configurator: the trace stops when the 16 KB are full.
+    cfg = zept.Configurator()
+    assert cfg.zeptcl_lib_init(zept.ZEPTCLIB_VERSION_MAJOR) == zept.ZEPTL_RET_SUCCESS
+    assert cfg.zeptcl_init(QV2FX) == zept.ZEPTL_RET_SUCCESS
+    assert cfg.zeptcl_setup_opoint(zept.ZCTRL_OPOINT_CPU0) == zept.ZEPTL_RET_SUCCESS
+    recbuf = zept.zctrl_recbuf_ctrl_st()
+    assert cfg.zeptcl_get_recbuf(recbuf) == zept.ZEPTL_RET_SUCCESS
+    recbuf.zctrl_recbuf = zept.ZCTRL_RECBUF_STOP_FULL
+    recbuf.zctrl_tritra = zept.ZCTRL_TRITRA_START
+    assert cfg.zeptcl_set_recbuf(recbuf) == zept.ZEPTL_RET_SUCCESS
+    zeptc, cleanup = zept.zeptl_zeptc(), zept.zeptl_zeptc()
+    assert cfg.zeptcl_get_zeptconfig(zept.ZEPTL_CRSV_HOT, zeptc, cleanup) == zept.ZEPTL_RET_SUCCESS
+
+    connect(rec, QV2FX)
+    SIM.obxsim_set_module_status(K2G_BASE + 0x210, 1)
+    # Lent through one object (after the connect, which clears the library's buffer); then every
+    # name of the buffer and of that object is dropped.
+    first = zept.Recorder()
+    buf = Buffer(16 * 1024)
+    assert first.zeptrl_set_trace_buf(buf, 16) == zept.ZEPTL_RET_SUCCESS
+    watch = weakref.ref(buf)
+    del buf, first
+    gc.collect()
+    assert watch() is not None
+
+    # Recorded through a second object: once the configuration is written, the device fills its
+    # 16 KB of trace memory, the recording ends in the device and is read out into the lent buffer.
+    second = zept.Recorder()
+    assert second.zeptrl_set_zeptconfig(zeptc, cleanup) == zept.ZEPTL_RET_SUCCESS, second.zeptrl_get_error()
+    assert second.zeptrl_start_recording(None) == zept.ZEPTL_RET_SUCCESS, second.zeptrl_get_error()
+    served = bytes((i * 37 + (i >> 8)) & 0xFF for i in range(16 * 1024))
+    for at in range(0, len(served), 4):
+        SIM.obxsim_poke(K2G_EMEM + at, u32(served, at))
+    SIM.obxsim_set_module_status(K2G_BASE + 0x210, 0x2001)
+    recstate, state = bytearray(4), zept.zeptrl_trace_state_st()
+    assert second.zeptrl_get_recstate(recstate, state) == zept.ZEPTL_RET_SUCCESS, second.zeptrl_get_error()
+    assert (u32(recstate), state.trace_size_kb) == (int(zept.ZEPTRL_RECSTATE_IDLE), 16)
+    assert second.zeptrl_stop_recording(state) == zept.ZEPTL_RET_SUCCESS
+    buf = watch()
+    assert buf is not None and bytes(buf) == served
+    # The disconnect lets the buffer go.
+    assert second.zeptrl_disconnect_device() == zept.ZEPTL_RET_SUCCESS
+    assert resizable(buf)
