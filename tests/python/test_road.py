@@ -67,8 +67,8 @@ def encode(device, script, folder, kb):
     out = run_tool(DEVICE_TRACE, hex(device), folder / "script.txt", folder / "trace.bin", kb)
     records = []
     for line in out.splitlines():
-        name, *fields = line.split()
-        record = {key: int(value, 0) for key, value in (field.split("=") for field in fields)}
+        name, *values = line.split()
+        record = {key: int(value, 0) for key, value in (word.split("=") for word in values)}
         record["name"] = name
         records.append(record)
     return (folder / "trace.bin").read_bytes(), records
@@ -99,6 +99,15 @@ def messages(decoder):
         assert decoder.zeptdl_get_msg(i, msg) == i
         out.append(msg)
     return out
+
+
+def fields(msg):
+    """Every number of a message: the common part, the program-trace view and the data view
+    (which spans the union's bytes)."""
+    ptu, data = msg.mt_ptu, msg.mt_data
+    return (msg.time_r, msg.index, msg.opoint, msg.msg_type, msg.res_dbg, ptu.subtype, ptu.start_of_trace,
+            ptu.end_of_trace, ptu.mstp_sequence.first, ptu.mstp_sequence.last, data.data, data.addr,
+            data.sideband, data.r_not_w, data.num_bytes, data.addr_valid, data.sideband_valid)
 
 
 def assert_message_is_record(msg, record, ptu, time_r):
@@ -298,8 +307,4 @@ def test_a_recording_decodes_to_the_encoded_records(world, tmp_path, road):
     assert ok(decoder.zeptdl_set_zeptconfig(zeptc, 0.0)), decoder.zeptdl_get_error()
     tdf = zept.ZCTRL_TDF_QBRX if generation == 3 else zept.ZCTRL_TDF_TDR
     assert ok(decoder.zeptdl_decode(served, len(served) // 1024, tdf, zept.ZEPTDL_DM_SINGLE))
-    direct = messages(decoder)
-    assert len(direct) == len(got)
-    for a, b in zip(direct, got):
-        assert (a.time_r, a.index, a.opoint, a.msg_type, a.res_dbg, a.mt_data.data, a.mt_data.addr) == \
-            (b.time_r, b.index, b.opoint, b.msg_type, b.res_dbg, b.mt_data.data, b.mt_data.addr)
+    assert [fields(m) for m in messages(decoder)] == [fields(m) for m in got]
