@@ -162,14 +162,6 @@ void lent_buffer_release(const void* load)
         found->second.release();
 }
 
-bool refuse_none_record(PyObject* arg, PyObject* args, const char* full_name)
-{
-    if (arg != Py_None)
-        return false;
-    Shiboken::setErrorAboutWrongArguments(args, full_name, nullptr);
-    return true;
-}
-
 bool refuse_long_texts(const mcd_core_con_info* info, const char* full_name, const char* param)
 {
     const char* name = info != nullptr ? core_con_info_too_long(*info) : nullptr;

@@ -58,10 +58,6 @@ void lent_buffer_drop_recorder(const void* load);
 // The library of `load` dropped its buffer (connect, disconnect): release ours.
 void lent_buffer_release(const void* load);
 
-// Raises the wrong-arguments TypeError of `full_name` for `args` and returns true when `arg` is
-// None; for records that the class or the library reads or writes in every case.
-bool refuse_none_record(PyObject* arg, PyObject* args, const char* full_name);
-
 // Raises TypeError and returns true when a text of the connection description `info` (may be
 // null) has more than 63 Latin-1 characters: cut to its field it would address something else.
 bool refuse_long_texts(const mcd_core_con_info* info, const char* full_name, const char* param);

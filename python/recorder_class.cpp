@@ -13,25 +13,11 @@
 #include "recorder_binding.h"
 #include "recorder_conversion.h"
 #include "recorder_lib_table.h"
+#include "zeptc_conversion.h"
 
 namespace zept_py {
 
 namespace {
-
-// The library record of a configuration object: zero bytes, the header fields and the register
-// words the object holds (at most the record's).
-void pack_configuration(const zeptl_zeptc& zeptc, ::zeptl_zeptc_st& record)
-{
-    std::memset(&record, 0, sizeof record);
-    record.zeptc_hdr_type = zeptc.hdr.zeptc_hdr_type;
-    record.zept_device = zeptc.hdr.zept_device;
-    record.device_type = zeptc.hdr.device_type;
-    record.crsv = zeptc.hdr.crsv;
-    record.num_reg = zeptc.hdr.num_reg;
-    record.vsi = zeptc.hdr.vsi;
-    const size_t count = std::min(zeptc.words.size(), std::size(record.reg_data));
-    std::copy_n(zeptc.words.begin(), count, record.reg_data);
-}
 
 // The handle of the library load that `member` holds, shared by every member and object bound to
 // the same file while it stays loaded.
@@ -162,8 +148,8 @@ zeptl_return_et Recorder::zeptrl_reset_device(uint32_t halt_after_reset)
 zeptl_return_et Recorder::zeptrl_set_zeptconfig(zeptl_zeptc* zeptc, zeptl_zeptc* zeptc_cleanup)
 {
     auto records = std::make_unique<::zeptl_zeptc_st[]>(2);
-    pack_configuration(*zeptc, records[0]);
-    pack_configuration(*zeptc_cleanup, records[1]);
+    pack_zeptc(*zeptc, records[0]);
+    pack_zeptc(*zeptc_cleanup, records[1]);
     return table_->zeptrl_set_zeptconfig(&records[0], &records[1]);
 }
 
