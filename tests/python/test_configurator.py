@@ -1,13 +1,12 @@
 """The Configurator class against the real zept_configurator: its methods, the conversions of the
 control records and configuration records, and the configurator example done from Python."""
-import gc
 import os
 import re
-import subprocess
 
 import pytest
 
 import __zept_lib as zept
+from build_programs import run_program
 
 QV1FX = 0x001E9083      # QV1FxED: generation-1 full trace module
 QV3AX = 0x00219083      # generation 3
@@ -431,11 +430,8 @@ def test_the_configurator_example_from_python(tmp_path):
     assert ok(c.zeptcl_save_zeptc_file(zept.ZEPTL_CRSV_HOT, str(python_file)))
 
     c_file = tmp_path / "c.zeptc"
-    # The example program carries its own sanitizer runtime in the sanitizer build: the one
-    # preloaded for the interpreter must not be loaded into it as well.
-    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-    run = subprocess.run([os.environ["ZEPT_CONFIGURATOR_EXAMPLE"], os.environ["ZEPT_CONFIGURATOR_LIB"],
-                          str(c_file)], env=env, capture_output=True, text=True)
+    run = run_program(os.environ["ZEPT_CONFIGURATOR_EXAMPLE"], os.environ["ZEPT_CONFIGURATOR_LIB"], c_file,
+                      check=False)
     assert run.returncode == 0, run.stdout + run.stderr
     assert register_lines(python_file) == register_lines(c_file)
     assert len(register_lines(c_file)) > 10

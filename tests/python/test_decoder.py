@@ -3,11 +3,11 @@ hands to the library: messages and their byte maps, the decoder's records, confi
 program images, the untyped buffers, and the refusals before any library call."""
 import gc
 import os
-import subprocess
 
 import pytest
 
 import __zept_lib as zept
+from build_programs import run_tool
 
 DECODER = os.environ["ZEPT_DECODER_LIB"]
 STUB = os.environ["ZEPT_STUB_DECODER_LIB"]
@@ -71,14 +71,6 @@ def packed(record):
     out[13] = 0
     out[36:40] = bytes(4)
     return bytes(out)
-
-
-def run_tool(*args):
-    """Runs a program of this build; its output. The sanitizer runtime that the test environment
-    preloads for the interpreter is not handed on (the programs carry their own)."""
-    env = {key: value for key, value in os.environ.items() if key != "LD_PRELOAD"}
-    return subprocess.run([str(arg) for arg in args], check=True, capture_output=True, text=True,
-                          env=env).stdout
 
 
 def c_listing(zept_file, *text_args):

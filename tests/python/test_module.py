@@ -5,8 +5,6 @@ import re
 import subprocess
 import sys
 
-import pytest
-
 import __zept_lib as zept
 
 TYPE_NAMES = """

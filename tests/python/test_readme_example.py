@@ -9,19 +9,16 @@ from pathlib import Path
 
 import pytest
 
+from build_programs import run_program, run_tool
+
 ROOT = Path(__file__).resolve().parents[2]
 SCRIPT = ROOT / "tools" / "decoder_example.py"
 README = ROOT / "README.md"
 
 
-def run(args, env=None):
-    return subprocess.run([str(arg) for arg in args], capture_output=True, text=True, env=env)
-
-
-def without_preload():
-    """The C programs of this build carry their own sanitizer runtime; the interpreter's preload is
-    not handed on to them."""
-    return {key: value for key, value in os.environ.items() if key != "LD_PRELOAD"}
+def run_python(*args):
+    """Runs a script under this interpreter, with the test environment as it is."""
+    return subprocess.run([sys.executable] + [str(arg) for arg in args], capture_output=True, text=True)
 
 
 @pytest.fixture(scope="module")
@@ -29,9 +26,8 @@ def sample(tmp_path_factory):
     """The main job's trace file: the configurator example's .zeptc and the sample maker's .zept."""
     folder = tmp_path_factory.mktemp("readme")
     zeptc, zept_file = folder / "configurator_example.zeptc", folder / "decoder_example.zept"
-    for args in ((os.environ["ZEPT_CONFIGURATOR_EXAMPLE"], os.environ["ZEPT_CONFIGURATOR_LIB"], zeptc),
-                 (os.environ["ZEPT_SAMPLE_MAKER"], zeptc, os.environ["ZEPT_MAIN_JOB_DESCRIPTION"], zept_file)):
-        assert run(args, without_preload()).returncode == 0
+    run_tool(os.environ["ZEPT_CONFIGURATOR_EXAMPLE"], os.environ["ZEPT_CONFIGURATOR_LIB"], zeptc)
+    run_tool(os.environ["ZEPT_SAMPLE_MAKER"], zeptc, os.environ["ZEPT_MAIN_JOB_DESCRIPTION"], zept_file)
     return zept_file
 
 
@@ -54,8 +50,8 @@ def readme_blocks():
 def test_the_python_example_prints_what_the_c_example_prints(sample, tmp_path, trace):
     path = sample if trace == "sample" else tmp_path / "missing.zept"
     # Bound without a library path, as the README runs it: the decoder beside the module.
-    python = run([sys.executable, SCRIPT, path])
-    c = run([os.environ["ZEPT_DECODER_EXAMPLE"], os.environ["ZEPT_DECODER_LIB"], path], without_preload())
+    python = run_python(SCRIPT, path)
+    c = run_program(os.environ["ZEPT_DECODER_EXAMPLE"], os.environ["ZEPT_DECODER_LIB"], path, check=False)
     assert python.stderr == ""
     assert python.stdout == c.stdout
     assert python.returncode == c.returncode == (0 if trace == "sample" else 1)
@@ -65,7 +61,7 @@ def test_the_python_example_prints_what_the_c_example_prints(sample, tmp_path, t
 
 
 def test_a_library_that_cannot_be_bound_ends_the_example(sample, tmp_path):
-    python = run([sys.executable, SCRIPT, sample, tmp_path / "no_such_library.so"])
+    python = run_python(SCRIPT, sample, tmp_path / "no_such_library.so")
     assert python.returncode == 1
     assert python.stdout == "" and python.stderr.strip() == "zept_decoder not found"
 

@@ -12,44 +12,13 @@ import pytest
 
 import __zept_lib as zept
 
-SIM_PATH = os.environ["ZEPT_OBX_SIM_LIB"]
 # Loaded first by its path: the recorder's load of the client library by file name finds it.
-SIM = ctypes.CDLL(SIM_PATH)
+from obx_sim import OBXSIM_GET_RUNNING, SIM, SIM_PATH, LogEntry, add_device, fresh_world
 
 QV3FX = 0x0022B083
 QV2FX = 0x00205083
 K3G_BASE = 0xFA000000
 
-
-class LogEntry(ctypes.Structure):
-    _fields_ = [("call", ctypes.c_int), ("handle", ctypes.c_int), ("space", ctypes.c_uint32),
-                ("address", ctypes.c_uint32), ("size", ctypes.c_uint32), ("value", ctypes.c_uint32),
-                ("arg", ctypes.c_uint32), ("write", ctypes.c_int), ("key", ctypes.c_uint32 * 4),
-                ("text", ctypes.c_char * 72)]
-
-
-OBXSIM_GET_RUNNING = 12
-
-for name, res, argtypes in [
-        ("obxsim_reset", None, []),
-        ("obxsim_add_server", ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int]),
-        ("obxsim_add_device", ctypes.c_int, [ctypes.c_int, ctypes.c_uint32]),
-        ("obxsim_add_core", ctypes.c_int, [ctypes.c_int, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_uint8,
-                                           ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p]),
-        ("obxsim_poke", None, [ctypes.c_uint32, ctypes.c_uint32]),
-        ("obxsim_peek", ctypes.c_uint32, [ctypes.c_uint32]),
-        ("obxsim_set_module_status", None, [ctypes.c_uint32, ctypes.c_uint32]),
-        ("obxsim_set_reset_behaviour", None, [ctypes.c_uint32, ctypes.c_int]),
-        ("obxsim_log_count", ctypes.c_int, []),
-        ("obxsim_log_get", ctypes.c_int, [ctypes.c_int, ctypes.POINTER(LogEntry)]),
-        ("obxsim_log_clear", None, []),
-        ("obxsim_open_handles", ctypes.c_int, []),
-        ("obxsim_trace_setup", None, [ctypes.c_uint32] * 5),
-        ("obxsim_produce", None, [ctypes.c_char_p, ctypes.c_uint32]),
-        ("obxsim_trace_delivered", ctypes.c_uint32, [ctypes.c_void_p, ctypes.c_uint32]),
-]:
-    getattr(SIM, name).restype = res
-    getattr(SIM, name).argtypes = argtypes
 
 # One Recorder kept for the whole module keeps one load of the library (and its started state);
 # the tests make and drop their own objects on that load.
@@ -67,11 +36,6 @@ def log(call):
     return entries
 
 
-def add_device(jtag, device_id=0x1234, server=0, generation=3):
-    device = SIM.obxsim_add_device(server, 3)
-    return SIM.obxsim_add_core(device, jtag, device_id, 1, generation, b"miniVarlock", b"SN0001")
-
-
 def u32(buf, offset=0):
     return int.from_bytes(buf[offset:offset + 4], "little")
 
@@ -82,8 +46,7 @@ def rec():
     server and no device."""
     KEEP.zeptrl_stop_recording(zept.zeptrl_trace_state_st())
     KEEP.zeptrl_disconnect_device()
-    SIM.obxsim_reset()
-    SIM.obxsim_add_server(b"localhost:5000", b"5000", b"EOBX server", 1)
+    fresh_world()
     r = zept.Recorder()
     yield r
     r.zeptrl_stop_recording(zept.zeptrl_trace_state_st())

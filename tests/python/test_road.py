@@ -3,36 +3,17 @@ with program and data trace and a recording buffer, the Recorder records it agai
 access server (one-shot and continuous) into a .zept trace file, and the Decoder loads that file.
 The trace the simulated device holds is a stream of the test encoder, so the decoder's messages are
 compared with the records the stream was encoded from."""
-import ctypes
 import os
-import subprocess
 import time
 
 import pytest
 
 import __zept_lib as zept
+from build_programs import run_tool
+from obx_sim import SIM, add_device, delivered, fresh_world
 
-SIM = ctypes.CDLL(os.environ["ZEPT_OBX_SIM_LIB"])
 DEVICE_TRACE = os.environ["ZEPT_DEVICE_TRACE"]
 DECODER = os.environ["ZEPT_DECODER_LIB"]
-
-for name, res, argtypes in [
-        ("obxsim_reset", None, []),
-        ("obxsim_add_server", ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int]),
-        ("obxsim_add_device", ctypes.c_int, [ctypes.c_int, ctypes.c_uint32]),
-        ("obxsim_add_core", ctypes.c_int, [ctypes.c_int, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_uint8,
-                                           ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p]),
-        ("obxsim_poke", None, [ctypes.c_uint32, ctypes.c_uint32]),
-        ("obxsim_set_module_status", None, [ctypes.c_uint32, ctypes.c_uint32]),
-        ("obxsim_open_handles", ctypes.c_int, []),
-        ("obxsim_trace_setup", None, [ctypes.c_int, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_uint32,
-                                      ctypes.c_uint32]),
-        ("obxsim_set_keep_trailers", None, [ctypes.c_int]),
-        ("obxsim_produce", None, [ctypes.c_char_p, ctypes.c_uint32]),
-        ("obxsim_trace_delivered", ctypes.c_uint32, [ctypes.c_void_p, ctypes.c_uint32]),
-]:
-    getattr(SIM, name).restype = res
-    getattr(SIM, name).argtypes = argtypes
 
 # One object of each class kept for the whole file keeps one load of each library and its started
 # state; the tests make their own objects on those loads.
@@ -51,13 +32,6 @@ FIFO_END = 0x2001   # module status: the recording has ended
 
 def ok(code):
     return code == zept.ZEPTL_RET_SUCCESS
-
-
-def run_tool(*args):
-    """Runs a program of this build without the sanitizer runtime preloaded for the interpreter."""
-    env = {key: value for key, value in os.environ.items() if key != "LD_PRELOAD"}
-    return subprocess.run([str(arg) for arg in args], check=True, capture_output=True, text=True,
-                          env=env).stdout
 
 
 def encode(device, script, folder, kb):
@@ -148,8 +122,7 @@ def world():
     """No device connected; one running access server with no device."""
     KEEP.zeptrl_stop_recording(zept.zeptrl_trace_state_st())
     KEEP.zeptrl_disconnect_device()
-    SIM.obxsim_reset()
-    SIM.obxsim_add_server(b"localhost:5000", b"5000", b"EOBX server", 1)
+    fresh_world()
     yield
     KEEP.zeptrl_stop_recording(zept.zeptrl_trace_state_st())
     KEEP.zeptrl_disconnect_device()
@@ -181,8 +154,7 @@ def configure(device, road):
 
 def query_and_connect(rec, device, generation):
     """Finds the one device behind the local server and connects it by its description."""
-    core = SIM.obxsim_add_device(0, 3)
-    SIM.obxsim_add_core(core, device, 0x1234, 1, generation, b"miniVarlock", b"SN0001")
+    add_device(device, generation=generation)
     count = bytearray(4)
     assert ok(rec.zeptrl_qry_num_devices("", 4, count)), rec.zeptrl_get_error()
     assert int.from_bytes(count, "little") == 1
@@ -195,13 +167,6 @@ def query_and_connect(rec, device, generation):
     cplty = zept.zeptrl_cplty_st()
     assert rec.zeptrl_device_connected(cplty).device_type == device
     assert cplty.cplty != zept.ZEPTRL_CPLTY_UNKNOWN
-
-
-def delivered():
-    size = SIM.obxsim_trace_delivered(None, 0)
-    out = ctypes.create_string_buffer(size)
-    SIM.obxsim_trace_delivered(out, size)
-    return out.raw
 
 
 def recstate(rec):
