@@ -66,6 +66,19 @@ bool DecoderContext::check_decode_mode(uint32_t mode, uint32_t recbuf_mode, cons
     return false;
 }
 
+bool DecoderContext::start_decoding(uint32_t mode, uint32_t recbuf_mode, bool& setup, const char** text)
+{
+    const char* refusal = nullptr;
+    setup = check_decode_mode(mode, recbuf_mode, &refusal);
+    if (refusal != nullptr) {
+        *text = refusal;
+        return false;
+    }
+    if (setup)
+        setup_list();
+    return true;
+}
+
 void DecoderContext::finish_decoding(bool setup, const char** text)
 {
     list_.post_process(decode_mode_ != 0, output_count_, setup);
@@ -98,14 +111,9 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
         bytes_in = unwrapped.get();
     }
 
-    const char* refusal = nullptr;
-    const bool setup = check_decode_mode(mode, recbuf.zctrl_recbuf, &refusal);
-    if (refusal != nullptr) {
-        *text = refusal;
+    bool setup = false;
+    if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text))
         return;
-    }
-    if (setup)
-        setup_list();
     const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
     list_.decode_tdr_blocks(bytes_in, count, raw_count_, fatal_error_, single);
     unwrapped.reset();
@@ -141,14 +149,9 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
     }
     keep_last_data(data, decoded * qbrx_block_size, true);
 
-    const char* refusal = nullptr;
-    const bool setup = check_decode_mode(mode, recbuf.zctrl_recbuf, &refusal);
-    if (refusal != nullptr) {
-        *text = refusal;
+    bool setup = false;
+    if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text))
         return;
-    }
-    if (setup)
-        setup_list();
     const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
     list_.decode_qbrx_blocks(blocks_in, decoded, raw_count_, fatal_error_, setup, single);
     rotated.reset();

@@ -143,6 +143,9 @@ public:
 private:
     // Sets the list up for the current configuration object with the program image as code source.
     void setup_list();
+    // The start of a block decoding: check_decode_mode, then the list set up when the mode asks for
+    // it (`setup`). False, with the refusal in `text`, when the mode is refused.
+    bool start_decoding(uint32_t mode, uint32_t recbuf_mode, bool& setup, const char** text);
     // Post-processing after a block decoding and the fatal text.
     void finish_decoding(bool setup, const char** text);
     // Keeps `data` as the last decoded bytes only when it is the library's own trace-file buffer;

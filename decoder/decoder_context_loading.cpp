@@ -25,6 +25,18 @@ bool read_section_line(std::FILE* file, char (&line)[line_read_chars + 1])
     return std::fgets(line, sizeof line, file) != nullptr;
 }
 
+// True when `line` is the keyword of a data section (TDR or QBRX); `section` is then that section.
+bool opens_data_section(const char* line, uint32_t& section)
+{
+    if (line_has_keyword(line, kZeptTdrKeyword))
+        section = kZeptcSectionTdr;
+    else if (line_has_keyword(line, kZeptQbrxKeyword))
+        section = kZeptcSectionQbrx;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section)
@@ -58,14 +70,8 @@ const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t&
             section = kZeptcSectionCode;
             return nullptr;
         }
-        if (line_has_keyword(line, kZeptTdrKeyword)) {
-            section = kZeptcSectionTdr;
+        if (opens_data_section(line, section))
             return nullptr;
-        }
-        if (line_has_keyword(line, kZeptQbrxKeyword)) {
-            section = kZeptcSectionQbrx;
-            return nullptr;
-        }
     }
     return nullptr;
 }
@@ -84,14 +90,8 @@ const char* read_code_section(std::FILE* file, ProgramImage& image, uint32_t& se
         }
         if (fields > 0)
             return code_section_error_text;
-        if (line_has_keyword(line, kZeptTdrKeyword)) {
-            section = kZeptcSectionTdr;
+        if (opens_data_section(line, section))
             return nullptr;
-        }
-        if (line_has_keyword(line, kZeptQbrxKeyword)) {
-            section = kZeptcSectionQbrx;
-            return nullptr;
-        }
     }
     return no_trace_data_text;
 }
