@@ -36,6 +36,23 @@ struct OutWord {
     T value;
 };
 
+// A code or data symbol look-up: start and size through aligned words, the name copied out once
+// they are written back.
+template <class Lookup>
+uint32_t query_symbol(const Lookup& lookup, uint8_t opoint_ptu, uint32_t addr, const zept_void_address& symbol,
+                      const zept_void_address& start_addr, const zept_void_address& size)
+{
+    const char* name = nullptr;
+    uint32_t found;
+    {
+        OutWord<uint32_t> start(start_addr);
+        OutWord<uint32_t> length(size);
+        found = lookup(opoint_ptu, addr, &name, &start.value, &length.value);
+    }
+    copy_text(name, symbol);
+    return found;
+}
+
 }  // namespace
 
 Decoder::Decoder(const QString& dllPath)
@@ -100,29 +117,13 @@ zeptdl_flow_instr_type_et Decoder::zeptdl_get_instr_type(uint32_t instr, zept_vo
 uint32_t Decoder::zeptdl_get_code_symbol(uint8_t opoint_ptu, uint32_t addr, zept_void_address symbol,
                                          zept_void_address start_addr, zept_void_address size)
 {
-    const char* name = nullptr;
-    uint32_t found;
-    {
-        OutWord<uint32_t> start(start_addr);
-        OutWord<uint32_t> length(size);
-        found = table_->zeptdl_get_code_symbol(opoint_ptu, addr, &name, &start.value, &length.value);
-    }
-    copy_text(name, symbol);
-    return found;
+    return query_symbol(table_->zeptdl_get_code_symbol, opoint_ptu, addr, symbol, start_addr, size);
 }
 
 uint32_t Decoder::zeptdl_get_data_symbol(uint8_t opoint_ptu, uint32_t addr, zept_void_address symbol,
                                          zept_void_address start_addr, zept_void_address size)
 {
-    const char* name = nullptr;
-    uint32_t found;
-    {
-        OutWord<uint32_t> start(start_addr);
-        OutWord<uint32_t> length(size);
-        found = table_->zeptdl_get_data_symbol(opoint_ptu, addr, &name, &start.value, &length.value);
-    }
-    copy_text(name, symbol);
-    return found;
+    return query_symbol(table_->zeptdl_get_data_symbol, opoint_ptu, addr, symbol, start_addr, size);
 }
 
 int32_t Decoder::zeptdl_get_msg(int32_t mi, zeptdl_msg* msg)
