@@ -32,6 +32,34 @@ struct SampleSetup {
     bool spb = true;  // data trace of the SPB besides program trace of CPU 0
 };
 
+// The setups of the other trace modules (the default is generation 1): generation 2's full module,
+// its mini module and generation 3; the last two have no SPB point.
+inline SampleSetup k2g_setup()
+{
+    SampleSetup setup;
+    setup.zept_device = zept::zept_device_k2g_full;
+    setup.device_type = kQv2Fx;
+    return setup;
+}
+
+inline SampleSetup mini_setup()
+{
+    SampleSetup setup;
+    setup.zept_device = zept::zept_device_k2g_mini;
+    setup.device_type = kQv2Ex;
+    setup.spb = false;
+    return setup;
+}
+
+inline SampleSetup k3g_setup()
+{
+    SampleSetup setup;
+    setup.zept_device = zept::zept_device_k3g;
+    setup.device_type = kQv3Fx;
+    setup.spb = false;
+    return setup;
+}
+
 // Makes a configuration object of the setup current in the test program: program trace of CPU 0
 // (and data trace of the SPB where the device has that point), tick time stamps, the recording
 // buffer. Returns it.

@@ -26,14 +26,6 @@ private:
     zept::ConfigCreateFn previous_;
 };
 
-SampleSetup k2g_setup()
-{
-    SampleSetup setup;
-    setup.zept_device = zept::zept_device_k2g_full;
-    setup.device_type = kQv2Fx;
-    return setup;
-}
-
 TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported)
 {
     // Everything the test program makes with the configuration model comes first: it shares the

@@ -358,10 +358,7 @@ std::vector<uint8_t> blocks_of(const std::vector<uint8_t>& packed, std::initiali
 
 TEST(QbrxDecoding, FullCircularRecordingIsRotatedAndABrokenSequenceIsCut)
 {
-    SampleSetup setup;
-    setup.zept_device = zept::zept_device_k3g;
-    setup.device_type = kQv3Fx;
-    setup.spb = false;
+    SampleSetup setup = k3g_setup();
     setup.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
     configure(setup);
     std::string script = "time 9\nPTU_TCW.IPA b=0x80000000\n";

@@ -149,17 +149,9 @@ struct GenerationCase {
 std::vector<GenerationCase> generation_cases()
 {
     SampleSetup k1g;
-    SampleSetup k2g;
-    k2g.zept_device = zept::zept_device_k2g_full;
-    k2g.device_type = kQv2Fx;
-    SampleSetup mini;
-    mini.zept_device = zept::zept_device_k2g_mini;
-    mini.device_type = kQv2Ex;
-    mini.spb = false;
-    SampleSetup k3g;
-    k3g.zept_device = zept::zept_device_k3g;
-    k3g.device_type = kQv3Fx;
-    k3g.spb = false;
+    const SampleSetup k2g = k2g_setup();
+    const SampleSetup mini = mini_setup();
+    const SampleSetup k3g = k3g_setup();
     const char* k1g_script = "time 7\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n"
                              "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x34 size=1\neot\n";
     const char* k12g_script = "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\n"
@@ -196,10 +188,7 @@ TEST(FileLoading, EachGenerationAndDataForm)
 
 TEST(FileLoading, QbrxSectionOf1500BytesIsOneBlock)
 {
-    SampleSetup k3g;
-    k3g.zept_device = zept::zept_device_k3g;
-    k3g.device_type = kQv3Fx;
-    k3g.spb = false;
+    const SampleSetup k3g = k3g_setup();
     ZeptSample s;
     s.form = SampleDataForm::qbrx;
     s.script = "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n";

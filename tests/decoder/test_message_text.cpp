@@ -10,6 +10,7 @@
 #include "decoder/message_text.h"
 #include "list_fixture.h"
 #include "program_image.h"
+#include "text_fields.h"
 #include "value_texts.h"
 
 namespace zept::test {
@@ -25,18 +26,7 @@ struct Texts {
 
 std::string Texts::operator[](const char* field) const
 {
-    const std::pair<const char*, const char*> fields[] = {
-        {"time_a", s.time_a},     {"time_r", s.time_r},   {"ticks", s.ticks},
-        {"opoint", s.opoint},     {"origin", s.origin},   {"operation", s.operation},
-        {"addr", s.addr},         {"data", s.data},       {"trace_state", s.trace_state},
-        {"symbol", s.symbol},     {"symbol_offset", s.symbol_offset}, {"comment", s.comment},
-        {"stream_state", s.stream_state}, {"cft", s.cft}, {"tdr_msg", s.tdr_msg},
-        {"tdr_addr", s.tdr_addr}, {"tdr_len", s.tdr_len}, {"tdr_msg_head", s.tdr_msg_head}};
-    for (const auto& [name, text] : fields) {
-        if (std::strcmp(name, field) == 0)
-            return text != nullptr ? text : "<null>";
-    }
-    return "<no such field>";
+    return zept::test::text_field(s, field);
 }
 
 class TextTest : public ListFixture {

@@ -272,17 +272,9 @@ struct RoundTripCase {
 
 std::vector<RoundTripCase> round_trip_cases()
 {
-    SampleSetup k2g;
-    k2g.zept_device = zept::zept_device_k2g_full;
-    k2g.device_type = kQv2Fx;
-    SampleSetup mini;
-    mini.zept_device = zept::zept_device_k2g_mini;
-    mini.device_type = kQv2Ex;
-    mini.spb = false;
-    SampleSetup k3g;
-    k3g.zept_device = zept::zept_device_k3g;
-    k3g.device_type = kQv3Fx;
-    k3g.spb = false;
+    const SampleSetup k2g = k2g_setup();
+    const SampleSetup mini = mini_setup();
+    const SampleSetup k3g = k3g_setup();
     SampleSetup circular;
     circular.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
     circular.size_kb = 1;
@@ -389,10 +381,7 @@ TEST(RoundTrip, NothingToWriteAfterACallersBufferAndFailuresReported)
 TEST(SecondUnitOnly, ReadsBothSourceMultiplexers)
 {
     g_decoder_context.release_config();
-    SampleSetup k3g;
-    k3g.zept_device = zept::zept_device_k3g;
-    k3g.device_type = kQv3Fx;
-    k3g.spb = false;
+    const SampleSetup k3g = k3g_setup();
     zept::CZeptConfigRegs& regs = make_config(k3g);
     const uint32_t base = regs.descriptor()->zept_base;
     struct Case {

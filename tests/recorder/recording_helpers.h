@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "compact_record.h"
 #include "recorder_library.h"
 #include "zept_configurator.h"
 
@@ -73,22 +74,6 @@ inline Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv
     if (config != nullptr) out.config = *config;
     if (cleanup != nullptr) out.cleanup = *cleanup;
     return out;
-}
-
-// A compact record of register pairs.
-inline zeptl_zeptc_st make_record(uint32_t zept_device, uint32_t device_type,
-                           const std::vector<std::pair<uint32_t, uint32_t>>& regs, uint32_t crsv = ZEPTL_CRSV_HOT) {
-    zeptl_zeptc_st r{};
-    r.zept_device = zept_device;
-    r.device_type = device_type;
-    r.crsv = crsv;
-    r.num_reg = static_cast<uint32_t>(regs.size());
-    r.vsi = r.num_reg;
-    for (size_t i = 0; i < regs.size(); ++i) {
-        r.reg_data[i] = regs[i].first;
-        r.reg_data[r.vsi + i] = regs[i].second;
-    }
-    return r;
 }
 
 // Generation 3, both modules, 32 KB of trace buffer, stop when full.

@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "compact_record.h"
 #include "trace_setup.h"
 #include "zept_configurator.h"
 
 namespace zept::recorder {
 namespace {
+
+using zept_test::make_record;
 
 struct Configurator {
     void* handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
@@ -115,22 +118,6 @@ TEST(TraceSetup, Generation3PerBlockCountAndBuffer) {
         EXPECT_EQ(tc.setup.fifo_bottom, 0u);
         EXPECT_EQ(tc.setup.trace_ram_address, c.memory == kMemRam ? 0x90000000u : 0xFA010000u);
     }
-}
-
-// A hand-made compact record of registers.
-zeptl_zeptc_st make_record(uint32_t zept_device, uint32_t device_type,
-                           const std::vector<std::pair<uint32_t, uint32_t>>& regs) {
-    zeptl_zeptc_st r{};
-    r.zept_device = zept_device;
-    r.device_type = device_type;
-    r.crsv = ZEPTL_CRSV_HOT;
-    r.num_reg = static_cast<uint32_t>(regs.size());
-    r.vsi = r.num_reg;
-    for (size_t i = 0; i < regs.size(); ++i) {
-        r.reg_data[i] = regs[i].first;
-        r.reg_data[r.vsi + i] = regs[i].second;
-    }
-    return r;
 }
 
 TEST(TraceSetup, Generation2FifoModeIsContinuous) {
