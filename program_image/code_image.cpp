@@ -179,9 +179,15 @@ bool CodeImage::fetch(uint32_t t, uint32_t n, uint8_t* out)
     return true;
 }
 
-void CodeImage::store_line(uint32_t address, const uint8_t bytes[code_line_size])
+uint32_t CodeImage::stored_line_address(uint32_t address)
 {
     const uint32_t line_address = address & ~(code_line_size - 1);
+    return (line_address >> 28) == 8 ? line_address | 0x20000000u : line_address;
+}
+
+void CodeImage::store_line(uint32_t address, const uint8_t bytes[code_line_size])
+{
+    const uint32_t line_address = stored_line_address(address);
     Page* pg = add_page(line_address >> 16);
     if (pg == nullptr)
         return;

@@ -54,10 +54,15 @@ public:
     // read before the failure).
     bool read(uint8_t core, uint32_t address, uint8_t length, uint64_t* code);
 
-    // Stores one 32-byte line read from a trace file, under the line that holds the address (an
-    // unaligned address is taken down to its line), marking it valid and used. The address is not
-    // translated. A page that cannot be allocated leaves the line unstored.
+    // Stores one 32-byte line read from a trace file, under stored_line_address of the address,
+    // marking it valid and used. A page that cannot be allocated leaves the line unstored.
     void store_line(uint32_t address, const uint8_t bytes[code_line_size]);
+
+    // The line under which store_line keeps a line of a trace file: the line that holds the
+    // address (an unaligned address is taken down to its line), a line of the cached segment 8
+    // under its alias in segment 0xA, where reads look for it. Core-local lines (segments 0xC and
+    // 0xD) name no core and stay as they are; every other address is its own image address.
+    static uint32_t stored_line_address(uint32_t address);
 
     // Lists the used lines in ascending address order: with `first` set the listing starts again.
     // Returns 32 and the line's address and bytes, or 0 at the end.

@@ -64,7 +64,8 @@ public:
     void add_trace_file_code_symbol(uint32_t start, uint32_t size, const char* name);
     void add_trace_file_data_symbol(uint32_t start, uint32_t size, const char* name);
 
-    // Stores one 32-byte line of a trace file's code section in the code image.
+    // Stores one 32-byte line of a trace file's code section in the code image, under the line
+    // where reads look for it (CodeImage::stored_line_address).
     void store_code_line(uint32_t address, const uint8_t bytes[code_line_size]);
 
     // The code symbol at an address (name and extent from the providers) and, with `length` 1 to

@@ -211,16 +211,17 @@ TEST_F(AccessedSymbolsTest, DeviceChangeAndCollectOffEndTheCollection)
 
 TEST_F(AccessedSymbolsTest, CodeLinesAreListedInAddressOrder)
 {
+    // Lines of the cached segment 8 are kept, and listed, under their non-cached alias.
     uint8_t a[32] = {1}, b[32] = {2};
     image->store_code_line(0x80000220, b);
     image->store_code_line(0x80000200, a);
     uint32_t address = 0;
     uint8_t bytes[32];
     ASSERT_EQ(image->next_code_line(&address, bytes, true), 32u);
-    EXPECT_EQ(address, 0x80000200u);
+    EXPECT_EQ(address, 0xA0000200u);
     EXPECT_EQ(bytes[0], 1);
     ASSERT_EQ(image->next_code_line(&address, bytes, false), 32u);
-    EXPECT_EQ(address, 0x80000220u);
+    EXPECT_EQ(address, 0xA0000220u);
     EXPECT_EQ(image->next_code_line(&address, bytes, false), 0u);
 }
 

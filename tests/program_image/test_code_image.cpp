@@ -157,7 +157,8 @@ TEST_F(CodeImageTest, ListingDeliversUsedLinesInAddressOrder)
         listed.push_back(address);
         EXPECT_EQ(bytes[0], address == 0x70000060 ? 0 : static_cast<uint8_t>(address >> 4));
     }
-    EXPECT_EQ(listed, (std::vector<uint32_t>{0x70000000, 0x70000020, 0x70000060, 0x80000040}));
+    // The line of the cached segment 8 is kept under its non-cached alias.
+    EXPECT_EQ(listed, (std::vector<uint32_t>{0x70000000, 0x70000020, 0x70000060, 0xA0000040}));
     EXPECT_EQ(image.next_line(&address, bytes, false), 0u);
     EXPECT_EQ(image.next_line(&address, bytes, true), 32u);  // again from the start
     EXPECT_EQ(address, 0x70000000u);
