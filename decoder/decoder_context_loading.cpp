@@ -2,6 +2,7 @@
 // sections, the data section) into the program image and the decoder context, and decodes its
 // trace data in a single decoding.
 #include <cstring>
+#include <string>
 
 #include "config_regs.h"
 #include "decoder_context.h"
@@ -17,12 +18,18 @@ namespace zept {
 
 namespace {
 
-// Characters one read of a section line takes at most; a longer line is read in pieces.
-constexpr int line_read_chars = 254;
-
-bool read_section_line(std::FILE* file, char (&line)[line_read_chars + 1])
+// Reads one line of any length, its line end included, into `line`. False at the end of the file
+// (nothing read).
+bool read_section_line(std::FILE* file, std::string& line)
 {
-    return std::fgets(line, sizeof line, file) != nullptr;
+    line.clear();
+    int c = 0;
+    while ((c = std::getc(file)) != EOF) {
+        line.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    return !line.empty();
 }
 
 // True when `line` is the keyword of a data section (TDR or QBRX); `section` is then that section.
@@ -42,35 +49,34 @@ bool opens_data_section(const char* line, uint32_t& section)
 const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section)
 {
     section = kZeptcSectionEnd;
-    char line[line_read_chars + 1];
+    std::string line;
     while (read_section_line(file, line)) {
         ZeptSymbolLine symbol;
         int fields = 0;
         bool code = false;
-        if (line_has_keyword(line, "CS@")) {
+        if (line_has_keyword(line.c_str(), "CS@")) {
             code = true;
-            fields = parse_symbol_line(line, ZeptSymbolKind::code, symbol);
-        } else if (line_has_keyword(line, "DS@")) {
-            fields = parse_symbol_line(line, ZeptSymbolKind::data, symbol);
+            fields = parse_symbol_line(line.c_str(), ZeptSymbolKind::code, symbol);
+        } else if (line_has_keyword(line.c_str(), "DS@")) {
+            fields = parse_symbol_line(line.c_str(), ZeptSymbolKind::data, symbol);
         }
         if (fields == 3) {
-            // The name is a view into the line; the program image copies it.
-            char name[line_read_chars + 1];
-            const size_t n = symbol.name.copy(name, line_read_chars);
-            name[n] = '\0';
+            // The name is a view into the line; the program image copies it (and leaves out a
+            // name too long for its tables).
+            const std::string name(symbol.name);
             if (code)
-                image.add_trace_file_code_symbol(symbol.start, symbol.size, name);
+                image.add_trace_file_code_symbol(symbol.start, symbol.size, name.c_str());
             else
-                image.add_trace_file_data_symbol(symbol.start, symbol.size, name);
+                image.add_trace_file_data_symbol(symbol.start, symbol.size, name.c_str());
             continue;
         }
         if (fields > 0)
             return symbols_section_error_text;
-        if (line_has_keyword(line, kZeptCodeKeyword)) {
+        if (line_has_keyword(line.c_str(), kZeptCodeKeyword)) {
             section = kZeptcSectionCode;
             return nullptr;
         }
-        if (opens_data_section(line, section))
+        if (opens_data_section(line.c_str(), section))
             return nullptr;
     }
     return nullptr;
@@ -79,18 +85,18 @@ const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t&
 const char* read_code_section(std::FILE* file, ProgramImage& image, uint32_t& section)
 {
     section = kZeptcSectionEnd;
-    char line[line_read_chars + 1];
+    std::string line;
     while (read_section_line(file, line)) {
         uint32_t address = 0;
         uint8_t bytes[kZeptCodeLineBytes];
-        const int fields = parse_code_line(line, address, bytes);
+        const int fields = parse_code_line(line.c_str(), address, bytes);
         if (fields == 9) {
             image.store_code_line(address, bytes);
             continue;
         }
         if (fields > 0)
             return code_section_error_text;
-        if (opens_data_section(line, section))
+        if (opens_data_section(line.c_str(), section))
             return nullptr;
     }
     return no_trace_data_text;

@@ -21,8 +21,8 @@ inline constexpr const char* device_not_supported_text = "Device not supported";
 // fields add code and data symbols to the program image; a line with one or two fields ends it with
 // symbols_section_error_text; a line without a field that contains "START_OF_CODE_IN_TRACE",
 // "START_OF_TDR" or "START_OF_QBRX" ends it with `section` 3, 4 or 5; other lines are passed over.
-// The end of the file ends it with section 0. Lines are read 254 characters at a time. Returns
-// null or the error text.
+// The end of the file ends it with section 0. Lines are read whole, whatever their length; a name
+// of 256 characters or more is left out by the program image. Returns null or the error text.
 const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section);
 
 // Reads the code section from the line after its keyword: each code line with its nine fields is
