@@ -49,6 +49,11 @@ public:
         out = CodeSymbol{};
     }
 
+    // A count that changes whenever the code or symbols this source answers may have changed;
+    // answers worked out from them and kept must be worked out again when it has. A source that
+    // never changes answers 0.
+    virtual uint32_t revision() const { return 0; }
+
     // True while the program image collects the data addresses that the decoder touched.
     virtual bool collects_data_addresses() const = 0;
 

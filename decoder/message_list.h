@@ -308,8 +308,8 @@ private:
     std::unique_ptr<FlowClassifier> classifier_;
     NameTable names_;
 
-    // Answers of is_linear_code for the current run, by (core, from, to): reading every message
-    // asks the same questions again.
+    // Answers of is_linear_code, by (core, from, to): reading every message asks the same
+    // questions again. They hold for the code source's revision linear_revision_ only.
     struct LinearAnswer {
         uint32_t from;
         uint32_t to;
@@ -319,6 +319,8 @@ private:
     };
     static constexpr uint32_t linear_cache_size = 4096;
     std::unique_ptr<LinearAnswer[]> linear_cache_;
+    uint32_t linear_revision_ = 0;
+    void forget_linear_answers();
 
     // Text state: the record of the last format_msg with a line count, and its listing.
     std::unique_ptr<MessageTextRecord> cached_record_;

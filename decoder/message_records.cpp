@@ -312,6 +312,12 @@ bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to)
         return false;
     if (to == from)
         return true;
+    // Answers worked out before the code or symbols changed are stale.
+    const uint32_t revision = code_ != nullptr ? code_->revision() : 0;
+    if (revision != linear_revision_) {
+        forget_linear_answers();
+        linear_revision_ = revision;
+    }
     const uint32_t h = (from * 0x9E3779B1u ^ to * 0x85EBCA77u ^ core) & (linear_cache_size - 1);
     LinearAnswer& cached = linear_cache_[h];
     if (cached.valid && cached.from == from && cached.to == to && cached.core == core)
@@ -338,8 +344,16 @@ bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to)
         if (a >= to)
             break;
     }
-    cached = LinearAnswer{from, to, core, 1, static_cast<uint8_t>(answer ? 1 : 0)};
+    // An answer during which the source changed (a device read) is not kept.
+    if (code_ == nullptr || code_->revision() == revision)
+        cached = LinearAnswer{from, to, core, 1, static_cast<uint8_t>(answer ? 1 : 0)};
     return answer;
+}
+
+void MessageList::forget_linear_answers()
+{
+    for (uint32_t i = 0; i < linear_cache_size; ++i)
+        linear_cache_[i].valid = 0;
 }
 
 }  // namespace zept

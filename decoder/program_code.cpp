@@ -26,6 +26,8 @@ void ProgramImageCode::get_data_symbol(uint8_t core, uint32_t address, CodeSymbo
     out = CodeSymbol{info.start, info.size, info.flags, info.name};
 }
 
+uint32_t ProgramImageCode::revision() const { return image_.revision(); }
+
 bool ProgramImageCode::collects_data_addresses() const { return image_.accessed_data().collecting(); }
 
 void ProgramImageCode::record_data_access(uint32_t address) { image_.record_data_access(address); }

@@ -20,6 +20,7 @@ public:
                          uint64_t* provider_code) override;
     bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code) override;
     void get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out) override;
+    uint32_t revision() const override;
     // Whether the program image is collecting accessed data addresses.
     bool collects_data_addresses() const override;
     void record_data_access(uint32_t address) override;

@@ -64,6 +64,7 @@ CodeImage::Page* CodeImage::add_page(uint32_t number)
 
 void CodeImage::drop_all()
 {
+    ++changes_;
     if (pages_ != nullptr) {
         for (uint32_t p = lowest_page_; p < code_page_count; ++p) {
             std::free(pages_[p]);
@@ -153,6 +154,7 @@ bool CodeImage::fetch(uint32_t t, uint32_t n, uint8_t* out)
     const uint32_t length = std::min<uint32_t>(512, 4096 - (line_address % 4096));
     Page* pg = page(p);
     uint32_t bytes_read = 0;
+    ++changes_;
     callbacks_->read_memory(line_address, pg->bytes + (line_address & 0xFFFF), length, &bytes_read);
     // The callback may deliver at most what was asked for.
     bytes_read = std::min(bytes_read, length);
@@ -191,6 +193,7 @@ void CodeImage::store_line(uint32_t address, const uint8_t bytes[code_line_size]
     Page* pg = add_page(line_address >> 16);
     if (pg == nullptr)
         return;
+    ++changes_;
     std::memcpy(pg->bytes + (line_address & 0xFFFF), bytes, code_line_size);
     pg->flags[(line_address & 0xFFFF) / code_line_size] = LINE_VALID | LINE_USED;
 }

@@ -80,6 +80,10 @@ public:
     // Number of pages held (for tests).
     uint32_t page_count() const;
 
+    // A count that changes with every change of what the image holds (a line stored or read from
+    // the device, pages dropped), so that answers derived from its bytes can tell they are stale.
+    uint32_t changes() const { return changes_; }
+
 private:
     struct Page {
         uint8_t bytes[code_page_size];
@@ -99,6 +103,7 @@ private:
     uint32_t lowest_page_ = code_page_count;
     uint32_t cursor_page_ = code_page_count;
     uint32_t cursor_line_ = code_lines_per_page;
+    uint32_t changes_ = 0;
 };
 
 }  // namespace zept

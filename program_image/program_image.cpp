@@ -78,6 +78,7 @@ ProgramImage::~ProgramImage()
 
 void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks)
 {
+    ++revision_;
     code_image_.set_callbacks(callbacks);
     const uint32_t connected = callbacks != nullptr ? code_image_.callback_device_id() : 0;
     if (connected != 0) {
@@ -100,6 +101,7 @@ void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback
 
 void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool collect)
 {
+    ++revision_;
     requested_mode_ = mode;
     effective_mode_ = mode;
     if (callbacks_active_ && mode == ZCTRL_RCFD_BY_CALLBACK)
@@ -115,6 +117,7 @@ void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool collect)
 
 int ProgramImage::load_elf_file(const char* path, bool add_file, const char** text)
 {
+    ++revision_;
     if (!add_file || trace_file_in_use())
         unload_all();
     text_[0] = '\0';
@@ -137,6 +140,7 @@ int ProgramImage::load_elf_file(const char* path, bool add_file, const char** te
 
 void ProgramImage::unload_all()
 {
+    ++revision_;
     trace_file_.reset();
     for (uint32_t i = 0; i < provider_count_; ++i) {
         if (providers_[i] == &trace_file_)
@@ -151,6 +155,7 @@ void ProgramImage::unload_all()
 
 void ProgramImage::add_trace_file_code_symbol(uint32_t start, uint32_t size, const char* name)
 {
+    ++revision_;
     if (provider_count_ == 0) {
         trace_file_.reset();
         providers_[provider_count_++] = &trace_file_;
@@ -160,6 +165,7 @@ void ProgramImage::add_trace_file_code_symbol(uint32_t start, uint32_t size, con
 
 void ProgramImage::add_trace_file_data_symbol(uint32_t start, uint32_t size, const char* name)
 {
+    ++revision_;
     if (provider_count_ == 0) {
         trace_file_.reset();
         providers_[provider_count_++] = &trace_file_;

@@ -135,6 +135,11 @@ public:
     const AccessedAddressList& accessed_code() const { return accessed_code_; }
     const AccessedAddressList& accessed_data() const { return accessed_data_; }
 
+    // A count that changes with every change of the program image: its device, callbacks and
+    // code-source mode, its providers and symbols, and what its code image holds. Answers worked
+    // out from the image (code, symbols) and kept are stale once it has changed.
+    uint32_t revision() const { return revision_ + code_image_.changes(); }
+
     uint32_t device() const { return device_; }
     uint32_t generation() const { return generation_; }
     bool callbacks_active() const { return callbacks_active_; }
@@ -167,6 +172,7 @@ private:
     AccessedAddressList accessed_code_;
     AccessedAddressList accessed_data_;
     char range_text_[range_text_size] = {};
+    uint32_t revision_ = 0;  // changes of the image other than those of its code image
 };
 
 // The library's one program image: constant-initialised, so it exists before any other global
