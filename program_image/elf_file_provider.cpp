@@ -52,10 +52,26 @@ bool CZeptElfFileLoaderOv::copy_code(uint32_t address, uint8_t length, uint64_t*
     const uint8_t* p = loader_ ? loader_->image_pointer(address, &available) : nullptr;
     if (p == nullptr)
         return false;
-    const uint32_t n = std::min<uint32_t>(std::min<uint8_t>(length, 8), available);
+    const uint32_t n = std::min<uint8_t>(length, 8);
+    uint8_t bytes[8] = {};
+    uint32_t held = std::min(n, available);
+    std::memcpy(bytes, p, held);
+    // A read across the end of the segment goes on in the segment that holds the next byte.
+    while (held < n && uint64_t{address} + held <= 0xFFFFFFFFu) {
+        const uint8_t* next = loader_->image_pointer(address + held, &available);
+        if (next == nullptr)
+            break;
+        const uint32_t take = std::min(n - held, available);
+        std::memcpy(bytes + held, next, take);
+        held += take;
+    }
+    // Bit 0 of the first halfword clear: a 16-bit instruction, whole in its first two bytes.
+    const bool whole_instruction = n <= 4 && held >= 2 && (bytes[0] & 1) == 0;
+    if (held < n && !whole_instruction)
+        return false;
     uint64_t value = 0;
     for (uint32_t i = n; i-- > 0;)
-        value = (value << 8) | p[i];
+        value = (value << 8) | bytes[i];
     *code = value;
     return true;
 }

@@ -47,8 +47,11 @@ private:
         const char* name;
     };
 
-    // Reads up to `length` bytes at the address from an executable segment's image into `code`
-    // (the rest 0); false when no executable segment holds the address.
+    // Reads `length` bytes (at most 8) at the address from the images of the executable segments
+    // into `code` (the rest 0): bytes past the end of the segment that holds the address come from
+    // an executable segment that holds them. False when no executable segment holds the address,
+    // or some of the bytes: a read of at most 4 bytes then still delivers a 16-bit instruction
+    // that is whole (with the missing bytes 0), but never a part of a 32-bit one.
     bool copy_code(uint32_t address, uint8_t length, uint64_t* code);
     // Fills the entry-function table; returns true when duplicate function starts were found.
     bool scan_entry_functions();

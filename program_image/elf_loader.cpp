@@ -219,10 +219,6 @@ bool ElfLoader::parse(const uint8_t* file, std::size_t file_size, char* error_te
         const ElfProgramHeader& ph = program_headers_[i];
         if (ph.memsz == 0)
             continue;
-        if (ph.memsz > elf_segment_size_limit) {
-            set_error(error_text, "Segment %u is too large: %u bytes, more than the 64 MiB limit", i, ph.memsz);
-            return false;
-        }
         if (!inside(ph.offset, std::min(ph.filesz, ph.memsz), file_size)) {
             set_error(error_text, "Segment %u lies outside the file", i);
             return false;
@@ -240,9 +236,11 @@ bool ElfLoader::parse(const uint8_t* file, std::size_t file_size, char* error_te
         segment_images_.resize(header_.phnum);
         for (uint32_t i = 0; i < header_.phnum; ++i) {
             const ElfProgramHeader& ph = program_headers_[i];
-            if (ph.memsz == 0)
+            // A segment larger than an image is held for stays without one, as does a segment
+            // whose image cannot be allocated: its code cannot be read, but loading goes on and
+            // the symbols in it are kept.
+            if (ph.memsz == 0 || ph.memsz > elf_segment_size_limit)
                 continue;
-            // A segment that cannot be allocated stays without an image; loading goes on.
             std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[ph.memsz]);
             if (!image)
                 continue;

@@ -20,7 +20,8 @@ namespace zept {
 // Size of the error-text buffer the caller gives to ElfLoader::load.
 inline constexpr std::size_t elf_error_text_size = 2048;
 
-// Largest segment (p_memsz) a file may declare; no program image of these devices comes near it.
+// Largest segment (p_memsz) whose image the loader holds; a larger one is loaded without an image,
+// so its code cannot be read. No program image of these devices comes near it.
 inline constexpr uint32_t elf_segment_size_limit = 64u * 1024 * 1024;
 
 // Longest stored symbol name unless the name's first '.' lies further on (see elf_stored_name).
@@ -86,7 +87,8 @@ public:
     // untouched). Returns false with a message in `error_text` (a buffer of elf_error_text_size
     // characters, cut to fit, always terminated) when the file cannot be found, opened or read,
     // is empty or too large, is not a 32-bit little-endian ELF file, or declares a table, segment,
-    // section or link outside the file; the loader then holds nothing. A failed allocation is
+    // section or link outside the file; the loader then holds nothing. A segment larger than
+    // elf_segment_size_limit is no refusal: it is kept without an image. A failed allocation is
     // reported as "Failed to allocate memory". Call once per loader.
     bool load(char* error_text);
 

@@ -105,8 +105,9 @@ TEST_F(ElfFileProviderTest, ReadCode)
     code = 0xAAAA;
     EXPECT_EQ(provider.read_code(0x70000000, 4, &code), 0);
     EXPECT_EQ(code, 0xAAAAu);
-    EXPECT_EQ(provider.read_code(0x800000FF, 8, &code), 2);
-    EXPECT_EQ(code, 0xFFu);
+    // Bytes past the end of the executable segment are not there: the read fails.
+    EXPECT_EQ(provider.read_code(0x800000FF, 8, &code), 0);
+    EXPECT_EQ(code, 0xAAAAu);
 }
 
 TEST_F(ElfFileProviderTest, DataSymbolsAndNames)

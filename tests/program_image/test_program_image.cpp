@@ -370,7 +370,9 @@ TEST_F(ProgramImageTest, ProviderCodeNearASegmentEndNeverReadsPastIt)
 {
     ASSERT_EQ(load(0), 0);
     uint64_t code = 1, provider_code = 1;
-    EXPECT_EQ(image->read_code(0, 0x80000FFE, 8, &code, &provider_code), 2);
+    // Eight bytes are not there; the 16-bit instruction in the last two bytes is.
+    EXPECT_EQ(image->read_code(0, 0x80000FFE, 8, &code, &provider_code), 0);
+    EXPECT_EQ(image->read_code(0, 0x80000FFE, 4, &code, &provider_code), 2);
     EXPECT_EQ(provider_code, 0xC0C0u);
 }
 
