@@ -273,8 +273,8 @@ void zeptdl_elf_file_unload_all(void)
 
 unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode, const zeptdl_device_callback_st* callbacks)
 {
-    if (callbacks == nullptr)
-        return fail_null_pointer();
+    // A null record removes the callbacks (the device becomes 0), so that a caller can detach
+    // before it frees its record.
     g_program_image.set_code_source(mode, false);
     g_program_image.set_device(0, callbacks);
     return 0;
@@ -283,10 +283,9 @@ unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode, const zeptdl_device_
 unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
                                     unsigned int* start_addr, unsigned int* size)
 {
-    if (start_addr == nullptr || size == nullptr) {
-        fail_null_pointer();
+    // Refused without touching the last-error text, which the symbol look-ups keep.
+    if (start_addr == nullptr || size == nullptr)
         return 0;
-    }
     zept::SymbolInfo info{};
     g_program_image.get_code_symbol(core_of(opoint_ptu), addr, 0, &info, nullptr, nullptr);
     if (symbol != nullptr)
@@ -299,10 +298,8 @@ unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr,
 unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
                                     unsigned int* start_addr, unsigned int* size)
 {
-    if (start_addr == nullptr || size == nullptr) {
-        fail_null_pointer();
+    if (start_addr == nullptr || size == nullptr)
         return 0;
-    }
     zept::SymbolInfo info{};
     g_program_image.get_data_symbol(core_of(opoint_ptu), addr, &info, 0);
     const bool found = info.name != nullptr;
@@ -321,7 +318,6 @@ static unsigned int find_symbol_address(bool is_code, const char* symbol, unsign
             *start_addr = 0;
         if (last_offset != nullptr)
             *last_offset = 0;
-        fail_null_pointer();
         return 0;
     }
     uint32_t start = 0, end = 0;
@@ -375,10 +371,9 @@ zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr, un
 
 zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset, unsigned int* absolute)
 {
-    if (offset == nullptr || absolute == nullptr) {
-        fail_null_pointer();
+    // Refused without touching the last-error text, which this query keeps.
+    if (offset == nullptr || absolute == nullptr)
         return ZEPTDL_FIT_UNKNOWN;
-    }
     zept::DisasmDecoder& disassembler = zept::ensure_disassembler();
     disassembler.disassemble(instr);
     int type = ZEPTDL_FIT_NONE, branch = 0;

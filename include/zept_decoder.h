@@ -333,18 +333,21 @@ ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigne
 ZEPT_API void zeptdl_elf_file_unload_all(void);
 
 // Installs the caller's device callbacks (kept by pointer until the next configuration or
-// trace-file load) and the code-source mode. The result carries no information.
+// trace-file load) and the code-source mode; a null record removes the callbacks and the device
+// becomes 0. The result carries no information. Leaves the last-error text alone.
 ZEPT_API unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode, const zeptdl_device_callback_st* callbacks);
 
 // The code (data) symbol at addr as seen by the core of opoint_ptu: its name to *symbol (when
-// symbol is not null; null when none), its start and size. Returns 1 when found, else 0.
+// symbol is not null; null when none), its start and size. Returns 1 when found, else 0 (also,
+// writing nothing, when start_addr or size is null). Leaves the last-error text alone.
 ZEPT_API unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
                                              unsigned int* start_addr, unsigned int* size);
 ZEPT_API unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
                                              unsigned int* start_addr, unsigned int* size);
 
 // The address range of a code (data) symbol by name: its start and its last address minus its
-// start. Returns 1 when found, else 0 (both outputs 0).
+// start. Returns 1 when found, else 0 (the outputs given are 0; also for a null name or output).
+// Leaves the last-error text alone.
 ZEPT_API unsigned int zeptdl_get_code_symbol_addr(unsigned char opoint_ptu, const char* symbol,
                                                   unsigned int* start_addr, unsigned int* last_offset);
 ZEPT_API unsigned int zeptdl_get_data_symbol_addr(unsigned char opoint_ptu, const char* symbol,
@@ -356,7 +359,8 @@ ZEPT_API zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int
                                           unsigned int* instr_size, const char** instr_str);
 
 // The flow kind of an instruction word, with its branch offset (or absolute target) and whether
-// that is absolute.
+// that is absolute. ZEPTDL_FIT_UNKNOWN, writing nothing, when offset or absolute is null. Leaves
+// the last-error text alone.
 ZEPT_API zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset, unsigned int* absolute);
 
 // Renders message msg (a record from zeptdl_get_msg, _next_msg or _previous_msg) as texts into

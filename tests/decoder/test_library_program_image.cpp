@@ -144,13 +144,22 @@ TEST(SymbolQueries, ByAddressAndByName)
     EXPECT_EQ(start, 2u);
     EXPECT_EQ(last, 0xFFFFFFFDu);
 
-    // Null outputs are refused (the text is set); a null name pointer alone is allowed by address.
+    // Null outputs (and a null name) are refused; the look-ups keep the last-error text. A null
+    // name pointer alone is allowed by address.
+    lib().lib_init(2);
+    const std::string kept = error_text();
+    ASSERT_NE(kept, "(null)");
+    name = "unchanged";
     EXPECT_EQ(lib().get_code_symbol(192, 0x80000104, &name, nullptr, &size), 0u);
-    EXPECT_EQ(error_text(), kTextNullPointer);
+    EXPECT_EQ(lib().get_code_symbol(192, 0x80000104, &name, &start, nullptr), 0u);
+    EXPECT_EQ(lib().get_data_symbol(192, 0x70000012, &name, nullptr, &size), 0u);
     EXPECT_EQ(lib().get_data_symbol(192, 0x70000012, &name, &start, nullptr), 0u);
+    EXPECT_STREQ(name, "unchanged");
     EXPECT_EQ(lib().get_code_symbol_addr(0, nullptr, &start, &last), 0u);
+    EXPECT_EQ(lib().get_code_symbol_addr(0, "loop", nullptr, &last), 0u);
     EXPECT_EQ(lib().get_data_symbol_addr(0, "counter", &start, nullptr), 0u);
-    EXPECT_EQ(error_text(), kTextNullPointer);
+    EXPECT_EQ(lib().get_data_symbol_addr(0, nullptr, &start, &last), 0u);
+    EXPECT_EQ(error_text(), kept);
 }
 
 TEST(InstructionQueries, FromElfFilesWithRefusals)
@@ -208,9 +217,14 @@ TEST(InstructionQueries, FlowKinds)
         EXPECT_EQ(absolute, c.absolute);
     }
     EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");
-    int offset = 0;
+    // Null outputs are refused; the query keeps the text also then.
+    int offset = 7;
+    unsigned absolute = 7;
     EXPECT_EQ(lib().get_instr_type(0x205C, &offset, nullptr), ZEPTDL_FIT_UNKNOWN);
-    EXPECT_EQ(error_text(), kTextNullPointer);
+    EXPECT_EQ(lib().get_instr_type(0x205C, nullptr, &absolute), ZEPTDL_FIT_UNKNOWN);
+    EXPECT_EQ(offset, 7);
+    EXPECT_EQ(absolute, 7u);
+    EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");
 }
 
 TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration)
@@ -242,8 +256,38 @@ TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration)
     const size_t reads = device.reads.size();
     EXPECT_EQ(lib().get_instr(192, 0x80000200, &instr, &size, nullptr), ZEPTL_RET_FUNCTION_FAILED);
     EXPECT_EQ(device.reads.size(), reads);
-    EXPECT_EQ(lib().set_device_callback(ZCTRL_RCFD_DEVICE, nullptr),
-              static_cast<unsigned>(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED));
+}
+
+// A null record detaches the caller: its callbacks are never called again (it may free them),
+// the device becomes 0 (no memory regions), and the last-error text stays.
+TEST(DeviceCallbacks, NullRecordRemovesThemAndSetsDevice0)
+{
+    lib().elf_file_unload_all();
+    const zeptl_zeptc_st record = config_record(SampleSetup{});
+    ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
+    unsigned start = 0, last = 0;
+    ASSERT_EQ(lib().get_data_symbol_addr(0, ".OLDA", &start, &last), 1u);  // a region of the device
+    zept::test::FakeDevice device;
+    lib().set_device_callback(ZCTRL_RCFD_DEVICE, &device.callbacks);
+    unsigned instr = 0, size = 0;
+    ASSERT_DL_OK(lib().get_instr(192, 0x80000100, &instr, &size, nullptr));
+
+    lib().lib_init(2);
+    EXPECT_EQ(lib().set_device_callback(ZCTRL_RCFD_DEVICE, nullptr), 0u);
+    EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");
+    const size_t reads = device.reads.size();
+    const int id_calls = device.device_id_calls;
+    const int changed_calls = device.code_changed_calls;
+    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000100, &instr, &size, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                   "Binary code not avialable for this instruction");
+    EXPECT_DL_FAIL(lib().get_instr(192, 0x80004000, &instr, &size, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                   "Binary code not avialable for this instruction");
+    const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\nPTU_TCX.IPA b=0x80000100\neot\n"));
+    lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    EXPECT_EQ(device.reads.size(), reads);
+    EXPECT_EQ(device.device_id_calls, id_calls);
+    EXPECT_EQ(device.code_changed_calls, changed_calls);
+    EXPECT_EQ(lib().get_data_symbol_addr(0, ".OLDA", &start, &last), 0u);
 }
 
 }  // namespace
