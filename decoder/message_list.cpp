@@ -202,7 +202,7 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
             carrying = false;
         }
     }
-    if (data_ends && carrying && !fatal) {
+    if (data_ends && carrying && !fatal && d->carry_holds_message()) {
         uint32_t room = raw_capacity_ - raw_count_;
         append_incomplete_record(0, bytes - d->carry_length(), room);
     }
@@ -268,7 +268,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
     if (data_ends && !fatal) {
         uint32_t room = raw_capacity_ - raw_count_;
         for (uint32_t s = 0; s < 2; ++s) {
-            if (carrying[s] && decoders_[s] != nullptr)
+            if (carrying[s] && decoders_[s] != nullptr && decoders_[s]->carry_holds_message())
                 append_incomplete_record(s, carry_end[s] - decoders_[s]->carry_length(), room);
         }
     }

@@ -81,7 +81,8 @@ public:
 
     // Decodes a TDR buffer (`bytes` bytes at data) with the channel-0 decoder into the raw array,
     // block by block. `data_ends`: the buffer is the end of the trace (a single decoding); a
-    // message that is then still incomplete becomes a decoding-error record. Reports the raw
+    // message that is then still incomplete becomes a decoding-error record (a time count or a
+    // skip cut there leaves none: they carry no message). Reports the raw
     // count and the decoder's fatal mark. Requires a set-up.
     void decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count, uint8_t& fatal, bool data_ends);
 

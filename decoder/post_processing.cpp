@@ -136,9 +136,10 @@ void MessageList::count_pass()
         case raw_kind_fifo_overrun_other: ++error_counters_.etfo; break;
         default: break;
         }
-        // A message cut off by the end of the data was lost like one the FIFO dropped.
+        // A message cut off by the end of the data: its rest is missing from the trace, which
+        // counts as a gap (etfo counts FIFO overruns only).
         if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message)
-            ++error_counters_.etfo;
+            ++error_counters_.ecthg;
         if (m.time_delta != 0)
             time_delta_seen_ = 1;
     }

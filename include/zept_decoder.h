@@ -219,7 +219,7 @@ typedef struct zeptdl_error_counter_st {
     uint32_t edem;        // device code and ELF code differ
     uint32_t etfo;        // message-FIFO overruns
     uint32_t etfop;       // message-FIFO overruns of program trace
-    uint32_t ecthg;       // trace gaps
+    uint32_t ecthg;       // trace gaps, and a message cut off by the end of the data
 } zeptdl_error_counter_st;
 ZEPT_STATIC_ASSERT(sizeof(zeptdl_error_counter_st) == 32, "zeptdl_error_counter_st is 32 bytes");
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_error_counter_st, ecthg) == 28, "zeptdl_error_counter_st.ecthg");

@@ -188,8 +188,10 @@ TEST_F(MessageListTest, IncompleteLastMessageBecomesAnErrorRecord)
     zeptdl_msg_st msg;
     list.get_msg(1, msg);
     EXPECT_EQ(msg.msg_type, ZCTRL_MT_ERROR_MSG_OTHER);
+    // Counted as a gap of the trace, not as a FIFO overrun.
     const zeptdl_error_counter_st* e = list.get_error_counter();
-    EXPECT_EQ(e->etfo, 1u);
+    EXPECT_EQ(e->etfo, 0u);
+    EXPECT_EQ(e->ecthg, 1u);
     EXPECT_GT(e->sum_of_all, e->wced);
 
     // A buffer of a continuous decoding may end inside a message: its rest comes with the next.
