@@ -88,7 +88,8 @@ public:
     void format_tdr_columns(uint32_t output_index, RawHeaderColumns& out) const;
 
     // Reads an open .zept file from its start and decodes its trace data in a single decoding.
-    // Returns 0, or -1 to -4 with a text (decoder_context_loading.cpp).
+    // The messages and the error counters of before are gone, whatever follows. Returns 0, or -1
+    // to -4 with a text (decoder_context_loading.cpp).
     int read_zept_file(std::FILE* file, const char** text);
 
     // Writes the loaded trace back as a .zept file at `path` (decoder_context_writer.cpp): the

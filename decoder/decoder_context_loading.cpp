@@ -113,6 +113,8 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
     std::fseek(file, 0, SEEK_SET);
 
     clear();
+    // The load starts its own error counters: what an earlier decoding counted is not this file's.
+    list_.clear_error_counters();
 
     // The file's configuration replaces the current object: the message list forgets the old one.
     release_config();

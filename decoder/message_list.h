@@ -101,6 +101,9 @@ public:
     // resets the running state (counters, markers, time lines, call stacks).
     void post_process(bool post_processing, uint32_t& output_count, bool setup);
 
+    // Sets every error counter to 0.
+    void clear_error_counters() { error_counters_ = zeptdl_error_counter_st{}; }
+
     // Recomputes sum_of_all and returns the error counters (owned by the list).
     const zeptdl_error_counter_st* get_error_counter();
 

@@ -20,6 +20,9 @@ constexpr uint8_t class_cpu = 192;  // program-trace and status records of a cor
 void MessageList::post_process(bool post_processing, uint32_t& output_count, bool setup)
 {
     post_processing_ = post_processing ? 1 : 0;
+    // A decoding that sets up starts its own counters and markers, also when it has no messages.
+    if (setup)
+        reset_running_state();
     if (raw_count_ == 0) {
         output_count_ = 0;
         output_count = 0;
@@ -33,8 +36,6 @@ void MessageList::post_process(bool post_processing, uint32_t& output_count, boo
     for (uint32_t i = 0; i < linear_cache_size; ++i)
         linear_cache_[i].valid = 0;
 
-    if (setup)
-        reset_running_state();
     index_core_records();
     count_pass();
     time_pass();

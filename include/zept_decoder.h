@@ -286,16 +286,20 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 // ----- decoding -----------------------------------------------------------------------------
 
 // Loads a .zept trace file: its configuration (read-only), its symbols and code, and decodes its
-// trace data. ZEPTL_RET_TRACE_DECODING_ERRORS when the messages hold errors,
-// ZEPTL_RET_ERROR_TRACE_FILE with the reason when the file cannot be opened or loaded (a file
-// that opens but fails leaves no messages).
+// trace data with error counters of its own. ZEPTL_RET_TRACE_DECODING_ERRORS when the messages
+// hold errors; ZEPTL_RET_ERROR_TRACE_FILE with the reason when the file cannot be opened (the
+// messages from before stay) or loaded (a file that fails before its trace data is decoded leaves
+// no messages; trace data that cannot be decoded to its end leaves the messages decoded before
+// the point where decoding stopped, with the fatal-decoding text as the reason).
 ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 
 // Decodes trace_size_kb x 1024 bytes of TDR data (tdf ZCTRL_TDF_TDR) or trace_size_kb QBRX blocks
 // of 1024 bytes (ZCTRL_TDF_QBRX) with the current configuration; at most 20480 KB. dm
 // ZEPTDL_DM_SINGLE decodes one complete buffer; a continuous mode (ZEPTDL_DM_CONT), allowed for the
 // FIFO recording-buffer modes only, decodes successive buffers of one recording. The messages of
-// the call's buffer replace those before. trace_data is read during the call only.
+// the call's buffer replace those before. A single decoding, and the first of a recording, starts
+// its own error counters; the later buffers of a recording count on. trace_data is read during the
+// call only.
 ZEPT_API zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trace_size_kb,
                                        zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm);
 
@@ -326,7 +330,8 @@ ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
 // ----- program image and instructions -------------------------------------------------------
 
 // Loads an ELF file of the traced program, in place of the loaded ones (add_file 0) or in addition
-// (at most 16). Messages decoded before are post-processed again with the new symbols and code.
+// (at most 16). Messages decoded before are post-processed again with the new symbols and code;
+// ZEPTL_RET_TRACE_DECODING_ERRORS only when that post-processing finds errors.
 ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file);
 
 // Unloads every ELF file and the symbols of a trace file.
