@@ -136,7 +136,8 @@ std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functio
         if (!loader_->segment_is_executable(segment))
             continue;
         uint64_t address = loader_->segment_address(segment);
-        const uint64_t end = address + loader_->segment_size(segment);
+        // A segment that would run past the top of the address space ends there.
+        const uint64_t end = std::min(address + loader_->segment_size(segment), uint64_t{1} << 32);
         while (address < end) {
             const char* name = nullptr;
             uint32_t start = 0, size = 0;

@@ -243,5 +243,33 @@ TEST(ElfFileProvider, EntryFunctionsAreThoseNoOtherFunctionReaches)
     EXPECT_EQ(names, (std::vector<std::string>{"main", "r", "i"}));
 }
 
+// A segment whose size runs past the top of the address space (too large for an image) is walked
+// up to the top only: a function at a low address is no function of the segment.
+TEST(ElfFileProvider, WalkEndsAtTheTopOfTheAddressSpace)
+{
+    test::TempDir dir;
+    const std::string built = build_elf(dir, "wrap",
+                                        {".section .text,\"ax\"\n.fill 0x40,1,0\n" +
+                                         symbol_line("top", "function", 0x80000000, 0x20) +
+                                         symbol_line("low", "function", 0x00000100, 0x10)},
+                                        test::two_segment_script(0x80000000, 0x70000000));
+    std::vector<uint8_t> bytes = test::read_bytes(built);
+    const uint32_t phoff = test::get32(bytes, 28);
+    ASSERT_EQ(test::get32(bytes, phoff + 8), 0x80000000u);  // the code segment comes first
+    test::put32(bytes, phoff + 20, 0x80001000);                // it would end at 0x1_0000_1000
+    const std::string path = dir.file("wrap_patched.elf");
+    test::write_bytes(path, bytes);
+    CZeptElfFileLoaderOv provider;
+    char text[256] = "";
+    ASSERT_EQ(provider.load(path.c_str(), text, sizeof text), 0);
+    uint32_t count = 0;
+    const SymbolInfo* table = nullptr;
+    provider.get_entry_functions(&count, &table);
+    std::vector<std::string> names;
+    for (uint32_t k = 0; k < count; ++k)
+        names.push_back(table[k].name);
+    EXPECT_EQ(names, std::vector<std::string>{"top"});
+}
+
 }  // namespace
 }  // namespace zept
