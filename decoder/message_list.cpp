@@ -80,6 +80,7 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
 
     for (OpointSlot& s : opoint_slots_)
         s = OpointSlot{-1, 0, 255, 0, 0, 0, 0};
+    stream_ = StreamPosition{};
     time_mode_ = config.get_mcx_time();
     config.get_recbuf(&recbuf_);
 
@@ -165,11 +166,15 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
                                     bool data_ends)
 {
     const uint32_t block = mini_ ? 1024 : 4096;
-    const uint32_t blocks = (bytes + block - 1) / block;
-    // Room for everything the blocks can produce, and one incomplete last message.
+    // The buffer is cut into the stream's blocks: the first piece runs to the end of the block
+    // that earlier buffers began, the others are whole blocks, the last may end early.
+    const auto piece_length = [&](uint32_t offset) {
+        return std::min(block - (stream_.tdr_block_offset + offset) % block, bytes - offset);
+    };
+    // Room for everything the pieces can produce, and one incomplete last message.
     uint64_t need = 1;
-    for (uint32_t i = 0; i < blocks; ++i)
-        need += CZeptDecoder::block_capacity(std::min(block, bytes - i * block));
+    for (uint32_t offset = 0; offset < bytes; offset += piece_length(offset))
+        need += CZeptDecoder::block_capacity(piece_length(offset));
     refresh_recbuf();
     reserve_raw(static_cast<uint32_t>(std::min<uint64_t>(need, 0xFFFFFFFFu)));
     raw_count_ = 0;
@@ -179,30 +184,39 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
         raw_count = 0;
         return;
     }
-    bool carrying = false;
-    for (uint32_t i = 0; i < blocks; ++i) {
-        const uint32_t offset = i * block;
-        uint32_t length = std::min(block, bytes - offset);
-        uint32_t capacity = CZeptDecoder::block_capacity(length);
-        // A guard only: the reservation above covers every block.
-        if (raw_count_ + capacity > raw_capacity_)
-            break;
-        uint8_t carry = 0, block_end = 0, end_of_trace = 0;
-        uint32_t status = 0;
-        d->decode_block(data + offset, length, raw_.get() + raw_count_, capacity, carry, block_end, end_of_trace,
-                        status, fatal, static_cast<int32_t>(offset));
-        raw_count_ += capacity;
-        carrying = carry != 0;
-        if (fatal)
-            break;
-        if (end_of_trace) {
-            if (recbuf_.zctrl_recbuf != ZCTRL_RECBUF_FIFO_IFTG)
+    for (uint32_t offset = 0; offset < bytes;) {
+        const uint32_t length = piece_length(offset);
+        if (!stream_.tdr_skip_block && !stream_.tdr_ended && !fatal) {
+            uint32_t consumed = length;
+            uint32_t capacity = CZeptDecoder::block_capacity(length);
+            // A guard only: the reservation above covers every piece.
+            if (raw_count_ + capacity > raw_capacity_)
                 break;
-            d->reset_state();
-            carrying = false;
+            uint8_t carry = 0, block_end = 0, end_of_trace = 0;
+            uint32_t status = 0;
+            d->decode_block(data + offset, consumed, raw_.get() + raw_count_, capacity, carry, block_end,
+                            end_of_trace, status, fatal, static_cast<int32_t>(offset));
+            raw_count_ += capacity;
+            // A block-end marker leaves the rest of the block undecoded; so does an end of trace
+            // in the gap mode, after which the stream starts afresh with the next block. Any
+            // other end of trace ends the stream.
+            if (block_end)
+                stream_.tdr_skip_block = 1;
+            if (end_of_trace) {
+                if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG) {
+                    d->reset_state();
+                    stream_.tdr_skip_block = 1;
+                } else {
+                    stream_.tdr_ended = 1;
+                }
+            }
         }
+        offset += length;
+        stream_.tdr_block_offset = (stream_.tdr_block_offset + length) % block;
+        if (stream_.tdr_block_offset == 0)
+            stream_.tdr_skip_block = 0;
     }
-    if (data_ends && carrying && !fatal && d->carry_holds_message()) {
+    if (data_ends && d->carry_length() != 0 && !fatal && d->carry_holds_message()) {
         uint32_t room = raw_capacity_ - raw_count_;
         append_incomplete_record(0, bytes - d->carry_length(), room);
     }
@@ -216,8 +230,14 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
     refresh_recbuf();
     raw_count_ = 0;
     fatal = 0;
-    bool ended[2] = {false, false};
-    bool started[2] = {!fresh, !fresh};
+    // Each stream is decoded from its first start frame to its end of trace, whatever the calls
+    // that bring its blocks.
+    if (fresh) {
+        for (uint32_t s = 0; s < 2; ++s)
+            stream_.qbrx_started[s] = stream_.qbrx_ended[s] = 0;
+    }
+    uint8_t* const ended = stream_.qbrx_ended;
+    uint8_t* const started = stream_.qbrx_started;
     bool carrying[2] = {false, false};
     uint32_t carry_end[2] = {0, 0};
     for (uint32_t b = 0; b < blocks && !fatal; ++b) {
@@ -248,7 +268,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
             }
             if (!started[stream] && !start)
                 continue;
-            started[stream] = true;
+            started[stream] = 1;
             const uint32_t offset = b * qbrx_block_size + first * qbrx_frame_size;
             uint32_t length = run * qbrx_frame_size;
             uint32_t capacity = CZeptDecoder::block_capacity(length);
@@ -260,7 +280,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
             carrying[stream] = carry != 0;
             carry_end[stream] = offset + run * qbrx_frame_size;
             if (end_of_trace) {
-                ended[stream] = true;
+                ended[stream] = 1;
                 carrying[stream] = false;
             }
         }

@@ -80,15 +80,19 @@ public:
     void reserve_raw(uint32_t count);
 
     // Decodes a TDR buffer (`bytes` bytes at data) with the channel-0 decoder into the raw array,
-    // block by block. `data_ends`: the buffer is the end of the trace (a single decoding); a
-    // message that is then still incomplete becomes a decoding-error record (a time count or a
-    // skip cut there leaves none: they carry no message). Reports the raw
-    // count and the decoder's fatal mark. Requires a set-up.
+    // block by block. The blocks are counted from the stream's start: a buffer that continues the
+    // stream of earlier calls since the set-up goes on in the block where the previous one ended,
+    // and a block-end marker or, in the gap mode, an end of trace skips to the end of the stream's
+    // block, also when that lies in a later buffer. `data_ends`: the buffer is the end of the
+    // trace (a single decoding); a message that is then still incomplete becomes a decoding-error
+    // record (a time count or a skip cut there leaves none: they carry no message). Reports the
+    // raw count and the decoder's fatal mark. Requires a set-up.
     void decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count, uint8_t& fatal, bool data_ends);
 
     // Decodes `blocks` QBRX blocks of 1024 bytes at data, each stream with its channel's decoder.
-    // `fresh`: the list was just set up (each stream waits for its start frame). `data_ends` as
-    // for decode_tdr_blocks. Requires a set-up.
+    // Each stream waits for its start frame and stops at its end of trace; both states go on from
+    // the earlier calls since the set-up. `fresh`: the streams start here (as after a set-up).
+    // `data_ends` as for decode_tdr_blocks. Requires a set-up.
     void decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count, uint8_t& fatal, bool fresh,
                             bool data_ends);
 
@@ -263,6 +267,18 @@ private:
     void append_incomplete_record(uint32_t channel, uint32_t position, uint32_t& room_left);
     void ensure_flow_capacity();
 
+    // Where a continuous decoding stands in the trace stream between two of the caller's buffers:
+    // the caller cuts the stream at any whole KB, while block ends, ends of trace and stream
+    // starts are the stream's own. Cleared at every set-up.
+    struct StreamPosition {
+        uint32_t tdr_block_offset = 0;  // bytes of the current TDR block that earlier buffers held
+        uint8_t tdr_skip_block = 0;     // the rest of that block is skipped (block-end marker, or an
+                                        // end of trace in the gap mode)
+        uint8_t tdr_ended = 0;          // the stream ended (end of trace outside the gap mode)
+        uint8_t qbrx_started[2] = {};   // QBRX stream s met its start frame
+        uint8_t qbrx_ended[2] = {};     // QBRX stream s met its end of trace
+    };
+
     // Arrays: allocated without initialisation (only the used entries are ever read).
     std::unique_ptr<RawMessage[]> raw_;
     std::unique_ptr<FlowRecord[]> flow_;
@@ -308,6 +324,7 @@ private:
     uint32_t time_mode_ = 0;
     zeptdl_error_counter_st error_counters_{};
     zeptdl_trace_marker_st trace_markers_{};
+    StreamPosition stream_;
 
     std::unique_ptr<FlowClassifier> classifier_;
     NameTable names_;
