@@ -2,7 +2,7 @@
 // state and virtual machine from CPU status words; keeps a call stack per core to pair returns
 // with calls, marks short calls, names the function that really returned and computes the call
 // depth of every program-trace message.
-#include <cstring>
+#include <algorithm>
 
 #include "message_list.h"
 
@@ -20,14 +20,15 @@ constexpr uint8_t kind_status = 176;
 
 void MessageList::link_status_messages()
 {
-    int32_t last[256];
-    std::memset(last, 0xFF, sizeof last);
+    // The last status message of each source, from earlier buffers too (placed behind the raw
+    // messages of this one).
+    int32_t* const last = status_last_;
     const bool gen3 = generation_ >= 3;
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
         FlowRecord& f = flow_[j];
         if ((!gen3 && m.msg_kind == raw_kind_end_of_trace) || m.msg_kind == raw_kind_restart) {
-            std::memset(last, 0xFF, sizeof last);
+            std::fill(last, last + 256, -1);
             continue;
         }
         const bool status = m.msg_kind == kind_status;
@@ -116,8 +117,9 @@ void MessageList::track_calls(uint32_t k)
 
     int32_t depth = CallStack::start;
     cs.min_depth = CallStack::start;
-    cs.isr_depth = 0;
-    bool isr = false;
+    // An interrupt service that began in an earlier buffer of a continuous decoding goes on (its
+    // depth is never 0 while it runs).
+    bool isr = cs.isr_depth != 0;
     for (const uint32_t* it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
         const uint32_t j = *it;
         const RawMessage& m = raw_[j];

@@ -70,10 +70,11 @@ void MessageList::reconstruct_core_flow(uint32_t k)
     OpointSlot& slot = opoint_slots_[k];
     if (!first_of_opoint(k))
         return;
-    int state = 0;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and its increment
-    uint32_t brom_starts = 0;
-    int64_t candidate = -1;
-    bool isr = false;
+    // The walk goes on from where the previous buffer of a continuous decoding left it.
+    int state = slot.resync;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and its increment
+    uint32_t brom_starts = slot.brom_starts;
+    int64_t candidate = -1;  // the first IP inside the BROM window, when it lies in this buffer
+    bool isr = slot.in_isr != 0;
     const uint32_t* const begin = core_records_begin(k);
     const uint32_t* const end = core_records_end(k);
     for (const uint32_t* it = begin; it != end; ++it) {
@@ -99,14 +100,15 @@ void MessageList::reconstruct_core_flow(uint32_t k)
             state = 0;
 
         // Trace start: the first IP outside the BROM window, or the first IP at all once two IPs
-        // inside it were seen.
+        // inside it were seen (the first of them may lie in an earlier buffer).
         if (kind == kind_ip && m.value_b != 0 && static_cast<uint32_t>(slot.first_index) >= raw_count_) {
-            if (candidate < 0)
+            if (candidate < 0 && !slot.candidate_earlier)
                 candidate = j;
             if (!in_brom_window(m.value_b)) {
                 slot.first_index = static_cast<int32_t>(j);
             } else if (++brom_starts > 1) {
-                slot.first_index = static_cast<int32_t>(candidate);
+                slot.first_index = candidate >= 0 ? static_cast<int32_t>(candidate) : 0;
+                slot.started_earlier = candidate < 0 ? 1 : 0;
             }
         }
         if (kind >= kind_ip && kind <= kind_ip_return)
@@ -116,6 +118,11 @@ void MessageList::reconstruct_core_flow(uint32_t k)
         if (isr)
             f.flags |= FLOW_IN_ISR;
     }
+    slot.resync = static_cast<uint8_t>(state);
+    slot.brom_starts = brom_starts;
+    slot.in_isr = isr ? 1 : 0;
+    if (candidate >= 0)
+        slot.candidate_earlier = 1;
     for (const uint32_t* it = begin; it != end; ++it) {
         if (flow_[*it].error_mark != 0)
             count_flow_error(*it);
@@ -285,7 +292,7 @@ bool MessageList::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, ui
     FlowRecord& f = flow_[j];
     const OpointSlot& slot = opoint_slots_[k];
     // The start of the trace is not yet known, or this is it: missing code there is no error.
-    const bool excused = slot.first_index == -1 || slot.first_index == static_cast<int32_t>(j);
+    const bool excused = slot.first_index == -1 || is_trace_start(k, j);
     uint32_t size = 0;
     code_symbol(k, a - 4, 4, l);
     if (l.symbol.flags & code_symbol_has_code) {

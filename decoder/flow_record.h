@@ -51,13 +51,23 @@ static_assert(offsetof(FlowRecord, function_name) == 40);
 // Entry of the message list's table of traced cores, indexed by core index (0-5 for the CPU
 // points 192-197, 6 for the others).
 struct OpointSlot {
-    int32_t first_index;         // raw index of the core's trace start; -1 none yet
-    uint8_t opoint;              // CPU observation point of the slot; 0: no core here
-    uint8_t vm;                  // current virtual machine of the core; 255 unknown
-    uint8_t cft_on;              // the core's block traces program flow in call-flow mode
-    uint8_t cft_unconditional;   // that trace is unconditional
-    uint16_t cft_field_a;        // first 10-bit field of the block's call-flow set-up
-    uint16_t cft_field_b;        // second 10-bit field of that set-up
+    int32_t first_index = -1;        // raw index of the core's trace start; -1 none yet; 0 when
+                                     // started_earlier is set
+    uint8_t opoint = 0;              // CPU observation point of the slot; 0: no core here
+    uint8_t vm = 255;                // current virtual machine of the core; 255 unknown
+    uint8_t cft_on = 0;              // the core's block traces program flow in call-flow mode
+    uint8_t cft_unconditional = 0;   // that trace is unconditional
+    uint16_t cft_field_a = 0;        // first 10-bit field of the block's call-flow set-up
+    uint16_t cft_field_b = 0;        // second 10-bit field of that set-up
+
+    // The program-flow walk of the core goes on over the buffers of a continuous decoding: what
+    // it had reached at the end of the previous buffer.
+    uint8_t started_earlier = 0;     // the trace start lies in an earlier buffer
+    uint8_t candidate_earlier = 0;   // the first IP inside the BROM window lies in an earlier buffer
+    uint8_t resync = 0;              // resynchronisation after a FIFO overrun: 1 hide the next IP,
+                                     // 2 and its increment
+    uint8_t in_isr = 0;              // the core runs an interrupt service routine
+    uint32_t brom_starts = 0;        // IPs inside the BROM window seen before the trace start
 };
 
 // Call stack of one core for call tracking. Live entries are bottom .. top - 1; both start at 128

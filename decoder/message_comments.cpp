@@ -317,9 +317,8 @@ void MessageList::format_cft_comment(uint32_t r, MessageTextRecord& rec, bool li
             if (f.address != 0)
                 PUT(rec.operation, "IP CALL");
         }
-        const bool after_end = f.related >= 0 && static_cast<uint32_t>(f.related) < raw_count_ &&
-                               raw_[f.related].msg_kind == kind_ip_end;
-        const bool first_of_core = static_cast<int32_t>(r) == opoint_slots_[text_core(m.source)].first_index;
+        const bool after_end = has_record(f.related) && raw_[f.related].msg_kind == kind_ip_end;
+        const bool first_of_core = is_trace_start(text_core(m.source), r);
         if (after_end || first_of_core) {
             PUT(rec.flow_marker, "CFT IP START");
             if (f.flow_type != ZEPTDL_FIT_CALL && f.flow_type != ZEPTDL_FIT_CALLI && f.address != 0)

@@ -25,13 +25,13 @@ constexpr uint32_t qbrx_block_room = qbrx_frames_per_block * (CZeptDecoder::bloc
 }  // namespace
 
 MessageList::MessageList(std::unique_ptr<FlowClassifier> classifier)
-    : call_stacks_(new CallStack[opoint_slot_count]()), classifier_(std::move(classifier)),
+    : carried_(new CarriedRecord[carried_capacity]()), call_stacks_(new CallStack[opoint_slot_count]()),
+      classifier_(std::move(classifier)),
       linear_cache_(new LinearAnswer[linear_cache_size]()), cached_record_(std::make_unique<MessageTextRecord>()),
       listing_(std::make_unique<Listing>())
 {
     classifier_->reset_version();
-    for (OpointSlot& s : opoint_slots_)
-        s = OpointSlot{-1, 0, 255, 0, 0, 0, 0};
+    reset_carried_state();
 }
 
 MessageList::~MessageList() = default;
@@ -79,7 +79,7 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
     otgb_decoder_->configure(config);
 
     for (OpointSlot& s : opoint_slots_)
-        s = OpointSlot{-1, 0, 255, 0, 0, 0, 0};
+        s = OpointSlot{};
     stream_ = StreamPosition{};
     time_mode_ = config.get_mcx_time();
     config.get_recbuf(&recbuf_);
@@ -121,6 +121,7 @@ void MessageList::reset()
 {
     raw_count_ = 0;
     output_count_ = 0;
+    context_count_ = 0;
     std::memset(&trace_markers_, 0xFF, sizeof trace_markers_);
     trace_markers_.num_msg = 0;
 }
@@ -171,8 +172,9 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
     const auto piece_length = [&](uint32_t offset) {
         return std::min(block - (stream_.tdr_block_offset + offset) % block, bytes - offset);
     };
-    // Room for everything the pieces can produce, and one incomplete last message.
-    uint64_t need = 1;
+    // Room for everything the pieces can produce, one incomplete last message and the records
+    // that post-processing carries over from earlier buffers.
+    uint64_t need = 1 + carried_capacity;
     for (uint32_t offset = 0; offset < bytes; offset += piece_length(offset))
         need += CZeptDecoder::block_capacity(piece_length(offset));
     refresh_recbuf();
@@ -226,7 +228,8 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
 void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count, uint8_t& fatal,
                                      bool fresh, bool data_ends)
 {
-    reserve_raw(static_cast<uint32_t>(std::min<uint64_t>(uint64_t{blocks} * qbrx_block_room + 2, 0xFFFFFFFFu)));
+    reserve_raw(static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t{blocks} * qbrx_block_room + 2 + carried_capacity, 0xFFFFFFFFu)));
     refresh_recbuf();
     raw_count_ = 0;
     fatal = 0;
@@ -306,9 +309,11 @@ int32_t MessageList::raw_index(uint32_t output_index) const
 
 void MessageList::ensure_flow_capacity()
 {
-    if (flow_capacity_ >= raw_count_ && flow_ != nullptr)
+    // Records carried from an earlier buffer are placed behind the raw messages.
+    const uint32_t needed = raw_count_ + carried_capacity;
+    if (flow_capacity_ >= needed && flow_ != nullptr)
         return;
-    const uint32_t capacity = std::max(raw_count_, min_message_capacity);
+    const uint32_t capacity = std::max(needed, min_message_capacity);
     flow_.reset();
     output_order_.reset();
     flow_.reset(new FlowRecord[capacity]);

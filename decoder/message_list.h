@@ -102,7 +102,10 @@ public:
     // ----- post-processing ---------------------------------------------------------------------
 
     // Runs every pass over the raw messages and writes the number of output messages. `setup`
-    // resets the running state (counters, markers, time lines, call stacks).
+    // resets the running state (counters, markers, time lines, call stacks). Without it the raw
+    // messages continue the stream of the earlier runs: each core's walk, its previous
+    // program-trace message, each source's previous status message and the count of records
+    // before this buffer go on from where the previous run left them.
     void post_process(bool post_processing, uint32_t& output_count, bool setup);
 
     // Sets every error counter to 0.
@@ -168,6 +171,9 @@ public:
     bool post_processing() const { return post_processing_ != 0; }
     bool has_gaps() const { return has_gaps_ != 0; }
     bool times_complete() const { return times_complete_ != 0; }
+    // Tick time of the message output before the first one of this run: the last output message
+    // of the earlier buffers of a continuous decoding; -1 when there is none (after a reset).
+    int64_t time_before_first() const { return time_before_first_; }
     CZeptDecoder* decoder(uint32_t channel) const { return channel < 2 ? decoders_[channel].get() : nullptr; }
     CZeptOtgbDecoder* otgb_decoder() const { return otgb_decoder_.get(); }
 
@@ -262,6 +268,22 @@ private:
     void list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t);
     void list_sequence_lines(uint32_t r, uint32_t first, uint32_t last);
 
+    // ----- state carried between the buffers of a continuous decoding (carried_state.cpp) -----
+    void reset_carried_state();
+    void resume_carried_state();
+    void keep_carried_state();
+    uint32_t place_carried_record(uint32_t c);
+    void grow_raw_keeping(uint32_t count);
+    // True for a record that `related` may name: a raw message of this run or a record carried
+    // from an earlier buffer (placed behind the raw messages).
+    bool has_record(int32_t j) const { return j >= 0 && static_cast<uint32_t>(j) < raw_count_ + context_count_; }
+    // True when raw index j is core k's trace start (found in this buffer).
+    bool is_trace_start(uint32_t k, uint32_t j) const
+    {
+        const OpointSlot& s = opoint_slots_[k & 15];
+        return !s.started_earlier && s.first_index == static_cast<int32_t>(j);
+    }
+
     // ----- block decoding (message_list.cpp) -----
     void refresh_recbuf();
     void append_incomplete_record(uint32_t channel, uint32_t position, uint32_t& room_left);
@@ -320,11 +342,31 @@ private:
     int32_t channel_first_time_stamp_[2] = {-1, -1};
     int64_t channel_tick_[2] = {};
     int32_t last_ptu_index_[opoint_slot_count] = {};
+    // The status pass's table: per observation point the raw index of its last status message, -1
+    // none. Kept at the end of a run for the next buffer.
+    int32_t status_last_[256] = {};
+    // Records that a later buffer refers to, copied at the end of every run: per core its last
+    // reconstructed program-trace message (entries 0-15), per observation point its last status
+    // message (entries 16-271). A run without reset places the valid ones behind its raw messages
+    // (from raw index raw_count_ on), where `related` names them like any other record.
+    struct CarriedRecord {
+        RawMessage raw;
+        FlowRecord flow;
+        uint8_t valid;
+    };
+    static constexpr uint32_t carried_capacity = opoint_slot_count + 256;
+    std::unique_ptr<CarriedRecord[]> carried_;
+    uint32_t context_count_ = 0;  // carried records placed behind the raw messages in this run
+    uint64_t stream_base_ = 0;    // raw messages of the earlier runs since the last reset
+    int64_t time_before_first_ = -1;  // see time_before_first()
+    int64_t last_output_time_ = -1;   // tick time of the last output message since the last reset
+    uint8_t watch7_hidden_ = 0;   // the stream's first records held a watch-7 message of the time
+                                  // unit that was hidden (set from the start for a mini module)
+    StreamPosition stream_;
     std::unique_ptr<CallStack[]> call_stacks_;
     uint32_t time_mode_ = 0;
     zeptdl_error_counter_st error_counters_{};
     zeptdl_trace_marker_st trace_markers_{};
-    StreamPosition stream_;
 
     std::unique_ptr<FlowClassifier> classifier_;
     NameTable names_;

@@ -93,7 +93,7 @@ int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg)
     case 176:
         msg.msg_type = ZCTRL_MT_STATUS;
         msg.mt_status.value = m.value_b;
-        if (f.related >= 0 && static_cast<uint32_t>(f.related) < raw_count_) {
+        if (has_record(f.related)) {
             msg.mt_status.value_last = raw_[f.related].value_b;
             msg.mt_status.value_last_valid = 1;
         } else {
@@ -217,9 +217,8 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
     const uint8_t core = m.source >= 192 && m.source <= 207 ? opoint_core_index(generation_, m.source) : 0;
     msg.mt_ptu.vm = f.vm;
     const int32_t j = f.related;
-    const bool has_related = j >= 0 && static_cast<uint32_t>(j) < raw_count_;
-    msg.mt_ptu.start_of_trace =
-        (has_related && raw_[j].msg_kind == 51) || static_cast<int32_t>(r) == opoint_slots_[core].first_index ? 1 : 0;
+    const bool has_related = has_record(j);
+    msg.mt_ptu.start_of_trace = (has_related && raw_[j].msg_kind == 51) || is_trace_start(core, r) ? 1 : 0;
     msg.mt_ptu.end_of_trace = m.msg_kind == 51 ? 1 : 0;
     const uint8_t kind = m.msg_kind;
     if (f.flags & FLOW_CFT) {

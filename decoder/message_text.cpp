@@ -246,13 +246,16 @@ void MessageTextRenderer::format_times(const MessageTextSources& src, const zept
     if (t < 0)
         return;
     const MessageList& list = *src.list;
+    // The previous output message; for the first one of a buffer that continues a stream, the
+    // last one of the earlier buffers.
+    int64_t p = list.time_before_first();
     if (m.index > 0) {
         const int32_t r = list.raw_index(m.index - 1);
-        const int64_t p = r >= 0 ? list.flow()[r].time_r : -1;
-        if (p >= 0 && t > p) {
-            PUT(ticks_, "%lld", static_cast<long long>(t - p));
-            out.ticks = ticks_;
-        }
+        p = r >= 0 ? list.flow()[r].time_r : -1;
+    }
+    if (p >= 0 && t > p) {
+        PUT(ticks_, "%lld", static_cast<long long>(t - p));
+        out.ticks = ticks_;
     }
     int64_t base = 0;
     const int32_t trigger = list.trace_markers()->mi_trigger_trace;

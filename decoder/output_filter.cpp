@@ -53,7 +53,6 @@ void MessageList::filter_output(bool setup)
 
     // Status bits of the bus units that change without making the status new.
     const uint32_t bus_ignored = (generation_ == 1 || generation_ == 2 || device_type_ == device_qv3fx_a) ? 8u : 0u;
-    bool m_flag = mini_ != 0;
     output_count_ = 0;
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
@@ -72,10 +71,11 @@ void MessageList::filter_output(bool setup)
                 break;
             case class_compressed_reference: hide_record(j); break;
             case class_time:
-                if (j <= 3) {
-                    if (!m_flag && m.msg_kind == 160 && m.value_b == 7) {
+                // The first four records of the stream, whichever buffer brings them.
+                if (stream_base_ + j <= 3) {
+                    if (!watch7_hidden_ && m.msg_kind == 160 && m.value_b == 7) {
                         hide_record(j);
-                        m_flag = true;
+                        watch7_hidden_ = 1;
                     }
                 } else if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) {
                     hide_suspend_status(j);

@@ -36,6 +36,8 @@ void MessageList::post_process(bool post_processing, uint32_t& output_count, boo
     for (uint32_t i = 0; i < linear_cache_size; ++i)
         linear_cache_[i].valid = 0;
 
+    if (!setup)
+        resume_carried_state();
     index_core_records();
     count_pass();
     time_pass();
@@ -63,6 +65,7 @@ void MessageList::post_process(bool post_processing, uint32_t& output_count, boo
     ended_with_end_of_trace_ = raw_[raw_count_ - 1].msg_kind == raw_kind_end_of_trace ? 1 : 0;
     trace_markers_.num_msg = static_cast<int32_t>(output_count_);
     output_count = output_count_;
+    keep_carried_state();
 }
 
 void MessageList::reset_running_state()
@@ -86,6 +89,7 @@ void MessageList::reset_running_state()
     }
     has_gaps_ = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ? 1 : 0;
     ended_with_end_of_trace_ = 1;
+    reset_carried_state();
     for (uint32_t c = 0; c < channel_count_max; ++c) {
         channel_count_[c] = 0;
         channel_first_[c] = -1;
