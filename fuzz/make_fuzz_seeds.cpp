@@ -151,6 +151,44 @@ void qbrx_seeds()
     write_seed("qbrx_container", {0, 0, 1}, tdr);
 }
 
+// Recordings of the continuous-decoding target, one per set-up of the target: program trace of
+// CPU 0 over a few KB with status words, watch messages, skips, a block-end marker and ends of
+// trace; generation 3 as QBRX blocks of its two streams.
+void continuous_seeds()
+{
+    struct Setup {
+        uint32_t device;
+        const char* unit;  // where the set-up's multiplexer puts CPU 0
+        bool qbrx;
+    };
+    const Setup setups[] = {
+        {0x001E9083, "TCX", false}, {0x001E9083, "TCX", false}, {0x00205083, "TCZ", false},
+        {0x0022B083, "TCX", true},  {0x00226083, "TCX", true},
+    };
+    for (uint8_t i = 0; i < sizeof setups / sizeof setups[0]; ++i) {
+        const std::string u = setups[i].unit;
+        TdrEncoder enc(setups[i].device, 0);
+        for (int round = 0; enc.nibble_count() < 2 * 5000; ++round) {
+            enc.add_script("time 20\nWTU_MCX.WPS b=7\nDCU_" + u + ".DST b=0x1" + std::to_string(round % 3) +
+                               "\nPTU_" + u + ".IPA b=0x80002000\nPTU_" + u + ".IPI b=6\nskip\nPTU_" + u +
+                               ".IPI b=6\n" + (round % 7 == 3 ? "block_end\n" : round % 11 == 5 ? "eot\n" : ""),
+                           nullptr);
+        }
+        Bytes stream = enc.bytes();
+        if (setups[i].qbrx) {
+            const uint32_t half = static_cast<uint32_t>(stream.size() / 2);
+            const uint32_t count = 2 * zept::qbrx_packed_block_count(half);
+            Bytes blocks(count * zept::qbrx_block_size);
+            uint16_t sequence = 0;
+            zept::pack_tdr_into_qbrx(nullptr, 0, stream.data(), half, blocks.data(), count, sequence);
+            zept::pack_tdr_into_qbrx(nullptr, 1, stream.data() + half, half, blocks.data(), count, sequence);
+            blocks.resize(sequence * zept::qbrx_block_size);
+            stream = blocks;
+        }
+        write_seed("continuous_decoding", {i, static_cast<uint8_t>(7 * i + 1)}, stream);
+    }
+}
+
 std::string hex2(uint32_t v)
 {
     char t[4];
@@ -461,5 +499,6 @@ int main(int argc, char** argv)
     text_seeds();
     zept_line_seeds();
     zept_file_seeds();
+    continuous_seeds();
     return 0;
 }
