@@ -296,10 +296,13 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // Decodes trace_size_kb x 1024 bytes of TDR data (tdf ZCTRL_TDF_TDR) or trace_size_kb QBRX blocks
 // of 1024 bytes (ZCTRL_TDF_QBRX) with the current configuration; at most 20480 KB. dm
 // ZEPTDL_DM_SINGLE decodes one complete buffer; a continuous mode (ZEPTDL_DM_CONT), allowed for the
-// FIFO recording-buffer modes only, decodes successive buffers of one recording. The messages of
-// the call's buffer replace those before. A single decoding, and the first of a recording, starts
-// its own error counters; the later buffers of a recording count on. trace_data is read during the
-// call only.
+// FIFO recording-buffer modes only, decodes successive buffers of one recording: each buffer goes
+// on where the previous one ended (the trace's blocks, its starts and ends, each core's program
+// flow, the last status words), so that the messages do not depend on where the caller cuts the
+// recording; messages returned for an earlier buffer are not revised. The messages of the call's
+// buffer replace those before. A single decoding, and the first of a recording, starts its own
+// error counters; the later buffers of a recording count on. trace_data is read during the call
+// only.
 ZEPT_API zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trace_size_kb,
                                        zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm);
 
