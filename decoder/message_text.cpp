@@ -270,9 +270,9 @@ void MessageTextRenderer::format_times(const MessageTextSources& src, const zept
     const uint64_t c = hz > 0.0f ? static_cast<uint64_t>(hz) : 0;
     if (c <= 1000)
         return;
-    // The product with 10^9 can exceed 64 bits.
-    const unsigned __int128 ns128 = static_cast<unsigned __int128>(static_cast<uint64_t>(t)) * 1000000000u / c;
-    const uint64_t ns = static_cast<uint64_t>(ns128);
+    // The product with 10^9, and the quotient too, can exceed 64 bits: every field comes from the
+    // exact quotient (the seconds then taken as 32 bits).
+    const unsigned __int128 ns = static_cast<unsigned __int128>(static_cast<uint64_t>(t)) * 1000000000u / c;
     PUT(time_a_, "%u.%03u.%03u.%03u", static_cast<uint32_t>(ns / 1000000000u),
         static_cast<uint32_t>((ns % 1000000000u) / 1000000u), static_cast<uint32_t>((ns % 1000000u) / 1000u),
         static_cast<uint32_t>(ns % 1000u));

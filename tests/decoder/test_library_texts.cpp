@@ -130,6 +130,28 @@ TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace)
     EXPECT_EQ(c.get("operation"), "IP CALL");
 }
 
+// A caller's record with a relative time whose nanoseconds exceed 64 bits: the absolute time is
+// that of the exact quotient, the seconds taken as 32 bits.
+TEST_F(LibraryTexts, AbsoluteTimeBeyondSixtyFourBitNanoseconds)
+{
+    load(SampleSetup{}, main_job_sample(), "long_time_k1g.zept");
+    ASSERT_FALSE(msgs.empty());
+    struct Case {
+        int64_t time_r;
+        const char* time_a;
+    };
+    const Case cases[] = {
+        {(int64_t{1} << 62) + 7, "3167187224.273.879.110"},  // 46116860184.273879110 s at 100 MHz
+        {int64_t{1} << 40, "10995.116.277.760"},
+        {INT64_MAX, "2039407152.547.758.070"},  // 92233720368.547758070 s
+    };
+    for (const Case& c : cases) {
+        zeptdl_msg_st m = msgs[0];
+        m.time_r = c.time_r;
+        EXPECT_EQ(texts(m, ZEPTDL_MSO_BASIC).get("time_a"), c.time_a) << c.time_r;
+    }
+}
+
 TEST_F(LibraryTexts, OptionBitsSwitchFieldsOff)
 {
     load(SampleSetup{}, main_job_sample(), "options_k1g.zept");
