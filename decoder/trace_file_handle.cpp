@@ -57,9 +57,12 @@ int TraceFileHandle::close()
 {
     int result = 0;
     if (file_ != nullptr) {
+        // A write through file() that failed before (the stream's error state) fails the close
+        // too, although the stream may have nothing left to write.
+        const bool failed_before = std::ferror(file_) != 0;
         errno = 0;
-        if (std::fclose(file_) != 0) {
-            set_error_from_errno(errno);
+        if (std::fclose(file_) != 0 || failed_before) {
+            set_error_from_errno(errno != 0 ? errno : EIO);
             result = -1;
         }
         file_ = nullptr;
@@ -74,8 +77,8 @@ int TraceFileHandle::flush()
     if (file_ == nullptr)
         return 0;
     errno = 0;
-    if (std::fflush(file_) != 0) {
-        set_error_from_errno(errno);
+    if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
+        set_error_from_errno(errno != 0 ? errno : EIO);
         return -1;
     }
     return 0;

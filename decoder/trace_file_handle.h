@@ -35,13 +35,17 @@ public:
     int set_next_name(const char* name);
 
     // Closes the file when one is open; both names become empty. 0, or -1 with the C library's
-    // text of the failure as error text when the file's last data could not be written.
+    // text of the failure as error text when the file's last data could not be written or an
+    // earlier write through file() failed (the stream's error state; "Input/output error" when the
+    // library no longer knows the cause).
     int close();
 
     // The next file name when it is not empty, else the file name.
     const char* current_name() const { return next_name_[0] != '\0' ? next_name_ : file_name_; }
 
-    // Flushes the file when one is open. 0, or -1 with the C library's text as error text.
+    // Flushes the file when one is open. 0, or -1 with the C library's text as error text when the
+    // flush fails or an earlier write through file() failed (the stream's error state, which stays
+    // set: every later flush fails too).
     int flush();
 
     std::FILE* file() const { return file_; }

@@ -340,16 +340,37 @@ TEST(TraceFileHandle, FlushAndCloseReportWriteErrors)
     if (probe == nullptr)
         GTEST_SKIP() << "no /dev/full";
     std::fclose(probe);
-    TraceFileHandle h;
-    ASSERT_EQ(h.open("/dev/full"), 0);
-    std::fputs("data", h.file());
-    EXPECT_EQ(h.flush(), -1);
-    EXPECT_STREQ(h.error_text(), std::strerror(ENOSPC));
-    ASSERT_EQ(h.open("/dev/full"), 0);
-    std::fputs("data", h.file());
-    EXPECT_EQ(h.close(), -1);
-    EXPECT_STREQ(h.error_text(), std::strerror(ENOSPC));
-    EXPECT_EQ(h.file(), nullptr);
+    // A small write waits in the stream's buffer and fails when it is flushed; a write larger than
+    // the buffer goes out at once, fails there, and leaves only the stream's error state behind.
+    const std::string small = "data";
+    const std::string large(1 << 20, 'x');
+    struct Case {
+        const std::string* text;
+        bool close;
+        const char* error;
+    };
+    const Case cases[] = {
+        {&small, false, std::strerror(ENOSPC)},
+        {&small, true, std::strerror(ENOSPC)},
+        {&large, false, nullptr},
+        {&large, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.text->size()) + (c.close ? " close" : " flush"));
+        TraceFileHandle h;
+        ASSERT_EQ(h.open("/dev/full"), 0);
+        std::fwrite(c.text->data(), 1, c.text->size(), h.file());
+        EXPECT_EQ(c.close ? h.close() : h.flush(), -1);
+        EXPECT_STRNE(h.error_text(), "");
+        if (c.error != nullptr) {
+            EXPECT_STREQ(h.error_text(), c.error);
+        }
+        if (c.close) {
+            EXPECT_EQ(h.file(), nullptr);
+        } else {
+            EXPECT_EQ(h.flush(), -1);  // the failed write stays reported
+        }
+    }
 }
 
 }  // namespace
