@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
         if (f != nullptr) {
             static zeptl_zeptc_st record;
-            float clock = 0;
+            double clock = 0;
             int64_t time = 0;
             read_zeptc(f, &record, &clock, &time);
             std::fclose(f);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -188,13 +189,13 @@ uint32_t compact_zeptc(zeptl_zeptc_st& record) {
     return static_cast<uint32_t>(32 + 8 * n);
 }
 
-uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, float* clock_mhz,
+uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
                     int64_t* recording_time) {
     std::memset(record, 0, sizeof *record);
     record->zept_device = zept_device_none;
     record->crsv = ZEPTL_CRSV_HOT;
     record->vsi = kZeptcMaxRegs;
-    *clock_mhz = 0.0f;
+    *clock_mhz = 0.0;
     *recording_time = 0;
     char date[11] = "";
     char time_text[9] = "";
@@ -228,7 +229,7 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, float* clock_mhz,
             const char* p = line + std::strlen("ZeptFrequencyMHz=");
             skip_space(p);
             if (*p == '+') ++p;
-            float mhz = 0.0f;
+            double mhz = 0.0;
             const auto [end, ec] = std::from_chars(p, line + std::strlen(line), mhz);
             if (ec == std::errc() && end != p) {
                 *clock_mhz = mhz;
@@ -285,10 +286,40 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, float* clock_mhz,
     return section;
 }
 
+float trace_clock_hz_of_mhz(double mhz) {
+    return static_cast<float>(mhz * 1000000.0);
+}
+
+bool format_clock_mhz(float hz, char* text, size_t size) {
+    if (size == 0) return false;
+    text[0] = '\0';
+    // A clock that is not a positive number is not known; nothing is written for it.
+    if (!(hz > 0.0f) || !std::isfinite(hz)) return false;
+    const double mhz = static_cast<double>(hz) / 1000000.0;
+    // The fewest decimals (at least one) that read back as the same clock. Printed without the
+    // process locale: the decimal separator is always '.'.
+    for (int decimals = 1; decimals <= 17; ++decimals) {
+        const auto result = std::to_chars(text, text + size - 1, mhz, std::chars_format::fixed, decimals);
+        if (result.ec != std::errc()) break;
+        *result.ptr = '\0';
+        double back = 0.0;
+        std::from_chars(text, result.ptr, back);
+        if (trace_clock_hz_of_mhz(back) == hz) return true;
+    }
+    // A clock too small for that many decimals: the shortest form that reads back, with exponent.
+    const auto result = std::to_chars(text, text + size - 1, mhz);
+    if (result.ec != std::errc()) {
+        text[0] = '\0';
+        return false;
+    }
+    *result.ptr = '\0';
+    return true;
+}
+
 bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
                 uint8_t store) {
     zeptl_zeptc_st record;
-    float clock_mhz = 0.0f;
+    double clock_mhz = 0.0;
     int64_t time = 0;
     *section = read_zeptc(file, &record, &clock_mhz, &time);
     *register_count = record.num_reg;
@@ -299,7 +330,7 @@ bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count
     g_register_database.select_device(*device_type);
     if (!apply_zeptc(record)) return false;
     if (store != 0) {
-        g_config_regs->set_trace_clock_hz(clock_mhz * 1000000.0f);
+        g_config_regs->set_trace_clock_hz(trace_clock_hz_of_mhz(clock_mhz));
         g_config_regs->set_recording_time(time);
     }
     return true;
@@ -342,15 +373,9 @@ void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char
     std::fprintf(file, "ZeptDeviceUsed=0x%8.8X  (%.32s)\n", regs.device_type(),
                  device_display_name(regs.device_type(), regs.is_mini() ? 0 : 1));
     std::fprintf(file, "ZeptToolUsed=\"%.64s\"\n", tool != nullptr ? tool : "");
-    if (trace_file != 0 && regs.trace_clock_hz() > 100000.0f) {
-        // Printed without the process locale: the decimal separator is always '.'.
-        char mhz[64];
-        const auto result =
-            std::to_chars(mhz, mhz + sizeof mhz - 1, regs.trace_clock_hz() / 1000000.0f,
-                          std::chars_format::fixed, 1);
-        *result.ptr = '\0';
+    char mhz[kClockTextChars];
+    if (trace_file != 0 && format_clock_mhz(regs.trace_clock_hz(), mhz, sizeof mhz))
         std::fprintf(file, "ZeptFrequencyMHz=%s\n", mhz);
-    }
     if (regs.recording_time() != 0) write_recording_time(file, regs.recording_time());
     std::fputs("\n", file);
 }

@@ -7,7 +7,7 @@
 //   ZeptConfigVariantUsed=HAR (for device in Halt After Reset state)      (variants 2, 4, 6, 9)
 //   ZeptDeviceUsed=0x00205083  (QV2Fx)
 //   ZeptToolUsed="tool banner"
-//   ZeptFrequencyMHz=160.0                                   (trace files, clock above 100 kHz)
+//   ZeptFrequencyMHz=160.0                                   (trace files with a known clock)
 //   RecordingDate=2024-03-01                                 (when a recording time is known)
 //   RecordingTime=12:34:56
 //   <empty line>
@@ -19,6 +19,7 @@
 // locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -46,18 +47,31 @@ uint32_t compact_zeptc(zeptl_zeptc_st& record);
 // (in the compact layout) and returns the section code of the keyword line that ended the reading
 // (kZeptcSectionEnd when the text ended, 1500 register lines were read, or a register address was
 // not a multiple of 4, which also discards every register read). `clock_mhz` receives the
-// "ZeptFrequencyMHz" value (0 when none) and `recording_time` the calendar time of the
+// "ZeptFrequencyMHz" value in MHz (0 when none) and `recording_time` the calendar time of the
 // "RecordingDate"/"RecordingTime" lines (0 when missing or out of range). Lines may end with "\n"
 // or "\r\n". The file is left positioned after the line that ended the reading. Never fails:
 // unknown lines are ignored. None of the pointers may be null.
-uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, float* clock_mhz,
+uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
                     int64_t* recording_time);
+
+// The trace clock in Hz that a "ZeptFrequencyMHz" value in MHz stands for (MHz x 1000000, worked
+// out in double precision).
+float trace_clock_hz_of_mhz(double mhz);
+
+// Characters that hold every clock text of format_clock_mhz, terminating zero included.
+inline constexpr size_t kClockTextChars = 80;
+
+// Writes the "ZeptFrequencyMHz" value of a trace clock of `hz` Hz into `text` (`size` bytes): the
+// MHz with the fewest decimals, at least one, that read back (trace_clock_hz_of_mhz) as exactly
+// `hz`, independently of the process locale ("80.0", "33.33", "0.1"). False with an empty text
+// when the clock is not known (not a positive finite number) or the text does not fit.
+bool format_clock_mhz(float hz, char* text, size_t size);
 
 // Reads configuration text with read_zeptc and applies it: *device_type receives the record's
 // device id (0 when the catalogue gives that id no trace module), *register_count its num_reg and
 // *section the section code. With a nonzero device id the register-name database is selected and
 // the record applied (apply_zeptc: a new current object); with `store` nonzero the new object's
-// trace clock becomes the MHz value x 1000000 and its recording time the time read. Returns false
+// trace clock becomes trace_clock_hz_of_mhz of the MHz value and its recording time the time read. Returns false
 // only when a record was to be applied and the family factory refused it (the current object then
 // stays); true otherwise. None of the pointers may be null.
 bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
@@ -65,7 +79,7 @@ bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count
 
 // Writes the header lines of `regs`'s configuration: device family, the variant line (only when
 // trace_file is 0), the device used, the tool banner (cut at 64 characters), the clock (only when
-// trace_file is nonzero and the clock exceeds 100000 Hz), the recording date and time (only when
+// trace_file is nonzero and the clock is known, format_clock_mhz), the recording date and time (only when
 // the recording time is not 0), and an empty line. Write errors are not reported.
 void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char* tool,
                         uint32_t variant, uint8_t trace_file);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -53,7 +55,7 @@ std::string next_line(std::FILE* f) {
 
 struct Read {
     zeptl_zeptc_st record;
-    float mhz = -1;
+    double mhz = -1;
     int64_t time = -1;
     uint32_t section = 99;
 };
@@ -413,11 +415,16 @@ TEST_F(WriterTest, TraceFileHeaderAndConfigurationSection) {
         float clock_hz;
         const char* frequency_line;
     };
+    // The clock with the decimals it needs to read back equal, whenever it is known.
     const Case cases[] = {{80e6f, "ZeptFrequencyMHz=80.0\n"},
-                          {100000.0f, ""},
-                          {100001.0f, "ZeptFrequencyMHz=0.1\n"},
-                          {133.35e6f, "ZeptFrequencyMHz=133.4\n"},
-                          {0.0f, ""}};
+                          {100000.0f, "ZeptFrequencyMHz=0.1\n"},
+                          {100001.0f, "ZeptFrequencyMHz=0.100001\n"},
+                          {133.35e6f, "ZeptFrequencyMHz=133.35\n"},
+                          {33.33e6f, "ZeptFrequencyMHz=33.33\n"},
+                          {0.0f, ""},
+                          {-1e6f, ""},
+                          {std::numeric_limits<float>::quiet_NaN(), ""},
+                          {std::numeric_limits<float>::infinity(), ""}};
     ASSERT_TRUE(TestConfigRegs::create());
     auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
     regs.init_device(0x21E083);
@@ -433,6 +440,24 @@ TEST_F(WriterTest, TraceFileHeaderAndConfigurationSection) {
                                          "\nSTART_OF_ZEPT_CONFIG\n"
                                          "FA00000C 12000000 TST_OCS\n"
                                          "FA000008 80000000 TST_MUX\n");
+    }
+}
+
+TEST_F(WriterTest, EveryKnownClockReadsBackEqual) {
+    const float clocks[] = {80e6f,    33.33e6f, 100000.0f, 1000.0f, 1234.5f,   0.5f,      1e-9f,
+                            1e-30f,   3e38f,    166666672.0f, 299792458.0f, 1.0f, std::nextafter(80e6f, 0.0f)};
+    ASSERT_TRUE(TestConfigRegs::create());
+    auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
+    regs.init_device(0x21E083);
+    for (float hz : clocks) {
+        regs.set_trace_clock_hz(hz);
+        File f(std::tmpfile());
+        write_zeptc_header(f.get(), regs, "rec", ZEPTL_CRSV_HOT, 1);
+        const std::string text = contents(f.get());
+        EXPECT_NE(text.find("ZeptFrequencyMHz="), std::string::npos) << hz;
+        std::rewind(f.get());
+        Read r = read_text(f.get());
+        EXPECT_EQ(trace_clock_hz_of_mhz(r.mhz), hz) << text;
     }
 }
 
