@@ -97,12 +97,10 @@ void write_hex_rows(StreamWriter& out, const uint8_t* data, uint32_t size, bool 
 {
     char row[kHexRowCapacity];
     for (uint32_t offset = 0; offset < size; offset += kHexRowBytes) {
-        // A reader of such rows takes whole rows only: the bytes of a last, shorter row are
-        // followed by zero bytes up to the row's end.
-        uint8_t bytes[kHexRowBytes] = {};
+        // A last, shorter row holds only the bytes there are: filler bytes would be read as the
+        // rest of a message that the data's end cuts.
         const uint32_t count = size - offset < kHexRowBytes ? size - offset : kHexRowBytes;
-        std::memcpy(bytes, data + offset, count);
-        out.text(row, format_hex_data_row(row, sizeof row, bytes, kHexRowBytes, offset, qbrx));
+        out.text(row, format_hex_data_row(row, sizeof row, data + offset, count, offset, qbrx));
     }
 }
 

@@ -35,8 +35,8 @@ size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, 
 
 // Writes a whole .zept file to `file` from the configuration object, the program image (symbols
 // and code only `with_symbols`: the accessed code and data symbols and the code image's lines)
-// and the `size` bytes of trace data (with `hex_rows` as rows of 32 bytes, the last one filled up
-// with zero bytes). The data section is QBRX for devices of generation 3 (any
+// and the `size` bytes of trace data (with `hex_rows` as rows of 32 bytes, the last one holding
+// only the bytes that are left, which the data-section import reads back as they are). The data section is QBRX for devices of generation 3 (any
 // generation but 1 and 2) and for data that are QBRX blocks (`qbrx_data`, as a trace file of an
 // older device may hold them), TDR otherwise. Returns 0, or the C library's error number of the
 // first write error (nonzero).

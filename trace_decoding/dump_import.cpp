@@ -178,18 +178,63 @@ void put_u32(uint8_t* p, uint32_t v)
 
 bool fits(uint32_t count, uint32_t capacity, uint32_t row) { return row <= capacity && count <= capacity - row; }
 
-// Reads the 32 bytes of a hex row from `text`. Returns 0 (no byte), 1 (a short row: the end) or 2
-// (a full row appended, last byte first), or 3 when the row does not fit.
+bool is_decimal(char c) { return c >= '0' && c <= '9'; }
+
+// True when `s` is a row trailer as a trace-file writer puts it behind the bytes: two blanks, then
+// the row's offset in hexadecimal or "QBRX  <block>" or "qline <block>" in decimal, and nothing
+// but white space after it.
+bool is_row_trailer(const char* s)
+{
+    if (s[0] != ' ' || s[1] != ' ') return false;
+    s += 2;
+    const char* digits = s;
+    bool (*digit)(char) = [](char c) { return hex_digit(c) >= 0; };
+    if (std::strncmp(s, "QBRX  ", 6) == 0 || std::strncmp(s, "qline ", 6) == 0) {
+        digits = s + 6;
+        digit = is_decimal;
+    }
+    const char* p = digits;
+    while (digit(*p)) ++p;
+    if (p == digits) return false;
+    while (is_space(*p)) ++p;
+    return *p == '\0';
+}
+
+// Reads a short last row as a trace-file writer writes it to keep the true length of its data:
+// 1 to 31 bytes, each as two hexadecimal digits and one blank, then the row's trailer. Returns the
+// number of bytes (into `bytes` in the order of the text), or 0 when the text is not such a row
+// (a full row included). A row whose trailer is missing stays a row of its own form: the trailer's
+// digits cannot be told from bytes.
+int read_short_hex_row(const char* text, uint32_t (&bytes)[32])
+{
+    const char* s = text;
+    int n = 0;
+    while (n < 32 && hex_digit(s[0]) >= 0 && hex_digit(s[1]) >= 0 && s[2] == ' ') {
+        bytes[n++] = static_cast<uint32_t>(hex_digit(s[0]) << 4 | hex_digit(s[1]));
+        s += 3;
+    }
+    return n > 0 && n < 32 && is_row_trailer(s) ? n : 0;
+}
+
+// Reads the 32 bytes of a hex row from `text`. Returns 0 (no byte), 1 (a short row: the end), 2
+// (a full row appended, last byte first), or 3 when the row does not fit. A short last row in the
+// writer's form (read_short_hex_row) is appended, last byte first, before it ends the import; any
+// other row of 1 to 31 bytes ends it as it stands.
 int take_hex_row(const char* text, uint8_t* buffer, uint32_t capacity, uint32_t& count)
 {
     uint32_t bytes[32];
-    const int n = scan_fields(text, k_hex_row_format, bytes, 32);
-    if (n == 0) return 0;
-    if (n < 32) return 1;
-    if (!fits(count, capacity, 32)) return 3;
-    for (int i = 0; i < 32; ++i) buffer[count + i] = static_cast<uint8_t>(bytes[31 - i]);
-    count += 32;
-    return 2;
+    int n = read_short_hex_row(text, bytes);
+    const bool last = n > 0;
+    if (!last) {
+        n = scan_fields(text, k_hex_row_format, bytes, 32);
+        if (n == 0) return 0;
+        if (n < 32) return 1;
+    }
+    const uint32_t row = static_cast<uint32_t>(n);
+    if (!fits(count, capacity, row)) return 3;
+    for (uint32_t i = 0; i < row; ++i) buffer[count + i] = static_cast<uint8_t>(bytes[row - 1 - i]);
+    count += row;
+    return last ? 1 : 2;
 }
 
 }  // namespace
@@ -205,7 +250,7 @@ uint32_t sniff_dump_format(std::FILE* file)
     // line of the file may have none.
     const size_t length_with_end = line.length + (line.has_end ? 1 : 0);
 
-    if (scan_fields(line.text, k_hex_row_format, values, 32) == 32) {
+    if (scan_fields(line.text, k_hex_row_format, values, 32) == 32 || read_short_hex_row(line.text, values) > 0) {
         lines.go_to(p0);
         return DUMP_HEX_ROWS;
     }

@@ -18,7 +18,8 @@ namespace zept {
 
 // Forms of a data section, as sniff_dump_format reports them.
 enum DumpFormat : uint32_t {
-    DUMP_HEX_ROWS = 160,      // lines of 32 hexadecimal bytes, each followed by a blank
+    DUMP_HEX_ROWS = 160,      // lines of 32 hexadecimal bytes, each followed by a blank (or a
+                              // short last row with its trailer)
     DUMP_ADDR_WORDS = 161,    // lines "0x<address> <word> <word> <word> <word>"
     DUMP_WINDOW_4 = 164,      // memory-window export, four words per line
     DUMP_WINDOW_8 = 168,      // memory-window export, eight words per line
@@ -52,7 +53,10 @@ uint32_t import_trace_data(std::FILE* file, uint8_t* buffer, uint32_t capacity, 
 // the form. `buffer` must hold capacity bytes.
 
 // Lines of 32 bytes ("%2X " 32 times), stored last byte first. A line with no byte is skipped, one
-// with 1 to 31 bytes ends the import.
+// with 1 to 31 bytes ends the import. A short last row as a trace-file writer writes it (1 to 31
+// bytes "%2.2X " followed by the row's trailer: two blanks and the hexadecimal offset, "QBRX  <n>"
+// or "qline <n>") is stored too before the import ends, so that data of any length reads back
+// whole.
 void read_dump_hex_rows(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count);
 
 // Lines containing "EMEM dump:", the text after it read like a line of read_dump_hex_rows; other

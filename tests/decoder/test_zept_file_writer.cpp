@@ -228,6 +228,11 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes)
         {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 32 * 40},
         // QBRX blocks of a generation-1 file stay QBRX.
         {zept_device_k1g_full, 0x1E9083, true, kZeptcSectionQbrx, 1024},
+        // TDR data of any length: the last row holds the bytes that are left.
+        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 18},
+        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 1},
+        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 32 * 40 + 31},
+        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 32 * 300 + 30},
     };
     for (const Case& c : cases) {
         CZeptConfigRegs& regs = configure(c.zept_device, c.device_type);
@@ -240,7 +245,7 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes)
         EXPECT_EQ(section, c.section);
         const long data_start = std::ftell(f.get());
         const std::vector<std::string> rows = lines_of(slurp(f.get()));
-        ASSERT_EQ(rows.size(), c.size / 32);
+        ASSERT_EQ(rows.size(), (c.size + 31) / 32);
         if (c.section == kZeptcSectionQbrx) {
             // 32 rows per block: the block number behind the first and the last, offsets between.
             for (uint32_t i = 0; i < rows.size(); ++i) {

@@ -267,6 +267,57 @@ TEST(DumpImport, HexRows)
     EXPECT_EQ(many_odd.import(95, nullptr, nullptr).size(), 64u);
 }
 
+// A short last row as a trace-file writer writes it (only the bytes that are left, last byte first,
+// then the row's trailer) ends the import with its bytes; other short rows end it without them.
+TEST(DumpImport, ShortLastRowWithItsTrailer)
+{
+    std::vector<uint8_t> b(64);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(0xA0 + i);
+    // The first `n` bytes of b from `at` on as a row, last byte first.
+    auto row = [&b](size_t at, size_t n) {
+        std::string line;
+        for (size_t i = n; i-- > 0;) line += hex2(b[at + i]) + " ";
+        return line;
+    };
+    const std::string full = row(0, 32) + "  0000\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        uint32_t form;
+        size_t bytes;  // b's first bytes imported
+    };
+    const Case cases[] = {
+        {"three bytes alone", row(0, 3) + "  0000\n", DUMP_HEX_ROWS, 3},
+        {"one byte, no line end", row(0, 1) + "  0000", DUMP_HEX_ROWS, 1},
+        {"behind a full row", full + row(32, 18) + "  0020\n", DUMP_HEX_ROWS, 50},
+        // The trailer's digits would read as bytes 31 and 32, or 30 to 32, by the row form alone.
+        {"31 bytes", full + row(32, 31) + "  0020\n", DUMP_HEX_ROWS, 63},
+        {"30 bytes", full + row(32, 30) + "  1FE0\r\n", DUMP_HEX_ROWS, 62},
+        {"block trailers", row(0, 5) + "  QBRX  0\n", DUMP_HEX_ROWS, 5},
+        {"last row of a block", full + row(32, 7) + "  qline 12  \n", DUMP_HEX_ROWS, 39},
+        {"the end, rows behind it", full + row(32, 2) + "  0020\n" + full, DUMP_HEX_ROWS, 34},
+        // Other short rows end the import as they stand.
+        {"no trailer", full + row(32, 31) + "\n", DUMP_HEX_ROWS, 32},
+        {"other text behind", full + row(32, 4) + "  x0020\n", DUMP_HEX_ROWS, 32},
+        {"trailer without digits", full + row(32, 4) + "  \n", DUMP_HEX_ROWS, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DataSection section(c.text);
+        uint32_t form = 0;
+        EXPECT_EQ(section.import(256, &form, nullptr), std::vector<uint8_t>(b.begin(), b.begin() + c.bytes));
+        EXPECT_EQ(form, c.form);
+    }
+    // A short first row without a trailer is no row: the section is raw bytes.
+    DataSection bare(row(0, 3) + "\n");
+    uint32_t form = 0;
+    EXPECT_EQ(bare.import(256, &form, nullptr).size(), 10u);
+    EXPECT_EQ(form, DUMP_RAW);
+    // A short row that does not fit is not stored.
+    DataSection tight(full + row(32, 18) + "  0020\n");
+    EXPECT_EQ(tight.import(40, nullptr, nullptr).size(), 32u);
+}
+
 TEST(DumpImport, MemoryWindowRows)
 {
     const std::vector<uint8_t> raw = trace_bytes(256);
