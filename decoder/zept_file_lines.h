@@ -41,8 +41,9 @@ inline constexpr char kZeptCodeRulerLine[] =
 // The two kinds of symbol line: "CS@" code symbols and "DS@" data symbols.
 enum class ZeptSymbolKind : uint8_t { code, data };
 
-// Characters of a symbol name that a symbol line carries; a longer name is cut.
-inline constexpr size_t kZeptSymbolNameChars = 128;
+// Characters of a symbol name that a symbol line carries (the longest name that the symbol
+// tables keep); a longer name is cut.
+inline constexpr size_t kZeptSymbolNameChars = 255;
 
 // Buffer sizes that hold every line the writers produce, line end and terminating zero included.
 inline constexpr size_t kZeptSymbolLineCapacity = 3 + 8 + 1 + 8 + 1 + kZeptSymbolNameChars + 1 + 1;
@@ -69,9 +70,9 @@ size_t format_section_keyword_line(char* buffer, size_t capacity, const char* ke
 // start. Neither pointer may be null.
 bool line_has_keyword(const char* line, const char* keyword);
 
-// Writes a symbol line "CS@%8.8X %4X %.128s\n" (or "DS@..." for a data symbol) into `buffer`: the
+// Writes a symbol line "CS@%8.8X %4X %.255s\n" (or "DS@..." for a data symbol) into `buffer`: the
 // start in eight upper-case hexadecimal digits, the size in upper-case hexadecimal padded with
-// blanks to at least four characters, the name cut to 128 characters (a null name is written as
+// blanks to at least four characters, the name cut to 255 characters (a null name is written as
 // empty). Returns the line's length; when it does not fit in `capacity` bytes with its
 // terminating zero, the buffer receives an empty text (when capacity > 0) and 0 is returned.
 // kZeptSymbolLineCapacity bytes always suffice.

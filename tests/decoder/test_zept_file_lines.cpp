@@ -27,6 +27,8 @@ void counting_words(uint8_t (&bytes)[kZeptCodeLineBytes]) {
 
 TEST(ZeptSymbolLineWriter, Texts) {
     const std::string long_name(200, 'n');
+    const std::string longest(255, 'm');
+    const std::string too_long = longest + "cut";
     struct Case {
         ZeptSymbolKind kind;
         uint32_t start;
@@ -40,14 +42,16 @@ TEST(ZeptSymbolLineWriter, Texts) {
         {ZeptSymbolKind::code, 0xA, 0x12345, "wide", "CS@0000000A 12345 wide\n"},
         {ZeptSymbolKind::code, 0xFFFFFFFF, 0xFFFFFFFF, "x", "CS@FFFFFFFF FFFFFFFF x\n"},
         {ZeptSymbolKind::data, 0, 0, nullptr, "DS@00000000    0 \n"},
-        {ZeptSymbolKind::code, 0x100, 0x20, long_name.c_str(),
-         "CS@00000100   20 " + std::string(128, 'n') + "\n"},
+        // Names are written whole up to 255 characters, and cut there.
+        {ZeptSymbolKind::code, 0x100, 0x20, long_name.c_str(), "CS@00000100   20 " + long_name + "\n"},
+        {ZeptSymbolKind::data, 0x100, 0x20, longest.c_str(), "DS@00000100   20 " + longest + "\n"},
+        {ZeptSymbolKind::code, 0x100, 0x20, too_long.c_str(), "CS@00000100   20 " + longest + "\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(symbol_line(c.kind, c.start, c.size, c.name), c.text);
     }
     // The longest line fits the documented capacity exactly.
-    EXPECT_EQ(symbol_line(ZeptSymbolKind::code, 0xFFFFFFFF, 0xFFFFFFFF, long_name.c_str()).size() + 1,
+    EXPECT_EQ(symbol_line(ZeptSymbolKind::code, 0xFFFFFFFF, 0xFFFFFFFF, too_long.c_str()).size() + 1,
               kZeptSymbolLineCapacity);
 }
 
@@ -134,12 +138,12 @@ TEST(ZeptSymbolLineReader, ReadsWhatTheWriterWrote) {
             }
         }
     }
-    // A name cut on writing reads back as its first 128 characters.
+    // A name cut on writing reads back as its first 255 characters.
     const std::string long_name(300, 'q');
     const std::string line = symbol_line(ZeptSymbolKind::code, 4, 8, long_name.c_str());
     ZeptSymbolLine out;
     ASSERT_EQ(parse_symbol_line(line.c_str(), ZeptSymbolKind::code, out), 3);
-    EXPECT_EQ(out.name, long_name.substr(0, 128));
+    EXPECT_EQ(out.name, long_name.substr(0, 255));
 }
 
 TEST(ZeptCodeLine, WordOrder) {

@@ -228,7 +228,7 @@ TEST(SampleSections, ReadBackLineByLine)
     EXPECT_EQ(code_symbols[0].size, 0x1Au);
     EXPECT_EQ(code_symbols[1].name, "two");  // a name is read up to the first white space
     EXPECT_EQ(code_symbols[1].size, 0x100u);
-    EXPECT_EQ(code_symbols[2].name, std::string(128, 'f'));
+    EXPECT_EQ(code_symbols[2].name, std::string(140, 'f'));
     ASSERT_EQ(data_symbols.size(), 2u);
     EXPECT_EQ(data_symbols[1].name, "buffer");
     EXPECT_EQ(data_symbols[1].start, 0x70000000u);
