@@ -119,7 +119,7 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
     // The file's configuration replaces the current object: the message list forgets the old one.
     release_config();
     uint32_t device = 0, registers = 0, section = 0;
-    const bool applied = load_zeptc(file, &device, &registers, &section, 1);
+    const bool applied = load_trace_file_config(file, &device, &registers, &section);
     if (device == 0) {
         *text = zept_device_missing_text;
         return -1;

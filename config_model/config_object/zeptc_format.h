@@ -77,6 +77,15 @@ bool format_clock_mhz(float hz, char* text, size_t size);
 bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
                 uint8_t store);
 
+// Reads the header and configuration section of a trace file: load_zeptc with `store` set, and the
+// new object's registers then hold every value the file gives. A file records what the device was
+// set to when its trace was recorded, and its trace data is decoded by those values; applying the
+// record alone could change one (generation 1 claims an unused bus block 1 by writing code 14 into
+// ZEPT_MUX when the block's field is 0, which the trace decoder reads as SRI.CPU0). The settings
+// derived while applying stay (such a block counts as assigned to SRI.CPU0).
+bool load_trace_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
+                            uint32_t* section);
+
 // Writes the header lines of `regs`'s configuration: device family, the variant line (only when
 // trace_file is 0), the device used, the tool banner (cut at 64 characters), the clock (only when
 // trace_file is nonzero and the clock is known, format_clock_mhz), the recording date and time (only when

@@ -307,6 +307,45 @@ TEST(FileLoading, SymbolLinesByTheirForm)
     EXPECT_EQ(code_symbol(0x80005000).result, 0u);
 }
 
+// The register values of a trace file are those the trace was recorded with: a generation-1 file
+// whose ZEPT_MUX leaves the field of bus block 1 (SRI2) at 0 decodes that block's data messages as
+// SRI.CPU0's, as the device made them, and the value is not changed by claiming the block.
+TEST(FileLoading, MultiplexerValuesOfTheFileStand)
+{
+    const std::string header = header_of(SampleSetup{});
+    const size_t mux = header.find("\nF90E8014 ");
+    ASSERT_NE(mux, std::string::npos);
+    const std::string data =
+        "\nSTART_OF_TDR\n" +
+        bytes_text(encode(SampleSetup{}, "time 5\nDTU0_SRI2.DTW a=0x3FF b=0x70000010 d=0x12345678 size=4\neot\n"));
+    const std::string path = scratch_file("mux.zept");
+    struct Case {
+        const char* value;
+        uint8_t opoint;  // of the SRI2 data message
+    };
+    const Case cases[] = {
+        {"00210001", 208},  // field 0: SRI.CPU0
+        {"00210201", 210},  // field 2: SRI.CPU2
+        {"00218E01", 0},    // field 14: no source
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text = header;
+        text.replace(mux + 10, 8, c.value);
+        write_file(path, text + data);
+        EXPECT_DL_OK(load(path));
+        const std::vector<zeptdl_msg_st> msgs = messages();
+        const zeptdl_msg_st* write = nullptr;
+        for (const zeptdl_msg_st& m : msgs) {
+            if (m.msg_type == ZCTRL_MT_DATA)
+                write = &m;
+        }
+        ASSERT_NE(write, nullptr);
+        EXPECT_EQ(unsigned{write->opoint}, unsigned{c.opoint});
+        EXPECT_EQ(write->mt_data.addr, 0x70000010u);
+    }
+}
+
 TEST(FileLoading, CodeLineWordsStandFromOffset28Down)
 {
     const std::string header = header_of(SampleSetup{});
