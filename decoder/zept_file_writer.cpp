@@ -85,12 +85,8 @@ void write_symbols_and_code(StreamWriter& out, ProgramImage& image)
     out.text(kZeptCodeRulerLine, sizeof kZeptCodeRulerLine - 1);
     uint32_t address = 0;
     uint8_t bytes[kZeptCodeLineBytes];
-    // Lines that were asked for but never held target memory are listed too; written out they
-    // would read back as code of zero bytes, so only lines with memory are written.
-    for (bool first = true; image.next_code_line(&address, bytes, first) != 0; first = false) {
-        if ((image.code_image().line_flags(address) & LINE_VALID) != 0)
-            out.text(line, format_code_line(line, sizeof line, address, bytes));
-    }
+    for (bool first = true; image.next_code_line(&address, bytes, first) != 0; first = false)
+        out.text(line, format_code_line(line, sizeof line, address, bytes));
 }
 
 void write_hex_rows(StreamWriter& out, const uint8_t* data, uint32_t size, bool qbrx)

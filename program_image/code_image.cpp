@@ -89,6 +89,16 @@ uint8_t CodeImage::line_flags(uint32_t image_address) const
     return pg ? pg->flags[(image_address & 0xFFFF) / code_line_size] : 0;
 }
 
+bool CodeImage::copy_line(uint32_t image_address, uint8_t bytes[code_line_size]) const
+{
+    const Page* pg = page(image_address >> 16);
+    const uint32_t line = (image_address & 0xFFFF) / code_line_size;
+    if (pg == nullptr || !(pg->flags[line] & LINE_VALID))
+        return false;
+    std::memcpy(bytes, pg->bytes + line * code_line_size, code_line_size);
+    return true;
+}
+
 bool CodeImage::read(uint8_t core, uint32_t address, uint8_t length, uint64_t* code)
 {
     const uint32_t t = image_address(core, address);

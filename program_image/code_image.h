@@ -77,6 +77,11 @@ public:
     // Flags of the line that holds an image address; 0 when its page does not exist (for tests).
     uint8_t line_flags(uint32_t image_address) const;
 
+    // Copies the 32 bytes of the line that holds an image address when the line holds target
+    // memory (LINE_VALID); false, with `bytes` untouched, otherwise. Marks nothing and reads
+    // nothing from the device.
+    bool copy_line(uint32_t image_address, uint8_t bytes[code_line_size]) const;
+
     // Number of pages held (for tests).
     uint32_t page_count() const;
 

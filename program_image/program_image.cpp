@@ -11,6 +11,8 @@
 
 namespace zept {
 
+static_assert(captured_line_size == code_line_size, "captured lines are lines of the code image");
+
 namespace {
 
 // The task-state pseudo symbols: an area of task-state addresses inside the ".OLDAcached" region.
@@ -113,6 +115,10 @@ void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool collect)
             list->release();
         list->reset_listing();
     }
+    if (collect)
+        captured_code_.start();
+    else
+        captured_code_.release();
 }
 
 int ProgramImage::load_elf_file(const char* path, bool add_file, const char** text)
@@ -256,6 +262,8 @@ void ProgramImage::get_code_symbol(uint8_t core, uint32_t address, uint8_t lengt
     if (image_has && !provider_has)
         out->flags |= SYMBOL_HAS_CODE;
     write_code(code, provider_code, image_has, image_bytes, provider_has, provider_bytes);
+    if (captured_code_.capturing() && length > 0 && (image_has || provider_has))
+        capture_code(core, address, length, image_has);
 }
 
 uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t* code, uint64_t* provider_code)
@@ -277,7 +285,43 @@ uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, 
     if (code_image_asked(provider_has))
         image_has = code_image_.read(core, address, length, &image_bytes);
     write_code(code, provider_code, image_has, image_bytes, provider_has, provider_bytes);
+    if (captured_code_.capturing() && length > 0 && (image_has || provider_has))
+        capture_code(core, address, length, image_has);
     return provider_has || image_has ? 2 : 0;
+}
+
+void ProgramImage::capture_code(uint8_t core, uint32_t address, uint8_t length, bool from_image)
+{
+    // The code image keeps core-local and cached addresses under another address, line by line
+    // alike: the lines of the read lie at the same offsets in both address spaces.
+    const uint32_t image_address = code_image_.image_address(core, address);
+    const uint32_t offset = image_address % code_line_size;
+    const uint32_t lines = (offset + length + code_line_size - 1) / code_line_size;
+    for (uint32_t i = 0; i < lines; ++i) {
+        const uint32_t image_line = image_address - offset + i * code_line_size;
+        if (captured_code_.holds(image_line))
+            continue;
+        uint8_t bytes[code_line_size] = {};
+        if (from_image) {
+            code_image_.copy_line(image_line, bytes);
+        } else {
+            // The line's bytes as the providers hold them, eight at a time, else two at a time
+            // (a section may end inside the line).
+            const uint32_t line = address - offset + i * code_line_size;
+            for (uint32_t at = 0; at < code_line_size; at += 8) {
+                uint64_t word = 0;
+                if (providers_read_code(line + at, 8, &word)) {
+                    std::memcpy(bytes + at, &word, 8);
+                    continue;
+                }
+                for (uint32_t half = at; half < at + 8; half += 2) {
+                    if (providers_read_code(line + half, 2, &word))
+                        std::memcpy(bytes + half, &word, 2);
+                }
+            }
+        }
+        captured_code_.store(image_line, bytes);
+    }
 }
 
 void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* out, uint32_t range_end)
@@ -300,6 +344,8 @@ void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* o
             continue;
         if ((hit.start >> 28) == (address >> 28) && memory_map_.find_index(hit.start) == row) {
             *out = hit;
+            // A text shows this symbol: a trace file written from here must carry it.
+            accessed_data_.record(address);
             return;
         }
         break;

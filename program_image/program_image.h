@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "accessed_address_list.h"
+#include "code_capture.h"
 #include "code_image.h"
 #include "memory_map.h"
 #include "symbol_info.h"
@@ -45,8 +46,9 @@ public:
 
     // Sets the code-source mode; ZCTRL_RCFD_BY_CALLBACK is resolved now, through the callbacks'
     // code_from_device, when the callbacks are active. With `collect` the collection of accessed
-    // addresses starts afresh (both lists' blocks are made when absent); without it both lists
-    // are freed and nothing is collected. Either way both listings start empty.
+    // addresses and code lines starts afresh (both lists' blocks are made when absent); without it
+    // both lists and the captured code lines are freed and nothing is collected. Either way both
+    // listings start empty.
     void set_code_source(zctrl_rcfd_et mode, bool collect);
 
     // Loads an ELF file as a further provider (add_file) or in place of every loaded one. Returns
@@ -99,12 +101,17 @@ public:
 
     // Listings for a trace-file writer. While collection is on, every code look-up that finds a
     // named provider symbol records the symbol's start (core-local addresses as their global
-    // address), and record_data_access the accessed data addresses. With `first` set a listing
-    // stops its list's collecting, sorts it without repeats and starts from its beginning; it can
-    // be listed again from the beginning with `first` set.
+    // address), every data look-up that finds a symbol of a provider's table and
+    // record_data_access record the data address, and every code read that delivers bytes
+    // captures the 32-byte lines it read from, whole, from the source that delivered them (the
+    // code image or a provider; bytes the source does not hold are 0), under their code-image
+    // address. With `first` set a listing stops its list's collecting (and the capture of code
+    // lines), sorts it without repeats and starts from its beginning; it can be listed again from
+    // the beginning with `first` set.
     //
-    // The next used line of the code image, for the trace file's code section: 32 with its
-    // address and bytes, 0 at the end.
+    // The next code line for the trace file's code section: once collection was started, the
+    // captured lines; otherwise the used lines of the code image that hold target memory. 32 with
+    // its address and bytes, 0 at the end.
     uint32_t next_code_line(uint32_t* address, uint8_t bytes[code_line_size], bool first);
     // The code symbol of the next recorded symbol start (looked up with core 0): true, or false at
     // the end.
@@ -134,6 +141,7 @@ public:
 
     const AccessedAddressList& accessed_code() const { return accessed_code_; }
     const AccessedAddressList& accessed_data() const { return accessed_data_; }
+    const CodeCapture& captured_code() const { return captured_code_; }
 
     // A count that changes with every change of the program image: its device, callbacks and
     // code-source mode, its providers and symbols, and what its code image holds. Answers worked
@@ -155,6 +163,8 @@ private:
     void providers_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code);
     void record_code_symbol(uint8_t core, const SymbolInfo& symbol);
     bool providers_read_code(uint32_t address, uint8_t length, uint64_t* code);
+    void capture_code(uint8_t core, uint32_t address, uint8_t length, bool from_image);
+    void stop_collecting();
     bool code_image_asked(bool provider_has_code) const;
     bool trace_file_in_use() const { return provider_count_ > 0 && providers_[0] == &trace_file_; }
 
@@ -171,6 +181,7 @@ private:
     zctrl_rcfd_et effective_mode_ = ZCTRL_RCFD_DEVICE;
     AccessedAddressList accessed_code_;
     AccessedAddressList accessed_data_;
+    CodeCapture captured_code_;
     char range_text_[range_text_size] = {};
     uint32_t revision_ = 0;  // changes of the image other than those of its code image
 };

@@ -209,6 +209,74 @@ TEST_F(AccessedSymbolsTest, DeviceChangeAndCollectOffEndTheCollection)
     EXPECT_TRUE(code_names().empty());
 }
 
+TEST_F(AccessedSymbolsTest, DataSymbolsThatLookUpsFindAreListed)
+{
+    image->set_code_source(ZCTRL_RCFD_DEVICE, true);
+    SymbolInfo out{};
+    image->get_data_symbol(0, 0x70000204, &out, 0);  // a text shows "table"
+    image->get_data_symbol(0, 0x70008000, &out, 0);  // a region only
+    image->record_data_access(0x70000100);
+    EXPECT_EQ(data_names(), (std::vector<std::string>{"d0", "table"}));
+}
+
+// Every code read while collecting captures the lines it read from, whole, from the source that
+// delivered the bytes, under the address at which the code image keeps them; the listing of code
+// lines then delivers exactly those lines.
+TEST_F(AccessedSymbolsTest, CodeReadsCaptureTheirLinesWhole)
+{
+    uint8_t a[32], b[32];
+    for (uint8_t i = 0; i < 32; ++i) {
+        a[i] = static_cast<uint8_t>(0x10 + i);
+        b[i] = static_cast<uint8_t>(0x80 + i);
+    }
+    image->store_code_line(0xA0000000, a);
+    image->store_code_line(0xA0000020, b);
+    image->store_code_line(0xA0000200, b);  // never read
+    image->set_code_source(ZCTRL_RCFD_DEVICE, true);
+    uint64_t code = 0, provider = 0;
+    SymbolInfo out{};
+    EXPECT_EQ(image->read_code(0, 0x8000001E, 4, &code, &provider), 2);  // across two lines, cached view
+    image->get_code_symbol(0, 0xA0000004, 2, &out, &code, &provider);   // a line held already
+    image->get_code_symbol(0, 0x80000204, 0, &out, nullptr, nullptr);   // no bytes read
+    EXPECT_EQ(image->read_code(0, 0x80000300, 4, &code, &provider), 0);  // nothing there
+    EXPECT_EQ(image->captured_code().line_count(), 2u);
+
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> lines;
+    uint32_t address = 0;
+    uint8_t bytes[32];
+    for (bool first = true; image->next_code_line(&address, bytes, first) != 0; first = false)
+        lines.emplace_back(address, std::vector<uint8_t>(bytes, bytes + 32));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first, 0xA0000000u);
+    EXPECT_EQ(lines[0].second, std::vector<uint8_t>(a, a + 32));
+    EXPECT_EQ(lines[1].first, 0xA0000020u);
+    EXPECT_EQ(lines[1].second, std::vector<uint8_t>(b, b + 32));
+    // The listing ended the capture: later reads add nothing.
+    image->read_code(0, 0x80000200, 4, &code, &provider);
+    EXPECT_EQ(image->captured_code().line_count(), 2u);
+    // Collection off: the lines go, and the code image's lines are listed again.
+    image->set_code_source(ZCTRL_RCFD_DEVICE, false);
+    EXPECT_FALSE(image->captured_code().started());
+    ASSERT_EQ(image->next_code_line(&address, bytes, true), 32u);
+    EXPECT_EQ(address, 0xA0000000u);
+}
+
+// Without collection the listing delivers the code image's used lines that hold target memory;
+// a line that was only asked for is left out.
+TEST_F(AccessedSymbolsTest, LinesWithoutMemoryAreNotListed)
+{
+    uint8_t a[32] = {7};
+    image->store_code_line(0xA0000100, a);
+    uint64_t code = 0, provider = 0;
+    EXPECT_EQ(image->read_code(0, 0xA0000040, 4, &code, &provider), 0);  // asked for, never held
+    EXPECT_EQ(image->code_image().line_flags(0xA0000040), LINE_USED);
+    uint32_t address = 0;
+    uint8_t bytes[32];
+    ASSERT_EQ(image->next_code_line(&address, bytes, true), 32u);
+    EXPECT_EQ(address, 0xA0000100u);
+    EXPECT_EQ(image->next_code_line(&address, bytes, false), 0u);
+}
+
 TEST_F(AccessedSymbolsTest, CodeLinesAreListedInAddressOrder)
 {
     // Lines of the cached segment 8 are kept, and listed, under their non-cached alias.
