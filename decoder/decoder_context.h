@@ -93,11 +93,13 @@ public:
     int read_zept_file(std::FILE* file, const char** text);
 
     // Writes the loaded trace back as a .zept file at `path` (decoder_context_writer.cpp): the
-    // current configuration, with `with_symbols` the symbols and code that the program image
-    // collected, and the trace data of the last file load, as raw bytes or with `hex_rows` as rows
-    // of hexadecimal bytes. 0; -1 with `*text` null when the file cannot be opened; -1 with a text
-    // when there is no loaded trace data (after a decoding of a caller's buffer) or when writing
-    // fails (the C library's text). `text` may be null.
+    // current configuration, with `with_symbols` the symbols and code that the decoded messages
+    // and their texts use (collect_written_program), and the trace data of the last file load, as
+    // raw bytes or with `hex_rows` as rows of hexadecimal bytes, so that the file loads to the same
+    // messages and texts. The program image's collection is off afterwards. 0; -1 with `*text`
+    // null when the file cannot be opened; -1 with a text when there is no loaded trace data
+    // (after a decoding of a caller's buffer) or when writing fails (the C library's text). `text`
+    // may be null.
     int write_zept_file(const char* path, bool with_symbols, bool hex_rows, const char** text);
 
     // Opens the .zept file at `path` and loads it with read_zept_file. -1 with `*text` null when it
@@ -144,6 +146,12 @@ public:
 private:
     // Sets the list up for the current configuration object with the program image as code source.
     void setup_list();
+    // Collects in the program image what a written trace file must carry: with collection started
+    // afresh, post-processing runs again over the kept raw messages and every text of every output
+    // message is rendered, so that every code line read, code symbol found and data symbol shown
+    // is recorded, whatever the source of the code and symbols. The messages stay as they were
+    // (post-processing gives the same for the same raw messages, program image and configuration).
+    void collect_written_program();
     // The start of a block decoding: check_decode_mode, then the list set up when the mode asks for
     // it (`setup`). False, with the refusal in `text`, when the mode is refused.
     bool start_decoding(uint32_t mode, uint32_t recbuf_mode, bool& setup, const char** text);

@@ -8,8 +8,10 @@
 
 #include "config_regs.h"
 #include "decoder_context.h"
+#include "message_text.h"
 #include "message_text_record.h"
 #include "trace_decoding/raw_message_text.h"
+#include "program_image.h"
 #include "zept_file_writer.h"
 
 namespace zept {
@@ -21,8 +23,33 @@ int DecoderContext::write_zept_file(const char* path, bool with_symbols, bool he
             *text = kNoTraceDataToWrite;
         return -1;
     }
-    return zept::write_zept_file(path, *g_config_regs, program_image_, last_data_, last_size_, last_qbrx_,
-                                 with_symbols, hex_rows, text);
+    const bool collect = with_symbols && last_data_ != nullptr;
+    if (collect)
+        collect_written_program();
+    const int result = zept::write_zept_file(path, *g_config_regs, program_image_, last_data_, last_size_,
+                                             last_qbrx_, with_symbols, hex_rows, text);
+    if (collect)
+        program_image_.set_code_source(program_image_.requested_mode(), false);
+    return result;
+}
+
+void DecoderContext::collect_written_program()
+{
+    program_image_.set_code_source(program_image_.requested_mode(), true);
+    redo_post_processing(nullptr);
+    // Texts look up symbols and read code that post-processing does not (the instruction address
+    // of a task state, the targets of call listings): every text of every message is rendered,
+    // whole listings included, with the options under which a text looks something up.
+    MessageTextRenderer renderer;
+    const MessageTextSources sources{&list_, g_config_regs, nullptr, nullptr, nullptr};
+    for (uint32_t i = 0; i < output_count_; ++i) {
+        zeptdl_msg_st msg{};
+        if (list_.get_msg(i, msg) < 0)
+            continue;
+        zeptdl_msg_str_st texts{};
+        renderer.render(sources, &msg, ZEPTDL_MSO_BSCMA, 0, &texts);
+        renderer.render(sources, &msg, ZEPTDL_MSO_BS, 0, &texts);
+    }
 }
 
 int DecoderContext::load_zept_file_by_name(const char* path, const char** text)

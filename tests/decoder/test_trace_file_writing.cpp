@@ -1,6 +1,6 @@
-// The decoder context's trace-file writer and message export, in the test program: a loaded trace
-// written back loads to the same message texts (symbols and code lines included) for each
-// generation and data form; the export's tab-separated rows; their failures.
+// The decoder context's trace-file writer and message export, in the test program: the export's
+// tab-separated rows, and the failures of both. (A written trace reloading to the same messages is
+// the round-trip table of test_trace_file_round_trip.cpp.)
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "decoder/decoder_context.h"
-#include "decoder/message_text.h"
 #include "decoder/zept_file_writer.h"
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "program_image/program_image.h"
 
 namespace zept_dl_test {
 namespace {
 
 using zept::g_decoder_context;
-using zept::g_program_image;
-using zept::test::SampleDataForm;
 using zept::test::ZeptSample;
 
 std::string read_file(const std::string& path)
@@ -62,34 +58,6 @@ int load(const std::string& path)
     const int r = g_decoder_context.load_zept_file_by_name(path.c_str(), &text);
     EXPECT_EQ(text, nullptr) << text;
     return r;
-}
-
-void tdr_columns(void*, uint32_t index, zept::RawHeaderColumns& out) { g_decoder_context.format_tdr_columns(index, out); }
-
-// Every text of every output message, with every option, as one text per message.
-std::vector<std::string> all_texts()
-{
-    static zept::MessageTextRenderer renderer;
-    std::vector<std::string> out;
-    zept::MessageTextSources src{&g_decoder_context.list(), zept::g_config_regs, nullptr, tdr_columns,
-                                 nullptr};
-    for (uint32_t i = 0; i < g_decoder_context.output_count(); ++i) {
-        zeptdl_msg_st m;
-        std::memset(&m, 0, sizeof m);
-        g_decoder_context.list().get_msg(i, m);
-        zeptdl_msg_str_st s;
-        std::memset(&s, 0, sizeof s);
-        const uint32_t lines = renderer.render(src, &m, ZEPTDL_MSO_BSCMAT, 0, &s);
-        const char* fields[] = {s.time_a,  s.time_r,        s.ticks,   s.opoint,       s.origin,  s.operation,
-                                s.addr,    s.data,          s.trace_state, s.symbol,   s.symbol_offset,
-                                s.comment, s.stream_state,  s.cft,     s.tdr_msg,      s.tdr_addr, s.tdr_len,
-                                s.tdr_msg_head};
-        std::string text = std::to_string(s.index) + "|" + std::to_string(lines);
-        for (const char* f : fields)
-            text += std::string("|") + (f != nullptr ? f : "<null>");
-        out.push_back(text);
-    }
-    return out;
 }
 
 // Program flow of CPU 0 over code under the symbol "loop", a call, and a data write to "counter".
@@ -260,94 +228,6 @@ TEST_F(ExportTest, ExportWritesTheRowsOfTheRange)
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_EQ(g_decoder_context.export_text_rows("/dev/full", 0, 0, true), -1);
     }
-}
-
-// A loaded trace, written back with the symbols and code it touched, loads to the same texts.
-struct RoundTripCase {
-    const char* name;
-    SampleSetup setup;
-    SampleDataForm form;
-    const char* script;
-};
-
-std::vector<RoundTripCase> round_trip_cases()
-{
-    const SampleSetup k2g = k2g_setup();
-    const SampleSetup mini = mini_setup();
-    const SampleSetup k3g = k3g_setup();
-    SampleSetup circular;
-    circular.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
-    circular.size_kb = 1;
-    // Data trace over more than one QBRX block.
-    static std::string long_script;
-    long_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n";
-    for (int i = 0; i < 200; ++i)
-        long_script += "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x" + std::to_string(10 + i % 80) + " size=1\n";
-    long_script += "eot\n";
-    const char* k3g_script = "time 9\nPTU_TCW.IPA b=0x80000100\nPTU_TCY.IPI b=0x2\n"
-                             "DTU_SPB.DTWD d=0x12345678 size=4\neot\n";
-    return {
-        {"generation 1 TDR", SampleSetup{}, SampleDataForm::tdr, kFlowScript},
-        {"generation 1 QBRX", SampleSetup{}, SampleDataForm::qbrx, kFlowScript},
-        {"generation 1 QBRX of several blocks", SampleSetup{}, SampleDataForm::qbrx, long_script.c_str()},
-        {"generation 1 TDR of several KB", SampleSetup{}, SampleDataForm::tdr, long_script.c_str()},
-        {"generation 2 TDR", k2g, SampleDataForm::tdr, kFlowScript},
-        {"generation 2 QBRX", k2g, SampleDataForm::qbrx, kFlowScript},
-        {"mini module TDR", mini, SampleDataForm::tdr, "DTU0_TCX.DTWD d=0xAABBCCDD size=4\neot\n"},
-        {"generation 3 QBRX", k3g, SampleDataForm::qbrx, k3g_script},
-        {"generation 3 TDR, read as QBRX", k3g, SampleDataForm::tdr, k3g_script},
-    };
-}
-
-TEST(RoundTrip, WrittenBackFilesLoadToTheSameTexts)
-{
-    for (const RoundTripCase& c : round_trip_cases()) {
-        SCOPED_TRACE(c.name);
-        ZeptSample s = flow_sample(c.script);
-        s.form = c.form;
-        const std::string path = scratch_file("original.zept");
-        make_sample(path, c.setup, s);
-        ASSERT_EQ(load(path), 0);
-        const std::vector<std::string> original = all_texts();
-        ASSERT_GE(original.size(), 2u);
-
-        // Collection switched on, post-processing run again: the same texts.
-        g_program_image.set_code_source(g_program_image.requested_mode(), true);
-        g_decoder_context.redo_post_processing(nullptr);
-        EXPECT_EQ(all_texts(), original);
-
-        for (bool hex : {false, true}) {
-            SCOPED_TRACE(hex ? "hex rows" : "raw bytes");
-            const std::string copy = scratch_file(hex ? "copy_hex.zept" : "copy.zept");
-            const char* text = "unchanged";
-            ASSERT_EQ(g_decoder_context.write_zept_file(copy.c_str(), true, hex, &text), 0);
-            EXPECT_EQ(text, nullptr);
-            const std::string written = read_file(copy);
-            EXPECT_EQ(written.find("unused"), std::string::npos);  // symbols the trace did not touch stay out
-            EXPECT_EQ(written.find("unread"), std::string::npos);
-            ASSERT_EQ(load(copy), 0);
-            EXPECT_EQ(all_texts(), original);
-            ASSERT_EQ(load(path), 0);
-            g_program_image.set_code_source(g_program_image.requested_mode(), true);
-            g_decoder_context.redo_post_processing(nullptr);
-        }
-    }
-}
-
-TEST(RoundTrip, WithoutCollectionNoSymbolsAreWritten)
-{
-    const std::string path = scratch_file("plain.zept");
-    make_sample(path, SampleSetup{}, flow_sample(kFlowScript));
-    ASSERT_EQ(load(path), 0);
-    const std::string copy = scratch_file("plain_copy.zept");
-    ASSERT_EQ(g_decoder_context.write_zept_file(copy.c_str(), true, false, nullptr), 0);
-    const std::string written = read_file(copy);
-    EXPECT_EQ(written.find("CS@"), std::string::npos);
-    EXPECT_EQ(written.find("DS@"), std::string::npos);
-    // The code lines of the code image are written all the same.
-    EXPECT_NE(written.find("C@A0000100 "), std::string::npos);
-    ASSERT_EQ(load(copy), 0);
-    EXPECT_EQ(all_texts()[0].find("loop"), std::string::npos);
 }
 
 TEST(RoundTrip, NothingToWriteAfterACallersBufferAndFailuresReported)
