@@ -137,9 +137,12 @@ struct RoundTripCase {
     SampleSetup setup;
     SampleDataForm form;
     std::string script;            // the encoder script, or empty for `stream`
-    std::vector<uint8_t> stream;   // the trace stream as it stands
+    std::vector<uint8_t> stream = {};  // the trace stream as it stands
     CodeFrom code = CodeFrom::file;
     float clock_hz = 100000000.0f;
+    // Lines of the sample file replaced as another tool may write them: the line that begins
+    // with the first text (or a new line behind the first line) becomes the second text.
+    std::vector<std::pair<std::string, std::string>> file_lines = {};
     std::vector<SampleSymbol> code_symbols = kCodeSymbols;
     std::vector<SampleSymbol> data_symbols = kDataSymbols;
     bool call_flow = false;  // CPU 0's block traces the call flow (generations 1 and 2)
@@ -229,6 +232,17 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path)
     }
     std::string error;
     EXPECT_TRUE(zept::test::write_zept_sample_file(path, regs, s, &error)) << error;
+    if (!c.file_lines.empty()) {
+        std::string text = read_file(path);
+        for (const auto& [key, line] : c.file_lines) {
+            const size_t at = text.find("\n" + key);
+            if (at != std::string::npos)
+                text.replace(at + 1, text.find('\n', at + 1) - at - 1, line);
+            else
+                text.insert(text.find('\n') + 1, line + "\n");
+        }
+        write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    }
     Snapshot loaded = load(path);
     if (c.code == CodeFrom::elf) {
         const char* text = nullptr;
@@ -251,6 +265,11 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path)
 const std::vector<uint8_t> kCutWrite = {0x17, 0x00, 0x00, 0x01, 0x00, 0x00, 0xF0, 0x14, 0x04,
                                         0x05, 0xF0, 0x58, 0x85, 0x88, 0x67, 0x45, 0x23, 0x01};
 
+std::pair<std::string, std::string> clock(const std::string& mhz)
+{
+    return {"ZeptFrequencyMHz=", "ZeptFrequencyMHz=" + mhz};
+}
+
 std::vector<RoundTripCase> round_trip_cases()
 {
     const SampleSetup k1g;
@@ -269,6 +288,9 @@ std::vector<RoundTripCase> round_trip_cases()
     const std::string k2g_flow = "time 5\nPTU_TCZ.IPA b=0x80000100\nPTU_TCZ.IPI b=10\n"
                                  "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
     const std::string k3g_flow = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\neot\n";
+    // Times of a minute and more, where a clock that is read back a little off shows.
+    const std::string late_flow = std::string("TSU_MCX.TSR b=0x7FFFFFFF\n") + kFlowScript;
+    const std::string late_k3g_flow = "time 100000000\n" + k3g_flow;
     const std::string mini_script = "DTU0_TCX.DTWD d=0xAABBCCDD size=4\neot\n";
     // The flow cut inside its last message: the end-of-trace and three bytes of the data write go.
     std::vector<uint8_t> cut_flow = encode(k1g, kFlowScript);
@@ -299,10 +321,14 @@ std::vector<RoundTripCase> round_trip_cases()
         {"code from the device, generation 1", k1g, tdr, kFlowScript, {}, CodeFrom::device},
         {"code from the device, generation 2 TDR", k2g, tdr, k2g_flow, {}, CodeFrom::device},
         {"code from the device, generation 3", k3g, qbrx, k3g_flow, {}, CodeFrom::device},
-        {"clock of 33.33 MHz", k1g, tdr, kFlowScript, {}, CodeFrom::file, 33.33e6f},
-        {"clock of 100 kHz", k1g, tdr, kFlowScript, {}, CodeFrom::file, 100000.0f},
-        {"clock of 100001 Hz", k1g, tdr, kFlowScript, {}, CodeFrom::file, 100001.0f},
-        {"no clock", k1g, tdr, kFlowScript, {}, CodeFrom::file, 0.0f},
+        {"clock of 33.33 MHz", k1g, tdr, late_flow, {}, CodeFrom::file, 0.0f, {clock("33.33")}},
+        {"clock of 100 kHz", k1g, tdr, late_flow, {}, CodeFrom::file, 0.0f, {clock("0.1")}},
+        {"clock of 100001 Hz", k1g, tdr, late_flow, {}, CodeFrom::file, 0.0f, {clock("0.100001")}},
+        {"clock of 133.3333 MHz", k3g, qbrx, late_k3g_flow, {}, CodeFrom::file, 0.0f, {clock("133.3333")}},
+        {"no clock", k1g, tdr, late_flow, {}, CodeFrom::file, 0.0f},
+        // Bus block 1 left at field 0 (SRI.CPU0): its data messages keep their observation point.
+        {"generation 1, SRI2 field 0", k1g, tdr, "time 5\nDTU0_SRI2.DTW a=0x3 b=0x70000010 d=0x12345678 size=4\neot\n",
+         {}, CodeFrom::file, 100000000.0f, {{"F90E8014 ", "F90E8014 00210001 ZEPT_MUX"}}},
         {"a write cut inside its payload", k1g, tdr, "", kCutWrite},
         {"a flow cut inside its last message", k1g, tdr, "", cut_flow},
     };
