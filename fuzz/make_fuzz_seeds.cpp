@@ -253,8 +253,13 @@ void dump_seeds()
         sof += "FF\n";
     }
     sof += "#EOF\n";
+    // Rows as a trace-file writer writes data of any length: a short last row with its trailer.
+    std::string short_rows = hex_rows;
+    for (int i = 17; i >= 0; --i)
+        short_rows += hex2(raw[static_cast<std::size_t>(i)]) + " ";
+    short_rows += "  0100\n";
     const std::pair<std::string, uint8_t> forms[] = {
-        {hex_rows, 1}, {monitor, 2}, {addr_words, 3}, {window4, 4}, {window8, 5}, {sof, 6},
+        {hex_rows, 1}, {monitor, 2}, {addr_words, 3}, {window4, 4}, {window8, 5}, {sof, 6}, {short_rows, 1},
     };
     for (const auto& [text, reader] : forms) {
         write_seed("dump_import", {0x00, 0x04, 0}, text_bytes(text));
