@@ -33,6 +33,7 @@ void MessageList::reset_carried_state()
     time_before_first_ = -1;
     last_output_time_ = -1;
     watch7_hidden_ = mini_;
+    first_time_stamps_ = FirstTimeStamps{};
 }
 
 void MessageList::grow_raw_keeping(uint32_t count)

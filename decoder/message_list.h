@@ -341,6 +341,7 @@ private:
     int32_t channel_first_[2] = {-1, -1};
     int32_t channel_first_time_stamp_[2] = {-1, -1};
     int64_t channel_tick_[2] = {};
+    uint8_t timing_on_ = 1;  // the time pass's timing switch (task-qualified time), kept between runs
     int32_t last_ptu_index_[opoint_slot_count] = {};
     // The status pass's table: per observation point the raw index of its last status message, -1
     // none. Kept at the end of a run for the next buffer.
@@ -362,6 +363,14 @@ private:
     int64_t last_output_time_ = -1;   // tick time of the last output message since the last reset
     uint8_t watch7_hidden_ = 0;   // the stream's first records held a watch-7 message of the time
                                   // unit that was hidden (set from the start for a mini module)
+    // The time stamps among the stream's first 20 records, as far as examined.
+    struct FirstTimeStamps {
+        uint8_t seen = 0;     // the first one with a nonzero value was met
+        uint8_t channel = 0;  // its channel
+        uint32_t value = 0;   // its value
+        uint8_t done = 0;     // the second one was met: the examination has ended
+    };
+    FirstTimeStamps first_time_stamps_;
     StreamPosition stream_;
     std::unique_ptr<CallStack[]> call_stacks_;
     uint32_t time_mode_ = 0;

@@ -206,10 +206,11 @@ void MessageList::hide_gap_repeats(uint32_t a)
 
 void MessageList::hide_duplicate_time_stamps()
 {
-    const uint32_t end = std::min<uint32_t>(20, raw_count_);
-    bool have_first = false;
-    uint8_t first_channel = 0;
-    uint32_t first_value = 0;
+    // The stream's first 20 records, whichever buffers bring them.
+    FirstTimeStamps& first = first_time_stamps_;
+    if (first.done || stream_base_ >= 20)
+        return;
+    const uint32_t end = std::min<uint32_t>(20 - static_cast<uint32_t>(stream_base_), raw_count_);
     for (uint32_t t = 0; t < end; ++t) {
         const RawMessage& m = raw_[t];
         if (m.msg_kind != 18)
@@ -218,14 +219,15 @@ void MessageList::hide_duplicate_time_stamps()
             hide_record(t);
             continue;
         }
-        if (!have_first) {
-            have_first = true;
-            first_channel = m.channel;
-            first_value = m.value_b;
+        if (!first.seen) {
+            first.seen = 1;
+            first.channel = m.channel;
+            first.value = m.value_b;
             continue;
         }
-        if (m.channel != first_channel && m.value_b == first_value)
+        if (m.channel != first.channel && m.value_b == first.value)
             hide_record(t);
+        first.done = 1;
         return;
     }
 }

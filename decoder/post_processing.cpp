@@ -87,6 +87,7 @@ void MessageList::reset_running_state()
     } else {
         task_qualified_time_ = time_mode_ == ZCTRL_TIME_TASK_QUAL ? 1 : 0;
     }
+    timing_on_ = task_qualified_time_ ? 0 : 1;
     has_gaps_ = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ? 1 : 0;
     ended_with_end_of_trace_ = 1;
     reset_carried_state();
@@ -152,7 +153,8 @@ void MessageList::count_pass()
 
 void MessageList::time_pass()
 {
-    bool timing = !task_qualified_time_;
+    // In the task-qualified time mode the switch goes on from the previous buffer.
+    bool timing = timing_on_ != 0;
     times_complete_ = 1;
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
@@ -197,6 +199,7 @@ void MessageList::time_pass()
         if (f.time_r < 0)
             times_complete_ = 0;
     }
+    timing_on_ = timing ? 1 : 0;
 }
 
 void MessageList::order_by_time()

@@ -150,8 +150,9 @@ std::vector<uint8_t> qbrx_stream(const std::string& unit)
     constexpr uint32_t cpu_block = cpu_frames * 32;  // bytes of CPU 0's stream per block
     constexpr uint32_t blocks = 8;
     StreamWriter cpu(kQv3Bx, 0, unit);
-    // No watch-7 message among the stream's first records: the one that starts block 3 is shown.
-    cpu.add("DCU_@.DST b=0x10\nPTU_@.IPI b=6\n" + filler(0x10) + "DCU_@.DST b=0x12\n");
+    // A time stamp first, no watch-7 message among the stream's first records: the one that
+    // starts block 3 is shown.
+    cpu.add("TSU_MCX.TSR b=0x100\nDCU_@.DST b=0x10\nPTU_@.IPI b=6\n" + filler(0x10) + "DCU_@.DST b=0x12\n");
     cpu.idle_to(cpu_block);
     cpu.add("DCU_@.DST b=0x12\nPTU_@.IPI b=6\n" + filler(0x12));
     cpu.idle_to(2 * cpu_block);
@@ -159,8 +160,9 @@ std::vector<uint8_t> qbrx_stream(const std::string& unit)
            loop_increments(2));
     cpu.idle_to(3 * cpu_block);
     cpu.add("WTU_MCX.WPS b=7\n" + loop_increments(2) + "DCU_@.DST b=0x10\n" + loop_increments(2));
+    // A time stamp of value 0 beyond the stream's first 20 records is shown.
     cpu.idle_to(4 * cpu_block);
-    cpu.add(loop_increments(3) + filler(0x10) + "skip\n");
+    cpu.add("TSU_MCX.TSR b=0\n" + loop_increments(3) + filler(0x10) + "skip\n");
     cpu.idle_to(5 * cpu_block);
     cpu.add(loop_increments(2) + "eot\n");
     // After its end of trace the stream's frames are not decoded.
@@ -354,7 +356,23 @@ struct TailCase {
     const char* first;   // script of the first KB
     const char* second;  // script of the second KB
     size_t shown;        // messages of the second KB
+    uint32_t recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
+    uint32_t time_mode = ZCTRL_TIME_TICKS;
 };
+
+// The configuration record of a set-up with another time mode.
+zeptl_zeptc_st record_with_time_mode(const SampleSetup& setup, uint32_t time_mode)
+{
+    zept::CZeptConfigRegs& regs = make_config(setup);
+    regs.set_mcx_time(static_cast<zctrl_time_et>(time_mode));
+    const zeptl_zeptc_st* record = nullptr;
+    regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
+    zeptl_zeptc_st copy;
+    std::memset(&copy, 0, sizeof copy);
+    if (record != nullptr)
+        copy = *record;
+    return copy;
+}
 
 TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff)
 {
@@ -374,11 +392,17 @@ TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff)
         {"interrupt service begun in the first buffer",
          "PTU_TCX.IPA b=0x80002000\nPTU_TCX.IPI b=6\nDCU_TCX.DST b=0x18\n",
          "PTU_TCX.IPI b=6\nPTU_TCX.IPI b=6\nDCU_TCX.DST b=0x10\nPTU_TCX.IPI b=6\n", 4},
+        // Task-qualified time: the messages from a watch-6 message through the next watch-7 one
+        // have times.
+        {"task-qualified time switched on in the first buffer",
+         "time 5\nWTU_MCX.WPS b=3\nWTU_MCX.WPS b=6\ntime 5\nWTU_MCX.WPS b=3\n",
+         "time 5\nWTU_MCX.WPS b=3\ntime 5\nWTU_MCX.WPS b=7\ntime 5\nWTU_MCX.WPS b=3\n", 3,
+         ZCTRL_RECBUF_FIFO_IFSD, ZCTRL_TIME_TASK_QUAL},
     };
-    SampleSetup setup = with_mode(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFTG);
-    const zeptl_zeptc_st record = config_record(setup);
     for (const TailCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const SampleSetup setup = with_mode(SampleSetup{}, c.recbuf_mode);
+        const zeptl_zeptc_st record = record_with_time_mode(setup, c.time_mode);
         ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
         g_device_type = setup.device_type;
         lib().set_device_callback(ZCTRL_RCFD_DEVICE, &kLoopCode);
@@ -395,6 +419,38 @@ TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff)
         for (size_t i = 1; i <= c.shown; ++i)
             EXPECT_EQ(joined[joined.size() - i].text, whole[whole.size() - i].text) << i << " from the end";
     }
+}
+
+// Generation 3 shows one of the two streams' first time stamps when they carry the same value,
+// and none with value 0, among the stream's first 20 records, also when those span two buffers.
+TEST(ContinuousDecoding, FirstTimeStampsOfTheStreamSpanBuffers)
+{
+    SampleSetup setup = with_mode(k3g_setup(), ZCTRL_RECBUF_FIFO_IFTG);
+    setup.device_type = kQv3Bx;
+    const zeptl_zeptc_st record = config_record(setup);
+    ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+    StreamWriter first(kQv3Bx, 0), second(kQv3Bx, 0);
+    first.add("TSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=3\n");
+    second.add("WTU_MCX.WPS b=2\nTSU_MCX.TSR b=0\nTSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=3\n");
+    const std::vector<uint8_t> a = first.bytes(32), b = second.bytes(64);
+    QbrxBuilder qb;
+    qb.add_frame(0, zept::qbrx_state_start, a.data(), 32);
+    qb.close_block();
+    qb.add_frame(1, zept::qbrx_state_start, b.data(), 32);
+    qb.add_frame(1, zept::qbrx_state_data, b.data() + 32, 32);
+    const std::vector<uint8_t> bytes = qb.blocks();
+    ASSERT_EQ(bytes.size(), 2048u);
+
+    const std::vector<Message> whole = decode_pieces(bytes, ZCTRL_TDF_QBRX, {});
+    size_t stamps = 0;
+    for (const Message& m : whole)
+        stamps += m.record.msg_type == ZCTRL_MT_TIME;
+    EXPECT_EQ(whole.size(), 4u);
+    EXPECT_EQ(stamps, 1u);
+    const std::vector<Message> joined = decode_pieces(bytes, ZCTRL_TDF_QBRX, {1});
+    ASSERT_EQ(joined.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(joined[i].text, whole[i].text) << i;
 }
 
 }  // namespace
