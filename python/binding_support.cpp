@@ -18,18 +18,82 @@ void* cpp_of(const AttributeHooks& hooks, PyObject* self)
     return Shiboken::Conversions::cppPointer(hooks.type, reinterpret_cast<SbkObject*>(self));
 }
 
+// `value` as the setter will convert it: an integer-like object that is neither an int, an enum
+// item nor an object of the module is taken by its integer value here, so that its __index__ runs
+// before the generated setter holds the native record. A new reference, or null with an error set.
+PyObject* without_script_code(PyObject* value)
+{
+    if (PyLong_Check(value) || !PyIndex_Check(value) || Shiboken::Enum::check(value) ||
+        Shiboken::Object::checkType(value)) {
+        Py_INCREF(value);
+        return value;
+    }
+    return PyNumber_Index(value);
+}
+
+// The items assigned to a list attribute, taken once: a tuple made from the object by iterating
+// it (its __len__ is at most a size hint), each item of a list of numbers taken by its integer
+// value. A deleted object among the items is refused with the runtime's deleted-object error. A new
+// reference, or null with an error set.
+PyObject* list_snapshot(const AttributeHooks& hooks, PyObject* value)
+{
+    PyObject* items = PySequence_Tuple(value);
+    if (items == nullptr) {
+        if (PyErr_ExceptionMatches(PyExc_TypeError)) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_TypeError, "wrong type attributed to '%s', 'QList' or convertible type expected",
+                         hooks.name);
+        }
+        return nullptr;
+    }
+    Shiboken::AutoDecRef given(items);
+    const Py_ssize_t count = PyTuple_GET_SIZE(items);
+    PyObject* snapshot = PyTuple_New(count);
+    if (snapshot == nullptr)
+        return nullptr;
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        PyObject* item = PyTuple_GET_ITEM(items, i);
+        PyObject* taken = nullptr;
+        if (Shiboken::Object::isValid(item)) {
+            if (hooks.numeric_items) {
+                taken = without_script_code(item);
+            } else {
+                Py_INCREF(item);
+                taken = item;
+            }
+        }
+        if (taken == nullptr) {
+            Py_DECREF(snapshot);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(snapshot, i, taken);
+    }
+    return snapshot;
+}
+
 int guarded_set(PyObject* self, PyObject* value, void* closure)
 {
     const auto& hooks = *static_cast<const AttributeHooks*>(closure);
-    if (value != nullptr && hooks.check != nullptr && hooks.check(value) < 0)
-        return -1;
-    int old_size = 0;
-    if (value != nullptr && hooks.list_size != nullptr) {
-        if (!Shiboken::Object::isValid(self))
-            return -1;
-        old_size = hooks.list_size(cpp_of(hooks, self));
+    if (value == nullptr) {
+        // The generated setter refuses the deletion.
+        const int result = hooks.set(self, nullptr, nullptr);
+        return result != 0 || PyErr_Occurred() != nullptr ? -1 : 0;
     }
-    const int result = hooks.set(self, value, nullptr);
+    // A deleted object of the module has no record to copy from.
+    if (!Shiboken::Object::isValid(value))
+        return -1;
+    PyObject* taken = hooks.list_size != nullptr ? list_snapshot(hooks, value) : without_script_code(value);
+    if (taken == nullptr)
+        return -1;
+    Shiboken::AutoDecRef given(taken);
+    if (hooks.check != nullptr && hooks.check(taken) < 0)
+        return -1;
+    // The script code run above (iteration, __index__) may have deleted the object, or the parent
+    // whose record a view refers to.
+    if (!Shiboken::Object::isValid(self))
+        return -1;
+    const int old_size = hooks.list_size != nullptr ? hooks.list_size(cpp_of(hooks, self)) : 0;
+    const int result = hooks.set(self, taken, nullptr);
     if (result != 0 || PyErr_Occurred() != nullptr)
         return -1;
     if (hooks.after_set != nullptr)
@@ -84,6 +148,7 @@ void guard_attributes(PyTypeObject* type)
         // Lives as long as the type, which lives to the end of the process.
         auto* hooks = new AttributeHooks;
         hooks->type = type;
+        hooks->name = def->name;
         hooks->get = def->get;
         hooks->set = def->set;
         def->get = guarded_get;
@@ -114,11 +179,10 @@ int check_c_int(PyObject* value)
 
 int check_u32_items(PyObject* value)
 {
-    if (!PyList_Check(value) && !PyTuple_Check(value))
+    if (!PyTuple_Check(value))
         return 0;
-    Shiboken::AutoDecRef items(PySequence_Fast(value, ""));
-    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.object()); ++i) {
-        PyObject* item = PySequence_Fast_GET_ITEM(items.object(), i);
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(value); ++i) {
+        PyObject* item = PyTuple_GET_ITEM(value, i);
         if (!PyLong_Check(item))
             continue;
         uint32_t ignored = 0;

@@ -73,21 +73,33 @@ void int_to_native(PyObject* object, T& out, const char* type_word)
 // Hooks around one attribute's generated getter and setter (see guard_attributes).
 struct AttributeHooks {
     PyTypeObject* type = nullptr;
+    const char* name = nullptr;
     getter get = nullptr;
     setter set = nullptr;
-    // Runs before the setter; returns -1 with a Python error set to refuse the value.
+    // Runs before the setter (on the snapshot of a list attribute's items); returns -1 with a
+    // Python error set to refuse the value.
     int (*check)(PyObject* value) = nullptr;
     // For list attributes: the list's length before an assignment, and the step after it (the
     // generated conversion appends the new items to the old ones).
     int (*list_size)(void* cpp) = nullptr;
     void (*after_set)(void* cpp, int old_size) = nullptr;
+    // A list of numbers: each item is taken by its integer value when the snapshot is made.
+    bool numeric_items = false;
     // Makes the items of a list that was read children of the object.
     bool items_are_children = false;
 };
 
-// Wraps every attribute setter of `type`: a conversion that leaves a Python error pending makes
-// the assignment fail with that error (the field keeps its value), instead of reporting success
-// with an error set. Call once per type, before the functions below.
+// Wraps every attribute setter of `type`, so that no script code runs once the generated setter
+// holds the object's native record, and a refused value leaves the field as it was:
+// - a deleted object of the module is refused with the runtime's deleted-object RuntimeError;
+// - an integer-like object is taken by its integer value first (its __index__ runs here);
+// - a list attribute takes one snapshot of the given items (a tuple made from the object, whatever
+//   its __len__ says; any iterable), and exactly the items of that snapshot are checked and
+//   converted;
+// - the object itself is checked alive after all that;
+// - a conversion that leaves a Python error pending makes the assignment fail with that error,
+//   instead of reporting success with an error set.
+// Call once per type, before the functions below.
 void guard_attributes(PyTypeObject* type);
 
 // The hooks of attribute `name` of a guarded type.
@@ -95,7 +107,7 @@ AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name);
 
 // Refuses, with OverflowError, an int outside the range of a C int.
 int check_c_int(PyObject* value);
-// Refuses, with OverflowError, a sequence that holds an int outside the range of uint32_t.
+// Refuses, with OverflowError, a tuple that holds an int outside the range of uint32_t.
 int check_u32_items(PyObject* value);
 
 // A list of numbers: an assignment replaces the list by the given items.
@@ -104,6 +116,7 @@ void replace_value_list(PyTypeObject* type, const char* name)
 {
     AttributeHooks& hooks = attribute_hooks(type, name);
     hooks.check = check_u32_items;
+    hooks.numeric_items = true;
     hooks.list_size = [](void* cpp) { return static_cast<int>((static_cast<Owner*>(cpp)->*List).size()); };
     hooks.after_set = [](void* cpp, int old_size) {
         QList<uint32_t>& list = static_cast<Owner*>(cpp)->*List;

@@ -1,0 +1,17 @@
+"""Running a piece of script in a new interpreter, so that a crash fails one test case and not the
+whole run (in the sanitizer build the child inherits the preloaded runtime and reports there)."""
+import os
+import subprocess
+import sys
+import textwrap
+
+PRELUDE = "import shiboken2\nimport __zept_lib as zept\n"
+
+
+def run_isolated(code, timeout=120):
+    """Runs PRELUDE and `code` in a new interpreter with this process's environment and returns what
+    it printed; a crash, a sanitizer report or an uncaught exception fails the calling test."""
+    result = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(code)],
+                            capture_output=True, text=True, env=os.environ, timeout=timeout)
+    assert result.returncode == 0, f"exit status {result.returncode}\n{result.stdout}\n{result.stderr}"
+    return result.stdout
