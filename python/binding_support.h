@@ -13,6 +13,7 @@
 
 #include <QList>
 
+#include "call_scope.h"
 #include "lib_callback.h"
 #include "owned_records.h"
 
