@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "control_types.h"
 #include "decoder_records.h"
@@ -19,6 +20,8 @@ namespace zept_py {
 
 struct ConfiguratorLibTable;
 
+// Each method runs under the lock of its library load; records are packed and filled next to the
+// library call, with the interpreter lock held.
 class Configurator {
 public:
     // Binds the library at `dllPath`, exactly as given ("" binds nothing); a null text binds
@@ -80,6 +83,7 @@ public:
 
 private:
     std::unique_ptr<ConfiguratorLibTable> table_;
+    std::shared_ptr<std::recursive_mutex> lock_;
 };
 
 }  // namespace zept_py

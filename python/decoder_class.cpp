@@ -3,8 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#include "call_scope.h"
 #include "class_support.h"
 #include "decoder_lib_table.h"
+#include "library_lock.h"
 #include "message_conversion.h"
 #include "raw_address_checks.h"
 #include "zeptc_conversion.h"
@@ -56,7 +58,8 @@ uint32_t query_symbol(const Lookup& lookup, uint8_t opoint_ptu, uint32_t addr, c
 }  // namespace
 
 Decoder::Decoder(const QString& dllPath)
-    : table_(std::make_unique<DecoderLibTable>(library_path(dllPath, "libzept_decoder.so")))
+    : table_(std::make_unique<DecoderLibTable>(library_path(dllPath, "libzept_decoder.so"))),
+      lock_(library_lock(library_load(table_->members())))
 {
 }
 
@@ -73,27 +76,32 @@ bool Decoder::lib_loaded()
 
 QString Decoder::zeptdl_get_error()
 {
+    LibraryHold hold(*lock_);
     return error_text(table_->zeptdl_get_error());
 }
 
 zeptl_return_et Decoder::zeptdl_lib_init(uint8_t version_major)
 {
+    LibraryHold hold(*lock_);
     return table_->zeptdl_lib_init(version_major);
 }
 
 zeptl_version* Decoder::zeptdl_lib_version()
 {
+    LibraryHold hold(*lock_);
     return new_version(table_->zeptdl_lib_version());
 }
 
 int32_t Decoder::zeptdl_get_num_msg()
 {
+    LibraryHold hold(*lock_);
     return table_->zeptdl_get_num_msg();
 }
 
 zeptl_return_et Decoder::zeptdl_get_instr(uint8_t opoint_ptu, uint32_t addr, zept_void_address instr,
                                           zept_void_address instr_size, zept_void_address instr_str)
 {
+    LibraryHold hold(*lock_);
     const char* text = nullptr;
     zeptl_return_et code;
     {
@@ -109,6 +117,7 @@ zeptl_return_et Decoder::zeptdl_get_instr(uint8_t opoint_ptu, uint32_t addr, zep
 zeptdl_flow_instr_type_et Decoder::zeptdl_get_instr_type(uint32_t instr, zept_void_address offset,
                                                          zept_void_address absolute)
 {
+    LibraryHold hold(*lock_);
     OutWord<int> branch(offset);
     OutWord<uint32_t> is_absolute(absolute);
     return table_->zeptdl_get_instr_type(instr, &branch.value, &is_absolute.value);
@@ -117,91 +126,126 @@ zeptdl_flow_instr_type_et Decoder::zeptdl_get_instr_type(uint32_t instr, zept_vo
 uint32_t Decoder::zeptdl_get_code_symbol(uint8_t opoint_ptu, uint32_t addr, zept_void_address symbol,
                                          zept_void_address start_addr, zept_void_address size)
 {
+    LibraryHold hold(*lock_);
     return query_symbol(table_->zeptdl_get_code_symbol, opoint_ptu, addr, symbol, start_addr, size);
 }
 
 uint32_t Decoder::zeptdl_get_data_symbol(uint8_t opoint_ptu, uint32_t addr, zept_void_address symbol,
                                          zept_void_address start_addr, zept_void_address size)
 {
+    LibraryHold hold(*lock_);
     return query_symbol(table_->zeptdl_get_data_symbol, opoint_ptu, addr, symbol, start_addr, size);
 }
 
 int32_t Decoder::zeptdl_get_msg(int32_t mi, zeptdl_msg* msg)
 {
+    LibraryHold hold(*lock_);
     ::zeptdl_msg_st record{};
     const int index = table_->zeptdl_get_msg(mi, &record);
-    fill_msg(record, *msg);
+    if (PythonSide python{})
+        fill_msg(record, *msg);
     return index;
 }
 
 uint32_t Decoder::zeptdl_get_msg_str(zeptdl_msg* msg, zeptdl_msg_str_option_et mso, uint32_t line,
                                      zeptdl_msg_str* msg_str)
 {
-    const ::zeptdl_msg_st reference = pack_msg(*msg);
+    LibraryHold hold(*lock_);
+    ::zeptdl_msg_st reference;
+    if (PythonSide python{})
+        reference = pack_msg(*msg);
+    else
+        return 0;
     ::zeptdl_msg_str_st record{};
     const uint32_t lines = table_->zeptdl_get_msg_str(&reference, mso, line, &record);
-    fill_msg_str(record, *msg_str);
+    // The texts point into the library's buffers, which its next call rewrites: copied under the
+    // library lock.
+    if (PythonSide python{})
+        fill_msg_str(record, *msg_str);
     return lines;
 }
 
 int32_t Decoder::zeptdl_get_next_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg)
 {
-    const ::zeptdl_msg_st reference = pack_msg(*msg_ref);
+    LibraryHold hold(*lock_);
+    ::zeptdl_msg_st reference;
+    if (PythonSide python{})
+        reference = pack_msg(*msg_ref);
+    else
+        return -1;
     ::zeptdl_msg_st record{};
     const int index = table_->zeptdl_get_next_msg(&reference, &record);
-    fill_msg(record, *msg);
+    if (PythonSide python{})
+        fill_msg(record, *msg);
     return index;
 }
 
 int32_t Decoder::zeptdl_get_previous_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg)
 {
-    const ::zeptdl_msg_st reference = pack_msg(*msg_ref);
+    LibraryHold hold(*lock_);
+    ::zeptdl_msg_st reference;
+    if (PythonSide python{})
+        reference = pack_msg(*msg_ref);
+    else
+        return -1;
     ::zeptdl_msg_st record{};
     const int index = table_->zeptdl_get_previous_msg(&reference, &record);
-    fill_msg(record, *msg);
+    if (PythonSide python{})
+        fill_msg(record, *msg);
     return index;
 }
 
 zeptl_return_et Decoder::zeptdl_elf_file_load(const QString& elf_file_name, uint32_t add_file)
 {
+    LibraryHold hold(*lock_);
     return table_->zeptdl_elf_file_load(path_bytes(elf_file_name).constData(), add_file);
 }
 
 void Decoder::zeptdl_elf_file_unload_all()
 {
+    LibraryHold hold(*lock_);
     table_->zeptdl_elf_file_unload_all();
 }
 
 zeptl_return_et Decoder::zeptdl_zept_file_load(const QString& zept_file_name)
 {
+    LibraryHold hold(*lock_);
     return table_->zeptdl_zept_file_load(path_bytes(zept_file_name).constData());
 }
 
 zeptl_return_et Decoder::zeptdl_set_zeptconfig(zeptl_zeptc* zeptc, float zept_frequency_hz)
 {
+    LibraryHold hold(*lock_);
     auto record = std::make_unique<::zeptl_zeptc_st>();
-    pack_zeptc(*zeptc, *record);
+    if (PythonSide python{})
+        pack_zeptc(*zeptc, *record);
+    else
+        return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     return table_->zeptdl_set_zeptconfig(record.get(), zept_frequency_hz);
 }
 
 zeptl_return_et Decoder::zeptdl_set_zeptconfig_with_file(const QString& zeptc_file_name)
 {
+    LibraryHold hold(*lock_);
     return table_->zeptdl_set_zeptconfig_with_file(path_bytes(zeptc_file_name).constData());
 }
 
 zeptl_return_et Decoder::zeptdl_decode(zept_void_address trace_data, uint32_t trace_size_kb,
                                        zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm)
 {
+    LibraryHold hold(*lock_);
     return table_->zeptdl_decode(static_cast<const uint8_t*>(trace_data.data), trace_size_kb, tdf, dm);
 }
 
 void Decoder::zeptdl_clear()
 {
+    LibraryHold hold(*lock_);
     table_->zeptdl_clear();
 }
 
 zeptdl_error_counter* Decoder::zeptdl_get_error_counter()
 {
+    LibraryHold hold(*lock_);
     auto* counters = new zeptdl_error_counter;
     if (const ::zeptdl_error_counter_st* record = table_->zeptdl_get_error_counter()) {
         counters->sum_of_all = record->sum_of_all;
@@ -218,6 +262,7 @@ zeptdl_error_counter* Decoder::zeptdl_get_error_counter()
 
 zeptdl_trace_marker* Decoder::zeptdl_get_trace_marker()
 {
+    LibraryHold hold(*lock_);
     const ::zeptdl_trace_marker_st* record = table_->zeptdl_get_trace_marker();
     if (record == nullptr)
         return nullptr;

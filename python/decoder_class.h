@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "decoder_records.h"
@@ -20,8 +21,9 @@ struct DecoderLibTable;
 
 // Every method calls the bound export of the same name; the binding has checked beforehand that
 // the export is bound, that no record argument is None and that every `void` buffer is large
-// enough (and writable where the library writes). Records are packed and filled here, next to the
-// library call.
+// enough (and writable where the library writes), and holds those buffers for the call. Each method
+// runs under the lock of its library load; records are packed and filled here, next to the library
+// call, with the interpreter lock held.
 class Decoder {
 public:
     // Binds the library at `dllPath`, exactly as given ("" binds nothing); a null text binds
@@ -88,6 +90,7 @@ public:
 
 private:
     std::unique_ptr<DecoderLibTable> table_;
+    std::shared_ptr<std::recursive_mutex> lock_;
     std::vector<std::unique_ptr<zeptdl_trace_marker>> markers_;
 };
 

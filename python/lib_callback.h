@@ -37,6 +37,9 @@ public:
     }
 
     bool bound() const { return function_ != nullptr; }
+    // The handle of this member's load of the library (the same for every load of one file while
+    // it stays loaded); null when loading failed or nothing was loaded.
+    const void* handle() const { return library_; }
     // The export name; null for a member that is never bound.
     const char* name() const { return name_; }
     const std::string& path() const { return path_; }

@@ -1,6 +1,7 @@
 #include "raw_address_checks.h"
 
 #include <shiboken.h>
+#include <gilstate.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,22 @@ bool is_raw_address(PyObject* object)
     return PyObject_CheckBuffer(object) != 0;
 }
 
+namespace {
+
+// A buffer export held by a shared handle: released, with the interpreter lock, when the last
+// handle goes.
+std::shared_ptr<void> held_export(std::unique_ptr<Py_buffer> view)
+{
+    return std::shared_ptr<void>(view.release(), [](void* held) {
+        auto* view = static_cast<Py_buffer*>(held);
+        Shiboken::GilState gil;
+        PyBuffer_Release(view);
+        delete view;
+    });
+}
+
+}  // namespace
+
 void to_raw_address(PyObject* object, zept_void_address& out)
 {
     out = zept_void_address{};
@@ -19,20 +36,32 @@ void to_raw_address(PyObject* object, zept_void_address& out)
     // earlier argument stays pending (the clears below then touch only this conversion's errors).
     if (PyErr_Occurred() != nullptr)
         return;
-    Py_buffer view;
+    auto view = std::make_unique<Py_buffer>();
     // Ask for a writable buffer first: some objects hand out a copy when asked for a plain one.
-    if (PyObject_GetBuffer(object, &view, PyBUF_WRITABLE) == 0) {
+    if (PyObject_GetBuffer(object, view.get(), PyBUF_WRITABLE) == 0) {
         out.writable = true;
     } else {
         PyErr_Clear();
-        if (PyObject_GetBuffer(object, &view, PyBUF_SIMPLE) != 0) {
+        if (PyObject_GetBuffer(object, view.get(), PyBUF_SIMPLE) != 0) {
             PyErr_Clear();
             return;
         }
     }
-    out.data = view.buf;
-    out.size = view.len > 0 ? static_cast<size_t>(view.len) : 0;
-    PyBuffer_Release(&view);
+    out.data = view->buf;
+    out.size = view->len > 0 ? static_cast<size_t>(view->len) : 0;
+    out.export_held = held_export(std::move(view));
+}
+
+std::shared_ptr<void> hold_buffer(PyObject* object)
+{
+    if (object == nullptr || !PyObject_CheckBuffer(object))
+        return nullptr;
+    auto view = std::make_unique<Py_buffer>();
+    if (PyObject_GetBuffer(object, view.get(), PyBUF_SIMPLE) != 0) {
+        PyErr_Clear();
+        return nullptr;
+    }
+    return held_export(std::move(view));
 }
 
 bool fits(const zept_void_address& address, size_t size, bool writable)

@@ -6,14 +6,16 @@
 #define ZEPT_PY_RAW_ADDRESS_H
 
 #include <cstddef>
+#include <memory>
 
-// The memory behind a `void` argument, taken while the interpreter lock is held. The object it
-// came from stays referenced by the call's arguments for the whole call; the script does not
-// resize it meanwhile (it may not touch argument objects during a call).
+// The memory behind a `void` argument, taken while the interpreter lock is held. The buffer export
+// is held for as long as a copy of this value lives (the whole call): meanwhile the object can be
+// neither resized nor freed by another thread (a bytearray refuses a resize with BufferError).
 struct zept_void_address {
     void* data = nullptr;
     size_t size = 0;
     bool writable = false;
+    std::shared_ptr<void> export_held;
 };
 
 #endif  // ZEPT_PY_RAW_ADDRESS_H

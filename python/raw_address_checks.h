@@ -12,9 +12,15 @@ namespace zept_py {
 // True when `object` offers the buffer protocol (the conversion's check).
 bool is_raw_address(PyObject* object);
 
-// Takes the address, length and writability of `object`'s buffer; leaves `out` empty (and no
-// Python error pending) when the object offers none.
+// Takes the address, length and writability of `object`'s buffer and holds its export until the
+// last copy of `out` goes; leaves `out` empty (and no Python error pending) when the object offers
+// none.
 void to_raw_address(PyObject* object, zept_void_address& out);
+
+// Holds an export of `object`'s buffer, when it offers one, until the last copy of the result goes
+// (released with the interpreter lock taken); null otherwise. For an untyped address that the
+// runtime's own conversion took from the object.
+std::shared_ptr<void> hold_buffer(PyObject* object);
 
 // True when the buffer holds at least `size` bytes and, for `writable`, may be written.
 bool fits(const zept_void_address& address, size_t size, bool writable);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "decoder_records.h"
@@ -18,7 +19,10 @@ namespace zept_py {
 struct RecorderLibTable;
 
 // Raw-address arguments (void*) are tested and held by the binding before a call (see
-// recorder_binding.h); the methods hand them to the library unchanged.
+// recorder_binding.h); the methods hand them to the library unchanged. Each method runs under the
+// lock of its library load, which also guards the object's device cache and descriptions; records
+// are packed, filled and copied next to the library call, with the interpreter lock held (the
+// library reads and writes copies of the capability and trace-state records).
 class Recorder {
 public:
     // Binds the library at `dllPath`, exactly as given ("" binds nothing); a null text binds
@@ -80,6 +84,7 @@ public:
 
 private:
     std::unique_ptr<RecorderLibTable> table_;
+    std::shared_ptr<std::recursive_mutex> lock_;
     std::unique_ptr<::mcd_core_con_info_st[]> device_cache_;
     uint32_t device_cache_capacity_ = 0;
     const void* load_ = nullptr;

@@ -8,10 +8,12 @@ import textwrap
 PRELUDE = "import shiboken2\nimport __zept_lib as zept\n"
 
 
-def run_isolated(code, timeout=120):
-    """Runs PRELUDE and `code` in a new interpreter with this process's environment and returns what
-    it printed; a crash, a sanitizer report or an uncaught exception fails the calling test."""
-    result = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(code)],
+def run_isolated(*parts, timeout=120):
+    """Runs PRELUDE and the pieces of code `parts` (each dedented on its own) in a new interpreter
+    with this process's environment and returns what it printed; a crash, a sanitizer report or an
+    uncaught exception fails the calling test."""
+    code = PRELUDE + "".join(textwrap.dedent(part) for part in parts)
+    result = subprocess.run([sys.executable, "-c", code],
                             capture_output=True, text=True, env=os.environ, timeout=timeout)
     assert result.returncode == 0, f"exit status {result.returncode}\n{result.stdout}\n{result.stderr}"
     return result.stdout

@@ -6,6 +6,11 @@
 // a get_error function, returning 0 when it did and 0x10 when it timed out; any other value adds v
 // to the library's state and returns 0. *_get_error() returns "state <n>". *_lib_version() gives
 // 1.2.772.
+//
+// A gate for the thread tests, worked through ctypes: while it is closed (stub_gate_close()), the
+// gated exports (zeptcl_get_tg, zeptdl_decode, zeptdl_zept_file_load, zeptrl_read_block) wait until
+// stub_gate_open(), at most 10 s, and return 0 (0x10 after a time-out). stub_inside() is the number
+// of threads inside gated exports now, stub_most_inside() the most at once since the gate closed.
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -54,6 +59,42 @@ EXPORT const char* zeptdl_get_error(void) { return get_error(); }
 EXPORT const void* zeptrl_lib_version(void) { return version; }
 EXPORT const char* zeptrl_get_error(void) { return get_error(); }
 
+static atomic_int gate_closed;
+static atomic_int inside;
+static atomic_int most_inside;
+
+EXPORT void stub_gate_close(void)
+{
+    atomic_store(&most_inside, 0);
+    atomic_store(&gate_closed, 1);
+}
+EXPORT void stub_gate_open(void) { atomic_store(&gate_closed, 0); }
+EXPORT int stub_inside(void) { return atomic_load(&inside); }
+EXPORT int stub_most_inside(void) { return atomic_load(&most_inside); }
+
+static int pass_gate(void)
+{
+    const int now = atomic_fetch_add(&inside, 1) + 1;
+    int most = atomic_load(&most_inside);
+    while (now > most && !atomic_compare_exchange_weak(&most_inside, &most, now)) {
+    }
+    const struct timespec step = {0, 1000000};
+    int waited = 0;
+    while (atomic_load(&gate_closed) && waited < 10000) {
+        nanosleep(&step, NULL);
+        ++waited;
+    }
+    atomic_fetch_sub(&inside, 1);
+    return atomic_load(&gate_closed) ? 0x10 : 0;
+}
+
+#define GATED(name) \
+    EXPORT int name(void) { return pass_gate(); }
+GATED(zeptcl_get_tg)
+GATED(zeptdl_decode)
+GATED(zeptdl_zept_file_load)
+GATED(zeptrl_read_block)
+
 // The other exports exist only to be found.
 #define STUB(name) \
     EXPORT int name(void) { return 0x10; }
@@ -67,7 +108,6 @@ STUB(zeptcl_get_otgb_ctrl)
 STUB(zeptcl_get_ptu_ctrl)
 STUB(zeptcl_get_recbuf)
 STUB(zeptcl_get_reg)
-STUB(zeptcl_get_tg)
 STUB(zeptcl_init)
 STUB(zeptcl_load_zeptc_file)
 STUB(zeptcl_release_opoint)
@@ -96,11 +136,9 @@ STUB(zeptdl_get_next_msg)
 STUB(zeptdl_get_previous_msg)
 STUB(zeptdl_elf_file_load)
 STUB(zeptdl_elf_file_unload_all)
-STUB(zeptdl_zept_file_load)
 STUB(zeptdl_set_device_callback)
 STUB(zeptdl_set_zeptconfig)
 STUB(zeptdl_set_zeptconfig_with_file)
-STUB(zeptdl_decode)
 STUB(zeptdl_clear)
 STUB(zeptdl_get_error_counter)
 STUB(zeptdl_get_trace_marker)
@@ -113,7 +151,6 @@ STUB(zeptrl_zept_frequency_measurement)
 STUB(zeptrl_open_trace_file)
 STUB(zeptrl_qry_devices)
 STUB(zeptrl_read)
-STUB(zeptrl_read_block)
 STUB(zeptrl_read_list)
 STUB(zeptrl_reset_device)
 STUB(zeptrl_set_zeptconfig)

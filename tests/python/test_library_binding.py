@@ -1,5 +1,7 @@
 """Binding libraries at run time, against small stand-in libraries: the export table, unbound
 functions, the interpreter lock around calls, shared state and unloading."""
+import ctypes
+import _ctypes
 import gc
 import os
 import threading
@@ -83,16 +85,22 @@ def test_handshake_results(cls):
 def test_library_call_runs_without_the_interpreter_lock(cls):
     prefix = CLASSES[cls]
     obj = getattr(zept, cls)(STUB)
-    other = getattr(zept, cls)(STUB)
-    result = []
-    # lib_init(9) returns only once get_error has been called in another thread (or fails after
-    # a time-out, so that a held lock makes the test fail instead of hang).
-    worker = threading.Thread(target=lambda: result.append(call(obj, prefix, "lib_init", 9)))
-    worker.start()
-    while worker.is_alive() and not result:
-        call(other, prefix, "get_error")
-        worker.join(0.01)
-    worker.join()
+    # The module serialises calls into one library, so the other thread asks for the error text
+    # past it, straight from the library (whose load is given back, so that it can unload).
+    library = ctypes.CDLL(STUB)
+    try:
+        get_error = getattr(library, f"{prefix}_get_error")
+        result = []
+        # lib_init(9) returns only once get_error has been called in another thread (or fails
+        # after a time-out, so that a held interpreter lock makes the test fail instead of hang).
+        worker = threading.Thread(target=lambda: result.append(call(obj, prefix, "lib_init", 9)))
+        worker.start()
+        while worker.is_alive() and not result:
+            get_error()
+            worker.join(0.01)
+        worker.join()
+    finally:
+        _ctypes.dlclose(library._handle)
     assert result == [zept.ZEPTL_RET_SUCCESS]
 
 

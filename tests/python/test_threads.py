@@ -1,0 +1,206 @@
+"""Calls from several Python threads: buffers held for the whole library call, calls into one
+library serialised (with the interpreter lock released while they wait), and record conversions,
+device caches and file loads that other threads cannot pull away underneath a call. Each case runs
+in its own interpreter; the stress cases hammer one object from two threads for a while."""
+import os
+
+import pytest
+
+from build_programs import run_tool
+from isolated import run_isolated
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+GATE = """
+import ctypes, os, threading, time
+STUB = os.environ["ZEPT_STUB_LIB"]
+gate = ctypes.CDLL(STUB)
+
+def started(thread):
+    # Starts `thread` and waits until it is inside a gated export.
+    before = gate.stub_inside()
+    thread.start()
+    for _ in range(10000):
+        if gate.stub_inside() > before:
+            return
+        time.sleep(0.001)
+    raise SystemExit("the call never reached the library")
+
+def code(result):
+    # The return code of a method's result (a getter of one value gives a pair).
+    return int(result[0] if isinstance(result, tuple) else result)
+"""
+
+# class: the call, on `obj` with the buffer `buf` (1024 bytes)
+BUFFER_CALLS = {
+    "Decoder": "obj.zeptdl_decode(buf, 1, zept.ZCTRL_TDF_TDR, zept.ZEPTDL_DM_SINGLE)",
+    "Configurator": "obj.zeptcl_get_tg(zept.ZEPTCL_TGT_RESET, buf, zept.ZCTRL_TGACT_DISABLED)",
+    "Recorder": "obj.zeptrl_read_block(0, buf, 1024, bytearray(4))",
+}
+
+
+@pytest.mark.parametrize("cls", sorted(BUFFER_CALLS))
+def test_buffer_cannot_be_resized_during_the_call(cls):
+    out = run_isolated(GATE, f"""
+        obj = zept.{cls}(STUB)
+        buf = bytearray(1024)
+        result = []
+        worker = threading.Thread(target=lambda: result.append({BUFFER_CALLS[cls]}))
+        gate.stub_gate_close()
+        started(worker)
+        try:
+            buf.extend(bytes(1 << 20))
+            print("resized during the call")
+        except BufferError:
+            print("BufferError")
+        gate.stub_gate_open()
+        worker.join()
+        buf.extend(b"x")
+        print(code(result[0]), len(buf))
+        """)
+    assert out.splitlines() == ["BufferError", "0 1025"]
+
+
+def test_calls_into_one_library_wait_for_each_other_with_the_interpreter_lock_released():
+    # A Decoder and a Configurator bound to the same file share one lock.
+    out = run_isolated(GATE, """
+        d, c = zept.Decoder(STUB), zept.Configurator(STUB)
+        results = []
+        first = threading.Thread(target=lambda: results.append(d.zeptdl_zept_file_load("a")))
+        second = threading.Thread(target=lambda: results.append(
+            c.zeptcl_get_tg(zept.ZEPTCL_TGT_RESET, bytearray(4), zept.ZCTRL_TGACT_DISABLED)))
+        gate.stub_gate_close()
+        started(first)
+        second.start()
+        # This thread runs on while the second call waits for the first.
+        time.sleep(0.2)
+        print(gate.stub_inside(), second.is_alive())
+        gate.stub_gate_open()
+        first.join()
+        second.join()
+        # Both calls passed the gate in time: neither waited for it with the interpreter lock.
+        print(gate.stub_most_inside(), [code(result) for result in results])
+        """)
+    assert out.splitlines() == ["1 True", "1 [0, 0]"]
+
+
+HAMMER = """
+import threading, time
+
+def hammer(*loops, seconds=1.0):
+    # Runs each loop over and over in a thread of its own until the time is up; a loop's
+    # exception ends the test.
+    stop = time.monotonic() + seconds
+    errors = []
+    def run(loop):
+        try:
+            while time.monotonic() < stop:
+                loop()
+        except BaseException as error:
+            errors.append(repr(error))
+    threads = [threading.Thread(target=run, args=(loop,)) for loop in loops]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    print(errors or "done")
+"""
+
+
+def test_control_records_while_another_thread_assigns_their_lists():
+    out = run_isolated(HAMMER, """
+        import os
+        cfg = zept.Configurator(os.environ["ZEPT_CONFIGURATOR_LIB"])
+        assert cfg.zeptcl_lib_init(3) == zept.ZEPTL_RET_SUCCESS
+        assert cfg.zeptcl_init(0x001E9083) == zept.ZEPTL_RET_SUCCESS
+        spb, cpu0, otgb = zept.ZCTRL_OPOINT_SPB, zept.ZCTRL_OPOINT_CPU0, zept.ZCTRL_OPOINT_OTGB
+        for point in (spb, cpu0, otgb):
+            assert cfg.zeptcl_setup_opoint(point) == zept.ZEPTL_RET_SUCCESS
+        dtu, ptu, bus = zept.zeptcl_dtu_ctrl(), zept.zeptcl_ptu_ctrl(), zept.zctrl_otgb_ctrl()
+        ranges = [zept.zctrl_addr_range_st() for _ in range(3)]
+        lanes = [zept.zctrl_otgb16_ctrl() for _ in range(3)]
+
+        def calls():
+            cfg.zeptcl_get_dtu_ctrl(spb, dtu)
+            cfg.zeptcl_set_dtu_ctrl(spb, dtu)
+            cfg.zeptcl_get_ptu_ctrl(cpu0, ptu)
+            cfg.zeptcl_set_ptu_ctrl(cpu0, ptu)
+            cfg.zeptcl_get_otgb_ctrl(bus)
+            cfg.zeptcl_set_otgb_ctrl(bus)
+
+        def assignments():
+            dtu.tq.ar_data = ranges
+            ptu.ar_ip = ranges
+            bus.otgb16 = lanes
+            for lane in bus.otgb16:
+                try:
+                    lane.param.value = range(40)
+                except RuntimeError:
+                    pass  # a get in the other thread replaced the lane meanwhile
+
+        hammer(calls, assignments)
+        """)
+    assert out == "done\n"
+
+
+def test_device_queries_while_another_thread_grows_the_device_cache():
+    out = run_isolated(f"""
+        import sys
+        sys.path.insert(0, {HERE!r})
+        # Loaded by its path before the recorder starts, which then finds this instance.
+        from obx_sim import add_device, fresh_world
+        """, HAMMER, """
+        r = zept.Recorder()
+        assert r.zeptrl_lib_init(3) == zept.ZEPTL_RET_SUCCESS
+        fresh_world()
+        for device_id in range(4):
+            add_device(0x0022B083, device_id=device_id)
+        con, count = zept.mcd_core_con_info(), bytearray(4)
+        size = [1]
+
+        def queries():
+            for index in range(0, size[0], 7):
+                r.zeptrl_qry_device("", index, con)
+
+        def growth():
+            # Every larger maximum makes the cache anew.
+            size[0] += 1
+            r.zeptrl_qry_num_devices("", size[0], count)
+
+        hammer(queries, growth)
+        """)
+    assert out == "done\n"
+
+
+@pytest.fixture(scope="module")
+def trace_file(tmp_path_factory):
+    """The main job's .zept file, as the decoder tests make it."""
+    folder = tmp_path_factory.mktemp("threads")
+    zeptc, zept_file = folder / "main_job.zeptc", folder / "main_job.zept"
+    run_tool(os.environ["ZEPT_CONFIGURATOR_EXAMPLE"], os.environ["ZEPT_CONFIGURATOR_LIB"], zeptc)
+    run_tool(os.environ["ZEPT_SAMPLE_MAKER"], zeptc, os.environ["ZEPT_MAIN_JOB_DESCRIPTION"],
+             zept_file)
+    return zept_file
+
+
+@pytest.mark.parametrize("decoders", ["one Decoder", "two Decoders on one library"])
+def test_file_loads_from_two_threads(trace_file, decoders):
+    second = "first" if decoders == "one Decoder" else "zept.Decoder(path)"
+    out = run_isolated(HAMMER, f"""
+        import os
+        path = os.environ["ZEPT_DECODER_LIB"]
+        first = zept.Decoder(path)
+        second = {second}
+
+        def reader(decoder):
+            def load_and_read():
+                decoder.zeptdl_zept_file_load({str(trace_file)!r})
+                msg, texts = zept.zeptdl_msg(), zept.zeptdl_msg_str()
+                for index in range(min(decoder.zeptdl_get_num_msg(), 30)):
+                    decoder.zeptdl_get_msg(index, msg)
+                    decoder.zeptdl_get_msg_str(msg, zept.ZEPTDL_MSO_BSC, 0, texts)
+            return load_and_read
+
+        hammer(reader(first), reader(second))
+        """)
+    assert out == "done\n"
