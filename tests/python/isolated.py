@@ -13,7 +13,12 @@ def run_isolated(*parts, timeout=120):
     with this process's environment and returns what it printed; a crash, a sanitizer report or an
     uncaught exception fails the calling test."""
     code = PRELUDE + "".join(textwrap.dedent(part) for part in parts)
+    env = dict(os.environ)
+    if "ASAN_OPTIONS" in env:
+        # The binding runtime leaves a flag of its object records uninitialised (set, shiboken2.delete
+        # does nothing at all); the sanitizer's allocator fills new memory, so it is filled with 0.
+        env["ASAN_OPTIONS"] += ":malloc_fill_byte=0"
     result = subprocess.run([sys.executable, "-c", code],
-                            capture_output=True, text=True, env=os.environ, timeout=timeout)
+                            capture_output=True, text=True, env=env, timeout=timeout)
     assert result.returncode == 0, f"exit status {result.returncode}\n{result.stdout}\n{result.stderr}"
     return result.stdout
