@@ -8,8 +8,9 @@
 // 1.2.772.
 //
 // A gate for the thread tests, worked through ctypes: while it is closed (stub_gate_close()), the
-// gated exports (zeptcl_get_tg, zeptdl_decode, zeptdl_zept_file_load, zeptrl_read_block) wait until
-// stub_gate_open(), at most 10 s, and return 0 (0x10 after a time-out). stub_inside() is the number
+// gated exports (zeptcl_get_dtu_ctrl, zeptcl_get_tg, zeptdl_decode, zeptdl_get_msg,
+// zeptdl_zept_file_load, zeptrl_read_block, zeptrl_stop_recording) wait until stub_gate_open(), at
+// most 10 s, and return 0 (0x10 after a time-out), writing nothing. stub_inside() is the number
 // of threads inside gated exports now, stub_most_inside() the most at once since the gate closed.
 #include <stdatomic.h>
 #include <stdint.h>
@@ -90,17 +91,19 @@ static int pass_gate(void)
 
 #define GATED(name) \
     EXPORT int name(void) { return pass_gate(); }
+GATED(zeptcl_get_dtu_ctrl)
 GATED(zeptcl_get_tg)
 GATED(zeptdl_decode)
+GATED(zeptdl_get_msg)
 GATED(zeptdl_zept_file_load)
 GATED(zeptrl_read_block)
+GATED(zeptrl_stop_recording)
 
 // The other exports exist only to be found.
 #define STUB(name) \
     EXPORT int name(void) { return 0x10; }
 STUB(zeptcl_get_active_opoints)
 STUB(zeptcl_get_dcu)
-STUB(zeptcl_get_dtu_ctrl)
 STUB(zeptcl_get_dtu_exclude_csa)
 STUB(zeptcl_get_zeptconfig)
 STUB(zeptcl_get_mcx_time)
@@ -130,7 +133,6 @@ STUB(zeptdl_get_code_symbol)
 STUB(zeptdl_get_code_symbol_addr)
 STUB(zeptdl_get_data_symbol)
 STUB(zeptdl_get_data_symbol_addr)
-STUB(zeptdl_get_msg)
 STUB(zeptdl_get_msg_str)
 STUB(zeptdl_get_next_msg)
 STUB(zeptdl_get_previous_msg)
@@ -156,7 +158,6 @@ STUB(zeptrl_reset_device)
 STUB(zeptrl_set_zeptconfig)
 STUB(zeptrl_set_trace_buf)
 STUB(zeptrl_start_recording)
-STUB(zeptrl_stop_recording)
 STUB(zeptrl_write)
 STUB(zeptrl_write_block)
 STUB(zeptrl_write_list)

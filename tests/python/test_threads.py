@@ -84,6 +84,37 @@ def test_calls_into_one_library_wait_for_each_other_with_the_interpreter_lock_re
     assert out.splitlines() == ["1 True", "1 [0, 0]"]
 
 
+# class: (the record, a call that fills it after the library returns)
+FILLING_CALLS = {
+    "Decoder": ("zept.zeptdl_msg()", "obj.zeptdl_get_msg(0, rec)"),
+    "Configurator": ("zept.zeptcl_dtu_ctrl()", "obj.zeptcl_get_dtu_ctrl(zept.ZCTRL_OPOINT_SPB, rec)"),
+    "Recorder": ("zept.zeptrl_trace_state_st()", "obj.zeptrl_stop_recording(rec)"),
+}
+
+
+@pytest.mark.parametrize("cls", sorted(FILLING_CALLS))
+def test_record_deleted_by_another_thread_during_the_call(cls):
+    record, call = FILLING_CALLS[cls]
+    out = run_isolated(GATE, f"""
+        obj, rec = zept.{cls}(STUB), {record}
+        outcome = []
+        def filling_call():
+            try:
+                {call}
+                outcome.append("filled")
+            except RuntimeError as error:
+                outcome.append(str(error))
+        worker = threading.Thread(target=filling_call)
+        gate.stub_gate_close()
+        started(worker)
+        shiboken2.delete(rec)
+        gate.stub_gate_open()
+        worker.join()
+        print(outcome[0])
+        """)
+    assert out == f"Internal C++ object (__zept_lib.{record[5:-2]}) already deleted.\n"
+
+
 HAMMER = """
 import threading, time
 
