@@ -260,21 +260,29 @@ bool raise_if_unbound(const ZeptLibCallbackBase& member)
     "zeptl_return_et, or a value no item names) and the text is read with get_error. Argument\n"    \
     "faults raise before the library is called: TypeError for a wrong type or count (None for a\n"  \
     "record, a plain int for an enum), OverflowError for an integer outside its C type. A method\n" \
-    "whose function the library lacks raises RuntimeError; lib_loaded() tells beforehand.\n"
+    "whose function the library lacks raises RuntimeError. Calls into one library file are\n"     \
+    "serialised: objects bound to the same file share one lock.\n"
 
 const char* const configurator_doc =
     "Configurator(dllPath=None): zept_configurator bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION
+    "lib_loaded() tells beforehand for every method.\n"
     "\nStart a data-trace set-up from zeptcl_get_dtu_ctrl: a zeptcl_dtu_ctrl built from scratch\n"
     "passes 0 in the hidden bus-master fields, which narrows the data trace (master\n"
     "qualification against 0 on generation 3, channel 0 only for a DMA master).\n";
 const char* const decoder_doc =
     "Decoder(dllPath=None): zept_decoder bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION
+    "lib_loaded() tells beforehand for every method.\n"
     "\nEvery trace marker that zeptdl_get_trace_marker() returns belongs to this Decoder and holds\n"
     "its memory until the Decoder goes (then it becomes unusable): a loop that polls markers\n"
     "through one long-lived Decoder grows. The void arguments take objects with the buffer\n"
     "protocol (bytearray, ctypes objects); one too short or read-only raises TypeError.\n";
 const char* const recorder_doc =
-    "Recorder(dllPath=None): zept_recorder_obx bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION;
+    "Recorder(dllPath=None): zept_recorder_obx bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION
+    "lib_loaded() tells beforehand for every method but zeptrl_zept_frequency_measurement, which\n"
+    "no recorder library of this system exports: it is left out of lib_loaded() and raises.\n"
+    "\nEvery description that zeptrl_device_connected() returns belongs to this Recorder and holds\n"
+    "its memory until the Recorder goes (then it becomes unusable): a loop that polls the\n"
+    "connection through one long-lived Recorder grows.\n";
 
 void set_class_doc(PyTypeObject* type, const char* text)
 {

@@ -97,6 +97,10 @@ def test_lib_init_on_a_fresh_load():
 
 def test_frequency_measurement_is_offered_but_unbound():
     r = zept.Recorder()
+    # lib_loaded() leaves it out, as the class doc says, and is True all the same.
+    assert r.lib_loaded()
+    assert "but zeptrl_zept_frequency_measurement" in zept.Recorder.__doc__
+    assert "grows" in zept.Recorder.__doc__
     with pytest.raises(RuntimeError, match="zeptrl_zept_frequency_measurement is not bound"):
         r.zeptrl_zept_frequency_measurement(bytearray(4), bytearray(4), bytearray(4))
 
