@@ -1,7 +1,7 @@
 // Writes the seed inputs of the fuzz targets: trace streams of every generation from the test
 // encoder, QBRX containers and circular buffers packed from them, memory dumps of every form,
-// configuration files and records from the configurator library, expression and label texts, and
-// lines of a trace file's symbols and code sections, and a small ELF file.
+// configuration files and records from the configurator library, expression and label texts,
+// device data files, lines of a trace file's symbols and code sections, and a small ELF file.
 //
 // Usage: zept_fuzz_seeds OUTPUT_DIR  (writes OUTPUT_DIR/<target>/<n> for every target)
 #include <cstdio>
@@ -406,6 +406,15 @@ void text_seeds()
     }
     for (const char* label : {"CPU1 TASK 12", "T5 C0 VM2", "task 123456 cpu 3 v 7", "C2 T 99"})
         write_seed("task_label", text_bytes(label));
+    // Device data files: register names, memory regions, a register map (the first byte picks the kind).
+    write_seed("device_data", {0},
+               text_bytes("# names\n0xF0000000 STM0_CLC\r\nF0000004 STM0_ID\n0xF0000000 ALIAS\n"));
+    write_seed("device_data", {1},
+               text_bytes("# regions\n0x70000000 0x7002DFFF 0xC0 .CPU0.DSPR\n"
+                          "0x80000000 0x801FFFFF 0xF0 .PF0\n0xF0000000 0xF00000FF 0 .STM0\n"));
+    write_seed("device_data", {2},
+               text_bytes("# map\n0x000000 ZEPT_CLC 0x00000003\n"
+                          "0x00021C ZEPT_FIFOOVRCNT 0x00000000 absent_k1g absent_k2g_reduced\n"));
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // overlapping (each end lies below the next start), no row crossing a 256 MiB segment (the top
 // four address bits of start and end agree); gaps between rows are allowed, and one name may stand
 // in several rows (the cached and non-cached views of a memory, or the banks of one memory).
+//
+// The tables are generated at build time from one data file per table under memory_maps/ (named
+// after the device family, one "start end opoint name" row per line); the generator refuses rows
+// that break these rules, naming the file and line.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +22,23 @@ struct MemoryRegion {
     const char* name;  // region name, always beginning with "."
 };
 
-// A table: `count` rows of constant data that lives for the whole run.
+// A table: `count` rows of constant data that lives for the whole run (`rows` is null when a data
+// file holds no rows).
 struct MemoryRegionTable {
     const MemoryRegion* rows;
     uint32_t count;
 };
 
-extern const MemoryRegionTable memory_region_table_1;  // QV2Fx A-step
-extern const MemoryRegionTable memory_region_table_2;  // QV1Cx; generation-1 trace-module ids
-extern const MemoryRegionTable memory_region_table_3;  // QV1Dx
-extern const MemoryRegionTable memory_region_table_4;  // QV1Ex
-extern const MemoryRegionTable memory_region_table_5;  // QV1Fx
-extern const MemoryRegionTable memory_region_table_6;  // QV2Fx, QV2Ex, QV2Dx, ...; generation-2 module ids
-extern const MemoryRegionTable memory_region_table_7;  // QV3Gx; generation-3 module id
-extern const MemoryRegionTable memory_region_table_8;  // QV3FxA and QV3Fx
+// The tables and their data files under memory_maps/.
+extern const MemoryRegionTable memory_region_table_1;  // QV2Fx A-step: qv2fx_a_step.txt
+extern const MemoryRegionTable memory_region_table_2;  // QV1Cx; generation-1 module ids: qv1cx.txt
+extern const MemoryRegionTable memory_region_table_3;  // QV1Dx: qv1dx.txt
+extern const MemoryRegionTable memory_region_table_4;  // QV1Ex: qv1ex.txt
+extern const MemoryRegionTable memory_region_table_5;  // QV1Fx: qv1fx.txt
+// QV2Fx, QV2Ex, QV2Dx, QV2DxEXT, QV2Bx, QV2AxEXT, QV2Gx; generation-2 module ids: qv2xx.txt
+extern const MemoryRegionTable memory_region_table_6;
+extern const MemoryRegionTable memory_region_table_7;  // QV3Gx; generation-3 module id: qv3gx.txt
+extern const MemoryRegionTable memory_region_table_8;  // QV3FxA and QV3Fx: qv3fx.txt
 
 // Returns the table of a device (the whole JTAG id is compared for the QV2Fx A-step, else its low
 // 28 bits), or null for a device without one. Any id may be given.

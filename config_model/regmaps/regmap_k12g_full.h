@@ -25,7 +25,8 @@ inline constexpr uint16_t k1g_first_spb = 492;
 inline constexpr uint16_t k1g_first_sri = 560;
 inline constexpr uint16_t k1g_first_tcz = 728;
 
-// Rows and names by register number (constant data, valid for the whole run).
+// Rows and names by register number (constant data, valid for the whole run), generated from
+// data/k12g_full.txt.
 extern const RegMapRow k1g_reg_map[k1g_num_regs];
 extern const char* const k1g_reg_names[k1g_num_regs];  // e.g. "ZEPT_CLC", at most 16 characters
 

@@ -23,7 +23,8 @@ inline constexpr uint16_t k3g_first_four_block_module = 0;
 inline constexpr uint16_t k3g_first_two_block_module = 829;
 inline constexpr uint16_t k3g_first_trif = 1394;
 
-// Rows and names by register number (constant data, valid for the whole run).
+// Rows and names by register number (constant data, valid for the whole run), generated from
+// data/k3g.txt.
 extern const RegMapRow k3g_reg_map[k3g_num_regs];
 extern const char* const k3g_reg_names[k3g_num_regs];  // e.g. "ZEPT4P_CLC", at most 17 characters
 

@@ -13,7 +13,8 @@ inline constexpr uint16_t mz_num_regs = 124;
 // First register number of the CPU observation block TCX.
 inline constexpr uint16_t mz_first_tcx = 99;
 
-// Rows and names by register number (constant data, valid for the whole run).
+// Rows and names by register number (constant data, valid for the whole run), generated from
+// data/k12g_mini.txt.
 extern const RegMapRow mz_reg_map[mz_num_regs];
 extern const char* const mz_reg_names[mz_num_regs];  // e.g. "MINIZEPT_CLC", at most 19 characters
 

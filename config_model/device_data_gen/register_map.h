@@ -1,0 +1,41 @@
+// Register maps of the trace modules (config_model/regmaps/data/*.txt).
+//
+// One register per line, in register-number order: its byte offset from the trace-module base, its
+// name, its default value, and the map's flags that apply to it, if any:
+//     0x021C ZEPT_FIFOOVRCNT 0x00000000 absent_k1g
+// A flag word names the map header's constant PREFIX_flag_WORD (here k1g_flag_absent_k1g). Register
+// numbers follow ascending offset, so the offsets must grow strictly from line to line; a repeated
+// offset is refused as a duplicate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data_lines.h"
+
+namespace zept::device_data {
+
+struct MapRegister {
+    uint32_t offset;
+    std::string name;
+    uint32_t default_value;
+    std::vector<std::string> flags;
+};
+
+struct RegisterMap {
+    std::string prefix;  // names the arrays PREFIX_reg_map and PREFIX_reg_names and the count PREFIX_num_regs
+    std::string header;  // the map's header, which declares them and the flags
+    std::string file;    // the data file's name, for the generated comments
+    std::vector<MapRegister> registers;
+};
+
+// Reads the registers of one data file into `map`, in file order. Returns false with `*error` set
+// for the first malformed line or the first offset that does not grow.
+bool read_register_map(const Source& source, RegisterMap* map, std::string* error);
+
+// The C++ source that defines the map's row and name arrays. It fails to compile when the header's
+// register count differs from the number of registers read.
+std::string register_map_source(const RegisterMap& map);
+
+}  // namespace zept::device_data

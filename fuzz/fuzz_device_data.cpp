@@ -1,0 +1,61 @@
+// Fuzz target of the device-data readers of the build-time table generator: register names,
+// memory regions and trace-module register maps. Whatever a reader accepts must keep the rules the
+// look-ups rely on, and a refusal must name the file.
+//
+// Input: the kind (u8: 0 register names, 1 memory regions, 2 register map, modulo 3), then the text.
+#include <string>
+
+#include "fuzz_support.h"
+#include "memory_regions.h"
+#include "register_map.h"
+#include "register_names.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace zept::device_data;
+    zept::fuzz::Input in(data, size);
+    const uint8_t kind = in.byte() % 3;
+    const Source source{"fuzz.txt", std::string(reinterpret_cast<const char*>(in.rest()), in.rest_size())};
+    std::string error;
+    bool accepted = false;
+    if (kind == 0) {
+        RegisterNameTable table;
+        accepted = read_register_names(source, "fuzz", &table, &error);
+        if (accepted) {
+            for (size_t i = 0; i < table.entries.size(); ++i) {
+                const RegisterName& e = table.entries[i];
+                zept::fuzz::check(!e.name.empty() && e.name.size() <= 52 && is_printable(e.name),
+                                  "register name");
+                if (i > 0)
+                    zept::fuzz::check(table.entries[i - 1].address <= e.address, "register names not sorted");
+            }
+            register_names_source({table});
+        }
+    } else if (kind == 1) {
+        RegionTable table{"memory_region_table_fuzz", "fuzz.txt", {}};
+        accepted = read_regions(source, &table, &error);
+        if (accepted) {
+            for (size_t i = 0; i < table.rows.size(); ++i) {
+                const Region& r = table.rows[i];
+                zept::fuzz::check(r.start <= r.end && r.start >> 28 == r.end >> 28,
+                                  "region crosses a segment");
+                zept::fuzz::check(!r.name.empty() && r.name[0] == '.', "region name");
+                if (i > 0)
+                    zept::fuzz::check(table.rows[i - 1].end < r.start, "regions overlap or are unsorted");
+            }
+            regions_source({table});
+        }
+    } else {
+        RegisterMap map{"fuzz", "regmap_fuzz.h", "fuzz.txt", {}};
+        accepted = read_register_map(source, &map, &error);
+        if (accepted) {
+            for (size_t i = 1; i < map.registers.size(); ++i)
+                zept::fuzz::check(map.registers[i - 1].offset < map.registers[i].offset,
+                                  "register offsets not ascending");
+            register_map_source(map);
+        }
+    }
+    if (!accepted)
+        zept::fuzz::check(error.rfind("fuzz.txt:", 0) == 0, "refusal does not name the file and line");
+    return 0;
+}

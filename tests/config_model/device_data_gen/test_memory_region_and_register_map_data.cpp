@@ -1,0 +1,101 @@
+// The build-time generator on memory-map data ("start end opoint name" per line) and trace-module
+// register-map data ("offset name default flags" per line): rows that break the rules the look-ups
+// rely on are refused with the file and line, and accepted rows become the constant tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "generator_fixture.h"
+
+namespace {
+
+using DeviceDataGenerator = zept::test::DataGenerator;
+
+TEST_F(DeviceDataGenerator, RefusesRowsThatBreakTheTableRules) {
+    const struct {
+        const char* what;
+        bool regions;  // memory-map data, else register-map data
+        const char* data;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"unsorted regions", true,
+         "# regions\n0x80000000 0x8000FFFF 0xF0 .PF0\n0x70000000 0x7000FFFF 0xC0 .CPU0.DSPR\n", 3,
+         "not sorted"},
+        {"overlapping regions", true, "0x70000000 0x7000FFFF 0 .A\n\n0x7000FFFF 0x7001FFFF 0 .B\n", 3,
+         "overlaps"},
+        {"same start twice", true, "0x70000000 0x7000FFFF 0 .A\n0x70000000 0x7000FFFF 0 .A\n", 2, "overlaps"},
+        {"segment-crossing region", true, "0x6000 0x60FF 0 .A\n0x7FFF0000 0x8000FFFF 0 .B\n", 2,
+         "crosses a 256 MiB segment"},
+        {"region ending below its start", true, "0x70001000 0x70000FFF 0 .A\n", 1, "ends below its start"},
+        {"region name without '.'", true, "0x70000000 0x7000FFFF 0 A\n", 1, "begin with '.'"},
+        {"duplicate register offset", false, "0x0000 A 0\n0x0004 B 0 absent_x\n0x0004 C 0\n", 3,
+         "duplicate register offset"},
+        {"unsorted register offsets", false, "# map\n0x0008 A 0\n0x0004 B 0\n", 3, "offsets must ascend"},
+        {"flag that is no identifier", false, "0x0000 A 0 ABSENT\n", 1, "no lower-case identifier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(output());
+        std::string path = write("bad.txt", c.data);
+        int status = c.regions ? run("regions", {"memory_region_table_9=" + path})
+                               : run("regmap", {"tst", "tst.h", path});
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(errors().find(path + ":" + std::to_string(c.line) + ": "), std::string::npos) << errors();
+        EXPECT_NE(errors().find(c.reason), std::string::npos) << errors();
+        EXPECT_FALSE(std::filesystem::exists(output()));
+    }
+}
+
+TEST_F(DeviceDataGenerator, AcceptedRegionsBecomeTablesInFileOrder) {
+    // Touching rows and a row that ends at its segment's last address keep the rules.
+    std::string data =
+        "# start end opoint name\n"
+        "0x70000000 0x7000FFFF 0xC0 .CPU0.DSPR\r\n"
+        "  0x70010000\t0x7FFFFFFF  0 .CPU0.REST\n"
+        "0xF0000000 0xF00000FF 0x00 .STM0\n";
+    ASSERT_EQ(run("regions", {"memory_region_table_9=" + write("dev.txt", data),
+                              "memory_region_table_10=" + write("none.txt", "# no rows yet\n")}),
+              0)
+        << errors();
+    std::string out = generated();
+    const char* order[] = {
+        "{0x70000000, 0x7000FFFF, 0xC0, \".CPU0.DSPR\"}", "{0x70010000, 0x7FFFFFFF, 0x00, \".CPU0.REST\"}",
+        "{0xF0000000, 0xF00000FF, 0x00, \".STM0\"}",
+        "const MemoryRegionTable memory_region_table_9 = {rows_of_memory_region_table_9, 3};",
+        "const MemoryRegionTable memory_region_table_10 = {nullptr, 0};"};
+    size_t at = 0;
+    for (const char* text : order) {
+        size_t found = out.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << "\n" << out;
+        at = found;
+    }
+}
+
+TEST_F(DeviceDataGenerator, AcceptedRegisterMapKeepsNumbersFlagsAndCount) {
+    std::string data =
+        "0x000000 TST_CLC 0x00000003\n"
+        "0x000004 TST_OCS 0 absent_a absent_b\n"
+        "0x100000 TST_LAST 0xFFFFFFFF absent_a\n";
+    ASSERT_EQ(run("regmap", {"tst", "regmap_tst.h", write("tst_map.txt", data)}), 0) << errors();
+    std::string out = generated();
+    const char* order[] = {"#include \"regmap_tst.h\"",
+                           "static_assert(tst_num_regs == 3,",
+                           "const RegMapRow tst_reg_map[tst_num_regs] = {",
+                           "{0x000000, 0x00000003, 0},  // 0\n",
+                           "{0x000004, 0x00000000, tst_flag_absent_a | tst_flag_absent_b},  // 1\n",
+                           "{0x100000, 0xFFFFFFFF, tst_flag_absent_a},  // 2\n",
+                           "const char* const tst_reg_names[tst_num_regs] = {",
+                           "\"TST_CLC\",  // 0\n",
+                           "\"TST_LAST\",  // 2\n"};
+    size_t at = 0;
+    for (const char* text : order) {
+        size_t found = out.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << "\n" << out;
+        at = found;
+    }
+}
+
+}  // namespace
