@@ -99,7 +99,10 @@ bool DeviceConnection::connect(const mcd_core_con_info_st& record, bool reset) {
     } else {
         module0_used_ = blocks != 0;
     }
+    // The enable write's own result does not count, but its error mapping closes the connection
+    // when the access server dropped it: then the connect has failed with the mapping's text.
     if (descriptor_->zept_version != 0) enable_trace_module();
+    if (handle_ == nullptr) return false;
     connected_ = 1;
     return true;
 }

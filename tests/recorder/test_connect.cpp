@@ -226,6 +226,65 @@ TEST_F(Connect, EachFailureHasItsText) {
     EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "OBX Server not found");
 }
 
+// The access server fails one of the connect's accesses. A failing trace-module enable write counts
+// only when its error mapping closed the connection (the server dropped it): then the connect fails
+// with the mapping's text and leaves no device; the probe-clock and reset-counter reads, and the
+// enable write's other failures, leave a connected device.
+TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
+    struct Device {
+        uint32_t jtag;
+        uint32_t base;  // system address of the enable write (the first module used)
+    };
+    const Device devices[] = {{kQv1FxEd, 0xF90E8000}, {kQv2Fx, 0xFA010000}, {kQv3Fx, 0xFA000000}};
+    enum Access { kEnableWrite, kResetCounterRead, kProbeClockRead };
+    const char* const access_names[] = {"trace-module enable write", "reset-counter read", "probe-clock read"};
+    const uint32_t words[] = {0x200, 0x1000, 0x10, 4, 8, 2};
+    for (const Device& d : devices) {
+        for (Access access : {kEnableWrite, kResetCounterRead, kProbeClockRead}) {
+            for (uint32_t word : words) {
+                SCOPED_TRACE(::testing::Message() << std::hex << d.jtag << " " << access_names[access] << " 0x"
+                                                  << word);
+                rec().disconnect_device();
+                sim().reset();
+                server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
+                add_device(d.jtag);
+                if (access == kEnableWrite) {
+                    sim().add_fault(word, OBXSIM_FAULT_RANGE, d.base, d.base + 3);
+                } else {
+                    sim().add_fault(word, OBXSIM_FAULT_ACCESS_HW, access == kResetCounterRead ? 0xA1800 : 0xC0100, 0);
+                }
+                const mcd_core_con_info_st r = request(d.jtag);
+                mcd_core_con_info_st out{};
+                const uint32_t rc = rec().connect_device(&r, &out);
+                const std::string text = error_text();
+                sim().clear_faults();
+                const bool dropped = access == kEnableWrite && (word & ~0xBu) != 0 && word != 4;
+                zeptrl_cplty_st cplty{};
+                uint32_t value = 0;
+                if (dropped) {
+                    EXPECT_EQ(rc, 16u);
+                    EXPECT_EQ(text, "Tool HW connection lost");
+                    EXPECT_EQ(out.device_type, 0u);
+                    EXPECT_EQ(rec().device_connected(&cplty), nullptr);
+                    EXPECT_EQ(cplty.cplty, 0u);
+                    EXPECT_ZEPT(rec().read(0x70000000, &value), 0x1000000, kTextNoDevice);
+                    EXPECT_EQ(sim().open_handles(), 0);
+                } else {
+                    EXPECT_EQ(rc, 0u) << text;
+                    EXPECT_EQ(text, "(null)");
+                    EXPECT_EQ(out.device_type, d.jtag);
+                    ASSERT_NE(rec().device_connected(&cplty), nullptr);
+                    // Without the probe clock there is no bandwidth to report.
+                    EXPECT_EQ(cplty.bandwidth_kb, access == kProbeClockRead ? 0u : 2666u);
+                    sim().poke(0x70000000, 0x600DF00D);
+                    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+                    EXPECT_EQ(value, 0x600DF00Du);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Connect, DeviceWithoutTraceModuleStaysConnected) {
     add_device(kNoTraceDevice);
     mcd_core_con_info_st out{};

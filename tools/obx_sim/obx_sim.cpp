@@ -469,7 +469,15 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
         return packet_faults;
     }
     if (c.space == obx_space_access_hw) {
-        if (c.address == obx_ident96_address && !write && c.size == 96) {
+        for (const Fault& f : s.faults) {
+            if (f.kind == OBXSIM_FAULT_ACCESS_HW && c.address == f.a) {
+                error |= f.error;
+                failed = true;
+            }
+        }
+        if (failed) {
+            // The register is neither read nor written.
+        } else if (c.address == obx_ident96_address && !write && c.size == 96) {
             std::memset(data, 0, 96);
             std::snprintf(reinterpret_cast<char*>(data), 96, "simulated access hardware");
         } else if (c.address == obx_ident168_address && !write && c.size == 168) {

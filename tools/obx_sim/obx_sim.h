@@ -57,6 +57,7 @@ enum obxsim_fault_kind {
     OBXSIM_FAULT_HANDLE = 3,      // every packet of handle number a
     OBXSIM_FAULT_FROM_ACCESS = 4, // every device access from the a-th on (counted from creation, from 1)
     OBXSIM_FAULT_EXTRA_HANDLES = 5,  // every packet of handles from open_extra_handle
+    OBXSIM_FAULT_ACCESS_HW = 6,   // access-hardware register accesses (space 0x84) at address a
 };
 
 // Everything back to the start: no server, version 4.1, loads fine, access kind 3, probe clock
