@@ -86,10 +86,11 @@ bool DeviceConnection::connect(const mcd_core_con_info_st& record, bool reset) {
         connected_ = 0;
         return false;
     }
-    const ObxCoreInfo* info = handle_core_info(handle_);
-    jtag_id_ = info != nullptr ? info->jtag_id : 0;
+    ObxCoreInfo info{};
+    const bool have_info = handle_core_info(handle_, &info);
+    jtag_id_ = info.jtag_id;
     descriptor_ = find_device_descriptor(jtag_id_);
-    if (descriptor_->generation == 1 && info != nullptr && info->ed == 0) {
+    if (descriptor_->generation == 1 && have_info && info.ed == 0) {
         descriptor_ = find_production_device_descriptor(jtag_id_);
     }
     const uint16_t blocks = descriptor_->num_cpu_blocks;
@@ -195,8 +196,8 @@ bool DeviceConnection::open_server_and_device(const mcd_core_con_info_st& record
                     stopped_on_error = true;
                     break;
                 }
-                const ObxCoreInfo* opened = handle_core_info(handle);
-                const uint32_t jtag = opened != nullptr ? opened->jtag_id : info.jtag_id;
+                ObxCoreInfo opened{};
+                const uint32_t jtag = handle_core_info(handle, &opened) ? opened.jtag_id : info.jtag_id;
                 bool match = record.device_type == 0 || record.device_type == jtag;
                 if (match && record.acc_hw[0] != '\0') {
                     char text[64];

@@ -127,8 +127,13 @@ uint8_t handle_core_index(ObxHandle handle) {
     return handle != nullptr && view(handle)->core_index != nullptr ? *view(handle)->core_index : 0;
 }
 
-const ObxCoreInfo* handle_core_info(ObxHandle handle) {
-    return handle != nullptr ? view(handle)->core_info : nullptr;
+bool handle_core_info(ObxHandle handle, ObxCoreInfo* info) {
+    *info = ObxCoreInfo{};
+    if (handle == nullptr || view(handle)->core_info == nullptr) return false;
+    // The client library's record may sit at any address: copied byte by byte, never loaded as
+    // a record.
+    std::memcpy(info, static_cast<const void*>(view(handle)->core_info), sizeof *info);
+    return true;
 }
 
 const ObxServerEntry* handle_server(ObxHandle handle) {

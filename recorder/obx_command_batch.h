@@ -52,9 +52,11 @@ private:
 
 // The access kind a handle reports (0 for a null handle).
 uint32_t handle_access_kind(ObxHandle handle);
-// The core index and core information of a handle (null handle: 0 and null).
+// The core index of a handle (null handle: 0).
 uint8_t handle_core_index(ObxHandle handle);
-const ObxCoreInfo* handle_core_info(ObxHandle handle);
+// Copies a handle's core information into `info`; false (and `info` zeroed) for a null handle or a
+// handle without core information.
+bool handle_core_info(ObxHandle handle, ObxCoreInfo* info);
 const ObxServerEntry* handle_server(ObxHandle handle);
 
 // One command in a one-command packet: access kinds 1 and 2 by transfer, 3 and 4 by submit and

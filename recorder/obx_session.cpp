@@ -187,12 +187,12 @@ void fill_con_info_from_handle(ObxHandle handle, mcd_core_con_info_st* record) {
     }
     std::snprintf(record->system, sizeof record->system, "%s", "Real HW");
     if (!access_hw_text(handle, record->acc_hw)) return;
-    const ObxCoreInfo* info = handle_core_info(handle);
-    if (info == nullptr) return;
-    record->device_type = info->jtag_id;
-    record->device_id = info->device_id;
-    const DeviceDescriptor* d = find_device_descriptor(info->jtag_id);
-    if (d->generation == 1 && info->ed == 0) d = find_production_device_descriptor(info->jtag_id);
+    ObxCoreInfo info{};
+    if (!handle_core_info(handle, &info)) return;
+    record->device_type = info.jtag_id;
+    record->device_id = info.device_id;
+    const DeviceDescriptor* d = find_device_descriptor(info.jtag_id);
+    if (d->generation == 1 && info.ed == 0) d = find_production_device_descriptor(info.jtag_id);
     std::snprintf(record->device, sizeof record->device, "%.32s", d->name);
 }
 

@@ -285,6 +285,36 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
     }
 }
 
+// The client library may hand out a core's information at any address: the connect, the
+// connected-device record and the device query read it wherever it lies.
+TEST_F(Connect, CoreInformationAtAnUnalignedAddress) {
+    for (uint32_t offset : {1u, 2u, 3u, 5u}) {
+        SCOPED_TRACE(offset);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
+        sim().set_core_info_offset(offset);
+        add_device(kQv1FxEd, 0);  // the ED byte chooses the production variant
+        mcd_core_con_info_st out{};
+        const mcd_core_con_info_st r = request(kQv1FxEd);
+        ASSERT_EQ(rec().connect_device(&r, &out), ZEPTL_RET_SUCCESS) << error_text();
+        EXPECT_EQ(out.device_type, kQv1FxEd);
+        EXPECT_EQ(out.device_id, 0x1234u);
+        EXPECT_STREQ(out.device, "QV1Fx");
+        const mcd_core_con_info_st* info = rec().device_connected(nullptr);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->device_type, kQv1FxEd);
+        rec().disconnect_device();
+        mcd_core_con_info_st found[2] = {};
+        uint32_t count = 0;
+        ASSERT_EQ(rec().qry_devices("localhost", 2, &count, found), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(found[0].device_type, kQv1FxEd);
+        EXPECT_EQ(found[0].device_id, 0x1234u);
+        EXPECT_STREQ(found[0].device, "QV1Fx");
+    }
+}
+
 TEST_F(Connect, DeviceWithoutTraceModuleStaysConnected) {
     add_device(kNoTraceDevice);
     mcd_core_con_info_st out{};

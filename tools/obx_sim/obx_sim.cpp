@@ -62,6 +62,9 @@ struct Handle {
     ObxServerEntry server_entry{};
     uint8_t core_index = 0;
     ObxCoreInfo core_info{};
+    // What the recorder sees of core_info: a copy at `core_info_offset` bytes into this buffer.
+    alignas(8) uint8_t core_info_bytes[sizeof(ObxCoreInfo) + 8] = {};
+    uint32_t core_info_offset = 0;
     int number = 0;
     int server = -1;
     int device = -1;
@@ -134,6 +137,7 @@ struct Sim {
     int open_core_error_after = 0;
     int open_core_error_count = 0;
     uint32_t access_kind = 3;
+    uint32_t core_info_offset = 0;
     uint32_t extra_handle_error = 0;
     std::vector<Fault> faults;
     uint32_t probe_clock = 80000000;
@@ -205,6 +209,12 @@ Handle* find_handle(Sim& s, ObxHandle handle) {
     return it == s.handles.end() ? nullptr : it->second.get();
 }
 
+// Copies the handle's core information to where the recorder reads it. The stand-in itself never
+// reads through that pointer (it may be misaligned).
+void publish_core_info(Handle* h) {
+    std::memcpy(h->core_info_bytes + h->core_info_offset, &h->core_info, sizeof h->core_info);
+}
+
 Handle* new_handle(Sim& s, int server) {
     auto h = std::make_unique<Handle>();
     Handle* p = h.get();
@@ -214,7 +224,9 @@ Handle* new_handle(Sim& s, int server) {
     p->access_kind_ptr = &p->access_kind;
     p->server_ptr = &p->server_entry;
     p->core_index_ptr = &p->core_index;
-    p->core_info_ptr = &p->core_info;
+    p->core_info_offset = s.core_info_offset;
+    p->core_info_ptr = reinterpret_cast<const ObxCoreInfo*>(p->core_info_bytes + p->core_info_offset);
+    publish_core_info(p);
     p->number = s.next_handle_number++;
     s.handles.emplace(p, std::move(h));
     return p;
@@ -669,6 +681,7 @@ void op_open_core(ObxHandle handle, uint8_t core_index, ObxCoreInfo* info, uint3
     h->core_info.jtag_id = c.jtag_id;
     h->core_info.device_id = c.device_id;
     h->core_info.ed = c.ed;
+    publish_core_info(h);
     if (info != nullptr) *info = h->core_info;
 }
 
@@ -831,6 +844,7 @@ ObxHandle op_open_extra_handle(ObxHandle handle, uint32_t zero, uint32_t* error)
     x->core = h->core;
     x->core_index = h->core_index;
     x->core_info = h->core_info;
+    publish_core_info(x);
     x->extra = true;
     ++s.open_cores;
     s.log.back().value = static_cast<uint32_t>(x->number);
@@ -895,6 +909,7 @@ void reset_locked(Sim& s) {
     s.open_core_error_after = 0;
     s.open_core_error_count = 0;
     s.access_kind = 3;
+    s.core_info_offset = 0;
     s.extra_handle_error = 0;
     s.faults.clear();
     s.probe_clock = 80000000;
@@ -1034,6 +1049,11 @@ OBXSIM_API void obxsim_set_open_core_error(uint32_t error, int after, int count)
 OBXSIM_API void obxsim_set_access_kind(uint32_t kind) {
     LOCKED;
     s.access_kind = kind;
+}
+
+OBXSIM_API void obxsim_set_core_info_offset(uint32_t offset) {
+    LOCKED;
+    s.core_info_offset = offset & 7;
 }
 
 OBXSIM_API void obxsim_set_extra_handle_error(uint32_t error) {

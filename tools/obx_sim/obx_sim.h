@@ -95,6 +95,9 @@ void obxsim_set_no_core_error(uint32_t error);
 void obxsim_set_open_core_error(uint32_t error, int after, int count);
 // Access kind of handles opened from now on.
 void obxsim_set_access_kind(uint32_t kind);
+// Handles opened from now on expose their core information `offset` bytes (0-7) off a record's
+// alignment, as a client library may hand it out. Default 0.
+void obxsim_set_core_info_offset(uint32_t offset);
 // Error of open_extra_handle.
 void obxsim_set_extra_handle_error(uint32_t error);
 
