@@ -102,12 +102,12 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // Connects the core that `con_requested` describes (null: the first core found on "localhost";
 // fields used: host, server_port, server_key, system_key, acc_hw, device_type, where 0 or an empty
 // text mean any). `con_connected` (may be null) is zeroed, then receives the connected core.
-// Returns 0; 0x1000000 when a device is connected already; 16 with the connection's text when no
-// connection is made, also when the access server drops the connection during the connect ("Tool
-// HW connection lost"); 16 "Device has no on-chip trace HW" (the device stays connected);
-// 0x20000000 for the QV2Fx A-step (disconnected again); 0x300 without a loaded client library. A
-// server that refuses the caller's keys is tried once more with the system key of the environment
-// variable ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
+// Returns 0; 0x1000000 when a device is connected already (a running recording is left alone); 16
+// with the connection's text when no connection is made, also when the access server drops the
+// connection during the connect ("Tool HW connection lost"); 16 "Device has no on-chip trace HW"
+// (the device stays connected); 0x20000000 for the QV2Fx A-step (disconnected again); 0x300 without
+// a loaded client library. A server that refuses the caller's keys is tried once more with the
+// system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
 ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
                                                mcd_core_con_info_st* con_connected);
 

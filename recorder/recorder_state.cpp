@@ -62,20 +62,21 @@ uint32_t start_library() {
 uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info_st* connected) {
     RecorderState& r = recorder();
     if (connected != nullptr) std::memset(connected, 0, sizeof *connected);
-    r.trace_state = {};
-    r.data_buffer = nullptr;
-    r.buffer_bytes = 0;
-    r.recording = 0;
-    r.stopped = 1;
     if (r.connection == nullptr || obx_api() == nullptr) {
         r.error_text = "Could not load the OBX API library";
         return 0x300;
     }
     DeviceConnection& c = *r.connection;
+    // A refused connect leaves a running recording of the connected device alone.
     if (c.connected()) {
         r.error_text = "If a device is connected call zeptrl_disconnect_device() before";
         return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     }
+    r.trace_state = {};
+    r.data_buffer = nullptr;
+    r.buffer_bytes = 0;
+    r.recording = 0;
+    r.stopped = 1;
     mcd_core_con_info_st defaults{};
     if (requested == nullptr) {
         std::snprintf(defaults.host, sizeof defaults.host, "%s", "localhost");

@@ -99,9 +99,9 @@ TEST_F(ContinuousRecording, DisconnectDuringTheRecordingThenStop) {
     EXPECT_EQ(sim().open_handles(), 0);
 }
 
-// A refused second connect marks the library stopped while the recording goes on in its thread: a
-// start is refused as a running recording, and stop still ends it (thread joined, its handle
-// closed, clean-up written) and lets the next start through.
+// A refused second connect leaves the recording alone: it goes on in its thread, a start is
+// refused as a second one, and stop ends it (thread joined, its handle closed, clean-up written)
+// and lets the next start through.
 // The configurator's records set OCS, whose check answers first; these records leave it alone.
 TEST_F(ContinuousRecording, RefusedReconnectLeavesTheRecordingToStop) {
     Records records;
@@ -115,7 +115,12 @@ TEST_F(ContinuousRecording, RefusedReconnectLeavesTheRecordingToStop) {
     const mcd_core_con_info_st again = request(kQv3Fx);
     EXPECT_ZEPT(rec().connect_device(&again, nullptr), 0x1000000,
                 "If a device is connected call zeptrl_disconnect_device() before");
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000, "Recording already started");
+    uint32_t state = 99;
+    zeptrl_trace_state_st running{};
+    EXPECT_ZEPT(rec().get_recstate(&state, &running), 0, "(null)");
+    EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
+    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000,
+                "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
     EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000, "Recording already started");
     zeptrl_trace_state_st ts{};
     EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");

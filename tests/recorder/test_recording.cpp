@@ -423,6 +423,79 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
     }
 }
 
+// A second connect is refused without touching the one-shot recording of the connected device, in
+// every buffer kind: the recording ends in the device and is read out, and the stop writes the
+// clean-up list.
+TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
+    constexpr uint32_t kMiniBase = 0xFB718000;  // the reduced module of the QV2Ex
+    const Records ram = configurator_records(kQv3Fx, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, kMemRam);
+    struct Case {
+        const char* name;
+        uint32_t device;
+        uint32_t base;           // trace-module base: status words, the clean-up marker
+        zeptl_zeptc_st config;
+        uint32_t trace_at;       // where the device holds the trace (0: the generation-3 trace buffer)
+        uint32_t kb;             // size read out
+    } cases[] = {
+        {"EMEM tiles", kQv2Fx, kK2gBase,
+         make_record(0x0A20ED83, kQv2Fx, {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
+                                          {0xFA0108F4, 0xE0}}),
+         0xB9000000 + 0x3E000, 16},
+        {"EMEM region", kQv2Fx, kK2gBase,
+         make_record(0x0A20ED83, kQv2Fx, {{0xFA006020, 0}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
+                                          {0xFA0108F4, 0xE0}}),
+         0xB9400000 + 0x3E000, 16},
+        {"reduced module RAM", kQv2Ex, kMiniBase,
+         make_record(kQv2Ex, kQv2Ex, {{kMiniBase + 0x204, 0}, {kMiniBase + 0x20C, 0x3FFF}, {kMiniBase + 0x8F4, 224}}),
+         0x98000000, 16},
+        {"generation-3 trace buffer", kQv3Fx, kK3gBase, k3g_tbuf(), 0, 4},
+        {"generation-3 trace to RAM", kQv3Fx, kK3gBase, ram.config, kRamAddress, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect(c.device);
+        const bool k3g = c.device == kQv3Fx;
+        const std::vector<uint32_t> status = k3g ? std::vector<uint32_t>{c.base + 0x210, c.base + 0x40210}
+                                                 : std::vector<uint32_t>{c.base + 0x210};
+        for (uint32_t address : status) sim().set_module_status(address, 1);
+        if (c.trace_at == 0) {
+            sim().trace_setup(3, kK3gBase, 48, 0, 0);
+            std::vector<uint8_t> blocks(2 * 1024);
+            for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i % 251 + 1);
+            sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
+        } else {
+            for (uint32_t i = 0; i < c.kb * 1024; i += 4) sim().poke(c.trace_at + i, 0x7E000000u + i);
+        }
+        if (k3g) sim().poke(kK3gBase + 0x101050, kRamAddress + 5000);  // RAM write pointer
+        const zeptl_zeptc_st cleanup = make_record(c.config.zept_device, c.device, {{c.base + 0x30, 0xC1EA}});
+        ASSERT_EQ(rec().set_zeptconfig(&c.config, &cleanup), 0u) << error_text();
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+
+        const mcd_core_con_info_st again = request(c.device);
+        EXPECT_ZEPT(rec().connect_device(&again, nullptr), 0x1000000,
+                    "If a device is connected call zeptrl_disconnect_device() before");
+        uint32_t state = 99;
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 2u);
+        // The recording ends in the device; the next query reads it out into the buffer.
+        for (uint32_t address : status) sim().set_module_status(address, 0x2001);
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 0u);
+        EXPECT_EQ(ts.trace_size_kb, c.kb);
+        uint32_t first = 0;
+        std::memcpy(&first, buffer.data(), 4);
+        EXPECT_EQ(first, c.trace_at == 0 ? 0x04030201u : 0x7E000000u);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_EQ(sim().peek(c.base + 0x30), 0xC1EAu);
+    }
+}
+
 // One-shot recordings: states from the status words, sizes, read-out of every buffer kind.
 class OneShot : public Recording {
 protected:
