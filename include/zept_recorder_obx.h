@@ -161,7 +161,9 @@ ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_t
 ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
-// limits (size and gaps only for continuous trace). Refusals name the call missing.
+// limits (size and gaps only for continuous trace). Refusals name the call missing. A failed write
+// of the configuration returns 16 with the connection's text (a connection the access server
+// dropped is closed).
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state. A one-shot recording that ended is read

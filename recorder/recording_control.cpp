@@ -362,16 +362,17 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
         const uint32_t rc = r.cont_trace->prepare(c.handle(), &r.trace_file, mode, &r.stop_at, &text);
         if (rc != 0) return roll_back(r, rc, text);
     }
-    // 11.
+    // 11. A failed configuration write fails the start with the connection's text, whatever the
+    // connection's own code.
     uint32_t rc = write_registers(c, config, har ? 1 : 0);
-    if (rc != 0) return roll_back(r, rc, c.error_text());
+    if (rc != 0) return roll_back(r, kFailed, c.error_text());
     if (continuous) {
         rc = r.cont_trace->start();
         if (rc != 0) return roll_back(r, rc, r.cont_trace->error_text(static_cast<int32_t>(rc)));
     }
     if (har) {
         rc = c.write(config.reg_data[config.num_reg - 1], config.reg_data[config.vsi + config.num_reg - 1]);
-        if (rc != 0) return roll_back(r, rc, c.error_text());
+        if (rc != 0) return roll_back(r, kFailed, c.error_text());
     }
     // 12.
     r.recording = 1;

@@ -202,23 +202,47 @@ TEST_F(Recording, UnwritableTraceFileFailsTheStartAndLeavesNothingRunning) {
     EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
 }
 
+// A failed configuration write fails the start with 16 and the connection's text, whatever the
+// connection's own code; a connection the server dropped is closed.
 TEST_F(Recording, FailedConfigurationWriteRollsBack) {
-    connect_k3g();
-    const zeptl_zeptc_st config = k3g_tbuf();
-    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
-    const std::string file = path(".zept");
-    ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
-    const int fault = sim().add_fault(4, OBXSIM_FAULT_RANGE, 0xFA04020C, 0xFA04020F);
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x100, "Device connection lost");
-    sim().clear_faults();
-    (void)fault;
-    // The trace file was closed: a trace buffer is accepted, and a second start writes no second
-    // header into the old file.
-    EXPECT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u) << error_text();
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
-    const std::string got = read_file(file);
-    EXPECT_EQ(got.find("ZeptDevice="), 0u);
-    EXPECT_EQ(got.find("ZeptDevice=", 1), std::string::npos);
+    struct Case {
+        uint32_t word;
+        const char* text;
+        bool closed;
+    } cases[] = {
+        {4, "Device connection lost", false},
+        {8, "Data access failed", false},
+        {2, "Device is locked", false},
+        {0x200, "Tool HW connection lost", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect_k3g();
+        const zeptl_zeptc_st config = k3g_tbuf();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+        const std::string file = path(".zept");
+        ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+        sim().add_fault(c.word, OBXSIM_FAULT_RANGE, 0xFA04020C, 0xFA04020F);
+        EXPECT_ZEPT(rec().start_recording(nullptr), 16, c.text);
+        sim().clear_faults();
+        EXPECT_EQ(rec().device_connected(nullptr) == nullptr, c.closed);
+        if (c.closed) {
+            const mcd_core_con_info_st r = request(kQv3Fx);
+            ASSERT_EQ(rec().connect_device(&r, nullptr), 0u) << error_text();
+        }
+        // The trace file was closed: a trace buffer is accepted, and a second start writes no second
+        // header into the old file.
+        EXPECT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u) << error_text();
+        EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+        const std::string got = read_file(file);
+        EXPECT_EQ(got.find("ZeptDevice="), 0u);
+        EXPECT_EQ(got.find("ZeptDevice=", 1), std::string::npos);
+        zeptrl_trace_state_st ts{};
+        rec().stop_recording(&ts);
+    }
 }
 
 TEST_F(Recording, TraceBufferRefusalsKeepNothing) {
