@@ -163,7 +163,7 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
 // limits (size and gaps only for continuous trace). Refusals name the call missing. A failed write
 // of the configuration returns 16 with the connection's text (a connection the access server
-// dropped is closed).
+// dropped is closed); a failed start leaves nothing running and the trace file closed.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state. A one-shot recording that ended is read

@@ -154,6 +154,15 @@ void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) {
     close_thread_handle();
 }
 
+void CZeptrlContTrace::abandon() {
+    if (thread_ != nullptr) {
+        stop(nullptr);
+        return;
+    }
+    running_.store(false, std::memory_order_release);
+    close_thread_handle();
+}
+
 void CZeptrlContTrace::write_file(const uint8_t* data, uint64_t bytes) {
     if (std::fwrite(data, 1, bytes, *trace_file_) != bytes) file_failed_.store(true, std::memory_order_release);
 }

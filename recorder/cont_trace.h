@@ -60,6 +60,9 @@ public:
     // Stops and joins the thread, closes the trace file (clearing the slot) and the thread handle;
     // `out` (may be null) receives the final trace state. Nothing happens without a thread.
     void stop(zeptrl_trace_state_st* out);
+    // Ends a recording whose start failed: a thread that runs is stopped as by stop(); a prepared
+    // recording without a thread is no longer running and its thread handle is closed.
+    void abandon();
 
     bool running() const { return running_.load(std::memory_order_acquire); }
     // Whether a write to the trace file (its data-section line, the data or its close) failed

@@ -96,7 +96,7 @@ bool write_trace_file_header(RecorderState& r) {
 // Ends a start that failed after the trace file header was written: nothing runs, the trace file
 // and the thread's handle are closed.
 uint32_t roll_back(RecorderState& r, uint32_t code, const char* text) {
-    if (r.cont_trace != nullptr) r.cont_trace->stop(nullptr);
+    if (r.cont_trace != nullptr) r.cont_trace->abandon();
     close_trace_file(r);
     r.recording = 0;
     r.stopped = 1;

@@ -24,6 +24,13 @@ protected:
         ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
     }
 
+    // A fresh simulated world, as each test starts with.
+    void reset_world() {
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+    }
+
     std::vector<uint8_t> blocks(uint32_t n) {
         std::vector<uint8_t> v(n * 1024);
         for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i / 1024 + 3 * i);
@@ -150,6 +157,59 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
     EXPECT_LE(read_file(file).size(), read_file(file).find("\nSTART_OF_QBRX\n") + 15 + 100);
     EXPECT_ZEPT(rec().open_trace_file(file.c_str()), 0, "(null)");
     EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+}
+
+// A continuous start whose configuration write fails leaves nothing behind: the recording thread's
+// handle is closed again (a connection that the server dropped is closed too), nothing runs and the
+// trace file is closed; the retried open and start record.
+TEST_F(ContinuousRecording, FailedConfigurationWriteLeavesNothingRunning) {
+    Records records;
+    records.config = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
+                                                      {0xFA0008F4, 80}, {0xFA0408F4, 80}});
+    records.cleanup = make_record(0x0A30ED83, kQv3Fx, {{kK3gBase + 0x30, 0xC1EA}});
+    struct Case {
+        uint32_t word;
+        const char* text;
+        bool closed;
+    } cases[] = {
+        {8, "Data access failed", false},
+        {4, "Device connection lost", false},
+        {0x200, "Tool HW connection lost", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        reset_world();
+        connect_k3g();
+        sim().trace_setup(3, kK3gBase, 48, 0, 0);
+        ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), 0u) << error_text();
+        const std::string file = path(".zept");
+        ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+        const int before = sim().open_handles();
+        // The last element of the list fails.
+        sim().add_fault(c.word, OBXSIM_FAULT_RANGE, 0xFA0408F4, 0xFA0408F7);
+        EXPECT_ZEPT(rec().start_recording(nullptr), 16, c.text);
+        sim().clear_faults();
+        EXPECT_EQ(sim().open_handles(), before - (c.closed ? 1 : 0));
+        EXPECT_EQ(rec().device_connected(nullptr) == nullptr, c.closed);
+        if (c.closed) {
+            const mcd_core_con_info_st r = request(kQv3Fx);
+            ASSERT_EQ(rec().connect_device(&r, nullptr), 0u) << error_text();
+        }
+        EXPECT_ZEPT(rec().open_trace_file(file.c_str()), 0, "(null)");
+        EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+        const auto data = blocks(4);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+        std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
+        sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+        const std::string got = read_file(file);
+        const size_t data_at = got.find("\nSTART_OF_QBRX\n");
+        ASSERT_NE(data_at, std::string::npos);
+        EXPECT_TRUE(got.substr(data_at + 15) == std::string(served.begin(), served.end()));
+    }
 }
 
 }  // namespace
