@@ -167,7 +167,8 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state. A one-shot recording that ended is read
-// out into the trace buffer or trace file by this call.
+// out into the trace buffer or trace file by this call. After the call that reported the end of a
+// recording, the state is 0 with code 0.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate, zeptrl_trace_state_st* trace_state);
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
@@ -176,8 +177,9 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
                                                    uint32_t* trace_size_kb);
 
 // Stops the recording (a one-shot one is read out first) and writes the clean-up configuration;
-// `trace_state` receives the final trace state. Without a device a running continuous recording
-// still ends, and 0x1000000 "No device connected" is returned.
+// `trace_state` receives the final trace state (for a recording that ended by itself, the one the
+// state query reported); the library only writes it. Without a device a running continuous
+// recording still ends, and 0x1000000 "No device connected" is returned.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus

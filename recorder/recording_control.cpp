@@ -406,15 +406,18 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     }
     r.trace_state.recording_time_ms = static_cast<uint32_t>((monotonic_ns() - r.start_ns) / 1000000);
     if (continuous_mode(r.recording_mode) && r.cont_trace != nullptr) {
-        const int32_t error = r.cont_trace->get_state(state, out);
-        r.trace_state = *out;
+        const int32_t error = r.cont_trace->get_state(state, &r.trace_state);
+        *out = r.trace_state;
         if (*state != ZEPTRL_RECSTATE_IDLE && error == 0) {
             r.error_text = nullptr;
             return 0;
         }
-        // The recording ended by itself: its thread is joined and the file closed.
-        r.cont_trace->stop(out);
-        r.trace_state = *out;
+        // The recording ended by itself: its thread is joined and the file closed. This call reports
+        // the end; later ones find no recording.
+        r.cont_trace->stop(&r.trace_state);
+        *out = r.trace_state;
+        *state = ZEPTRL_RECSTATE_IDLE;
+        r.recording = 0;
         uint32_t module_state = 0;
         uint32_t rc = c.read_trace_module_state(&module_state);
         r.error_text = CZeptrlContTrace::error_text(error);
@@ -477,9 +480,7 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         return fail(r, kUsedWrongly, kTextNoDevice);
     }
     DeviceConnection& c = *cp;
-    // A refused connect marks the library stopped while a continuous recording may still run on its
-    // thread; such a recording is stopped here like any other.
-    if (r.stopped != 0 && !cont_running(r)) {
+    if (r.stopped != 0) {
         *out = r.trace_state;
         r.error_text = nullptr;
         return 0;
@@ -488,16 +489,20 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
     c.enable_trace_module();
     bool file_failed = false;
     if (continuous_mode(r.recording_mode) && r.cont_trace != nullptr) {
-        r.cont_trace->stop(out);
-        r.trace_state = *out;
+        // A recording that ended by itself was joined by the state query that reported its end, and
+        // its final state is the stored one.
+        r.cont_trace->stop(&r.trace_state);
         r.recording = 0;
         file_failed = r.cont_trace->file_failed();
     } else {
         uint32_t state = 0;
-        get_recstate(&state, out, true);
+        zeptrl_trace_state_st final_state{};
+        get_recstate(&state, &final_state, true);
         file_failed = r.file_failed;
         if (!close_trace_file(r)) file_failed = true;
     }
+    // The caller's record is only written, never read.
+    *out = r.trace_state;
     uint32_t rc = 0;
     if (r.trace_config.cleanup != nullptr) rc = write_registers(c, *r.trace_config.cleanup, 0);
     if (rc != 0) return fail(r, rc, c.error_text());

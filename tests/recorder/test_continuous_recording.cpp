@@ -10,8 +10,9 @@ namespace {
 class ContinuousRecording : public Recording {
 protected:
     // Starts a recording of the configurator's continuous records (or of `records`) into the ring or
-    // `file`.
-    void begin(const char* file = nullptr, const Records* records = nullptr) {
+    // `file`, with the limits `stop_at` (none when null).
+    void begin(const char* file = nullptr, const Records* records = nullptr,
+               const zeptrl_trace_state_st* stop_at = nullptr) {
         connect_k3g();
         sim().set_ocs_register(kK3gBase + 4);
         sim().set_ocs_register(kK3gBase + 0x40004);
@@ -21,7 +22,7 @@ protected:
         if (file != nullptr) {
             ASSERT_EQ(rec().open_trace_file(file), 0u);
         }
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().start_recording(stop_at), 0u) << error_text();
     }
 
     // A fresh simulated world, as each test starts with.
@@ -29,6 +30,17 @@ protected:
         rec().disconnect_device();
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+    }
+
+    // Queries the state until the recording reports its end; the query's code, text and trace state
+    // go to `rc`, `text` and `ts`. False when no end came.
+    bool poll_until_ended(uint32_t* rc, std::string* text, zeptrl_trace_state_st* ts) {
+        return eventually([&] {
+            uint32_t state = 99;
+            *rc = rec().get_recstate(&state, ts);
+            *text = error_text();
+            return state == 0;
+        });
     }
 
     std::vector<uint8_t> blocks(uint32_t n) {
@@ -157,6 +169,66 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
     EXPECT_LE(read_file(file).size(), read_file(file).find("\nSTART_OF_QBRX\n") + 15 + 100);
     EXPECT_ZEPT(rec().open_trace_file(file.c_str()), 0, "(null)");
     EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+}
+
+// A recording that ended by itself at a limit is reported by the state query; the stop then hands
+// back the final state that the query reported, whatever the caller's record held, and writes the
+// clean-up list; later queries report the same.
+TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
+    struct Case {
+        const char* name;
+        zeptrl_trace_state_st stop_at;
+        uint32_t rc;
+        const char* text;
+    } cases[] = {
+        {"size limit", {4, 0, 0}, 0, "(null)"},
+        {"time limit", {0, 1, 0}, 0, "(null)"},
+        {"gap limit", {0, 0, 1}, 0, "(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        begin(nullptr, nullptr, &c.stop_at);
+        if (c.stop_at.trace_size_kb != 0) {
+            const auto data = blocks(8);
+            sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        } else if (c.stop_at.num_trace_gaps != 0) {
+            // 60 blocks into the 48 the device buffer holds: the next block stored carries a gap mark.
+            const auto flood = blocks(60);
+            sim().produce(flood.data(), static_cast<uint32_t>(flood.size()));
+            ASSERT_TRUE(eventually([] { return sim().trace_delivered(nullptr, 0) >= 48u * 1024; }));
+            const auto more = blocks(3);
+            sim().produce(more.data(), static_cast<uint32_t>(more.size()));
+        }
+        uint32_t rc = 99;
+        std::string text;
+        zeptrl_trace_state_st reported{};
+        ASSERT_TRUE(poll_until_ended(&rc, &text, &reported));
+        sim().clear_faults();
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(text, c.text);
+        if (c.stop_at.trace_size_kb != 0) {
+            EXPECT_EQ(reported.trace_size_kb, 4u);
+        }
+        EXPECT_GE(reported.recording_time_ms, c.stop_at.recording_time_ms);
+        EXPECT_EQ(reported.num_trace_gaps, c.stop_at.num_trace_gaps);
+
+        zeptrl_trace_state_st ts;
+        std::memset(&ts, 0xAB, sizeof ts);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_EQ(std::memcmp(&ts, &reported, sizeof ts), 0)
+            << ts.trace_size_kb << " " << ts.recording_time_ms << " " << ts.num_trace_gaps;
+        EXPECT_TRUE(ocs_clear());
+        EXPECT_EQ(sim().open_handles(), 1);
+        std::memset(&ts, 0xAB, sizeof ts);
+        uint32_t state = 99;
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 0u);
+        EXPECT_EQ(std::memcmp(&ts, &reported, sizeof ts), 0);
+        std::memset(&ts, 0xAB, sizeof ts);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_EQ(std::memcmp(&ts, &reported, sizeof ts), 0);
+    }
 }
 
 // A continuous start whose configuration write fails leaves nothing behind: the recording thread's
