@@ -167,8 +167,13 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state. A one-shot recording that ended is read
-// out into the trace buffer or trace file by this call. After the call that reported the end of a
-// recording, the state is 0 with code 0.
+// out into the trace buffer or trace file by this call.
+// A continuous recording that ended by a failure is reported by the call that first returns state
+// 0, with the code of its text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection
+// lost", 0x300 "Tool HW connection lost", 16 "Trace FIFO overflow, recording stopped". A failed
+// write of the trace file of a continuous recording returns 0x400000 "Could not write trace file"
+// from the next call on (the state stays 8 while the recording goes on). After the call that
+// reported the end, the state is 0 with code 0.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate, zeptrl_trace_state_st* trace_state);
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their

@@ -135,7 +135,19 @@ const char* CZeptrlContTrace::error_text(int32_t code) {
         case 1: return "Power-on reset (PORST) detected";
         case 0x100: return "Device connection lost";
         case 0x300: return "Tool HW connection lost";
+        case static_cast<uint32_t>(cont_error_overflow): return "Trace FIFO overflow, recording stopped";
         default: return "Unknown error";
+    }
+}
+
+uint32_t CZeptrlContTrace::result_code(int32_t code) {
+    switch (static_cast<uint32_t>(code)) {
+        case 0: return 0;
+        case 1: return 1;
+        case 0x100: return 0x100;
+        case 0x300: return 0x300;
+        case static_cast<uint32_t>(cont_error_overflow): return ZEPTL_RET_FUNCTION_FAILED;
+        default: return ZEPTL_RET_UNKNOWN_ERROR;
     }
 }
 

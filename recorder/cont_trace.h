@@ -56,6 +56,9 @@ public:
     void update_trace_state(zeptrl_trace_state_st* out);
     // Text of an error code (null for 0).
     static const char* error_text(int32_t code);
+    // The return code that goes with an error code's text: 0, 1 (power-on reset), 0x100 (device
+    // connection lost), 0x300 (access hardware lost), 16 (FIFO overflow); 0x80000000 for any other.
+    static uint32_t result_code(int32_t code);
 
     // Stops and joins the thread, closes the trace file (clearing the slot) and the thread handle;
     // `out` (may be null) receives the final trace state. Nothing happens without a thread.

@@ -409,19 +409,22 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         const int32_t error = r.cont_trace->get_state(state, &r.trace_state);
         *out = r.trace_state;
         if (*state != ZEPTRL_RECSTATE_IDLE && error == 0) {
+            // A failed write of the trace file is reported while the recording goes on.
+            if (r.cont_trace->file_failed()) return fail(r, kTraceFile, kTextWriteFile);
             r.error_text = nullptr;
             return 0;
         }
         // The recording ended by itself: its thread is joined and the file closed. This call reports
-        // the end; later ones find no recording.
+        // the end with the code of what ended it; later ones find no recording.
         r.cont_trace->stop(&r.trace_state);
         *out = r.trace_state;
         *state = ZEPTRL_RECSTATE_IDLE;
         r.recording = 0;
         uint32_t module_state = 0;
-        uint32_t rc = c.read_trace_module_state(&module_state);
-        r.error_text = CZeptrlContTrace::error_text(error);
-        if (r.cont_trace->file_failed()) rc = fail(r, kTraceFile, kTextWriteFile);
+        const uint32_t rc = c.read_trace_module_state(&module_state);
+        if (error != 0) return fail(r, CZeptrlContTrace::result_code(error), CZeptrlContTrace::error_text(error));
+        if (r.cont_trace->file_failed()) return fail(r, kTraceFile, kTextWriteFile);
+        r.error_text = rc != 0 ? c.error_text() : nullptr;
         return rc;
     }
     const uint32_t base = c.descriptor()->zept_base;

@@ -171,9 +171,9 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
     EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
 }
 
-// A recording that ended by itself at a limit is reported by the state query; the stop then hands
-// back the final state that the query reported, whatever the caller's record held, and writes the
-// clean-up list; later queries report the same.
+// A recording that ended by itself (at a limit, or by an error of the recording thread) is
+// reported by the state query; the stop then hands back the final state that the query reported,
+// whatever the caller's record held, and writes the clean-up list; later queries report the same.
 TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
     struct Case {
         const char* name;
@@ -184,6 +184,7 @@ TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
         {"size limit", {4, 0, 0}, 0, "(null)"},
         {"time limit", {0, 1, 0}, 0, "(null)"},
         {"gap limit", {0, 0, 1}, 0, "(null)"},
+        {"thread error", {0, 0, 0}, 0x100, "Device connection lost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +200,8 @@ TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
             ASSERT_TRUE(eventually([] { return sim().trace_delivered(nullptr, 0) >= 48u * 1024; }));
             const auto more = blocks(3);
             sim().produce(more.data(), static_cast<uint32_t>(more.size()));
+        } else if (c.stop_at.recording_time_ms == 0) {
+            sim().add_fault(4, OBXSIM_FAULT_EXTRA_HANDLES, 0, 0);
         }
         uint32_t rc = 99;
         std::string text;
@@ -282,6 +285,105 @@ TEST_F(ContinuousRecording, FailedConfigurationWriteLeavesNothingRunning) {
         ASSERT_NE(data_at, std::string::npos);
         EXPECT_TRUE(got.substr(data_at + 15) == std::string(served.begin(), served.end()));
     }
+}
+
+// A recording ended by a failure of its thread: the query that first reports the end returns the
+// code that goes with the text; the next query finds the recording over, and the stop succeeds.
+TEST_F(ContinuousRecording, FailureThatEndedTheRecordingIsReportedWithItsCode) {
+    struct Case {
+        const char* name;
+        uint32_t word;  // error word of the thread's accesses
+        uint32_t rc;
+        const char* text;
+    } cases[] = {
+        {"connection lost", 4, 0x100, "Device connection lost"},
+        {"access hardware lost", 0x200, 0x300, "Tool HW connection lost"},
+        {"power-on reset", 1, 1, "Power-on reset (PORST) detected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        begin();
+        const auto data = blocks(2);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+        sim().add_fault(c.word, OBXSIM_FAULT_EXTRA_HANDLES, 0, 0);
+        uint32_t rc = 99;
+        std::string text;
+        zeptrl_trace_state_st reported{};
+        ASSERT_TRUE(poll_until_ended(&rc, &text, &reported));
+        sim().clear_faults();
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(reported.trace_size_kb, 2u);
+        uint32_t state = 99;
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 0u);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_EQ(ts.trace_size_kb, 2u);
+        EXPECT_TRUE(ocs_clear());
+    }
+}
+
+// Generation 2 in the suspend mode: the device's FIFO overflows (its control bit 2 stays set while
+// it makes no progress); the query that reports the end says so with 16.
+TEST_F(ContinuousRecording, FifoOverflowIsReportedAsSuch) {
+    connect(kQv2Fx);
+    sim().trace_setup(12, kK2gBase, 0, 0x3E000, 0xB943E000);
+    Records records;
+    records.config = make_record(0x0A20ED83, kQv2Fx,
+                                 {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
+                                  {0xFA01085C, 0xEFFFFFFF}, {0xFA0108F4, 0}, {0xFA0108FC, 215},
+                                  {0xFA010AE0, 0x1110}, {0xFA010AE4, 0}});
+    records.cleanup = make_record(0x0A20ED83, kQv2Fx, {{kK2gBase + 0x30, 0xC1EA}});
+    ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), 0u) << error_text();
+    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    std::vector<uint8_t> data(0x2100);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
+    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_TRUE(eventually([] {
+        uint32_t state = 0;
+        zeptrl_trace_state_st ts{};
+        rec().get_recstate(&state, &ts);
+        return ts.trace_size_kb >= 8;
+    }));
+    // The module stops at the warning level of half 0 one lap on.
+    std::vector<uint8_t> more(0x4000, 0x5A);
+    sim().produce(more.data(), static_cast<uint32_t>(more.size()));
+    uint32_t rc = 99;
+    std::string text;
+    zeptrl_trace_state_st reported{};
+    ASSERT_TRUE(poll_until_ended(&rc, &text, &reported));
+    EXPECT_EQ(rc, 16u);
+    EXPECT_EQ(text, "Trace FIFO overflow, recording stopped");
+    zeptrl_trace_state_st ts{};
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_EQ(sim().peek(kK2gBase + 0x30), 0xC1EAu);
+}
+
+// The recording thread's writes fail once the file reaches its limit: the next state query reports
+// it while the recording goes on.
+TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByTheNextStateQuery) {
+    const std::string file = path(".zept");
+    begin(file.c_str());
+    {
+        const FileSizeLimit limit(read_file(file).size() + 100);
+        const auto data = blocks(12);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        uint32_t rc = 0;
+        uint32_t state = 99;
+        zeptrl_trace_state_st ts{};
+        EXPECT_TRUE(eventually([&] {
+            rc = rec().get_recstate(&state, &ts);
+            return rc != 0;
+        }));
+        EXPECT_EQ(rc, 0x400000u);
+        EXPECT_EQ(error_text(), kTextWriteFile);
+        EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, kTextWriteFile);
+    }
+    EXPECT_TRUE(ocs_clear());
 }
 
 }  // namespace

@@ -483,7 +483,7 @@ TEST_F(ContTrace, K1g2gSuspendReportCountsAGapInSuspendMode) {
     trace->stop(nullptr);
 }
 
-TEST_F(ContTrace, K1g2gOverflowInSuspendModeIsAnUnknownError) {
+TEST_F(ContTrace, K1g2gOverflowInSuspendModeEndsWithTheOverflowError) {
     connect(kQv2Fx);
     begin(3);
     const auto data = pattern(0x2000 + 0x100, 9);
@@ -497,7 +497,8 @@ TEST_F(ContTrace, K1g2gOverflowInSuspendModeIsAnUnknownError) {
     zeptrl_trace_state_st ts{};
     const int32_t code = trace->get_state(&state, &ts);
     EXPECT_EQ(static_cast<uint32_t>(code), 0x80000000u);
-    EXPECT_STREQ(CZeptrlContTrace::error_text(code), "Unknown error");
+    EXPECT_STREQ(CZeptrlContTrace::error_text(code), "Trace FIFO overflow, recording stopped");
+    EXPECT_EQ(CZeptrlContTrace::result_code(code), 16u);
     trace->stop(nullptr);
 }
 
