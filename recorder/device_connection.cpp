@@ -301,6 +301,14 @@ uint32_t DeviceConnection::map_error(uint32_t error) {
     return code;
 }
 
+template <typename Count>
+bool DeviceConnection::closed(Count* done) {
+    if (handle_ != nullptr) return false;
+    *done = 0;
+    error_text_ = "No device connected";
+    return true;
+}
+
 uint32_t DeviceConnection::access_word(uint32_t address, uint32_t* value, bool write) {
     const uint32_t kind = handle_access_kind(handle_);
     if (kind != 3 && kind != 4) {
@@ -325,6 +333,7 @@ uint32_t DeviceConnection::write(uint32_t address, uint32_t value) { return acce
 
 uint32_t DeviceConnection::access_list(const uint32_t* addresses, uint32_t* values, uint16_t count,
                                        uint16_t* done, bool write) {
+    if (closed(done)) return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     auto batch = std::make_unique<ObxCommandBatch>();
     batch->reset(handle_, obx_connection_timeout_ms);
     const uint32_t base = descriptor_ != nullptr ? descriptor_->zept_base : 0;
@@ -407,6 +416,7 @@ uint32_t DeviceConnection::access_chunk(uint32_t address, uint8_t* data, uint32_
 
 uint32_t DeviceConnection::access_block(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done,
                                         bool write) {
+    if (closed(bytes_done)) return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     uint32_t code = 0;
     uint32_t pos = 0;
     uint32_t done = 0;

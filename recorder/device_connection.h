@@ -72,6 +72,11 @@ private:
     uint32_t access_chunk(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done, bool write);
     uint32_t access_list(const uint32_t* addresses, uint32_t* values, uint16_t count, uint16_t* done,
                          bool write);
+    // A connection closed on the way (an error mapping closes it when the access server dropped it)
+    // takes no further list or block access: true with `done` 0 and "No device connected" then, so
+    // that no closed handle reaches the client library.
+    template <typename Count>
+    bool closed(Count* done);
     // Turns an error word into a code and text; may close the connection or read the reset counter.
     uint32_t map_error(uint32_t error);
     // Reads the reset counter; true with the value when the read succeeded.

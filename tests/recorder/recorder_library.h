@@ -61,6 +61,7 @@ struct Sim {
     OBXSIM_FN(wait_polls) OBXSIM_FN(trace_delivered) OBXSIM_FN(trace_dropped) OBXSIM_FN(trace_restarts)
     OBXSIM_FN(set_rate) OBXSIM_FN(device_time_us) OBXSIM_FN(set_module_status) OBXSIM_FN(module_status)
     OBXSIM_FN(set_ocs_register) OBXSIM_FN(set_keep_trailers) OBXSIM_FN(set_core_info_offset)
+    OBXSIM_FN(unknown_handle_calls)
 #undef OBXSIM_FN
 
     // The log entries of one kind, in order.
@@ -119,7 +120,7 @@ inline Sim load_sim() {
     OBXSIM_BIND(set_trace_status) OBXSIM_BIND(wait_polls) OBXSIM_BIND(trace_delivered)
     OBXSIM_BIND(trace_dropped) OBXSIM_BIND(trace_restarts) OBXSIM_BIND(set_rate) OBXSIM_BIND(device_time_us)
     OBXSIM_BIND(set_module_status) OBXSIM_BIND(module_status) OBXSIM_BIND(set_ocs_register)
-    OBXSIM_BIND(set_keep_trailers) OBXSIM_BIND(set_core_info_offset)
+    OBXSIM_BIND(set_keep_trailers) OBXSIM_BIND(set_core_info_offset) OBXSIM_BIND(unknown_handle_calls)
 #undef OBXSIM_BIND
     return s;
 }

@@ -245,6 +245,42 @@ TEST_F(Recording, FailedConfigurationWriteRollsBack) {
     }
 }
 
+// An access whose error mapping closes the connection (the access server dropped it) in the middle
+// of a start or a stop: the export's further accesses are refused as without a device, and no
+// closed handle reaches the client library.
+TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
+    struct Case {
+        const char* name;
+        uint32_t fault_at;  // system address whose access the server drops
+        bool at_stop;
+        uint32_t rc;
+    } cases[] = {
+        {"OCS read of the start", kK3gBase + 4, false, 16},
+        {"trace-module enable write of the stop", kK3gBase, true, 0x1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec().disconnect_device();
+        sim().reset();
+        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        connect_k3g();
+        const zeptl_zeptc_st config = k3g_tbuf();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        if (c.at_stop) {
+            ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        }
+        sim().add_fault(0x200, OBXSIM_FAULT_RANGE, c.fault_at, c.fault_at + 3);
+        zeptrl_trace_state_st ts{};
+        const uint32_t rc = c.at_stop ? rec().stop_recording(&ts) : rec().start_recording(nullptr);
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(error_text(), kTextNoDevice);
+        EXPECT_EQ(sim().unknown_handle_calls(), 0);
+        EXPECT_EQ(rec().device_connected(nullptr), nullptr);
+        EXPECT_EQ(sim().open_handles(), 0);
+    }
+}
+
 TEST_F(Recording, TraceBufferRefusalsKeepNothing) {
     EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 6), 0x20000000,
                 "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");

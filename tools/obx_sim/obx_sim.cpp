@@ -158,6 +158,7 @@ struct Sim {
     std::map<Handle*, std::unique_ptr<Handle>> handles;
     int next_handle_number = 1;
     int open_cores = 0;
+    int unknown_handle_calls = 0;  // operations given a handle that is not open
     std::map<const ObxPacket*, uint32_t> pending;  // submitted packets and their errors
 };
 
@@ -204,9 +205,14 @@ void write_ocs_words(Sim& s, uint32_t system, const uint8_t* data, uint32_t size
     }
 }
 
+// The open handle `handle`; null (and counted) for a handle that is closed or was never opened.
 Handle* find_handle(Sim& s, ObxHandle handle) {
     auto it = s.handles.find(static_cast<Handle*>(handle));
-    return it == s.handles.end() ? nullptr : it->second.get();
+    if (it == s.handles.end()) {
+        ++s.unknown_handle_calls;
+        return nullptr;
+    }
+    return it->second.get();
 }
 
 // Copies the handle's core information to where the recorder reads it. The stand-in itself never
@@ -927,6 +933,7 @@ void reset_locked(Sim& s) {
     s.handles.clear();
     s.next_handle_number = 1;
     s.open_cores = 0;
+    s.unknown_handle_calls = 0;
     s.pending.clear();
     s.trace = Trace{};
 }
@@ -1233,6 +1240,11 @@ OBXSIM_API int obxsim_open_handles(void) {
 OBXSIM_API int obxsim_open_cores(void) {
     LOCKED;
     return s.open_cores;
+}
+
+OBXSIM_API int obxsim_unknown_handle_calls(void) {
+    LOCKED;
+    return s.unknown_handle_calls;
 }
 
 }  // extern "C"

@@ -173,6 +173,8 @@ int obxsim_client_identity(void* out88);
 // Handles and cores currently open.
 int obxsim_open_handles(void);
 int obxsim_open_cores(void);
+// Operations that were given a handle that is closed or was never opened (null included).
+int obxsim_unknown_handle_calls(void);
 
 #ifdef __cplusplus
 }  // extern "C"
