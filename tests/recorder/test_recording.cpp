@@ -712,28 +712,34 @@ TEST_F(OneShot, EmemReadOutSequenceAndNothingPastTheBuffer) {
     EXPECT_EQ(buffer[4096], 0xEE);
 }
 
+// Every query before the limit reports the recording going on and writes nothing; the first query
+// whose recording time reaches the limit stops the module and reads out. The queries follow the
+// times the recorder reports, never the test's own clock.
 TEST_F(OneShot, TimeLimitEndsAtTheFirstQueryAfterIt) {
     connect_k3g();
     sim().poke(kK3gBase + 0x101030, 64);
-    const auto started = std::chrono::steady_clock::now();
-    begin_k3g(k3g_tbuf(), 64, {0, 500, 0});
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
-    if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(450)) {
-        EXPECT_EQ(state, 1u);
-        EXPECT_TRUE(sim().device_writes().empty());
-    }
-    // Waits for the limit to pass (bounded), then the next query stops the module and reads out.
-    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(520)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    sim().log_clear();
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    begin_k3g(k3g_tbuf(), 64, {0, 100, 0});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int queries = 0;
+    do {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        sim().log_clear();
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        ++queries;
+        if (ts.recording_time_ms < 100) {
+            ASSERT_EQ(state, 1u) << ts.recording_time_ms;
+            ASSERT_TRUE(sim().device_writes().empty());
+            // Polls at a modest pace: each query is one more round of the log.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    } while (ts.recording_time_ms < 100);
     EXPECT_EQ(state, 0u);
     const auto writes = writes_of(sim().device_writes());
     ASSERT_GE(writes.size(), 2u);
     EXPECT_EQ(writes[0], std::make_pair(kK3gBase + 0x210, 0x8400u));
     EXPECT_EQ(writes[1], std::make_pair(kK3gBase + 0x40210, 0x8400u));
-    EXPECT_GE(ts.recording_time_ms, 500u);
+    EXPECT_EQ(ts.trace_size_kb, 4u);
+    EXPECT_GE(queries, 1);
 }
 
 // Circular recording into system RAM: the first word (226 in its low half) and the word at 992
