@@ -4,6 +4,7 @@
 // device data files, lines of a trace file's symbols and code sections, and a small ELF file.
 //
 // Usage: zept_fuzz_seeds OUTPUT_DIR  (writes OUTPUT_DIR/<target>/<n> for every target)
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "config_factory.h"
 #include "config_regs.h"
 #include "decoder/zept_file_lines.h"
+#include "fuzz_recorder_script.h"
 #include "device_catalogue.h"
 #include "qbrx_container.h"
 #include "trace_encoder.h"
@@ -497,6 +499,33 @@ void zept_file_seeds()
     }
 }
 
+// Scripts of recorder calls against a stand-in with no replies of its own (every access answered
+// with success and zero data, the device a generation-3 one): one-shot recordings into the buffer
+// and into a file, a continuous start, and the device-access exports.
+void recorder_seeds()
+{
+    using namespace zept::fuzz;
+    const auto script = [](std::initializer_list<std::array<uint8_t, recorder_step_bytes>> steps) {
+        Bytes b{static_cast<uint8_t>(steps.size())};
+        for (const auto& step : steps)
+            b.insert(b.end(), step.begin(), step.end());
+        return b;
+    };
+    const std::array<uint8_t, 8> connect{step_connect}, state{step_get_state}, stop{step_stop},
+        disconnect{step_disconnect};
+    write_seed("recorder_obx", script({connect, {step_set_config, 0, 0xFF, 0x3F}, {step_set_trace_buf, 3},
+                                       {step_start, 1}, state, state, stop, disconnect}));
+    write_seed("recorder_obx", script({connect, {step_set_config, 1, 0, 0, 0, 0, 16}, {step_open_trace_file},
+                                       {step_start, 1}, state, stop}));
+    write_seed("recorder_obx", script({connect, {step_set_config, 0, 0xFF, 0x3F, 2}, {step_start, 0, 4, 1}, state,
+                                       {step_read_fifo, 8}, stop}));
+    write_seed("recorder_obx",
+               script({{step_query_devices, 1, 4}, connect, {step_device_connected},
+                       {step_word_access, 0, 0, 0, 0xFA, 1, 2, 0x80}, {step_word_access, 4, 0, 0, 0xFA},
+                       {step_block_access, 0, 0, 0, 0, 1, 0x10}, {step_list_access, 40, 0, 0, 0, 0, 0xFA, 0x80},
+                       {step_reset, 1}, disconnect}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -514,5 +543,6 @@ int main(int argc, char** argv)
     zept_line_seeds();
     zept_file_seeds();
     continuous_seeds();
+    recorder_seeds();
     return 0;
 }
