@@ -28,8 +28,8 @@ void MessageList::post_process(bool post_processing, uint32_t& output_count, boo
         output_count = 0;
         return;
     }
+    // The flow records are cleared by the time pass, the first pass that writes them.
     ensure_flow_capacity();
-    std::memset(flow_.get(), 0, sizeof(FlowRecord) * raw_count_);
     for (int32_t& i : last_ptu_index_)
         i = -1;
     names_.clear();
@@ -159,6 +159,8 @@ void MessageList::time_pass()
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
         FlowRecord& f = flow_[j];
+        // The first write of the record in this run: every other field starts at zero.
+        f = FlowRecord{};
         const uint32_t c = m.channel & 1;
         if (channel_first_[c] < 0)
             channel_first_[c] = static_cast<int32_t>(j);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 
 #include "list_fixture.h"
@@ -193,6 +195,36 @@ TEST_F(PostProcessingTest, DataAddressesGoToTheProgramImageWhileItCollects)
     code.collecting = true;
     run_raw(config, r);
     EXPECT_EQ(code.data_accesses, (std::vector<uint32_t>{0x100, 0x108, 0x110}));
+}
+
+// Each run starts from flow records set to zero: after a run that filled them (times, addresses,
+// flow types, call depths, names, links), a run over other messages gives the records of a list
+// that never ran.
+TEST_F(PostProcessingTest, EveryRunStartsFromClearedFlowRecords)
+{
+    TestConfigK3g config;
+    code.put(0x80000000, {call16(0x40), nop16()});
+    code.put(0x80000040, {call16(0x40), ret16()});
+    code.put(0x80000080, {ret16()});
+    code.add_function(0x80000000, 0x40, "F");
+    code.add_function(0x80000040, 0x40, "G");
+    run(config, "time 3\nPTU_TCX.IPA b=0x80000000\ntime 3\nPTU_TCX.IPI b=2\nPTU_TCX.IPI b=2\nPTU_TCX.IPI b=2\n"
+                "PTU_TCX.IPA b=0x80000042\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000002\n");
+    ASSERT_EQ(list.raw_count(), 7u);
+    ASSERT_EQ(flow(1).flow_type, ZEPTDL_FIT_CALL);
+    ASSERT_NE(flow(1).function_name, 0u);
+    ASSERT_EQ(flow(2).call_depth, 129);
+
+    const std::vector<RawMessage> later = {data(0), rec(192, 176, 192, 5), data(0), rec(16, 1, 16), data(0)};
+    run_raw(config, later);
+    MessageList fresh(std::make_unique<DisasmClassifier>());
+    fresh.setup(config, &code);
+    fresh.assign_raw(later.data(), static_cast<uint32_t>(later.size()));
+    uint32_t out = 0;
+    fresh.post_process(true, out, true);
+    ASSERT_EQ(list.output_count(), out);
+    for (uint32_t j = 0; j < later.size(); ++j)
+        EXPECT_EQ(std::memcmp(&flow(j), &fresh.flow()[j], sizeof(FlowRecord)), 0) << j;
 }
 
 TEST_F(PostProcessingTest, WithoutPostProcessingEveryRawMessageIsOutput)
