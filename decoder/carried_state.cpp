@@ -41,10 +41,7 @@ void MessageList::grow_raw_keeping(uint32_t count)
     if (raw_capacity_ >= count)
         return;
     const uint32_t capacity = std::max(count, min_message_capacity);
-    std::unique_ptr<RawMessage[]> grown(new RawMessage[capacity]);
-    if (raw_count_ > 0)
-        std::memcpy(grown.get(), raw_.get(), sizeof(RawMessage) * raw_count_);
-    raw_ = std::move(grown);
+    raw_.reallocate_keeping(capacity, raw_count_);
     raw_capacity_ = capacity;
 }
 

@@ -131,8 +131,7 @@ void MessageList::reserve_raw(uint32_t count)
     if (raw_capacity_ >= count)
         return;
     const uint32_t capacity = std::max(count, min_message_capacity);
-    raw_.reset();
-    raw_.reset(new RawMessage[capacity]);
+    raw_.allocate(capacity);
     raw_capacity_ = capacity;
 }
 
@@ -311,13 +310,13 @@ void MessageList::ensure_flow_capacity()
 {
     // Records carried from an earlier buffer are placed behind the raw messages.
     const uint32_t needed = raw_count_ + carried_capacity;
-    if (flow_capacity_ >= needed && flow_ != nullptr)
+    if (flow_capacity_ >= needed && !flow_.empty())
         return;
     const uint32_t capacity = std::max(needed, min_message_capacity);
     flow_.reset();
     output_order_.reset();
-    flow_.reset(new FlowRecord[capacity]);
-    output_order_.reset(new uint32_t[capacity + 1]);  // one more place for records of no core
+    flow_.allocate(capacity);
+    output_order_.allocate(size_t{capacity} + 1);  // one more place for records of no core
     flow_capacity_ = capacity;
 }
 

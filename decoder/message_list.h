@@ -17,6 +17,7 @@
 
 #include "code_source.h"
 #include "flow_record.h"
+#include "large_array.h"
 #include "message_text_record.h"
 #include "name_table.h"
 #include "trace_decoding/raw_message.h"
@@ -301,10 +302,11 @@ private:
         uint8_t qbrx_ended[2] = {};     // QBRX stream s met its end of trace
     };
 
-    // Arrays: allocated without initialisation (only the used entries are ever read).
-    std::unique_ptr<RawMessage[]> raw_;
-    std::unique_ptr<FlowRecord[]> flow_;
-    std::unique_ptr<uint32_t[]> output_order_;
+    // Arrays: allocated without initialisation (only the used entries are ever read), kept across
+    // decodings and grown only.
+    LargeArray<RawMessage> raw_;
+    LargeArray<FlowRecord> flow_;
+    LargeArray<uint32_t> output_order_;
     // During the per-core passes of post-processing the output array holds the raw indices of
     // every traced core's records, core after core (core k's from core_begin_[k] to
     // core_begin_[k + 1]): the passes walk these instead of the whole raw array. The output filter

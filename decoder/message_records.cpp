@@ -39,7 +39,7 @@ int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg)
         return -1;
     const RawMessage& m = raw_[r];
     static const FlowRecord no_flow{};
-    const FlowRecord& f = flow_ != nullptr && static_cast<uint32_t>(r) < flow_capacity_ ? flow_[r] : no_flow;
+    const FlowRecord& f = !flow_.empty() && static_cast<uint32_t>(r) < flow_capacity_ ? flow_[r] : no_flow;
     msg.index = i;
     msg.opoint = m.source;
     msg.channel = static_cast<uint8_t>(m.channel * 64);

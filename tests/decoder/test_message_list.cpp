@@ -90,6 +90,30 @@ TEST_F(MessageListTest, DenseBlocksLoseNothing)
     EXPECT_EQ(list.raw()[raw - 1].position, enc.expected_records().back().position);
 }
 
+// The raw messages and flow records of a large decoding lie on huge pages: both arrays start on a
+// 2 MiB boundary.
+TEST_F(MessageListTest, LargeArraysStartOnAHugePage)
+{
+    TestConfigK3g config;
+    TdrEncoder enc(dev_k3g);
+    while (enc.nibble_count() < 2 * 100000) {
+        TraceItem skip;
+        skip.kind = TraceItem::Kind::skip;
+        skip.length_code = 2;
+        ASSERT_TRUE(enc.add(skip));
+    }
+    const std::vector<uint8_t> bytes = enc.bytes();
+    list.setup(config, &code);
+    uint32_t raw = 0, out = 0;
+    uint8_t fatal = 0;
+    list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal, true);
+    ASSERT_EQ(raw, 50000u);
+    list.post_process(true, out, true);
+    ASSERT_GE(list.flow_capacity() * sizeof(FlowRecord), huge_page_bytes);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(list.raw()) % huge_page_bytes, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(list.flow()) % huge_page_bytes, 0u);
+}
+
 TEST_F(MessageListTest, EndOfTraceEndsDecodingExceptInTheGapMode)
 {
     TestConfigK3g config;

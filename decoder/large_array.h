@@ -1,0 +1,76 @@
+// LargeArray: the storage of the decoder's large arrays (raw messages, flow records, the output
+// order and the trace-file buffer), which are made once, kept across decodings and walked from end
+// to end by every pass. An array of at least one huge page (2 MiB) is 2 MiB aligned and asks the
+// kernel for transparent huge pages (madvise) on each huge page it fills whole, so that its first
+// touch takes one fault per 2 MiB rather than per 4 KiB and the passes over it miss the TLB far
+// less; a smaller array is a plain allocation (a huge page would hold much memory it never uses).
+// Pages never touched stay virtual either way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace zept {
+
+// Bytes of one transparent huge page on x86-64.
+inline constexpr size_t huge_page_bytes = size_t{2} << 20;
+
+// Uninitialised storage of `bytes` bytes as described above; never null (std::bad_alloc when the
+// memory runs out, as new[]). Freed with free_large_storage (null is allowed there).
+void* allocate_large_storage(size_t bytes);
+void free_large_storage(void* p);
+
+// An owned array of trivial elements, uninitialised: only the elements a caller wrote are read.
+template <class T>
+class LargeArray {
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                  "LargeArray holds records without constructors or destructors");
+
+public:
+    LargeArray() = default;
+    ~LargeArray() { reset(); }
+    LargeArray(const LargeArray&) = delete;
+    LargeArray& operator=(const LargeArray&) = delete;
+
+    // Replaces the array by one of `count` elements; the old elements are dropped. Throws
+    // std::bad_alloc (the old array already freed) when the memory runs out.
+    void allocate(size_t count)
+    {
+        reset();
+        data_ = static_cast<T*>(allocate_large_storage(count * sizeof(T)));
+        count_ = count;
+    }
+    // Replaces the array by one of `count` elements that starts with the first `kept` elements of
+    // the old one (`kept` at most size() and count). Throws std::bad_alloc (the old array kept)
+    // when the memory runs out.
+    void reallocate_keeping(size_t count, size_t kept)
+    {
+        T* grown = static_cast<T*>(allocate_large_storage(count * sizeof(T)));
+        if (kept > 0)
+            std::memcpy(static_cast<void*>(grown), data_, kept * sizeof(T));
+        free_large_storage(data_);
+        data_ = grown;
+        count_ = count;
+    }
+    // Frees the array; afterwards it is empty and get() is null.
+    void reset()
+    {
+        free_large_storage(data_);
+        data_ = nullptr;
+        count_ = 0;
+    }
+
+    T* get() const { return data_; }
+    T& operator[](size_t i) const { return data_[i]; }
+    size_t size() const { return count_; }
+    bool empty() const { return data_ == nullptr; }
+
+private:
+    T* data_ = nullptr;
+    size_t count_ = 0;
+};
+
+}  // namespace zept
