@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "disasm_decoder.h"
+#include "large_array.h"
 #include "message_list.h"
 #include "program_code.h"
 #include "trace_decoding/raw_message_text.h"
@@ -141,6 +142,8 @@ public:
     // bytes.
     bool last_data_is_qbrx() const { return last_qbrx_; }
     const uint8_t* trace_buffer() const { return trace_buffer_.get(); }
+    // Bytes of the trace-file buffer's storage, which later loads reuse while it is large enough.
+    size_t trace_buffer_capacity() const { return trace_buffer_.size(); }
     ProgramImage& program_image() { return program_image_; }
 
 private:
@@ -170,7 +173,9 @@ private:
     uint32_t raw_count_ = 0;
     uint32_t output_count_ = 0;
     const uint8_t* last_data_ = nullptr;
-    std::unique_ptr<uint8_t[]> trace_buffer_;
+    // The trace data of the last file load; its storage is kept for the next load, which reuses
+    // it when it is large enough.
+    LargeArray<uint8_t> trace_buffer_;
     uint32_t trace_buffer_size_ = 0;
     uint32_t last_size_ = 0;
     bool last_qbrx_ = false;

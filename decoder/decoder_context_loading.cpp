@@ -157,9 +157,11 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
         *text = no_trace_data_text;
         return -4;
     }
-    trace_buffer_.reset();
     last_data_ = nullptr;
-    trace_buffer_.reset(new uint8_t[buffer_size]);
+    // The storage of an earlier file's data is reused when it is large enough: a process that
+    // loads one file after another touches its pages once.
+    if (trace_buffer_.empty() || trace_buffer_.size() < buffer_size)
+        trace_buffer_.allocate(buffer_size);
     trace_buffer_size_ = static_cast<uint32_t>(buffer_size);
 
     uint32_t count = 0, start_address = 0;

@@ -1,9 +1,12 @@
 // The decoder's C exports compiled into the test program with the decoder's internal libraries,
 // for what a caller of the shared object cannot arrange or see: a configuration family the
-// factory refuses, and the function names of decoded messages after their symbols are unloaded.
+// factory refuses, the function names of decoded messages after their symbols are unloaded, and the
+// trace-file buffer that later loads reuse.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "arti_context.h"
 #include "config_factory.h"
@@ -76,6 +79,52 @@ TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept)
     EXPECT_EQ(zeptdl_decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS);
     EXPECT_EQ(zept::g_decoder_context.last_data(), nullptr);
     EXPECT_EQ(zept::g_decoder_context.last_size(), 0u);
+}
+
+// Every message of the last decoding, as records.
+std::vector<zeptdl_msg_st> all_messages()
+{
+    std::vector<zeptdl_msg_st> out(static_cast<size_t>(zeptdl_get_num_msg()));
+    for (size_t i = 0; i < out.size(); ++i) {
+        std::memset(&out[i], 0, sizeof out[i]);
+        zeptdl_get_msg(static_cast<int>(i), &out[i]);
+    }
+    return out;
+}
+
+TEST(TraceBuffer, ALaterLoadReusesTheStorageOfALargerFile)
+{
+    const char* const write = "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n";
+    zept::test::ZeptSample small;
+    small.script = std::string("time 5\n") + write + "eot\n";
+    zept::test::ZeptSample large;
+    large.script = "time 5\n";
+    for (int i = 0; i < 2000; ++i)
+        large.script += write;
+    large.script += "eot\n";
+    const std::string small_path = scratch_file("small.zept");
+    const std::string large_path = scratch_file("large.zept");
+    write_sample(small_path, SampleSetup{}, small);
+    write_sample(large_path, SampleSetup{}, large);
+
+    ASSERT_EQ(zeptdl_zept_file_load(small_path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    const std::vector<zeptdl_msg_st> expected = all_messages();
+    const uint32_t small_size = zept::g_decoder_context.last_size();
+    ASSERT_EQ(zeptdl_zept_file_load(large_path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    const uint8_t* storage = zept::g_decoder_context.trace_buffer();
+    const size_t capacity = zept::g_decoder_context.trace_buffer_capacity();
+    ASSERT_GT(capacity, small_size);
+
+    // The small file again: in the large file's storage, and only its own data is decoded.
+    ASSERT_EQ(zeptdl_zept_file_load(small_path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    EXPECT_EQ(zept::g_decoder_context.trace_buffer(), storage);
+    EXPECT_EQ(zept::g_decoder_context.trace_buffer_capacity(), capacity);
+    EXPECT_EQ(zept::g_decoder_context.last_data(), storage);
+    EXPECT_EQ(zept::g_decoder_context.last_size(), small_size);
+    const std::vector<zeptdl_msg_st> again = all_messages();
+    ASSERT_EQ(again.size(), expected.size());
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(std::memcmp(&again[i], &expected[i], sizeof again[i]), 0) << i;
 }
 
 TEST(ArtiVariables, AreLookedUpAgainByEveryLoadAndDecoding)
