@@ -8,16 +8,6 @@
 
 namespace zept {
 
-namespace {
-
-constexpr uint8_t kind_ip = 49;
-constexpr uint8_t kind_ip_call = 50;
-constexpr uint8_t kind_ip_return = 53;
-constexpr uint8_t kind_ip_increment = 52;
-constexpr uint8_t kind_status = 176;
-
-}  // namespace
-
 void MessageList::link_status_messages()
 {
     // The last status message of each source, from earlier buffers too (placed behind the raw
@@ -31,7 +21,7 @@ void MessageList::link_status_messages()
             std::fill(last, last + 256, -1);
             continue;
         }
-        const bool status = m.msg_kind == kind_status;
+        const bool status = m.msg_kind == raw_kind_status;
         if (status) {
             f.related = last[m.source];
             last[m.source] = static_cast<int32_t>(j);
@@ -63,13 +53,13 @@ void MessageList::mark_cft_record(uint32_t k, uint32_t j)
 {
     const RawMessage& m = raw_[j];
     FlowRecord& f = flow_[j];
-    if (m.msg_kind == kind_ip) {
+    if (m.msg_kind == raw_kind_ip) {
         if (m.value_b != 0) {
             f.flags |= FLOW_CFT;
             if (opoint_slots_[k].cft_unconditional && f.flow_type == 0)
                 f.flow_type = ZEPTDL_FIT_CALL;
         }
-    } else if (m.msg_kind >= kind_ip_call && m.msg_kind <= kind_ip_return) {
+    } else if (m.msg_kind >= raw_kind_ip_call && m.msg_kind <= raw_kind_ip_return) {
         f.flags |= FLOW_CFT;
     }
 }
@@ -97,7 +87,7 @@ void MessageList::track_calls(uint32_t k)
         case 0:
             // A flow message after the trace start that could not be reconstructed: the depths
             // would be wrong from here on.
-            if ((m.msg_kind == kind_ip || m.msg_kind == kind_ip_increment) &&
+            if ((m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_increment) &&
                 j >= static_cast<uint32_t>(slot.first_index) && !(f.flags & FLOW_CFT))
                 may_run = false;
             break;
@@ -124,7 +114,7 @@ void MessageList::track_calls(uint32_t k)
         const uint32_t j = *it;
         const RawMessage& m = raw_[j];
         FlowRecord& f = flow_[j];
-        if (m.msg_kind == kind_status) {
+        if (m.msg_kind == raw_kind_status) {
             if (!isr && (f.flags & FLOW_IN_ISR)) {
                 isr = true;
                 cs.isr_depth = depth;
@@ -137,11 +127,11 @@ void MessageList::track_calls(uint32_t k)
             f.isr_base_depth = static_cast<int16_t>(cs.isr_depth);
         const bool call = f.flow_type == ZEPTDL_FIT_CALL || f.flow_type == ZEPTDL_FIT_CALLI;
         if (f.flags & FLOW_CFT) {
-            if ((m.msg_kind == kind_ip || m.msg_kind == kind_ip_call) && call) {
+            if ((m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_call) && call) {
                 f.call_depth = static_cast<int16_t>(depth);
                 if (!(f.flags & FLOW_SHORT_CALL))
                     ++depth;
-            } else if (m.msg_kind == kind_ip_return) {
+            } else if (m.msg_kind == raw_kind_ip_return) {
                 f.call_depth = static_cast<int16_t>(depth);
                 --depth;
             }

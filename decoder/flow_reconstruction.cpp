@@ -13,13 +13,6 @@ namespace {
 // The BROM window: 0x8FFE0000-0x8FFFFFFF and its alias 0xAFFE0000-0xAFFFFFFF.
 bool in_brom_window(uint32_t a) { return (a & 0xDFFE0000u) == 0x8FFE0000u; }
 
-constexpr uint8_t kind_ip = 49;
-constexpr uint8_t kind_ip_call = 50;
-constexpr uint8_t kind_ip_end = 51;
-constexpr uint8_t kind_ip_increment = 52;
-constexpr uint8_t kind_ip_return = 53;
-constexpr uint8_t kind_status = 176;
-
 }  // namespace
 
 bool is_debug_instruction(uint32_t w, bool only_low)
@@ -86,22 +79,22 @@ void MessageList::reconstruct_core_flow(uint32_t k)
             state = 1;
             continue;
         }
-        if (state == 1 && kind == kind_ip) {
+        if (state == 1 && kind == raw_kind_ip) {
             f.flags = FLOW_HIDDEN;
             state = 2;
             continue;
         }
-        if (state == 2 && kind == kind_ip_increment) {
+        if (state == 2 && kind == raw_kind_ip_increment) {
             f.flags = FLOW_HIDDEN;
             state = 0;
             continue;
         }
-        if (state == 2 && kind == kind_ip)
+        if (state == 2 && kind == raw_kind_ip)
             state = 0;
 
         // Trace start: the first IP outside the BROM window, or the first IP at all once two IPs
         // inside it were seen (the first of them may lie in an earlier buffer).
-        if (kind == kind_ip && m.value_b != 0 && static_cast<uint32_t>(slot.first_index) >= raw_count_) {
+        if (kind == raw_kind_ip && m.value_b != 0 && static_cast<uint32_t>(slot.first_index) >= raw_count_) {
             if (candidate < 0 && !slot.candidate_earlier)
                 candidate = j;
             if (!in_brom_window(m.value_b)) {
@@ -111,9 +104,9 @@ void MessageList::reconstruct_core_flow(uint32_t k)
                 slot.started_earlier = candidate < 0 ? 1 : 0;
             }
         }
-        if (kind >= kind_ip && kind <= kind_ip_return)
+        if (kind >= raw_kind_ip && kind <= raw_kind_ip_return)
             reconstruct_ptu_message(k, j);
-        else if (kind == kind_status)
+        else if (kind == raw_kind_status)
             isr = (f.flags & FLOW_IN_ISR) != 0;
         if (isr)
             f.flags |= FLOW_IN_ISR;
@@ -138,7 +131,7 @@ void MessageList::reconstruct_ptu_message(uint32_t k, uint32_t j)
     f.related = prev;
     const uint8_t kind = m.msg_kind;
     uint32_t start = 0, length = 0;
-    if (kind == kind_ip || kind == kind_ip_call || kind == kind_ip_return) {
+    if (kind == raw_kind_ip || kind == raw_kind_ip_call || kind == raw_kind_ip_return) {
         start = m.value_b;
     } else {
         length = m.value_b;
@@ -152,16 +145,16 @@ void MessageList::reconstruct_ptu_message(uint32_t k, uint32_t j)
     l.clear();
     bool ok = false;
     switch (kind) {
-    case kind_ip: ok = cft ? locate_flow_instruction(k, j, start, kind_ip, l) : fetch_ip(k, j, start, l); break;
-    case kind_ip_call: ok = locate_flow_instruction(k, j, start, kind_ip_call, l); break;
-    case kind_ip_end: ok = reconstruct_ip_end(k, j, start, length, l); break;
-    case kind_ip_increment:
+    case raw_kind_ip: ok = cft ? locate_flow_instruction(k, j, start, raw_kind_ip, l) : fetch_ip(k, j, start, l); break;
+    case raw_kind_ip_call: ok = locate_flow_instruction(k, j, start, raw_kind_ip_call, l); break;
+    case raw_kind_ip_end: ok = reconstruct_ip_end(k, j, start, length, l); break;
+    case raw_kind_ip_increment:
         if (cft)
             reconstruct_cft_increment(k, j, l);
         else
             ok = walk_sequence(k, j, start, length, l);
         break;
-    case kind_ip_return: ok = locate_flow_instruction(k, j, start, kind_ip_return, l); break;
+    case raw_kind_ip_return: ok = locate_flow_instruction(k, j, start, raw_kind_ip_return, l); break;
     default: break;
     }
 
@@ -174,7 +167,7 @@ void MessageList::reconstruct_ptu_message(uint32_t k, uint32_t j)
             f.error_mark = EDEM;
         classify_sequence_end(k, j, l.code);
     } else if (post_processing_ && prev >= 0 && flow_[prev].related < 0 && f.error_mark == EIAA &&
-               kind == kind_ip_increment && !cft) {
+               kind == raw_kind_ip_increment && !cft) {
         // An alignment error right after the core's first message is not reported.
         drop_record(j);
     }
@@ -242,7 +235,7 @@ bool MessageList::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup
     FlowRecord& f = flow_[j];
     code_symbol(k, s, 4, l);
     const bool has_code = (l.symbol.flags & code_symbol_has_code) != 0;
-    if (raw_[j].msg_kind == kind_ip_end) {
+    if (raw_[j].msg_kind == raw_kind_ip_end) {
         f.address = s;
         return has_code;
     }
@@ -272,7 +265,7 @@ bool MessageList::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_
 {
     FlowRecord& f = flow_[j];
     const int32_t prev = f.related;
-    if (opoint_slots_[k].cft_on && prev > 0 && raw_[prev].msg_kind == kind_ip) {
+    if (opoint_slots_[k].cft_on && prev > 0 && raw_[prev].msg_kind == raw_kind_ip) {
         s = raw_[prev].value_b;
         flow_[prev].target = s;
         f.first_address = s;
@@ -303,9 +296,9 @@ bool MessageList::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, ui
         } else if ((w & 0x10001u) == 0) {
             code_symbol(k, a - 2, 2, l);
             size = 2;
-        } else if (kind == kind_ip) {
+        } else if (kind == raw_kind_ip) {
             const int32_t prev = f.related;
-            if (!(prev >= 0 && raw_[prev].msg_kind == kind_ip_end)) {
+            if (!(prev >= 0 && raw_[prev].msg_kind == raw_kind_ip_end)) {
                 const uint32_t low = w & 0xFF;
                 const bool call32 = low == 0x6D || low == 0x61 || low == 0xED || low == 0xE1 ||
                                     (w & 0x0F0000FFu) == 0x040000ADu;
@@ -316,9 +309,9 @@ bool MessageList::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, ui
                     size = 2;
                 }
             }
-        } else if (kind == kind_ip_call) {
+        } else if (kind == raw_kind_ip_call) {
             size = 4;
-        } else if (kind == kind_ip_return) {
+        } else if (kind == raw_kind_ip_return) {
             const uint32_t ret32 = w & 0x0FC000FFu;
             const uint32_t ret16 = w & 0xF0FF0000u;
             if (ret32 == 0x0180000Du || ret32 == 0x00C0000Du) {
@@ -375,7 +368,7 @@ void MessageList::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
     if (prev <= 0)
         return;
     const uint8_t prev_kind = raw_[prev].msg_kind;
-    if (prev_kind != kind_ip_call && prev_kind != kind_ip_return)
+    if (prev_kind != raw_kind_ip_call && prev_kind != raw_kind_ip_return)
         return;
     const uint32_t pv = raw_[prev].value_b;
     locate_flow_instruction(k, j, pv, 0, l);
@@ -397,7 +390,7 @@ void MessageList::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
         const int s = decode(code, type, offset, absolute, is_flow);
         if (is_flow && (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET)) {
             FlowRecord& p = flow_[prev];
-            p.flow_type = prev_kind == kind_ip_call ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_RET;
+            p.flow_type = prev_kind == raw_kind_ip_call ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_RET;
             p.address = a;
             p.flags = static_cast<uint16_t>((p.flags & ~FLOW_HIDDEN) | FLOW_CFT);
             return;
@@ -418,30 +411,30 @@ void MessageList::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code)
     const uint32_t prev_target = prev >= 0 ? flow_[prev].target : 0;
     const bool cft = opoint_slots_[k].cft_on != 0;
     switch (m.msg_kind) {
-    case kind_ip:
+    case raw_kind_ip:
         if (!cft) {
             f.target = m.value_b;
             break;
         }
         [[fallthrough]];
-    case kind_ip_increment:
+    case raw_kind_ip_increment:
         if (is_flow) {
             f.flow_type = static_cast<uint8_t>(type);
             if (type == ZEPTDL_FIT_BRANCH || type == ZEPTDL_FIT_CALL)
                 f.target = absolute ? static_cast<uint32_t>(offset) : f.address + static_cast<uint32_t>(offset);
         }
         if (f.target == 0 && !is_flow)
-            f.target = m.msg_kind == kind_ip ? m.value_b : prev_target + m.value_b;
+            f.target = m.msg_kind == raw_kind_ip ? m.value_b : prev_target + m.value_b;
         break;
-    case kind_ip_call:
+    case raw_kind_ip_call:
         f.target = static_cast<uint32_t>(m.data);
         f.flow_type = is_flow && type == ZEPTDL_FIT_CALLI ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_CALL;
         break;
-    case kind_ip_return:
+    case raw_kind_ip_return:
         f.flow_type = is_flow && type >= ZEPTDL_FIT_RFE && type <= ZEPTDL_FIT_RFH ? static_cast<uint8_t>(type)
                                                                                   : uint8_t{ZEPTDL_FIT_RET};
         break;
-    case kind_ip_end: f.target = prev_target + m.value_b; break;
+    case raw_kind_ip_end: f.target = prev_target + m.value_b; break;
     default: break;
     }
 }
@@ -473,7 +466,7 @@ void MessageList::hide_empty_increments(uint32_t k)
     const uint32_t* const end = core_records_end(k);
     for (const uint32_t* it = std::lower_bound(begin, end, from); it != end; ++it) {
         const uint32_t j = *it;
-        if (raw_[j].msg_kind != kind_status || it == begin)
+        if (raw_[j].msg_kind != raw_kind_status || it == begin)
             continue;
         // The nearest earlier message of the core, if it is among the nine before the status
         // message.
@@ -481,13 +474,13 @@ void MessageList::hide_empty_increments(uint32_t k)
         if (j - e > 9)
             continue;
         FlowRecord& found = flow_[e];
-        if (raw_[e].msg_kind != kind_ip_increment || raw_[e].value_b != 0 || found.related < 0)
+        if (raw_[e].msg_kind != raw_kind_ip_increment || raw_[e].value_b != 0 || found.related < 0)
             continue;
         const uint8_t related_kind = raw_[found.related].msg_kind;
-        if (related_kind == kind_ip_increment) {
+        if (related_kind == raw_kind_ip_increment) {
             found.flow_type = ZEPTDL_FIT_NONE;
             hide_record(static_cast<uint32_t>(e));
-        } else if (related_kind == kind_ip) {
+        } else if (related_kind == raw_kind_ip) {
             found.flow_type = ZEPTDL_FIT_NONE;
             hide_record(static_cast<uint32_t>(e));
             hide_record(static_cast<uint32_t>(found.related));

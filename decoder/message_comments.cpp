@@ -15,13 +15,6 @@
 namespace zept {
 namespace {
 
-constexpr uint8_t class_cpu_program = 192;
-constexpr uint8_t kind_ip = 49;
-constexpr uint8_t kind_ip_call = 50;
-constexpr uint8_t kind_ip_end = 51;
-constexpr uint8_t kind_ip_increment = 52;
-constexpr uint8_t kind_ip_return = 53;
-
 // The .STDSW task-state area: the operating system writes the running, waiting, ready, suspended
 // and quarantined task of each core here.
 constexpr uint32_t task_state_first = 0x8FE71000u;
@@ -82,7 +75,7 @@ void MessageList::format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_
             put_hex(rec.symbol_offset, f.function_offset, false);
         }
         const bool wanted = line_count != nullptr;
-        if (m.msg_class == class_cpu_program && m.msg_kind <= kind_ip_return) {
+        if (m.msg_class == raw_class_cpu && m.msg_kind <= raw_kind_ip_return) {
             if (f.flags & FLOW_CFT)
                 format_cft_comment(static_cast<uint32_t>(r), rec, wanted);
             else
@@ -279,7 +272,7 @@ void MessageList::format_flow_comment(uint32_t r, MessageTextRecord& rec, bool l
     const uint32_t first = v.mt_ptu.subtype == ZCTRL_MSTP_SEQUENCE ? v.mt_ptu.mstp_sequence.first : 0;
     const uint32_t last = v.mt_ptu.subtype == ZCTRL_MSTP_SEQUENCE ? v.mt_ptu.mstp_sequence.last : 0;
     switch (m.msg_kind) {
-    case kind_ip:
+    case raw_kind_ip:
         if (f.error_mark != 0)
             return;
         format_flow_operation(r, rec);
@@ -288,8 +281,8 @@ void MessageList::format_flow_comment(uint32_t r, MessageTextRecord& rec, bool l
         else
             format_ip_line(r, m.value_b, rec);
         break;
-    case kind_ip_end:
-    case kind_ip_increment:
+    case raw_kind_ip_end:
+    case raw_kind_ip_increment:
         if (f.error_mark != 0)
             return;
         format_flow_operation(r, rec);
@@ -310,14 +303,14 @@ void MessageList::format_cft_comment(uint32_t r, MessageTextRecord& rec, bool li
         PUT(rec.cft, "%s", callee);
     PUT(rec.flow_marker, "%s", (f.flags & FLOW_SHORT_CALL) ? "CFT short function call" : "CFT");
     switch (m.msg_kind) {
-    case kind_ip: {
+    case raw_kind_ip: {
         if (f.flow_type == ZEPTDL_FIT_CALL && f.error_mark == 0) {
             if (listing)
                 list_call_lines(r, rec, f.target);
             if (f.address != 0)
                 PUT(rec.operation, "IP CALL");
         }
-        const bool after_end = has_record(f.related) && raw_[f.related].msg_kind == kind_ip_end;
+        const bool after_end = has_record(f.related) && raw_[f.related].msg_kind == raw_kind_ip_end;
         const bool first_of_core = is_trace_start(text_core(m.source), r);
         if (after_end || first_of_core) {
             PUT(rec.flow_marker, "CFT IP START");
@@ -326,22 +319,22 @@ void MessageList::format_cft_comment(uint32_t r, MessageTextRecord& rec, bool li
         }
         break;
     }
-    case kind_ip_increment: PUT(rec.address, "%X", m.value_b); break;
-    case kind_ip_end:
+    case raw_kind_ip_increment: PUT(rec.address, "%X", m.value_b); break;
+    case raw_kind_ip_end:
         if (f.address != 0)
             PUT(rec.operation, "IP");
         rec.comment[0] = '\0';
         PUT(rec.flow_marker, "CFT IP END");
         break;
-    case kind_ip_call:
-    case kind_ip_return: {
+    case raw_kind_ip_call:
+    case raw_kind_ip_return: {
         const uint32_t t = static_cast<uint32_t>(m.data);
         rec.data[0] = '\0';
         if (f.address != 0) {
-            PUT(rec.operation, "%s", m.msg_kind == kind_ip_call ? "IP CALL" : "IP RET");
+            PUT(rec.operation, "%s", m.msg_kind == raw_kind_ip_call ? "IP CALL" : "IP RET");
             if (listing)
                 list_call_lines(r, rec, t);
-        } else if (m.msg_kind == kind_ip_call) {
+        } else if (m.msg_kind == raw_kind_ip_call) {
             PUT(rec.comment, "CALLI of %8.8X", t);
         } else {
             PUT(rec.comment, "RET to %8.8X", t);

@@ -176,7 +176,7 @@ void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg)
     uint32_t bit = lowest_set_bit(mask);
     uint32_t opoint = m.source;
     // The trace module's own reset trigger.
-    if ((generation_ <= 2 && m.msg_class == 160 && bit == 2) || (generation_ >= 3 && m.msg_class == 192 && bit == 5)) {
+    if ((generation_ <= 2 && m.msg_class == raw_class_bus_a && bit == 2) || (generation_ >= 3 && m.msg_class == raw_class_cpu && bit == 5)) {
         opoint = 16;
         bit = 15;
         mask = 0x8000;
@@ -188,7 +188,7 @@ void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg)
             msg.opoint = static_cast<uint8_t>(t->opoint);
     }
     msg.mt_watch.ifsd =
-        m.msg_class == 17 && recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD && (mask & 0x20) != 0 ? 1 : 0;
+        m.msg_class == raw_class_time && recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD && (mask & 0x20) != 0 ? 1 : 0;
     if (msg.opoint == 0 && opoint != 0)
         msg.opoint = static_cast<uint8_t>(opoint);
 }
@@ -218,12 +218,12 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
     msg.mt_ptu.vm = f.vm;
     const int32_t j = f.related;
     const bool has_related = has_record(j);
-    msg.mt_ptu.start_of_trace = (has_related && raw_[j].msg_kind == 51) || is_trace_start(core, r) ? 1 : 0;
-    msg.mt_ptu.end_of_trace = m.msg_kind == 51 ? 1 : 0;
+    msg.mt_ptu.start_of_trace = (has_related && raw_[j].msg_kind == raw_kind_ip_end) || is_trace_start(core, r) ? 1 : 0;
+    msg.mt_ptu.end_of_trace = m.msg_kind == raw_kind_ip_end ? 1 : 0;
     const uint8_t kind = m.msg_kind;
     if (f.flags & FLOW_CFT) {
         switch (kind) {
-        case 49:
+        case raw_kind_ip:
             if (f.address != 0) {
                 if (f.flow_type == ZEPTDL_FIT_CALL) {
                     msg.mt_ptu.subtype = ZCTRL_MSTP_CFT_CALL;
@@ -238,13 +238,13 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
                 msg.mt_ptu.mstp_cft_sample.sample = m.value_b;
             }
             break;
-        case 50:
-        case 53:
-            msg.mt_ptu.subtype = kind == 50 ? ZCTRL_MSTP_CFT_CALL : ZCTRL_MSTP_CFT_RET;
+        case raw_kind_ip_call:
+        case raw_kind_ip_return:
+            msg.mt_ptu.subtype = kind == raw_kind_ip_call ? ZCTRL_MSTP_CFT_CALL : ZCTRL_MSTP_CFT_RET;
             msg.mt_ptu.mstp_cft_call.target = static_cast<uint32_t>(m.data);
             msg.mt_ptu.mstp_cft_call.source = f.address != 0 ? f.address : m.value_b;
             break;
-        case 51:
+        case raw_kind_ip_end:
             msg.mt_ptu.subtype = ZCTRL_MSTP_CFT_SAMPLE;
             msg.mt_ptu.mstp_cft_sample.sample = 0;
             break;
@@ -252,16 +252,16 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
         }
         return;
     }
-    if (kind == 49) {
+    if (kind == raw_kind_ip) {
         const uint32_t c = m.value_b;
         uint32_t first = 0;
         bool continued = false;
         if (has_related) {
             const RawMessage& p = raw_[j];
-            if (p.msg_kind == 49 && p.value_b < c) {
+            if (p.msg_kind == raw_kind_ip && p.value_b < c) {
                 first = p.value_b;
                 continued = true;
-            } else if (p.msg_kind == 52 && flow_[j].target != 0 && c >= flow_[j].target) {
+            } else if (p.msg_kind == raw_kind_ip_increment && flow_[j].target != 0 && c >= flow_[j].target) {
                 first = flow_[j].target;
             }
         }
@@ -273,12 +273,12 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
             first = c;
         if (c >= first)
             fill_sequence(core, first, c, continued, msg);
-    } else if (kind == 51 || kind == 52) {
+    } else if (kind == raw_kind_ip_end || kind == raw_kind_ip_increment) {
         const uint32_t b = f.first_address;
         const uint32_t c = f.address;
         if (b == 0 || c == 0)
             return;
-        const bool continued = c > b && has_related && raw_[j].msg_kind == 49 && raw_[j].value_b == b;
+        const bool continued = c > b && has_related && raw_[j].msg_kind == raw_kind_ip && raw_[j].value_b == b;
         fill_sequence(core, b, c, continued, msg);
     }
 }

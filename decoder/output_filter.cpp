@@ -11,20 +11,10 @@ namespace zept {
 
 namespace {
 
-constexpr uint8_t class_control = 16;
-constexpr uint8_t class_time = 17;
-constexpr uint8_t class_bus_a = 160;
-constexpr uint8_t class_bus_b = 176;
-constexpr uint8_t class_cpu = 192;
-constexpr uint8_t class_cpu_data_0 = 193;
-constexpr uint8_t class_cpu_data_1 = 194;
-constexpr uint8_t class_compressed_reference = 225;
-constexpr uint8_t kind_status = 176;
-
 // A watch message of the time unit that reports watchpoint 5 (the trace buffer's fill level).
 bool is_watch5(const RawMessage& m)
 {
-    return m.msg_class == class_time &&
+    return m.msg_class == raw_class_time &&
            ((m.msg_kind == 160 && m.value_b == 5) || (m.msg_kind == 161 && (m.value_b & 0x20) != 0));
 }
 
@@ -59,7 +49,7 @@ void MessageList::filter_output(bool setup)
         FlowRecord& f = flow_[j];
         if (!(f.flags & FLOW_HIDDEN)) {
             switch (m.msg_class) {
-            case class_control:
+            case raw_class_control:
                 if (m.msg_kind == raw_kind_skip) {
                     hide_record(j);
                 } else if (m.msg_kind == raw_kind_end_of_trace && gap_mode) {
@@ -69,8 +59,8 @@ void MessageList::filter_output(bool setup)
                         hide_before_time_stamp(static_cast<int64_t>(j) + 1);
                 }
                 break;
-            case class_compressed_reference: hide_record(j); break;
-            case class_time:
+            case raw_class_missing_reference: hide_record(j); break;
+            case raw_class_time:
                 // The first four records of the stream, whichever buffer brings them.
                 if (stream_base_ + j <= 3) {
                     if (!watch7_hidden_ && m.msg_kind == 160 && m.value_b == 7) {
@@ -81,18 +71,18 @@ void MessageList::filter_output(bool setup)
                     hide_suspend_status(j);
                 }
                 break;
-            case class_bus_a:
-            case class_bus_b:
-                if (m.msg_kind == kind_status) {
+            case raw_class_bus_a:
+            case raw_class_bus_b:
+                if (m.msg_kind == raw_kind_status) {
                     if (f.related >= 0 && ((m.value_b ^ raw_[f.related].value_b) & ~bus_ignored) == 0)
                         hide_record(j);
-                } else if ((m.msg_kind == 129 || m.msg_kind == 133) && m.msg_class == class_bus_a) {
+                } else if ((m.msg_kind == 129 || m.msg_kind == 133) && m.msg_class == raw_class_bus_a) {
                     // An address message that a later complete message of the bus repeats.
                     const uint8_t complete = m.msg_kind == 129 ? 131 : 135;
                     const uint32_t last = std::min(j + 20, raw_count_ - 1);
                     for (uint32_t t = j + 1; t <= last; ++t) {
                         const RawMessage& o = raw_[t];
-                        if (o.msg_class != m.msg_class || o.msg_kind == kind_status || o.value_a != m.value_a)
+                        if (o.msg_class != m.msg_class || o.msg_kind == raw_kind_status || o.value_a != m.value_a)
                             continue;
                         if (o.value_b != m.value_b)
                             break;
@@ -104,17 +94,17 @@ void MessageList::filter_output(bool setup)
                     }
                 }
                 break;
-            case class_cpu:
-                if (m.msg_kind == kind_status) {
+            case raw_class_cpu:
+                if (m.msg_kind == raw_kind_status) {
                     if (f.related >= 0 && m.value_b == raw_[f.related].value_b)
                         hide_record(j);
-                } else if (m.msg_kind == 49 || m.msg_kind == 51 || m.msg_kind == 52) {
+                } else if (m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_end || m.msg_kind == raw_kind_ip_increment) {
                     const uint32_t core =
                         m.source >= 192 && m.source <= 207 ? opoint_core_index(generation_, m.source) : 0;
                     if (j < static_cast<uint32_t>(opoint_slots_[core].first_index)) {
                         hide_record(j);
-                    } else if (m.msg_kind == 52 && m.value_b != 0 && f.related >= 0 &&
-                               raw_[f.related].msg_kind == 49 && f.address == f.first_address && f.address != 0) {
+                    } else if (m.msg_kind == raw_kind_ip_increment && m.value_b != 0 && f.related >= 0 &&
+                               raw_[f.related].msg_kind == raw_kind_ip && f.address == f.first_address && f.address != 0) {
                         // The increment only reported the flow instruction at the IP's own target.
                         hide_record(j);
                         flow_[f.related].merged_flow_type = f.flow_type;
@@ -246,7 +236,7 @@ void MessageList::hide_suspend_status(uint32_t j)
                 limit = t - j;
                 break;
             }
-            if (o.msg_kind != kind_status || o.source != 192 + cpu)
+            if (o.msg_kind != raw_kind_status || o.source != 192 + cpu)
                 continue;
             const int32_t rel = flow_[t].related;
             const bool suspend_change = rel >= 0 && (o.value_b ^ raw_[rel].value_b) == suspend;
@@ -288,7 +278,7 @@ int MessageList::csa_normalised_kind(uint32_t j) const
 bool MessageList::csa_burst_start(uint32_t j, CsaBurst& burst) const
 {
     const RawMessage& m = raw_[j];
-    if ((m.msg_class != class_cpu_data_0 && m.msg_class != class_cpu_data_1) || !is_csa_kind(m.msg_kind))
+    if ((m.msg_class != raw_class_cpu_data_0 && m.msg_class != raw_class_cpu_data_1) || !is_csa_kind(m.msg_kind))
         return false;
     const int kind = csa_normalised_kind(j);
     if (kind < 0)
@@ -309,7 +299,7 @@ bool MessageList::csa_burst_start(uint32_t j, CsaBurst& burst) const
 int MessageList::csa_burst_member(uint32_t j, CsaBurst& burst) const
 {
     const RawMessage& m = raw_[j];
-    if ((m.msg_class != class_cpu_data_0 && m.msg_class != class_cpu_data_1) || !is_csa_kind(m.msg_kind) ||
+    if ((m.msg_class != raw_class_cpu_data_0 && m.msg_class != raw_class_cpu_data_1) || !is_csa_kind(m.msg_kind) ||
         m.source != burst.source)
         return 0;  // passed over
     const int kind = csa_normalised_kind(j);
@@ -348,7 +338,7 @@ void MessageList::detect_context_saves()
     for (uint32_t i = 0; i < raw_count_;) {
         // Only the data units of a core make bursts.
         const uint8_t c = raw_[i].msg_class;
-        if (c != class_cpu_data_0 && c != class_cpu_data_1) {
+        if (c != raw_class_cpu_data_0 && c != raw_class_cpu_data_1) {
             ++i;
             continue;
         }

@@ -11,12 +11,6 @@
 
 namespace zept {
 
-namespace {
-
-constexpr uint8_t class_cpu = 192;  // program-trace and status records of a core
-
-}  // namespace
-
 void MessageList::post_process(bool post_processing, uint32_t& output_count, bool setup)
 {
     post_processing_ = post_processing ? 1 : 0;
@@ -115,7 +109,7 @@ void MessageList::index_core_records()
     uint32_t next[opoint_slot_count + 2] = {};
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
-        ++next[(m.msg_class == class_cpu ? slot_of[m.source] : none) + 1];
+        ++next[(m.msg_class == raw_class_cpu ? slot_of[m.source] : none) + 1];
     }
     for (uint32_t k = 0; k < opoint_slot_count; ++k)
         next[k + 1] += next[k];
@@ -123,7 +117,7 @@ void MessageList::index_core_records()
     next[none] = raw_count_;
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
-        const uint8_t k = m.msg_class == class_cpu ? slot_of[m.source] : none;
+        const uint8_t k = m.msg_class == raw_class_cpu ? slot_of[m.source] : none;
         output_order_[next[k]] = j;
         next[k] += k != none;
     }
@@ -167,7 +161,7 @@ void MessageList::time_pass()
         ++channel_count_[c];
         f.time_r = -1;
         int64_t& tick = channel_tick_[c];
-        const bool time_unit = m.msg_class == 17;
+        const bool time_unit = m.msg_class == raw_class_time;
         if (time_unit && m.msg_kind == 18) {
             time_stamp_seen_ = 1;
             const uint32_t v = m.value_b;

@@ -8,9 +8,6 @@
 namespace zept {
 namespace {
 
-constexpr uint8_t kind_ip_call = 50;
-constexpr uint8_t kind_ip_return = 53;
-
 void put_line(Listing& listing, Listing::Column c, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void put_line(Listing& listing, Listing::Column c, const char* format, ...)
 {
@@ -63,7 +60,7 @@ void MessageList::list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t
                 classifier_->disassemble(code, text);
                 copy_text(l.line_text(Listing::comment), Listing::line_size, text);
             }
-        } else if (m.msg_kind == kind_ip_call || m.msg_kind == kind_ip_return) {
+        } else if (m.msg_kind == raw_kind_ip_call || m.msg_kind == raw_kind_ip_return) {
             const uint32_t a = m.value_b - 2;
             code_->get_code_symbol(core, a, 2, symbol, nullptr, nullptr);
             if (symbol.name != nullptr) {

@@ -46,10 +46,18 @@ inline constexpr uint16_t raw_id_header_error = 0xE0F0;       // header syntax e
 inline constexpr uint16_t raw_id_layout_error = 0xE0F1;       // payload but no payload layout
 inline constexpr uint16_t raw_id_payload_error = 0xE0F2;      // payload does not fit the layout
 
-// Record classes the decoders set themselves (other classes come from the definition rows).
+// Record classes the decoders set themselves.
 inline constexpr uint8_t raw_class_control = 16;
 inline constexpr uint8_t raw_class_missing_reference = 225;
 inline constexpr uint8_t raw_class_error = 227;
+
+// Record classes of the definition rows that post-processing tells apart.
+inline constexpr uint8_t raw_class_time = 17;        // time unit: time stamps, watchpoints
+inline constexpr uint8_t raw_class_bus_a = 160;      // bus observation blocks
+inline constexpr uint8_t raw_class_bus_b = 176;
+inline constexpr uint8_t raw_class_cpu = 192;        // program trace and status of a core
+inline constexpr uint8_t raw_class_cpu_data_0 = 193; // data trace of a core
+inline constexpr uint8_t raw_class_cpu_data_1 = 194;
 
 // Record kinds the decoders (and the message list) set themselves.
 inline constexpr uint8_t raw_kind_skip = 1;
@@ -57,6 +65,15 @@ inline constexpr uint8_t raw_kind_end_of_trace = 2;
 inline constexpr uint8_t raw_kind_restart = 12;             // inserted by the message list on a restart
 inline constexpr uint8_t raw_kind_fifo_overrun_program = 241;
 inline constexpr uint8_t raw_kind_fifo_overrun_other = 254;
+
+// Record kinds of the definition rows that post-processing tells apart: the program-trace kinds of
+// a core (49 to 53, in this order) and its status message.
+inline constexpr uint8_t raw_kind_ip = 49;            // instruction pointer
+inline constexpr uint8_t raw_kind_ip_call = 50;       // instruction pointer of a call
+inline constexpr uint8_t raw_kind_ip_end = 51;        // instruction pointer at the end of trace
+inline constexpr uint8_t raw_kind_ip_increment = 52;  // instruction-pointer increment
+inline constexpr uint8_t raw_kind_ip_return = 53;     // instruction pointer of a return
+inline constexpr uint8_t raw_kind_status = 176;       // core status
 
 // Observation point of the control records (skip, end of trace, restart): the trace module itself.
 inline constexpr uint8_t raw_source_control = 16;
