@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "message_list.h"
+#include "opoint_helpers.h"
 
 namespace zept {
 
@@ -27,7 +28,7 @@ void MessageList::link_status_messages()
             last[m.source] = static_cast<int32_t>(j);
             f.vm = 255;
         }
-        if (m.source < 192 || m.source > 207)
+        if (!is_cpu_trace_opoint(m.source))
             continue;
         OpointSlot& e = opoint_slots_[m.source - 192];
         if (status) {

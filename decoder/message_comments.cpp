@@ -20,8 +20,6 @@ namespace {
 constexpr uint32_t task_state_first = 0x8FE71000u;
 constexpr uint32_t task_state_end = 0x8FE710FFu;
 
-bool is_cpu_source(uint8_t source) { return source >= 192 && source <= 207; }
-
 void cut_after(char* text, size_t n)
 {
     if (std::strlen(text) > n)
@@ -32,7 +30,7 @@ void cut_after(char* text, size_t n)
 
 uint8_t MessageList::text_core(uint8_t source) const
 {
-    return is_cpu_source(source) ? opoint_core_index(generation_, source) : 0;
+    return is_cpu_trace_opoint(source) ? opoint_core_index(generation_, source) : 0;
 }
 
 void MessageList::format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_count, const Listing** listing)
@@ -182,7 +180,7 @@ void MessageList::format_task_state(uint32_t r, MessageTextRecord& rec)
 
     uint8_t core = 0;
     if ((m.msg_class & 0xF0) == 0xC0)
-        core = is_cpu_source(m.source) ? opoint_core_index(generation_, m.source) : 0;
+        core = is_cpu_trace_opoint(m.source) ? opoint_core_index(generation_, m.source) : 0;
     else
         core = static_cast<uint8_t>(((m.value_a >> 1) & 0xF) - 1);
     PUT(rec.comment, "CPU%u", core);

@@ -99,7 +99,7 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
     for (uint32_t j = 0; j < cpu_block_count_; ++j) {
         uint32_t opoint = 0;
         config.get_cpu_block_opoint(j, &opoint);
-        if (opoint < 192 || opoint > 207)
+        if (!is_cpu_trace_opoint(static_cast<int>(opoint)))
             continue;
         const uint32_t k = opoint_core_index(generation_, opoint);
         if (k >= opoint_slot_count)

@@ -214,7 +214,7 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
     const RawMessage& m = raw_[r];
     const FlowRecord& f = flow_[r];
     msg.msg_type = ZCTRL_MT_PTU;
-    const uint8_t core = m.source >= 192 && m.source <= 207 ? opoint_core_index(generation_, m.source) : 0;
+    const uint8_t core = is_cpu_trace_opoint(m.source) ? opoint_core_index(generation_, m.source) : 0;
     msg.mt_ptu.vm = f.vm;
     const int32_t j = f.related;
     const bool has_related = has_record(j);

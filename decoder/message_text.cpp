@@ -31,8 +31,6 @@ constexpr uint32_t mso_multiline = 8;
 constexpr uint32_t mso_advanced = ZEPTDL_MSO_ADVANCED;
 constexpr uint32_t mso_tdr = ZEPTDL_MSO_TDR;
 
-bool is_cpu_block_opoint(uint8_t opoint) { return opoint >= 192 && opoint <= 207; }
-
 void clear_msg_str(zeptdl_msg_str_st& out)
 {
     const char** fields[] = {&out.time_a,  &out.time_r,      &out.ticks,   &out.opoint,       &out.origin,
@@ -304,7 +302,7 @@ void MessageTextRenderer::format_origin(const MessageTextSources& src, const zep
             bus_master_name(src.list->generation(), m.mt_data.sideband, m.mt_data.sideband_valid, m.opoint, origin_,
                             sizeof origin_);
             out.origin = origin_;
-        } else if (!is_cpu_block_opoint(m.opoint) && !(m.opoint >= 144 && m.opoint <= 154)) {
+        } else if (!is_cpu_trace_opoint(m.opoint) && !(m.opoint >= 144 && m.opoint <= 154)) {
             out.origin = empty_text;
         }
         break;
@@ -344,7 +342,7 @@ void MessageTextRenderer::format_operation(const MessageTextSources& src, const 
     case ZCTRL_MT_DATA: {
         const char* dir = m.mt_data.r_not_w == 0 ? "W" : m.mt_data.r_not_w == 1 ? "R" : "";
         const int bits = m.mt_data.num_bytes * 8;
-        if (m.mt_data.sideband_valid != 0 && !is_cpu_block_opoint(m.opoint)) {
+        if (m.mt_data.sideband_valid != 0 && !is_cpu_trace_opoint(m.opoint)) {
             const char* privilege = (m.mt_data.sideband & 1) ? "SV" : "U";
             if (m.mt_data.num_bytes != 0)
                 PUT(operation_, "%s%d %s", dir, bits, privilege);
@@ -491,7 +489,7 @@ void MessageTextRenderer::format_symbols(const MessageTextSources& src, const ze
     } else if (m.msg_type == ZCTRL_MT_DATA && m.mt_data.addr_valid) {
         if (code == nullptr)
             return;
-        const uint8_t core = is_cpu_block_opoint(m.opoint) ? opoint_core_index(list.generation(), m.opoint) : 0;
+        const uint8_t core = is_cpu_trace_opoint(m.opoint) ? opoint_core_index(list.generation(), m.opoint) : 0;
         CodeSymbol symbol{};
         code->get_data_symbol(core, m.mt_data.addr, symbol);
         if (symbol.start != 0) {

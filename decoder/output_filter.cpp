@@ -100,7 +100,7 @@ void MessageList::filter_output(bool setup)
                         hide_record(j);
                 } else if (m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_end || m.msg_kind == raw_kind_ip_increment) {
                     const uint32_t core =
-                        m.source >= 192 && m.source <= 207 ? opoint_core_index(generation_, m.source) : 0;
+                        is_cpu_trace_opoint(m.source) ? opoint_core_index(generation_, m.source) : 0;
                     if (j < static_cast<uint32_t>(opoint_slots_[core].first_index)) {
                         hide_record(j);
                     } else if (m.msg_kind == raw_kind_ip_increment && m.value_b != 0 && f.related >= 0 &&

@@ -11,6 +11,7 @@
 #include "decoder/decoder_context.h"
 #include "decoder/message_text.h"
 #include "decoder/zept_file_loading.h"
+#include "opoint_helpers.h"
 #include "program_image.h"
 #include "zept_decoder.h"
 #include "zeptc_format.h"
@@ -80,7 +81,7 @@ bool record_counts_fit(const zeptl_zeptc_st& record)
 }
 
 // The core of an observation point for the symbol look-ups: n for the CPU points 192 + n, else 0.
-uint8_t core_of(unsigned char opoint) { return opoint >= 192 && opoint <= 207 ? opoint - 192 : 0; }
+uint8_t core_of(unsigned char opoint) { return zept::is_cpu_trace_opoint(opoint) ? opoint - 192 : 0; }
 
 // The ARTI context reads the addresses of its variables again: symbols may have changed.
 void refresh_arti() { zept::g_arti_context.refresh(); }
@@ -353,7 +354,7 @@ zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr, un
 {
     if (instr == nullptr || instr_size == nullptr)
         return fail_null_pointer();
-    if (opoint_ptu < 192 || opoint_ptu > 207)
+    if (!zept::is_cpu_trace_opoint(opoint_ptu))
         return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_not_cpu);
     uint64_t code = 0, provider_code = 0;
     if (g_program_image.read_code(static_cast<uint8_t>(opoint_ptu - 192), addr, 4, &code, &provider_code) != 2) {

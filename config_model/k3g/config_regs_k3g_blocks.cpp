@@ -19,9 +19,6 @@ constexpr uint32_t kRows = 8;      // source codes 8..15
 constexpr uint32_t kColumns = 6;   // trace cores
 constexpr uint32_t kFirstCode = 8;
 
-bool is_core_point(uint32_t opoint) { return opoint >= 192 && opoint <= 239; }
-bool is_core_trace_point(uint32_t opoint) { return opoint >= 192 && opoint <= 207; }
-
 // Side (MUXTCRC field) and side class (PALTIMER field) of a lane observing the point.
 void side_of(uint32_t opoint, uint32_t* side, uint32_t* side_class) {
     *side = 0;
@@ -98,7 +95,7 @@ void CZeptConfigRegsK3g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint) 
     *opoint = 0;
     if (block >= block_count()) return;
     *opoint = lane_opoint(block);
-    core_flags_[block] = is_core_trace_point(*opoint) ? 1 : 0;
+    core_flags_[block] = is_cpu_trace_opoint(*opoint) ? 1 : 0;
 }
 
 void CZeptConfigRegsK3g::write_lane(uint32_t block, uint32_t code, uint32_t side,
@@ -120,10 +117,10 @@ void CZeptConfigRegsK3g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) {
     uint32_t old = 0;
     get_cpu_block_opoint(block, &old);
     if (opoint != old) {
-        if (is_core_point(old)) cpu_trace_.clear(old);
+        if (is_cpu_opoint(old)) cpu_trace_.clear(old);
         if (old == kOpointOtgb) cpu_trace_.otgb_removed();
     }
-    if (is_core_point(opoint)) cpu_trace_.set_source(opoint, 0xFF);
+    if (is_cpu_opoint(opoint)) cpu_trace_.set_source(opoint, 0xFF);
     if (opoint == kOpointOtgb) cpu_trace_.otgb_added();
     if (opoint == 0) reset_trace_core(block);
 
@@ -132,7 +129,7 @@ void CZeptConfigRegsK3g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) {
     side_of(opoint, &side, &side_class);
     uint32_t code = 0;
     if (opoint != 0) {
-        const uint32_t wanted = is_core_point(opoint) ? cpu_opoint(opoint) : opoint;
+        const uint32_t wanted = is_cpu_opoint(opoint) ? cpu_opoint(opoint) : opoint;
         const uint32_t column = place_of(block).column;
         const uint32_t* table = source_table();
         uint32_t row = kRows;
@@ -169,7 +166,7 @@ void CZeptConfigRegsK3g::reset_trace_core(uint32_t block) {
 
 bool CZeptConfigRegsK3g::block_can_observe(uint32_t block, uint32_t opoint) const {
     if (opoint == 0) return false;
-    const uint32_t wanted = is_core_point(opoint) ? cpu_opoint(opoint) : opoint;
+    const uint32_t wanted = is_cpu_opoint(opoint) ? cpu_opoint(opoint) : opoint;
     const uint32_t column = place_of(block).column;
     const uint32_t* table = source_table();
     for (uint32_t r = 0; r < kRows; ++r) {
@@ -182,12 +179,12 @@ bool CZeptConfigRegsK3g::setup_opoint(uint32_t opoint) {
     if (!begin_set()) return false;
     if (opoint == kOpointSpb && has_spb_opoint()) return true;
     const uint32_t blocks = block_count();
-    if (is_core_point(opoint)) {
+    if (is_cpu_opoint(opoint)) {
         // A core is observed by at most one block, in one of its forms.
         for (uint32_t b = 0; b < blocks; ++b) {
             uint32_t o = 0;
             get_cpu_block_opoint(b, &o);
-            if (is_core_point(o) && cpu_opoint(o) == cpu_opoint(opoint)) return o == opoint;
+            if (is_cpu_opoint(o) && cpu_opoint(o) == cpu_opoint(opoint)) return o == opoint;
         }
     } else if (opoint != 0) {
         for (uint32_t b = 0; b < blocks; ++b) {
@@ -202,7 +199,7 @@ bool CZeptConfigRegsK3g::setup_opoint(uint32_t opoint) {
         if (!block_can_observe(b, opoint)) continue;
         uint32_t o = 0;
         get_cpu_block_opoint(b, &o);
-        if (is_core_point(o)) continue;
+        if (is_cpu_opoint(o)) continue;
         if (o == 0) {
             set_cpu_block_opoint(b, opoint);
             return true;
@@ -235,7 +232,7 @@ bool CZeptConfigRegsK3g::vacate_block(uint32_t block) {
     // a new block skips it. Only the lane is written: the per-core trace registers are not
     // touched, so a device that lacks that core (the fourth block of a three-core device) cannot
     // have another core's set-up changed through it.
-    if (!is_core_point(source_table()[p.column])) return false;
+    if (!is_cpu_opoint(source_table()[p.column])) return false;
     bool observed_before[kMaxBlocks] = {};
     for (uint32_t b = 0; b < block_count(); ++b) observed_before[b] = lane_opoint(b) == moved;
     write_lane(block, kFirstCode, 0, 4);
@@ -292,7 +289,7 @@ void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_
     if (block >= block_count()) return;
     uint32_t o = 0;
     get_cpu_block_opoint(block, &o);
-    if (!is_core_trace_point(o)) return;
+    if (!is_cpu_trace_opoint(o)) return;
 
     out->core_trace_mask = static_cast<uint8_t>(~cpu_trace_.get_source(o));
 
