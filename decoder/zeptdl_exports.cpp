@@ -11,6 +11,7 @@
 #include "decoder/decoder_context.h"
 #include "decoder/message_text.h"
 #include "decoder/zept_file_loading.h"
+#include "device_catalogue.h"
 #include "opoint_helpers.h"
 #include "program_image.h"
 #include "zept_decoder.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+using zept::device_type_qv2fx_a_step;
 using zept::g_config_regs;
 using zept::g_decoder_context;
 using zept::g_program_image;
@@ -36,8 +38,6 @@ void tdr_columns_of(void*, uint32_t output_index, zept::RawHeaderColumns& out)
 {
     g_decoder_context.format_tdr_columns(output_index, out);
 }
-
-constexpr uint32_t device_type_qv2fx_a_step = 0x10205083;
 
 constexpr const char* text_null_pointer = "NULL pointer parameter not allowed";
 constexpr const char* text_a_step = "QV2Fx A-step not supported anymore by this library version";

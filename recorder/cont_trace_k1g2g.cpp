@@ -18,13 +18,6 @@ constexpr uint32_t fifo_wrapped_bit = 1u << 13;
 constexpr uint32_t fifo_overflow_bit = 1u << 2;
 constexpr uint32_t level_flag = 0x80000000u;
 
-bool is_one_of(uint32_t id, std::initializer_list<uint32_t> ids) {
-    for (uint32_t x : ids) {
-        if ((id & device_id_mask) == x) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 CZeptrlContTraceK1g2g::CZeptrlContTraceK1g2g(uint32_t jtag_id, const DeviceDescriptor* descriptor)
@@ -36,7 +29,7 @@ CZeptrlContTraceK1g2g::~CZeptrlContTraceK1g2g() { shutdown(); }
 
 void CZeptrlContTraceK1g2g::compute_constants() {
     const bool gen1 = descriptor_->generation == 1;
-    fifo_offset_ = is_one_of(jtag_id_, {0x1DA083, 0x1E8083, 0x1E9083, 0x200083, 0x201083, 0x202083}) ? 0xE000 : 0x3E000;
+    fifo_offset_ = device_generation(jtag_id_) == 1 ? 0xE000 : 0x3E000;
     module_base_ = gen1 ? 0xF00E8000u : 0xFA010000u;
     fifo_now_ = module_base_ + 0x200;
     fifo_control_ = module_base_ + 0x210;
@@ -44,15 +37,7 @@ void CZeptrlContTraceK1g2g::compute_constants() {
     event_register_ = module_base_ + 0x844;
     cpu_register_base_ = gen1 ? 0xF00000E8u : 0xF00010E8u;
     emem_control_ = gen1 ? 0xF00E6028u : 0xFA006028u;
-    uint32_t emem_base = 0xB9400000u;
-    if (is_one_of(jtag_id_, {0x1DA083, 0x201083, 0x202083})) {
-        emem_base = 0;
-    } else if (is_one_of(jtag_id_, {0x1E8083, 0x200083})) {
-        emem_base = 0xAF100000u;
-    } else if (is_one_of(jtag_id_, {0x1E9083})) {
-        emem_base = 0xAF200000u;
-    }
-    emem_half_[0] = emem_base + fifo_offset_;
+    emem_half_[0] = device_emem_base(jtag_id_) + fifo_offset_;
     emem_half_[1] = emem_half_[0] + half_size;
     early_wrap_ = trace_mode_ == 3 && stop_at_.num_trace_gaps == 0xFFFFFFFFu;
     if (early_wrap_) {

@@ -6,18 +6,9 @@
 
 namespace zept {
 
-namespace {
-
-constexpr uint32_t k_k1g_devices[] = {0x1DA083, 0x1E8083, 0x1E9083, 0x200083, 0x201083, 0x202083};
-
-}  // namespace
-
 void CZeptOtgbDecoderK1g2g::on_configure()
 {
-    const uint32_t id = device_type() & device_id_mask;
-    k1g_device_ = 0;
-    for (uint32_t k : k_k1g_devices)
-        if (id == k) k1g_device_ = 1;
+    k1g_device_ = device_generation(device_type()) == 1 ? 1 : 0;
     num_cpus_ = find_device_descriptor(device_type())->num_cpus;
 }
 

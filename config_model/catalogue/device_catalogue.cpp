@@ -58,6 +58,14 @@ const char* device_display_name(uint32_t device_type, uint8_t ed_form) {
     return "UNKNOWN";
 }
 
+uint32_t device_emem_base(uint32_t device_type) {
+    const uint32_t id = device_type & device_id_mask;
+    for (size_t i = 0; i < emem_base_row_count; ++i) {
+        if (emem_base_rows[i].id == id) return emem_base_rows[i].address;
+    }
+    return emem_base_default;
+}
+
 int device_generation(uint32_t device_type) {
     const uint32_t id = device_type & device_id_mask;
     if (contains(generation3_ids, generation3_id_count, id)) return 3;

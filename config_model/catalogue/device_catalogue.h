@@ -86,6 +86,15 @@ const char* device_display_name(uint32_t device_type, uint8_t ed_form);
 // generic family ids included, whatever their records say). Any id may be given.
 int device_generation(uint32_t device_type);
 
+// Returns the bus address of the device's emulation memory (EMEM), where the continuous trace of
+// generations 1 and 2 keeps its trace FIFO: 0xAF200000 for the QV1Fx, 0xAF100000 for the QV1Dx and
+// QV1Cx, 0 for the QV1Ex, QV1Bx and QV1Ax, and emem_base_default for every other id. Any id may be
+// given.
+uint32_t device_emem_base(uint32_t device_type);
+
+// The EMEM address of every device that the EMEM table does not list.
+inline constexpr uint32_t emem_base_default = 0xB9400000u;
+
 // Returns true for the ids of the generation-2 device family (the K2g emulation device's DAPE id
 // 0xDA9E included), false for every other id. Any id may be given.
 bool device_family_code(uint32_t device_type);

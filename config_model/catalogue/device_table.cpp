@@ -134,6 +134,12 @@ constinit const DeviceNameRow device_name_rows[] = {
 };
 const size_t device_name_row_count = std::size(device_name_rows);
 
+constinit const DeviceAddressRow emem_base_rows[] = {
+    {0x001DA083, 0x00000000}, {0x00201083, 0x00000000}, {0x00202083, 0x00000000},
+    {0x001E8083, 0xAF100000}, {0x00200083, 0xAF100000}, {0x001E9083, 0xAF200000},
+};
+const size_t emem_base_row_count = std::size(emem_base_rows);
+
 constinit const uint32_t generation3_ids[] = {
     0x00219083, 0x0021A083, 0x0021B083, 0x0021C083, 0x0021E083, 0x00225083, 0x00226083, 0x0022B083,
 };

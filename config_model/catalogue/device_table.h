@@ -81,6 +81,16 @@ struct DeviceNameRow {
 extern const DeviceNameRow device_name_rows[];
 extern const size_t device_name_row_count;
 
+// One row of the emulation-memory table: masked id and the bus address of the device's EMEM.
+struct DeviceAddressRow {
+    uint32_t id;
+    uint32_t address;
+};
+
+// The devices whose EMEM does not lie at emem_base_default (device_emem_base).
+extern const DeviceAddressRow emem_base_rows[];
+extern const size_t emem_base_row_count;
+
 // Masked ids of the concrete devices of generation 3 and of generation 1; the generation-2 ids are
 // the family-code ids.
 extern const uint32_t generation3_ids[];

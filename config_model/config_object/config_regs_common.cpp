@@ -68,28 +68,15 @@ bool CZeptConfigRegs::accepts_device(uint32_t device_type, uint8_t mini) const {
         if (mini_ == 0 && mini == 0) return true;
         return mini_ != 0 && mini != 0 && (version == 0x320 || version == 0x420);
     }
-    auto one_of = [id](std::initializer_list<uint32_t> ids) {
-        return std::find(ids.begin(), ids.end(), id) != ids.end();
-    };
-    switch (version) {
-        case 0x500:
-            return mini == 0 && one_of({0x219083, 0x21A083, 0x21B083, 0x21C083, 0x21E083, 0x225083,
-                                        0x226083, 0x22B083});
-        case 0x410:
-            if (mini != 0) return false;
-            if (id == 0x205083) return device_type != device_type_qv2fx_a_step;
-            return one_of({0x208083, 0x20A083, 0x20C083});
-        case 0x310:
-            if (mini != 0) return false;
-            if (device_type == device_type_qv2fx_a_step) return true;
-            return one_of({0x1DA083, 0x1E8083, 0x1E9083, 0x200083});
-        case 0x420:
-            return mini != 0 && one_of({0x206083, 0x207083, 0x215083});
-        case 0x320:
-            return mini != 0 && id == 0x1E9083;
-        default:
-            return false;
-    }
+    // The A-step is a device of the K1g full module by its whole id.
+    if (device_type == device_type_qv2fx_a_step) return mini == 0 && version == 0x310;
+    // Any other concrete device whose trace module of the kind asked for (the mini module when
+    // `mini` is set, else the main one) has this object's version.
+    const bool mini_version = version == 0x320 || version == 0x420;
+    if (version == 0 || (mini != 0) != mini_version || device_generation(device_type) == 0) return false;
+    const DeviceDescriptor* device =
+        mini != 0 ? find_mini_device_descriptor(device_type) : find_device_descriptor(device_type);
+    return device->device_type == id && device->zept_version == version;
 }
 
 uint32_t CZeptConfigRegs::generic_device_id() const {

@@ -333,6 +333,29 @@ TEST_F(ContTrace, WhileRunningTheStateIsContinuous) {
     EXPECT_EQ(state, 0u);
 }
 
+// The trace FIFO lies in the device's EMEM: at 0xE000 on generation 1, else at 0x3E000, from the
+// device's EMEM base.
+TEST(ContTraceK1g2g, FifoAddressesFollowTheDevice) {
+    const struct {
+        uint32_t jtag;
+        uint32_t offset;
+        uint32_t half0;
+    } cases[] = {
+        {0x001E9083, 0xE000, 0xAF20E000}, {0x101E8083, 0xE000, 0xAF10E000}, {0x00200083, 0xE000, 0xAF10E000},
+        {0x001DA083, 0xE000, 0x0000E000}, {0x00202083, 0xE000, 0x0000E000}, {kQv2Fx, 0x3E000, 0xB943E000},
+        {0x0020A083, 0x3E000, 0xB943E000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jtag);
+        const auto trace = make_cont_trace(c.jtag, find_device_descriptor(c.jtag));
+        const auto* k = dynamic_cast<const CZeptrlContTraceK1g2g*>(trace.get());
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->fifo_offset(), c.offset);
+        EXPECT_EQ(k->emem_address(0), c.half0);
+        EXPECT_EQ(k->emem_address(1), c.half0 + 0x2000);
+    }
+}
+
 TEST_F(ContTrace, K1g2gWarningLevels) {
     connect(kQv2Fx);
     auto* k = dynamic_cast<CZeptrlContTraceK1g2g*>(trace.get());

@@ -427,6 +427,22 @@ TEST(DeviceCatalogue, GenerationAndFamilyCode) {
     }
 }
 
+TEST(DeviceCatalogue, EmemBase) {
+    const struct {
+        uint32_t id;
+        uint32_t base;
+    } cases[] = {
+        {0x001E9083, 0xAF200000}, {0x101E9083, 0xAF200000}, {0x001E8083, 0xAF100000},
+        {0x00200083, 0xAF100000}, {0x001DA083, 0x00000000}, {0x00201083, 0x00000000},
+        {0x00202083, 0x00000000}, {0x00205083, 0xB9400000}, {0x10205083, 0xB9400000},
+        {0x0020A083, 0xB9400000}, {0x0A00ED83, 0xB9400000}, {0x0BADBAD0, 0xB9400000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hex(c.id));
+        EXPECT_EQ(device_emem_base(c.id), c.base);
+    }
+}
+
 // For every concrete device the generation look-up and the device's record agree.
 TEST(DeviceCatalogue, GenerationAgreesWithTheRecordOfEveryConcreteDevice) {
     for (const auto& e : kMain) {

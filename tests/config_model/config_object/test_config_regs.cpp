@@ -237,6 +237,13 @@ TEST_F(ConfigRegsTest, AcceptsDeviceByFamily) {
         {kQv1Fx, true, kQv2Dx, 1, false},
         // a device without trace module accepts nothing else
         {0x209083, false, 0x208083, 0, false},
+        // family ids and the DAPE id name no device; the A-step has no module of these kinds
+        {kQv1Fx, false, 0x0A00ED83, 0, false},
+        {kQv2Fx, false, 0x0A20ED83, 0, false},
+        {kQv2Fx, false, 0xDA9E, 0, false},
+        {kQv2Dx, true, 0x0A20DD83, 1, false},
+        {kQv1Fx, true, 0x10205083, 1, false},
+        {kQv3FxA, false, 0x10205083, 0, false},
     };
     for (const AcceptCase& c : cases) {
         TestConfigRegs regs;
