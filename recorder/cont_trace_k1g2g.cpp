@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cont_trace.h"
+#include "trace_module_registers.h"
 
 namespace zept::recorder {
 
@@ -12,8 +13,6 @@ constexpr uint32_t half_size = 0x2000;
 constexpr uint32_t fifo_size = 0x4000;
 constexpr uint32_t status_470 = 0xF0000470;
 constexpr uint32_t status_494 = 0xF0000494;
-constexpr uint32_t fifo_restart = 0x4400;
-constexpr uint32_t fifo_stop = 0x8800;
 constexpr uint32_t fifo_wrapped_bit = 1u << 13;
 constexpr uint32_t fifo_overflow_bit = 1u << 2;
 constexpr uint32_t level_flag = 0x80000000u;
@@ -31,10 +30,10 @@ void CZeptrlContTraceK1g2g::compute_constants() {
     const bool gen1 = descriptor_->generation == 1;
     fifo_offset_ = device_generation(jtag_id_) == 1 ? 0xE000 : 0x3E000;
     module_base_ = gen1 ? 0xF00E8000u : 0xFA010000u;
-    fifo_now_ = module_base_ + 0x200;
-    fifo_control_ = module_base_ + 0x210;
-    fifo_warning_ = module_base_ + 0x214;
-    event_register_ = module_base_ + 0x844;
+    fifo_now_ = module_base_ + reg_fifo_now;
+    fifo_control_ = module_base_ + reg_fifo_control;
+    fifo_warning_ = module_base_ + reg_fifo_warning;
+    event_register_ = module_base_ + reg_event;
     cpu_register_base_ = gen1 ? 0xF00000E8u : 0xF00010E8u;
     emem_control_ = gen1 ? 0xF00E6028u : 0xFA006028u;
     emem_half_[0] = device_emem_base(jtag_id_) + fifo_offset_;
@@ -89,7 +88,7 @@ bool CZeptrlContTraceK1g2g::rearm(int half) {
 }
 
 bool CZeptrlContTraceK1g2g::restart_fifo() {
-    static constexpr uint32_t restart = fifo_restart;
+    static constexpr uint32_t restart = fifo_control_restart;
     for (int attempt = 0; attempt < 10; ++attempt) {
         uint32_t control = 0;
         uint32_t now = 0;
@@ -125,7 +124,7 @@ uint32_t CZeptrlContTraceK1g2g::start() {
     static constexpr uint32_t zero = 0;
     static constexpr uint32_t all = 0xFFFFFFFFu;
     static constexpr uint32_t cpu_value = 0x12000000u;
-    static constexpr uint32_t restart = fifo_restart;
+    static constexpr uint32_t restart = fifo_control_restart;
     static const uint32_t filler[128] = {
 #define F4 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu
 #define F16 F4, F4, F4, F4
@@ -242,7 +241,7 @@ void CZeptrlContTraceK1g2g::drain_step() {
 
 void CZeptrlContTraceK1g2g::finish() {
     uint32_t e = 0;
-    obx_write_word(thread_handle_, obx_space_window, fifo_control_, fifo_stop, &e);
+    obx_write_word(thread_handle_, obx_space_window, fifo_control_, fifo_control_stop_fifo, &e);
     const bool size_reached = stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
     // The last half goes into the ring only when it fits: a ring the reader has not emptied keeps
     // its unread bytes rather than having them overwritten.

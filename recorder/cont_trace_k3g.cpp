@@ -3,16 +3,12 @@
 #include <cstring>
 
 #include "cont_trace.h"
+#include "trace_module_registers.h"
 
 namespace zept::recorder {
 
 namespace {
 
-constexpr uint32_t reg_status = 0x101014;
-constexpr uint32_t reg_fill = 0x101030;
-constexpr uint32_t read_window = 0x100000;
-constexpr uint32_t reg_fifo_control = 0x210;
-constexpr uint32_t second_module = 0x40000;
 constexpr uint32_t block_size = 1024;
 constexpr uint32_t trailer = 992;
 // Blocks per read: the batch and the final read never take more.
@@ -45,7 +41,7 @@ uint32_t CZeptrlContTraceK3g::start() {
 void CZeptrlContTraceK3g::read_fill() {
     uint32_t value = 0;
     uint32_t e = 0;
-    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fill, &value, &e);
+    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_tbuf_fill, &value, &e);
     fill_ = judge(e) ? value & 0xFFFF : 0;
 }
 
@@ -60,7 +56,7 @@ void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
     for (uint32_t i = 0; i < n; ++i) {
         slot[i] = to_file ? ring_.get() + i * block_size : ring_.get() + ((i + produced_kb) % (ring_size / block_size)) * block_size;
-        batch_->add(obx_space_system, false, obx_width_trace_block, descriptor_->zept_base + read_window, block_size,
+        batch_->add(obx_space_system, false, obx_width_trace_block, descriptor_->zept_base + reg_tbuf_window, block_size,
                     slot[i]);
     }
     if (!run_batch()) {
@@ -126,13 +122,15 @@ void CZeptrlContTraceK3g::drain_step() {
 void CZeptrlContTraceK3g::finish() {
     uint32_t status = 0;
     uint32_t e = 0;
-    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_status, &status, &e);
+    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_k3g_status, &status, &e);
     if (e != 0 || (status & 0xF) != 0) {
         uint32_t we = 0;
-        obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fifo_control, 0x8800, &we);
+        obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fifo_control,
+                       fifo_control_stop_fifo, &we);
         if (descriptor_->num_cpu_blocks > 4) {
-            obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + second_module + reg_fifo_control,
-                           0x8800, &we);
+            obx_write_word(thread_handle_, obx_space_system,
+                           descriptor_->zept_base + second_module_offset + reg_fifo_control, fifo_control_stop_fifo,
+                           &we);
         }
     } else {
         uint32_t n = (fill_ + 39) / 32;

@@ -8,6 +8,7 @@
 #include "obx_key.h"
 #include "obx_library.h"
 #include "obx_session.h"
+#include "trace_module_registers.h"
 
 namespace zept::recorder {
 
@@ -23,14 +24,10 @@ constexpr uint32_t reset_mode_reset_halt = 6;
 // Probe clocks below this are taken for unset and replaced by the default.
 constexpr uint32_t min_probe_clock_hz = 2000000;
 constexpr uint32_t default_probe_clock_hz = 80000000;
-// Distance of the second trace module of a generation-3 device, and the window of list writes
-// that may be merged into one command.
-constexpr uint32_t second_module_offset = 0x40000;
+// The window of list writes that may be merged into one command.
 constexpr uint32_t module_window_size = 0x60000;
 constexpr uint32_t block_chunk_size = 0x10000;
 constexpr uint32_t max_command_bytes = 1024;
-// Trace-module status register (offset from a module's base).
-constexpr uint32_t module_status_offset = 0x210;
 
 // A copy of a key field: at most 64 bytes read, always terminated.
 void copy_key(char (&out)[obx_key_max_len + 1], const char* field) {
@@ -463,15 +460,15 @@ uint32_t DeviceConnection::read_trace_module_state(uint32_t* state) {
     uint32_t words[2] = {0, 0};
     uint32_t code = 0;
     if (descriptor_ != nullptr && descriptor_->generation == 3 && module0_used_ != 0 && module1_used_ != 0) {
-        const uint32_t addresses[2] = {base + module_status_offset,
-                                       base + second_module_offset + module_status_offset};
+        const uint32_t addresses[2] = {base + reg_fifo_control,
+                                       base + second_module_offset + reg_fifo_control};
         uint16_t done = 0;
         code = read_list(addresses, words, 2, &done);
     } else {
         const uint32_t module = descriptor_ != nullptr && descriptor_->generation == 3 && module1_used_ != 0
                                     ? second_module_offset
                                     : 0;
-        code = read(base + module + module_status_offset, &words[0]);
+        code = read(base + module + reg_fifo_control, &words[0]);
         words[1] = words[0];
     }
     if (code == 17) {

@@ -11,6 +11,7 @@
 
 #include "device_catalogue.h"
 #include "recorder_state.h"
+#include "trace_module_registers.h"
 #include "zeptc_format.h"
 
 namespace zept::recorder {
@@ -28,15 +29,6 @@ constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
 constexpr const char* kTextWriteFile = "Could not write trace file";
 constexpr const char* kTextUnknownInternal = "Unknown internal error";
 
-// Register offsets from the trace-module base.
-constexpr uint32_t reg_ocs = 0x4;
-constexpr uint32_t reg_fifo_now = 0x200;
-constexpr uint32_t reg_module_control = 0x210;
-constexpr uint32_t reg_tbuf_window = 0x100000;
-constexpr uint32_t reg_k3g_status = 0x101014;
-constexpr uint32_t reg_tbuf_fill = 0x101030;
-constexpr uint32_t reg_ram_write_pointer = 0x101050;
-constexpr uint32_t module_stop = 0x8400;
 // The generic family id whose configurations name the emulation device.
 constexpr uint32_t zept_device_ed = 0x0A00ED83;
 // Largest temporary read-out buffer.
@@ -143,7 +135,8 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
     const uint32_t base = d->zept_base;
     uint32_t rc = 0;
     if (d->generation == 3) {
-        if ((rc = c.module_write(base + reg_module_control, module_stop)) != 0) return fail(r, rc, c.error_text());
+        if ((rc = c.module_write(base + reg_fifo_control, fifo_control_stop_module)) != 0)
+            return fail(r, rc, c.error_text());
         uint32_t kb = 0;
         uint32_t address = base + reg_tbuf_window;
         uint32_t bytes = 0;
@@ -430,7 +423,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     const uint32_t base = c.descriptor()->zept_base;
     uint32_t rc = 0;
     if (final || (r.stop_at.recording_time_ms != 0 && r.trace_state.recording_time_ms >= r.stop_at.recording_time_ms)) {
-        rc = c.module_write(base + reg_module_control, module_stop);
+        rc = c.module_write(base + reg_fifo_control, fifo_control_stop_module);
     }
     if (rc == 0) rc = c.read_trace_module_state(state);
     if (rc != 0) {

@@ -2,23 +2,19 @@
 
 #include <cstring>
 
+#include "trace_module_registers.h"
+
 namespace zept::recorder {
 
 namespace {
 
 constexpr uint32_t fifo_top_not_given = 0xF0000000u;
-// Registers of the trace module, as offsets from its base.
-constexpr uint32_t reg_fifo_bottom = 0x204;
-constexpr uint32_t reg_fifo_previous = 0x208;
-constexpr uint32_t reg_fifo_top = 0x20C;
+// Registers of the trace module's MCX unit, as offsets from its base.
 constexpr uint32_t reg_mcxevt23 = 0x85C;
 constexpr uint32_t reg_mcxact29 = 0x8F4;
 constexpr uint32_t reg_mcxact31 = 0x8FC;
 constexpr uint32_t reg_mcxccl14 = 0xAE0;
 constexpr uint32_t reg_mcxlmt14 = 0xAE4;
-constexpr uint32_t k3g_second_module = 0x40000;
-constexpr uint32_t k3g_trace_control = 0x101040;
-constexpr uint32_t k3g_trace_ram_address = 0x101044;
 constexpr uint32_t k3g_window = 0x200000;
 constexpr uint32_t k3g_tbuf_offset = 0x10000;
 // FIFO top of a generation-3 module: its reset value when the module exists but the record does not
@@ -194,18 +190,18 @@ uint32_t parse_trace_setup_k3g(const zeptl_zeptc_st& config, TraceSetup& s, cons
         const uint32_t offset = config.reg_data[i] - base;
         const uint32_t value = config.reg_data[config.vsi + i];
         if (offset >= k3g_window) continue;
-        const int module = offset >= k3g_second_module && offset < 2 * k3g_second_module ? 1 : 0;
+        const int module = offset >= second_module_offset && offset < 2 * second_module_offset ? 1 : 0;
         const bool present = module == 0 ? present0 : present1;
-        const uint32_t reg = offset - (module == 1 ? k3g_second_module : 0);
+        const uint32_t reg = offset - (module == 1 ? second_module_offset : 0);
         if (reg == reg_fifo_bottom) {
             bottom[module] = value;
         } else if (reg == reg_fifo_top && present) {
             top[module] = value;
         } else if (reg == reg_mcxact29) {
             act29[module] = value;
-        } else if (offset == k3g_trace_control) {
+        } else if (offset == reg_k3g_trace_control) {
             trace_control = value;
-        } else if (offset == k3g_trace_ram_address) {
+        } else if (offset == reg_k3g_trace_ram_address) {
             ram_address = value;
         }
     }
