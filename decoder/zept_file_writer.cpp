@@ -141,8 +141,7 @@ int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& imag
                   ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD, ZEPTDLIB_VERSION_MAJOR, ZEPTDLIB_VERSION_MINOR,
                   ZEPTDLIB_VERSION_BUILD);
     errno = 0;
-    write_zeptc_header(file, regs, tool, 0, 1);
-    write_zept_config_section(file, regs);
+    write_zept_header(file, regs, tool);
     out.check();
     if (with_symbols)
         write_symbols_and_code(out, image);

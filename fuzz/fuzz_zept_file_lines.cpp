@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "decoder/zept_file_lines.h"
 #include "fuzz_support.h"
+#include "zept_file_lines.h"
 
 namespace {
 

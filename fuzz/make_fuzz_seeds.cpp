@@ -15,12 +15,12 @@
 
 #include "config_factory.h"
 #include "config_regs.h"
-#include "decoder/zept_file_lines.h"
-#include "fuzz_recorder_script.h"
 #include "device_catalogue.h"
+#include "fuzz_recorder_script.h"
 #include "qbrx_container.h"
 #include "trace_encoder.h"
 #include "zept_configurator.h"
+#include "zept_file_lines.h"
 #include "zept_sample.h"
 
 namespace {

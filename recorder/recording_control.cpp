@@ -12,6 +12,7 @@
 #include "device_catalogue.h"
 #include "recorder_state.h"
 #include "trace_module_registers.h"
+#include "zept_file_lines.h"
 #include "zeptc_format.h"
 
 namespace zept::recorder {
@@ -29,8 +30,6 @@ constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
 constexpr const char* kTextWriteFile = "Could not write trace file";
 constexpr const char* kTextUnknownInternal = "Unknown internal error";
 
-// The generic family id whose configurations name the emulation device.
-constexpr uint32_t zept_device_ed = 0x0A00ED83;
 // Largest temporary read-out buffer.
 constexpr uint64_t max_readout_bytes = 64u << 20;
 
@@ -67,20 +66,17 @@ uint32_t write_registers(DeviceConnection& c, zeptl_zeptc_st& config, uint32_t s
     return 0;
 }
 
-// The header and configuration section of the trace file. False when a write or the flush failed.
+// The header and configuration section of the trace file: the configuration's registers without
+// names, no clock, the start time. The device is named in its emulation-device form only for a
+// configuration of the generation-1 full module. False when a write or the flush failed.
 bool write_trace_file_header(RecorderState& r) {
     std::FILE* f = r.trace_file;
     const zeptl_zeptc_st& config = *r.trace_config.config;
-    bool ok = std::fprintf(f, "ZeptDevice=%.32s\n", device_display_name(config.zept_device, 0)) >= 0;
-    ok = std::fprintf(f, "ZeptDeviceUsed=0x%8.8X  (%.32s)\n", config.device_type,
-                      device_display_name(config.device_type, config.zept_device == zept_device_ed ? 1 : 0)) >= 0 &&
-         ok;
-    ok = std::fprintf(f, "ZeptToolUsed=\"%.64s\"\n", r.tool_text) >= 0 && ok;
-    write_recording_time(f, r.start_time);
-    ok = std::fprintf(f, "\n%s\n", "START_OF_ZEPT_CONFIG") >= 0 && ok;
-    for (uint32_t i = 0; i < config.num_reg; ++i) {
-        ok = std::fprintf(f, "%8.8X %8.8X\n", config.reg_data[i], config.reg_data[config.vsi + i]) >= 0 && ok;
-    }
+    ZeptHeaderFields fields;
+    fields.tool = r.tool_text;
+    fields.recording_time = r.start_time;
+    fields.ed_form = config.zept_device == zept_device_k1g_full ? 1 : 0;
+    bool ok = write_zept_header(f, config, fields);
     ok = std::fflush(f) == 0 && ok;
     return ok && std::ferror(f) == 0;
 }
@@ -212,7 +208,7 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
     if (r.trace_file != nullptr) {
         if (rc == 0) {
             bool ok = std::fprintf(r.trace_file, "\n%s\n",
-                                   c.descriptor()->generation == 3 ? "START_OF_QBRX" : "START_OF_TDR") >= 0;
+                                   c.descriptor()->generation == 3 ? kZeptQbrxKeyword : kZeptTdrKeyword) >= 0;
             ok = std::fwrite(buffer, 1, r.bytes_read, r.trace_file) == r.bytes_read && ok;
             ok = close_trace_file(r) && ok;
             if (!ok) {

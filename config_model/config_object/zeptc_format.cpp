@@ -11,6 +11,7 @@
 #include "config_regs.h"
 #include "device_catalogue.h"
 #include "register_database.h"
+#include "zept_file_lines.h"
 
 namespace zept {
 
@@ -19,8 +20,8 @@ namespace {
 // A line is read in pieces of at most this many characters; a longer line continues as the next.
 constexpr int kLineChars = 254;
 
-constexpr const char* kSectionKeywords[] = {"START_OF_SYMBOLS_IN_TRACE", "START_OF_CODE_IN_TRACE",
-                                            "START_OF_TDR", "START_OF_QBRX"};
+constexpr const char* kSectionKeywords[] = {kZeptSymbolsKeyword, kZeptCodeKeyword, kZeptTdrKeyword,
+                                            kZeptQbrxKeyword};
 constexpr uint32_t kSectionCodes[] = {kZeptcSectionSymbols, kZeptcSectionCode, kZeptcSectionTdr,
                                       kZeptcSectionQbrx};
 
@@ -164,17 +165,45 @@ int64_t recording_time_of(const char* date, const char* time_text) {
     return when == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(when);
 }
 
-void write_register_lines(std::FILE* file, CZeptConfigRegs& regs, uint32_t variant) {
-    uint32_t addresses[kZeptcTextMaxRegs];
-    uint32_t values[kZeptcTextMaxRegs];
-    const char* names[kZeptcTextMaxRegs];
+// The configuration list of `regs` for the variant (at most 1450 registers). `addresses`,
+// `values` and `names` must hold kZeptcTextMaxRegs entries each. Returns the register count.
+uint16_t config_list(CZeptConfigRegs& regs, uint32_t variant, uint32_t* addresses, uint32_t* values,
+                     const char** names) {
     uint16_t count = kZeptcTextMaxRegs;
     regs.get_config_list(addresses, values, names, &count, variant);
-    if (count > kZeptcTextMaxRegs) count = kZeptcTextMaxRegs;
-    for (uint16_t i = 0; i < count; ++i) {
-        std::fprintf(file, "%8.8X %8.8X %.64s\n", addresses[i], values[i],
-                     names[i] != nullptr ? names[i] : "");
-    }
+    return count > kZeptcTextMaxRegs ? kZeptcTextMaxRegs : count;
+}
+
+// One register line: address, value and, when `name` is not null, the register name.
+bool write_register_line(std::FILE* file, uint32_t address, uint32_t value, const char* name) {
+    if (name == nullptr) return std::fprintf(file, "%8.8X %8.8X\n", address, value) >= 0;
+    return std::fprintf(file, "%8.8X %8.8X %.64s\n", address, value, name) >= 0;
+}
+
+// The header lines of the configuration text, from "ZeptDevice" to the empty line.
+struct HeaderLines {
+    uint32_t zept_device;     // family whose display name "ZeptDevice" gives
+    uint32_t device_type;     // the device of "ZeptDeviceUsed"
+    uint8_t ed_form;          // "ZeptDeviceUsed" names the emulation device (device_display_name)
+    bool variant_line;        // write the variant line of `variant`
+    uint32_t variant;
+    const char* tool;         // null: empty
+    float clock_hz;           // "ZeptFrequencyMHz" when known (0: none)
+    int64_t recording_time;   // date and time lines when not 0
+};
+
+bool write_header_lines(std::FILE* file, const HeaderLines& h) {
+    bool ok = std::fprintf(file, "ZeptDevice=%.32s\n", device_display_name(h.zept_device, 0)) >= 0;
+    if (h.variant_line) write_crsv_line(file, h.variant);
+    ok = std::fprintf(file, "ZeptDeviceUsed=0x%8.8X  (%.32s)\n", h.device_type,
+                      device_display_name(h.device_type, h.ed_form)) >= 0 &&
+         ok;
+    ok = std::fprintf(file, "ZeptToolUsed=\"%.64s\"\n", h.tool != nullptr ? h.tool : "") >= 0 && ok;
+    char mhz[kClockTextChars];
+    if (format_clock_mhz(h.clock_hz, mhz, sizeof mhz))
+        ok = std::fprintf(file, "ZeptFrequencyMHz=%s\n", mhz) >= 0 && ok;
+    if (h.recording_time != 0) write_recording_time(file, h.recording_time);
+    return std::fputs("\n", file) >= 0 && ok;
 }
 
 }  // namespace
@@ -268,7 +297,7 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
         }
         bool keyword = false;
         for (size_t k = 0; k < sizeof kSectionKeywords / sizeof kSectionKeywords[0]; ++k) {
-            if (std::strstr(line, kSectionKeywords[k]) != nullptr) {
+            if (line_has_keyword(line, kSectionKeywords[k])) {
                 section = kSectionCodes[k];
                 keyword = true;
                 break;
@@ -389,27 +418,52 @@ void write_recording_time(std::FILE* file, int64_t time) {
 }
 
 void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char* tool,
-                        uint32_t variant, uint8_t trace_file) {
-    std::fprintf(file, "ZeptDevice=%.32s\n", device_display_name(regs.generic_device_id(), 0));
-    if (trace_file == 0) write_crsv_line(file, variant);
-    std::fprintf(file, "ZeptDeviceUsed=0x%8.8X  (%.32s)\n", regs.device_type(),
-                 device_display_name(regs.device_type(), regs.is_mini() ? 0 : 1));
-    std::fprintf(file, "ZeptToolUsed=\"%.64s\"\n", tool != nullptr ? tool : "");
-    char mhz[kClockTextChars];
-    if (trace_file != 0 && format_clock_mhz(regs.trace_clock_hz(), mhz, sizeof mhz))
-        std::fprintf(file, "ZeptFrequencyMHz=%s\n", mhz);
-    if (regs.recording_time() != 0) write_recording_time(file, regs.recording_time());
-    std::fputs("\n", file);
+                        uint32_t variant) {
+    const uint8_t ed_form = regs.is_mini() ? 0 : 1;
+    write_header_lines(file, {regs.generic_device_id(), regs.device_type(), ed_form, true, variant, tool, 0.0f,
+                              regs.recording_time()});
 }
 
 void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint32_t variant) {
-    write_zeptc_header(file, regs, tool, variant, 0);
-    write_register_lines(file, regs, variant);
+    write_zeptc_header(file, regs, tool, variant);
+    uint32_t addresses[kZeptcTextMaxRegs];
+    uint32_t values[kZeptcTextMaxRegs];
+    const char* names[kZeptcTextMaxRegs];
+    const uint16_t count = config_list(regs, variant, addresses, values, names);
+    for (uint16_t i = 0; i < count; ++i)
+        write_register_line(file, addresses[i], values[i], names[i] != nullptr ? names[i] : "");
 }
 
-void write_zept_config_section(std::FILE* file, CZeptConfigRegs& regs) {
-    std::fputs("START_OF_ZEPT_CONFIG\n", file);
-    write_register_lines(file, regs, ZEPTL_CRSV_NO_FRILLS);
+bool write_zept_header(std::FILE* file, const zeptl_zeptc_st& record, const ZeptHeaderFields& fields) {
+    bool ok = write_header_lines(file, {record.zept_device, record.device_type, fields.ed_form, false, 0,
+                                        fields.tool, fields.clock_hz, fields.recording_time});
+    ok = std::fprintf(file, "%s\n", kZeptConfigKeyword) >= 0 && ok;
+    const uint32_t count = std::min<uint32_t>(record.num_reg, kZeptcMaxRegs);
+    for (uint32_t i = 0; i < count && uint64_t{record.vsi} + i < ZEPTL_ZEPTC_NUM_WORDS; ++i) {
+        const char* name = nullptr;
+        if (fields.names != nullptr) name = fields.names[i] != nullptr ? fields.names[i] : "";
+        ok = write_register_line(file, record.reg_data[i], record.reg_data[record.vsi + i], name) && ok;
+    }
+    return ok;
+}
+
+bool write_zept_header(std::FILE* file, CZeptConfigRegs& regs, const char* tool) {
+    // The configuration list goes straight into a record of the capacity layout.
+    zeptl_zeptc_st record{};
+    const char* names[kZeptcTextMaxRegs];
+    record.zept_device = regs.generic_device_id();
+    record.device_type = regs.device_type();
+    record.crsv = ZEPTL_CRSV_NO_FRILLS;
+    record.vsi = kZeptcMaxRegs;
+    record.num_reg =
+        config_list(regs, ZEPTL_CRSV_NO_FRILLS, &record.reg_data[0], &record.reg_data[kZeptcMaxRegs], names);
+    ZeptHeaderFields fields;
+    fields.tool = tool;
+    fields.clock_hz = regs.trace_clock_hz();
+    fields.recording_time = regs.recording_time();
+    fields.ed_form = regs.is_mini() ? 0 : 1;
+    fields.names = names;
+    return write_zept_header(file, record, fields);
 }
 
 }  // namespace zept

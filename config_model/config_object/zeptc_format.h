@@ -86,12 +86,13 @@ bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count
 bool load_trace_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
                             uint32_t* section);
 
-// Writes the header lines of `regs`'s configuration: device family, the variant line (only when
-// trace_file is 0), the device used, the tool banner (cut at 64 characters), the clock (only when
-// trace_file is nonzero and the clock is known, format_clock_mhz), the recording date and time (only when
-// the recording time is not 0), and an empty line. Write errors are not reported.
+// Writes the header lines of a .zeptc text of `regs`'s configuration: device family, the variant
+// line, the device used (its emulation-device name unless the object describes a mini module), the
+// tool banner (cut at 64 characters), the recording date and time (only when the recording time is
+// not 0), and an empty line. Write errors are not reported. A trace file's header is written by
+// write_zept_header.
 void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char* tool,
-                        uint32_t variant, uint8_t trace_file);
+                        uint32_t variant);
 
 // Writes "ZeptConfigVariantUsed=..." for the variants 2, 4, 6 and 9; nothing for any other.
 void write_crsv_line(std::FILE* file, uint32_t variant);
@@ -100,12 +101,33 @@ void write_crsv_line(std::FILE* file, uint32_t variant);
 // when the time cannot be converted.
 void write_recording_time(std::FILE* file, int64_t time);
 
-// Writes a complete .zeptc text: the header (trace_file 0) and one register line with name per
-// entry of the object's configuration list for the variant (at most 1450 lines).
+// Writes a complete .zeptc text: the header and one register line with name per entry of the
+// object's configuration list for the variant (at most 1450 lines).
 void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint32_t variant);
 
-// Writes a trace file's configuration section: "START_OF_ZEPT_CONFIG" and one register line with
-// name per entry of the ZEPTL_CRSV_NO_FRILLS configuration list (at most 1450 lines).
-void write_zept_config_section(std::FILE* file, CZeptConfigRegs& regs);
+// What a trace file's header says besides its configuration record.
+struct ZeptHeaderFields {
+    const char* tool = nullptr;          // the producing tool's banner, cut at 64 characters
+    float clock_hz = 0.0f;               // trace clock: a "ZeptFrequencyMHz" line only when known
+    int64_t recording_time = 0;          // calendar time: the date and time lines only when not 0
+    uint8_t ed_form = 0;                 // nonzero: "ZeptDeviceUsed" gives the emulation-device name
+    const char* const* names = nullptr;  // one register name per pair of the record, or null
+};
+
+// Writes the header and configuration section of a trace file from a configuration record (either
+// layout): "ZeptDevice" with the display name of the record's zept_device, "ZeptDeviceUsed" with
+// its device_type (device_display_name with fields.ed_form), the tool, the clock, the recording date
+// and time, an empty line, "START_OF_ZEPT_CONFIG" and one register line per pair of the record in
+// its order: "%8.8X %8.8X %.64s" with the pair's name when fields.names is given (a null name is
+// written empty), else "%8.8X %8.8X". No variant line: the record's crsv is not written. Pairs
+// beyond 1500 or beyond the record's words are left out. Returns false when a write failed (the
+// date and time lines are not checked). `file` must be open for writing.
+bool write_zept_header(std::FILE* file, const zeptl_zeptc_st& record, const ZeptHeaderFields& fields);
+
+// Writes the trace-file header of a configuration object through the record form above: the
+// object's ZEPTL_CRSV_NO_FRILLS configuration list (at most 1450 pairs) with register names, the
+// object's family and device (the emulation-device name unless the object describes a mini
+// module), its trace clock and its recording time. Returns false when a write failed.
+bool write_zept_header(std::FILE* file, CZeptConfigRegs& regs, const char* tool);
 
 }  // namespace zept

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "decoder_library.h"
-#include "decoder/zept_file_lines.h"
 #include "library_samples.h"
+#include "zept_file_lines.h"
 
 namespace zept_dl_test {
 namespace {

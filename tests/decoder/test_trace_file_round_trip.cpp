@@ -17,11 +17,11 @@
 
 #include "decoder/decoder_context.h"
 #include "decoder/message_text.h"
-#include "decoder/zept_file_lines.h"
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "program_image/elf_fixture.h"
 #include "program_image/program_image.h"
+#include "zept_file_lines.h"
 
 namespace zept_dl_test {
 namespace {

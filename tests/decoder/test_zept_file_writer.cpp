@@ -15,10 +15,10 @@
 #include "config_factory.h"
 #include "config_regs.h"
 #include "decoder/trace_file_handle.h"
-#include "decoder/zept_file_lines.h"
 #include "decoder/zept_file_writer.h"
 #include "program_image/program_image.h"
 #include "trace_decoding/dump_import.h"
+#include "zept_file_lines.h"
 #include "zeptc_format.h"
 
 namespace zept {

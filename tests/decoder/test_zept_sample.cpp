@@ -17,12 +17,12 @@
 
 #include "config_factory.h"
 #include "config_regs.h"
-#include "decoder/zept_file_lines.h"
 #include "device_catalogue.h"
 #include "qbrx_encoder.h"
 #include "trace_decoding/dump_import.h"
 #include "trace_decoding/qbrx_container.h"
 #include "trace_encoder.h"
+#include "zept_file_lines.h"
 #include "zept_sample.h"
 #include "zeptc_format.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "config_regs.h"
-#include "decoder/zept_file_lines.h"
 #include "device_catalogue.h"
 #include "qbrx_encoder.h"
 #include "trace_encoder.h"
+#include "zept_file_lines.h"
 #include "zeptc_format.h"
 
 namespace zept::test {
@@ -122,8 +122,7 @@ bool write_zept_sample(std::FILE* file, CZeptConfigRegs& regs, const ZeptSample&
 
     regs.set_trace_clock_hz(sample.clock_hz);
     regs.set_recording_time(sample.recording_time);
-    write_zeptc_header(file, regs, sample.tool.c_str(), 0, 1);
-    write_zept_config_section(file, regs);
+    write_zept_header(file, regs, sample.tool.c_str());
 
     if (sample.symbols_section) {
         write_keyword_line(file, kZeptSymbolsKeyword);

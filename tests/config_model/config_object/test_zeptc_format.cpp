@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config_factory.h"
 #include "config_regs_fixture.h"
@@ -368,6 +369,74 @@ TEST(WriteZeptc, CrsvLines) {
     }
 }
 
+// A trace file's header written from a record reads back as the same device and register pairs,
+// whichever layout the record has and whether or not the lines carry names.
+TEST(WriteZeptHeader, RecordsReadBackWithTheirDeviceAndPairs) {
+    struct Case {
+        const char* name;
+        uint32_t zept_device;
+        uint32_t device_type;
+        uint8_t ed_form;
+        uint32_t pairs;
+        bool compact;
+        bool names;
+        const char* device_lines;
+    };
+    const Case cases[] = {
+        {"generation 1 full", 0x0A00ED83, 0x001E9083, 1, 40, false, true,
+         "ZeptDevice=QV1XX_ED\nZeptDeviceUsed=0x001E9083  (QV1FxED)\n"},
+        {"generation 2 mini", 0x0A20DD83, 0x00206083, 0, 7, true, false,
+         "ZeptDevice=QV2XX_MINIZEPT\nZeptDeviceUsed=0x00206083  (QV2Ex)\n"},
+        {"generation 3", 0x0A30ED83, 0x0022B083, 0, 1450, true, false,
+         "ZeptDevice=QV3XX\nZeptDeviceUsed=0x0022B083  (QV3FxN)\n"},
+        {"generation 3, no registers", 0x0A30ED83, 0x1021E083, 0, 0, false, true,
+         "ZeptDevice=QV3XX\nZeptDeviceUsed=0x1021E083  (QV3FxA)\n"},
+    };
+    std::vector<std::string> name_texts;
+    std::vector<const char*> names;
+    for (uint32_t i = 0; i < kZeptcMaxRegs; ++i) name_texts.push_back("REG" + std::to_string(i));
+    for (const std::string& n : name_texts) names.push_back(n.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = std::make_unique<zeptl_zeptc_st>();
+        record->zept_device = c.zept_device;
+        record->device_type = c.device_type;
+        record->crsv = ZEPTL_CRSV_NO_FRILLS;
+        record->num_reg = c.pairs;
+        record->vsi = c.compact ? c.pairs : kZeptcMaxRegs;
+        for (uint32_t i = 0; i < c.pairs; ++i) {
+            record->reg_data[i] = 0xF9000000u + 4 * i;
+            record->reg_data[record->vsi + i] = 0x01000001u * i;
+        }
+        ZeptHeaderFields fields;
+        fields.tool = "header test";
+        fields.recording_time = local_time(2024, 3, 1, 12, 34, 56);
+        fields.ed_form = c.ed_form;
+        fields.names = c.names ? names.data() : nullptr;
+        File f(std::tmpfile());
+        ASSERT_TRUE(write_zept_header(f.get(), *record, fields));
+        std::fputs("\nSTART_OF_TDR\n", f.get());
+        const std::string text = contents(f.get());
+        EXPECT_EQ(text.rfind(c.device_lines, 0), 0u) << text.substr(0, 200);
+        EXPECT_NE(text.find("\n\nSTART_OF_ZEPT_CONFIG\n"), std::string::npos);
+        if (c.pairs > 0) {
+            EXPECT_NE(text.find(c.names ? "F9000004 01000001 REG1\n" : "F9000004 01000001\n"), std::string::npos);
+        }
+
+        std::rewind(f.get());
+        const Read r = read_text(f.get());
+        EXPECT_EQ(r.section, kZeptcSectionTdr);
+        EXPECT_EQ(r.record.zept_device, c.zept_device);
+        EXPECT_EQ(r.record.device_type, c.device_type);
+        EXPECT_EQ(r.time, fields.recording_time);
+        ASSERT_EQ(r.record.num_reg, c.pairs);
+        for (uint32_t i = 0; i < c.pairs; ++i) {
+            ASSERT_EQ(r.record.reg_data[i], record->reg_data[i]) << i;
+            ASSERT_EQ(r.record.reg_data[r.record.vsi + i], record->reg_data[record->vsi + i]) << i;
+        }
+    }
+}
+
 class WriterTest : public ::testing::Test {
 protected:
     void TearDown() override { free_current_config_regs(); }
@@ -404,7 +473,7 @@ TEST_F(WriterTest, MiniModuleObjectsNameThePlainDevice) {
     auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
     regs.init_mini(0x1E9083);
     File f(std::tmpfile());
-    write_zeptc_header(f.get(), regs, "tool", ZEPTL_CRSV_HOT, 0);
+    write_zeptc_header(f.get(), regs, "tool", ZEPTL_CRSV_HOT);
     EXPECT_EQ(contents(f.get()),
               "ZeptDevice=QV1XX_MINIZEPT\nZeptDeviceUsed=0x001E9083  (QV1Fx)\n"
               "ZeptToolUsed=\"tool\"\n\n");
@@ -431,8 +500,7 @@ TEST_F(WriterTest, TraceFileHeaderAndConfigurationSection) {
     for (const Case& c : cases) {
         regs.set_trace_clock_hz(c.clock_hz);
         File f(std::tmpfile());
-        write_zeptc_header(f.get(), regs, "rec", ZEPTL_CRSV_HAR, 1);
-        write_zept_config_section(f.get(), regs);
+        EXPECT_TRUE(write_zept_header(f.get(), regs, "rec"));
         EXPECT_EQ(contents(f.get()), std::string("ZeptDevice=QV3XX\n"
                                                  "ZeptDeviceUsed=0x0021E083  (QV3FxA)\n"
                                                  "ZeptToolUsed=\"rec\"\n") +
@@ -452,7 +520,7 @@ TEST_F(WriterTest, EveryKnownClockReadsBackEqual) {
     for (float hz : clocks) {
         regs.set_trace_clock_hz(hz);
         File f(std::tmpfile());
-        write_zeptc_header(f.get(), regs, "rec", ZEPTL_CRSV_HOT, 1);
+        write_zept_header(f.get(), regs, "rec");
         const std::string text = contents(f.get());
         EXPECT_NE(text.find("ZeptFrequencyMHz="), std::string::npos) << hz;
         std::rewind(f.get());
@@ -477,7 +545,7 @@ TEST_F(WriterTest, FrequencyIsWrittenAndReadWithoutTheProcessLocale) {
     regs.init_device(0x21E083);
     regs.set_trace_clock_hz(80e6f);
     File f(std::tmpfile());
-    write_zeptc_header(f.get(), regs, "rec", ZEPTL_CRSV_HOT, 1);
+    write_zept_header(f.get(), regs, "rec");
     const std::string text = contents(f.get());
     std::rewind(f.get());
     Read r = read_text(f.get());

@@ -1,7 +1,12 @@
-// Line formats of the symbols and code sections of a .zept trace file, and its section keyword
-// lines. The trace-file loader parses these lines and the trace-file writer produces them; both use
-// the functions here, so each format exists once.
+// Line formats of the symbols and code sections of a .zept trace file, and the keywords of all its
+// sections. The trace-file loader parses these lines and the trace-file writers (the decoder's and
+// the recorder's) produce them; all use the functions and keywords here, so each format exists
+// once. The header and the configuration section in front of these sections are written and read
+// by zeptc_format.h.
 //
+//   ...                                         header lines, an empty line
+//   START_OF_ZEPT_CONFIG
+//   FA010000 00000003 ZEPT_CLC                  register lines
 //   <empty line>
 //   START_OF_SYMBOLS_IN_TRACE
 //   CS@80001000   1A main                       code symbols: start, size, name
@@ -26,8 +31,9 @@
 
 namespace zept {
 
-// Section keywords of a trace file (the header and configuration section before them are the
-// configuration text format).
+// Section keywords of a trace file. A reader recognises a section by its keyword anywhere in a line
+// (line_has_keyword).
+inline constexpr char kZeptConfigKeyword[] = "START_OF_ZEPT_CONFIG";
 inline constexpr char kZeptSymbolsKeyword[] = "START_OF_SYMBOLS_IN_TRACE";
 inline constexpr char kZeptCodeKeyword[] = "START_OF_CODE_IN_TRACE";
 inline constexpr char kZeptTdrKeyword[] = "START_OF_TDR";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/zept_file_lines.h"
+#include "zept_file_lines.h"
 
 namespace zept {
 namespace {
