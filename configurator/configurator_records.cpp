@@ -50,12 +50,6 @@ ConfigCreateFn creator_for_device(uint32_t device_type) {
 zeptl_zeptc_st g_configuration_record;
 zeptl_zeptc_st g_cleanup_record;
 
-// True when the record's pairs lie inside it: at most 1500 pairs, values ending by word 3000.
-bool record_counts_fit(const zeptl_zeptc_st& record) {
-    return record.num_reg <= kZeptcMaxRegs &&
-           static_cast<uint64_t>(record.vsi) + record.num_reg <= ZEPTL_ZEPTC_NUM_WORDS;
-}
-
 }  // namespace
 
 const zeptl_version_st* lib_version() { return &kConfiguratorVersion; }
@@ -114,7 +108,7 @@ zeptl_return_et get_zeptconfig(uint32_t crsv, const zeptl_zeptc_st** zeptc,
 zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
     if (current() == nullptr) return fail_no_object();
     if (zeptc == nullptr) return fail_null_pointer();
-    if (!record_counts_fit(*zeptc)) {
+    if (!zeptc_record_fits(*zeptc)) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                     "num_reg or vsi of the zeptc record exceeds the record");
     }

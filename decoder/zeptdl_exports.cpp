@@ -16,6 +16,7 @@
 #include "program_image.h"
 #include "zept_decoder.h"
 #include "zeptc_format.h"
+#include "zeptc_record.h"
 
 namespace {
 
@@ -73,13 +74,6 @@ zeptl_return_et by_error_counters()
     return succeed();
 }
 
-// True when the record's pairs lie inside it: at most 1500 pairs, values ending by word 3000.
-bool record_counts_fit(const zeptl_zeptc_st& record)
-{
-    return record.num_reg <= zept::kZeptcMaxRegs
-           && static_cast<uint64_t>(record.vsi) + record.num_reg <= ZEPTL_ZEPTC_NUM_WORDS;
-}
-
 // The core of an observation point for the symbol look-ups: n for the CPU points 192 + n, else 0.
 uint8_t core_of(unsigned char opoint) { return zept::is_cpu_trace_opoint(opoint) ? opoint - 192 : 0; }
 
@@ -109,7 +103,7 @@ zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_fr
         return fail_null_pointer();
     if (zeptc->device_type == device_type_qv2fx_a_step)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
-    if (!record_counts_fit(*zeptc))
+    if (!zept::zeptc_record_fits(*zeptc))
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_record_counts);
     g_decoder_context.release_config();
     if (!zept::apply_zeptc(*zeptc) || g_config_regs == nullptr)

@@ -1,8 +1,7 @@
 #include "trace_setup.h"
 
-#include <cstring>
-
 #include "trace_module_registers.h"
+#include "zeptc_record.h"
 
 namespace zept::recorder {
 
@@ -22,25 +21,6 @@ constexpr uint32_t k3g_tbuf_offset = 0x10000;
 constexpr uint32_t k3g_fifo_top_reset = 0xFFF;
 constexpr uint32_t k3g_fifo_top_absent = 31;
 
-// Copies a record compactly: header, num_reg addresses, the values right behind them.
-void copy_compact(zeptl_zeptc_st& out, const zeptl_zeptc_st& in) {
-    std::memset(&out, 0, sizeof out);
-    out.zeptc_hdr_type = in.zeptc_hdr_type;
-    std::memcpy(out.hdr_reserved, in.hdr_reserved, sizeof out.hdr_reserved);
-    out.zept_device = in.zept_device;
-    out.device_type = in.device_type;
-    out.crsv = in.crsv;
-    std::memcpy(out.reserved, in.reserved, sizeof out.reserved);
-    out.num_reg = in.num_reg;
-    out.vsi = in.num_reg;
-    std::memcpy(out.reg_data, in.reg_data, in.num_reg * sizeof(uint32_t));
-    std::memcpy(out.reg_data + in.num_reg, in.reg_data + in.vsi, in.num_reg * sizeof(uint32_t));
-}
-
-bool fits(const zeptl_zeptc_st& r) {
-    return r.num_reg <= max_config_registers && uint64_t{r.vsi} + r.num_reg <= config_record_words;
-}
-
 // The CPU-observation-block count of a generation-3 configuration: that of its device when the
 // device is a known generation-3 device, else that of the family record.
 const DeviceDescriptor* k3g_rules(const zeptl_zeptc_st& config, const DeviceDescriptor* family) {
@@ -57,14 +37,17 @@ uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_z
         *text = "NULL pointer parameter not allowed";
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
-    if (!fits(*config) || !fits(*cleanup)) {
+    if (!zeptc_record_fits(*config) || !zeptc_record_fits(*cleanup)) {
         *text = "num_reg or vsi of the zeptc record exceeds the record";
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
     if (tc.config == nullptr) tc.config = std::make_unique<zeptl_zeptc_st>();
     if (tc.cleanup == nullptr) tc.cleanup = std::make_unique<zeptl_zeptc_st>();
-    copy_compact(*tc.config, *config);
-    copy_compact(*tc.cleanup, *cleanup);
+    // The copies are compact: header, num_reg addresses, the values right behind them.
+    *tc.config = *config;
+    *tc.cleanup = *cleanup;
+    compact_zeptc(*tc.config);
+    compact_zeptc(*tc.cleanup);
     TraceSetup& s = tc.setup;
     s.offset_kb = 0;
     s.size_kb = 0;

@@ -25,10 +25,6 @@ inline constexpr uint32_t buffer_kind_reduced_ram = 3;
 inline constexpr uint32_t buffer_kind_k3g_tbuf = 4;
 inline constexpr uint32_t buffer_kind_k3g_ram = 8;
 
-// Largest register count of a configuration record, and its words for addresses and values.
-inline constexpr uint32_t max_config_registers = 1500;
-inline constexpr uint32_t config_record_words = 3000;
-
 struct TraceSetup {
     const DeviceDescriptor* config_descriptor = nullptr;  // catalogue record of the zept_device
     uint32_t fifo_bottom = 0;          // trace RAM start (4 KB aligned); 0 in generation 3

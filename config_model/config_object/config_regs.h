@@ -18,11 +18,10 @@
 #include "config_records.h"
 #include "device_catalogue.h"
 #include "zept_types.h"
+#include "zeptc_record.h"
 
 namespace zept {
 
-// Room of a configuration record: register pairs (addresses words 0..1499, values from word 1500).
-inline constexpr uint32_t kZeptcMaxRegs = 1500;
 // Register lines the configuration text writers emit at most.
 inline constexpr uint16_t kZeptcTextMaxRegs = 1450;
 // find_opoint_block: no block observes the point. Callers treat every result >= 100 as "none".

@@ -208,16 +208,6 @@ bool write_header_lines(std::FILE* file, const HeaderLines& h) {
 
 }  // namespace
 
-uint32_t compact_zeptc(zeptl_zeptc_st& record) {
-    const uint64_t n = record.num_reg;
-    if (n > kZeptcMaxRegs || record.vsi + n > ZEPTL_ZEPTC_NUM_WORDS) return 0;
-    std::memmove(&record.reg_data[n], &record.reg_data[record.vsi], n * sizeof(uint32_t));
-    // Every word behind the values is 0: the move leaves old values there otherwise.
-    std::fill(std::begin(record.reg_data) + 2 * n, std::end(record.reg_data), 0u);
-    record.vsi = static_cast<uint32_t>(n);
-    return static_cast<uint32_t>(32 + 8 * n);
-}
-
 uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
                     int64_t* recording_time) {
     std::memset(record, 0, sizeof *record);

@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "zept_types.h"
+#include "zeptc_record.h"
 
 namespace zept {
 
@@ -37,11 +38,6 @@ enum ZeptcSection : uint32_t {
     kZeptcSectionTdr = 4,      // "START_OF_TDR"
     kZeptcSectionQbrx = 5,     // "START_OF_QBRX"
 };
-
-// Moves the record's num_reg values from word vsi to word num_reg (values right behind the
-// addresses), clears every word behind them, sets vsi = num_reg and returns the meaningful byte size 32 + 8 * num_reg. A record
-// whose num_reg exceeds 1500 or whose vsi + num_reg exceeds 3000 is left unchanged and 0 returned.
-uint32_t compact_zeptc(zeptl_zeptc_st& record);
 
 // Reads configuration text from `file` (open for reading, positioned at the text) into `record`
 // (in the compact layout) and returns the section code of the keyword line that ended the reading
