@@ -8,6 +8,7 @@
 #include "config_factory.h"
 #include "config_regs.h"
 #include "device_catalogue.h"
+#include "refusal_texts.h"
 #include "register_database.h"
 #include "zeptc_format.h"
 #include "configurator_state.h"
@@ -56,8 +57,7 @@ const zeptl_version_st* lib_version() { return &kConfiguratorVersion; }
 
 zeptl_return_et lib_init(unsigned int version_major) {
     if ((version_major & 0xFFu) != kConfiguratorVersion.major) {
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                    "Requested lib version not supported by lib implementation");
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_lib_version);
     }
     return succeed();
 }
@@ -65,13 +65,12 @@ zeptl_return_et lib_init(unsigned int version_major) {
 zeptl_return_et init(uint32_t device_type) {
     free_current_config_regs();
     if (device_type == device_type_qv2fx_a_step) {
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                    "QV2Fx A-step not supported anymore by this library version");
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     }
     const ConfigCreateFn create = creator_for_device(device_type);
     if (create == nullptr || !create() || current() == nullptr) {
         free_current_config_regs();
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextDeviceNotSupported);
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
     }
 
     const uint32_t device = device_type == zept_device_k1g_mini ? kQv1fxDevice : device_type;
@@ -109,10 +108,9 @@ zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
     if (current() == nullptr) return fail_no_object();
     if (zeptc == nullptr) return fail_null_pointer();
     if (!zeptc_record_fits(*zeptc)) {
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                    "num_reg or vsi of the zeptc record exceeds the record");
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_record_counts);
     }
-    if (!apply_zeptc(*zeptc)) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextDeviceNotSupported);
+    if (!apply_zeptc(*zeptc)) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
     return succeed();
 }
 
@@ -130,11 +128,11 @@ zeptl_return_et load_zeptc_file(const char* path) {
     std::fclose(file);
 
     if (device == 0) {
-        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "ZeptDeviceUsed is not defined in ZEPT config file");
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, text_zeptc_no_device);
     }
-    if (!applied) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextDeviceNotSupported);
+    if (!applied) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
     if (count == 0) {
-        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "No registers found in ZEPT config file");
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, text_zeptc_no_registers);
     }
     return succeed();
 }

@@ -1,12 +1,15 @@
 // Last-error text and the library's unload step.
 #include "configurator_state.h"
 
+#include "last_error.h"
+#include "refusal_texts.h"
+
 namespace zept::configurator {
 
 namespace {
 
 // The last-error text: null at load and after every success.
-const char* g_configurator_error = nullptr;
+constinit LastError g_configurator_error;
 
 // Frees the current configuration object when the library is unloaded. A caller that loads and
 // unloads the library repeatedly (the Python binding does so whenever its last object bound to
@@ -22,22 +25,19 @@ UnloadConfigurator g_unload_configurator;
 
 }  // namespace
 
-const char* last_error() { return g_configurator_error; }
+const char* last_error() { return g_configurator_error.text(); }
 
-zeptl_return_et fail(zeptl_return_et code, const char* text) {
-    g_configurator_error = text;
-    return code;
-}
+zeptl_return_et fail(zeptl_return_et code, const char* text) { return g_configurator_error.fail(code, text); }
 
 zeptl_return_et succeed() {
-    g_configurator_error = nullptr;
+    g_configurator_error.clear();
     return ZEPTL_RET_SUCCESS;
 }
 
 zeptl_return_et fail_no_object() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextInitFirst); }
 
 zeptl_return_et fail_null_pointer() {
-    return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
 }
 
 }  // namespace zept::configurator

@@ -11,10 +11,8 @@
 
 namespace zept::configurator {
 
-// Texts shared by several functions.
+// Texts shared by several functions (those shared with the other libraries: refusal_texts.h).
 inline constexpr const char* kTextInitFirst = "Call zeptcl_init() first";
-inline constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
-inline constexpr const char* kTextDeviceNotSupported = "Device not supported";
 
 // Returns the last-error text: null after a success, else a static text. Never allocated.
 const char* last_error();

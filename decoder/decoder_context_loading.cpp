@@ -7,6 +7,7 @@
 #include "config_regs.h"
 #include "decoder_context.h"
 #include "program_image.h"
+#include "refusal_texts.h"
 #include "trace_decoding/buffer_unwrap.h"
 #include "trace_decoding/dump_import.h"
 #include "trace_decoding/qbrx_container.h"
@@ -125,7 +126,7 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
         return -1;
     }
     if (!applied || g_config_regs == nullptr) {
-        *text = device_not_supported_text;
+        *text = text_device_not_supported;
         return -1;
     }
     g_config_regs->set_read_only();

@@ -14,8 +14,6 @@ inline constexpr const char* zept_device_missing_text = "ZeptDeviceUsed paramete
 inline constexpr const char* symbols_section_error_text = "ERROR in section SYMBOLS_IN_TRACE)";
 inline constexpr const char* code_section_error_text = "ERROR in section CODE_IN_TRACE)";
 inline constexpr const char* no_trace_data_text = "ERROR no trace data in file";
-// A device whose configuration class the library cannot make (shared with the configuration exports).
-inline constexpr const char* device_not_supported_text = "Device not supported";
 
 // Reads the symbols section from the line after its keyword: "CS@" and "DS@" lines with all three
 // fields add code and data symbols to the program image; a line with one or two fields ends it with

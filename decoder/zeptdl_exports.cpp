@@ -12,8 +12,10 @@
 #include "decoder/message_text.h"
 #include "decoder/zept_file_loading.h"
 #include "device_catalogue.h"
+#include "last_error.h"
 #include "opoint_helpers.h"
 #include "program_image.h"
+#include "refusal_texts.h"
 #include "zept_decoder.h"
 #include "zeptc_format.h"
 #include "zeptc_record.h"
@@ -24,12 +26,15 @@ using zept::device_type_qv2fx_a_step;
 using zept::g_config_regs;
 using zept::g_decoder_context;
 using zept::g_program_image;
+using zept::text_a_step;
+using zept::text_null_pointer;
+using zept::text_record_counts;
 
 // The library's version; its major number is the one zeptdl_lib_init accepts.
 constexpr zeptl_version_st g_decoder_version = {3, 5, 0};
 
 // The last-error text: null after a success, else a static text or a library buffer.
-const char* g_last_error = nullptr;
+constinit zept::LastError g_last_error;
 
 // The text buffers of zeptdl_get_msg_str (constant-initialised; nothing is allocated per text).
 constinit zept::MessageTextRenderer g_message_texts;
@@ -40,9 +45,6 @@ void tdr_columns_of(void*, uint32_t output_index, zept::RawHeaderColumns& out)
     g_decoder_context.format_tdr_columns(output_index, out);
 }
 
-constexpr const char* text_null_pointer = "NULL pointer parameter not allowed";
-constexpr const char* text_a_step = "QV2Fx A-step not supported anymore by this library version";
-constexpr const char* text_record_counts = "num_reg or vsi of the zeptc record exceeds the record";
 constexpr const char* text_decodes_with_errors = "Trace file decodes with errors";
 constexpr const char* text_keep_mode = "ZEPTDL_DM_CONT not supported for zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)";
 constexpr const char* text_trace_size = "Maximum trace_size_kb is 20480 (20MB)";
@@ -50,15 +52,11 @@ constexpr const char* text_trace_format = "This trace data format is not support
 constexpr const char* text_not_cpu = "Not a CPU opoint";
 constexpr const char* text_no_code = "Binary code not avialable for this instruction";
 
-zeptl_return_et fail(zeptl_return_et code, const char* text)
-{
-    g_last_error = text;
-    return code;
-}
+zeptl_return_et fail(zeptl_return_et code, const char* text) { return g_last_error.fail(code, text); }
 
 zeptl_return_et succeed()
 {
-    g_last_error = nullptr;
+    g_last_error.clear();
     return ZEPTL_RET_SUCCESS;
 }
 
@@ -87,13 +85,13 @@ extern "C" {
 zeptl_return_et zeptdl_lib_init(unsigned int version_major)
 {
     if ((version_major & 0xFFu) != g_decoder_version.major)
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Requested lib version not supported by lib implementation");
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_lib_version);
     return succeed();
 }
 
 const zeptl_version_st* zeptdl_lib_version(void) { return &g_decoder_version; }
 
-const char* zeptdl_get_error(void) { return g_last_error; }
+const char* zeptdl_get_error(void) { return g_last_error.text(); }
 
 // ----- configuration ---------------------------------------------------------------------------
 
@@ -107,7 +105,7 @@ zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_fr
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_record_counts);
     g_decoder_context.release_config();
     if (!zept::apply_zeptc(*zeptc) || g_config_regs == nullptr)
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::device_not_supported_text);
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_device_not_supported);
     g_program_image.set_device(zeptc->device_type, nullptr);
     g_config_regs->set_trace_clock_hz(zept_frequency_hz);
     zept::ensure_disassembler();
@@ -126,11 +124,11 @@ zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name)
     const bool applied = zept::load_zeptc(file, &device, &registers, &section, 1);
     std::fclose(file);
     if (device == 0)
-        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "ZeptDeviceUsed is not defined in ZEPT config file");
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_device);
     if (!applied || g_config_regs == nullptr)
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::device_not_supported_text);
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_device_not_supported);
     if (registers == 0)
-        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "No registers found in ZEPT config file");
+        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_registers);
     if (device == device_type_qv2fx_a_step) {
         g_config_regs->init_device(0);
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
@@ -193,7 +191,7 @@ zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trac
 
 void zeptdl_clear(void)
 {
-    g_last_error = nullptr;
+    g_last_error.clear();
     g_decoder_context.clear();
 }
 
@@ -201,7 +199,7 @@ void zeptdl_clear(void)
 
 int zeptdl_get_num_msg(void)
 {
-    g_last_error = nullptr;
+    g_last_error.clear();
     return static_cast<int>(g_decoder_context.output_count());
 }
 
@@ -211,7 +209,7 @@ int zeptdl_get_msg(int mi, zeptdl_msg_st* msg)
         fail_null_pointer();
         return -1;
     }
-    g_last_error = nullptr;
+    g_last_error.clear();
     return g_decoder_context.list().get_msg(static_cast<uint32_t>(mi), *msg);
 }
 
@@ -221,7 +219,7 @@ static int find_message(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg, bool f
         fail_null_pointer();
         return -1;
     }
-    g_last_error = nullptr;
+    g_last_error.clear();
     return g_decoder_context.list().find_msg(*msg_ref, *msg, forward);
 }
 
@@ -234,13 +232,13 @@ int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg)
 
 const zeptdl_error_counter_st* zeptdl_get_error_counter(void)
 {
-    g_last_error = nullptr;
+    g_last_error.clear();
     return g_decoder_context.list().get_error_counter();
 }
 
 const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void)
 {
-    g_last_error = nullptr;
+    g_last_error.clear();
     return g_decoder_context.list().trace_markers();
 }
 
@@ -265,7 +263,7 @@ zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add
 
 void zeptdl_elf_file_unload_all(void)
 {
-    g_last_error = nullptr;
+    g_last_error.clear();
     g_program_image.unload_all();
 }
 

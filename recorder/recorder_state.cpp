@@ -6,6 +6,7 @@
 
 #include "obx_library.h"
 #include "obx_session.h"
+#include "refusal_texts.h"
 
 namespace zept::recorder {
 
@@ -45,7 +46,7 @@ uint32_t start_library() {
                   version_minor, version_build);
     r.connection = std::make_unique<DeviceConnection>();
     if (!load_obx_api()) {
-        r.error_text = "Could not load the OBX API library";
+        r.error.set("Could not load the OBX API library");
         return 16;
     }
     const ObxApiTable* api = obx_api();
@@ -55,7 +56,7 @@ uint32_t start_library() {
     auto list = std::make_unique<ObxServerList>();
     e = 0;
     ensure_server_running("localhost", obx_local_server_name, list.get(), &e);
-    r.error_text = nullptr;
+    r.error.clear();
     return 0;
 }
 
@@ -63,13 +64,13 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
     RecorderState& r = recorder();
     if (connected != nullptr) std::memset(connected, 0, sizeof *connected);
     if (r.connection == nullptr || obx_api() == nullptr) {
-        r.error_text = "Could not load the OBX API library";
+        r.error.set("Could not load the OBX API library");
         return 0x300;
     }
     DeviceConnection& c = *r.connection;
     // A refused connect leaves a running recording of the connected device alone.
     if (c.connected()) {
-        r.error_text = "If a device is connected call zeptrl_disconnect_device() before";
+        r.error.set("If a device is connected call zeptrl_disconnect_device() before");
         return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     }
     r.trace_state = {};
@@ -83,22 +84,22 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         requested = &defaults;
     }
     if (!c.connect(*requested, false)) {
-        r.error_text = c.error_text();
+        r.error.set(c.error_text());
         return ZEPTL_RET_FUNCTION_FAILED;
     }
     if (c.descriptor()->zept_version == 0) {
-        r.error_text = "Device has no on-chip trace HW";
+        r.error.set("Device has no on-chip trace HW");
         return ZEPTL_RET_FUNCTION_FAILED;
     }
     if (c.get_jtag_id() == device_type_qv2fx_a_step) {
         c.disconnect();
-        r.error_text = "QV2Fx A-step not supported anymore by this library version";
+        r.error.set(text_a_step);
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
     r.cont_trace.reset();
     r.cont_trace = make_cont_trace(c.get_jtag_id(), c.descriptor());
     c.fill_con_info(connected);
-    r.error_text = nullptr;
+    r.error.clear();
     return 0;
 }
 
@@ -107,7 +108,7 @@ void unload_recorder(RecorderState& r) {
     if (r.trace_file != nullptr) std::fclose(r.trace_file);
     r.trace_file = nullptr;
     if (r.connection != nullptr) r.connection->disconnect();
-    r.error_text = nullptr;
+    r.error.clear();
     release_obx_api();
 }
 

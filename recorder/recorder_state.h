@@ -6,6 +6,7 @@
 
 #include "cont_trace.h"
 #include "device_connection.h"
+#include "last_error.h"
 #include "trace_setup.h"
 #include "zept_recorder_obx.h"
 
@@ -22,7 +23,7 @@ struct RecorderState {
 
     bool init_called = false;                  // zeptrl_lib_init ran its start (successful or not)
     std::unique_ptr<DeviceConnection> connection;  // created by zeptrl_lib_init
-    const char* error_text = nullptr;          // last failure text, null after success
+    LastError error;                           // last failure text, null after success
     char tool_text[64] = {};                   // "ZEPT Recorder Library 3.0.0"
     zeptrl_trace_state_st trace_state = {};    // last reported recording state
     uint8_t recording = 0;                     // a recording was started and not yet read out

@@ -11,6 +11,7 @@
 
 #include "device_catalogue.h"
 #include "recorder_state.h"
+#include "refusal_texts.h"
 #include "trace_module_registers.h"
 #include "zept_file_lines.h"
 #include "zeptc_format.h"
@@ -26,7 +27,6 @@ constexpr uint32_t kTraceFile = ZEPTL_RET_ERROR_TRACE_FILE;
 constexpr uint32_t kUnknown = ZEPTL_RET_UNKNOWN_ERROR;
 
 constexpr const char* kTextNoDevice = "No device connected";
-constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
 constexpr const char* kTextWriteFile = "Could not write trace file";
 constexpr const char* kTextUnknownInternal = "Unknown internal error";
 
@@ -40,7 +40,7 @@ int64_t monotonic_ns() {
 }
 
 uint32_t fail(RecorderState& r, uint32_t code, const char* text) {
-    r.error_text = text;
+    r.error.set(text);
     return code;
 }
 
@@ -88,7 +88,7 @@ uint32_t roll_back(RecorderState& r, uint32_t code, const char* text) {
     close_trace_file(r);
     r.recording = 0;
     r.stopped = 1;
-    r.error_text = text;
+    r.error.set(text);
     return code;
 }
 
@@ -221,7 +221,7 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
     }
     r.data_buffer = nullptr;
     r.buffer_bytes = 0;
-    if (rc == 0) r.error_text = nullptr;
+    if (rc == 0) r.error.clear();
     return rc;
 }
 
@@ -240,21 +240,21 @@ uint32_t set_trace_buf(uint8_t* buffer, uint32_t max_kb) {
     const uint64_t bytes = uint64_t{max_kb} * 1024;
     if (bytes < 4096) return fail(r, kParam, "Minimum buffer size is 4 kByte");
     if (bytes % 4096 != 0) return fail(r, kParam, "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
-    if (buffer == nullptr) return fail(r, kParam, kTextNullPointer);
+    if (buffer == nullptr) return fail(r, kParam, text_null_pointer);
     r.data_buffer = buffer;
     r.buffer_bytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFC00u));
-    r.error_text = nullptr;
+    r.error.clear();
     return 0;
 }
 
 uint32_t open_trace_file(const char* name) {
     RecorderState& r = recorder();
-    if (name == nullptr) return fail(r, kParam, kTextNullPointer);
+    if (name == nullptr) return fail(r, kParam, text_null_pointer);
     if (cont_running(r)) return fail(r, kUsedWrongly, "Recording already started");
     close_trace_file(r);
     r.trace_file = std::fopen(name, "wb");
     if (r.trace_file == nullptr) return fail(r, kTraceFile, "Could not open trace file");
-    r.error_text = nullptr;
+    r.error.clear();
     return 0;
 }
 
@@ -367,7 +367,7 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     r.recording = 1;
     r.stopped = 0;
     r.start_ns = monotonic_ns();
-    r.error_text = nullptr;
+    r.error.clear();
     return 0;
 }
 
@@ -390,7 +390,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     if (r.recording == 0) {
         *state = ZEPTRL_RECSTATE_IDLE;
         close_file();
-        r.error_text = nullptr;
+        r.error.clear();
         return 0;
     }
     r.trace_state.recording_time_ms = static_cast<uint32_t>((monotonic_ns() - r.start_ns) / 1000000);
@@ -400,7 +400,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         if (*state != ZEPTRL_RECSTATE_IDLE && error == 0) {
             // A failed write of the trace file is reported while the recording goes on.
             if (r.cont_trace->file_failed()) return fail(r, kTraceFile, kTextWriteFile);
-            r.error_text = nullptr;
+            r.error.clear();
             return 0;
         }
         // The recording ended by itself: its thread is joined and the file closed. This call reports
@@ -413,7 +413,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         const uint32_t rc = c.read_trace_module_state(&module_state);
         if (error != 0) return fail(r, CZeptrlContTrace::result_code(error), CZeptrlContTrace::error_text(error));
         if (r.cont_trace->file_failed()) return fail(r, kTraceFile, kTextWriteFile);
-        r.error_text = rc != 0 ? c.error_text() : nullptr;
+        r.error.set(rc != 0 ? c.error_text() : nullptr);
         return rc;
     }
     const uint32_t base = c.descriptor()->zept_base;
@@ -435,7 +435,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
             uint32_t now = 0;
             rc = c.read(base + reg_fifo_now, &now);
             if (rc != 0) {
-                r.error_text = c.error_text();
+                r.error.set(c.error_text());
             } else if (now >= s.fifo_bottom) {
                 kb = (now - s.fifo_bottom + 1023) / 1024;
             }
@@ -458,7 +458,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         return rc;
     }
     *out = r.trace_state;
-    r.error_text = nullptr;
+    r.error.clear();
     return 0;
 }
 
@@ -474,7 +474,7 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
     DeviceConnection& c = *cp;
     if (r.stopped != 0) {
         *out = r.trace_state;
-        r.error_text = nullptr;
+        r.error.clear();
         return 0;
     }
     r.stopped = 1;
@@ -499,20 +499,20 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
     if (r.trace_config.cleanup != nullptr) rc = write_registers(c, *r.trace_config.cleanup, 0);
     if (rc != 0) return fail(r, rc, c.error_text());
     if (file_failed) return fail(r, kTraceFile, kTextWriteFile);
-    r.error_text = nullptr;
+    r.error.clear();
     return 0;
 }
 
 uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) {
     RecorderState& r = recorder();
-    if (kb_out == nullptr) return fail(r, kParam, kTextNullPointer);
+    if (kb_out == nullptr) return fail(r, kParam, text_null_pointer);
     *kb_out = 0;
     if (r.cont_trace == nullptr || !r.trace_config.valid || !continuous_mode(r.trace_config.setup.trace_mode)) {
         return fail(r, kUsedWrongly, "No continuous trace was started before");
     }
-    if (buffer == nullptr) return fail(r, kParam, kTextNullPointer);
+    if (buffer == nullptr) return fail(r, kParam, text_null_pointer);
     r.cont_trace->read_ring(buffer, kb_max, kb_out);
-    r.error_text = nullptr;
+    r.error.clear();
     return 0;
 }
 

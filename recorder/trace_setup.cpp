@@ -1,5 +1,6 @@
 #include "trace_setup.h"
 
+#include "refusal_texts.h"
 #include "trace_module_registers.h"
 #include "zeptc_record.h"
 
@@ -34,11 +35,11 @@ uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_z
                     const char** text) {
     tc.valid = false;
     if (config == nullptr || cleanup == nullptr) {
-        *text = "NULL pointer parameter not allowed";
+        *text = text_null_pointer;
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
     if (!zeptc_record_fits(*config) || !zeptc_record_fits(*cleanup)) {
-        *text = "num_reg or vsi of the zeptc record exceeds the record";
+        *text = text_record_counts;
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
     if (tc.config == nullptr) tc.config = std::make_unique<zeptl_zeptc_st>();

@@ -5,9 +5,12 @@
 
 #include "obx_session.h"
 #include "recorder_state.h"
+#include "refusal_texts.h"
 #include "zept_recorder_obx.h"
 
 namespace rl = zept::recorder;
+using zept::text_lib_version;
+using zept::text_null_pointer;
 
 namespace {
 
@@ -18,12 +21,11 @@ constexpr zeptl_version_st g_recorder_version = {3, 0, 0};
 mcd_core_con_info_st g_connected_con_info;
 
 constexpr const char* kTextNoDevice = "No device connected";
-constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
 
 zeptl_return_et code(uint32_t value) { return static_cast<zeptl_return_et>(value); }
 
 zeptl_return_et fail(uint32_t value, const char* text) {
-    rl::recorder().error_text = text;
+    rl::recorder().error.set(text);
     return code(value);
 }
 
@@ -35,7 +37,7 @@ rl::DeviceConnection* connected_device() {
 
 // The connection's text becomes the library's.
 zeptl_return_et device_result(const rl::DeviceConnection& c, uint32_t value) {
-    rl::recorder().error_text = c.error_text();
+    rl::recorder().error.set(c.error_text());
     return code(value);
 }
 
@@ -47,25 +49,24 @@ zeptl_return_et zeptrl_lib_init(unsigned int version_major) {
     rl::RecorderState& r = rl::recorder();
     if (r.init_called) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, "Call zeptrl_lib_init() only once");
     if ((version_major & 0xFFu) != ZEPTRLIB_VERSION_MAJOR) {
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                    "Requested lib version not supported by lib implementation");
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_lib_version);
     }
     return code(rl::start_library());
 }
 
 const zeptl_version_st* zeptrl_lib_version(void) { return &g_recorder_version; }
 
-const char* zeptrl_get_error(void) { return rl::recorder().error_text; }
+const char* zeptrl_get_error(void) { return rl::recorder().error.text(); }
 
 zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint32_t* count,
                                    mcd_core_con_info_st* records) {
     if (max > 0 && (count == nullptr || records == nullptr)) {
         if (count != nullptr) *count = 0;
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     }
     const char* text = nullptr;
     const uint32_t rc = rl::qry_devices(host, max, count, records, &text);
-    rl::recorder().error_text = text;
+    rl::recorder().error.set(text);
     return code(rc);
 }
 
@@ -110,7 +111,7 @@ const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cplty) {
 zeptl_return_et zeptrl_disconnect_device(void) {
     rl::RecorderState& r = rl::recorder();
     if (r.connection != nullptr) r.connection->disconnect();
-    r.error_text = nullptr;
+    r.error.clear();
     return ZEPTL_RET_SUCCESS;
 }
 
@@ -119,7 +120,7 @@ zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset) {
     if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
     const bool halt = halt_after_reset != 0;
     const uint32_t rc = c->reset_device(halt);
-    rl::recorder().error_text = c->error_text();
+    rl::recorder().error.set(c->error_text());
     if (halt && rc <= 17 && !c->is_halted()) {
         return fail(ZEPTL_RET_FUNCTION_FAILED,
                     "Device not halted after reset (unplug and plug the USB cable of the miniVarlock)");
@@ -130,7 +131,7 @@ zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset) {
 zeptl_return_et zeptrl_read(uint32_t addr, uint32_t* value) {
     rl::DeviceConnection* c = connected_device();
     if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
-    if (value == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    if (value == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return device_result(*c, c->read(addr, value));
 }
 
@@ -143,14 +144,14 @@ zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value) {
 zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_t num_bytes, uint32_t* num_bytes_ok) {
     rl::DeviceConnection* c = connected_device();
     if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
-    if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return device_result(*c, c->read_block(addr, data, num_bytes, num_bytes_ok));
 }
 
 zeptl_return_et zeptrl_write_block(uint32_t addr, uint8_t* data, uint32_t num_bytes, uint32_t* num_bytes_ok) {
     rl::DeviceConnection* c = connected_device();
     if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
-    if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return device_result(*c, c->write_block(addr, data, num_bytes, num_bytes_ok));
 }
 
@@ -158,7 +159,7 @@ zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num, 
     rl::DeviceConnection* c = connected_device();
     if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
     if (addr == nullptr || value == nullptr || num_ok == nullptr) {
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     }
     if (num > rl::max_list_elements) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Parameter value is not supported by library");
@@ -170,7 +171,7 @@ zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num,
     rl::DeviceConnection* c = connected_device();
     if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
     if (addr == nullptr || value == nullptr || num_ok == nullptr) {
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     }
     if (num > rl::max_list_elements) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Parameter value is not supported by library");
@@ -182,7 +183,7 @@ zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc, const zeptl_z
     rl::RecorderState& r = rl::recorder();
     const char* text = nullptr;
     const uint32_t rc = rl::set_config(r.trace_config, zeptc, zeptc_cleanup, &text);
-    r.error_text = text;
+    r.error.set(text);
     return code(rc);
 }
 
@@ -197,7 +198,7 @@ zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_
 }
 
 zeptl_return_et zeptrl_get_recstate(uint32_t* recstate, zeptrl_trace_state_st* trace_state) {
-    if (recstate == nullptr || trace_state == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    if (recstate == nullptr || trace_state == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return code(rl::get_recstate(recstate, trace_state, false));
 }
 
@@ -206,7 +207,7 @@ zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_siz
 }
 
 zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state) {
-    if (trace_state == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    if (trace_state == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return code(rl::stop_recording(trace_state));
 }
 
