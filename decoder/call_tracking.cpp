@@ -6,15 +6,17 @@
 
 #include "message_list.h"
 #include "opoint_helpers.h"
+#include "post_processor.h"
 
 namespace zept {
 
-void MessageList::link_status_messages()
+void PostProcessor::link_status_messages()
 {
     // The last status message of each source, from earlier buffers too (placed behind the raw
     // messages of this one).
     int32_t* const last = status_last_;
-    const bool gen3 = generation_ >= 3;
+    const bool gen3 = list_.generation() >= 3;
+    const bool post_processing = list_.post_processing();
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
         FlowRecord& f = flow_[j];
@@ -30,7 +32,7 @@ void MessageList::link_status_messages()
         }
         if (!is_cpu_trace_opoint(m.source))
             continue;
-        OpointSlot& e = opoint_slots_[m.source - 192];
+        CoreWalk& e = walks_[m.source - 192];
         if (status) {
             uint32_t ignored = 0;
             if (gen3) {
@@ -43,21 +45,21 @@ void MessageList::link_status_messages()
                     f.flags |= FLOW_IN_ISR;
                 ignored = 0x700;
             }
-            if (post_processing_ && f.related >= 0 && ((m.value_b ^ raw_[f.related].value_b) & ~ignored) == 0)
+            if (post_processing && f.related >= 0 && ((m.value_b ^ raw_[f.related].value_b) & ~ignored) == 0)
                 f.flags |= FLOW_HIDDEN;
         }
         f.vm = e.vm;
     }
 }
 
-void MessageList::mark_cft_record(uint32_t k, uint32_t j)
+void PostProcessor::mark_cft_record(uint32_t k, uint32_t j)
 {
     const RawMessage& m = raw_[j];
     FlowRecord& f = flow_[j];
     if (m.msg_kind == raw_kind_ip) {
         if (m.value_b != 0) {
             f.flags |= FLOW_CFT;
-            if (opoint_slots_[k].cft_unconditional && f.flow_type == 0)
+            if (list_.opoint_slot(k).cft_unconditional && f.flow_type == 0)
                 f.flow_type = ZEPTDL_FIT_CALL;
         }
     } else if (m.msg_kind >= raw_kind_ip_call && m.msg_kind <= raw_kind_ip_return) {
@@ -65,9 +67,10 @@ void MessageList::mark_cft_record(uint32_t k, uint32_t j)
     }
 }
 
-void MessageList::track_calls(uint32_t k)
+void PostProcessor::track_calls(uint32_t k)
 {
-    const OpointSlot& slot = opoint_slots_[k];
+    const OpointSlot& slot = list_.opoint_slot(k);
+    const CoreWalk& walk = walks_[k];
     if (!first_of_opoint(k))
         return;
     // One WCED mark since the last reset (on any core tracked so far) keeps depths off.
@@ -89,7 +92,7 @@ void MessageList::track_calls(uint32_t k)
             // A flow message after the trace start that could not be reconstructed: the depths
             // would be wrong from here on.
             if ((m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_increment) &&
-                j >= static_cast<uint32_t>(slot.first_index) && !(f.flags & FLOW_CFT))
+                j >= static_cast<uint32_t>(walk.first_index) && !(f.flags & FLOW_CFT))
                 may_run = false;
             break;
         case ZEPTDL_FIT_CALL:
@@ -152,7 +155,7 @@ void MessageList::track_calls(uint32_t k)
     }
 }
 
-void MessageList::push_call(uint32_t k, uint32_t j)
+void PostProcessor::push_call(uint32_t k, uint32_t j)
 {
     CallStack& cs = call_stacks_[k];
     if (cs.stopped)
@@ -170,7 +173,7 @@ void MessageList::push_call(uint32_t k, uint32_t j)
     cs.call_index[t] = j;
 }
 
-void MessageList::pop_cft_return(uint32_t k, uint32_t j)
+void PostProcessor::pop_cft_return(uint32_t k, uint32_t j)
 {
     CallStack& cs = call_stacks_[k];
     FlowRecord& f = flow_[j];
@@ -195,7 +198,7 @@ void MessageList::pop_cft_return(uint32_t k, uint32_t j)
         }
         return;
     }
-    if (opoint_slots_[k].cft_field_a != 0) {
+    if (list_.opoint_slot(k).cft_field_a != 0) {
         // Calls above the matched one returned without their own return being traced.
         for (int32_t t = cs.top - 1; t > i; --t) {
             FlowRecord& c = flow_[cs.call_index[t]];
@@ -215,8 +218,8 @@ void MessageList::pop_cft_return(uint32_t k, uint32_t j)
     }
     if (cs.call_target[i] != 0) {
         CodeSymbol called{};
-        if (code_ != nullptr)
-            code_->get_code_symbol(static_cast<uint8_t>(k), cs.call_target[i], 4, called, nullptr, nullptr);
+        if (CodeSource* const code = list_.code_source(); code != nullptr)
+            code->get_code_symbol(static_cast<uint8_t>(k), cs.call_target[i], 4, called, nullptr, nullptr);
         if (f.function_name != names_.intern(called.name)) {
             const uint32_t c = cs.call_index[i];
             if (c >= j) {
@@ -232,7 +235,7 @@ void MessageList::pop_cft_return(uint32_t k, uint32_t j)
     cs.top = i;
 }
 
-void MessageList::pop_flow_return(uint32_t k, uint32_t j)
+void PostProcessor::pop_flow_return(uint32_t k, uint32_t j)
 {
     // Outside call-flow mode a return carries no return address to match, and the pushed entries
     // hold byte counts: a return simply ends the newest pending call. A return with no call

@@ -1,51 +1,44 @@
 // The state that post-processing carries from one buffer of a continuous decoding to the next.
 // The caller cuts the recorded stream wherever it likes; each buffer's messages must read as they
-// would in the stream as a whole. The running state of the passes stays in the list between runs;
-// the records that a later buffer refers to (a core's previous program-trace message, a source's
-// previous status message) are kept as copies and placed behind the next buffer's raw messages.
+// would in the stream as a whole. The running state of the passes stays in the post-processor
+// between runs; the records that a later buffer refers to (a core's previous program-trace
+// message, a source's previous status message) are kept as copies and placed behind the next
+// buffer's raw messages.
 #include <algorithm>
 #include <cstring>
 
 #include "message_list.h"
+#include "post_processor.h"
 
 namespace zept {
 
 namespace {
 
-constexpr uint32_t first_status_entry = MessageList::opoint_slot_count;
+constexpr uint32_t first_status_entry = opoint_slot_count;
 
 }  // namespace
 
-void MessageList::reset_carried_state()
+void PostProcessor::reset_carried_state()
 {
     for (uint32_t c = 0; c < carried_capacity; ++c)
         carried_[c].valid = 0;
-    for (OpointSlot& s : opoint_slots_) {
-        s.started_earlier = 0;
-        s.candidate_earlier = 0;
-        s.resync = 0;
-        s.in_isr = 0;
-        s.brom_starts = 0;
+    for (CoreWalk& w : walks_) {
+        w.started_earlier = 0;
+        w.candidate_earlier = 0;
+        w.resync = 0;
+        w.in_isr = 0;
+        w.brom_starts = 0;
     }
     std::fill(std::begin(status_last_), std::end(status_last_), -1);
     context_count_ = 0;
     stream_base_ = 0;
     time_before_first_ = -1;
     last_output_time_ = -1;
-    watch7_hidden_ = mini_;
+    watch7_hidden_ = list_.is_mini() ? 1 : 0;
     first_time_stamps_ = FirstTimeStamps{};
 }
 
-void MessageList::grow_raw_keeping(uint32_t count)
-{
-    if (raw_capacity_ >= count)
-        return;
-    const uint32_t capacity = std::max(count, min_message_capacity);
-    raw_.reallocate_keeping(capacity, raw_count_);
-    raw_capacity_ = capacity;
-}
-
-uint32_t MessageList::place_carried_record(uint32_t c)
+uint32_t PostProcessor::place_carried_record(uint32_t c)
 {
     const uint32_t j = raw_count_ + context_count_++;
     raw_[j] = carried_[c].raw;
@@ -56,17 +49,17 @@ uint32_t MessageList::place_carried_record(uint32_t c)
     return j;
 }
 
-void MessageList::resume_carried_state()
+void PostProcessor::resume_carried_state()
 {
+    // The raw array has room for the carried records (see run).
     context_count_ = 0;
     time_before_first_ = last_output_time_;
-    grow_raw_keeping(raw_count_ + carried_capacity);
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
         // A trace start found in an earlier buffer lies before every record of this one.
-        OpointSlot& s = opoint_slots_[k];
-        if (s.first_index != -1) {
-            s.first_index = 0;
-            s.started_earlier = 1;
+        CoreWalk& w = walks_[k];
+        if (w.first_index != -1) {
+            w.first_index = 0;
+            w.started_earlier = 1;
         }
         if (carried_[k].valid)
             last_ptu_index_[k] = static_cast<int32_t>(place_carried_record(k));
@@ -77,7 +70,7 @@ void MessageList::resume_carried_state()
     }
 }
 
-void MessageList::keep_carried_state()
+void PostProcessor::keep_carried_state()
 {
     const auto keep = [this](uint32_t c, int32_t j) {
         carried_[c].valid = j >= 0 ? 1 : 0;
@@ -91,8 +84,9 @@ void MessageList::keep_carried_state()
     for (uint32_t p = 0; p < 256; ++p)
         keep(first_status_entry + p, status_last_[p]);
     stream_base_ += raw_count_;
-    if (output_count_ > 0) {
-        const int32_t last = raw_index(output_count_ - 1);
+    const uint32_t output_count = list_.output_count();
+    if (output_count > 0) {
+        const int32_t last = list_.raw_index(output_count - 1);
         last_output_time_ = last >= 0 ? flow_[last].time_r : -1;
     }
 }

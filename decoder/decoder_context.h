@@ -14,6 +14,7 @@
 
 #include "disasm_decoder.h"
 #include "large_array.h"
+#include "message_comments.h"
 #include "message_list.h"
 #include "program_code.h"
 #include "trace_decoding/raw_message_text.h"
@@ -179,6 +180,8 @@ private:
     uint32_t trace_buffer_size_ = 0;
     uint32_t last_size_ = 0;
     bool last_qbrx_ = false;
+    // The comments and listing of the text rows, apart from those of zeptdl_get_msg_str.
+    MessageComments row_comments_;
 };
 
 // Bytes of the row buffer of export_text_rows: the largest text of one message.

@@ -115,7 +115,7 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
 
     clear();
     // The load starts its own error counters: what an earlier decoding counted is not this file's.
-    list_.clear_error_counters();
+    list_.post_processor().clear_error_counters();
 
     // The file's configuration replaces the current object: the message list forgets the old one.
     release_config();

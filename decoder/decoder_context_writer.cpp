@@ -114,16 +114,16 @@ private:
 uint32_t DecoderContext::format_text_rows(uint32_t i, char* buffer, uint32_t capacity, bool raw_view)
 {
     BoundedText text(buffer, capacity);
-    const int32_t trigger = list_.trace_markers()->mi_trigger_trace;
+    const int32_t trigger = list_.post_processor().trace_markers()->mi_trigger_trace;
     const int printed = trigger > 0 ? static_cast<int>(static_cast<int64_t>(i) - trigger) : static_cast<int>(i);
     if (i >= output_count_)
         return 0;
 
     MessageTextRecord rec{};
     uint32_t lines = 0;  // the largest listing
-    list_.format_msg(i, rec, &lines, nullptr);
+    row_comments_.format_msg(list_, i, rec, &lines, nullptr);
     for (uint32_t k = 0; k < lines && !text.full(); ++k) {
-        list_.listing_line(i, k, rec);
+        row_comments_.listing_line(list_, i, k, rec);
         if (!raw_view)
             rec.cft[0] = '\0';
         const int d = static_cast<int>(k) - static_cast<int>(lines) + 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "message_list.h"
+#include "post_processor.h"
 
 namespace zept {
 
@@ -24,50 +25,32 @@ bool is_debug_instruction(uint32_t w, bool only_low)
     return !only_low && (w & 0x8000u) != 0 && (w & 0xF0FF0000u) == 0xA0000000u;
 }
 
-bool MessageList::first_of_opoint(uint32_t k) const
+bool PostProcessor::first_of_opoint(uint32_t k) const
 {
     for (uint32_t e = 0; e < k; ++e) {
-        if (opoint_slots_[e].opoint == opoint_slots_[k].opoint)
+        if (list_.opoint_slot(e).opoint == list_.opoint_slot(k).opoint)
             return false;
     }
     return true;
 }
 
-void MessageList::code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l)
+void PostProcessor::code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l)
 {
     l.clear();
-    if (code_ != nullptr)
-        code_->get_code_symbol(static_cast<uint8_t>(k), address, length, l.symbol, &l.code, &l.provider_code);
+    if (CodeSource* const code = list_.code_source(); code != nullptr)
+        code->get_code_symbol(static_cast<uint8_t>(k), address, length, l.symbol, &l.code, &l.provider_code);
 }
 
-bool MessageList::read_code(uint32_t k, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code)
+void PostProcessor::reconstruct_core_flow(uint32_t k)
 {
-    code = provider_code = 0;
-    return code_ != nullptr && code_->read_code(static_cast<uint8_t>(k), address, length, code, provider_code);
-}
-
-int MessageList::decode(uint64_t code, int& type, int& offset, bool& absolute, bool& is_flow)
-{
-    const int size = classifier_->decode(code);
-    type = ZEPTDL_FIT_NONE;
-    offset = 0;
-    absolute = false;
-    is_flow = classifier_->get_flow_info(type, offset, absolute);
-    if (!is_flow)
-        type = ZEPTDL_FIT_NONE;
-    return size;
-}
-
-void MessageList::reconstruct_core_flow(uint32_t k)
-{
-    OpointSlot& slot = opoint_slots_[k];
+    CoreWalk& walk = walks_[k];
     if (!first_of_opoint(k))
         return;
     // The walk goes on from where the previous buffer of a continuous decoding left it.
-    int state = slot.resync;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and its increment
-    uint32_t brom_starts = slot.brom_starts;
+    int state = walk.resync;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and its increment
+    uint32_t brom_starts = walk.brom_starts;
     int64_t candidate = -1;  // the first IP inside the BROM window, when it lies in this buffer
-    bool isr = slot.in_isr != 0;
+    bool isr = walk.in_isr != 0;
     const uint32_t* const begin = core_records_begin(k);
     const uint32_t* const end = core_records_end(k);
     for (const uint32_t* it = begin; it != end; ++it) {
@@ -94,14 +77,14 @@ void MessageList::reconstruct_core_flow(uint32_t k)
 
         // Trace start: the first IP outside the BROM window, or the first IP at all once two IPs
         // inside it were seen (the first of them may lie in an earlier buffer).
-        if (kind == raw_kind_ip && m.value_b != 0 && static_cast<uint32_t>(slot.first_index) >= raw_count_) {
-            if (candidate < 0 && !slot.candidate_earlier)
+        if (kind == raw_kind_ip && m.value_b != 0 && static_cast<uint32_t>(walk.first_index) >= raw_count_) {
+            if (candidate < 0 && !walk.candidate_earlier)
                 candidate = j;
             if (!in_brom_window(m.value_b)) {
-                slot.first_index = static_cast<int32_t>(j);
+                walk.first_index = static_cast<int32_t>(j);
             } else if (++brom_starts > 1) {
-                slot.first_index = candidate >= 0 ? static_cast<int32_t>(candidate) : 0;
-                slot.started_earlier = candidate < 0 ? 1 : 0;
+                walk.first_index = candidate >= 0 ? static_cast<int32_t>(candidate) : 0;
+                walk.started_earlier = candidate < 0 ? 1 : 0;
             }
         }
         if (kind >= raw_kind_ip && kind <= raw_kind_ip_return)
@@ -111,22 +94,22 @@ void MessageList::reconstruct_core_flow(uint32_t k)
         if (isr)
             f.flags |= FLOW_IN_ISR;
     }
-    slot.resync = static_cast<uint8_t>(state);
-    slot.brom_starts = brom_starts;
-    slot.in_isr = isr ? 1 : 0;
+    walk.resync = static_cast<uint8_t>(state);
+    walk.brom_starts = brom_starts;
+    walk.in_isr = isr ? 1 : 0;
     if (candidate >= 0)
-        slot.candidate_earlier = 1;
+        walk.candidate_earlier = 1;
     for (const uint32_t* it = begin; it != end; ++it) {
         if (flow_[*it].error_mark != 0)
             count_flow_error(*it);
     }
 }
 
-void MessageList::reconstruct_ptu_message(uint32_t k, uint32_t j)
+void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j)
 {
     const RawMessage& m = raw_[j];
     FlowRecord& f = flow_[j];
-    const bool cft = opoint_slots_[k].cft_on != 0;
+    const bool cft = list_.opoint_slot(k).cft_on != 0;
     const int32_t prev = last_ptu_index_[k];
     f.related = prev;
     const uint8_t kind = m.msg_kind;
@@ -166,7 +149,7 @@ void MessageList::reconstruct_ptu_message(uint32_t k, uint32_t j)
             ((w & 1) || ((l.code ^ l.provider_code) & 0xFFFF) != 0) && !is_debug_instruction(w, false))
             f.error_mark = EDEM;
         classify_sequence_end(k, j, l.code);
-    } else if (post_processing_ && prev >= 0 && flow_[prev].related < 0 && f.error_mark == EIAA &&
+    } else if (list_.post_processing() && prev >= 0 && flow_[prev].related < 0 && f.error_mark == EIAA &&
                kind == raw_kind_ip_increment && !cft) {
         // An alignment error right after the core's first message is not reported.
         drop_record(j);
@@ -178,7 +161,7 @@ void MessageList::reconstruct_ptu_message(uint32_t k, uint32_t j)
     last_ptu_index_[k] = static_cast<int32_t>(j);
 }
 
-bool MessageList::fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l)
+bool PostProcessor::fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l)
 {
     code_symbol(k, a, 4, l);
     if (!(l.symbol.flags & code_symbol_has_code))
@@ -187,7 +170,7 @@ bool MessageList::fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l)
     return true;
 }
 
-bool MessageList::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l)
+bool PostProcessor::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l)
 {
     if (s == 0) {
         l.clear();
@@ -202,9 +185,9 @@ bool MessageList::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, 
     for (;;) {
         if (have < 4) {
             uint64_t code = 0, provider = 0;
-            if (read_code(k, s + done, 8, code, provider)) {
+            if (list_.read_code(static_cast<uint8_t>(k), s + done, 8, code, provider)) {
                 have = 8;
-            } else if (read_code(k, s + done, 4, code, provider)) {
+            } else if (list_.read_code(static_cast<uint8_t>(k), s + done, 4, code, provider)) {
                 have = 4;
             } else {
                 l.clear();
@@ -230,7 +213,7 @@ bool MessageList::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, 
     }
 }
 
-bool MessageList::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l)
+bool PostProcessor::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l)
 {
     FlowRecord& f = flow_[j];
     code_symbol(k, s, 4, l);
@@ -243,12 +226,12 @@ bool MessageList::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup
         return false;
     int type = 0, offset = 0;
     bool absolute = false, is_flow = false;
-    const int size = decode(l.code, type, offset, absolute, is_flow);
+    const int size = list_.decode_instruction(l.code, type, offset, absolute, is_flow);
     if (!is_flow) {
         Lookup next;
         code_symbol(k, s + static_cast<uint32_t>(size), 4, next);
         if (next.symbol.flags & code_symbol_has_code) {
-            decode(next.code, type, offset, absolute, is_flow);
+            list_.decode_instruction(next.code, type, offset, absolute, is_flow);
             if (is_flow) {
                 f.address = s + static_cast<uint32_t>(size);
                 l = next;
@@ -261,11 +244,11 @@ bool MessageList::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup
     return true;
 }
 
-bool MessageList::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l)
+bool PostProcessor::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l)
 {
     FlowRecord& f = flow_[j];
     const int32_t prev = f.related;
-    if (opoint_slots_[k].cft_on && prev > 0 && raw_[prev].msg_kind == raw_kind_ip) {
+    if (list_.opoint_slot(k).cft_on && prev > 0 && raw_[prev].msg_kind == raw_kind_ip) {
         s = raw_[prev].value_b;
         flow_[prev].target = s;
         f.first_address = s;
@@ -280,12 +263,11 @@ bool MessageList::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_
     return walk_sequence(k, j, s, n, l);
 }
 
-bool MessageList::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind, Lookup& l)
+bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind, Lookup& l)
 {
     FlowRecord& f = flow_[j];
-    const OpointSlot& slot = opoint_slots_[k];
     // The start of the trace is not yet known, or this is it: missing code there is no error.
-    const bool excused = slot.first_index == -1 || is_trace_start(k, j);
+    const bool excused = walks_[k].first_index == -1 || is_trace_start(k, j);
     uint32_t size = 0;
     code_symbol(k, a - 4, 4, l);
     if (l.symbol.flags & code_symbol_has_code) {
@@ -358,7 +340,7 @@ bool MessageList::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, ui
     return true;
 }
 
-void MessageList::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
+void PostProcessor::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
 {
     FlowRecord& f = flow_[j];
     f.first_address = 0;
@@ -377,7 +359,7 @@ void MessageList::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
         return;
     int type = 0, offset = 0;
     bool absolute = false, is_flow = false;
-    const int size = decode(l.code, type, offset, absolute, is_flow);
+    const int size = list_.decode_instruction(l.code, type, offset, absolute, is_flow);
     if (!is_flow || type != ZEPTDL_FIT_BRANCH)
         return;
     uint32_t a = absolute ? static_cast<uint32_t>(offset)
@@ -385,9 +367,9 @@ void MessageList::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
     // The jump after the call or return leads to the call or return instruction itself.
     for (int n = 0; n < 3; ++n) {
         uint64_t code = 0, provider = 0;
-        if (!read_code(k, a, 4, code, provider))
+        if (!list_.read_code(static_cast<uint8_t>(k), a, 4, code, provider))
             return;
-        const int s = decode(code, type, offset, absolute, is_flow);
+        const int s = list_.decode_instruction(code, type, offset, absolute, is_flow);
         if (is_flow && (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET)) {
             FlowRecord& p = flow_[prev];
             p.flow_type = prev_kind == raw_kind_ip_call ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_RET;
@@ -399,17 +381,17 @@ void MessageList::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
     }
 }
 
-void MessageList::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code)
+void PostProcessor::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code)
 {
     const RawMessage& m = raw_[j];
     FlowRecord& f = flow_[j];
     int type = 0, offset = 0;
     bool absolute = false, is_flow = false;
-    decode(code, type, offset, absolute, is_flow);
+    list_.decode_instruction(code, type, offset, absolute, is_flow);
     f.flow_type = ZEPTDL_FIT_NONE;
     const int32_t prev = f.related;
     const uint32_t prev_target = prev >= 0 ? flow_[prev].target : 0;
-    const bool cft = opoint_slots_[k].cft_on != 0;
+    const bool cft = list_.opoint_slot(k).cft_on != 0;
     switch (m.msg_kind) {
     case raw_kind_ip:
         if (!cft) {
@@ -439,7 +421,7 @@ void MessageList::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code)
     }
 }
 
-void MessageList::count_flow_error(uint32_t j)
+void PostProcessor::count_flow_error(uint32_t j)
 {
     switch (flow_[j].error_mark) {
     case WCED: ++error_counters_.wced; break;
@@ -450,18 +432,17 @@ void MessageList::count_flow_error(uint32_t j)
     }
 }
 
-void MessageList::drop_record(uint32_t j)
+void PostProcessor::drop_record(uint32_t j)
 {
     flow_[j].flags |= FLOW_HIDDEN;
     flow_[j].error_mark = 0;
 }
 
-void MessageList::hide_empty_increments(uint32_t k)
+void PostProcessor::hide_empty_increments(uint32_t k)
 {
-    const OpointSlot& slot = opoint_slots_[k];
-    if (slot.cft_on)
+    if (list_.opoint_slot(k).cft_on)
         return;
-    const uint32_t from = static_cast<uint32_t>(slot.first_index);
+    const uint32_t from = static_cast<uint32_t>(walks_[k].first_index);
     const uint32_t* const begin = core_records_begin(k);
     const uint32_t* const end = core_records_end(k);
     for (const uint32_t* it = std::lower_bound(begin, end, from); it != end; ++it) {

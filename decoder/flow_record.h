@@ -1,6 +1,6 @@
-// The result of post-processing for one raw message, and the per-core records that the passes
-// keep: the flow record beside every raw message, the call stack of a core and the message list's
-// table of traced cores.
+// The result of post-processing for one raw message, and the per-core records: the flow record
+// beside every raw message, the message list's table of traced cores, and the walk and call stack
+// that post-processing keeps per core.
 #pragma once
 
 #include <cstddef>
@@ -48,20 +48,26 @@ static_assert(offsetof(FlowRecord, first_address) == 20);
 static_assert(offsetof(FlowRecord, related) == 32);
 static_assert(offsetof(FlowRecord, function_name) == 40);
 
+// Number of entries of the table of traced cores (and of the per-core state of post-processing).
+inline constexpr uint32_t opoint_slot_count = 16;
+
 // Entry of the message list's table of traced cores, indexed by core index (0-5 for the CPU
-// points 192-197, 6 for the others).
+// points 192-197, 6 for the others): what the set-up read of the core's observation block.
 struct OpointSlot {
-    int32_t first_index = -1;        // raw index of the core's trace start; -1 none yet; 0 when
-                                     // started_earlier is set
     uint8_t opoint = 0;              // CPU observation point of the slot; 0: no core here
-    uint8_t vm = 255;                // current virtual machine of the core; 255 unknown
     uint8_t cft_on = 0;              // the core's block traces program flow in call-flow mode
     uint8_t cft_unconditional = 0;   // that trace is unconditional
     uint16_t cft_field_a = 0;        // first 10-bit field of the block's call-flow set-up
     uint16_t cft_field_b = 0;        // second 10-bit field of that set-up
+};
 
-    // The program-flow walk of the core goes on over the buffers of a continuous decoding: what
-    // it had reached at the end of the previous buffer.
+// Where post-processing's walk over the program trace of one core stands, by the same core index.
+// The walk goes on over the buffers of a continuous decoding: the fields hold what it had reached
+// at the end of the previous buffer. Forgotten at every set-up of the list.
+struct CoreWalk {
+    int32_t first_index = -1;        // raw index of the core's trace start; -1 none yet; 0 when
+                                     // started_earlier is set
+    uint8_t vm = 255;                // current virtual machine of the core; 255 unknown
     uint8_t started_earlier = 0;     // the trace start lies in an earlier buffer
     uint8_t candidate_earlier = 0;   // the first IP inside the BROM window lies in an earlier buffer
     uint8_t resync = 0;              // resynchronisation after a FIFO overrun: 1 hide the next IP,

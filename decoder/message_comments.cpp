@@ -1,6 +1,8 @@
 // Message comments: the text columns of one message rendered from its raw message, the names and
 // marks post-processing attached to its flow record, and what the program's symbols and code say
 // about it (data symbols, context-save words, task states, disassembly, calls and returns).
+#include "message_comments.h"
+
 #include <cstring>
 
 #include "message_list.h"
@@ -28,36 +30,42 @@ void cut_after(char* text, size_t n)
 
 }  // namespace
 
-uint8_t MessageList::text_core(uint8_t source) const
+uint8_t MessageComments::text_core(const MessageList& list, uint8_t source)
 {
-    return is_cpu_trace_opoint(source) ? opoint_core_index(generation_, source) : 0;
+    return is_cpu_trace_opoint(source) ? opoint_core_index(list.generation(), source) : 0;
 }
 
-void MessageList::format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_count, const Listing** listing)
+void MessageComments::format_msg(const MessageList& list, uint32_t i, MessageTextRecord& rec, uint32_t* line_count,
+                                 const Listing** listing)
 {
+    Listing* building = nullptr;
     if (line_count != nullptr) {
         uint32_t limit = *line_count;
         if (limit == 0 || limit > max_listing_lines)
             limit = max_listing_lines;
         else if (limit < 2)
             limit = 2;
+        if (listing_ == nullptr)
+            listing_ = std::make_unique<Listing>();
         listing_->reset(limit);
+        building = listing_.get();
     }
     std::memset(&rec, 0, sizeof rec);
-    const int32_t r = raw_index(i);
+    const int32_t r = list.raw_index(i);
     if (r < 0) {
         PUT(rec.comment, "ERROR no msg available");
     } else {
-        const RawMessage& m = raw_[r];
-        const FlowRecord& f = flow_[r];
-        if (decoders_[0] != nullptr) {
+        const RawMessage& m = list.raw()[r];
+        const FlowRecord& f = list.flow()[r];
+        const CZeptDecoder* decoder = list.decoder(0);
+        if (decoder != nullptr) {
             RawMessageColumns columns;
             if (f.address != 0) {
                 RawMessage copy = m;
                 copy.value_b = f.address;
-                format_raw_message(*decoders_[0], copy, columns);
+                format_raw_message(*decoder, copy, columns);
             } else {
-                format_raw_message(*decoders_[0], m, columns);
+                format_raw_message(*decoder, m, columns);
             }
             std::memcpy(rec.ticks, columns.ticks, sizeof rec.ticks);
             std::memcpy(rec.unit, columns.opoint, sizeof rec.unit);
@@ -66,19 +74,18 @@ void MessageList::format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_
             std::memcpy(rec.operation, columns.operation, sizeof rec.operation);
             std::memcpy(rec.address, columns.addr, sizeof rec.address);
         }
-        if (time_delta_seen_)
+        if (list.post_processor().time_delta_seen())
             PUT(rec.ticks, "%u", m.time_delta);
-        if (const char* name = function_name(f); name != nullptr) {
+        if (const char* name = list.post_processor().function_name(f); name != nullptr) {
             copy_text(rec.symbol, sizeof rec.symbol, name);
             put_hex(rec.symbol_offset, f.function_offset, false);
         }
-        const bool wanted = line_count != nullptr;
         if (m.msg_class == raw_class_cpu && m.msg_kind <= raw_kind_ip_return) {
             if (f.flags & FLOW_CFT)
-                format_cft_comment(static_cast<uint32_t>(r), rec, wanted);
+                format_cft_comment(list, static_cast<uint32_t>(r), rec, building);
             else
-                format_flow_comment(static_cast<uint32_t>(r), rec, wanted);
-            format_stream_state(static_cast<uint32_t>(r), rec);
+                format_flow_comment(list, static_cast<uint32_t>(r), rec, building);
+            format_stream_state(list, static_cast<uint32_t>(r), rec);
         } else {
             switch (m.msg_kind) {
             case 129:
@@ -86,7 +93,7 @@ void MessageList::format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_
             case 131:
             case 133:
             case 135:
-            case 136: format_data_comment(static_cast<uint32_t>(r), rec); break;
+            case 136: format_data_comment(list, static_cast<uint32_t>(r), rec); break;
             default: break;
             }
         }
@@ -110,33 +117,33 @@ void MessageList::format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_
     if (line_count != nullptr) {
         const uint32_t n = listing_->line_count();
         *line_count = n != 0 ? n : 1;
-        *cached_record_ = rec;
+        kept_ = rec;
     }
     if (listing != nullptr)
-        *listing = listing_->line_count() > 0 ? listing_.get() : nullptr;
+        *listing = listing_ != nullptr && listing_->line_count() > 0 ? listing_.get() : nullptr;
 }
 
-void MessageList::format_data_comment(uint32_t r, MessageTextRecord& rec)
+void MessageComments::format_data_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec)
 {
-    const RawMessage& m = raw_[r];
+    const RawMessage& m = list.raw()[r];
     if (m.source == ZCTRL_OPOINT_OTGB) {
-        if (otgb_decoder_ != nullptr)
-            otgb_decoder_->format_value(m, rec.comment, sizeof rec.comment);
+        if (CZeptOtgbDecoder* otgb = list.otgb_decoder(); otgb != nullptr)
+            otgb->format_value(m, rec.comment, sizeof rec.comment);
         return;
     }
     const uint32_t address = m.value_b;
     CodeSymbol symbol{};
-    if (code_ != nullptr)
-        code_->get_data_symbol(text_core(m.source), address, symbol);
+    if (CodeSource* code = list.code_source(); code != nullptr)
+        code->get_data_symbol(text_core(list, m.source), address, symbol);
     const bool named = (symbol.flags & code_symbol_found) != 0 && symbol.name != nullptr;
     const uint32_t offset = named ? (address & 0x0FFFFFFFu) - (symbol.start & 0x0FFFFFFFu) : 0;
     if (m.msg_kind == 130)
         return;
     uint32_t w = offset & 63u;
-    if (flow_[r].target != 0)
-        format_csa_comment(r, rec, w);
+    if (list.flow()[r].target != 0)
+        format_csa_comment(list, r, rec, w);
     if (address >= task_state_first && address < task_state_end) {
-        format_task_state(r, rec);
+        format_task_state(list, r, rec);
     } else if (named) {
         PUT(rec.symbol, "%s", symbol.name);
         if (symbol.size != 0 || offset != 0)
@@ -144,10 +151,10 @@ void MessageList::format_data_comment(uint32_t r, MessageTextRecord& rec)
     }
 }
 
-void MessageList::format_csa_comment(uint32_t r, MessageTextRecord& rec, uint32_t& w)
+void MessageComments::format_csa_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec, uint32_t& w)
 {
-    const uint32_t a = raw_[r].value_b & ~63u;
-    switch (flow_[r].target & 63u) {
+    const uint32_t a = list.raw()[r].value_b & ~63u;
+    switch (list.flow()[r].target & 63u) {
     case 0: PUT(rec.comment, "CSA[23:16] of save at %8.8X", a); w = 16; break;
     case 1: PUT(rec.comment, "CSA[7:0] of save at %8.8X (lower 32 bits are PCXI)", a); w = 0; break;
     case 2: PUT(rec.comment, "CSA[55:48] of save at %8.8X", a); w = 48; break;
@@ -160,9 +167,9 @@ void MessageList::format_csa_comment(uint32_t r, MessageTextRecord& rec, uint32_
     }
 }
 
-void MessageList::format_task_state(uint32_t r, MessageTextRecord& rec)
+void MessageComments::format_task_state(const MessageList& list, uint32_t r, MessageTextRecord& rec)
 {
-    const RawMessage& m = raw_[r];
+    const RawMessage& m = list.raw()[r];
     const uint32_t d = m.value_b - task_state_first;
     const char* name = ".STDSW.TASK";
     switch (d) {
@@ -180,7 +187,7 @@ void MessageList::format_task_state(uint32_t r, MessageTextRecord& rec)
 
     uint8_t core = 0;
     if ((m.msg_class & 0xF0) == 0xC0)
-        core = is_cpu_trace_opoint(m.source) ? opoint_core_index(generation_, m.source) : 0;
+        core = text_core(list, m.source);
     else
         core = static_cast<uint8_t>(((m.value_a >> 1) & 0xF) - 1);
     PUT(rec.comment, "CPU%u", core);
@@ -194,8 +201,8 @@ void MessageList::format_task_state(uint32_t r, MessageTextRecord& rec)
 
     const uint32_t ip = static_cast<uint32_t>(m.data >> 32);
     CodeSymbol symbol{};
-    if (code_ != nullptr)
-        code_->get_code_symbol(core, ip, 4, symbol, nullptr, nullptr);
+    if (CodeSource* code = list.code_source(); code != nullptr)
+        code->get_code_symbol(core, ip, 4, symbol, nullptr, nullptr);
     const size_t used = std::strlen(rec.comment);
     // Characters that can still be appended, the terminating zero kept.
     const size_t room = sizeof rec.comment - used;
@@ -218,9 +225,9 @@ void MessageList::format_task_state(uint32_t r, MessageTextRecord& rec)
     }
 }
 
-void MessageList::format_flow_operation(uint32_t r, MessageTextRecord& rec)
+void MessageComments::format_flow_operation(const MessageList& list, uint32_t r, MessageTextRecord& rec)
 {
-    const FlowRecord& f = flow_[r];
+    const FlowRecord& f = list.flow()[r];
     const uint8_t type = f.merged_flow_type != 0 ? f.merged_flow_type : f.flow_type;
     const char* op = nullptr;
     switch (type) {
@@ -239,30 +246,32 @@ void MessageList::format_flow_operation(uint32_t r, MessageTextRecord& rec)
         PUT(rec.operation, "%s", op);
 }
 
-void MessageList::format_ip_line(uint32_t r, uint32_t a, MessageTextRecord& rec)
+void MessageComments::format_ip_line(const MessageList& list, uint32_t r, uint32_t a, MessageTextRecord& rec)
 {
-    if (a == 0 || code_ == nullptr)
+    CodeSource* const source = list.code_source();
+    if (a == 0 || source == nullptr)
         return;
     CodeSymbol symbol{};
     uint64_t code = 0;
-    code_->get_code_symbol(text_core(raw_[r].source), a, 4, symbol, &code, nullptr);
+    source->get_code_symbol(text_core(list, list.raw()[r].source), a, 4, symbol, &code, nullptr);
     if (symbol.name != nullptr) {
         PUT(rec.symbol, "%s", symbol.name);
         PUT(rec.symbol_offset, "%X", a - symbol.start);
     }
     if (symbol.flags & code_symbol_has_code) {
         const char* text = "";
-        classifier_->disassemble(code, text);
+        list.classifier().disassemble(code, text);
         PUT(rec.comment, "%s", text);
     }
 }
 
-void MessageList::format_flow_comment(uint32_t r, MessageTextRecord& rec, bool listing)
+void MessageComments::format_flow_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec,
+                                          Listing* listing)
 {
-    const RawMessage& m = raw_[r];
-    const FlowRecord& f = flow_[r];
+    const RawMessage& m = list.raw()[r];
+    const FlowRecord& f = list.flow()[r];
     zeptdl_msg_st v{};
-    fill_ptu_view(r, v);
+    list.fill_ptu_view(r, v);
     if (v.mt_ptu.start_of_trace)
         PUT(rec.flow_marker, "IP START");
     if (v.mt_ptu.end_of_trace)
@@ -273,43 +282,44 @@ void MessageList::format_flow_comment(uint32_t r, MessageTextRecord& rec, bool l
     case raw_kind_ip:
         if (f.error_mark != 0)
             return;
-        format_flow_operation(r, rec);
-        if (last != 0 && listing)
-            list_sequence_lines(r, first, last);
+        format_flow_operation(list, r, rec);
+        if (last != 0 && listing != nullptr)
+            list_sequence_lines(list, r, first, last, *listing);
         else
-            format_ip_line(r, m.value_b, rec);
+            format_ip_line(list, r, m.value_b, rec);
         break;
     case raw_kind_ip_end:
     case raw_kind_ip_increment:
         if (f.error_mark != 0)
             return;
-        format_flow_operation(r, rec);
-        if (first != 0 && last != 0 && listing)
-            list_sequence_lines(r, first, last);
+        format_flow_operation(list, r, rec);
+        if (first != 0 && last != 0 && listing != nullptr)
+            list_sequence_lines(list, r, first, last, *listing);
         else
-            format_ip_line(r, f.address, rec);
+            format_ip_line(list, r, f.address, rec);
         break;
     default: break;
     }
 }
 
-void MessageList::format_cft_comment(uint32_t r, MessageTextRecord& rec, bool listing)
+void MessageComments::format_cft_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec,
+                                         Listing* listing)
 {
-    const RawMessage& m = raw_[r];
-    const FlowRecord& f = flow_[r];
-    if (const char* callee = callee_name(f); callee != nullptr)
+    const RawMessage& m = list.raw()[r];
+    const FlowRecord& f = list.flow()[r];
+    if (const char* callee = list.post_processor().callee_name(f); callee != nullptr)
         PUT(rec.cft, "%s", callee);
     PUT(rec.flow_marker, "%s", (f.flags & FLOW_SHORT_CALL) ? "CFT short function call" : "CFT");
     switch (m.msg_kind) {
     case raw_kind_ip: {
         if (f.flow_type == ZEPTDL_FIT_CALL && f.error_mark == 0) {
-            if (listing)
-                list_call_lines(r, rec, f.target);
+            if (listing != nullptr)
+                list_call_lines(list, r, rec, f.target, *listing);
             if (f.address != 0)
                 PUT(rec.operation, "IP CALL");
         }
-        const bool after_end = has_record(f.related) && raw_[f.related].msg_kind == raw_kind_ip_end;
-        const bool first_of_core = is_trace_start(text_core(m.source), r);
+        const bool after_end = list.has_record(f.related) && list.raw()[f.related].msg_kind == raw_kind_ip_end;
+        const bool first_of_core = list.post_processor().is_trace_start(text_core(list, m.source), r);
         if (after_end || first_of_core) {
             PUT(rec.flow_marker, "CFT IP START");
             if (f.flow_type != ZEPTDL_FIT_CALL && f.flow_type != ZEPTDL_FIT_CALLI && f.address != 0)
@@ -330,8 +340,8 @@ void MessageList::format_cft_comment(uint32_t r, MessageTextRecord& rec, bool li
         rec.data[0] = '\0';
         if (f.address != 0) {
             PUT(rec.operation, "%s", m.msg_kind == raw_kind_ip_call ? "IP CALL" : "IP RET");
-            if (listing)
-                list_call_lines(r, rec, t);
+            if (listing != nullptr)
+                list_call_lines(list, r, rec, t, *listing);
         } else if (m.msg_kind == raw_kind_ip_call) {
             PUT(rec.comment, "CALLI of %8.8X", t);
         } else {
@@ -343,12 +353,12 @@ void MessageList::format_cft_comment(uint32_t r, MessageTextRecord& rec, bool li
     }
 }
 
-void MessageList::format_stream_state(uint32_t r, MessageTextRecord& rec)
+void MessageComments::format_stream_state(const MessageList& list, uint32_t r, MessageTextRecord& rec)
 {
-    const RawMessage& m = raw_[r];
-    const FlowRecord& f = flow_[r];
+    const RawMessage& m = list.raw()[r];
+    const FlowRecord& f = list.flow()[r];
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
-        if (opoint_slots_[k].opoint != m.source)
+        if (list.opoint_slot(k).opoint != m.source)
             continue;
         const int32_t d = f.call_depth;
         if (d != 0) {
@@ -357,7 +367,7 @@ void MessageList::format_stream_state(uint32_t r, MessageTextRecord& rec)
             else if (f.flags & FLOW_IN_ISR)
                 PUT(rec.stream_state, "I %d", d - f.isr_base_depth);
             else
-                PUT(rec.stream_state, "%d", d - call_stacks_[k].min_depth);
+                PUT(rec.stream_state, "%d", d - list.post_processor().call_stack(k).min_depth);
         } else if (f.flags & FLOW_IN_ISR) {
             PUT(rec.stream_state, "ISR");
         }
@@ -365,10 +375,10 @@ void MessageList::format_stream_state(uint32_t r, MessageTextRecord& rec)
     }
 }
 
-void MessageList::listing_line(uint32_t i, uint32_t line, MessageTextRecord& out)
+void MessageComments::listing_line(const MessageList& list, uint32_t i, uint32_t line, MessageTextRecord& out) const
 {
-    out = *cached_record_;
-    const uint32_t count = listing_->line_count();
+    out = kept_;
+    const uint32_t count = listing_ != nullptr ? listing_->line_count() : 0;
     if (count == 0)
         return;
     if (line >= count) {
@@ -379,10 +389,10 @@ void MessageList::listing_line(uint32_t i, uint32_t line, MessageTextRecord& out
     listing_->copy_line(Listing::symbol, line, out.symbol, sizeof out.symbol);
     listing_->copy_line(Listing::offset, line, out.symbol_offset, sizeof out.symbol_offset);
     listing_->copy_line(Listing::comment, line, out.comment, sizeof out.comment);
-    const int32_t r = raw_index(i);
+    const int32_t r = list.raw_index(i);
     if (r < 0)
         return;
-    const FlowRecord& f = flow_[r];
+    const FlowRecord& f = list.flow()[r];
     if (f.flags & (FLOW_CFT | FLOW_SHORT_CALL)) {
         if (line > 0) {
             cut_after(out.operation, 2);

@@ -1,5 +1,6 @@
-// Message list: construction, set-up for the configured device and block decoding of TDR and QBRX
-// buffers into raw messages.
+// Message list: construction, set-up for the configured device, block decoding of TDR and QBRX
+// buffers into raw messages, the arrays that post-processing fills, and code access for the
+// post-processor and the message records.
 #include "message_list.h"
 
 #include <algorithm>
@@ -25,13 +26,9 @@ constexpr uint32_t qbrx_block_room = qbrx_frames_per_block * (CZeptDecoder::bloc
 }  // namespace
 
 MessageList::MessageList(std::unique_ptr<FlowClassifier> classifier)
-    : carried_(new CarriedRecord[carried_capacity]()), call_stacks_(new CallStack[opoint_slot_count]()),
-      classifier_(std::move(classifier)),
-      linear_cache_(new LinearAnswer[linear_cache_size]()), cached_record_(std::make_unique<MessageTextRecord>()),
-      listing_(std::make_unique<Listing>())
+    : classifier_(std::move(classifier)), linear_cache_(new LinearAnswer[linear_cache_size]()), post_(*this)
 {
     classifier_->reset_version();
-    reset_carried_state();
 }
 
 MessageList::~MessageList() = default;
@@ -80,6 +77,7 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
 
     for (OpointSlot& s : opoint_slots_)
         s = OpointSlot{};
+    post_.forget_core_walks();
     stream_ = StreamPosition{};
     time_mode_ = config.get_mcx_time();
     config.get_recbuf(&recbuf_);
@@ -121,9 +119,7 @@ void MessageList::reset()
 {
     raw_count_ = 0;
     output_count_ = 0;
-    context_count_ = 0;
-    std::memset(&trace_markers_, 0xFF, sizeof trace_markers_);
-    trace_markers_.num_msg = 0;
+    post_.forget_output();
 }
 
 void MessageList::reserve_raw(uint32_t count)
@@ -143,10 +139,29 @@ void MessageList::assign_raw(const RawMessage* records, uint32_t count)
     raw_count_ = count;
 }
 
+void MessageList::grow_raw_keeping(uint32_t count)
+{
+    if (raw_capacity_ >= count)
+        return;
+    const uint32_t capacity = std::max(count, min_message_capacity);
+    raw_.reallocate_keeping(capacity, raw_count_);
+    raw_capacity_ = capacity;
+}
+
 void MessageList::refresh_recbuf()
 {
     if (config_ != nullptr)
         config_->get_recbuf(&recbuf_);
+}
+
+void MessageList::refresh_from_config()
+{
+    if (config_ == nullptr)
+        return;
+    config_->refresh_from_registers();
+    config_->get_recbuf(&recbuf_);
+    if (otgb_decoder_ != nullptr)
+        otgb_decoder_->configure(*config_);
 }
 
 void MessageList::append_incomplete_record(uint32_t channel, uint32_t position, uint32_t& room_left)
@@ -173,7 +188,7 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
     };
     // Room for everything the pieces can produce, one incomplete last message and the records
     // that post-processing carries over from earlier buffers.
-    uint64_t need = 1 + carried_capacity;
+    uint64_t need = 1 + PostProcessor::carried_capacity;
     for (uint32_t offset = 0; offset < bytes; offset += piece_length(offset))
         need += CZeptDecoder::block_capacity(piece_length(offset));
     refresh_recbuf();
@@ -228,7 +243,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
                                      bool fresh, bool data_ends)
 {
     reserve_raw(static_cast<uint32_t>(
-        std::min<uint64_t>(uint64_t{blocks} * qbrx_block_room + 2 + carried_capacity, 0xFFFFFFFFu)));
+        std::min<uint64_t>(uint64_t{blocks} * qbrx_block_room + 2 + PostProcessor::carried_capacity, 0xFFFFFFFFu)));
     refresh_recbuf();
     raw_count_ = 0;
     fatal = 0;
@@ -306,10 +321,20 @@ int32_t MessageList::raw_index(uint32_t output_index) const
     return static_cast<int32_t>(output_order_[output_index]);
 }
 
+void MessageList::post_process(bool post_processing, uint32_t& output_count, bool setup)
+{
+    post_processing_ = post_processing ? 1 : 0;
+    // Answers about the code are worked out again for every decoding.
+    if (raw_count_ != 0)
+        forget_linear_answers();
+    post_.run(setup);
+    output_count = output_count_;
+}
+
 void MessageList::ensure_flow_capacity()
 {
     // Records carried from an earlier buffer are placed behind the raw messages.
-    const uint32_t needed = raw_count_ + carried_capacity;
+    const uint32_t needed = raw_count_ + PostProcessor::carried_capacity;
     if (flow_capacity_ >= needed && !flow_.empty())
         return;
     const uint32_t capacity = std::max(needed, min_message_capacity);
@@ -318,6 +343,25 @@ void MessageList::ensure_flow_capacity()
     flow_.allocate(capacity);
     output_order_.allocate(size_t{capacity} + 1);  // one more place for records of no core
     flow_capacity_ = capacity;
+}
+
+bool MessageList::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code,
+                            uint64_t& provider_code) const
+{
+    code = provider_code = 0;
+    return code_ != nullptr && code_->read_code(core, address, length, code, provider_code);
+}
+
+int MessageList::decode_instruction(uint64_t code, int& type, int& offset, bool& absolute, bool& is_flow) const
+{
+    const int size = classifier_->decode(code);
+    type = ZEPTDL_FIT_NONE;
+    offset = 0;
+    absolute = false;
+    is_flow = classifier_->get_flow_info(type, offset, absolute);
+    if (!is_flow)
+        type = ZEPTDL_FIT_NONE;
+    return size;
 }
 
 }  // namespace zept

@@ -1,15 +1,17 @@
-// MessageList: everything one decoding produces. It holds the raw messages that the per-channel
-// trace decoders parse from the trace bytes, the flow records and the output order that
-// post-processing builds from them, the error counters and trace markers, and the set-up of the
-// configured device (decoders, trigger-bus decoder, table of traced cores).
+// MessageList: the messages of one decoding. It holds the set-up of the configured device
+// (decoders, trigger-bus decoder, table of traced cores, the program's code source), decodes trace
+// buffers block by block into raw messages, keeps the arrays of raw messages, flow records and
+// output order, and answers the exported message records from them.
+//
+// Its post-processor (post_processor.h) fills the flow records and the output order and keeps
+// what else post-processing works out (counters, markers, names, call stacks); the texts of a
+// message are rendered by MessageComments (message_comments.h), which only reads the list.
 //
 // The list is used by one thread at a time. Its operations never fail on corrupt trace: defects
 // become error records, error marks, counters and hidden messages.
 //
-// Parts of the class live in several files, one per stage: block decoding (message_list.cpp),
-// post-processing and time order (post_processing.cpp), program-flow reconstruction
-// (flow_reconstruction.cpp), call and status tracking (call_tracking.cpp), the output filter and
-// context-save detection (output_filter.cpp), message records (message_records.cpp).
+// The class lives in two files: set-up, block decoding and code access (message_list.cpp), and
+// message records (message_records.cpp).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,7 @@
 #include "code_source.h"
 #include "flow_record.h"
 #include "large_array.h"
-#include "message_text_record.h"
-#include "name_table.h"
+#include "post_processor.h"
 #include "trace_decoding/raw_message.h"
 #include "zept_decoder.h"
 #include "zept_types.h"
@@ -46,9 +47,6 @@ bool is_debug_instruction(uint32_t w, bool only_low);
 
 class MessageList {
 public:
-    static constexpr uint32_t opoint_slot_count = 16;
-    static constexpr uint32_t channel_count_max = 2;
-
     // A list without decoders or arrays. `classifier` is the list's own instruction decoder
     // (owned; must not be null).
     explicit MessageList(std::unique_ptr<FlowClassifier> classifier);
@@ -61,9 +59,10 @@ public:
 
     // Sets the list up for the configuration object's device: makes the trace decoders of its
     // generation and the trigger-bus decoder, reads the multiplexers, the time mode, the active
-    // observation points and the program-flow settings of every CPU block. `config` is used
-    // during the call and kept (not owned) for message queries until release_config() or the
-    // next set-up; `code` (not owned, may be null: no code) is kept until the next set-up.
+    // observation points and the program-flow settings of every CPU block, and makes the
+    // post-processor forget the walk of every core. `config` is used during the call and kept
+    // (not owned) for message queries until release_config() or the next set-up; `code` (not
+    // owned, may be null: no code) is kept until the next set-up.
     void setup(CZeptConfigRegs& config, CodeSource* code);
 
     // Forgets the configuration object of the last set-up; the caller calls it before that object
@@ -102,49 +101,52 @@ public:
 
     // ----- post-processing ---------------------------------------------------------------------
 
-    // Runs every pass over the raw messages and writes the number of output messages. `setup`
-    // resets the running state (counters, markers, time lines, call stacks). Without it the raw
-    // messages continue the stream of the earlier runs: each core's walk, its previous
-    // program-trace message, each source's previous status message and the count of records
-    // before this buffer go on from where the previous run left them.
+    // Runs the post-processor over the raw messages (PostProcessor::run) and writes the number of
+    // output messages. Without `post_processing` every raw message is output, in raw order.
     void post_process(bool post_processing, uint32_t& output_count, bool setup);
 
-    // Sets every error counter to 0.
-    void clear_error_counters() { error_counters_ = zeptdl_error_counter_st{}; }
+    // The post-processor and what it worked out besides the flow records and the output order.
+    PostProcessor& post_processor() { return post_; }
+    const PostProcessor& post_processor() const { return post_; }
 
-    // Recomputes sum_of_all and returns the error counters (owned by the list).
-    const zeptdl_error_counter_st* get_error_counter();
-
-    // The trace markers (owned by the list).
-    const zeptdl_trace_marker_st* trace_markers() const { return &trace_markers_; }
-
-    // ----- message records ---------------------------------------------------------------------
+    // ----- message records (message_records.cpp) ----------------------------------------------
 
     // Fills `msg` for output index i. Returns i, or -1 (zero record, index 0xFFFFFFFF).
-    int32_t get_msg(uint32_t i, zeptdl_msg_st& msg);
+    int32_t get_msg(uint32_t i, zeptdl_msg_st& msg) const;
 
     // Searches from ref.index forward or backward for the next message of ref's observation point
     // (any when 0) and message type (any when 0), ref's own index included. Returns its index, or
     // -1 (zero record, index 0xFFFFFFFF). `out` may be `ref` itself.
-    int32_t find_msg(const zeptdl_msg_st& ref, zeptdl_msg_st& out, bool forward);
+    int32_t find_msg(const zeptdl_msg_st& ref, zeptdl_msg_st& out, bool forward) const;
+
+    // Fills the program-trace part of `msg` (msg_type, mt_ptu) for the program-trace message at
+    // raw index r; the other fields stay as they were.
+    void fill_ptu_view(uint32_t r, zeptdl_msg_st& msg) const;
 
     // True when the code of core `core` from `from` runs to `to` without a flow change other than
     // a direct branch (at most 4000 instructions are looked at; beyond them the answer is true).
-    bool is_linear_code(uint8_t core, uint32_t from, uint32_t to);
+    bool is_linear_code(uint8_t core, uint32_t from, uint32_t to) const;
 
-    // ----- message texts (message_comments.cpp, sequence_listing.cpp) -------------------------
+    // True for a record that `related` may name: a raw message of this run or a record carried
+    // from an earlier buffer (placed behind the raw messages).
+    bool has_record(int32_t j) const
+    {
+        return j >= 0 && static_cast<uint32_t>(j) < raw_count_ + post_.carried_count();
+    }
 
-    // Fills `rec` with the text columns of output message i. With `line_count` (in: the line
-    // limit, 0 for the largest; out: the listing's line count, at least 1) the listing of a
-    // program-trace message is built as well and the record is kept for listing_line. With
-    // `listing`, it receives the listing when that has lines, else null. An index without a
-    // message gives the comment "ERROR no msg available" and nothing else.
-    void format_msg(uint32_t i, MessageTextRecord& rec, uint32_t* line_count, const Listing** listing);
+    // ----- code of the traced program (message_list.cpp) ---------------------------------------
 
-    // Line `line` of the listing built last: the record kept by format_msg with its address,
-    // symbol, symbol-offset and comment columns replaced by that line's texts. The kept record
-    // itself when no listing lines were built; all columns empty for a line beyond the listing.
-    void listing_line(uint32_t i, uint32_t line, MessageTextRecord& out);
+    // Reads up to `length` bytes of code of core `core` at `address` from the code source (see
+    // CodeSource::read_code); false, with both outputs 0, without a code source or code there.
+    bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code) const;
+
+    // Decodes the instruction of `code` with the list's classifier: `is_flow` tells whether it is
+    // a flow instruction, `type` its zeptdl_flow_instr_type_et (ZEPTDL_FIT_NONE when it is none),
+    // `offset` and `absolute` its branch target (0 and false when it is none). Returns its size.
+    int decode_instruction(uint64_t code, int& type, int& offset, bool& absolute, bool& is_flow) const;
+
+    // The list's instruction decoder, for disassembly; its last decoding is its only state.
+    FlowClassifier& classifier() const { return *classifier_; }
 
     // ----- read access -------------------------------------------------------------------------
 
@@ -156,25 +158,20 @@ public:
     const FlowRecord* flow() const { return flow_.get(); }
     const uint32_t* output_order() const { return output_order_.get(); }
     const OpointSlot& opoint_slot(uint32_t k) const { return opoint_slots_[k & 15]; }
-    const CallStack& call_stack(uint32_t k) const { return call_stacks_[k & 15]; }
-    const NameTable& names() const { return names_; }
-    // Name of a flow record's function (null when none).
-    const char* function_name(const FlowRecord& f) const { return names_.name(f.function_name); }
-    const char* callee_name(const FlowRecord& f) const { return names_.name(f.callee_name); }
     uint32_t device_type() const { return device_type_; }
     uint32_t generation() const { return generation_; }
+    uint32_t cpu_count() const { return cpu_count_; }
     uint32_t cpu_block_count() const { return cpu_block_count_; }
+    bool is_mini() const { return mini_ != 0; }
+    // Time mode of the set-up's configuration (ZCTRL_TIME_*).
+    uint32_t time_mode() const { return time_mode_; }
     const DeviceDescriptor* descriptor() const { return descriptor_; }
     CodeSource* code_source() const { return code_; }
     // Configuration object of the last set-up, null after release_config().
     CZeptConfigRegs* config() const { return config_; }
     const zctrl_recbuf_ctrl_st& recbuf() const { return recbuf_; }
+    // Whether the last post-processing filtered and ordered the output (else: every raw message).
     bool post_processing() const { return post_processing_ != 0; }
-    bool has_gaps() const { return has_gaps_ != 0; }
-    bool times_complete() const { return times_complete_ != 0; }
-    // Tick time of the message output before the first one of this run: the last output message
-    // of the earlier buffers of a continuous decoding; -1 when there is none (after a reset).
-    int64_t time_before_first() const { return time_before_first_; }
     CZeptDecoder* decoder(uint32_t channel) const { return channel < 2 ? decoders_[channel].get() : nullptr; }
     CZeptOtgbDecoder* otgb_decoder() const { return otgb_decoder_.get(); }
 
@@ -182,113 +179,37 @@ public:
     // For the decoder context's replay of kept messages and for tests of single passes.
     void assign_raw(const RawMessage* records, uint32_t count);
 
-private:
-    // ----- post-processing passes (post_processing.cpp) -----
-    void reset_running_state();
-    void count_pass();
-    void time_pass();
-    void order_by_time();
-    void trace_marker_pass();
-    void data_address_pass();
-    void index_core_records();
+    // ----- written by the post-processor -------------------------------------------------------
 
-    // ----- program-flow reconstruction (flow_reconstruction.cpp) -----
-    // Result of one code look-up of a reconstruction step.
-    struct Lookup {
-        CodeSymbol symbol;
-        uint64_t code;
-        uint64_t provider_code;
-        void clear() { *this = Lookup{}; }
-    };
-    // Raw indices of core k's program-trace records (class 192 of the slot's point), in raw order.
-    const uint32_t* core_records_begin(uint32_t k) const { return output_order_.get() + core_begin_[k]; }
-    const uint32_t* core_records_end(uint32_t k) const { return output_order_.get() + core_begin_[k + 1]; }
-    void reconstruct_core_flow(uint32_t k);
-    void reconstruct_ptu_message(uint32_t k, uint32_t j);
-    bool fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l);
-    bool locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind, Lookup& l);
-    bool walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l);
-    bool walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l);
-    bool reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l);
-    void reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l);
-    void classify_sequence_end(uint32_t k, uint32_t j, uint64_t code);
-    void count_flow_error(uint32_t j);
-    void drop_record(uint32_t j);
-    void hide_empty_increments(uint32_t k);
-    void code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l);
-    bool read_code(uint32_t k, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code);
-    int decode(uint64_t code, int& type, int& offset, bool& absolute, bool& is_flow);
-    bool first_of_opoint(uint32_t k) const;
+    // The arrays for writing: the raw messages (the post-processor places the records it carries
+    // behind them), the flow records and the output order.
+    RawMessage* mutable_raw() { return raw_.get(); }
+    FlowRecord* mutable_flow() { return flow_.get(); }
+    uint32_t* mutable_output_order() { return output_order_.get(); }
+    void set_output_count(uint32_t count) { output_count_ = count; }
 
-    // ----- call and status tracking (call_tracking.cpp) -----
-    void link_status_messages();
-    void track_calls(uint32_t k);
-    void mark_cft_record(uint32_t k, uint32_t j);
-    void push_call(uint32_t k, uint32_t j);
-    void pop_cft_return(uint32_t k, uint32_t j);
-    void pop_flow_return(uint32_t k, uint32_t j);
+    // Makes the flow and output arrays hold the raw messages and the carried records behind them
+    // (the output array one place more). Their contents are dropped when they grow.
+    void ensure_flow_capacity();
 
-    // ----- output filter and context saves (output_filter.cpp) -----
-    struct CsaBurst {
-        uint8_t kind;
-        uint8_t source;
-        uint8_t members;  // bit n: member n seen
-        uint32_t frame;
-        uint32_t records[4];
-    };
-    void filter_output(bool setup);
-    void detect_context_saves();
-    void hide_before_time_stamp(int64_t a);
-    void rebase_channel_ticks(uint32_t c);
-    void hide_gap_repeats(uint32_t a);
-    void hide_duplicate_time_stamps();
-    void hide_suspend_status(uint32_t j);
-    void hide_record(uint32_t j) { flow_[j].flags |= FLOW_HIDDEN; }
-    bool csa_burst_start(uint32_t j, CsaBurst& burst) const;
-    int csa_burst_member(uint32_t j, CsaBurst& burst) const;
-    int csa_normalised_kind(uint32_t j) const;
-
-    // ----- message records (message_records.cpp) -----
-    void fill_data_view(uint32_t r, zeptdl_msg_st& msg);
-    void fill_pair_view(uint32_t r, zeptdl_msg_st& msg);
-    void fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const;
-    void fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg);
-    void fill_ptu_view(uint32_t r, zeptdl_msg_st& msg);
-    void fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued, zeptdl_msg_st& msg);
-
-    // ----- message texts (message_comments.cpp, sequence_listing.cpp) -----
-    uint8_t text_core(uint8_t source) const;
-    void format_data_comment(uint32_t r, MessageTextRecord& rec);
-    void format_csa_comment(uint32_t r, MessageTextRecord& rec, uint32_t& w);
-    void format_task_state(uint32_t r, MessageTextRecord& rec);
-    void format_flow_comment(uint32_t r, MessageTextRecord& rec, bool listing);
-    void format_cft_comment(uint32_t r, MessageTextRecord& rec, bool listing);
-    void format_flow_operation(uint32_t r, MessageTextRecord& rec);
-    void format_ip_line(uint32_t r, uint32_t a, MessageTextRecord& rec);
-    void format_stream_state(uint32_t r, MessageTextRecord& rec);
-    void list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t);
-    void list_sequence_lines(uint32_t r, uint32_t first, uint32_t last);
-
-    // ----- state carried between the buffers of a continuous decoding (carried_state.cpp) -----
-    void reset_carried_state();
-    void resume_carried_state();
-    void keep_carried_state();
-    uint32_t place_carried_record(uint32_t c);
+    // Grows the raw array to at least max(count, 8192) entries, keeping the raw messages.
     void grow_raw_keeping(uint32_t count);
-    // True for a record that `related` may name: a raw message of this run or a record carried
-    // from an earlier buffer (placed behind the raw messages).
-    bool has_record(int32_t j) const { return j >= 0 && static_cast<uint32_t>(j) < raw_count_ + context_count_; }
-    // True when raw index j is core k's trace start (found in this buffer).
-    bool is_trace_start(uint32_t k, uint32_t j) const
-    {
-        const OpointSlot& s = opoint_slots_[k & 15];
-        return !s.started_earlier && s.first_index == static_cast<int32_t>(j);
-    }
+
+    // Reads the configuration object's registers again and, from them, the recording-buffer
+    // settings and the trigger-bus decoder's set-up; nothing after release_config().
+    void refresh_from_config();
+
+private:
+    // ----- message records (message_records.cpp) -----
+    void fill_data_view(uint32_t r, zeptdl_msg_st& msg) const;
+    void fill_pair_view(uint32_t r, zeptdl_msg_st& msg) const;
+    void fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const;
+    void fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const;
+    void fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued, zeptdl_msg_st& msg) const;
 
     // ----- block decoding (message_list.cpp) -----
     void refresh_recbuf();
     void append_incomplete_record(uint32_t channel, uint32_t position, uint32_t& room_left);
-    void ensure_flow_capacity();
 
     // Where a continuous decoding stands in the trace stream between two of the caller's buffers:
     // the caller cuts the stream at any whole KB, while block ends, ends of trace and stream
@@ -303,22 +224,18 @@ private:
     };
 
     // Arrays: allocated without initialisation (only the used entries are ever read), kept across
-    // decodings and grown only.
+    // decodings and grown only. The output array has flow_capacity_ + 1 places.
     LargeArray<RawMessage> raw_;
     LargeArray<FlowRecord> flow_;
     LargeArray<uint32_t> output_order_;
-    // During the per-core passes of post-processing the output array holds the raw indices of
-    // every traced core's records, core after core (core k's from core_begin_[k] to
-    // core_begin_[k + 1]): the passes walk these instead of the whole raw array. The output filter
-    // writes the output list over them afterwards. The array has flow_capacity_ + 1 places.
-    uint32_t core_begin_[opoint_slot_count + 1] = {};
     uint32_t raw_count_ = 0;
     uint32_t output_count_ = 0;
     uint32_t raw_capacity_ = 0;
     uint32_t flow_capacity_ = 0;
-    uint8_t opoint_param_[256] = {};
     uint8_t post_processing_ = 0;
-    uint8_t has_gaps_ = 0;
+
+    // Set-up.
+    uint8_t opoint_param_[256] = {};
     uint32_t device_type_ = 0;
     const DeviceDescriptor* descriptor_ = nullptr;
     uint32_t generation_ = 0;
@@ -331,59 +248,17 @@ private:
     CZeptConfigRegs* config_ = nullptr;
     std::unique_ptr<CZeptOtgbDecoder> otgb_decoder_;
     zctrl_recbuf_ctrl_st recbuf_{};
+    uint32_t time_mode_ = 0;
     OpointSlot opoint_slots_[opoint_slot_count] = {};
 
-    // Running state of post-processing.
-    uint8_t task_qualified_time_ = 0;
-    uint8_t time_stamp_seen_ = 0;
-    uint8_t time_delta_seen_ = 0;
-    uint8_t times_complete_ = 0;
-    uint8_t ended_with_end_of_trace_ = 0;
-    int32_t channel_count_[2] = {};
-    int32_t channel_first_[2] = {-1, -1};
-    int32_t channel_first_time_stamp_[2] = {-1, -1};
-    int64_t channel_tick_[2] = {};
-    uint8_t timing_on_ = 1;  // the time pass's timing switch (task-qualified time), kept between runs
-    int32_t last_ptu_index_[opoint_slot_count] = {};
-    // The status pass's table: per observation point the raw index of its last status message, -1
-    // none. Kept at the end of a run for the next buffer.
-    int32_t status_last_[256] = {};
-    // Records that a later buffer refers to, copied at the end of every run: per core its last
-    // reconstructed program-trace message (entries 0-15), per observation point its last status
-    // message (entries 16-271). A run without reset places the valid ones behind its raw messages
-    // (from raw index raw_count_ on), where `related` names them like any other record.
-    struct CarriedRecord {
-        RawMessage raw;
-        FlowRecord flow;
-        uint8_t valid;
-    };
-    static constexpr uint32_t carried_capacity = opoint_slot_count + 256;
-    std::unique_ptr<CarriedRecord[]> carried_;
-    uint32_t context_count_ = 0;  // carried records placed behind the raw messages in this run
-    uint64_t stream_base_ = 0;    // raw messages of the earlier runs since the last reset
-    int64_t time_before_first_ = -1;  // see time_before_first()
-    int64_t last_output_time_ = -1;   // tick time of the last output message since the last reset
-    uint8_t watch7_hidden_ = 0;   // the stream's first records held a watch-7 message of the time
-                                  // unit that was hidden (set from the start for a mini module)
-    // The time stamps among the stream's first 20 records, as far as examined.
-    struct FirstTimeStamps {
-        uint8_t seen = 0;     // the first one with a nonzero value was met
-        uint8_t channel = 0;  // its channel
-        uint32_t value = 0;   // its value
-        uint8_t done = 0;     // the second one was met: the examination has ended
-    };
-    FirstTimeStamps first_time_stamps_;
+    // Block decoding.
     StreamPosition stream_;
-    std::unique_ptr<CallStack[]> call_stacks_;
-    uint32_t time_mode_ = 0;
-    zeptdl_error_counter_st error_counters_{};
-    zeptdl_trace_marker_st trace_markers_{};
 
     std::unique_ptr<FlowClassifier> classifier_;
-    NameTable names_;
 
     // Answers of is_linear_code, by (core, from, to): reading every message asks the same
-    // questions again. They hold for the code source's revision linear_revision_ only.
+    // questions again. They hold for the code source's revision linear_revision_ only. A cache of
+    // the const queries, hence mutable.
     struct LinearAnswer {
         uint32_t from;
         uint32_t to;
@@ -393,12 +268,11 @@ private:
     };
     static constexpr uint32_t linear_cache_size = 4096;
     std::unique_ptr<LinearAnswer[]> linear_cache_;
-    uint32_t linear_revision_ = 0;
-    void forget_linear_answers();
+    mutable uint32_t linear_revision_ = 0;
+    void forget_linear_answers() const;
 
-    // Text state: the record of the last format_msg with a line count, and its listing.
-    std::unique_ptr<MessageTextRecord> cached_record_;
-    std::unique_ptr<Listing> listing_;
+    // Last: it reads the set-up above when it is made.
+    PostProcessor post_;
 };
 
 }  // namespace zept

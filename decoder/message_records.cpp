@@ -31,7 +31,7 @@ uint64_t cut_to_size(uint64_t data, uint8_t size)
 
 }  // namespace
 
-int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg)
+int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg) const
 {
     clear_record(msg);
     const int32_t r = raw_index(i);
@@ -46,13 +46,13 @@ int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg)
     msg.res_dbg = static_cast<uint8_t>(m.id & 0xFF);
 
     int64_t t = -1;
-    if (time_stamp_seen_) {
-        if (m.msg_kind == 18 || time_delta_seen_)
+    if (post_.time_stamp_seen()) {
+        if (m.msg_kind == 18 || post_.time_delta_seen())
             t = f.time_r;
-    } else if (time_delta_seen_ && !has_gaps_) {
+    } else if (post_.time_delta_seen() && !post_.has_gaps()) {
         t = f.time_r;
     }
-    if (task_qualified_time_ && t == 0)
+    if (post_.task_qualified_time() && t == 0)
         t = -1;
     msg.time_r = t;
 
@@ -119,7 +119,7 @@ void MessageList::fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const
     msg.mt_data.sideband = sideband;
 }
 
-void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg)
+void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg) const
 {
     const RawMessage& m = raw_[r];
     const uint8_t kind = m.msg_kind;
@@ -143,7 +143,7 @@ void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg)
     fill_sideband(m, msg);
 }
 
-void MessageList::fill_pair_view(uint32_t r, zeptdl_msg_st& msg)
+void MessageList::fill_pair_view(uint32_t r, zeptdl_msg_st& msg) const
 {
     const RawMessage& m = raw_[r];
     const FlowRecord& f = flow_[r];
@@ -167,11 +167,11 @@ void MessageList::fill_pair_view(uint32_t r, zeptdl_msg_st& msg)
     fill_sideband(m, msg);
 }
 
-void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg)
+void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const
 {
     const RawMessage& m = raw_[r];
     msg.msg_type = ZCTRL_MT_WATCH;
-    msg.mt_watch.trigger_trace = static_cast<int32_t>(i) == trace_markers_.mi_trigger_trace ? 1 : 0;
+    msg.mt_watch.trigger_trace = static_cast<int32_t>(i) == post_.trace_markers()->mi_trigger_trace ? 1 : 0;
     uint32_t mask = m.msg_kind == 161 ? m.value_b : 1u << (m.value_b % 32);
     uint32_t bit = lowest_set_bit(mask);
     uint32_t opoint = m.source;
@@ -193,7 +193,7 @@ void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg)
         msg.opoint = static_cast<uint8_t>(opoint);
 }
 
-void MessageList::fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued, zeptdl_msg_st& msg)
+void MessageList::fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued, zeptdl_msg_st& msg) const
 {
     msg.mt_ptu.subtype = ZCTRL_MSTP_SEQUENCE;
     if (continued && first != last) {
@@ -209,7 +209,7 @@ void MessageList::fill_sequence(uint8_t core, uint32_t first, uint32_t last, boo
     msg.mt_ptu.mstp_sequence.last = last;
 }
 
-void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
+void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg) const
 {
     const RawMessage& m = raw_[r];
     const FlowRecord& f = flow_[r];
@@ -218,7 +218,8 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
     msg.mt_ptu.vm = f.vm;
     const int32_t j = f.related;
     const bool has_related = has_record(j);
-    msg.mt_ptu.start_of_trace = (has_related && raw_[j].msg_kind == raw_kind_ip_end) || is_trace_start(core, r) ? 1 : 0;
+    msg.mt_ptu.start_of_trace =
+        (has_related && raw_[j].msg_kind == raw_kind_ip_end) || post_.is_trace_start(core, r) ? 1 : 0;
     msg.mt_ptu.end_of_trace = m.msg_kind == raw_kind_ip_end ? 1 : 0;
     const uint8_t kind = m.msg_kind;
     if (f.flags & FLOW_CFT) {
@@ -283,7 +284,7 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg)
     }
 }
 
-int32_t MessageList::find_msg(const zeptdl_msg_st& ref, zeptdl_msg_st& out, bool forward)
+int32_t MessageList::find_msg(const zeptdl_msg_st& ref, zeptdl_msg_st& out, bool forward) const
 {
     const zeptdl_msg_st r = ref;  // out may be ref itself
     if (r.index >= output_count_ || (!forward && r.index == 0)) {
@@ -305,7 +306,7 @@ int32_t MessageList::find_msg(const zeptdl_msg_st& ref, zeptdl_msg_st& out, bool
     return -1;
 }
 
-bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to)
+bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to) const
 {
     if (to < from)
         return false;
@@ -334,7 +335,7 @@ bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to)
         }
         int type = 0, offset = 0;
         bool absolute = false, is_flow = false;
-        const int size = decode(code, type, offset, absolute, is_flow);
+        const int size = decode_instruction(code, type, offset, absolute, is_flow);
         if (is_flow && type != ZEPTDL_FIT_BRANCH) {
             answer = false;
             break;
@@ -349,7 +350,7 @@ bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to)
     return answer;
 }
 
-void MessageList::forget_linear_answers()
+void MessageList::forget_linear_answers() const
 {
     for (uint32_t i = 0; i < linear_cache_size; ++i)
         linear_cache_[i].valid = 0;

@@ -1,7 +1,7 @@
 // Message texts of zeptdl_get_msg_str: the columns made from the message record itself (times,
 // observation point, origin, operation, address, data, trace state, symbols, the comments of most
 // message types, CPU and bus status) and the program-trace listing protocol; the comments of
-// program-trace, data-access and trigger-bus messages come from the message list's text record.
+// program-trace, data-access and trigger-bus messages come from the renderer's message comments.
 #include "message_text.h"
 
 #include <cstring>
@@ -229,7 +229,7 @@ uint32_t MessageTextRenderer::render(const MessageTextSources& src, const zeptdl
         out->tdr_len = tdr_.tdr_len;
         out->tdr_msg_head = tdr_.tdr_msg_head;
         if (!record_formatted)
-            src.list->format_msg(m.index, record_, nullptr, nullptr);
+            comments_.format_msg(*src.list, m.index, record_, nullptr, nullptr);
         if (record_.ticks[0] != '\0') {
             PUT(raw_delta_, "%s tdr", record_.ticks);
             out->ticks = raw_delta_;
@@ -246,7 +246,7 @@ void MessageTextRenderer::format_times(const MessageTextSources& src, const zept
     const MessageList& list = *src.list;
     // The previous output message; for the first one of a buffer that continues a stream, the
     // last one of the earlier buffers.
-    int64_t p = list.time_before_first();
+    int64_t p = list.post_processor().time_before_first();
     if (m.index > 0) {
         const int32_t r = list.raw_index(m.index - 1);
         p = r >= 0 ? list.flow()[r].time_r : -1;
@@ -256,7 +256,7 @@ void MessageTextRenderer::format_times(const MessageTextSources& src, const zept
         out.ticks = ticks_;
     }
     int64_t base = 0;
-    const int32_t trigger = list.trace_markers()->mi_trigger_trace;
+    const int32_t trigger = list.post_processor().trace_markers()->mi_trigger_trace;
     if (trigger >= 1) {
         const int32_t r = list.raw_index(static_cast<uint32_t>(trigger));
         base = r >= 0 ? list.flow()[r].time_r : -1;
@@ -470,7 +470,7 @@ void MessageTextRenderer::format_basic(const MessageTextSources& src, const zept
 void MessageTextRenderer::format_symbols(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso,
                                          zeptdl_msg_str_st& out)
 {
-    MessageList& list = *src.list;
+    const MessageList& list = *src.list;
     CodeSource* code = list.code_source();
     if (m.msg_type == ZCTRL_MT_PTU) {
         if ((mso & mso_comment) || code == nullptr)
@@ -524,7 +524,7 @@ void MessageTextRenderer::format_symbols(const MessageTextSources& src, const ze
 uint32_t MessageTextRenderer::format_comment(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso,
                                              uint32_t line, zeptdl_msg_str_st& out, bool& record_formatted)
 {
-    MessageList& list = *src.list;
+    const MessageList& list = *src.list;
     switch (m.msg_type) {
     case ZCTRL_MT_PTU: return format_ptu_comment(src, m, mso, line, out, record_formatted);
     case ZCTRL_MT_STATUS: out.comment = format_status_comment(src, m); break;
@@ -535,7 +535,7 @@ uint32_t MessageTextRenderer::format_comment(const MessageTextSources& src, cons
             out.comment = trigger_->text;
         break;
     case ZCTRL_MT_DATA: {
-        list.format_msg(m.index, record_, nullptr, nullptr);
+        comments_.format_msg(list, m.index, record_, nullptr, nullptr);
         record_formatted = true;
         out.comment = record_.comment;
         out.symbol_offset = record_.symbol_offset;
@@ -554,7 +554,7 @@ uint32_t MessageTextRenderer::format_comment(const MessageTextSources& src, cons
         break;
     }
     case ZCTRL_MT_OTGB:
-        list.format_msg(m.index, record_, nullptr, nullptr);
+        comments_.format_msg(list, m.index, record_, nullptr, nullptr);
         record_formatted = true;
         out.comment = record_.comment;
         break;
@@ -574,14 +574,14 @@ uint32_t MessageTextRenderer::format_comment(const MessageTextSources& src, cons
 uint32_t MessageTextRenderer::format_ptu_comment(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso,
                                                  uint32_t line, zeptdl_msg_str_st& out, bool& record_formatted)
 {
-    MessageList& list = *src.list;
+    const MessageList& list = *src.list;
     if (m.mt_ptu.subtype == ZCTRL_MSTP_CFT_SAMPLE && m.mt_ptu.end_of_trace)
         return 1;
     uint32_t c = line == 0 ? 0 : 1;
     if ((mso & (mso_comment | mso_multiline)) == (mso_comment | mso_multiline)) {
         c = line;
         const Listing* listing = nullptr;
-        list.format_msg(m.index, record_, &c, &listing);
+        comments_.format_msg(list, m.index, record_, &c, &listing);
         record_formatted = true;
         out.operation = record_.operation;
         if (listing != nullptr) {
@@ -598,8 +598,8 @@ uint32_t MessageTextRenderer::format_ptu_comment(const MessageTextSources& src, 
         return c;
     }
     if (line == 0)
-        list.format_msg(m.index, record_, &c, nullptr);
-    list.listing_line(m.index, line, record_);
+        comments_.format_msg(list, m.index, record_, &c, nullptr);
+    comments_.listing_line(list, m.index, line, record_);
     record_formatted = true;
     out.operation = record_.operation;
     out.addr = record_.address;

@@ -2,11 +2,15 @@
 // observation point, origin, operation, address, data, trace state, symbol, comment, call depth,
 // call-flow name, raw view), chosen by option bits. Every call renders afresh from the message
 // record, the message list, the program's symbols and the current configuration object into the
-// renderer's own buffers; nothing is allocated per call.
+// renderer's own buffers; nothing is allocated per call. The comments that the list's own
+// knowledge gives (program trace, data accesses, trigger-bus values) come from the renderer's
+// MessageComments, which reads the list and keeps the listing of a program-trace message for its
+// later lines.
 #pragma once
 
 #include <cstdint>
 
+#include "message_comments.h"
 #include "message_text_record.h"
 #include "trace_decoding/raw_message_text.h"
 #include "zept_decoder.h"
@@ -19,7 +23,7 @@ class MessageList;
 
 // What a message text reads besides the message record.
 struct MessageTextSources {
-    MessageList* list;        // the decoded messages; required
+    const MessageList* list;  // the decoded messages (only read); required
     CZeptConfigRegs* config;  // current configuration object (clock, triggers); may be null
     ArtiContext* arti;        // texts of ARTI event writes; may be null
     // Fills the raw-view columns of an output index (all empty when it has none); may be null.
@@ -76,6 +80,7 @@ private:
     char dma_[40] = {};
     MessageTextRecord record_{};
     RawHeaderColumns tdr_{};
+    MessageComments comments_;
 };
 
 // Bus-master name of a sideband word per generation (empty for an unnamed master); `opoint` is

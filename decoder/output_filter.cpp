@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "message_list.h"
+#include "post_processor.h"
 #include "opoint_helpers.h"
 
 namespace zept {
@@ -25,12 +26,14 @@ bool is_csa_kind(uint8_t kind)
 
 }  // namespace
 
-void MessageList::filter_output(bool setup)
+void PostProcessor::filter_output(bool setup)
 {
+    const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
+    const uint32_t generation = list_.generation();
     const bool circular_from_start =
-        recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf_.zctrl_tritra == ZCTRL_TRITRA_START;
-    const bool ticks = time_mode_ == ZCTRL_TIME_R_AND_TICKS;
-    const bool gap_mode = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG;
+        recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf.zctrl_tritra == ZCTRL_TRITRA_START;
+    const bool ticks = list_.time_mode() == ZCTRL_TIME_R_AND_TICKS;
+    const bool gap_mode = recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG;
     if (ticks && (setup || (has_gaps_ && ended_with_end_of_trace_))) {
         for (uint32_t c = 0; c < channel_count_max; ++c) {
             hide_before_time_stamp(channel_first_[c]);
@@ -38,12 +41,13 @@ void MessageList::filter_output(bool setup)
                 rebase_channel_ticks(c);
         }
     }
-    if (generation_ >= 3)
+    if (generation >= 3)
         hide_duplicate_time_stamps();
 
     // Status bits of the bus units that change without making the status new.
-    const uint32_t bus_ignored = (generation_ == 1 || generation_ == 2 || device_type_ == device_qv3fx_a) ? 8u : 0u;
-    output_count_ = 0;
+    const uint32_t bus_ignored =
+        (generation == 1 || generation == 2 || list_.device_type() == device_qv3fx_a) ? 8u : 0u;
+    uint32_t output_count = 0;
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
         FlowRecord& f = flow_[j];
@@ -53,7 +57,7 @@ void MessageList::filter_output(bool setup)
                 if (m.msg_kind == raw_kind_skip) {
                     hide_record(j);
                 } else if (m.msg_kind == raw_kind_end_of_trace && gap_mode) {
-                    if (generation_ == 1 || generation_ == 2)
+                    if (generation == 1 || generation == 2)
                         hide_gap_repeats(j);
                     if (ticks)
                         hide_before_time_stamp(static_cast<int64_t>(j) + 1);
@@ -67,7 +71,7 @@ void MessageList::filter_output(bool setup)
                         hide_record(j);
                         watch7_hidden_ = 1;
                     }
-                } else if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) {
+                } else if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) {
                     hide_suspend_status(j);
                 }
                 break;
@@ -100,8 +104,8 @@ void MessageList::filter_output(bool setup)
                         hide_record(j);
                 } else if (m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_end || m.msg_kind == raw_kind_ip_increment) {
                     const uint32_t core =
-                        is_cpu_trace_opoint(m.source) ? opoint_core_index(generation_, m.source) : 0;
-                    if (j < static_cast<uint32_t>(opoint_slots_[core].first_index)) {
+                        is_cpu_trace_opoint(m.source) ? opoint_core_index(generation, m.source) : 0;
+                    if (j < static_cast<uint32_t>(walks_[core].first_index)) {
                         hide_record(j);
                     } else if (m.msg_kind == raw_kind_ip_increment && m.value_b != 0 && f.related >= 0 &&
                                raw_[f.related].msg_kind == raw_kind_ip && f.address == f.first_address && f.address != 0) {
@@ -135,11 +139,12 @@ void MessageList::filter_output(bool setup)
         if ((m.msg_kind == 130 || m.msg_kind == 134) && f.flags == FLOW_PAIRED)
             f.flags |= FLOW_HIDDEN;
         if (!(f.flags & FLOW_HIDDEN))
-            output_order_[output_count_++] = j;
+            output_order_[output_count++] = j;
     }
+    list_.set_output_count(output_count);
 }
 
-void MessageList::hide_before_time_stamp(int64_t a)
+void PostProcessor::hide_before_time_stamp(int64_t a)
 {
     if (a < 0 || a >= raw_count_)
         return;
@@ -162,7 +167,7 @@ void MessageList::hide_before_time_stamp(int64_t a)
     }
 }
 
-void MessageList::rebase_channel_ticks(uint32_t c)
+void PostProcessor::rebase_channel_ticks(uint32_t c)
 {
     const int32_t i = channel_first_time_stamp_[c];
     if (channel_count_[c] <= 2 || i < 1 || static_cast<uint32_t>(i) >= raw_count_)
@@ -182,7 +187,7 @@ void MessageList::rebase_channel_ticks(uint32_t c)
     }
 }
 
-void MessageList::hide_gap_repeats(uint32_t a)
+void PostProcessor::hide_gap_repeats(uint32_t a)
 {
     const uint32_t end = std::min(a + 8, raw_count_);
     for (uint32_t t = a + 1; t < end; ++t) {
@@ -194,7 +199,7 @@ void MessageList::hide_gap_repeats(uint32_t a)
     }
 }
 
-void MessageList::hide_duplicate_time_stamps()
+void PostProcessor::hide_duplicate_time_stamps()
 {
     // The stream's first 20 records, whichever buffers bring them.
     FirstTimeStamps& first = first_time_stamps_;
@@ -222,13 +227,14 @@ void MessageList::hide_duplicate_time_stamps()
     }
 }
 
-void MessageList::hide_suspend_status(uint32_t j)
+void PostProcessor::hide_suspend_status(uint32_t j)
 {
     if (!is_watch5(raw_[j]))
         return;
-    const uint32_t suspend = generation_ >= 3 ? 0x1000u : 4u;
+    const uint32_t suspend = list_.generation() >= 3 ? 0x1000u : 4u;
     uint32_t limit = 32;
-    for (uint32_t cpu = 0; cpu < cpu_count_; ++cpu) {
+    const uint32_t cpu_count = list_.cpu_count();
+    for (uint32_t cpu = 0; cpu < cpu_count; ++cpu) {
         bool first = true;
         for (uint32_t t = j + 1; t < j + limit && t < raw_count_; ++t) {
             const RawMessage& o = raw_[t];
@@ -256,7 +262,7 @@ void MessageList::hide_suspend_status(uint32_t j)
     }
 }
 
-int MessageList::csa_normalised_kind(uint32_t j) const
+int PostProcessor::csa_normalised_kind(uint32_t j) const
 {
     switch (raw_[j].msg_kind) {
     case 129:
@@ -275,7 +281,7 @@ int MessageList::csa_normalised_kind(uint32_t j) const
     }
 }
 
-bool MessageList::csa_burst_start(uint32_t j, CsaBurst& burst) const
+bool PostProcessor::csa_burst_start(uint32_t j, CsaBurst& burst) const
 {
     const RawMessage& m = raw_[j];
     if ((m.msg_class != raw_class_cpu_data_0 && m.msg_class != raw_class_cpu_data_1) || !is_csa_kind(m.msg_kind))
@@ -296,7 +302,7 @@ bool MessageList::csa_burst_start(uint32_t j, CsaBurst& burst) const
     return true;
 }
 
-int MessageList::csa_burst_member(uint32_t j, CsaBurst& burst) const
+int PostProcessor::csa_burst_member(uint32_t j, CsaBurst& burst) const
 {
     const RawMessage& m = raw_[j];
     if ((m.msg_class != raw_class_cpu_data_0 && m.msg_class != raw_class_cpu_data_1) || !is_csa_kind(m.msg_kind) ||
@@ -333,7 +339,7 @@ int MessageList::csa_burst_member(uint32_t j, CsaBurst& burst) const
     return 1;
 }
 
-void MessageList::detect_context_saves()
+void PostProcessor::detect_context_saves()
 {
     for (uint32_t i = 0; i < raw_count_;) {
         // Only the data units of a core make bursts.

@@ -1,34 +1,60 @@
-// Post-processing driver: counting and time passes, the order of the passes, the ordering by
-// time, the trace markers, the hand-over of data addresses and the error counters.
+// Post-processor: construction, the driver (the order of the passes), the counting and time
+// passes, the ordering by time, the trace markers, the hand-over of data addresses and the error
+// counters.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "config_regs.h"
 #include "message_list.h"
+#include "post_processor.h"
 #include "trace_decoding/otgb_decoder.h"
 #include "trace_decoding/time_order.h"
 
 namespace zept {
 
-void MessageList::post_process(bool post_processing, uint32_t& output_count, bool setup)
+PostProcessor::PostProcessor(MessageList& list)
+    : list_(list), carried_(new CarriedRecord[carried_capacity]()), call_stacks_(new CallStack[opoint_slot_count]())
 {
-    post_processing_ = post_processing ? 1 : 0;
+    reset_carried_state();
+}
+
+PostProcessor::~PostProcessor() = default;
+
+void PostProcessor::forget_core_walks()
+{
+    for (CoreWalk& w : walks_)
+        w = CoreWalk{};
+}
+
+void PostProcessor::forget_output()
+{
+    context_count_ = 0;
+    std::memset(&trace_markers_, 0xFF, sizeof trace_markers_);
+    trace_markers_.num_msg = 0;
+}
+
+void PostProcessor::run(bool setup)
+{
     // A decoding that sets up starts its own counters and markers, also when it has no messages.
     if (setup)
         reset_running_state();
+    raw_count_ = list_.raw_count();
     if (raw_count_ == 0) {
-        output_count_ = 0;
-        output_count = 0;
+        list_.set_output_count(0);
         return;
     }
-    // The flow records are cleared by the time pass, the first pass that writes them.
-    ensure_flow_capacity();
+    // The flow records are cleared by the time pass, the first pass that writes them. A run that
+    // continues the stream places the carried records behind the raw messages.
+    list_.ensure_flow_capacity();
+    if (!setup)
+        list_.grow_raw_keeping(raw_count_ + carried_capacity);
+    raw_ = list_.mutable_raw();
+    flow_ = list_.mutable_flow();
+    output_order_ = list_.mutable_output_order();
     for (int32_t& i : last_ptu_index_)
         i = -1;
     names_.clear();
-    for (uint32_t i = 0; i < linear_cache_size; ++i)
-        linear_cache_[i].valid = 0;
 
     if (!setup)
         resume_carried_state();
@@ -37,13 +63,13 @@ void MessageList::post_process(bool post_processing, uint32_t& output_count, boo
     time_pass();
     link_status_messages();
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
-        if (opoint_slots_[k].opoint == 0)
+        if (list_.opoint_slot(k).opoint == 0)
             continue;
         reconstruct_core_flow(k);
         hide_empty_increments(k);
         track_calls(k);
     }
-    if (post_processing_) {
+    if (list_.post_processing()) {
         filter_output(setup);
         detect_context_saves();
         if (times_complete_)
@@ -51,18 +77,18 @@ void MessageList::post_process(bool post_processing, uint32_t& output_count, boo
     } else {
         for (uint32_t j = 0; j < raw_count_; ++j)
             output_order_[j] = j;
-        output_count_ = raw_count_;
+        list_.set_output_count(raw_count_);
     }
     trace_marker_pass();
-    if (code_ != nullptr && code_->collects_data_addresses())
+    CodeSource* const code = list_.code_source();
+    if (code != nullptr && code->collects_data_addresses())
         data_address_pass();
     ended_with_end_of_trace_ = raw_[raw_count_ - 1].msg_kind == raw_kind_end_of_trace ? 1 : 0;
-    trace_markers_.num_msg = static_cast<int32_t>(output_count_);
-    output_count = output_count_;
+    trace_markers_.num_msg = static_cast<int32_t>(list_.output_count());
     keep_carried_state();
 }
 
-void MessageList::reset_running_state()
+void PostProcessor::reset_running_state()
 {
     error_counters_ = zeptdl_error_counter_st{};
     std::memset(call_stacks_.get(), 0, sizeof(CallStack) * opoint_slot_count);
@@ -72,17 +98,13 @@ void MessageList::reset_running_state()
     std::memset(&trace_markers_, 0xFF, sizeof trace_markers_);
     trace_markers_.num_msg = 0;
     channel_tick_[0] = channel_tick_[1] = 0;
-    if (config_ != nullptr) {
-        task_qualified_time_ = config_->get_mcx_time() == ZCTRL_TIME_TASK_QUAL ? 1 : 0;
-        config_->refresh_from_registers();
-        config_->get_recbuf(&recbuf_);
-        if (otgb_decoder_ != nullptr)
-            otgb_decoder_->configure(*config_);
-    } else {
-        task_qualified_time_ = time_mode_ == ZCTRL_TIME_TASK_QUAL ? 1 : 0;
-    }
+    // The time mode as the configuration object has it before its registers are read again.
+    CZeptConfigRegs* const config = list_.config();
+    const uint32_t time_mode = config != nullptr ? config->get_mcx_time() : list_.time_mode();
+    task_qualified_time_ = time_mode == ZCTRL_TIME_TASK_QUAL ? 1 : 0;
+    list_.refresh_from_config();
     timing_on_ = task_qualified_time_ ? 0 : 1;
-    has_gaps_ = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ? 1 : 0;
+    has_gaps_ = list_.recbuf().zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ? 1 : 0;
     ended_with_end_of_trace_ = 1;
     reset_carried_state();
     for (uint32_t c = 0; c < channel_count_max; ++c) {
@@ -92,7 +114,7 @@ void MessageList::reset_running_state()
     }
 }
 
-void MessageList::index_core_records()
+void PostProcessor::index_core_records()
 {
     // Each observation point's records go to the first slot that traces it (a later slot of the
     // same point is skipped by the per-core passes). Records of no slot count under slot 16, whose
@@ -102,7 +124,7 @@ void MessageList::index_core_records()
     uint8_t slot_of[256];
     std::memset(slot_of, none, sizeof slot_of);
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
-        const uint8_t p = opoint_slots_[k].opoint;
+        const uint8_t p = list_.opoint_slot(k).opoint;
         if (p != 0 && slot_of[p] == none)
             slot_of[p] = static_cast<uint8_t>(k);
     }
@@ -123,7 +145,7 @@ void MessageList::index_core_records()
     }
 }
 
-void MessageList::count_pass()
+void PostProcessor::count_pass()
 {
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
@@ -145,7 +167,7 @@ void MessageList::count_pass()
     }
 }
 
-void MessageList::time_pass()
+void PostProcessor::time_pass()
 {
     // In the task-qualified time mode the switch goes on from the previous buffer.
     bool timing = timing_on_ != 0;
@@ -198,15 +220,15 @@ void MessageList::time_pass()
     timing_on_ = timing ? 1 : 0;
 }
 
-void MessageList::order_by_time()
+void PostProcessor::order_by_time()
 {
     // Only devices with more than four CPU observation blocks record two streams whose messages
     // interleave by time.
-    if (cpu_block_count_ <= 4)
+    if (list_.cpu_block_count() <= 4)
         return;
-    const TimeOrder<FlowRecord> order(raw_.get(), flow_.get());
-    uint32_t* const out = output_order_.get();
-    const uint32_t n = output_count_;
+    const TimeOrder<FlowRecord> order(raw_, flow_);
+    uint32_t* const out = output_order_;
+    const uint32_t n = list_.output_count();
     // The output list is in raw order. A stream's times mostly rise, and then its messages are
     // already in time order among themselves: the two streams are merged. Otherwise (a time line
     // restarted, or a record of another channel) the whole list is sorted.
@@ -232,15 +254,18 @@ void MessageList::order_by_time()
     std::sort(out, out + n, order);
 }
 
-void MessageList::trace_marker_pass()
+void PostProcessor::trace_marker_pass()
 {
-    trace_markers_.num_msg = static_cast<int32_t>(output_count_);
+    const uint32_t output_count = list_.output_count();
+    trace_markers_.num_msg = static_cast<int32_t>(output_count);
     int32_t first[2] = {-1, -1}, last[2] = {-1, -1}, first_real[2] = {-1, -1};
+    const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
     const bool circular_from_start =
-        recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf_.zctrl_tritra == ZCTRL_TRITRA_START;
+        recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf.zctrl_tritra == ZCTRL_TRITRA_START;
+    CZeptConfigRegs* const config = list_.config();
     if (!circular_from_start) {
         bool trigger_found = false;
-        for (uint32_t i = 0; i < output_count_; ++i) {
+        for (uint32_t i = 0; i < output_count; ++i) {
             const RawMessage& m = raw_[output_order_[i]];
             const uint32_t c = m.channel & 1;
             const int32_t oi = static_cast<int32_t>(i);
@@ -249,14 +274,14 @@ void MessageList::trace_marker_pass()
             last[c] = oi;
             if (first_real[c] < 0 && m.msg_kind != 18 && m.msg_kind != raw_kind_end_of_trace)
                 first_real[c] = oi;
-            if (trigger_found || config_ == nullptr || (m.msg_kind != 160 && m.msg_kind != 161))
+            if (trigger_found || config == nullptr || (m.msg_kind != 160 && m.msg_kind != 161))
                 continue;
             zeptdl_msg_st msg;
-            get_msg(i, msg);
+            list_.get_msg(i, msg);
             for (uint32_t bit = 0; bit < 16 && !trigger_found; ++bit) {
                 if (!(msg.mt_watch.watchpoints & (1u << bit)))
                     continue;
-                const TriggerInfo* t = config_->get_trigger_info(msg.opoint, bit);
+                const TriggerInfo* t = config->get_trigger_info(msg.opoint, bit);
                 if (t != nullptr && (t->rec_trigger & 1)) {
                     trace_markers_.mi_trigger_trace = oi;
                     trigger_found = true;
@@ -264,8 +289,8 @@ void MessageList::trace_marker_pass()
             }
         }
     }
-    if (post_processing_ && cpu_block_count_ > 4) {
-        const int64_t count = output_count_;
+    if (list_.post_processing() && list_.cpu_block_count() > 4) {
+        const int64_t count = output_count;
         int64_t start = -1, end = count - 1;
         for (uint32_t c = 0; c < channel_count_max; ++c) {
             if (first_real[c] < 0)
@@ -282,8 +307,9 @@ void MessageList::trace_marker_pass()
     }
 }
 
-void MessageList::data_address_pass()
+void PostProcessor::data_address_pass()
 {
+    CodeSource* const code = list_.code_source();
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
         switch (m.msg_kind) {
@@ -293,14 +319,14 @@ void MessageList::data_address_pass()
         case 135:
         case 136:
             if (m.source != ZCTRL_OPOINT_OTGB)
-                code_->record_data_access(m.value_b);
+                code->record_data_access(m.value_b);
             break;
         default: break;
         }
     }
 }
 
-const zeptdl_error_counter_st* MessageList::get_error_counter()
+const zeptdl_error_counter_st* PostProcessor::get_error_counter()
 {
     zeptdl_error_counter_st& e = error_counters_;
     e.sum_of_all = e.wced + e.eiaa + e.eitm + e.edem + e.etfo + e.etfop + e.ecthg;

@@ -2,6 +2,7 @@
 // target of a call or return, one line each in the listing columns.
 #include <cstring>
 
+#include "message_comments.h"
 #include "message_list.h"
 #include "text_format.h"
 
@@ -32,24 +33,26 @@ void append_line(Listing& listing, Listing::Column c, const char* format, ...)
 
 }  // namespace
 
-void MessageList::list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t)
+void MessageComments::list_call_lines(const MessageList& list, uint32_t r, const MessageTextRecord& rec, uint32_t t,
+                                      Listing& l)
 {
-    const RawMessage& m = raw_[r];
-    const FlowRecord& f = flow_[r];
-    const uint8_t core = text_core(m.source);
-    Listing& l = *listing_;
+    const RawMessage& m = list.raw()[r];
+    const FlowRecord& f = list.flow()[r];
+    const uint8_t core = text_core(list, m.source);
+    CodeSource* const source = list.code_source();
+    FlowClassifier& classifier = list.classifier();
 
     // Line 0: where the call or return was made.
     if (!l.begin_line())
         return;
     copy_text(l.line_text(Listing::address), Listing::line_size, rec.address);
     bool named = false;
-    if (code_ != nullptr) {
+    if (source != nullptr) {
         CodeSymbol symbol{};
         uint64_t code = 0;
         const uint32_t c = f.address;
         if (c != 0) {
-            code_->get_code_symbol(core, c, 4, symbol, &code, nullptr);
+            source->get_code_symbol(core, c, 4, symbol, &code, nullptr);
             if (symbol.name != nullptr) {
                 copy_text(l.line_text(Listing::symbol), Listing::line_size, symbol.name);
                 put_hex(l.line_text(Listing::offset), c - symbol.start, false);
@@ -57,12 +60,12 @@ void MessageList::list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t
             }
             if (symbol.flags & code_symbol_has_code) {
                 const char* text = "";
-                classifier_->disassemble(code, text);
+                classifier.disassemble(code, text);
                 copy_text(l.line_text(Listing::comment), Listing::line_size, text);
             }
         } else if (m.msg_kind == raw_kind_ip_call || m.msg_kind == raw_kind_ip_return) {
             const uint32_t a = m.value_b - 2;
-            code_->get_code_symbol(core, a, 2, symbol, nullptr, nullptr);
+            source->get_code_symbol(core, a, 2, symbol, nullptr, nullptr);
             if (symbol.name != nullptr) {
                 copy_text(l.line_text(Listing::symbol), Listing::line_size, symbol.name);
                 put_hex(l.line_text(Listing::offset), a - symbol.start, false);
@@ -83,18 +86,18 @@ void MessageList::list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t
         put_hex(l.line_text(Listing::address), t, true);
         CodeSymbol symbol{};
         uint64_t code = 0;
-        if (code_ != nullptr)
-            code_->get_code_symbol(core, t, 4, symbol, &code, nullptr);
+        if (source != nullptr)
+            source->get_code_symbol(core, t, 4, symbol, &code, nullptr);
         if (symbol.name != nullptr) {
             copy_text(l.line_text(Listing::symbol), Listing::line_size, symbol.name);
             put_hex(l.line_text(Listing::offset), t - symbol.start, false);
         }
         if (symbol.flags & code_symbol_has_code) {
             const char* text = "";
-            classifier_->disassemble(code, text);
+            classifier.disassemble(code, text);
             int type = 0, offset = 0;
             bool absolute = false;
-            const bool flow = classifier_->get_flow_info(type, offset, absolute);
+            const bool flow = classifier.get_flow_info(type, offset, absolute);
             const bool call_or_return =
                 flow && (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET);
             put_line(l, Listing::comment, "%s", call_or_return ? " " : text);
@@ -105,10 +108,12 @@ void MessageList::list_call_lines(uint32_t r, MessageTextRecord& rec, uint32_t t
     l.end_line();
 }
 
-void MessageList::list_sequence_lines(uint32_t r, uint32_t first, uint32_t last)
+void MessageComments::list_sequence_lines(const MessageList& list, uint32_t r, uint32_t first, uint32_t last,
+                                          Listing& l)
 {
-    const uint8_t core = text_core(raw_[r].source);
-    Listing& l = *listing_;
+    const uint8_t core = text_core(list, list.raw()[r].source);
+    CodeSource* const source = list.code_source();
+    FlowClassifier& classifier = list.classifier();
     uint32_t mismatches = 0;
     uint32_t a = first;
     bool open = false;
@@ -121,14 +126,14 @@ void MessageList::list_sequence_lines(uint32_t r, uint32_t first, uint32_t last)
         CodeSymbol symbol{};
         uint64_t code = 0;
         uint64_t provider = 0;
-        if (code_ != nullptr)
-            code_->get_code_symbol(core, a, 4, symbol, &code, &provider);
+        if (source != nullptr)
+            source->get_code_symbol(core, a, 4, symbol, &code, &provider);
         const uint32_t off = a - symbol.start;
         const uint32_t before = a;
         if (symbol.flags & code_symbol_has_code) {
             put_hex(l.line_text(Listing::address), a, true);
             const char* text = "";
-            const int s = classifier_->disassemble(code, text);
+            const int s = classifier.disassemble(code, text);
             copy_text(l.line_text(Listing::comment), Listing::line_size, text);
             const uint64_t mask = s == 2 ? 0xFFFFu : 0xFFFFFFFFu;
             if (((code ^ provider) & mask) != 0) {
@@ -136,7 +141,7 @@ void MessageList::list_sequence_lines(uint32_t r, uint32_t first, uint32_t last)
                 if (!is_debug_instruction(w, false)) {
                     ++mismatches;
                 } else if (is_debug_instruction(w, true)) {
-                    classifier_->disassemble(provider, text);
+                    classifier.disassemble(provider, text);
                     append_line(l, Listing::comment, " (%s)", text);
                 }
             }

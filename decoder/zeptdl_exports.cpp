@@ -36,7 +36,8 @@ constexpr zeptl_version_st g_decoder_version = {3, 5, 0};
 // The last-error text: null after a success, else a static text or a library buffer.
 constinit zept::LastError g_last_error;
 
-// The text buffers of zeptdl_get_msg_str (constant-initialised; nothing is allocated per text).
+// The text buffers of zeptdl_get_msg_str (constant-initialised; the listing buffers are allocated
+// by the first listing and kept, nothing is allocated per text).
 constinit zept::MessageTextRenderer g_message_texts;
 
 // The raw-view columns of a message for its texts.
@@ -66,7 +67,7 @@ zeptl_return_et fail_null_pointer() { return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPP
 // make the call report "decodes with errors".
 zeptl_return_et by_error_counters()
 {
-    const zeptdl_error_counter_st* c = g_decoder_context.list().get_error_counter();
+    const zeptdl_error_counter_st* c = g_decoder_context.list().post_processor().get_error_counter();
     if (c->sum_of_all > c->wced)
         return fail(ZEPTL_RET_TRACE_DECODING_ERRORS, text_decodes_with_errors);
     return succeed();
@@ -233,13 +234,13 @@ int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg)
 const zeptdl_error_counter_st* zeptdl_get_error_counter(void)
 {
     g_last_error.clear();
-    return g_decoder_context.list().get_error_counter();
+    return g_decoder_context.list().post_processor().get_error_counter();
 }
 
 const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void)
 {
     g_last_error.clear();
-    return g_decoder_context.list().trace_markers();
+    return g_decoder_context.list().post_processor().trace_markers();
 }
 
 // ----- program image and instructions ----------------------------------------------------------

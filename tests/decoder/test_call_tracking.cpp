@@ -35,7 +35,7 @@ TEST_F(CallTrackingTest, CallCallReturnReturnOutsideCallFlowMode)
         EXPECT_EQ(flow(j).call_depth, depths[j]) << j;
     EXPECT_EQ(flow(1).flow_type, ZEPTDL_FIT_CALL);
     EXPECT_EQ(flow(3).flow_type, ZEPTDL_FIT_RET);
-    EXPECT_EQ(list.call_stack(0).min_depth, 128);
+    EXPECT_EQ(list.post_processor().call_stack(0).min_depth, 128);
 }
 
 TEST_F(CallTrackingTest, ReturnsWithoutCallsLowerTheDepth)
@@ -45,8 +45,8 @@ TEST_F(CallTrackingTest, ReturnsWithoutCallsLowerTheDepth)
     run(config, "PTU_TCX.IPA b=0x80000040\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000042\nPTU_TCX.IPI b=2\n"
                 "PTU_TCX.IPA b=0x80000044\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000046\n");
     EXPECT_EQ(flow(6).call_depth, 125);
-    EXPECT_EQ(list.call_stack(0).min_depth, 125);
-    EXPECT_EQ(list.call_stack(0).bottom, 125);
+    EXPECT_EQ(list.post_processor().call_stack(0).min_depth, 125);
+    EXPECT_EQ(list.post_processor().call_stack(0).bottom, 125);
 }
 
 TEST_F(CallTrackingTest, StackOverflowAfter383PendingCalls)
@@ -63,7 +63,7 @@ TEST_F(CallTrackingTest, StackOverflowAfter383PendingCalls)
     EXPECT_EQ(flow(383).call_depth, 128 + 382);
     EXPECT_EQ(flow(384).call_depth, 511);
     EXPECT_EQ(flow(385).call_depth, 0);  // depths end at the overflowing call
-    EXPECT_EQ(list.call_stack(0).top, 0);
+    EXPECT_EQ(list.post_processor().call_stack(0).top, 0);
 }
 
 TEST_F(CallTrackingTest, WcedKeepsDepthsOff)
@@ -72,7 +72,7 @@ TEST_F(CallTrackingTest, WcedKeepsDepthsOff)
     config.blocks[0] = {192, 1, 0, 0, 0};
     code.put(F, {call32(0x100)});
     run(config, "PTU_TCX.IPA b=0x80000004\nPTU_TCX.IPA b=0x90000004\nPTU_TCX.IPA b=0x80000004\n");
-    ASSERT_EQ(list.get_error_counter()->wced, 1u);
+    ASSERT_EQ(list.post_processor().get_error_counter()->wced, 1u);
     EXPECT_EQ(flow(0).call_depth, 0);
     EXPECT_EQ(flow(2).call_depth, 0);
 }
@@ -102,7 +102,7 @@ TEST_F(CallFlowStackTest, ReturnPastAPendingCallMakesItShort)
     EXPECT_EQ(flow(0).flow_type, ZEPTDL_FIT_CALL);
     EXPECT_EQ(flow(0).flags & FLOW_SHORT_CALL, 0);
     EXPECT_NE(flow(1).flags & FLOW_SHORT_CALL, 0);
-    EXPECT_EQ(list.call_stack(0).top, 128);
+    EXPECT_EQ(list.post_processor().call_stack(0).top, 128);
     EXPECT_EQ(flow(0).call_depth, 128);
     EXPECT_EQ(flow(1).call_depth, 129);  // a short call does not raise the depth
     EXPECT_EQ(flow(2).call_depth, 129);
@@ -113,11 +113,11 @@ TEST_F(CallFlowStackTest, ReturnFromAnotherFunctionNamesIt)
 {
     // F calls G, but the return that matches comes from H.
     run(config, "PTU_TCX.IPA b=0x80000004\nPTU_TCX.IPR b=0x80000092 d=0x80000004\n");
-    EXPECT_STREQ(list.callee_name(flow(0)), "H");
+    EXPECT_STREQ(list.post_processor().callee_name(flow(0)), "H");
     // Without a name at the return: "Function name unknown".
     code.put(0x80000400, {ret16()});
     run(config, "PTU_TCX.IPA b=0x80000004\nPTU_TCX.IPR b=0x80000402 d=0x80000004\n");
-    EXPECT_STREQ(list.callee_name(flow(0)), "Function name unknown");
+    EXPECT_STREQ(list.post_processor().callee_name(flow(0)), "Function name unknown");
 }
 
 TEST_F(CallFlowStackTest, ReturnBelowTheBottomStopsTheStack)
@@ -129,10 +129,10 @@ TEST_F(CallFlowStackTest, ReturnBelowTheBottomStopsTheStack)
     // 128 unmatched returns move the bottom to 0; the next one is an error.
     for (uint32_t j = 1; j < 4; ++j)
         EXPECT_EQ(flow(j).flow_type, ZEPTDL_FIT_RET) << j;
-    EXPECT_EQ(list.call_stack(0).bottom, 0);
+    EXPECT_EQ(list.post_processor().call_stack(0).bottom, 0);
     EXPECT_EQ(flow(128).flags & FLOW_STACK_ERROR, 0);
     EXPECT_NE(flow(129).flags & FLOW_STACK_ERROR, 0);
-    EXPECT_EQ(list.call_stack(0).top, 0);
+    EXPECT_EQ(list.post_processor().call_stack(0).top, 0);
 }
 
 struct StatusCase {

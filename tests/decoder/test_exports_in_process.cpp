@@ -1,7 +1,8 @@
 // The decoder's C exports compiled into the test program with the decoder's internal libraries,
 // for what a caller of the shared object cannot arrange or see: a configuration family the
-// factory refuses, the function names of decoded messages after their symbols are unloaded, and the
-// trace-file buffer that later loads reuse.
+// factory refuses, the function names of decoded messages after their symbols are unloaded, the
+// trace-file buffer that later loads reuse, and the listings of the texts beside the library's own
+// text rows and trace-file writes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -171,7 +172,7 @@ TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
     const zept::MessageList& list = zept::g_decoder_context.list();
     auto name_of_first_flow = [&list]() -> std::string {
         for (uint32_t j = 0; j < list.raw_count(); ++j) {
-            const char* name = list.function_name(list.flow()[j]);
+            const char* name = list.post_processor().function_name(list.flow()[j]);
             if (name != nullptr && std::string(name) == "loop")
                 return name;
         }
@@ -186,6 +187,48 @@ TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
     const char* name = nullptr;
     unsigned start = 0, size = 0;
     EXPECT_EQ(zeptdl_get_code_symbol(192, 0x80000100, &name, &start, &size), 0u);
+}
+
+// A caller reads a listing line by line: line 0 builds it, the later lines come from it. The text
+// rows and the trace-file writer render texts of their own; between the caller's lines they leave
+// the caller's listing as it was.
+TEST(Listings, StayTheCallersBesideTextRowsAndTraceFileWrites)
+{
+    zept::test::ZeptSample s;
+    s.symbols_section = true;
+    s.code_symbols = {{0x80000100, 0x40, "loop"}};
+    s.code_section = true;
+    s.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000, 2}, {0xA0000104, 0x0000, 2},
+              {0xA0000106, 0x0000, 2}, {0xA0000108, 0x0000, 2}, {0xA000010A, 0x0000, 2},
+              {0xA000010C, 0x0000, 2}};
+    s.script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=8\neot\n";
+    const std::string path = scratch_file("listings.zept");
+    write_sample(path, SampleSetup{}, s);
+    ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    const std::vector<zeptdl_msg_st> msgs = all_messages();
+    ASSERT_EQ(msgs.size(), 4u);
+
+    zeptdl_msg_str_st texts{};
+    // Line 1 of the listings of messages 1 and 2, each read right after its line 0.
+    std::string line_1[3];
+    for (int i : {1, 2}) {
+        ASSERT_GE(zeptdl_get_msg_str(&msgs[i], ZEPTDL_MSO_BSCA, 0, &texts), 2u) << i;
+        zeptdl_get_msg_str(&msgs[i], ZEPTDL_MSO_BSCA, 1, &texts);
+        line_1[i] = texts.addr;
+    }
+    ASSERT_NE(line_1[1], line_1[2]);
+
+    std::vector<char> rows(zept::text_row_buffer_size);
+    ASSERT_EQ(zeptdl_get_msg_str(&msgs[1], ZEPTDL_MSO_BSCA, 0, &texts), 2u);
+    ASSERT_GT(zept::g_decoder_context.format_text_rows(2, rows.data(), zept::text_row_buffer_size, false), 0u);
+    zeptdl_get_msg_str(&msgs[1], ZEPTDL_MSO_BSCA, 1, &texts);
+    EXPECT_EQ(texts.addr, line_1[1]);
+
+    ASSERT_EQ(zeptdl_get_msg_str(&msgs[1], ZEPTDL_MSO_BSCA, 0, &texts), 2u);
+    ASSERT_EQ(zept::g_decoder_context.write_zept_file(scratch_file("listings_copy.zept").c_str(), true, false, nullptr),
+              0);
+    zeptdl_get_msg_str(&msgs[1], ZEPTDL_MSO_BSCA, 1, &texts);
+    EXPECT_EQ(texts.addr, line_1[1]);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(CodeImageFlowTest, SequenceOfMixedSizes)
     EXPECT_EQ(flow(2).address, 0x80000108u);
     EXPECT_EQ(flow(2).flow_type, ZEPTDL_FIT_CALL);
     EXPECT_EQ(flow(2).target, 0x80000148u);
-    EXPECT_STREQ(list.function_name(flow(2)), "loop");
+    EXPECT_STREQ(list.post_processor().function_name(flow(2)), "loop");
     EXPECT_EQ(flow(2).function_offset, 8u);
     EXPECT_EQ(flow(2).call_depth, 128);
 }
@@ -96,7 +96,7 @@ TEST_F(CodeImageFlowTest, NoCodeAtAllGivesNoAddress)
     EXPECT_EQ(flow(0).address, 0u);
     EXPECT_EQ(flow(0).flow_type, 0);
     EXPECT_EQ(flow(1).address, 0u);
-    EXPECT_EQ(list.get_error_counter()->sum_of_all, 0u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->sum_of_all, 0u);
 }
 
 // While the program image collects accessed addresses, post-processing hands it the addresses of

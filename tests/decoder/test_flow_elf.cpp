@@ -98,9 +98,9 @@ TEST_F(ElfFlowTest, FunctionNamesComeFromTheFile)
 {
     run("PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\n");
     EXPECT_EQ(flow(1).address, T + 2);
-    EXPECT_STREQ(list.function_name(flow(1)), "main");
+    EXPECT_STREQ(list.post_processor().function_name(flow(1)), "main");
     EXPECT_EQ(flow(1).function_offset, 2u);
-    EXPECT_EQ(list.get_error_counter()->edem, 0u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->edem, 0u);
 }
 
 // The IP's record covers the 16-bit NOP at T (four bytes are read there); the increment's record
@@ -133,9 +133,9 @@ TEST_F(ElfFlowTest, DeviceCodeDifferingFromTheFile)
         EXPECT_EQ(flow(0).error_mark, c.ip_mark) << c.name;
         EXPECT_EQ(flow(1).error_mark, c.increment_mark) << c.name;
         const uint32_t marked = (c.ip_mark != 0) + (c.increment_mark != 0);
-        EXPECT_EQ(list.get_error_counter()->edem, marked) << c.name;
+        EXPECT_EQ(list.post_processor().get_error_counter()->edem, marked) << c.name;
         // A marked record has no function name.
-        EXPECT_EQ(list.function_name(flow(1)) == nullptr, c.increment_mark != 0) << c.name;
+        EXPECT_EQ(list.post_processor().function_name(flow(1)) == nullptr, c.increment_mark != 0) << c.name;
     }
 }
 

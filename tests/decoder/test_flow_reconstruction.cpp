@@ -92,7 +92,7 @@ TEST_F(FlowTest, SequencesOutsideCallFlowMode)
             EXPECT_EQ(flow(1).related, -1);
         }
         if (std::string(c.name) == "overshoot") {
-            EXPECT_EQ(list.get_error_counter()->eiaa, 1u);
+            EXPECT_EQ(list.post_processor().get_error_counter()->eiaa, 1u);
         }
     }
 }
@@ -104,7 +104,7 @@ TEST_F(FlowTest, OvershootStartingInTheBromWindowIsNoError)
     run(config, "PTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPI b=2\nPTU_TCX.IPI b=6\n");
     EXPECT_EQ(flow(2).error_mark, 0);
     EXPECT_EQ(flow(2).address, 0u);
-    EXPECT_EQ(list.get_error_counter()->eiaa, 0u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->eiaa, 0u);
 }
 
 TEST_F(FlowTest, TraceStartSkipsTheBromWindow)
@@ -112,16 +112,16 @@ TEST_F(FlowTest, TraceStartSkipsTheBromWindow)
     code.put(0x8FFF8000, {nop16()});
     code.put(T, {nop16()});
     run(config, "PTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPA b=0x8FFF8000\n");
-    EXPECT_EQ(list.opoint_slot(0).first_index, 1);
+    EXPECT_EQ(list.post_processor().core_walk(0).first_index, 1);
     // Program trace before the start is hidden.
     EXPECT_EQ(output(), (std::vector<uint32_t>{1, 2}));
 
     run(config, "PTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPA b=0x8FFF8000\n");
-    EXPECT_EQ(list.opoint_slot(0).first_index, 0);
+    EXPECT_EQ(list.post_processor().core_walk(0).first_index, 0);
 
     // No start at all: every IP of the core is hidden.
     run(config, "PTU_TCX.IPA b=0x8FFF8000\nTSU_MCX.TSR b=1\n");
-    EXPECT_EQ(list.opoint_slot(0).first_index, -1);
+    EXPECT_EQ(list.post_processor().core_walk(0).first_index, -1);
     EXPECT_EQ(output(), (std::vector<uint32_t>{1}));
 }
 
@@ -138,7 +138,7 @@ TEST_F(FlowTest, FifoOverrunHidesTheNextIpAndItsIncrement)
     // The next increment follows the last reconstructed message.
     EXPECT_EQ(flow(4).first_address, T);
     EXPECT_EQ(flow(4).address, T);
-    EXPECT_EQ(list.get_error_counter()->etfop, 1u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->etfop, 1u);
 }
 
 // A status message hides the empty increment (and an IP it only repeats) that is the core's
@@ -193,7 +193,7 @@ TEST_F(FlowTest, DeviceCodeDifferingFromTheElfFile)
     EXPECT_EQ(flow(1).error_mark, 0);
     EXPECT_EQ(flow(2).address, T + 4);
     EXPECT_EQ(flow(2).error_mark, EDEM);
-    EXPECT_EQ(list.get_error_counter()->edem, 1u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->edem, 1u);
 }
 
 TEST_F(FlowTest, FunctionNameAndOffset)
@@ -201,7 +201,7 @@ TEST_F(FlowTest, FunctionNameAndOffset)
     code.put(T, {nop16(), nop16(), nop16()});
     code.add_function(0x80000000, 0x200, "main");
     run(config, "PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=4\n");
-    EXPECT_STREQ(list.function_name(flow(1)), "main");
+    EXPECT_STREQ(list.post_processor().function_name(flow(1)), "main");
     EXPECT_EQ(flow(1).function_offset, 0x102u);
 }
 
@@ -234,17 +234,17 @@ TEST_F(CallFlowTest, MissingCodeBeforeACallFlowAddress)
     code.put(0x80000300, {add32()});
     // Missing code at the trace start is no error; later it is.
     run(config, "PTU_TCX.IPA b=0x90000004\nPTU_TCX.IPA b=0x80000104\nPTU_TCX.IPA b=0x90000004\n");
-    EXPECT_EQ(list.opoint_slot(0).first_index, 0);
+    EXPECT_EQ(list.post_processor().core_walk(0).first_index, 0);
     EXPECT_EQ(flow(0).error_mark, 0);
     EXPECT_EQ(flow(2).error_mark, WCED);
-    const zeptdl_error_counter_st* e = list.get_error_counter();
+    const zeptdl_error_counter_st* e = list.post_processor().get_error_counter();
     EXPECT_EQ(e->wced, 1u);
     EXPECT_EQ(e->sum_of_all, e->wced);
 
     // A 32-bit instruction cannot end at the address: its first halfword is at a - 2.
     run(config, "PTU_TCX.IPA b=0x80000104\nPTU_TCX.IPA b=0x80000302\n");
     EXPECT_EQ(flow(1).error_mark, EIAA);
-    EXPECT_EQ(list.get_error_counter()->eiaa, 1u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->eiaa, 1u);
 }
 
 TEST_F(CallFlowTest, CallFollowedByAJumpIsFoundThroughTheJump)

@@ -1,10 +1,11 @@
-// Message comments and listings of the message list: data symbols, context-save words, task
-// states, error marks, sequence and call listings, one listing line at a time.
+// Message comments and listings of a message list's messages: data symbols, context-save words,
+// task states, error marks, sequence and call listings, one listing line at a time.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "decoder/message_comments.h"
 #include "list_fixture.h"
 
 namespace zept::test {
@@ -18,7 +19,7 @@ protected:
     MessageTextRecord record(uint32_t i)
     {
         MessageTextRecord rec;
-        list.format_msg(i, rec, nullptr, nullptr);
+        comments.format_msg(list, i, rec, nullptr, nullptr);
         return rec;
     }
     FlowRecord& flow_of(uint32_t j) { return const_cast<FlowRecord*>(list.flow())[j]; }
@@ -45,6 +46,7 @@ protected:
     }
 
     TestConfigK3g config;
+    MessageComments comments;
 };
 
 RawMessage data_write(uint8_t msg_class, uint8_t source, uint32_t address, uint8_t size, uint64_t data)
@@ -61,7 +63,7 @@ TEST_F(CommentTest, IndexWithoutAMessage)
     MessageTextRecord rec;
     uint32_t count = 0;
     const Listing* listing = reinterpret_cast<const Listing*>(1);
-    list.format_msg(7, rec, &count, &listing);
+    comments.format_msg(list, 7, rec, &count, &listing);
     EXPECT_STREQ(rec.comment, "ERROR no msg available");
     EXPECT_STREQ(rec.operation, "");
     EXPECT_STREQ(rec.symbol, "");
@@ -240,7 +242,7 @@ TEST_F(ListingTest, OneLinePerInstruction)
         MessageTextRecord rec;
         uint32_t count = c.limit;
         const Listing* listing = nullptr;
-        list.format_msg(i, rec, &count, &listing);
+        comments.format_msg(list, i, rec, &count, &listing);
         ASSERT_NE(listing, nullptr);
         ASSERT_EQ(count, c.addresses.size());
         EXPECT_EQ(lines_in(listing->text(Listing::address)), count);
@@ -258,10 +260,10 @@ TEST_F(ListingTest, OneLinePerInstruction)
         }
         // listing_line: the kept record with one line's texts; nothing beyond the listing.
         MessageTextRecord line;
-        list.listing_line(i, 1, line);
+        comments.listing_line(list, i, 1, line);
         EXPECT_STREQ(line.address, c.addresses[1].c_str());
         EXPECT_STREQ(line.operation, rec.operation);
-        list.listing_line(i, count, line);
+        comments.listing_line(list, i, count, line);
         MessageTextRecord zero{};
         EXPECT_EQ(std::memcmp(&line, &zero, sizeof line), 0);
     }
@@ -272,12 +274,12 @@ TEST_F(ListingTest, ListingLineWithoutCollectedLinesIsTheKeptRecord)
     run_raw(config, {data_write(160, 176, 0x70000000, 4, 0xAB)}, false);
     MessageTextRecord rec;
     uint32_t count = 0;
-    list.format_msg(0, rec, &count, nullptr);
+    comments.format_msg(list, 0, rec, &count, nullptr);
     EXPECT_EQ(count, 1u);
     MessageTextRecord line;
-    list.listing_line(0, 0, line);
+    comments.listing_line(list, 0, 0, line);
     EXPECT_EQ(std::memcmp(&line, &rec, sizeof line), 0);
-    list.listing_line(0, 5, line);
+    comments.listing_line(list, 0, 5, line);
     EXPECT_EQ(std::memcmp(&line, &rec, sizeof line), 0);
 }
 
@@ -298,7 +300,7 @@ TEST_F(ListingTest, MissingCodeAndDeviceMismatch)
     MessageTextRecord rec;
     uint32_t count = 0;
     const Listing* listing = nullptr;
-    list.format_msg(static_cast<uint32_t>(i), rec, &count, &listing);
+    comments.format_msg(list, static_cast<uint32_t>(i), rec, &count, &listing);
     ASSERT_NE(listing, nullptr);
     ASSERT_EQ(count, 4u);
     EXPECT_EQ(std::string(listing->text(Listing::address)), "80000102\n80000104\n...\n80000110");
@@ -313,7 +315,7 @@ TEST_F(ListingTest, MissingCodeAndDeviceMismatch)
     code.device[T + 3] = 0xA0;
     code.device[T + 4] = 0x00;  // RET (16-bit), not a DEBUG instruction
     code.device[T + 5] = 0x90;
-    list.format_msg(static_cast<uint32_t>(i), rec, &count, &listing);
+    comments.format_msg(list, static_cast<uint32_t>(i), rec, &count, &listing);
     ASSERT_EQ(count, 4u);
     const std::string comments = listing->text(Listing::comment);
     EXPECT_EQ(line_of(comments.c_str(), 3), "   Found ERROR Device ELF file Mismatch (EDEM)");
@@ -336,7 +338,7 @@ TEST_F(ListingTest, CallInsideASequenceIsMarked)
     MessageTextRecord rec;
     uint32_t count = 0;
     const Listing* listing = nullptr;
-    list.format_msg(static_cast<uint32_t>(i), rec, &count, &listing);
+    comments.format_msg(list, static_cast<uint32_t>(i), rec, &count, &listing);
     ASSERT_NE(listing, nullptr);
     ASSERT_EQ(count, 3u);
     const std::string call = line_of(listing->text(Listing::comment), 1);
@@ -360,7 +362,7 @@ TEST_F(ListingTest, LongListingsStayInsideTheirColumns)
     MessageTextRecord rec;
     uint32_t count = 5000;
     const Listing* listing = nullptr;
-    list.format_msg(static_cast<uint32_t>(i), rec, &count, &listing);
+    comments.format_msg(list, static_cast<uint32_t>(i), rec, &count, &listing);
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(count, max_listing_lines + 1);
     EXPECT_EQ(line_of(listing->text(Listing::address), max_listing_lines - 1), "80000F66");
@@ -369,7 +371,7 @@ TEST_F(ListingTest, LongListingsStayInsideTheirColumns)
     // Long symbol names fill the symbol column long before the limit: the listing ends there.
     code.add_function(T, 0x4000, std::string(255, 's'));
     count = 0;
-    list.format_msg(static_cast<uint32_t>(i), rec, &count, &listing);
+    comments.format_msg(list, static_cast<uint32_t>(i), rec, &count, &listing);
     ASSERT_NE(listing, nullptr);
     EXPECT_LT(count, max_listing_lines);
     EXPECT_GT(count, 600u);
@@ -402,7 +404,7 @@ TEST_F(CftListingTest, CallListingAndItsLines)
     MessageTextRecord rec;
     uint32_t count = 0;
     const Listing* listing = nullptr;
-    list.format_msg(static_cast<uint32_t>(i), rec, &count, &listing);
+    comments.format_msg(list, static_cast<uint32_t>(i), rec, &count, &listing);
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(count, 2u);
     EXPECT_STREQ(rec.operation, "IP CALL");
@@ -414,9 +416,9 @@ TEST_F(CftListingTest, CallListingAndItsLines)
     EXPECT_EQ(line_of(listing->text(Listing::comment), 0).rfind("CALL", 0), 0u);
 
     MessageTextRecord line;
-    list.listing_line(static_cast<uint32_t>(i), 0, line);
+    comments.listing_line(list, static_cast<uint32_t>(i), 0, line);
     EXPECT_STREQ(line.operation, "IP CALL");
-    list.listing_line(static_cast<uint32_t>(i), 1, line);
+    comments.listing_line(list, static_cast<uint32_t>(i), 1, line);
     EXPECT_STREQ(line.operation, "IP");
     EXPECT_STREQ(line.stream_state, "");
     EXPECT_STREQ(line.address, "80000200");
@@ -435,7 +437,7 @@ TEST_F(CftListingTest, CallAndReturnWithoutCode)
         MessageTextRecord rec;
         uint32_t count = 0;
         const Listing* listing = nullptr;
-        list.format_msg(static_cast<uint32_t>(i), rec, &count, &listing);
+        comments.format_msg(list, static_cast<uint32_t>(i), rec, &count, &listing);
         EXPECT_STREQ(rec.data, "");
         if (raw(j).msg_kind == 50) {
             EXPECT_STREQ(rec.comment, "CALLI of 80000400");

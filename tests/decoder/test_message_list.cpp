@@ -37,8 +37,8 @@ TEST_F(MessageListTest, SlotsFollowTheCpuBlocks)
     // Nothing set up: one slot per CPU observation block, without program-flow settings.
     for (uint32_t k = 0; k < 6; ++k) {
         EXPECT_EQ(list.opoint_slot(k).opoint, 192 + k);
-        EXPECT_EQ(list.opoint_slot(k).first_index, -1);
-        EXPECT_EQ(list.opoint_slot(k).vm, 255);
+        EXPECT_EQ(list.post_processor().core_walk(k).first_index, -1);
+        EXPECT_EQ(list.post_processor().core_walk(k).vm, 255);
     }
     EXPECT_EQ(list.opoint_slot(6).opoint, 0);
 
@@ -181,8 +181,8 @@ TEST_F(MessageListTest, QbrxRestartBecomesAGapRecordOfItsStream)
     EXPECT_EQ(list.raw()[3].channel, 1);
 
     list.post_process(true, out, true);
-    EXPECT_TRUE(list.has_gaps());
-    EXPECT_EQ(list.get_error_counter()->ecthg, 1u);
+    EXPECT_TRUE(list.post_processor().has_gaps());
+    EXPECT_EQ(list.post_processor().get_error_counter()->ecthg, 1u);
     zeptdl_msg_st msg;
     for (uint32_t i = 0; i < out; ++i) {
         list.get_msg(i, msg);
@@ -213,7 +213,7 @@ TEST_F(MessageListTest, IncompleteLastMessageBecomesAnErrorRecord)
     list.get_msg(1, msg);
     EXPECT_EQ(msg.msg_type, ZCTRL_MT_ERROR_MSG_OTHER);
     // Counted as a gap of the trace, not as a FIFO overrun.
-    const zeptdl_error_counter_st* e = list.get_error_counter();
+    const zeptdl_error_counter_st* e = list.post_processor().get_error_counter();
     EXPECT_EQ(e->etfo, 0u);
     EXPECT_EQ(e->ecthg, 1u);
     EXPECT_GT(e->sum_of_all, e->wced);
@@ -242,12 +242,12 @@ TEST_F(MessageListTest, ResetKeepsCountersAndResetsMarkers)
 {
     TestConfigK3g config;
     run(config, "fifo 12 count=3\nTSU_MCX.TSR b=5\n");
-    ASSERT_EQ(list.get_error_counter()->etfop, 1u);
+    ASSERT_EQ(list.post_processor().get_error_counter()->etfop, 1u);
     list.reset();
     EXPECT_EQ(list.raw_count(), 0u);
     EXPECT_EQ(list.output_count(), 0u);
-    EXPECT_EQ(list.get_error_counter()->etfop, 1u);
-    const zeptdl_trace_marker_st* t = list.trace_markers();
+    EXPECT_EQ(list.post_processor().get_error_counter()->etfop, 1u);
+    const zeptdl_trace_marker_st* t = list.post_processor().trace_markers();
     EXPECT_EQ(t->num_msg, 0);
     EXPECT_EQ(t->mi_trigger_trace, -1);
     EXPECT_EQ(t->mi_all_zept_start, -1);

@@ -165,7 +165,7 @@ TEST_F(TextTest, AbsoluteAndRelativeTimes)
 
     // Relative times count from the message that triggered the recording (when it is not the first).
     k3g.set_trace_clock_hz(0);
-    auto* markers = const_cast<zeptdl_trace_marker_st*>(list.trace_markers());
+    auto* markers = const_cast<zeptdl_trace_marker_st*>(list.post_processor().trace_markers());
     zeptdl_msg_st m = data_msg(176, 0, 4);
     m.index = 0;
     m.time_r = 400;

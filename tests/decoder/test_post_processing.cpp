@@ -23,9 +23,9 @@ TEST_F(PostProcessingTest, EmptyBufferGivesNoOutputAndKeepsCounters)
 {
     TestConfigK3g config;
     run_raw(config, {rec(192, 241, 192), data(0)});
-    ASSERT_EQ(list.get_error_counter()->etfop, 1u);
+    ASSERT_EQ(list.post_processor().get_error_counter()->etfop, 1u);
     EXPECT_EQ(run_raw(config, {}, true, false), 0u);
-    EXPECT_EQ(list.get_error_counter()->etfop, 1u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->etfop, 1u);
     EXPECT_EQ(list.output_count(), 0u);
 }
 
@@ -33,7 +33,7 @@ TEST_F(PostProcessingTest, WithoutTimeInformationEveryTimeIsUnknownAndRawOrderSt
 {
     TestConfigK3g config;  // six CPU blocks: ordering by time would apply
     run_raw(config, {data(0, 1), data(0, 0), data(0, 1)});
-    EXPECT_FALSE(list.times_complete());
+    EXPECT_FALSE(list.post_processor().times_complete());
     EXPECT_EQ(output(), (std::vector<uint32_t>{0, 1, 2}));
     zeptdl_msg_st msg;
     for (uint32_t i = 0; i < 3; ++i) {
@@ -81,7 +81,7 @@ TEST_F(PostProcessingTest, EqualTimesOrderByChannelThenRawIndex)
 {
     TestConfigK3g config;  // two streams, six CPU blocks
     run_raw(config, {data(5, 1), data(5, 0), data(0, 1), data(0, 0), data(1, 1)});
-    ASSERT_TRUE(list.times_complete());
+    ASSERT_TRUE(list.post_processor().times_complete());
     // Times: 5 (ch 1), 5 (ch 0), 5 (ch 1), 5 (ch 0), 6 (ch 1).
     EXPECT_EQ(output(), (std::vector<uint32_t>{1, 3, 0, 2, 4}));
 
@@ -96,7 +96,7 @@ TEST_F(PostProcessingTest, StreamWhoseTimeLineRestartsIsStillOrderedByTime)
     // Channel 0 restarts its time line (TSA) after time 100; channel 1 rises.
     // Times: 100 (ch 0), 1 (ch 1), 0 (ch 0), 3 (ch 0), 5 (ch 1).
     run_raw(config, {data(100), data(1, 1), rec(17, 17, 16, 0x55, 7), data(3), data(4, 1)});
-    ASSERT_TRUE(list.times_complete());
+    ASSERT_TRUE(list.post_processor().times_complete());
     EXPECT_EQ(output(), (std::vector<uint32_t>{2, 1, 3, 4, 0}));
 }
 
@@ -118,7 +118,7 @@ TEST_F(PostProcessingTest, RandomStreamsComeOutInTimeOrder)
                 r.push_back(data(rng() % 3, channel));
         }
         run_raw(config, r);
-        ASSERT_TRUE(list.times_complete());
+        ASSERT_TRUE(list.post_processor().times_complete());
         std::vector<uint32_t> out = output();
         ASSERT_EQ(out.size(), n);
         const TimeOrder<FlowRecord> order(list.raw(), list.flow());
@@ -135,18 +135,18 @@ TEST_F(PostProcessingTest, CountersAccumulateAcrossContinuousBuffers)
     TestConfigK3g config;
     const std::vector<RawMessage> buffer = {rec(192, 241, 192), rec(160, 254, 176), data(3), rec(16, 12, 16)};
     run_raw(config, buffer);
-    const zeptdl_error_counter_st* e = list.get_error_counter();
+    const zeptdl_error_counter_st* e = list.post_processor().get_error_counter();
     EXPECT_EQ(e->etfop, 1u);
     EXPECT_EQ(e->etfo, 1u);
     EXPECT_EQ(e->ecthg, 1u);
     EXPECT_EQ(e->sum_of_all, 3u);
     run_raw(config, buffer, true, false);
-    EXPECT_EQ(list.get_error_counter()->etfop, 2u);
-    EXPECT_EQ(list.get_error_counter()->sum_of_all, 6u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->etfop, 2u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->sum_of_all, 6u);
     // The time line goes on from the previous buffer's last tick.
     EXPECT_EQ(flow(2).time_r, 6);
     run_raw(config, buffer);  // a new single decoding starts afresh
-    EXPECT_EQ(list.get_error_counter()->etfop, 1u);
+    EXPECT_EQ(list.post_processor().get_error_counter()->etfop, 1u);
 }
 
 TEST_F(PostProcessingTest, TriggerMarkerFindsTheRecordingTrigger)
@@ -155,8 +155,8 @@ TEST_F(PostProcessingTest, TriggerMarkerFindsTheRecordingTrigger)
     config.triggers[{16, 3}] = TriggerInfo{1, 16, 0, 0, "T", nullptr};
     config.triggers[{16, 2}] = TriggerInfo{0, 16, 0, 0, "not recording", nullptr};
     run_raw(config, {data(0), watch(2), watch(3), watch(3)});
-    EXPECT_EQ(list.trace_markers()->mi_trigger_trace, 2);
-    EXPECT_EQ(list.trace_markers()->num_msg, 4);
+    EXPECT_EQ(list.post_processor().trace_markers()->mi_trigger_trace, 2);
+    EXPECT_EQ(list.post_processor().trace_markers()->num_msg, 4);
     zeptdl_msg_st msg;
     list.get_msg(2, msg);
     EXPECT_EQ(msg.mt_watch.trigger_trace, 1);
@@ -167,7 +167,7 @@ TEST_F(PostProcessingTest, TriggerMarkerFindsTheRecordingTrigger)
     config.recbuf.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
     config.recbuf.zctrl_tritra = ZCTRL_TRITRA_START;
     run_raw(config, {data(0), watch(3)});
-    EXPECT_EQ(list.trace_markers()->mi_trigger_trace, -1);
+    EXPECT_EQ(list.post_processor().trace_markers()->mi_trigger_trace, -1);
 }
 
 TEST_F(PostProcessingTest, RangeCoveredByEveryChannel)
@@ -176,13 +176,13 @@ TEST_F(PostProcessingTest, RangeCoveredByEveryChannel)
     // Channel 1 starts later (with a time stamp; it counts because a real message follows) and
     // ends earlier than channel 0.
     run_raw(config, {data(0, 0), stamp(9, 1), data(0, 0), data(0, 1), data(0, 0), data(0, 1), data(0, 0)});
-    EXPECT_EQ(list.trace_markers()->mi_all_zept_start, 1);
-    EXPECT_EQ(list.trace_markers()->mi_all_zept_end, 5);
+    EXPECT_EQ(list.post_processor().trace_markers()->mi_all_zept_start, 1);
+    EXPECT_EQ(list.post_processor().trace_markers()->mi_all_zept_end, 5);
 
     TestConfigK3g small(dev_k3g_small);
     run_raw(small, {data(0, 0), data(0, 1)});
-    EXPECT_EQ(list.trace_markers()->mi_all_zept_start, -1);
-    EXPECT_EQ(list.trace_markers()->mi_all_zept_end, -1);
+    EXPECT_EQ(list.post_processor().trace_markers()->mi_all_zept_start, -1);
+    EXPECT_EQ(list.post_processor().trace_markers()->mi_all_zept_end, -1);
 }
 
 TEST_F(PostProcessingTest, DataAddressesGoToTheProgramImageWhileItCollects)

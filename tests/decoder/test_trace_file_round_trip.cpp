@@ -195,8 +195,9 @@ Snapshot snapshot(int result, const char* text)
         for (uint32_t line = 0; line < lines; ++line)
             s.texts.push_back(joined(t, renderer.render(src, &m, ZEPTDL_MSO_BSCAT, line, &t)));
     }
-    s.counters = bytes_of(g_decoder_context.list().get_error_counter(), sizeof(zeptdl_error_counter_st));
-    s.markers = bytes_of(g_decoder_context.list().trace_markers(), sizeof(zeptdl_trace_marker_st));
+    zept::PostProcessor& post = g_decoder_context.list().post_processor();
+    s.counters = bytes_of(post.get_error_counter(), sizeof(zeptdl_error_counter_st));
+    s.markers = bytes_of(post.trace_markers(), sizeof(zeptdl_trace_marker_st));
     return s;
 }
 

@@ -1,0 +1,231 @@
+// PostProcessor: the passes that turn the raw messages of a message list into flow records and
+// the output list: the time lines, the links between status messages, the program flow of every
+// traced core (instruction addresses, flow types, covering functions), call depths, the output
+// filter, context saves, the order by time, the trace markers and the error counters. It keeps
+// the running state of these passes, which a continuous decoding carries from one buffer to the
+// next, and the names of the functions that flow records refer to.
+//
+// Each message list owns one (MessageList::post_process runs it). It reads the list's set-up and
+// raw messages, writes the list's flow records and output order, and keeps every other result
+// itself: the readers of a message (records, texts) ask it through the const accessors below.
+// Used by one thread at a time, like its list. Corrupt trace never makes a pass fail: defects
+// become error marks, counters and hidden messages.
+//
+// The passes live in one file per stage: the driver, the counting, time, marker and
+// data-address passes and the ordering by time (post_processing.cpp), program-flow
+// reconstruction (flow_reconstruction.cpp), status and call tracking (call_tracking.cpp), the
+// output filter and context-save detection (output_filter.cpp), and the state carried between
+// the buffers of a continuous decoding (carried_state.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "code_source.h"
+#include "flow_record.h"
+#include "name_table.h"
+#include "trace_decoding/raw_message.h"
+#include "zept_decoder.h"
+
+namespace zept {
+
+class MessageList;
+
+class PostProcessor {
+public:
+    static constexpr uint32_t channel_count_max = 2;
+    // Records that a later buffer refers to, copied at the end of every run: per core its last
+    // reconstructed program-trace message (entries 0-15), per observation point its last status
+    // message (entries 16-271). The list keeps room for them behind its raw messages.
+    static constexpr uint32_t carried_capacity = opoint_slot_count + 256;
+
+    // A post-processor of `list` (kept, not owned; the list owns the post-processor), with no
+    // running state.
+    explicit PostProcessor(MessageList& list);
+    ~PostProcessor();
+
+    PostProcessor(const PostProcessor&) = delete;
+    PostProcessor& operator=(const PostProcessor&) = delete;
+
+    // Runs every pass over the list's raw messages and sets the list's output count; the list's
+    // post-processing switch (MessageList::post_processing) tells whether the output is filtered
+    // and ordered or every raw message in raw order. `setup` resets the running state (counters,
+    // markers, time lines, call stacks, carried records) and refreshes the list's recording-buffer
+    // settings from its configuration object. Without it the raw messages continue the stream of
+    // the earlier runs: each core's walk, its previous program-trace message, each source's
+    // previous status message and the count of records before this buffer go on from where the
+    // previous run left them.
+    void run(bool setup);
+
+    // Forgets where the walk of every core stands (trace starts, virtual machines, the state
+    // carried between buffers); the list's set-up calls it.
+    void forget_core_walks();
+
+    // No records carried into the list's raw array, trace markers reset (num_msg 0, the rest 0xFF
+    // bytes); the list's reset calls it. The running state stays for the next buffer.
+    void forget_output();
+
+    // Sets every error counter to 0.
+    void clear_error_counters() { error_counters_ = zeptdl_error_counter_st{}; }
+
+    // Recomputes sum_of_all and returns the error counters (owned by the post-processor).
+    const zeptdl_error_counter_st* get_error_counter();
+
+    // The trace markers (owned by the post-processor).
+    const zeptdl_trace_marker_st* trace_markers() const { return &trace_markers_; }
+
+    // ----- results of the last run, for the readers of its messages ---------------------------
+
+    const CoreWalk& core_walk(uint32_t k) const { return walks_[k & 15]; }
+    const CallStack& call_stack(uint32_t k) const { return call_stacks_[k & 15]; }
+    const NameTable& names() const { return names_; }
+    // Name of a flow record's function (null when none).
+    const char* function_name(const FlowRecord& f) const { return names_.name(f.function_name); }
+    const char* callee_name(const FlowRecord& f) const { return names_.name(f.callee_name); }
+    // True when raw index j is core k's trace start (found in this buffer).
+    bool is_trace_start(uint32_t k, uint32_t j) const
+    {
+        const CoreWalk& w = walks_[k & 15];
+        return !w.started_earlier && w.first_index == static_cast<int32_t>(j);
+    }
+    // Records carried from earlier buffers and placed behind the raw messages in the last run.
+    uint32_t carried_count() const { return context_count_; }
+    bool has_gaps() const { return has_gaps_ != 0; }
+    bool times_complete() const { return times_complete_ != 0; }
+    bool time_stamp_seen() const { return time_stamp_seen_ != 0; }
+    bool time_delta_seen() const { return time_delta_seen_ != 0; }
+    bool task_qualified_time() const { return task_qualified_time_ != 0; }
+    // Tick time of the message output before the first one of this run: the last output message
+    // of the earlier buffers of a continuous decoding; -1 when there is none (after a reset).
+    int64_t time_before_first() const { return time_before_first_; }
+
+private:
+    // ----- driver and whole-list passes (post_processing.cpp) -----
+    void reset_running_state();
+    void count_pass();
+    void time_pass();
+    void order_by_time();
+    void trace_marker_pass();
+    void data_address_pass();
+    void index_core_records();
+
+    // ----- program-flow reconstruction (flow_reconstruction.cpp) -----
+    // Result of one code look-up of a reconstruction step.
+    struct Lookup {
+        CodeSymbol symbol;
+        uint64_t code;
+        uint64_t provider_code;
+        void clear() { *this = Lookup{}; }
+    };
+    // Raw indices of core k's program-trace records (class 192 of the slot's point), in raw order.
+    const uint32_t* core_records_begin(uint32_t k) const { return output_order_ + core_begin_[k]; }
+    const uint32_t* core_records_end(uint32_t k) const { return output_order_ + core_begin_[k + 1]; }
+    void reconstruct_core_flow(uint32_t k);
+    void reconstruct_ptu_message(uint32_t k, uint32_t j);
+    bool fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l);
+    bool locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind, Lookup& l);
+    bool walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l);
+    bool walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l);
+    bool reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l);
+    void reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l);
+    void classify_sequence_end(uint32_t k, uint32_t j, uint64_t code);
+    void count_flow_error(uint32_t j);
+    void drop_record(uint32_t j);
+    void hide_empty_increments(uint32_t k);
+    void code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l);
+    bool first_of_opoint(uint32_t k) const;
+
+    // ----- status and call tracking (call_tracking.cpp) -----
+    void link_status_messages();
+    void track_calls(uint32_t k);
+    void mark_cft_record(uint32_t k, uint32_t j);
+    void push_call(uint32_t k, uint32_t j);
+    void pop_cft_return(uint32_t k, uint32_t j);
+    void pop_flow_return(uint32_t k, uint32_t j);
+
+    // ----- output filter and context saves (output_filter.cpp) -----
+    struct CsaBurst {
+        uint8_t kind;
+        uint8_t source;
+        uint8_t members;  // bit n: member n seen
+        uint32_t frame;
+        uint32_t records[4];
+    };
+    void filter_output(bool setup);
+    void detect_context_saves();
+    void hide_before_time_stamp(int64_t a);
+    void rebase_channel_ticks(uint32_t c);
+    void hide_gap_repeats(uint32_t a);
+    void hide_duplicate_time_stamps();
+    void hide_suspend_status(uint32_t j);
+    void hide_record(uint32_t j) { flow_[j].flags |= FLOW_HIDDEN; }
+    bool csa_burst_start(uint32_t j, CsaBurst& burst) const;
+    int csa_burst_member(uint32_t j, CsaBurst& burst) const;
+    int csa_normalised_kind(uint32_t j) const;
+
+    // ----- state carried between the buffers of a continuous decoding (carried_state.cpp) -----
+    void reset_carried_state();
+    void resume_carried_state();
+    void keep_carried_state();
+    uint32_t place_carried_record(uint32_t c);
+
+    MessageList& list_;
+
+    // The list's arrays and raw count during a run, taken at its start once the arrays have
+    // grown; read by the passes only. During the per-core passes the output array holds the raw
+    // indices of every traced core's records, core after core (core k's from core_begin_[k] to
+    // core_begin_[k + 1]): the passes walk these instead of the whole raw array. The output filter
+    // writes the output list over them afterwards.
+    RawMessage* raw_ = nullptr;
+    FlowRecord* flow_ = nullptr;
+    uint32_t* output_order_ = nullptr;
+    uint32_t raw_count_ = 0;
+    uint32_t core_begin_[opoint_slot_count + 1] = {};
+
+    // Running state.
+    uint8_t has_gaps_ = 0;
+    uint8_t task_qualified_time_ = 0;
+    uint8_t time_stamp_seen_ = 0;
+    uint8_t time_delta_seen_ = 0;
+    uint8_t times_complete_ = 0;
+    uint8_t ended_with_end_of_trace_ = 0;
+    int32_t channel_count_[2] = {};
+    int32_t channel_first_[2] = {-1, -1};
+    int32_t channel_first_time_stamp_[2] = {-1, -1};
+    int64_t channel_tick_[2] = {};
+    uint8_t timing_on_ = 1;  // the time pass's timing switch (task-qualified time), kept between runs
+    int32_t last_ptu_index_[opoint_slot_count] = {};
+    // The status pass's table: per observation point the raw index of its last status message, -1
+    // none. Kept at the end of a run for the next buffer.
+    int32_t status_last_[256] = {};
+    CoreWalk walks_[opoint_slot_count] = {};
+    // The carried records (see carried_capacity). A run without reset places the valid ones
+    // behind its raw messages (from raw index raw_count_ on), where `related` names them like any
+    // other record.
+    struct CarriedRecord {
+        RawMessage raw;
+        FlowRecord flow;
+        uint8_t valid;
+    };
+    std::unique_ptr<CarriedRecord[]> carried_;
+    uint32_t context_count_ = 0;  // carried records placed behind the raw messages in this run
+    uint64_t stream_base_ = 0;    // raw messages of the earlier runs since the last reset
+    int64_t time_before_first_ = -1;  // see time_before_first()
+    int64_t last_output_time_ = -1;   // tick time of the last output message since the last reset
+    uint8_t watch7_hidden_ = 0;   // the stream's first records held a watch-7 message of the time
+                                  // unit that was hidden (set from the start for a mini module)
+    // The time stamps among the stream's first 20 records, as far as examined.
+    struct FirstTimeStamps {
+        uint8_t seen = 0;     // the first one with a nonzero value was met
+        uint8_t channel = 0;  // its channel
+        uint32_t value = 0;   // its value
+        uint8_t done = 0;     // the second one was met: the examination has ended
+    };
+    FirstTimeStamps first_time_stamps_;
+    std::unique_ptr<CallStack[]> call_stacks_;
+    zeptdl_error_counter_st error_counters_{};
+    zeptdl_trace_marker_st trace_markers_{};
+    NameTable names_;
+};
+
+}  // namespace zept
