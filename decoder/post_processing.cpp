@@ -8,7 +8,6 @@
 #include "config_regs.h"
 #include "message_list.h"
 #include "post_processor.h"
-#include "trace_decoding/otgb_decoder.h"
 #include "trace_decoding/time_order.h"
 
 namespace zept {
