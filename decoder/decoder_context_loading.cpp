@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "config_factory.h"
 #include "config_regs.h"
 #include "decoder_context.h"
 #include "program_image.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "control_records.h"
+#include "task_qualifier.h"
 #include "zept_types.h"
 
 namespace zept {

@@ -63,25 +63,6 @@ inline constexpr size_t kClockTextChars = 80;
 // when the clock is not known (not a positive finite number) or the text does not fit.
 bool format_clock_mhz(float hz, char* text, size_t size);
 
-// Reads configuration text with read_zeptc and applies it: *device_type receives the record's
-// device id (0 when the catalogue gives that id no trace module), *register_count its num_reg and
-// *section the section code. With a nonzero device id the register-name database is selected and
-// the record applied (apply_zeptc: a new current object); with `store` nonzero the new object's
-// trace clock becomes trace_clock_hz_of_mhz of the MHz value and its recording time the time read. Returns false
-// only when a record was to be applied and the family factory refused it (the current object then
-// stays); true otherwise. None of the pointers may be null.
-bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
-                uint8_t store);
-
-// Reads the header and configuration section of a trace file: load_zeptc with `store` set, and the
-// new object's registers then hold every value the file gives. A file records what the device was
-// set to when its trace was recorded, and its trace data is decoded by those values; applying the
-// record alone could change one (generation 1 claims an unused bus block 1 by writing code 14 into
-// ZEPT_MUX when the block's field is 0, which the trace decoder reads as SRI.CPU0). The settings
-// derived while applying stay (such a block counts as assigned to SRI.CPU0).
-bool load_trace_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
-                            uint32_t* section);
-
 // Writes the header lines of a .zeptc text of `regs`'s configuration: device family, the variant
 // line, the device used (its emulation-device name unless the object describes a mini module), the
 // tool banner (cut at 64 characters), the recording date and time (only when the recording time is

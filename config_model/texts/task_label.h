@@ -2,7 +2,7 @@
 // "CPU1 TASK 12" or "T5 C0 VM2", read into the task qualifier of a bus observation block.
 #pragma once
 
-#include "control_records.h"
+#include "task_qualifier.h"
 
 namespace zept {
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "config_factory.h"
 #include "config_regs.h"
 #include "zept_sample.h"
-#include "zeptc_format.h"
 
 int main(int argc, char** argv)
 {

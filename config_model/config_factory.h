@@ -1,4 +1,5 @@
-// Family factory: builds the library's current configuration object from a configuration record.
+// Family factory: builds the library's current configuration object from a configuration record,
+// or from a configuration text (a .zeptc file, a trace file's header and configuration section).
 //
 // The class of the new object follows the trace-module version of the record's device: 0x310 the
 // full module of generation 1, 0x410 that of generation 2, 0x320 and 0x420 the mini module, and
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "zept_types.h"
 
@@ -44,5 +46,24 @@ bool create_config_regs_for_version(uint32_t zept_version);
 // read. Returns true when applied; false, before the current object is touched, when num_reg
 // exceeds 1500, vsi + num_reg exceeds 3000, or the family has no class or could not be created.
 bool apply_zeptc(const zeptl_zeptc_st& record);
+
+// Reads configuration text with read_zeptc and applies it: *device_type receives the record's
+// device id (0 when the catalogue gives that id no trace module), *register_count its num_reg and
+// *section the section code. With a nonzero device id the register-name database is selected and
+// the record applied (apply_zeptc: a new current object); with `store` nonzero the new object's
+// trace clock becomes trace_clock_hz_of_mhz of the MHz value and its recording time the time read. Returns false
+// only when a record was to be applied and the family factory refused it (the current object then
+// stays); true otherwise. None of the pointers may be null.
+bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
+                uint8_t store);
+
+// Reads the header and configuration section of a trace file: load_zeptc with `store` set, and the
+// new object's registers then hold every value the file gives. A file records what the device was
+// set to when its trace was recorded, and its trace data is decoded by those values; applying the
+// record alone could change one (generation 1 claims an unused bus block 1 by writing code 14 into
+// ZEPT_MUX when the block's field is 0, which the trace decoder reads as SRI.CPU0). The settings
+// derived while applying stay (such a block counts as assigned to SRI.CPU0).
+bool load_trace_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
+                            uint32_t* section);
 
 }  // namespace zept

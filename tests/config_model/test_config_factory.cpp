@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config_factory.h"
-#include "config_regs_fixture.h"
+#include "config_object/config_regs_fixture.h"
 #include "register_database.h"
 #include "register_table_override.h"
 #include "zeptc_format.h"

@@ -1,4 +1,4 @@
-// The family factory and its creation hooks.
+// The family factory, its creation hooks and the loaders that apply a configuration text.
 #include "config_factory.h"
 
 #include "config_regs.h"
@@ -6,6 +6,8 @@
 #include "config_regs_k3g.h"
 #include "config_regs_mz.h"
 #include "device_catalogue.h"
+#include "register_database.h"
+#include "zeptc_format.h"
 
 namespace zept {
 
@@ -76,6 +78,48 @@ bool apply_zeptc(const zeptl_zeptc_st& record) {
                    static_cast<uint16_t>(record.num_reg), nullptr);
     regs->refresh_from_registers();
     return true;
+}
+
+namespace {
+
+// The body of load_zeptc and load_trace_file_config: with `keep_file_values` the file's register
+// values are written again after the record was applied.
+bool load_config_text(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
+                      uint8_t store, bool keep_file_values) {
+    zeptl_zeptc_st record;
+    double clock_mhz = 0.0;
+    int64_t time = 0;
+    *section = read_zeptc(file, &record, &clock_mhz, &time);
+    *register_count = record.num_reg;
+    *device_type = record.device_type;
+    if (find_device_descriptor(*device_type)->zept_version == 0) *device_type = 0;
+    if (*device_type == 0) return true;
+
+    g_register_database.select_device(*device_type);
+    if (!apply_zeptc(record)) return false;
+    if (keep_file_values) {
+        // Rebuilding the derived settings may have changed a register (generation 1 claims an
+        // unused bus block 1 in ZEPT_MUX); the derived settings stay, the values are the file's.
+        g_config_regs->set_regs(&record.reg_data[0], &record.reg_data[record.vsi],
+                                static_cast<uint16_t>(record.num_reg), nullptr);
+    }
+    if (store != 0) {
+        g_config_regs->set_trace_clock_hz(trace_clock_hz_of_mhz(clock_mhz));
+        g_config_regs->set_recording_time(time);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
+                uint8_t store) {
+    return load_config_text(file, device_type, register_count, section, store, false);
+}
+
+bool load_trace_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
+                            uint32_t* section) {
+    return load_config_text(file, device_type, register_count, section, 1, true);
 }
 
 }  // namespace zept

@@ -1,4 +1,4 @@
-// Control records of the configuration model that do not cross the libraries' C interfaces.
+// The task qualifier of a bus observation block, the record a task label is read into.
 #pragma once
 
 #include <cstddef>
