@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "cont_trace.h"
-#include "device_connection.h"
-#include "obx_library.h"
-#include "obx_sim.h"
+#include "recorder/cont_trace.h"
+#include "recorder/device_connection.h"
+#include "recorder/obx_library.h"
+#include "tools/obx_sim/obx_sim.h"
 
 namespace zept::recorder {
 namespace {

@@ -29,13 +29,13 @@
 #include <string>
 #include <vector>
 
-#include "config_factory.h"
-#include "config_regs.h"
-#include "device_catalogue.h"
-#include "trace_stream.h"
-#include "zept_decoder.h"
-#include "zept_sample.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
 #include "realistic_sample.h"
+#include "tools/trace_encoder/trace_stream.h"
+#include "tools/trace_encoder/zept_sample.h"
+#include "zept_decoder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "program_image/elf_fixture.h"
 #include "program_image/elf_loader.h"
+#include "tests/program_image/elf_fixture.h"
 
 namespace {
 

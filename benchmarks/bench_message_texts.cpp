@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "config_factory.h"
-#include "config_regs.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
 #include "decoder/arti_context.h"
 #include "decoder/decoder_context.h"
 #include "decoder/message_text.h"
-#include "device_catalogue.h"
-#include "trace_encoder.h"
-#include "trace_stream.h"
-#include "zept_sample.h"
 #include "realistic_sample.h"
+#include "tools/trace_encoder/trace_encoder.h"
+#include "tools/trace_encoder/trace_stream.h"
+#include "tools/trace_encoder/zept_sample.h"
 
 namespace {
 

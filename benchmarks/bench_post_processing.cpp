@@ -16,12 +16,12 @@
 #include <array>
 #include <memory>
 
-#include "config_regs_k12g.h"
-#include "config_regs_k3g.h"
+#include "config_model/k12g/config_regs_k12g.h"
+#include "config_model/k3g/config_regs_k3g.h"
 #include "decoder/message_list.h"
 #include "decoder/program_code.h"
-#include "program_image.h"
-#include "trace_stream.h"
+#include "program_image/program_image.h"
+#include "tools/trace_encoder/trace_stream.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "program_image/elf_fixture.h"
 #include "program_image/elf_file_provider.h"
 #include "program_image/trace_file_symbols.h"
+#include "tests/program_image/elf_fixture.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/trace_encoder/trace_encoder.h"
+#include "tools/trace_encoder/trace_stream.h"
 #include "trace_decoding/raw_message.h"
 #include "trace_decoding/trace_decoder.h"
-#include "trace_encoder.h"
-#include "trace_stream.h"
 
 namespace {
 

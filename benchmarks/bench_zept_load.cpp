@@ -16,13 +16,13 @@
 #include <filesystem>
 #include <string>
 
-#include "config_factory.h"
-#include "config_regs.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
 #include "decoder/decoder_context.h"
-#include "device_catalogue.h"
-#include "trace_stream.h"
-#include "zept_sample.h"
 #include "realistic_sample.h"
+#include "tools/trace_encoder/trace_stream.h"
+#include "tools/trace_encoder/zept_sample.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "config_factory.h"
-#include "config_regs.h"
-#include "zept_sample.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "tools/trace_encoder/zept_sample.h"
 
 namespace zept::bench {
 

@@ -4,21 +4,16 @@
 # An internal static library from every .cpp of the calling folder except the *_exports.cpp files,
 # which hold a deliverable's C exports and go into its shared object only. Each shared library that
 # links the static library gets its own copy of its globals (hidden visibility, no export).
-# RECURSIVE takes the sources of every subfolder too and puts every subfolder on the public include
-# path, so that a header is included by its bare file name wherever it lies in the folder tree.
+# RECURSIVE takes the sources of every subfolder too.
+# The include path holds the public headers (include/) and the project's root only: a header is
+# included by its bare file name from its own folder and by its path from the root elsewhere
+# ("trace_decoding/raw_message.h"), so every include says where its header lies.
 # EXCLUDE drops the sources whose path matches one of the regular expressions (e.g. build-time
 # generators that live beside the library's sources).
 function(zept_internal_library name)
   cmake_parse_arguments(ARG "RECURSIVE" "" "DEPS;EXCLUDE" ${ARGN})
-  set(include_dirs ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_RECURSIVE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    file(GLOB_RECURSE entries LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
-    foreach(entry IN LISTS entries)
-      if(IS_DIRECTORY ${entry})
-        list(APPEND include_dirs ${entry})
-      endif()
-    endforeach()
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -34,8 +29,7 @@ function(zept_internal_library name)
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/include ${include_dirs}
-                                              ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
   if(ARG_DEPS)
     target_link_libraries(${name} ${scope} ${ARG_DEPS})
   endif()
@@ -80,8 +74,7 @@ function(zept_gtests prefix)
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${prefix}_${stem})
     add_executable(${exe} ${src})
-    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests
-                                              ${PROJECT_SOURCE_DIR}/include)
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${exe} PRIVATE ZEPT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                               ZEPT_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -97,7 +90,7 @@ function(zept_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
   set(exe fuzz_${name})
   add_executable(${exe} ${ARG_SOURCES})
-  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/include)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS})
   if(ARG_DEFINITIONS)
     target_compile_definitions(${exe} PRIVATE ${ARG_DEFINITIONS})

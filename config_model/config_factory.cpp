@@ -1,13 +1,13 @@
 // The family factory, its creation hooks and the loaders that apply a configuration text.
 #include "config_factory.h"
 
-#include "config_regs.h"
-#include "config_regs_k12g.h"
-#include "config_regs_k3g.h"
-#include "config_regs_mz.h"
-#include "device_catalogue.h"
-#include "register_database.h"
-#include "zeptc_format.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "config_model/k12g/config_regs_k12g.h"
+#include "config_model/k3g/config_regs_k3g.h"
+#include "config_model/mini/config_regs_mz.h"
+#include "config_model/register_database/register_database.h"
 
 namespace zept {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "config_ops.h"
-#include "config_regs.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/config_object/config_regs.h"
 #include "configurator_state.h"
 
 namespace zept::configurator {

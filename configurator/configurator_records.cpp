@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <iterator>
 
-#include "config_factory.h"
-#include "config_regs.h"
-#include "device_catalogue.h"
-#include "refusal_texts.h"
-#include "register_database.h"
-#include "zeptc_format.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "config_model/refusal_texts.h"
+#include "config_model/register_database/register_database.h"
 #include "configurator_state.h"
 
 namespace zept::configurator {

@@ -1,8 +1,8 @@
 // Last-error text and the library's unload step.
 #include "configurator_state.h"
 
-#include "last_error.h"
-#include "refusal_texts.h"
+#include "config_model/last_error.h"
+#include "config_model/refusal_texts.h"
 
 namespace zept::configurator {
 

@@ -6,7 +6,7 @@
 // Nothing is locked; callers keep their calls in order.
 #pragma once
 
-#include "config_regs.h"
+#include "config_model/config_object/config_regs.h"
 #include "zept_types.h"
 
 namespace zept::configurator {

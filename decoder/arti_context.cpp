@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "device_catalogue.h"
-#include "program_image.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "program_image/program_image.h"
 
 namespace zept {
 namespace {

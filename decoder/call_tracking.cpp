@@ -4,8 +4,8 @@
 // depth of every program-trace message.
 #include <algorithm>
 
+#include "config_model/catalogue/opoint_helpers.h"
 #include "message_list.h"
-#include "opoint_helpers.h"
 #include "post_processor.h"
 
 namespace zept {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "config_regs.h"
-#include "config_regs_k12g.h"
-#include "program_image.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/k12g/config_regs_k12g.h"
+#include "program_image/program_image.h"
 #include "trace_decoding/buffer_unwrap.h"
 #include "trace_decoding/qbrx_container.h"
 #include "zept_types.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "disasm_decoder.h"
+#include "isa/disasm_decoder.h"
 #include "large_array.h"
 #include "message_comments.h"
 #include "message_list.h"

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "config_factory.h"
-#include "config_regs.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zept_file_lines.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "config_model/refusal_texts.h"
 #include "decoder_context.h"
-#include "program_image.h"
-#include "refusal_texts.h"
+#include "program_image/program_image.h"
 #include "trace_decoding/buffer_unwrap.h"
 #include "trace_decoding/dump_import.h"
 #include "trace_decoding/qbrx_container.h"
-#include "zept_file_lines.h"
-#include "zeptc_format.h"
 #include "zept_file_loading.h"
 
 namespace zept {

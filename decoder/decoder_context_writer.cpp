@@ -6,12 +6,12 @@
 #include <memory>
 #include <new>
 
-#include "config_regs.h"
+#include "config_model/config_object/config_regs.h"
 #include "decoder_context.h"
 #include "message_text.h"
 #include "message_text_record.h"
+#include "program_image/program_image.h"
 #include "trace_decoding/raw_message_text.h"
-#include "program_image.h"
 #include "zept_file_writer.h"
 
 namespace zept {

@@ -10,7 +10,7 @@
 //   - the query disassembler, made on first need.
 #include "arti_context.h"
 #include "decoder_context.h"
-#include "program_image.h"
+#include "program_image/program_image.h"
 
 namespace zept {
 

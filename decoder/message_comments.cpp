@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "config_model/catalogue/opoint_helpers.h"
 #include "message_list.h"
-#include "opoint_helpers.h"
 #include "text_format.h"
 #include "trace_decoding/otgb_decoder.h"
 #include "trace_decoding/raw_message_text.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config_regs.h"
-#include "device_catalogue.h"
-#include "opoint_helpers.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/config_object/config_regs.h"
 #include "trace_decoding/decoder_factory.h"
 #include "trace_decoding/otgb_decoder_k1g2g.h"
 #include "trace_decoding/otgb_decoder_k3g.h"

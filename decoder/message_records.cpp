@@ -3,9 +3,9 @@
 // code test of the program-trace view.
 #include <cstring>
 
-#include "config_regs.h"
+#include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/config_object/config_regs.h"
 #include "message_list.h"
-#include "opoint_helpers.h"
 #include "trace_decoding/raw_message_text.h"
 
 namespace zept {

@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "arti_context.h"
-#include "config_regs.h"
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/catalogue/trigger_bus_names.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/texts/value_texts.h"
 #include "message_list.h"
-#include "opoint_helpers.h"
 #include "text_format.h"
-#include "trigger_bus_names.h"
-#include "value_texts.h"
 
 #define PUT(column, ...) put_text(column, sizeof(column), __VA_ARGS__)
 #define APPEND(column, ...) append_text(column, sizeof(column), __VA_ARGS__)

@@ -4,9 +4,9 @@
 // context-save area.
 #include <algorithm>
 
+#include "config_model/catalogue/opoint_helpers.h"
 #include "message_list.h"
 #include "post_processor.h"
-#include "opoint_helpers.h"
 
 namespace zept {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "config_regs.h"
+#include "config_model/config_object/config_regs.h"
 #include "message_list.h"
 #include "post_processor.h"
 #include "trace_decoding/time_order.h"

@@ -1,7 +1,7 @@
 // The message list's access to the program image and its own instruction decoder.
 #include "program_code.h"
 
-#include "program_image.h"
+#include "program_image/program_image.h"
 
 namespace zept {
 

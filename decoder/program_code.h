@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "code_source.h"
-#include "disasm_decoder.h"
+#include "isa/disasm_decoder.h"
 
 namespace zept {
 

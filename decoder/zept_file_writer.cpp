@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config_regs.h"
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zept_file_lines.h"
+#include "config_model/config_object/zeptc_format.h"
 #include "program_image/program_image.h"
-#include "zept_file_lines.h"
-#include "zeptc_format.h"
 
 namespace zept {
 

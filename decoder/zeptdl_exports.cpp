@@ -5,20 +5,19 @@
 #include <cstdio>
 
 #include "arti_context.h"
-#include "config_factory.h"
-#include "config_regs.h"
-#include "decoder/arti_context.h"
-#include "decoder/decoder_context.h"
-#include "decoder/message_text.h"
-#include "decoder/zept_file_loading.h"
-#include "device_catalogue.h"
-#include "last_error.h"
-#include "opoint_helpers.h"
-#include "program_image.h"
-#include "refusal_texts.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "config_model/config_object/zeptc_record.h"
+#include "config_model/last_error.h"
+#include "config_model/refusal_texts.h"
+#include "decoder_context.h"
+#include "message_text.h"
+#include "program_image/program_image.h"
 #include "zept_decoder.h"
-#include "zeptc_format.h"
-#include "zeptc_record.h"
+#include "zept_file_loading.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // Input: the kind (u8: 0 register names, 1 memory regions, 2 register map, modulo 3), then the text.
 #include <string>
 
+#include "config_model/device_data_gen/memory_regions.h"
+#include "config_model/device_data_gen/register_map.h"
+#include "config_model/device_data_gen/register_names.h"
 #include "fuzz_support.h"
-#include "memory_regions.h"
-#include "register_map.h"
-#include "register_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

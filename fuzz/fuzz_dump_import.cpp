@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "dump_import.h"
 #include "fuzz_support.h"
+#include "trace_decoding/dump_import.h"
 
 namespace {
 

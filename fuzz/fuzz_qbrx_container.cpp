@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "buffer_unwrap.h"
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "fuzz_support.h"
-#include "qbrx_container.h"
+#include "trace_decoding/buffer_unwrap.h"
+#include "trace_decoding/qbrx_container.h"
 
 namespace {
 

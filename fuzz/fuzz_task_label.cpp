@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "config_model/texts/task_label.h"
 #include "fuzz_support.h"
-#include "task_label.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

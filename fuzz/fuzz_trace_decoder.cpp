@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "decoder_factory.h"
 #include "fuzz_support.h"
+#include "trace_decoding/decoder_factory.h"
 #include "trace_decoding/raw_message.h"
 #include "trace_decoding/trace_decoder.h"
 

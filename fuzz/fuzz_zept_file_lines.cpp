@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config_model/config_object/zept_file_lines.h"
 #include "fuzz_support.h"
-#include "zept_file_lines.h"
 
 namespace {
 

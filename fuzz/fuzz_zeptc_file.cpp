@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config_model/config_object/zeptc_format.h"
 #include "fuzz_support.h"
 #include "zept_configurator.h"
-#include "zeptc_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "config_factory.h"
-#include "config_regs.h"
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zept_file_lines.h"
 #include "fuzz_recorder_script.h"
-#include "qbrx_container.h"
-#include "trace_encoder.h"
+#include "tools/trace_encoder/trace_encoder.h"
+#include "tools/trace_encoder/zept_sample.h"
+#include "trace_decoding/qbrx_container.h"
 #include "zept_configurator.h"
-#include "zept_file_lines.h"
-#include "zept_sample.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "fuzz_support.h"
-#include "obx_api.h"
+#include "recorder/obx_api.h"
 
 using namespace zept::recorder;
 

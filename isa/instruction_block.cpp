@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "instruction_table_rows.h"
+#include "isa/tables/instruction_table_rows.h"
 #include "patch_sets.h"
 
 namespace zept {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "memory_map.h"
 
 namespace zept {

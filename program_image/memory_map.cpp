@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 
 namespace zept {
 

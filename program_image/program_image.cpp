@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/register_database/register_database.h"
 #include "elf_file_provider.h"
-#include "register_database.h"
 
 namespace zept {
 

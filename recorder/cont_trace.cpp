@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "config_model/config_object/zept_file_lines.h"
 #include "obx_library.h"
 #include "obx_session.h"
-#include "zept_file_lines.h"
 
 namespace zept::recorder {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "obx_api.h"
 #include "obx_command_batch.h"
 #include "zept_recorder_obx.h"

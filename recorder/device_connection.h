@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "obx_api.h"
 #include "zept_recorder_obx.h"
 

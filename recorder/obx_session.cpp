@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "obx_command_batch.h"
 #include "obx_library.h"
 

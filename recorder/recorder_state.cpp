@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "config_model/refusal_texts.h"
 #include "obx_library.h"
 #include "obx_session.h"
-#include "refusal_texts.h"
 
 namespace zept::recorder {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "config_model/last_error.h"
 #include "cont_trace.h"
 #include "device_connection.h"
-#include "last_error.h"
 #include "trace_setup.h"
 #include "zept_recorder_obx.h"
 

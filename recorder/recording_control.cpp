@@ -9,12 +9,12 @@
 #include <memory>
 #include <new>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_object/zept_file_lines.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "config_model/refusal_texts.h"
 #include "recorder_state.h"
-#include "refusal_texts.h"
 #include "trace_module_registers.h"
-#include "zept_file_lines.h"
-#include "zeptc_format.h"
 
 namespace zept::recorder {
 

@@ -1,8 +1,8 @@
 #include "trace_setup.h"
 
-#include "refusal_texts.h"
+#include "config_model/config_object/zeptc_record.h"
+#include "config_model/refusal_texts.h"
 #include "trace_module_registers.h"
-#include "zeptc_record.h"
 
 namespace zept::recorder {
 

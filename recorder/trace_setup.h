@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "zept_types.h"
 
 namespace zept::recorder {

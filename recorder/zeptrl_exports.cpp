@@ -3,9 +3,9 @@
 // connection's text.
 #include <cstring>
 
+#include "config_model/refusal_texts.h"
 #include "obx_session.h"
 #include "recorder_state.h"
-#include "refusal_texts.h"
 #include "zept_recorder_obx.h"
 
 namespace rl = zept::recorder;

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "device_catalogue.h"
-#include "device_table.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/device_table.h"
 #include "zept_types.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 
 namespace zept {
 

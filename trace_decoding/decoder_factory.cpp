@@ -1,7 +1,7 @@
 // Choice of the trace-decoder class for a device.
 #include "decoder_factory.h"
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "trace_decoder_k1g.h"
 #include "trace_decoder_k2g.h"
 #include "trace_decoder_k3g.h"

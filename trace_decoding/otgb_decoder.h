@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "config_regs.h"
+#include "config_model/config_object/config_regs.h"
 #include "raw_message.h"
 #include "zept_types.h"
 

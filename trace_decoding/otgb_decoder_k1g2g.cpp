@@ -1,8 +1,8 @@
 // CZeptOtgbDecoderK1g2g: trigger-bus texts of generations 1 and 2.
 #include "otgb_decoder_k1g2g.h"
 
-#include "device_catalogue.h"
-#include "trigger_bus_names.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trigger_bus_names.h"
 
 namespace zept {
 

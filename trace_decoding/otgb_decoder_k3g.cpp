@@ -1,7 +1,7 @@
 // CZeptOtgbDecoderK3g: trigger-bus texts of generation 3.
 #include "otgb_decoder_k3g.h"
 
-#include "trigger_bus_names.h"
+#include "config_model/catalogue/trigger_bus_names.h"
 
 namespace zept {
 

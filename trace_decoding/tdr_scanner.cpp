@@ -1,7 +1,7 @@
 // TdrScanner: message lengths and a light walk over a TDR stream.
 #include "tdr_scanner.h"
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 
 namespace zept {
 

@@ -2,7 +2,7 @@
 // an item (message or time count) across block seams.
 #include <cstring>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "trace_decoder.h"
 
 namespace zept {

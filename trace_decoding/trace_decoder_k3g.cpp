@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "k3g_opoint_table.h"
-#include "opoint_helpers.h"
+#include "config_model/catalogue/k3g_opoint_table.h"
+#include "config_model/catalogue/opoint_helpers.h"
 #include "zept_types.h"
 
 namespace zept {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "value_texts.h"
+#include "config_model/texts/value_texts.h"
 
 namespace zept {
 namespace {

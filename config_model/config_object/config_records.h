@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "task_qualifier.h"
+#include "config_model/texts/task_qualifier.h"
 #include "zept_types.h"
 
 namespace zept {

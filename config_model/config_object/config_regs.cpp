@@ -2,7 +2,7 @@
 // base rules for combining trigger actions, and the library's current-object slot.
 #include "config_regs.h"
 
-#include "register_database.h"
+#include "config_model/register_database/register_database.h"
 
 namespace zept {
 

@@ -15,8 +15,8 @@
 #include <new>
 #include <vector>
 
+#include "config_model/catalogue/device_catalogue.h"
 #include "config_records.h"
-#include "device_catalogue.h"
 #include "zept_types.h"
 #include "zeptc_record.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <functional>
 
-#include "comparison_expr.h"
+#include "config_model/texts/comparison_expr.h"
 #include "config_ops.h"
 #include "config_regs.h"
 #include "zeptc_format.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "config_model/catalogue/device_catalogue.h"
 #include "config_regs.h"
-#include "device_catalogue.h"
 #include "zept_file_lines.h"
 
 namespace zept {

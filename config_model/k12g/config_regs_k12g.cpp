@@ -3,10 +3,10 @@
 // queries.
 #include <cstring>
 
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_regs.h"
-#include "device_catalogue.h"
-#include "regmap_k12g_full.h"
 
 namespace zept {
 

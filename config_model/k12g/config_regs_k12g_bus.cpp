@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "comparison_expr.h"
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/texts/comparison_expr.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_regs.h"
 

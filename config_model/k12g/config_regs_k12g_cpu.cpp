@@ -7,10 +7,10 @@
 // on generation 2, ZEPT_MUX_TC_RC, whose 2-bit field per core selects the core's bus side.
 #include <cstring>
 
-#include "config_ops.h"
+#include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/config_object/config_ops.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_regs.h"
-#include "opoint_helpers.h"
 
 namespace zept {
 

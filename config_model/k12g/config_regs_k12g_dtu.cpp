@@ -9,8 +9,8 @@
 // bytes of the recording action ACT18 / ACT19 and the time-stamp action ACT22 / ACT23.
 #include <cstring>
 
-#include "comparison_expr.h"
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/texts/comparison_expr.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_regs.h"
 

@@ -9,7 +9,7 @@
 // mark: the operations that call them do.
 #include <cstring>
 
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_regs.h"
 

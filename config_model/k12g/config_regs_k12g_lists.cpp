@@ -6,10 +6,10 @@
 // clean-up list returns every register the configuration changed to its default.
 #include <cstring>
 
-#include "cbs_oec.h"
+#include "config_model/config_object/cbs_oec.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_regs.h"
-#include "regmap_k12g_full.h"
 
 namespace zept {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "regmap_k12g_full.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
 
 namespace zept::k12g {
 

@@ -5,7 +5,7 @@
 // trigger sources are held by the Ts16Regs member.
 #include <cstring>
 
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_regs.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/regmaps/regmap.h"
+#include "config_model/regmaps/regmap_k3g.h"
 #include "config_regs_k3g_numbers.h"
-#include "regmap.h"
-#include "regmap_k3g.h"
 
 namespace zept {
 

@@ -27,10 +27,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "config_records.h"
-#include "config_regs.h"
+#include "config_model/config_object/config_records.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/trigger_sources/ts16_regs_k3g.h"
 #include "cpu_trace_regs.h"
-#include "ts16_regs_k3g.h"
 #include "zept_types.h"
 
 namespace zept {

@@ -4,12 +4,12 @@
 // program trace and the instruction-pointer trigger.
 #include <cstring>
 
-#include "config_ops.h"
+#include "config_model/catalogue/k3g_opoint_table.h"
+#include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/regmaps/regmap_k3g.h"
 #include "config_regs_k3g.h"
 #include "config_regs_k3g_numbers.h"
-#include "k3g_opoint_table.h"
-#include "opoint_helpers.h"
-#include "regmap_k3g.h"
 
 namespace zept {
 

@@ -3,11 +3,11 @@
 // the SPB registers of ZEPT2P that serve point 176.
 #include <cstring>
 
-#include "comparison_expr.h"
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/regmaps/regmap_k3g.h"
+#include "config_model/texts/comparison_expr.h"
 #include "config_regs_k3g.h"
 #include "config_regs_k3g_numbers.h"
-#include "regmap_k3g.h"
 
 namespace zept {
 

@@ -1,9 +1,9 @@
 // Generation-3 configuration class: the configuration list (the register writes that configure a
 // device for a variant) and the clean-up list (the writes that return it to its unconfigured state).
-#include "cbs_oec.h"
+#include "config_model/config_object/cbs_oec.h"
+#include "config_model/regmaps/regmap_k3g.h"
 #include "config_regs_k3g.h"
 #include "config_regs_k3g_numbers.h"
-#include "regmap_k3g.h"
 
 namespace zept {
 

@@ -2,7 +2,7 @@
 // (reset and debug-system suspend) and the trigger descriptors the message texts ask for.
 #include <cstring>
 
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
 #include "config_regs_k3g.h"
 #include "config_regs_k3g_numbers.h"
 

@@ -1,7 +1,7 @@
 // Per-core trace registers of generation-3 devices.
 #include "cpu_trace_regs.h"
 
-#include "opoint_helpers.h"
+#include "config_model/catalogue/opoint_helpers.h"
 
 namespace zept {
 

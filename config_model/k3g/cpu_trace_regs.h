@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "config_regs.h"
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_object/config_regs.h"
 
 namespace zept {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "config_ops.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/regmaps/regmap_mini.h"
 #include "config_regs_mz_fields.h"
-#include "device_catalogue.h"
-#include "regmap_mini.h"
 
 namespace zept {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/regmaps/regmap_mini.h"
 #include "config_regs_mz.h"
 #include "config_regs_mz_fields.h"
-#include "regmap_mini.h"
 
 namespace zept {
 

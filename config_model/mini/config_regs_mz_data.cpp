@@ -2,11 +2,11 @@
 // qualification) and its data trigger with the access kind and descriptor 7.
 #include <cstring>
 
-#include "comparison_expr.h"
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/regmaps/regmap_mini.h"
+#include "config_model/texts/comparison_expr.h"
 #include "config_regs_mz.h"
 #include "config_regs_mz_fields.h"
-#include "regmap_mini.h"
 
 namespace zept {
 

@@ -1,10 +1,10 @@
 // Mini-module class: the configuration list (the register writes that bring a configuration into
 // a device, in the order the recorder performs them; also the contents of configuration records
 // and files) and the clean-up list (the writes that take it out again).
-#include "cbs_oec.h"
+#include "config_model/config_object/cbs_oec.h"
+#include "config_model/regmaps/regmap_mini.h"
 #include "config_regs_mz.h"
 #include "config_regs_mz_fields.h"
-#include "regmap_mini.h"
 
 namespace zept {
 

@@ -2,7 +2,7 @@
 // descriptors, the combination of trigger-action parts and the trigger bus.
 #include <cstring>
 
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
 #include "config_regs_mz.h"
 #include "config_regs_mz_fields.h"
 

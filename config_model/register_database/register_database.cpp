@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "register_table_override.h"
 #include "register_tables.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "register_database.h"
+#include "config_model/register_database/register_database.h"
 
 namespace zept::ts16 {
 

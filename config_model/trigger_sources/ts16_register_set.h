@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "config_regs.h"
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_object/config_regs.h"
 #include "zept_types.h"
 
 namespace zept::ts16 {

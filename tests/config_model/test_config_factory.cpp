@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "config_factory.h"
-#include "config_object/config_regs_fixture.h"
-#include "register_database.h"
-#include "register_table_override.h"
-#include "zeptc_format.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "config_model/register_database/register_database.h"
+#include "config_model/register_database/register_table_override.h"
+#include "tests/config_model/config_object/config_regs_fixture.h"
 
 namespace zept {
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "config_factory.h"
-#include "config_regs.h"
-#include "device_catalogue.h"
-#include "trace_encoder.h"
-#include "zept_sample.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "tools/trace_encoder/trace_encoder.h"
+#include "tools/trace_encoder/zept_sample.h"
 
 namespace zept_dl_test {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "config_regs_k3g.h"
+#include "config_model/k3g/config_regs_k3g.h"
 #include "decoder/message_list.h"
 #include "decoder/program_code.h"
+#include "tools/trace_encoder/trace_encoder.h"
 #include "trace_decoding/raw_message.h"
-#include "trace_encoder.h"
 
 namespace zept::test {
 

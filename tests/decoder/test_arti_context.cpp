@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "config_model/catalogue/device_catalogue.h"
 #include "decoder/arti_context.h"
-#include "device_catalogue.h"
-#include "program_image.h"
+#include "program_image/program_image.h"
 
 namespace zept::test {
 namespace {

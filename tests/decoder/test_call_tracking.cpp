@@ -2,7 +2,7 @@
 // machines, call depths, the call stack in call-flow mode and its overflow.
 #include <gtest/gtest.h>
 
-#include "config_regs_k12g.h"
+#include "config_model/k12g/config_regs_k12g.h"
 #include "list_fixture.h"
 
 namespace zept::test {

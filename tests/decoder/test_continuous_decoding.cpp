@@ -12,8 +12,8 @@
 
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "qbrx_encoder.h"
 #include "text_fields.h"
+#include "tools/trace_encoder/qbrx_encoder.h"
 
 namespace zept_dl_test {
 namespace {

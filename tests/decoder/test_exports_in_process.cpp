@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "arti_context.h"
-#include "config_factory.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "decoder/arti_context.h"
 #include "decoder/decoder_context.h"
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "zept_decoder.h"
-#include "zeptc_format.h"
 
 namespace zept_dl_test {
 namespace {

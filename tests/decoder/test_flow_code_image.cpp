@@ -8,7 +8,7 @@
 #include <map>
 
 #include "list_fixture.h"
-#include "program_image.h"
+#include "program_image/program_image.h"
 
 namespace zept::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "list_fixture.h"
-#include "program_image.h"
-#include "program_image/elf_fixture.h"
+#include "program_image/program_image.h"
+#include "tests/program_image/elf_fixture.h"
 
 namespace zept::test {
 namespace {

@@ -2,7 +2,7 @@
 // of an executable segment cuts, and segments too large to be held as images.
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "program_image/elf_fixture.h"
+#include "tests/program_image/elf_fixture.h"
 
 namespace zept_dl_test {
 namespace {

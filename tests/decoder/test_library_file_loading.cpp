@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "config_model/config_object/zept_file_lines.h"
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "zept_file_lines.h"
 
 namespace zept_dl_test {
 namespace {

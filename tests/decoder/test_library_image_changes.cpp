@@ -4,8 +4,8 @@
 
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "program_image/elf_fixture.h"
-#include "program_image/fake_device.h"
+#include "tests/program_image/elf_fixture.h"
+#include "tests/program_image/fake_device.h"
 
 namespace zept_dl_test {
 namespace {

@@ -4,7 +4,7 @@
 // file's (EDEM), the start of the trace after BROM addresses, FIFO overruns and gaps.
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "program_image/elf_fixture.h"
+#include "tests/program_image/elf_fixture.h"
 
 namespace zept_dl_test {
 namespace {

@@ -3,8 +3,8 @@
 // through the caller's callbacks, flow kinds, and their refusals.
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "program_image/elf_fixture.h"
-#include "program_image/fake_device.h"
+#include "tests/program_image/elf_fixture.h"
+#include "tests/program_image/fake_device.h"
 
 namespace zept_dl_test {
 namespace {

@@ -2,9 +2,9 @@
 // index mapping.
 #include <gtest/gtest.h>
 
-#include "config_regs_k12g.h"
+#include "config_model/k12g/config_regs_k12g.h"
 #include "list_fixture.h"
-#include "qbrx_encoder.h"
+#include "tools/trace_encoder/qbrx_encoder.h"
 #include "trace_decoding/trace_decoder.h"
 
 namespace zept::test {

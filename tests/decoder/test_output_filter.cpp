@@ -1,7 +1,7 @@
 // Output filter and context-save detection.
 #include <gtest/gtest.h>
 
-#include "config_regs_k12g.h"
+#include "config_model/k12g/config_regs_k12g.h"
 #include "list_fixture.h"
 
 namespace zept::test {

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "config_model/config_object/zept_file_lines.h"
 #include "decoder/decoder_context.h"
 #include "decoder/message_text.h"
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "program_image/elf_fixture.h"
 #include "program_image/program_image.h"
-#include "zept_file_lines.h"
+#include "tests/program_image/elf_fixture.h"
 
 namespace zept_dl_test {
 namespace {

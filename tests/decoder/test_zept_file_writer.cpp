@@ -12,14 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "config_factory.h"
-#include "config_regs.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zept_file_lines.h"
+#include "config_model/config_object/zeptc_format.h"
 #include "decoder/trace_file_handle.h"
 #include "decoder/zept_file_writer.h"
 #include "program_image/program_image.h"
 #include "trace_decoding/dump_import.h"
-#include "zept_file_lines.h"
-#include "zeptc_format.h"
 
 namespace zept {
 namespace {

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "config_factory.h"
-#include "config_regs.h"
-#include "device_catalogue.h"
-#include "qbrx_encoder.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zept_file_lines.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "tools/trace_encoder/qbrx_encoder.h"
+#include "tools/trace_encoder/trace_encoder.h"
+#include "tools/trace_encoder/zept_sample.h"
 #include "trace_decoding/dump_import.h"
 #include "trace_decoding/qbrx_container.h"
-#include "trace_encoder.h"
-#include "zept_file_lines.h"
-#include "zept_sample.h"
-#include "zeptc_format.h"
 
 namespace zept::test {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "instruction_table_rows.h"
-#include "patch_sets.h"
+#include "isa/patch_sets.h"
+#include "isa/tables/instruction_table_rows.h"
 
 namespace zept {
 namespace {

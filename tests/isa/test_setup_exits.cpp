@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "instruction_block.h"
+#include "isa/instruction_block.h"
 
 namespace zept {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "expected_rows.h"
 #include "program_image/memory_region_tables.h"
+#include "tests/expected_rows.h"
 
 namespace zept {
 namespace {

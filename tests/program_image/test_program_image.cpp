@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "config_model/register_database/register_database.h"
+#include "config_model/register_database/register_table_override.h"
 #include "elf_fixture.h"
 #include "fake_device.h"
 #include "program_image/program_image.h"
-#include "register_database.h"
-#include "register_table_override.h"
 
 namespace zept {
 namespace {

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "obx_sim.h"
+#include "tools/obx_sim/obx_sim.h"
 #include "zept_recorder_obx.h"
 
 namespace zept_test {

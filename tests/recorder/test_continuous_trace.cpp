@@ -7,11 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "cont_trace.h"
-#include "device_connection.h"
-#include "obx_library.h"
+#include "recorder/cont_trace.h"
+#include "recorder/device_connection.h"
+#include "recorder/obx_library.h"
+#include "recorder/recorder_state.h"
 #include "recorder_library.h"
-#include "recorder_state.h"
 
 namespace zept::recorder {
 namespace {

@@ -5,9 +5,9 @@
 // directly, and match the encoded records. Everything goes through the three C interfaces.
 #include <initializer_list>
 
-#include "qbrx_encoder.h"
 #include "recording_helpers.h"
-#include "trace_encoder.h"
+#include "tools/trace_encoder/qbrx_encoder.h"
+#include "tools/trace_encoder/trace_encoder.h"
 #include "zept_decoder.h"
 
 namespace zept_test {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compact_record.h"
-#include "trace_setup.h"
+#include "recorder/trace_setup.h"
 #include "zept_configurator.h"
 
 namespace zept::recorder {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/trace_encoder/trace_encoder.h"
 #include "trace_decoding/raw_message.h"
 #include "trace_decoding/trace_decoder.h"
-#include "trace_encoder.h"
 
 namespace zept::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "config_regs_k12g.h"
-#include "config_regs_k3g.h"
+#include "config_model/k12g/config_regs_k12g.h"
+#include "config_model/k3g/config_regs_k3g.h"
 #include "trace_decoding/otgb_decoder_k1g2g.h"
 #include "trace_decoding/otgb_decoder_k3g.h"
 

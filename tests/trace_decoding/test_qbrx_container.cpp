@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
+#include "tools/trace_encoder/qbrx_encoder.h"
 #include "trace_decoding/qbrx_container.h"
-#include "qbrx_encoder.h"
 
 namespace zept {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "decoding_fixture.h"
-#include "qbrx_encoder.h"
+#include "tools/trace_encoder/qbrx_encoder.h"
 #include "trace_decoding/qbrx_container.h"
 
 namespace zept::test {

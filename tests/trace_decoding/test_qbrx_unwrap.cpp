@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
 #include "decoding_fixture.h"
 #include "trace_decoding/buffer_unwrap.h"
 #include "trace_decoding/tdr_scanner.h"

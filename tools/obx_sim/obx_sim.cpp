@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "obx_api.h"
+#include "recorder/obx_api.h"
 
 using namespace zept::recorder;
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "config_regs.h"
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zept_file_lines.h"
+#include "config_model/config_object/zeptc_format.h"
 #include "qbrx_encoder.h"
 #include "trace_encoder.h"
-#include "zept_file_lines.h"
-#include "zeptc_format.h"
 
 namespace zept::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device_catalogue.h"
-#include "device_table.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/device_table.h"
 
 namespace zept {
 namespace {

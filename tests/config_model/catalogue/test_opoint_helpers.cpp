@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "k3g_opoint_table.h"
-#include "opoint_helpers.h"
-#include "trigger_bus_names.h"
+#include "config_model/catalogue/k3g_opoint_table.h"
+#include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/catalogue/trigger_bus_names.h"
 
 namespace zept {
 namespace {

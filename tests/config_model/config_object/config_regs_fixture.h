@@ -12,10 +12,10 @@
 #include <cstring>
 #include <set>
 
-#include "config_factory.h"
-#include "config_ops.h"
-#include "config_regs.h"
-#include "ts16_regs.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/trigger_sources/ts16_regs.h"
 
 namespace zept::test {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "config_ops.h"
+#include "config_model/config_object/config_ops.h"
 
 // Ranges compare equal when both are off, or when they agree in all three fields.
 bool operator==(const zctrl_addr_range_st& a, const zctrl_addr_range_st& b) {

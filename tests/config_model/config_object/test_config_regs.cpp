@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "comparison_expr.h"
-#include "config_regs.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/texts/comparison_expr.h"
 #include "config_regs_fixture.h"
 
 namespace zept {

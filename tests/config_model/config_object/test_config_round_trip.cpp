@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "config_factory.h"
-#include "config_regs.h"
-#include "device_catalogue.h"
-#include "zeptc_format.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/config_object/zeptc_format.h"
 
 namespace zept {
 namespace {

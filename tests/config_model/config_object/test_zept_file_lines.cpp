@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zept_file_lines.h"
+#include "config_model/config_object/zept_file_lines.h"
 
 namespace zept {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "config_factory.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/zeptc_format.h"
 #include "config_regs_fixture.h"
-#include "zeptc_format.h"
 
 namespace zept {
 namespace {

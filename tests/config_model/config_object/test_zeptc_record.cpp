@@ -1,7 +1,7 @@
 // The configuration record: which records keep their pairs inside them, and the compaction.
 #include <gtest/gtest.h>
 
-#include "zeptc_record.h"
+#include "config_model/config_object/zeptc_record.h"
 
 namespace zept {
 namespace {

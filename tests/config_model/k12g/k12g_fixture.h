@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "config_ops.h"
-#include "config_regs_k12g.h"
-#include "device_catalogue.h"
-#include "regmap_k12g_full.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/k12g/config_regs_k12g.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
 
 namespace zept::test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cbs_oec.h"
-#include "config_factory.h"
-#include "zeptc_format.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/cbs_oec.h"
+#include "config_model/config_object/zeptc_format.h"
 #include "k12g_fixture.h"
 
 namespace zept::test {

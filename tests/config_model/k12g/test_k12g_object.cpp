@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "config_regs_k12g_regs.h"
+#include "config_model/k12g/config_regs_k12g_regs.h"
 #include "k12g_fixture.h"
 
 namespace zept::test {

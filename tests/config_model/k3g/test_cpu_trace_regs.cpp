@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu_trace_regs.h"
+#include "config_model/k3g/cpu_trace_regs.h"
 
 namespace zept {
 namespace {

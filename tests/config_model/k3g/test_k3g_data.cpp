@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "comparison_expr.h"
+#include "config_model/texts/comparison_expr.h"
 #include "test_k3g_support.h"
 
 namespace zept::k3gtest {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "config_regs.h"
+#include "config_model/config_object/config_regs.h"
 #include "test_k3g_support.h"
 
 namespace zept::k3gtest {

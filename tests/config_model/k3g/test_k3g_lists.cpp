@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "config_factory.h"
-#include "zeptc_format.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/zeptc_format.h"
 #include "test_k3g_support.h"
 
 namespace zept::k3gtest {

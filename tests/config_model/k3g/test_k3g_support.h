@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "config_ops.h"
-#include "config_regs_k3g.h"
-#include "regmap_k3g.h"
-#include "register_table_override.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/k3g/config_regs_k3g.h"
+#include "config_model/register_database/register_table_override.h"
+#include "config_model/regmaps/regmap_k3g.h"
 
 namespace zept::k3gtest {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "config_factory.h"
-#include "device_catalogue.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/config_factory.h"
 #include "test_mz_support.h"
 
 namespace zept::mztest {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cbs_oec.h"
-#include "config_factory.h"
-#include "zeptc_format.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/cbs_oec.h"
+#include "config_model/config_object/zeptc_format.h"
 #include "test_mz_support.h"
 
 namespace zept::mztest {

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "config_regs_mz.h"
-#include "config_ops.h"
-#include "regmap_mini.h"
-#include "register_table_override.h"
+#include "config_model/config_object/config_ops.h"
+#include "config_model/mini/config_regs_mz.h"
+#include "config_model/register_database/register_table_override.h"
+#include "config_model/regmaps/regmap_mini.h"
 
 namespace zept::mztest {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "regmap_k3g.h"
-#include "regmap_mini.h"
-#include "register_database.h"
-#include "register_table_override.h"
-#include "register_tables.h"
+#include "config_model/register_database/register_database.h"
+#include "config_model/register_database/register_table_override.h"
+#include "config_model/register_database/register_tables.h"
+#include "config_model/regmaps/regmap_k3g.h"
+#include "config_model/regmaps/regmap_mini.h"
 
 namespace zept {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "expected_rows.h"
-#include "regmap_k12g_full.h"
-#include "regmap_k3g.h"
-#include "regmap_mini.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
+#include "config_model/regmaps/regmap_k3g.h"
+#include "config_model/regmaps/regmap_mini.h"
+#include "tests/expected_rows.h"
 
 namespace zept {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "regmap_k12g_full.h"
-#include "regmap_k3g.h"
-#include "regmap_mini.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
+#include "config_model/regmaps/regmap_k3g.h"
+#include "config_model/regmaps/regmap_mini.h"
 
 namespace zept {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "comparison_expr.h"
+#include "config_model/texts/comparison_expr.h"
 
 namespace zept {
 namespace {

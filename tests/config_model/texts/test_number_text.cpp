@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "number_text.h"
+#include "config_model/texts/number_text.h"
 
 namespace zept {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "task_label.h"
+#include "config_model/texts/task_label.h"
 
 namespace zept {
 namespace {

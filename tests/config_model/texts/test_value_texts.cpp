@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "value_text_tables.h"
-#include "value_texts.h"
+#include "config_model/texts/value_text_tables.h"
+#include "config_model/texts/value_texts.h"
 #include "zept_types.h"
 
 namespace zept {

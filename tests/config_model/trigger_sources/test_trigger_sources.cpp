@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "register_database.h"
-#include "register_table_override.h"
-#include "ts16_regs.h"
-#include "ts16_regs_k3g.h"
+#include "config_model/register_database/register_database.h"
+#include "config_model/register_database/register_table_override.h"
+#include "config_model/trigger_sources/ts16_regs.h"
+#include "config_model/trigger_sources/ts16_regs_k3g.h"
 
 namespace zept {
 namespace {

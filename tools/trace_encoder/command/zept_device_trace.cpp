@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "device_catalogue.h"
-#include "qbrx_encoder.h"
+#include "config_model/catalogue/device_catalogue.h"
+#include "tools/trace_encoder/qbrx_encoder.h"
+#include "tools/trace_encoder/trace_encoder.h"
 #include "trace_decoding/message_definition.h"
-#include "trace_encoder.h"
 
 namespace {
 

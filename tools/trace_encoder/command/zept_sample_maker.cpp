@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "config_factory.h"
-#include "config_regs.h"
-#include "zept_sample.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "tools/trace_encoder/zept_sample.h"
 
 int main(int argc, char** argv)
 {
