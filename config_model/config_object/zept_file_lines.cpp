@@ -5,24 +5,15 @@
 #include <cstring>
 #include <limits>
 
+#include "text_scan.h"
+
 namespace zept {
 
 namespace {
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void skip_space(const char*& p) {
-    while (is_space(*p)) ++p;
-}
+using text_scan::hex_digit;
+using text_scan::is_space;
+using text_scan::skip_space;
 
 // Reads a hexadecimal number as a "%<width>X" conversion does: white space, then at most `width`
 // characters of an optional sign, an optional "0x" or "0X" and digits. A "0x" with no digit after

@@ -9,6 +9,7 @@
 
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_regs.h"
+#include "text_scan.h"
 #include "zept_file_lines.h"
 
 namespace zept {
@@ -41,20 +42,9 @@ constexpr DeviceKey kDeviceKeys[] = {
     {"ZeptDevice=K2G_MINIZEPT", zept_device_k2g_mini},
 };
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void skip_space(const char*& p) {
-    while (is_space(*p)) ++p;
-}
+using text_scan::hex_digit;
+using text_scan::is_space;
+using text_scan::skip_space;
 
 // Reads 1 to max_digits hexadecimal digits at p (no sign, no prefix). Returns false when there is
 // no digit.
