@@ -18,10 +18,6 @@ int core_of(int opoint) {
 
 }  // namespace
 
-bool is_cpu_opoint(int opoint) { return opoint >= opoint_cpu_first && opoint <= opoint_iim_last; }
-
-bool is_cpu_trace_opoint(int opoint) { return opoint >= opoint_cpu_first && opoint < opoint_sri_first; }
-
 bool is_data_opoint(int opoint) {
     switch (opoint) {
         case 176:  // SPB

@@ -9,11 +9,12 @@
 
 namespace zept {
 
-// Returns true for the CPU, SRI.CPU and CPU.IIM points (192 to 239), false otherwise.
-bool is_cpu_opoint(int opoint);
+// Returns true for the CPU, SRI.CPU and CPU.IIM points (192 to 239), false otherwise. Inline: the
+// passes over every message ask it per message.
+inline bool is_cpu_opoint(int opoint) { return opoint >= 192 && opoint <= 239; }
 
-// Returns true for the CPU trace points (192 to 207), false otherwise.
-bool is_cpu_trace_opoint(int opoint);
+// Returns true for the CPU trace points (192 to 207), false otherwise. Inline, as is_cpu_opoint.
+inline bool is_cpu_trace_opoint(int opoint) { return opoint >= 192 && opoint < 208; }
 
 // Returns true for the points that trace data accesses: 176, 177, 178, 191, 192 to 223, 240, 241,
 // 244 to 248 and 250; false otherwise.
