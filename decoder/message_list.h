@@ -114,6 +114,10 @@ public:
     // Fills `msg` for output index i. Returns i, or -1 (zero record, index 0xFFFFFFFF).
     int32_t get_msg(uint32_t i, zeptdl_msg_st& msg) const;
 
+    // Fills `msg` for output index i whose raw index is r (below the raw count), as get_msg does
+    // once the output list holds r at i; for the post-processor while it writes that list.
+    void fill_msg(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const;
+
     // Searches from ref.index forward or backward for the next message of ref's observation point
     // (any when 0) and message type (any when 0), ref's own index included. Returns its index, or
     // -1 (zero record, index 0xFFFFFFFF). `out` may be `ref` itself.

@@ -33,10 +33,18 @@ uint64_t cut_to_size(uint64_t data, uint8_t size)
 
 int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg) const
 {
-    clear_record(msg);
     const int32_t r = raw_index(i);
-    if (r < 0)
+    if (r < 0) {
+        clear_record(msg);
         return -1;
+    }
+    fill_msg(i, static_cast<uint32_t>(r), msg);
+    return static_cast<int32_t>(i);
+}
+
+void MessageList::fill_msg(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const
+{
+    clear_record(msg);
     const RawMessage& m = raw_[r];
     static const FlowRecord no_flow{};
     const FlowRecord& f = !flow_.empty() && static_cast<uint32_t>(r) < flow_capacity_ ? flow_[r] : no_flow;
@@ -106,7 +114,6 @@ int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg) const
     case raw_kind_fifo_overrun_other: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO; break;
     default: msg.msg_type = ZCTRL_MT_ERROR_MSG_OTHER; break;
     }
-    return static_cast<int32_t>(i);
 }
 
 void MessageList::fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const
