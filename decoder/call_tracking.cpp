@@ -1,7 +1,6 @@
-// Status and call tracking: links status messages per observation point and derives interrupt
-// state and virtual machine from CPU status words; keeps a call stack per core to pair returns
-// with calls, marks short calls, names the function that really returned and computes the call
-// depth of every program-trace message.
+// Call tracking: keeps a call stack per core to pair returns with calls, marks short calls, names
+// the function that really returned and computes the call depth of every program-trace message.
+// (The status messages are linked by the time and status pass, post_processing.cpp.)
 #include <algorithm>
 
 #include "config_model/catalogue/opoint_helpers.h"
@@ -9,48 +8,6 @@
 #include "post_processor.h"
 
 namespace zept {
-
-void PostProcessor::link_status_messages()
-{
-    // The last status message of each source, from earlier buffers too (placed behind the raw
-    // messages of this one).
-    int32_t* const last = status_last_;
-    const bool gen3 = list_.generation() >= 3;
-    const bool post_processing = list_.post_processing();
-    for (uint32_t j = 0; j < raw_count_; ++j) {
-        const RawMessage& m = raw_[j];
-        FlowRecord& f = flow_[j];
-        if ((!gen3 && m.msg_kind == raw_kind_end_of_trace) || m.msg_kind == raw_kind_restart) {
-            std::fill(last, last + 256, -1);
-            continue;
-        }
-        const bool status = m.msg_kind == raw_kind_status;
-        if (status) {
-            f.related = last[m.source];
-            last[m.source] = static_cast<int32_t>(j);
-            f.vm = 255;
-        }
-        if (!is_cpu_trace_opoint(m.source))
-            continue;
-        CoreWalk& e = walks_[m.source - 192];
-        if (status) {
-            uint32_t ignored = 0;
-            if (gen3) {
-                if (m.value_b & 0xF)
-                    f.flags |= FLOW_IN_ISR;
-                e.vm = static_cast<uint8_t>((m.value_b >> 5) & 7);
-                ignored = 0xE000;
-            } else {
-                if (m.value_b & 8)
-                    f.flags |= FLOW_IN_ISR;
-                ignored = 0x700;
-            }
-            if (post_processing && f.related >= 0 && ((m.value_b ^ raw_[f.related].value_b) & ~ignored) == 0)
-                f.flags |= FLOW_HIDDEN;
-        }
-        f.vm = e.vm;
-    }
-}
 
 void PostProcessor::mark_cft_record(uint32_t k, uint32_t j)
 {

@@ -1,10 +1,11 @@
-// Output filter and context-save detection: hides messages that carry nothing new or nothing
-// usable, pairs address-only data messages with the data message that completes them, writes the
-// output list, and marks the bursts of data accesses with which a core saves or restores a
-// context-save area.
+// Output filter, context-save detection and trace markers: hides messages that carry nothing new
+// or nothing usable, pairs address-only data messages with the data message that completes them,
+// writes the output list, marks the bursts of data accesses with which a core saves or restores a
+// context-save area, and finds the trace markers in the output list.
 #include <algorithm>
 
 #include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/config_object/config_regs.h"
 #include "message_list.h"
 #include "post_processor.h"
 
@@ -24,9 +25,15 @@ bool is_csa_kind(uint8_t kind)
     return kind == 129 || kind == 131 || kind == 133 || kind == 135 || kind == 136;
 }
 
+// The data trace of a core, whose accesses may make context-save bursts.
+bool is_cpu_data_class(uint8_t c) { return c == raw_class_cpu_data_0 || c == raw_class_cpu_data_1; }
+
+// Records after a context-save burst's first one among which its other members are looked for.
+constexpr uint32_t context_save_reach = 30;
+
 }  // namespace
 
-void PostProcessor::filter_output(bool setup)
+void PostProcessor::filter_output(bool setup, bool scan_markers)
 {
     const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
     const uint32_t generation = list_.generation();
@@ -48,7 +55,18 @@ void PostProcessor::filter_output(bool setup)
     const uint32_t bus_ignored =
         (generation == 1 || generation == 2 || list_.device_type() == device_qv3fx_a) ? 8u : 0u;
     uint32_t output_count = 0;
+    MarkerScan markers;
+    if (scan_markers)
+        markers = start_marker_scan();
+    uint32_t next_burst = 0;  // where the search for context saves goes on
     for (uint32_t j = 0; j < raw_count_; ++j) {
+        // A context-save burst starting at a record reads the pairs of the 30 records after it:
+        // the search runs 30 records behind the filter, over records still in the cache.
+        if (j > context_save_reach) {
+            const uint32_t i = j - context_save_reach - 1;
+            if (next_burst <= i)
+                next_burst = is_cpu_data_class(raw_[i].msg_class) ? detect_context_save(i) : i + 1;
+        }
         const RawMessage& m = raw_[j];
         FlowRecord& f = flow_[j];
         if (!(f.flags & FLOW_HIDDEN)) {
@@ -138,10 +156,18 @@ void PostProcessor::filter_output(bool setup)
         }
         if ((m.msg_kind == 130 || m.msg_kind == 134) && f.flags == FLOW_PAIRED)
             f.flags |= FLOW_HIDDEN;
-        if (!(f.flags & FLOW_HIDDEN))
+        if (!(f.flags & FLOW_HIDDEN)) {
+            // No later step hides or moves an output message: its output index is final.
+            if (markers.active)
+                scan_marker(markers, output_count, j);
             output_order_[output_count++] = j;
+        }
     }
     list_.set_output_count(output_count);
+    for (uint32_t i = next_burst; i < raw_count_;)
+        i = is_cpu_data_class(raw_[i].msg_class) ? detect_context_save(i) : i + 1;
+    if (scan_markers)
+        finish_marker_scan(markers);
 }
 
 void PostProcessor::hide_before_time_stamp(int64_t a)
@@ -284,13 +310,14 @@ int PostProcessor::csa_normalised_kind(uint32_t j) const
 bool PostProcessor::csa_burst_start(uint32_t j, CsaBurst& burst) const
 {
     const RawMessage& m = raw_[j];
-    if ((m.msg_class != raw_class_cpu_data_0 && m.msg_class != raw_class_cpu_data_1) || !is_csa_kind(m.msg_kind))
+    // The address first: it rules out most data messages.
+    const uint32_t low = m.value_b & 0x3F;
+    if (low != 0x08 && low != 0x18)
+        return false;
+    if (!is_cpu_data_class(m.msg_class) || !is_csa_kind(m.msg_kind))
         return false;
     const int kind = csa_normalised_kind(j);
     if (kind < 0)
-        return false;
-    const uint32_t low = m.value_b & 0x3F;
-    if (low != 0x08 && low != 0x18)
         return false;
     const uint32_t member = low == 0x08 ? 0 : 1;
     burst = CsaBurst{};
@@ -305,8 +332,7 @@ bool PostProcessor::csa_burst_start(uint32_t j, CsaBurst& burst) const
 int PostProcessor::csa_burst_member(uint32_t j, CsaBurst& burst) const
 {
     const RawMessage& m = raw_[j];
-    if ((m.msg_class != raw_class_cpu_data_0 && m.msg_class != raw_class_cpu_data_1) || !is_csa_kind(m.msg_kind) ||
-        m.source != burst.source)
+    if (!is_cpu_data_class(m.msg_class) || !is_csa_kind(m.msg_kind) || m.source != burst.source)
         return 0;  // passed over
     const int kind = csa_normalised_kind(j);
     if (kind < 0)
@@ -339,37 +365,85 @@ int PostProcessor::csa_burst_member(uint32_t j, CsaBurst& burst) const
     return 1;
 }
 
-void PostProcessor::detect_context_saves()
+uint32_t PostProcessor::detect_context_save(uint32_t i)
 {
-    for (uint32_t i = 0; i < raw_count_;) {
-        // Only the data units of a core make bursts.
-        const uint8_t c = raw_[i].msg_class;
-        if (c != raw_class_cpu_data_0 && c != raw_class_cpu_data_1) {
-            ++i;
-            continue;
-        }
-        CsaBurst burst;
-        if (!csa_burst_start(i, burst)) {
-            ++i;
-            continue;
-        }
-        uint32_t last = i;
-        for (uint32_t t = i + 1; t < raw_count_ && t <= i + 30 && burst.members != 0xF; ++t) {
-            const int r = csa_burst_member(t, burst);
-            if (r < 0)
-                break;
-            if (r > 0)
-                last = t;
-        }
-        if (burst.members != 0xF) {
-            ++i;
-            continue;
-        }
-        const uint32_t restore = burst.kind == 133 ? 0x10 : 0;
-        for (uint32_t n = 0; n < 4; ++n)
-            flow_[burst.records[n]].target = burst.frame | n | restore;
-        i = last + 1;
+    CsaBurst burst;
+    if (!csa_burst_start(i, burst))
+        return i + 1;
+    uint32_t last = i;
+    for (uint32_t t = i + 1; t < raw_count_ && t <= i + context_save_reach && burst.members != 0xF; ++t) {
+        const int r = csa_burst_member(t, burst);
+        if (r < 0)
+            break;
+        if (r > 0)
+            last = t;
     }
+    if (burst.members != 0xF)
+        return i + 1;
+    const uint32_t restore = burst.kind == 133 ? 0x10 : 0;
+    for (uint32_t n = 0; n < 4; ++n)
+        flow_[burst.records[n]].target = burst.frame | n | restore;
+    return last + 1;
+}
+
+PostProcessor::MarkerScan PostProcessor::start_marker_scan() const
+{
+    MarkerScan scan;
+    const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
+    scan.active = !(recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf.zctrl_tritra == ZCTRL_TRITRA_START);
+    return scan;
+}
+
+void PostProcessor::scan_trigger(MarkerScan& scan, uint32_t i, uint32_t j)
+{
+    CZeptConfigRegs* const config = list_.config();
+    if (config == nullptr)
+        return;
+    const int32_t oi = static_cast<int32_t>(i);
+    zeptdl_msg_st msg;
+    list_.fill_msg(i, j, msg);
+    for (uint32_t bit = 0; bit < 16 && !scan.trigger_found; ++bit) {
+        if (!(msg.mt_watch.watchpoints & (1u << bit)))
+            continue;
+        const TriggerInfo* t = config->get_trigger_info(msg.opoint, bit);
+        if (t != nullptr && (t->rec_trigger & 1)) {
+            trace_markers_.mi_trigger_trace = oi;
+            scan.trigger_found = true;
+        }
+    }
+}
+
+void PostProcessor::finish_marker_scan(const MarkerScan& scan)
+{
+    const uint32_t output_count = list_.output_count();
+    trace_markers_.num_msg = static_cast<int32_t>(output_count);
+    if (list_.post_processing() && list_.cpu_block_count() > 4) {
+        const int64_t count = output_count;
+        int64_t start = -1, end = count - 1;
+        for (uint32_t c = 0; c < channel_count_max; ++c) {
+            if (scan.first_real[c] < 0)
+                continue;
+            start = std::max<int64_t>(start, scan.first[c]);
+            if (scan.last[c] > 0)
+                end = std::min<int64_t>(end, scan.last[c]);
+        }
+        if (end >= 0 && end + 1 < count && raw_[output_order_[end]].msg_kind == raw_kind_skip && end > count - 10 &&
+            raw_[output_order_[count - 1]].msg_kind == raw_kind_skip)
+            end = count - 1;
+        trace_markers_.mi_all_zept_start = static_cast<int32_t>(start);
+        trace_markers_.mi_all_zept_end = static_cast<int32_t>(end);
+    }
+}
+
+void PostProcessor::trace_marker_pass()
+{
+    MarkerScan scan = start_marker_scan();
+    if (scan.active) {
+        const uint32_t output_count = list_.output_count();
+        for (uint32_t i = 0; i < output_count; ++i)
+            scan_marker(scan, i, output_order_[i]);
+    }
+    finish_marker_scan(scan);
 }
 
 }  // namespace zept

@@ -2,15 +2,34 @@
 // passes, the ordering by time, the trace markers, the hand-over of data addresses and the error
 // counters.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
+#include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/config_object/config_regs.h"
 #include "message_list.h"
 #include "post_processor.h"
 #include "trace_decoding/time_order.h"
 
 namespace zept {
+
+namespace {
+
+// Writes a flow record that is zero but for its time, virtual machine, flags and related record,
+// as six 8-byte stores (a record assembled field by field takes a store per field).
+inline void write_cleared_flow_record(FlowRecord& out, int64_t time_r, uint8_t vm, uint16_t flags, int32_t related)
+{
+    static_assert(offsetof(FlowRecord, time_r) == 0 && offsetof(FlowRecord, vm) == 14 &&
+                  offsetof(FlowRecord, flags) == 16 && offsetof(FlowRecord, related) == 32);
+    const uint64_t words[6] = {static_cast<uint64_t>(time_r), uint64_t{vm} << 48, flags, 0,
+                               static_cast<uint32_t>(related), 0};
+    unsigned char* const p = reinterpret_cast<unsigned char*>(&out);
+    for (size_t w = 0; w < 6; ++w)
+        std::memcpy(p + 8 * w, &words[w], 8);
+}
+
+}  // namespace
 
 PostProcessor::PostProcessor(MessageList& list)
     : list_(list), carried_(new CarriedRecord[carried_capacity]()), call_stacks_(new CallStack[opoint_slot_count]())
@@ -57,10 +76,11 @@ void PostProcessor::run(bool setup)
 
     if (!setup)
         resume_carried_state();
-    index_core_records();
+    // The passes over the whole raw array are memory-bound: the work of several passes is done
+    // in one walk wherever the order of their effects allows.
+    map_core_slots();
     count_pass();
-    time_pass();
-    link_status_messages();
+    time_and_status_pass();
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
         if (list_.opoint_slot(k).opoint == 0)
             continue;
@@ -69,16 +89,21 @@ void PostProcessor::run(bool setup)
         track_calls(k);
     }
     if (list_.post_processing()) {
-        filter_output(setup);
-        detect_context_saves();
-        if (times_complete_)
+        // Only devices with more than four CPU observation blocks order the output by time;
+        // otherwise the output list is final as the filter writes it and the trace markers are
+        // worked out on the way.
+        const bool reorder = times_complete_ && list_.cpu_block_count() > 4;
+        filter_output(setup, !reorder);
+        if (reorder) {
             order_by_time();
+            trace_marker_pass();
+        }
     } else {
         for (uint32_t j = 0; j < raw_count_; ++j)
             output_order_[j] = j;
         list_.set_output_count(raw_count_);
+        trace_marker_pass();
     }
-    trace_marker_pass();
     CodeSource* const code = list_.code_source();
     if (code != nullptr && code->collects_data_addresses())
         data_address_pass();
@@ -113,110 +138,185 @@ void PostProcessor::reset_running_state()
     }
 }
 
-void PostProcessor::index_core_records()
+void PostProcessor::map_core_slots()
 {
     // Each observation point's records go to the first slot that traces it (a later slot of the
-    // same point is skipped by the per-core passes). Records of no slot count under slot 16, whose
-    // single place (past the last record) is written again and again: the loops have no branch on
-    // the record, whose class and source vary from record to record.
-    constexpr uint8_t none = opoint_slot_count;
-    uint8_t slot_of[256];
-    std::memset(slot_of, none, sizeof slot_of);
+    // same point is skipped by the per-core passes).
+    std::memset(slot_of_, no_slot, sizeof slot_of_);
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
         const uint8_t p = list_.opoint_slot(k).opoint;
-        if (p != 0 && slot_of[p] == none)
-            slot_of[p] = static_cast<uint8_t>(k);
-    }
-    uint32_t next[opoint_slot_count + 2] = {};
-    for (uint32_t j = 0; j < raw_count_; ++j) {
-        const RawMessage& m = raw_[j];
-        ++next[(m.msg_class == raw_class_cpu ? slot_of[m.source] : none) + 1];
-    }
-    for (uint32_t k = 0; k < opoint_slot_count; ++k)
-        next[k + 1] += next[k];
-    std::memcpy(core_begin_, next, sizeof core_begin_);
-    next[none] = raw_count_;
-    for (uint32_t j = 0; j < raw_count_; ++j) {
-        const RawMessage& m = raw_[j];
-        const uint8_t k = m.msg_class == raw_class_cpu ? slot_of[m.source] : none;
-        output_order_[next[k]] = j;
-        next[k] += k != none;
+        if (p != 0 && slot_of_[p] == no_slot)
+            slot_of_[p] = static_cast<uint8_t>(k);
     }
 }
 
 void PostProcessor::count_pass()
 {
+    // The records of each core (for the index of core records), the records that count as errors
+    // or gaps, and whether any record carries time. Counted in locals: the loop stores nothing.
+    uint32_t per_slot[opoint_slot_count + 1] = {};
+    uint32_t gaps = 0, restarts = 0, overruns_program = 0, overruns_other = 0;
+    uint32_t any_delta = 0;
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
+        ++per_slot[m.msg_class == raw_class_cpu ? slot_of_[m.source] : no_slot];
         switch (m.msg_kind) {
-        case raw_kind_restart:
-            ++error_counters_.ecthg;
-            has_gaps_ = 1;
-            break;
-        case raw_kind_fifo_overrun_program: ++error_counters_.etfop; break;
-        case raw_kind_fifo_overrun_other: ++error_counters_.etfo; break;
+        case raw_kind_restart: ++restarts; break;
+        case raw_kind_fifo_overrun_program: ++overruns_program; break;
+        case raw_kind_fifo_overrun_other: ++overruns_other; break;
         default: break;
         }
         // A message cut off by the end of the data: its rest is missing from the trace, which
         // counts as a gap (etfo counts FIFO overruns only).
         if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message)
-            ++error_counters_.ecthg;
-        if (m.time_delta != 0)
-            time_delta_seen_ = 1;
+            ++gaps;
+        any_delta |= m.time_delta;
     }
+    error_counters_.ecthg += restarts + gaps;
+    error_counters_.etfop += overruns_program;
+    error_counters_.etfo += overruns_other;
+    if (restarts != 0)
+        has_gaps_ = 1;
+    if (any_delta != 0)
+        time_delta_seen_ = 1;
+    core_begin_[0] = 0;
+    for (uint32_t k = 0; k < opoint_slot_count; ++k)
+        core_begin_[k + 1] = core_begin_[k] + per_slot[k];
 }
 
-void PostProcessor::time_pass()
+void PostProcessor::time_and_status_pass()
 {
+    // Three things per record, each in raw order:
+    // - the index of core records: the raw index goes to its core's list in the output array.
+    //   Records of no core go to the single place past the last record, written again and again,
+    //   so that the loop has no branch on the record;
+    // - the time pass: the record's time on its channel's time line. It is the first writer of
+    //   the flow record in this run: every other field starts at zero;
+    // - the status links: per observation point the previous status message, and for the CPU
+    //   points the interrupt state and virtual machine.
+    uint32_t next[opoint_slot_count + 1];
+    std::memcpy(next, core_begin_, sizeof(uint32_t) * opoint_slot_count);
+    next[no_slot] = raw_count_;
+
     // In the task-qualified time mode the switch goes on from the previous buffer.
     bool timing = timing_on_ != 0;
-    times_complete_ = 1;
-    for (uint32_t j = 0; j < raw_count_; ++j) {
-        const RawMessage& m = raw_[j];
-        FlowRecord& f = flow_[j];
-        // The first write of the record in this run: every other field starts at zero.
-        f = FlowRecord{};
+    const bool deltas = time_delta_seen_ != 0;
+    const bool task_qualified = task_qualified_time_ != 0;
+    bool complete = true;
+    bool stamp_seen = false;
+    int64_t tick[channel_count_max] = {channel_tick_[0], channel_tick_[1]};
+    int32_t first[channel_count_max] = {channel_first_[0], channel_first_[1]};
+    int32_t first_stamp[channel_count_max] = {channel_first_time_stamp_[0], channel_first_time_stamp_[1]};
+    uint32_t on_channel[channel_count_max] = {};
+
+    // The last status message of each source, from earlier buffers too (placed behind the raw
+    // messages of this one).
+    int32_t* const last = status_last_;
+    const bool gen3 = list_.generation() >= 3;
+    const uint32_t ignored = gen3 ? 0xE000u : 0x700u;
+    const bool post_processing = list_.post_processing();
+
+    // The loop stores through these: taken into locals, they are not loaded again after each store.
+    const RawMessage* const raw = raw_;
+    FlowRecord* const flow = flow_;
+    uint32_t* const order = output_order_;
+    const uint8_t* const slot_of = slot_of_;
+    const uint32_t count = raw_count_;
+    for (uint32_t j = 0; j < count; ++j) {
+        const RawMessage& m = raw[j];
+        const uint8_t kind = m.msg_kind;
+
+        const uint8_t k = m.msg_class == raw_class_cpu ? slot_of[m.source] : no_slot;
+        order[next[k]] = j;
+        next[k] += k != no_slot;
+
+        // The fields of the flow record that this pass sets; the others are zero.
+        int64_t time_r = -1;
+        int32_t related = 0;
+        uint16_t flags = 0;
+        uint8_t vm = 0;
         const uint32_t c = m.channel & 1;
-        if (channel_first_[c] < 0)
-            channel_first_[c] = static_cast<int32_t>(j);
-        ++channel_count_[c];
-        f.time_r = -1;
-        int64_t& tick = channel_tick_[c];
-        const bool time_unit = m.msg_class == raw_class_time;
-        if (time_unit && m.msg_kind == 18) {
-            time_stamp_seen_ = 1;
-            const uint32_t v = m.value_b;
-            if (channel_first_time_stamp_[c] < 0) {
-                tick = v;
-                if (v != 0)
-                    channel_first_time_stamp_[c] = static_cast<int32_t>(j);
-            }
-            uint64_t t = static_cast<uint64_t>(tick);
-            if (v < static_cast<uint32_t>(t))
-                t += uint64_t{1} << 32;
-            t = (t & 0xFFFFFFFF00000000ull) | v;
-            tick = static_cast<int64_t>(t);
-            f.time_r = tick;
+        if (first[c] < 0)
+            first[c] = static_cast<int32_t>(j);
+        ++on_channel[c];
+        if (m.msg_class != raw_class_time) {
+            tick[c] += m.time_delta;
+            if (timing && deltas)
+                time_r = tick[c];
         } else {
-            tick += m.time_delta;
+            int64_t& t = tick[c];
+            if (kind == 18) {
+                stamp_seen = true;
+                const uint32_t v = m.value_b;
+                if (first_stamp[c] < 0) {
+                    t = v;
+                    if (v != 0)
+                        first_stamp[c] = static_cast<int32_t>(j);
+                }
+                uint64_t u = static_cast<uint64_t>(t);
+                if (v < static_cast<uint32_t>(u))
+                    u += uint64_t{1} << 32;
+                u = (u & 0xFFFFFFFF00000000ull) | v;
+                t = static_cast<int64_t>(u);
+                time_r = t;
+            } else {
+                t += m.time_delta;
+            }
+            if (kind == 17)
+                t = 0;
+            bool off_after = false;
+            if (task_qualified && kind == 160) {
+                if (m.value_b == 6)
+                    timing = true;
+                else if (m.value_b == 7)
+                    off_after = true;
+            }
+            if (timing && deltas)
+                time_r = t;
+            if (off_after)
+                timing = false;
         }
-        if (time_unit && m.msg_kind == 17)
-            tick = 0;
-        bool off_after = false;
-        if (task_qualified_time_ && time_unit && m.msg_kind == 160) {
-            if (m.value_b == 6)
-                timing = true;
-            else if (m.value_b == 7)
-                off_after = true;
+        if (time_r < 0)
+            complete = false;
+
+        if ((!gen3 && kind == raw_kind_end_of_trace) || kind == raw_kind_restart) {
+            std::fill(last, last + 256, -1);
+        } else {
+            const bool status = kind == raw_kind_status;
+            if (status) {
+                related = last[m.source];
+                last[m.source] = static_cast<int32_t>(j);
+                vm = 255;
+            }
+            if (is_cpu_trace_opoint(m.source)) {
+                CoreWalk& e = walks_[m.source - 192];
+                if (status) {
+                    if (gen3) {
+                        if (m.value_b & 0xF)
+                            flags |= FLOW_IN_ISR;
+                        e.vm = static_cast<uint8_t>((m.value_b >> 5) & 7);
+                    } else if (m.value_b & 8) {
+                        flags |= FLOW_IN_ISR;
+                    }
+                    if (post_processing && related >= 0 && ((m.value_b ^ raw[related].value_b) & ~ignored) == 0)
+                        flags |= FLOW_HIDDEN;
+                }
+                vm = e.vm;
+            }
         }
-        if (timing && time_delta_seen_)
-            f.time_r = tick;
-        if (off_after)
-            timing = false;
-        if (f.time_r < 0)
-            times_complete_ = 0;
+        write_cleared_flow_record(flow[j], time_r, vm, flags, related);
     }
+
     timing_on_ = timing ? 1 : 0;
+    times_complete_ = complete ? 1 : 0;
+    if (stamp_seen)
+        time_stamp_seen_ = 1;
+    for (uint32_t c = 0; c < channel_count_max; ++c) {
+        channel_tick_[c] = tick[c];
+        channel_first_[c] = first[c];
+        channel_first_time_stamp_[c] = first_stamp[c];
+        channel_count_[c] += static_cast<int32_t>(on_channel[c]);
+    }
 }
 
 void PostProcessor::order_by_time()
@@ -251,59 +351,6 @@ void PostProcessor::order_by_time()
         }
     }
     std::sort(out, out + n, order);
-}
-
-void PostProcessor::trace_marker_pass()
-{
-    const uint32_t output_count = list_.output_count();
-    trace_markers_.num_msg = static_cast<int32_t>(output_count);
-    int32_t first[2] = {-1, -1}, last[2] = {-1, -1}, first_real[2] = {-1, -1};
-    const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
-    const bool circular_from_start =
-        recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf.zctrl_tritra == ZCTRL_TRITRA_START;
-    CZeptConfigRegs* const config = list_.config();
-    if (!circular_from_start) {
-        bool trigger_found = false;
-        for (uint32_t i = 0; i < output_count; ++i) {
-            const RawMessage& m = raw_[output_order_[i]];
-            const uint32_t c = m.channel & 1;
-            const int32_t oi = static_cast<int32_t>(i);
-            if (first[c] < 0)
-                first[c] = oi;
-            last[c] = oi;
-            if (first_real[c] < 0 && m.msg_kind != 18 && m.msg_kind != raw_kind_end_of_trace)
-                first_real[c] = oi;
-            if (trigger_found || config == nullptr || (m.msg_kind != 160 && m.msg_kind != 161))
-                continue;
-            zeptdl_msg_st msg;
-            list_.get_msg(i, msg);
-            for (uint32_t bit = 0; bit < 16 && !trigger_found; ++bit) {
-                if (!(msg.mt_watch.watchpoints & (1u << bit)))
-                    continue;
-                const TriggerInfo* t = config->get_trigger_info(msg.opoint, bit);
-                if (t != nullptr && (t->rec_trigger & 1)) {
-                    trace_markers_.mi_trigger_trace = oi;
-                    trigger_found = true;
-                }
-            }
-        }
-    }
-    if (list_.post_processing() && list_.cpu_block_count() > 4) {
-        const int64_t count = output_count;
-        int64_t start = -1, end = count - 1;
-        for (uint32_t c = 0; c < channel_count_max; ++c) {
-            if (first_real[c] < 0)
-                continue;
-            start = std::max<int64_t>(start, first[c]);
-            if (last[c] > 0)
-                end = std::min<int64_t>(end, last[c]);
-        }
-        if (end >= 0 && end + 1 < count && raw_[output_order_[end]].msg_kind == raw_kind_skip && end > count - 10 &&
-            raw_[output_order_[count - 1]].msg_kind == raw_kind_skip)
-            end = count - 1;
-        trace_markers_.mi_all_zept_start = static_cast<int32_t>(start);
-        trace_markers_.mi_all_zept_end = static_cast<int32_t>(end);
-    }
 }
 
 void PostProcessor::data_address_pass()

@@ -11,11 +11,12 @@
 // Used by one thread at a time, like its list. Corrupt trace never makes a pass fail: defects
 // become error marks, counters and hidden messages.
 //
-// The passes live in one file per stage: the driver, the counting, time, marker and
-// data-address passes and the ordering by time (post_processing.cpp), program-flow
-// reconstruction (flow_reconstruction.cpp), status and call tracking (call_tracking.cpp), the
-// output filter and context-save detection (output_filter.cpp), and the state carried between
-// the buffers of a continuous decoding (carried_state.cpp).
+// The passes live in one file per stage: the driver, the walks over the whole raw array that
+// count, index core records, give times and link status messages, the data-address pass and the
+// ordering by time (post_processing.cpp), program-flow reconstruction (flow_reconstruction.cpp),
+// call tracking (call_tracking.cpp), the output filter with context-save detection and trace
+// markers (output_filter.cpp), and the state carried between the buffers of a continuous
+// decoding (carried_state.cpp).
 #pragma once
 
 #include <cstdint>
@@ -102,12 +103,16 @@ public:
 private:
     // ----- driver and whole-list passes (post_processing.cpp) -----
     void reset_running_state();
+    // Fills slot_of_ from the list's table of traced cores.
+    void map_core_slots();
+    // The first walk over the raw messages: counts each core's records (core_begin_), the error
+    // and gap records, and whether any record carries time.
     void count_pass();
-    void time_pass();
+    // The second walk: indexes each core's records, clears every flow record and gives it its
+    // time, and links the status messages.
+    void time_and_status_pass();
     void order_by_time();
-    void trace_marker_pass();
     void data_address_pass();
-    void index_core_records();
 
     // ----- program-flow reconstruction (flow_reconstruction.cpp) -----
     // Result of one code look-up of a reconstruction step.
@@ -135,8 +140,7 @@ private:
     void code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l);
     bool first_of_opoint(uint32_t k) const;
 
-    // ----- status and call tracking (call_tracking.cpp) -----
-    void link_status_messages();
+    // ----- call tracking (call_tracking.cpp) -----
     void track_calls(uint32_t k);
     void mark_cft_record(uint32_t k, uint32_t j);
     void push_call(uint32_t k, uint32_t j);
@@ -151,8 +155,44 @@ private:
         uint32_t frame;
         uint32_t records[4];
     };
-    void filter_output(bool setup);
-    void detect_context_saves();
+    // Trace markers worked out from the output list in output order: per channel the first and
+    // last output message and the first that is neither a time stamp nor an end of trace, and
+    // whether the message that triggered recording was found.
+    struct MarkerScan {
+        bool active = false;  // false: the output list is not looked at (circular from the start)
+        bool trigger_found = false;
+        int32_t first[channel_count_max] = {-1, -1};
+        int32_t last[channel_count_max] = {-1, -1};
+        int32_t first_real[channel_count_max] = {-1, -1};
+    };
+    // Hides messages, pairs address-only data messages and writes the output list; on the way it
+    // finds the context saves and, with `scan_markers` (the output list is not reordered after
+    // it), the trace markers.
+    void filter_output(bool setup, bool scan_markers);
+    // Marks the context-save burst that starts at raw index i, if one does; returns the raw index
+    // where the search goes on (past the burst, or i + 1). Reads the output filter's pairs of the
+    // 30 records after i.
+    uint32_t detect_context_save(uint32_t i);
+    // Trace markers from the output list as it stands.
+    void trace_marker_pass();
+    MarkerScan start_marker_scan() const;
+    // Takes output index i (raw index j) into the scan.
+    void scan_marker(MarkerScan& scan, uint32_t i, uint32_t j)
+    {
+        const RawMessage& m = raw_[j];
+        const uint32_t c = m.channel & 1;
+        const int32_t oi = static_cast<int32_t>(i);
+        if (scan.first[c] < 0)
+            scan.first[c] = oi;
+        scan.last[c] = oi;
+        if (scan.first_real[c] < 0 && m.msg_kind != 18 && m.msg_kind != raw_kind_end_of_trace)
+            scan.first_real[c] = oi;
+        if (!scan.trigger_found && (m.msg_kind == 160 || m.msg_kind == 161))
+            scan_trigger(scan, i, j);
+    }
+    // Whether the watch message at output index i (raw index j) triggered recording.
+    void scan_trigger(MarkerScan& scan, uint32_t i, uint32_t j);
+    void finish_marker_scan(const MarkerScan& scan);
     void hide_before_time_stamp(int64_t a);
     void rebase_channel_ticks(uint32_t c);
     void hide_gap_repeats(uint32_t a);
@@ -181,6 +221,10 @@ private:
     uint32_t* output_order_ = nullptr;
     uint32_t raw_count_ = 0;
     uint32_t core_begin_[opoint_slot_count + 1] = {};
+    // Slot of each observation point's records of class 192: the first slot that traces the
+    // point, no_slot when none does.
+    static constexpr uint8_t no_slot = opoint_slot_count;
+    uint8_t slot_of_[256] = {};
 
     // Running state.
     uint8_t has_gaps_ = 0;
