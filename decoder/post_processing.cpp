@@ -78,9 +78,13 @@ void PostProcessor::run(bool setup)
         resume_carried_state();
     // The passes over the whole raw array are memory-bound: the work of several passes is done
     // in one walk wherever the order of their effects allows.
-    map_core_slots();
-    count_pass();
-    time_and_status_pass();
+    // The index of core records needs each core's count first when several cores trace; with
+    // one core (or none) every core record goes to one list that starts at 0.
+    const bool several_cores = map_core_slots();
+    if (several_cores)
+        count_core_records();
+    find_time_delta();
+    time_and_status_pass(several_cores);
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
         if (list_.opoint_slot(k).opoint == 0)
             continue;
@@ -138,65 +142,65 @@ void PostProcessor::reset_running_state()
     }
 }
 
-void PostProcessor::map_core_slots()
+bool PostProcessor::map_core_slots()
 {
     // Each observation point's records go to the first slot that traces it (a later slot of the
     // same point is skipped by the per-core passes).
     std::memset(slot_of_, no_slot, sizeof slot_of_);
+    uint32_t slots = 0;
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
         const uint8_t p = list_.opoint_slot(k).opoint;
-        if (p != 0 && slot_of_[p] == no_slot)
+        if (p != 0 && slot_of_[p] == no_slot) {
             slot_of_[p] = static_cast<uint8_t>(k);
+            ++slots;
+        }
     }
+    return slots > 1;
 }
 
-void PostProcessor::count_pass()
+void PostProcessor::count_core_records()
 {
-    // The records of each core (for the index of core records), the records that count as errors
-    // or gaps, and whether any record carries time. Counted in locals: the loop stores nothing.
     uint32_t per_slot[opoint_slot_count + 1] = {};
-    uint32_t gaps = 0, restarts = 0, overruns_program = 0, overruns_other = 0;
-    uint32_t any_delta = 0;
+    const RawMessage* const raw = raw_;
     for (uint32_t j = 0; j < raw_count_; ++j) {
-        const RawMessage& m = raw_[j];
+        const RawMessage& m = raw[j];
         ++per_slot[m.msg_class == raw_class_cpu ? slot_of_[m.source] : no_slot];
-        switch (m.msg_kind) {
-        case raw_kind_restart: ++restarts; break;
-        case raw_kind_fifo_overrun_program: ++overruns_program; break;
-        case raw_kind_fifo_overrun_other: ++overruns_other; break;
-        default: break;
-        }
-        // A message cut off by the end of the data: its rest is missing from the trace, which
-        // counts as a gap (etfo counts FIFO overruns only).
-        if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message)
-            ++gaps;
-        any_delta |= m.time_delta;
     }
-    error_counters_.ecthg += restarts + gaps;
-    error_counters_.etfop += overruns_program;
-    error_counters_.etfo += overruns_other;
-    if (restarts != 0)
-        has_gaps_ = 1;
-    if (any_delta != 0)
-        time_delta_seen_ = 1;
     core_begin_[0] = 0;
     for (uint32_t k = 0; k < opoint_slot_count; ++k)
         core_begin_[k + 1] = core_begin_[k] + per_slot[k];
 }
 
-void PostProcessor::time_and_status_pass()
+void PostProcessor::find_time_delta()
 {
-    // Three things per record, each in raw order:
+    // Usually among the first records; only a trace without any time reads all of them.
+    const RawMessage* const raw = raw_;
+    for (uint32_t j = 0; j < raw_count_ && !time_delta_seen_; ++j) {
+        if (raw[j].time_delta != 0)
+            time_delta_seen_ = 1;
+    }
+}
+
+void PostProcessor::time_and_status_pass(bool several_cores)
+{
+    // Four things per record, each in raw order:
     // - the index of core records: the raw index goes to its core's list in the output array.
     //   Records of no core go to the single place past the last record, written again and again,
     //   so that the loop has no branch on the record;
+    // - the records that count as errors or gaps (FIFO overruns, restarts, a message cut off by
+    //   the end of the data);
     // - the time pass: the record's time on its channel's time line. It is the first writer of
     //   the flow record in this run: every other field starts at zero;
     // - the status links: per observation point the previous status message, and for the CPU
     //   points the interrupt state and virtual machine.
+    // With one core its list starts at 0; every other slot's list is empty.
     uint32_t next[opoint_slot_count + 1];
-    std::memcpy(next, core_begin_, sizeof(uint32_t) * opoint_slot_count);
+    if (several_cores)
+        std::memcpy(next, core_begin_, sizeof(uint32_t) * opoint_slot_count);
+    else
+        std::fill(next, next + opoint_slot_count, 0u);
     next[no_slot] = raw_count_;
+    uint32_t gaps = 0, restarts = 0, overruns_program = 0, overruns_other = 0;
 
     // In the task-qualified time mode the switch goes on from the previous buffer.
     bool timing = timing_on_ != 0;
@@ -229,6 +233,17 @@ void PostProcessor::time_and_status_pass()
         const uint8_t k = m.msg_class == raw_class_cpu ? slot_of[m.source] : no_slot;
         order[next[k]] = j;
         next[k] += k != no_slot;
+
+        switch (kind) {
+        case raw_kind_restart: ++restarts; break;
+        case raw_kind_fifo_overrun_program: ++overruns_program; break;
+        case raw_kind_fifo_overrun_other: ++overruns_other; break;
+        default: break;
+        }
+        // A message cut off by the end of the data: its rest is missing from the trace, which
+        // counts as a gap (etfo counts FIFO overruns only).
+        if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message)
+            ++gaps;
 
         // The fields of the flow record that this pass sets; the others are zero.
         int64_t time_r = -1;
@@ -307,6 +322,18 @@ void PostProcessor::time_and_status_pass()
         write_cleared_flow_record(flow[j], time_r, vm, flags, related);
     }
 
+    if (!several_cores) {
+        // Every list started at 0 and only one of them grew: each list begins where the ones
+        // before it end.
+        core_begin_[0] = 0;
+        for (uint32_t k = 0; k < opoint_slot_count; ++k)
+            core_begin_[k + 1] = core_begin_[k] + next[k];
+    }
+    error_counters_.ecthg += restarts + gaps;
+    error_counters_.etfop += overruns_program;
+    error_counters_.etfo += overruns_other;
+    if (restarts != 0)
+        has_gaps_ = 1;
     timing_on_ = timing ? 1 : 0;
     times_complete_ = complete ? 1 : 0;
     if (stamp_seen)

@@ -103,14 +103,17 @@ public:
 private:
     // ----- driver and whole-list passes (post_processing.cpp) -----
     void reset_running_state();
-    // Fills slot_of_ from the list's table of traced cores.
-    void map_core_slots();
-    // The first walk over the raw messages: counts each core's records (core_begin_), the error
-    // and gap records, and whether any record carries time.
-    void count_pass();
-    // The second walk: indexes each core's records, clears every flow record and gives it its
-    // time, and links the status messages.
-    void time_and_status_pass();
+    // Fills slot_of_ from the list's table of traced cores; true when more than one slot takes
+    // records (several cores are traced).
+    bool map_core_slots();
+    // Counts each slot's records: core_begin_.
+    void count_core_records();
+    // Sets time_delta_seen_ when a record carries time.
+    void find_time_delta();
+    // The walk over the raw messages: indexes each core's records (from core_begin_ when
+    // `several_cores`; else it sets core_begin_), counts the error and gap records, clears every
+    // flow record and gives it its time, and links the status messages.
+    void time_and_status_pass(bool several_cores);
     void order_by_time();
     void data_address_pass();
 
