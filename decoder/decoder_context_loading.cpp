@@ -1,6 +1,8 @@
 // Trace-file loading: reads a .zept file (header and configuration, optional symbols and code
 // sections, the data section) into the program image and the decoder context, and decodes its
 // trace data in a single decoding.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,19 +22,24 @@ namespace zept {
 
 namespace {
 
-// Reads one line of any length, its line end included, into `line`. False at the end of the file
-// (nothing read).
-bool read_section_line(std::FILE* file, std::string& line)
-{
-    line.clear();
-    int c = 0;
-    while ((c = std::getc(file)) != EOF) {
-        line.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
-    return !line.empty();
-}
+// The lines of a section, read one at a time; each line of any length, its line end included.
+// Whole lines are read at once (a character at a time took a call and a lock per character).
+class SectionLines {
+public:
+    explicit SectionLines(std::FILE* file) : file_(file) {}
+    ~SectionLines() { std::free(buffer_); }
+    SectionLines(const SectionLines&) = delete;
+    SectionLines& operator=(const SectionLines&) = delete;
+
+    // The next line (owned by the reader, valid until the next call); null at the end of the
+    // file (nothing read).
+    const char* next() { return getline(&buffer_, &capacity_, file_) > 0 ? buffer_ : nullptr; }
+
+private:
+    std::FILE* file_;
+    char* buffer_ = nullptr;
+    size_t capacity_ = 0;
+};
 
 // True when `line` is the keyword of a data section (TDR or QBRX); `section` is then that section.
 bool opens_data_section(const char* line, uint32_t& section)
@@ -51,16 +58,16 @@ bool opens_data_section(const char* line, uint32_t& section)
 const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section)
 {
     section = kZeptcSectionEnd;
-    std::string line;
-    while (read_section_line(file, line)) {
+    SectionLines lines(file);
+    while (const char* line = lines.next()) {
         ZeptSymbolLine symbol;
         int fields = 0;
         bool code = false;
-        if (line_has_keyword(line.c_str(), "CS@")) {
+        if (line_has_keyword(line, "CS@")) {
             code = true;
-            fields = parse_symbol_line(line.c_str(), ZeptSymbolKind::code, symbol);
-        } else if (line_has_keyword(line.c_str(), "DS@")) {
-            fields = parse_symbol_line(line.c_str(), ZeptSymbolKind::data, symbol);
+            fields = parse_symbol_line(line, ZeptSymbolKind::code, symbol);
+        } else if (line_has_keyword(line, "DS@")) {
+            fields = parse_symbol_line(line, ZeptSymbolKind::data, symbol);
         }
         if (fields == 3) {
             // The name is a view into the line; the program image copies it (and leaves out a
@@ -74,11 +81,11 @@ const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t&
         }
         if (fields > 0)
             return symbols_section_error_text;
-        if (line_has_keyword(line.c_str(), kZeptCodeKeyword)) {
+        if (line_has_keyword(line, kZeptCodeKeyword)) {
             section = kZeptcSectionCode;
             return nullptr;
         }
-        if (opens_data_section(line.c_str(), section))
+        if (opens_data_section(line, section))
             return nullptr;
     }
     return nullptr;
@@ -87,18 +94,18 @@ const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t&
 const char* read_code_section(std::FILE* file, ProgramImage& image, uint32_t& section)
 {
     section = kZeptcSectionEnd;
-    std::string line;
-    while (read_section_line(file, line)) {
+    SectionLines lines(file);
+    while (const char* line = lines.next()) {
         uint32_t address = 0;
         uint8_t bytes[kZeptCodeLineBytes];
-        const int fields = parse_code_line(line.c_str(), address, bytes);
+        const int fields = parse_code_line(line, address, bytes);
         if (fields == 9) {
             image.store_code_line(address, bytes);
             continue;
         }
         if (fields > 0)
             return code_section_error_text;
-        if (opens_data_section(line.c_str(), section))
+        if (opens_data_section(line, section))
             return nullptr;
     }
     return no_trace_data_text;
