@@ -1,8 +1,5 @@
-// Storage of the large arrays: 2 MiB aligned, with their whole huge pages advised for transparent
-// huge pages.
+// Storage of the large arrays: from one huge page on, 2 MiB aligned, with no advice to the kernel.
 #include "large_array.h"
-
-#include <sys/mman.h>
 
 #include <cstdlib>
 
@@ -19,11 +16,6 @@ void* allocate_large_storage(size_t bytes)
     }
     if (posix_memalign(&p, huge_page_bytes, bytes) != 0)
         throw std::bad_alloc();
-    // Only the whole huge pages of the array: a last page that the array fills in part keeps small
-    // pages, so that an array touched only near its end (the output order's last place) or used
-    // up to a point inside that page holds no more memory than the bytes it touches. Advice only:
-    // where the kernel has no huge page to give, the array gets small pages.
-    madvise(p, bytes & ~(huge_page_bytes - 1), MADV_HUGEPAGE);
     return p;
 }
 

@@ -1,10 +1,12 @@
 // LargeArray: the storage of the decoder's large arrays (raw messages, flow records, the output
 // order and the trace-file buffer), which are made once, kept across decodings and walked from end
-// to end by every pass. An array of at least one huge page (2 MiB) is 2 MiB aligned and asks the
-// kernel for transparent huge pages (madvise) on each huge page it fills whole, so that its first
-// touch takes one fault per 2 MiB rather than per 4 KiB and the passes over it miss the TLB far
-// less; a smaller array is a plain allocation (a huge page would hold much memory it never uses).
-// Pages never touched stay virtual either way.
+// to end by every pass. An array of at least one huge page (2 MiB) is 2 MiB aligned, so that where
+// the system gives transparent huge pages to every mapping its huge pages lie whole inside the
+// array. The array does not ask for them (madvise): on virtual machines that hand free memory back
+// to their host in 2 MiB blocks, a huge page is most often one the host took back, and its first
+// touch costs several times that of small pages (advised arrays made a first decoding in a fresh
+// process about three times slower). A smaller array is a plain allocation. Pages never touched
+// stay virtual either way.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// Large arrays: from one huge page on, 2 MiB aligned and advised for transparent huge pages on the
-// huge pages they fill whole.
+// Large arrays: from one huge page on, 2 MiB aligned; no page of them is advised for transparent
+// huge pages (on virtual machines the first touch of a fresh huge page is the dearer one).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,10 +31,9 @@ std::string vm_flags_at(const void* address)
     return "";
 }
 
-// An array of a huge page or more starts on a huge page. Each huge page it fills whole is advised;
-// a last page it fills in part is not (nor is an array smaller than a huge page), so that it never
-// holds a whole huge page for a few bytes.
-TEST(LargeArray, OnlyTheHugePagesAnArrayFillsWholeAreAdvised)
+// An array of a huge page or more starts on a huge page; no page of any array, whole huge page or
+// not, carries the huge-page advice, and every byte of it can be written.
+TEST(LargeArray, LargeArraysAreAlignedAndNotAdvised)
 {
     for (const size_t bytes : {size_t{4000}, huge_page_bytes, 3 * huge_page_bytes + 40}) {
         SCOPED_TRACE(bytes);
@@ -46,12 +45,10 @@ TEST(LargeArray, OnlyTheHugePagesAnArrayFillsWholeAreAdvised)
         if (whole > 0) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(a.get()) % huge_page_bytes, 0u);
         }
-        for (size_t k = 0; k < whole; ++k) {
-            EXPECT_NE(vm_flags_at(a.get() + k * huge_page_bytes).find(" hg "), std::string::npos) << k;
-        }
-        if (bytes % huge_page_bytes != 0) {
-            const uint8_t* rest = a.get() + whole * huge_page_bytes;
-            EXPECT_EQ(vm_flags_at(rest).find(" hg "), std::string::npos) << vm_flags_at(rest);
+        for (size_t k = 0; k <= whole && k * huge_page_bytes < bytes; ++k) {
+            const std::string flags = vm_flags_at(a.get() + k * huge_page_bytes);
+            ASSERT_FALSE(flags.empty()) << k;
+            EXPECT_EQ(flags.find(" hg "), std::string::npos) << k << ": " << flags;
         }
     }
 }
