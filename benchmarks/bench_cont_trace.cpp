@@ -18,9 +18,9 @@
 namespace zept::recorder {
 namespace {
 
-constexpr uint32_t kQv3Fx = 0x0022B083;
-constexpr uint32_t kQv2Fx = 0x00205083;
-constexpr uint32_t kBandwidthKb = 2666;  // 80 MHz probe / 30000
+constexpr uint32_t qv3fx_id = 0x0022B083;
+constexpr uint32_t qv2fx_id = 0x00205083;
+constexpr uint32_t probe_bandwidth_kb = 2666;  // 80 MHz probe / 30000
 
 double cpu_seconds() {
     timespec ts{};
@@ -36,8 +36,8 @@ struct Session {
     explicit Session(uint32_t jtag) {
         obxsim_reset();
         const int server = obxsim_add_server("localhost:5000", "5000", "EOBX", 1);
-        obxsim_add_core(obxsim_add_device(server, 3), jtag, 1, 1, jtag == kQv3Fx ? 3 : 2, "probe", "1");
-        if (jtag == kQv3Fx) {
+        obxsim_add_core(obxsim_add_device(server, 3), jtag, 1, 1, jtag == qv3fx_id ? 3 : 2, "probe", "1");
+        if (jtag == qv3fx_id) {
             obxsim_trace_setup(3, 0xFA000000, 48, 0, 0);
         } else {
             obxsim_trace_setup(12, 0xFA010000, 0, 0x3E000, 0xB943E000);
@@ -108,8 +108,8 @@ void BM_DeviceRate(benchmark::State& state, uint32_t jtag) {
     const uint32_t percent = static_cast<uint32_t>(state.range(0));
     Session s(jtag);
     // The link moves the probe's bandwidth: 1 KB takes 1 / 2666 s.
-    const uint32_t latency_us = 1000000 / kBandwidthKb;
-    const uint32_t bytes_per_ms = kBandwidthKb * 1024 / 1000 * percent / 100;
+    const uint32_t latency_us = 1000000 / probe_bandwidth_kb;
+    const uint32_t bytes_per_ms = probe_bandwidth_kb * 1024 / 1000 * percent / 100;
     obxsim_set_rate(latency_us, bytes_per_ms);
     s.start();
     std::vector<uint8_t> buf(ring_size);
@@ -128,10 +128,10 @@ void BM_DeviceRate(benchmark::State& state, uint32_t jtag) {
     state.counters["device_KB_per_s"] = static_cast<double>(total) / 1024 / 10;
 }
 
-BENCHMARK_CAPTURE(BM_Overhead, k3g, kQv3Fx)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Overhead, k1g2g, kQv2Fx)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DeviceRate, k3g, kQv3Fx)->Arg(90)->Arg(110)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DeviceRate, k1g2g, kQv2Fx)->Arg(90)->Arg(110)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Overhead, k3g, qv3fx_id)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Overhead, k1g2g, qv2fx_id)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DeviceRate, k3g, qv3fx_id)->Arg(90)->Arg(110)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeviceRate, k1g2g, qv2fx_id)->Arg(90)->Arg(110)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zept::recorder

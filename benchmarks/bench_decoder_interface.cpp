@@ -39,10 +39,10 @@
 
 namespace {
 
-constexpr uint32_t kDevice = 0x00205083;  // QV2Fx
-constexpr size_t kTraceBytes = 20u << 20;
-constexpr uint32_t kCodeStart = 0x80000000;
-constexpr uint32_t kCodeBytes = 1u << 20;
+constexpr uint32_t bench_device = 0x00205083;  // QV2Fx
+constexpr size_t sample_trace_bytes = 20u << 20;
+constexpr uint32_t sample_code_start = 0x80000000;
+constexpr uint32_t sample_code_bytes = 1u << 20;
 
 std::string g_sample_path;
 
@@ -50,10 +50,10 @@ std::string g_sample_path;
 // of the SPB, 4000 functions and 1000 objects, code over the traced range, 20 MB of TDR data.
 bool write_sample(const std::string& path)
 {
-    zept::CZeptConfigRegs& regs = zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, kDevice);
-    zept::test::ZeptSample s = zept::bench::sample_with_symbols_and_code(kCodeStart, kCodeBytes);
+    zept::CZeptConfigRegs& regs = zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, bench_device);
+    zept::test::ZeptSample s = zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
     s.form = zept::test::SampleDataForm::tdr;
-    s.stream = zept::test::make_trace_stream(kDevice, kTraceBytes).bytes;
+    s.stream = zept::test::make_trace_stream(bench_device, sample_trace_bytes).bytes;
     std::string error;
     if (!zept::test::write_zept_sample_file(path, regs, s, &error)) {
         std::fprintf(stderr, "cannot write the sample: %s\n", error.c_str());

@@ -28,11 +28,11 @@
 
 namespace {
 
-constexpr uint32_t kDevice = 0x00205083;   // QV2Fx: the generated stream
-constexpr uint32_t kDevice1 = 0x001E9083;  // QV1FxED: the script trace
-constexpr size_t kTraceBytes = 2u << 20;
-constexpr uint32_t kCodeStart = 0x80000000;
-constexpr uint32_t kCodeBytes = 1u << 20;
+constexpr uint32_t bench_device = 0x00205083;   // QV2Fx: the generated stream
+constexpr uint32_t device1 = 0x001E9083;  // QV1FxED: the script trace
+constexpr size_t sample_trace_bytes = 2u << 20;
+constexpr uint32_t sample_code_start = 0x80000000;
+constexpr uint32_t sample_code_bytes = 1u << 20;
 
 // The script trace: sequences of 2 to 16 instructions (NOP and ADD pairs of 6 bytes), each
 // followed by a data write and a time count.
@@ -42,14 +42,14 @@ std::vector<uint8_t> sequence_stream()
     for (uint32_t i = 0; i < 40000; ++i) {
         // Each sequence starts below the previous one, as after a backward branch: an IP message
         // then stands for its own instruction only.
-        const uint32_t at = kCodeStart + (39999u - i) * 24u;
+        const uint32_t at = sample_code_start + (39999u - i) * 24u;
         const uint32_t pairs = 1 + i % 8;
         script += "PTU_TCX.IPA b=" + std::to_string(at) + "\nPTU_TCX.IPI b=" + std::to_string(pairs * 6) +
                   "\nDTU_SPB.DTW a=0x3FF b=" + std::to_string(0x70000000u + (i % 1000) * 0x10) +
                   " d=0x12 size=4\ntime 7\n";
     }
     script += "eot\n";
-    zept::test::TdrEncoder encoder(kDevice1);
+    zept::test::TdrEncoder encoder(device1);
     std::string error;
     if (!encoder.add_script(script, &error))
         std::fprintf(stderr, "cannot encode the script: %s\n", error.c_str());
@@ -69,10 +69,10 @@ bool load_sample(int which)
             (std::filesystem::temp_directory_path() / ("bench_message_texts_" + std::to_string(getpid()) + ".zept"))
                 .string();
         zept::CZeptConfigRegs& regs = zept::bench::configure_program_and_spb_trace(
-            which == 0 ? zept::zept_device_k2g_full : zept::zept_device_k1g_full, which == 0 ? kDevice : kDevice1);
-        zept::test::ZeptSample s = zept::bench::sample_with_symbols_and_code(kCodeStart, kCodeBytes);
+            which == 0 ? zept::zept_device_k2g_full : zept::zept_device_k1g_full, which == 0 ? bench_device : device1);
+        zept::test::ZeptSample s = zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
         s.form = zept::test::SampleDataForm::tdr;
-        s.stream = which == 0 ? zept::test::make_trace_stream(kDevice, kTraceBytes).bytes : sequence_stream();
+        s.stream = which == 0 ? zept::test::make_trace_stream(bench_device, sample_trace_bytes).bytes : sequence_stream();
         std::string error;
         if (!zept::test::write_zept_sample_file(path, regs, s, &error)) {
             std::fprintf(stderr, "cannot write the sample: %s\n", error.c_str());

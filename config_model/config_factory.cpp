@@ -16,7 +16,7 @@ namespace {
 // Creation hooks by family (index = ConfigFamily). A family whose class is not built into this
 // library has no hook and is refused by the factory. To add a class, include its header and put
 // its create function here, e.g. &CZeptConfigRegsK1g::create.
-ConfigCreateFn g_family_creators[kConfigFamilyCount] = {
+ConfigCreateFn g_family_creators[config_family_count] = {
     &CZeptConfigRegsK1g::create,  // ConfigFamily::K1g
     &CZeptConfigRegsK2g::create,  // ConfigFamily::K2g
     &CZeptConfigRegsK3g::create,  // ConfigFamily::K3g
@@ -43,12 +43,12 @@ ConfigFamily config_family_of_version(uint32_t zept_version) {
 
 ConfigCreateFn config_family_creator(ConfigFamily family) {
     const uint32_t i = index_of(family);
-    return i < kConfigFamilyCount ? g_family_creators[i] : nullptr;
+    return i < config_family_count ? g_family_creators[i] : nullptr;
 }
 
 ConfigCreateFn set_config_family_creator(ConfigFamily family, ConfigCreateFn create) {
     const uint32_t i = index_of(family);
-    if (i >= kConfigFamilyCount) return nullptr;
+    if (i >= config_family_count) return nullptr;
     ConfigCreateFn previous = g_family_creators[i];
     g_family_creators[i] = create;
     return previous;
@@ -62,7 +62,7 @@ bool create_config_regs_for_version(uint32_t zept_version) {
 bool apply_zeptc(const zeptl_zeptc_st& record) {
     // Callers may hand in records they built themselves: refuse any whose pairs would lie outside
     // the record before the current object is replaced.
-    if (record.num_reg > kZeptcMaxRegs) return false;
+    if (record.num_reg > zeptc_max_regs) return false;
     if (static_cast<uint64_t>(record.vsi) + record.num_reg > ZEPTL_ZEPTC_NUM_WORDS) return false;
 
     const bool mini =

@@ -16,7 +16,7 @@ namespace zept {
 
 // Configuration-class families.
 enum class ConfigFamily : uint32_t { K1g, K2g, K3g, Mz };
-inline constexpr uint32_t kConfigFamilyCount = 4;
+inline constexpr uint32_t config_family_count = 4;
 
 // Creation hook of a family: builds a new object of the family's class, makes it the current one
 // (freeing the previous one only after the new one exists) and returns true; false when it could

@@ -12,10 +12,10 @@ namespace zept::configurator {
 
 namespace {
 
-constexpr const char* kTextSetupFirst = "Call zeptcl_setup_opoint() first";
-constexpr const char* kTextCpuOnly = "Only for ZCTRL_OPOINT_CPUx opoints";
-constexpr const char* kTextAlreadySetUp = "Setup function was already called for this opoint";
-constexpr const char* kTextTgType = "tg_type value not supported";
+constexpr const char* text_setup_first = "Call zeptcl_setup_opoint() first";
+constexpr const char* text_cpu_only = "Only for ZCTRL_OPOINT_CPUx opoints";
+constexpr const char* text_already_set_up = "Setup function was already called for this opoint";
+constexpr const char* text_tg_type = "tg_type value not supported";
 
 // Out-records and enum values cross the interface as 32-bit words; they are moved as such so that
 // any value a caller left in its storage is carried, not interpreted.
@@ -26,7 +26,7 @@ uint32_t load_word(const void* from) {
 }
 void store_word(void* to, uint32_t word) { std::memcpy(to, &word, sizeof word); }
 
-bool is_cpu_point(uint32_t opoint) { return opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast; }
+bool is_cpu_point(uint32_t opoint) { return opoint >= first_cpu_opoint && opoint <= last_cpu_opoint; }
 
 // Generations 1 and 2 have the SPB status-trace enable and the "not supported" exclusion of
 // context-save-area accesses.
@@ -37,7 +37,7 @@ bool is_gen12(const CZeptConfigRegs& regs) {
 
 // True when the point is the SPB point served by the SPB operations of this object.
 bool is_spb_point(CZeptConfigRegs& regs, uint32_t opoint) {
-    return opoint == kOpointSpb && regs.has_spb_opoint();
+    return opoint == opoint_spb && regs.has_spb_opoint();
 }
 
 // The observation block now serving a point.
@@ -64,8 +64,8 @@ zeptcl_dtu_ctrl_st spb_record(uint32_t obdtm) {
     return record;
 }
 
-zeptl_return_et fail_not_set_up() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst); }
-zeptl_return_et fail_cpu_only() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly); }
+zeptl_return_et fail_not_set_up() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_setup_first); }
+zeptl_return_et fail_cpu_only() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_cpu_only); }
 
 // The block of a CPU point for the program-trace and context-save-area functions: the set-up
 // check comes before the check of the kind of point. Returns ZEPTL_RET_SUCCESS with `block`
@@ -91,8 +91,8 @@ BusErrorTrigger bus_error_trigger_of(CZeptConfigRegs& regs) {
 }
 
 // The list of active observation points handed to callers.
-constexpr uint32_t kActiveListSize = 16;
-zctrl_opoint_et g_active_opoints[kActiveListSize];
+constexpr uint32_t active_list_size = 16;
+zctrl_opoint_et g_active_opoints[active_list_size];
 
 // The checks shared by the context-save-area exclusion functions, after the object and pointer
 // checks: the point must be set up on a CPU block, and generations 1 and 2 have no such exclusion.
@@ -121,7 +121,7 @@ zeptl_return_et setup_opoint(uint32_t opoint) {
         init_dtu_ctrl(dtu);
         regs->get_spb_dtu_ctrl(&dtu);
         if (enable != 0 || dtu.tq.obdtm != 0) {
-            return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextAlreadySetUp);
+            return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_already_set_up);
         }
         if (is_gen12(*regs)) regs->set_spb_dcu(ZCTRL_DIENC_ENABLED);
         const zeptcl_dtu_ctrl_st setup = spb_record(ZCTRL_OBDTM_ADRW);
@@ -131,7 +131,7 @@ zeptl_return_et setup_opoint(uint32_t opoint) {
 
     Block block;
     if (find_block(*regs, opoint, block)) {
-        return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextAlreadySetUp);
+        return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_already_set_up);
     }
     if (!regs->setup_opoint(opoint)) {
         return fail(ZEPTL_RET_FUNCTION_FAILED,
@@ -296,7 +296,7 @@ zeptl_return_et get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb) {
     if (regs == nullptr) return fail_no_object();
     if (otgb == nullptr) return fail_null_pointer();
     Block block;
-    if (!find_block(*regs, kOpointOtgb, block)) return fail_not_set_up();
+    if (!find_block(*regs, opoint_otgb, block)) return fail_not_set_up();
     *otgb = zctrl_otgb_ctrl_st{};
     regs->get_otgb_ctrl(otgb);
     return succeed();
@@ -307,7 +307,7 @@ zeptl_return_et set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb) {
     if (regs == nullptr) return fail_no_object();
     if (otgb == nullptr) return fail_null_pointer();
     Block block;
-    if (!find_block(*regs, kOpointOtgb, block)) return fail_not_set_up();
+    if (!find_block(*regs, opoint_otgb, block)) return fail_not_set_up();
     regs->set_otgb_ctrl(otgb);
     return succeed();
 }
@@ -364,7 +364,7 @@ zeptl_return_et get_tg(uint32_t tg_type, zctrl_tgact_et* tgact) {
             }
             break;
         default:
-            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextTgType);
+            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_tg_type);
     }
     store_word(tgact, action);
     return succeed();
@@ -398,7 +398,7 @@ zeptl_return_et set_tg(uint32_t tg_type, uint32_t tgact) {
             }
             break;
         default:
-            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextTgType);
+            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_tg_type);
     }
     return succeed();
 }
@@ -426,7 +426,7 @@ unsigned int get_active_opoints(const zctrl_opoint_et** opoints) {
     if (CZeptConfigRegs* regs = current(); regs != nullptr) {
         const uint32_t* list = nullptr;
         count = regs->get_active_opoints(&list);
-        if (count > kActiveListSize) count = kActiveListSize;
+        if (count > active_list_size) count = active_list_size;
         for (uint32_t i = 0; i < count; ++i) store_word(&g_active_opoints[i], list[i]);
     }
     if (opoints != nullptr) *opoints = g_active_opoints;

@@ -17,11 +17,11 @@ namespace zept::configurator {
 
 namespace {
 
-constexpr zeptl_version_st kConfiguratorVersion = {
+constexpr zeptl_version_st configurator_version = {
     ZEPTCLIB_VERSION_MAJOR, ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD};
 
 // The generic K1g mini-module id stands for the one generation-1 device with a mini module.
-constexpr uint32_t kQv1fxDevice = 0x001E9083u;
+constexpr uint32_t qv1fx_device_id = 0x001E9083u;
 
 // The creation hook of the class that serves the device, or null when no class does: the main
 // catalogue record's module version chooses the full-module classes, else the mini-module
@@ -53,10 +53,10 @@ zeptl_zeptc_st g_cleanup_record;
 
 }  // namespace
 
-const zeptl_version_st* lib_version() { return &kConfiguratorVersion; }
+const zeptl_version_st* lib_version() { return &configurator_version; }
 
 zeptl_return_et lib_init(unsigned int version_major) {
-    if ((version_major & 0xFFu) != kConfiguratorVersion.major) {
+    if ((version_major & 0xFFu) != configurator_version.major) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_lib_version);
     }
     return succeed();
@@ -73,7 +73,7 @@ zeptl_return_et init(uint32_t device_type) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
     }
 
-    const uint32_t device = device_type == zept_device_k1g_mini ? kQv1fxDevice : device_type;
+    const uint32_t device = device_type == zept_device_k1g_mini ? qv1fx_device_id : device_type;
     // The trigger-source registers resolve their addresses by name: the device's register table
     // must be current before the object is set up, not only after a file load.
     g_register_database.select_device(device);
@@ -146,8 +146,8 @@ zeptl_return_et save_zeptc_file(uint32_t crsv, const char* path) {
         return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file for writing");
     }
     char tool[40];
-    std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d", kConfiguratorVersion.major,
-                  kConfiguratorVersion.minor, kConfiguratorVersion.build);
+    std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d", configurator_version.major,
+                  configurator_version.minor, configurator_version.build);
     write_zeptc(file, *regs, tool, crsv);
     // The writer does not look at its writes; a full disk shows in the stream's error mark or,
     // for the last buffered lines, in the close.

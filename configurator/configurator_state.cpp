@@ -34,7 +34,7 @@ zeptl_return_et succeed() {
     return ZEPTL_RET_SUCCESS;
 }
 
-zeptl_return_et fail_no_object() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextInitFirst); }
+zeptl_return_et fail_no_object() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_init_first); }
 
 zeptl_return_et fail_null_pointer() {
     return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);

@@ -12,7 +12,7 @@
 namespace zept::configurator {
 
 // Texts shared by several functions (those shared with the other libraries: refusal_texts.h).
-inline constexpr const char* kTextInitFirst = "Call zeptcl_init() first";
+inline constexpr const char* text_init_first = "Call zeptcl_init() first";
 
 // Returns the last-error text: null after a success, else a static text. Never allocated.
 const char* last_error();

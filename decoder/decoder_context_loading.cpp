@@ -44,10 +44,10 @@ private:
 // True when `line` is the keyword of a data section (TDR or QBRX); `section` is then that section.
 bool opens_data_section(const char* line, uint32_t& section)
 {
-    if (line_has_keyword(line, kZeptTdrKeyword))
-        section = kZeptcSectionTdr;
-    else if (line_has_keyword(line, kZeptQbrxKeyword))
-        section = kZeptcSectionQbrx;
+    if (line_has_keyword(line, zept_tdr_keyword))
+        section = zeptc_section_tdr;
+    else if (line_has_keyword(line, zept_qbrx_keyword))
+        section = zeptc_section_qbrx;
     else
         return false;
     return true;
@@ -57,7 +57,7 @@ bool opens_data_section(const char* line, uint32_t& section)
 
 const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section)
 {
-    section = kZeptcSectionEnd;
+    section = zeptc_section_end;
     SectionLines lines(file);
     while (const char* line = lines.next()) {
         ZeptSymbolLine symbol;
@@ -81,8 +81,8 @@ const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t&
         }
         if (fields > 0)
             return symbols_section_error_text;
-        if (line_has_keyword(line, kZeptCodeKeyword)) {
-            section = kZeptcSectionCode;
+        if (line_has_keyword(line, zept_code_keyword)) {
+            section = zeptc_section_code;
             return nullptr;
         }
         if (opens_data_section(line, section))
@@ -93,11 +93,11 @@ const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t&
 
 const char* read_code_section(std::FILE* file, ProgramImage& image, uint32_t& section)
 {
-    section = kZeptcSectionEnd;
+    section = zeptc_section_end;
     SectionLines lines(file);
     while (const char* line = lines.next()) {
         uint32_t address = 0;
-        uint8_t bytes[kZeptCodeLineBytes];
+        uint8_t bytes[zept_code_line_bytes];
         const int fields = parse_code_line(line, address, bytes);
         if (fields == 9) {
             image.store_code_line(address, bytes);
@@ -140,16 +140,16 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
     g_config_regs->set_read_only();
     program_image_.set_device(g_config_regs->device_type(), nullptr);
 
-    if (section == kZeptcSectionSymbols) {
+    if (section == zeptc_section_symbols) {
         program_image_.unload_all();
         if ((*text = read_symbols_section(file, program_image_, section)) != nullptr)
             return -2;
     }
-    if (section == kZeptcSectionCode) {
+    if (section == zeptc_section_code) {
         if ((*text = read_code_section(file, program_image_, section)) != nullptr)
             return -3;
     }
-    if (section != kZeptcSectionTdr && section != kZeptcSectionQbrx) {
+    if (section != zeptc_section_tdr && section != zeptc_section_qbrx) {
         *text = no_trace_data_text;
         return -4;
     }
@@ -177,7 +177,7 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
     import_trace_data(file, trace_buffer_.get(), trace_buffer_size_, count, start_address);
 
     const char* decode_text = nullptr;
-    if (section == kZeptcSectionQbrx) {
+    if (section == zeptc_section_qbrx) {
         decode_qbrx(trace_buffer_.get(), count / qbrx_block_size, &decode_text, ZEPTDL_DM_SINGLE);
     } else if (const uint32_t generation = g_config_regs->descriptor()->generation; generation == 1 || generation == 2) {
         decode_tdr(trace_buffer_.get(), count, &decode_text, ZEPTDL_DM_SINGLE);

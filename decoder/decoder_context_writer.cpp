@@ -20,7 +20,7 @@ int DecoderContext::write_zept_file(const char* path, bool with_symbols, bool he
 {
     if (g_config_regs == nullptr) {
         if (text != nullptr)
-            *text = kNoTraceDataToWrite;
+            *text = no_trace_data_to_write;
         return -1;
     }
     const bool collect = with_symbols && last_data_ != nullptr;

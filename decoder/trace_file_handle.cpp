@@ -28,12 +28,12 @@ int TraceFileHandle::open(const char* name)
 {
     close();
     if (name == nullptr || strnlen(name, sizeof file_name_) >= sizeof file_name_) {
-        store_text(error_, sizeof error_, kTraceFileOpenError);
+        store_text(error_, sizeof error_, trace_file_open_error);
         return -1;
     }
     file_ = std::fopen(name, "wb+");
     if (file_ == nullptr) {
-        store_text(error_, sizeof error_, kTraceFileOpenError);
+        store_text(error_, sizeof error_, trace_file_open_error);
         return -1;
     }
     store_text(file_name_, sizeof file_name_, name);

@@ -12,7 +12,7 @@ inline constexpr uint32_t trace_handle_text_size = 1024;
 // The number of characters a text area keeps; set_tool_text and set_next_name return it.
 inline constexpr int trace_handle_text_chars = static_cast<int>(trace_handle_text_size) - 1;
 
-inline constexpr char kTraceFileOpenError[] = "Could not open .zept file";
+inline constexpr char trace_file_open_error[] = "Could not open .zept file";
 
 class TraceFileHandle {
 public:
@@ -22,7 +22,7 @@ public:
     TraceFileHandle& operator=(const TraceFileHandle&) = delete;
 
     // Closes what is open and opens the named file for binary writing, truncating it. 0 with the
-    // name stored; -1 with kTraceFileOpenError as error text when it cannot be opened, and also
+    // name stored; -1 with trace_file_open_error as error text when it cannot be opened, and also
     // when the name is null or longer than the name area keeps (a shortened name would open
     // another file).
     int open(const char* name);

@@ -62,8 +62,8 @@ void write_keyword(StreamWriter& out, const char* keyword)
 
 void write_symbols_and_code(StreamWriter& out, ProgramImage& image)
 {
-    char line[kZeptSymbolLineCapacity > kZeptCodeLineCapacity ? kZeptSymbolLineCapacity : kZeptCodeLineCapacity];
-    write_keyword(out, kZeptSymbolsKeyword);
+    char line[zept_symbol_line_capacity > zept_code_line_capacity ? zept_symbol_line_capacity : zept_code_line_capacity];
+    write_keyword(out, zept_symbols_keyword);
     SymbolInfo symbol{};
     // A recorded start that no longer names a symbol gives no line: a line without a name would
     // make the file unreadable.
@@ -81,21 +81,21 @@ void write_symbols_and_code(StreamWriter& out, ProgramImage& image)
                                           symbol.name));
     }
 
-    write_keyword(out, kZeptCodeKeyword);
-    out.text(kZeptCodeRulerLine, sizeof kZeptCodeRulerLine - 1);
+    write_keyword(out, zept_code_keyword);
+    out.text(zept_code_ruler_line, sizeof zept_code_ruler_line - 1);
     uint32_t address = 0;
-    uint8_t bytes[kZeptCodeLineBytes];
+    uint8_t bytes[zept_code_line_bytes];
     for (bool first = true; image.next_code_line(&address, bytes, first) != 0; first = false)
         out.text(line, format_code_line(line, sizeof line, address, bytes));
 }
 
 void write_hex_rows(StreamWriter& out, const uint8_t* data, uint32_t size, bool qbrx)
 {
-    char row[kHexRowCapacity];
-    for (uint32_t offset = 0; offset < size; offset += kHexRowBytes) {
+    char row[hex_row_capacity];
+    for (uint32_t offset = 0; offset < size; offset += hex_row_bytes) {
         // A last, shorter row holds only the bytes there are: filler bytes would be read as the
         // rest of a message that the data's end cuts.
-        const uint32_t count = size - offset < kHexRowBytes ? size - offset : kHexRowBytes;
+        const uint32_t count = size - offset < hex_row_bytes ? size - offset : hex_row_bytes;
         out.text(row, format_hex_data_row(row, sizeof row, data + offset, count, offset, qbrx));
     }
 }
@@ -109,7 +109,7 @@ size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, 
     if (capacity == 0)
         return 0;
     buffer[0] = '\0';
-    if (count > kHexRowBytes || count * 3 >= capacity)
+    if (count > hex_row_bytes || count * 3 >= capacity)
         return 0;
     size_t n = 0;
     for (uint32_t i = count; i-- > 0;) {
@@ -121,7 +121,7 @@ size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, 
     int trailer = 0;
     if (qbrx && in_block == 0)
         trailer = std::snprintf(buffer + n, capacity - n, "  QBRX  %u\n", offset / 1024);
-    else if (qbrx && in_block == 1024 - kHexRowBytes)
+    else if (qbrx && in_block == 1024 - hex_row_bytes)
         trailer = std::snprintf(buffer + n, capacity - n, "  qline %u\n", offset / 1024);
     else
         trailer = std::snprintf(buffer + n, capacity - n, "  %4.4X\n", offset);
@@ -147,7 +147,7 @@ int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& imag
         write_symbols_and_code(out, image);
     const int generation = device_generation(regs.device_type());
     const bool qbrx = qbrx_data || (generation != 1 && generation != 2);
-    write_keyword(out, qbrx ? kZeptQbrxKeyword : kZeptTdrKeyword);
+    write_keyword(out, qbrx ? zept_qbrx_keyword : zept_tdr_keyword);
     if (data != nullptr) {
         if (hex_rows)
             write_hex_rows(out, data, size, qbrx);
@@ -165,7 +165,7 @@ int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image
         *text = nullptr;
     if (data == nullptr) {
         if (text != nullptr)
-            *text = kNoTraceDataToWrite;
+            *text = no_trace_data_to_write;
         return -1;
     }
     std::FILE* file = path != nullptr ? std::fopen(path, "wb+") : nullptr;

@@ -15,15 +15,15 @@ class ProgramImage;
 
 // The tool text written into the header: the configurator and decoder versions that the file
 // format corresponds to.
-inline constexpr char kZeptWriterTool[] = "ZEPT library C3.2.0 D3.5.0";
+inline constexpr char zept_writer_tool[] = "ZEPT library C3.2.0 D3.5.0";
 
 // Bytes of trace data in one hexadecimal data row.
-inline constexpr uint32_t kHexRowBytes = 32;
+inline constexpr uint32_t hex_row_bytes = 32;
 // Buffer size that holds every data row, line end and terminating zero included.
-inline constexpr size_t kHexRowCapacity = kHexRowBytes * 3 + 24;
+inline constexpr size_t hex_row_capacity = hex_row_bytes * 3 + 24;
 
 // The text when there is no trace data to write (nothing was loaded from a trace file).
-inline constexpr char kNoTraceDataToWrite[] = "No trace data from a .zept file to write";
+inline constexpr char no_trace_data_to_write[] = "No trace data from a .zept file to write";
 
 // Writes one data row for the `count` (1 to 32) bytes that stand at byte `offset` of the data
 // section: each byte as "%2.2X " from the last byte down to byte 0, then the trailer. For QBRX data
@@ -46,7 +46,7 @@ int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& imag
 // Opens `path` for binary writing with truncation, writes it with write_zept_stream and closes it.
 // 0 on success; -1 with `*text` null when the file cannot be opened; -1 with `*text` the C
 // library's text of the error when writing, flushing or closing fails; -1 with
-// kNoTraceDataToWrite when `data` is null. `text` may be null.
+// no_trace_data_to_write when `data` is null. `text` may be null.
 int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
                     uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows, const char** text);
 

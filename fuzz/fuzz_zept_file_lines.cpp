@@ -34,8 +34,8 @@ void symbol_line(const char* line, zept::ZeptSymbolKind kind)
     if (fields != 3)
         return;
 
-    const std::string cut(out.name.substr(0, zept::kZeptSymbolNameChars));
-    char written[zept::kZeptSymbolLineCapacity];
+    const std::string cut(out.name.substr(0, zept::zept_symbol_name_chars));
+    char written[zept::zept_symbol_line_capacity];
     check(zept::format_symbol_line(written, sizeof written, kind, out.start, out.size, cut.c_str()) > 0,
           "symbol line fits");
     zept::ZeptSymbolLine again;
@@ -51,7 +51,7 @@ void code_line(const char* line)
     if (expected < 0)
         expected = 0;
     uint32_t address = 0;
-    uint8_t bytes[zept::kZeptCodeLineBytes];
+    uint8_t bytes[zept::zept_code_line_bytes];
     const int fields = zept::parse_code_line(line, address, bytes);
     check(fields == expected, "code field count");
     check(fields < 1 || address == w[0], "code address");
@@ -63,10 +63,10 @@ void code_line(const char* line)
     if (fields != 9)
         return;
 
-    char written[zept::kZeptCodeLineCapacity];
+    char written[zept::zept_code_line_capacity];
     check(zept::format_code_line(written, sizeof written, address, bytes) > 0, "code line fits");
     uint32_t address_again = 0;
-    uint8_t bytes_again[zept::kZeptCodeLineBytes];
+    uint8_t bytes_again[zept::zept_code_line_bytes];
     check(zept::parse_code_line(written, address_again, bytes_again) == 9, "code line reads back");
     check(address_again == address && std::memcmp(bytes, bytes_again, sizeof bytes) == 0, "code bytes read back");
 }
@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     symbol_line(line.c_str(), zept::ZeptSymbolKind::code);
     symbol_line(line.c_str(), zept::ZeptSymbolKind::data);
     code_line(line.c_str());
-    zept::line_has_keyword(line.c_str(), zept::kZeptCodeKeyword);
+    zept::line_has_keyword(line.c_str(), zept::zept_code_keyword);
     return 0;
 }

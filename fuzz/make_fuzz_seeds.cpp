@@ -425,18 +425,18 @@ void text_seeds()
 // ones.
 void zept_line_seeds()
 {
-    char line[zept::kZeptSymbolLineCapacity];
+    char line[zept::zept_symbol_line_capacity];
     zept::format_symbol_line(line, sizeof line, zept::ZeptSymbolKind::code, 0x80001000, 0x1A, "main");
     write_seed("zept_file_lines", text_bytes(line));
     zept::format_symbol_line(line, sizeof line, zept::ZeptSymbolKind::data, 0x70000010, 0x12345, "counter");
     write_seed("zept_file_lines", text_bytes(line));
-    uint8_t bytes[zept::kZeptCodeLineBytes];
+    uint8_t bytes[zept::zept_code_line_bytes];
     for (std::size_t i = 0; i < sizeof bytes; ++i)
         bytes[i] = static_cast<uint8_t>(0x11 * i);
-    char code[zept::kZeptCodeLineCapacity];
+    char code[zept::zept_code_line_capacity];
     zept::format_code_line(code, sizeof code, 0x80001000, bytes);
     write_seed("zept_file_lines", text_bytes(code));
-    write_seed("zept_file_lines", text_bytes(zept::kZeptCodeRulerLine));
+    write_seed("zept_file_lines", text_bytes(zept::zept_code_ruler_line));
     for (const char* text : {"CS@80001000 1A\n", "xxCS@80001000 1A main\n", "C@80001000 -0x1 0x 8\r\n",
                              "DS@+0x7000 FFFFFFFFFFFF name with spaces\n", "\nSTART_OF_TDR\n"})
         write_seed("zept_file_lines", text_bytes(text));

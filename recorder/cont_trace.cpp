@@ -43,7 +43,7 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     trace_file_ = trace_file;
     file_failed_.store(false, std::memory_order_release);
     if (file_open() &&
-        std::fprintf(*trace_file_, "\n%s\n", descriptor_->generation < 3 ? kZeptTdrKeyword : kZeptQbrxKeyword) < 0) {
+        std::fprintf(*trace_file_, "\n%s\n", descriptor_->generation < 3 ? zept_tdr_keyword : zept_qbrx_keyword) < 0) {
         file_failed_.store(true, std::memory_order_release);
     }
     trace_mode_ = trace_mode;

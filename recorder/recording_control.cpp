@@ -20,15 +20,15 @@ namespace zept::recorder {
 
 namespace {
 
-constexpr uint32_t kUsedWrongly = ZEPTL_RET_FUNCTION_USED_WRONGLY;
-constexpr uint32_t kFailed = ZEPTL_RET_FUNCTION_FAILED;
-constexpr uint32_t kParam = ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
-constexpr uint32_t kTraceFile = ZEPTL_RET_ERROR_TRACE_FILE;
-constexpr uint32_t kUnknown = ZEPTL_RET_UNKNOWN_ERROR;
+constexpr uint32_t used_wrongly = ZEPTL_RET_FUNCTION_USED_WRONGLY;
+constexpr uint32_t ret_failed = ZEPTL_RET_FUNCTION_FAILED;
+constexpr uint32_t ret_param = ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+constexpr uint32_t ret_trace_file = ZEPTL_RET_ERROR_TRACE_FILE;
+constexpr uint32_t ret_unknown = ZEPTL_RET_UNKNOWN_ERROR;
 
-constexpr const char* kTextNoDevice = "No device connected";
-constexpr const char* kTextWriteFile = "Could not write trace file";
-constexpr const char* kTextUnknownInternal = "Unknown internal error";
+constexpr const char* text_no_device = "No device connected";
+constexpr const char* text_write_file = "Could not write trace file";
+constexpr const char* text_unknown_internal = "Unknown internal error";
 
 // Largest temporary read-out buffer.
 constexpr uint64_t max_readout_bytes = 64u << 20;
@@ -109,7 +109,7 @@ uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t* kb) {
     const uint32_t rc = c.read(base + reg_ram_write_pointer, &pointer);
     if (rc != 0) return fail(r, rc, c.error_text());
     if (pointer < s.trace_ram_address || uint64_t{pointer} > uint64_t{s.trace_ram_address} + 0x1000000) {
-        return fail(r, kUnknown, "Trace to RAM is out of range");
+        return fail(r, ret_unknown, "Trace to RAM is out of range");
     }
     *kb = (pointer - s.trace_ram_address + 1023) / 1024;
     return 0;
@@ -140,14 +140,14 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
             if ((rc = trace_size_ram(r, c, &kb)) != 0) return rc;
             uint32_t status = 0;
             if ((rc = c.read(base + reg_k3g_status, &status)) != 0) return fail(r, rc, c.error_text());
-            if ((status & (1u << 9)) != 0) return fail(r, kFailed, "SRI error occurred when writing trace data to RAM");
+            if ((status & (1u << 9)) != 0) return fail(r, ret_failed, "SRI error occurred when writing trace data to RAM");
             bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{kb} * 1024));
-            if (bytes == 0) return fail(r, kUnknown, kTextUnknownInternal);
+            if (bytes == 0) return fail(r, ret_unknown, text_unknown_internal);
             address = s.trace_ram_address;
         } else {
             if ((rc = trace_size_tbuf(r, c, &kb)) != 0) return rc;
             bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{kb + (kb + 31) / 32} * 1024));
-            if (bytes == 0) return fail(r, kFailed, "No trace data available");
+            if (bytes == 0) return fail(r, ret_failed, "No trace data available");
         }
         for (uint32_t at = 0; at < bytes; at += 1024) {
             const uint32_t chunk = std::min<uint32_t>(1024, bytes - at);
@@ -163,7 +163,7 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
                 for (int i = 992; i <= 1006; ++i) empty = empty && t[i] == 0;
                 empty = empty && (t[1008] & 0x0F) == 0;
             }
-            if (empty) return fail(r, kFailed, "No trace data recorded");
+            if (empty) return fail(r, ret_failed, "No trace data recorded");
         }
         return 0;
     }
@@ -175,12 +175,12 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
             if ((rc = c.write(step[0], step[1])) != 0) return fail(r, rc, c.error_text());
         }
     }
-    if (s.size_kb == 0) return fail(r, kUnknown, kTextUnknownInternal);
+    if (s.size_kb == 0) return fail(r, ret_unknown, text_unknown_internal);
     // Never more than the caller's buffer holds.
     const uint32_t bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{s.size_kb} * 1024));
     uint32_t done = 0;
     rc = c.read_block(s.trace_ram_address + s.offset_kb * 1024, buffer, bytes, &done);
-    if (rc != 0 && rc != kFailed) return fail(r, rc, c.error_text());
+    if (rc != 0 && rc != ret_failed) return fail(r, rc, c.error_text());
     r.bytes_read = done;
     if (full_module && (rc = c.write(s.emem_control_base + 40, 0)) != 0) return fail(r, rc, c.error_text());
     return 0;
@@ -198,7 +198,7 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
             close_trace_file(r);
             r.data_buffer = nullptr;
             r.buffer_bytes = 0;
-            return fail(r, kFailed, "Could not allocate the read-out buffer");
+            return fail(r, ret_failed, "Could not allocate the read-out buffer");
         }
         buffer = temporary.get();
         capacity = static_cast<uint32_t>(size);
@@ -208,12 +208,12 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
     if (r.trace_file != nullptr) {
         if (rc == 0) {
             bool ok = std::fprintf(r.trace_file, "\n%s\n",
-                                   c.descriptor()->generation == 3 ? kZeptQbrxKeyword : kZeptTdrKeyword) >= 0;
+                                   c.descriptor()->generation == 3 ? zept_qbrx_keyword : zept_tdr_keyword) >= 0;
             ok = std::fwrite(buffer, 1, r.bytes_read, r.trace_file) == r.bytes_read && ok;
             ok = close_trace_file(r) && ok;
             if (!ok) {
                 r.file_failed = true;
-                rc = fail(r, kTraceFile, kTextWriteFile);
+                rc = fail(r, ret_trace_file, text_write_file);
             }
         } else {
             close_trace_file(r);
@@ -236,11 +236,11 @@ bool close_trace_file(RecorderState& r) {
 
 uint32_t set_trace_buf(uint8_t* buffer, uint32_t max_kb) {
     RecorderState& r = recorder();
-    if (r.trace_file != nullptr) return fail(r, kUsedWrongly, "Open trace file exists");
+    if (r.trace_file != nullptr) return fail(r, used_wrongly, "Open trace file exists");
     const uint64_t bytes = uint64_t{max_kb} * 1024;
-    if (bytes < 4096) return fail(r, kParam, "Minimum buffer size is 4 kByte");
-    if (bytes % 4096 != 0) return fail(r, kParam, "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
-    if (buffer == nullptr) return fail(r, kParam, text_null_pointer);
+    if (bytes < 4096) return fail(r, ret_param, "Minimum buffer size is 4 kByte");
+    if (bytes % 4096 != 0) return fail(r, ret_param, "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
+    if (buffer == nullptr) return fail(r, ret_param, text_null_pointer);
     r.data_buffer = buffer;
     r.buffer_bytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFC00u));
     r.error.clear();
@@ -249,11 +249,11 @@ uint32_t set_trace_buf(uint8_t* buffer, uint32_t max_kb) {
 
 uint32_t open_trace_file(const char* name) {
     RecorderState& r = recorder();
-    if (name == nullptr) return fail(r, kParam, text_null_pointer);
-    if (cont_running(r)) return fail(r, kUsedWrongly, "Recording already started");
+    if (name == nullptr) return fail(r, ret_param, text_null_pointer);
+    if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
     close_trace_file(r);
     r.trace_file = std::fopen(name, "wb");
-    if (r.trace_file == nullptr) return fail(r, kTraceFile, "Could not open trace file");
+    if (r.trace_file == nullptr) return fail(r, ret_trace_file, "Could not open trace file");
     r.error.clear();
     return 0;
 }
@@ -266,11 +266,11 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     r.stop_at = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
     // 2.
     DeviceConnection* cp = connected_device(r);
-    if (cp == nullptr) return fail(r, kUsedWrongly, kTextNoDevice);
+    if (cp == nullptr) return fail(r, used_wrongly, text_no_device);
     DeviceConnection& c = *cp;
-    if (!r.trace_config.valid || r.trace_config.config == nullptr) return fail(r, kUsedWrongly, "Set zeptconfig first");
+    if (!r.trace_config.valid || r.trace_config.config == nullptr) return fail(r, used_wrongly, "Set zeptconfig first");
     if (r.stopped == 0) {
-        return fail(r, kUsedWrongly, "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
+        return fail(r, used_wrongly, "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
     }
     zeptl_zeptc_st& config = *r.trace_config.config;
     const TraceSetup& setup = r.trace_config.setup;
@@ -279,12 +279,12 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     const bool har = config.crsv == ZEPTL_CRSV_HAR;
     // 3.
     if (har && !c.is_halted()) {
-        return fail(r, kUsedWrongly, "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state");
+        return fail(r, used_wrongly, "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state");
     }
     // 4.
     uint32_t value = 0;
     if (c.read(base + reg_ocs, &value) == 0 && value != 0) {
-        return fail(r, kFailed,
+        return fail(r, ret_failed,
                     "ZEPT init state is not as expected (OCS register). Possible causes:\n"
                     "1. The last session terminated without calling zeptrl_stop_recording()\n"
                     "This can be resolved by a device reset.\n"
@@ -294,7 +294,7 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     if (d->generation == 3) {
         value = 0;
         if (c.read(base + reg_k3g_status, &value) == 0 && (value & 0x30000000u) == 0x30000000u) {
-            return fail(r, kFailed,
+            return fail(r, ret_failed,
                         "The device is a PD which supports only one trace session after reset.\n"
                         "Please apply a reset, before starting a new trace");
         }
@@ -304,27 +304,27 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     const bool continuous = continuous_mode(mode);
     if (continuous) {
         if (d->zept_version == 0x320 || d->zept_version == 0x420) {
-            return fail(r, kParam, "Continuous recording not supported for miniZEPT");
+            return fail(r, ret_param, "Continuous recording not supported for miniZEPT");
         }
-        if (cont_running(r)) return fail(r, kUsedWrongly, "Recording already started");
+        if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
     } else {
         if (r.stop_at.trace_size_kb != 0) {
-            return fail(r, kUsedWrongly, "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous");
+            return fail(r, used_wrongly, "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous");
         }
         if (r.stop_at.num_trace_gaps != 0) {
-            return fail(r, kUsedWrongly, "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous");
+            return fail(r, used_wrongly, "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous");
         }
         if (r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
         // A one-shot recording has to go somewhere.
         if (r.data_buffer == nullptr && r.trace_file == nullptr) {
-            return fail(r, kUsedWrongly, "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
+            return fail(r, used_wrongly, "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
         }
     }
     // 7.
     if (har) {
         const uint32_t cpu0_start = d->generation == 3 ? 0xFA101010u : 0xF0000490u;
         if (config.num_reg == 0 || config.reg_data[config.num_reg - 1] != cpu0_start) {
-            return fail(r, kFailed, "Reset requested but last write in ZEPT config does not start CPU0");
+            return fail(r, ret_failed, "Reset requested but last write in ZEPT config does not start CPU0");
         }
     }
     // 8.
@@ -343,7 +343,7 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     // 9.
     if (r.trace_file != nullptr) {
         r.start_time = static_cast<int64_t>(std::time(nullptr));
-        if (!write_trace_file_header(r)) return roll_back(r, kTraceFile, kTextWriteFile);
+        if (!write_trace_file_header(r)) return roll_back(r, ret_trace_file, text_write_file);
     }
     // 10.
     if (continuous) {
@@ -354,14 +354,14 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     // 11. A failed configuration write fails the start with the connection's text, whatever the
     // connection's own code.
     uint32_t rc = write_registers(c, config, har ? 1 : 0);
-    if (rc != 0) return roll_back(r, kFailed, c.error_text());
+    if (rc != 0) return roll_back(r, ret_failed, c.error_text());
     if (continuous) {
         rc = r.cont_trace->start();
         if (rc != 0) return roll_back(r, rc, r.cont_trace->error_text(static_cast<int32_t>(rc)));
     }
     if (har) {
         rc = c.write(config.reg_data[config.num_reg - 1], config.reg_data[config.vsi + config.num_reg - 1]);
-        if (rc != 0) return roll_back(r, kFailed, c.error_text());
+        if (rc != 0) return roll_back(r, ret_failed, c.error_text());
     }
     // 12.
     r.recording = 1;
@@ -383,7 +383,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         r.trace_state = {};
         *out = {};
         close_file();
-        return fail(r, kUsedWrongly, kTextNoDevice);
+        return fail(r, used_wrongly, text_no_device);
     }
     DeviceConnection& c = *cp;
     *out = r.trace_state;
@@ -399,7 +399,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         *out = r.trace_state;
         if (*state != ZEPTRL_RECSTATE_IDLE && error == 0) {
             // A failed write of the trace file is reported while the recording goes on.
-            if (r.cont_trace->file_failed()) return fail(r, kTraceFile, kTextWriteFile);
+            if (r.cont_trace->file_failed()) return fail(r, ret_trace_file, text_write_file);
             r.error.clear();
             return 0;
         }
@@ -412,7 +412,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         uint32_t module_state = 0;
         const uint32_t rc = c.read_trace_module_state(&module_state);
         if (error != 0) return fail(r, CZeptrlContTrace::result_code(error), CZeptrlContTrace::error_text(error));
-        if (r.cont_trace->file_failed()) return fail(r, kTraceFile, kTextWriteFile);
+        if (r.cont_trace->file_failed()) return fail(r, ret_trace_file, text_write_file);
         r.error.set(rc != 0 ? c.error_text() : nullptr);
         return rc;
     }
@@ -449,7 +449,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     if (*state == ZEPTRL_RECSTATE_UNKNOWN) {
         close_trace_file(r);
         *out = r.trace_state;
-        return fail(r, kUnknown, kTextUnknownInternal);
+        return fail(r, ret_unknown, text_unknown_internal);
     }
     if (*state == ZEPTRL_RECSTATE_IDLE) {
         r.recording = 0;
@@ -469,7 +469,7 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         // A continuous recording is stopped even without a device: its thread ends on its own handle.
         if (r.cont_trace != nullptr) r.cont_trace->stop(nullptr);
         *out = {};
-        return fail(r, kUsedWrongly, kTextNoDevice);
+        return fail(r, used_wrongly, text_no_device);
     }
     DeviceConnection& c = *cp;
     if (r.stopped != 0) {
@@ -498,19 +498,19 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
     uint32_t rc = 0;
     if (r.trace_config.cleanup != nullptr) rc = write_registers(c, *r.trace_config.cleanup, 0);
     if (rc != 0) return fail(r, rc, c.error_text());
-    if (file_failed) return fail(r, kTraceFile, kTextWriteFile);
+    if (file_failed) return fail(r, ret_trace_file, text_write_file);
     r.error.clear();
     return 0;
 }
 
 uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) {
     RecorderState& r = recorder();
-    if (kb_out == nullptr) return fail(r, kParam, text_null_pointer);
+    if (kb_out == nullptr) return fail(r, ret_param, text_null_pointer);
     *kb_out = 0;
     if (r.cont_trace == nullptr || !r.trace_config.valid || !continuous_mode(r.trace_config.setup.trace_mode)) {
-        return fail(r, kUsedWrongly, "No continuous trace was started before");
+        return fail(r, used_wrongly, "No continuous trace was started before");
     }
-    if (buffer == nullptr) return fail(r, kParam, text_null_pointer);
+    if (buffer == nullptr) return fail(r, ret_param, text_null_pointer);
     r.cont_trace->read_ring(buffer, kb_max, kb_out);
     r.error.clear();
     return 0;

@@ -20,7 +20,7 @@ constexpr zeptl_version_st g_recorder_version = {3, 0, 0};
 // The record zeptrl_device_connected hands out.
 mcd_core_con_info_st g_connected_con_info;
 
-constexpr const char* kTextNoDevice = "No device connected";
+constexpr const char* text_no_device = "No device connected";
 
 zeptl_return_et code(uint32_t value) { return static_cast<zeptl_return_et>(value); }
 
@@ -117,7 +117,7 @@ zeptl_return_et zeptrl_disconnect_device(void) {
 
 zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset) {
     rl::DeviceConnection* c = connected_device();
-    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
     const bool halt = halt_after_reset != 0;
     const uint32_t rc = c->reset_device(halt);
     rl::recorder().error.set(c->error_text());
@@ -130,34 +130,34 @@ zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset) {
 
 zeptl_return_et zeptrl_read(uint32_t addr, uint32_t* value) {
     rl::DeviceConnection* c = connected_device();
-    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
     if (value == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return device_result(*c, c->read(addr, value));
 }
 
 zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value) {
     rl::DeviceConnection* c = connected_device();
-    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
     return device_result(*c, c->write(addr, value));
 }
 
 zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_t num_bytes, uint32_t* num_bytes_ok) {
     rl::DeviceConnection* c = connected_device();
-    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
     if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return device_result(*c, c->read_block(addr, data, num_bytes, num_bytes_ok));
 }
 
 zeptl_return_et zeptrl_write_block(uint32_t addr, uint8_t* data, uint32_t num_bytes, uint32_t* num_bytes_ok) {
     rl::DeviceConnection* c = connected_device();
-    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
     if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return device_result(*c, c->write_block(addr, data, num_bytes, num_bytes_ok));
 }
 
 zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok) {
     rl::DeviceConnection* c = connected_device();
-    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
     if (addr == nullptr || value == nullptr || num_ok == nullptr) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     }
@@ -169,7 +169,7 @@ zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num, 
 
 zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok) {
     rl::DeviceConnection* c = connected_device();
-    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextNoDevice);
+    if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
     if (addr == nullptr || value == nullptr || num_ok == nullptr) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     }

@@ -8,7 +8,7 @@ namespace zept {
 
 namespace {
 
-constexpr uint32_t kLastAddress = 0xFFFFFFFFu;
+constexpr uint32_t address_max = 0xFFFFFFFFu;
 
 bool is_set(const zctrl_addr_range_st& r) { return r.ctrl != ZCTRL_RANGE_DISABLED; }
 
@@ -46,7 +46,7 @@ void ranges_to_windows(const zctrl_addr_range_st ranges[2], zctrl_addr_range_st 
         }
     }
 
-    if (r0.ctrl == ZCTRL_RANGE_IN && r0.start == 0 && r0.end == kLastAddress) {
+    if (r0.ctrl == ZCTRL_RANGE_IN && r0.start == 0 && r0.end == address_max) {
         r0 = zctrl_addr_range_st{};  // everything in range: nothing to exclude
     }
 
@@ -55,9 +55,9 @@ void ranges_to_windows(const zctrl_addr_range_st ranges[2], zctrl_addr_range_st 
         if (r1.ctrl == ZCTRL_RANGE_IN) {
             // r1 starts more than one address above r0's end (else they were merged).
             windows[1] = window(r0.end + 1, r1.start - 1);
-            if (r1.end < kLastAddress) windows[2] = window(r1.end + 1, kLastAddress);
-        } else if (r0.end < kLastAddress) {
-            windows[1] = window(r0.end + 1, kLastAddress);
+            if (r1.end < address_max) windows[2] = window(r1.end + 1, address_max);
+        } else if (r0.end < address_max) {
+            windows[1] = window(r0.end + 1, address_max);
         }
         if (!is_set(windows[2])) windows[2] = is_set(windows[1]) ? windows[1] : windows[0];
     } else if (r0.ctrl == ZCTRL_RANGE_OO) {
@@ -76,13 +76,13 @@ void windows_to_ranges(const zctrl_addr_range_st windows[3], zctrl_addr_range_st
         ranges[0].ctrl = ZCTRL_RANGE_IN;
         ranges[0].start = is_set(w0) ? w0.end + 1 : 0;
         if (!is_set(w1)) {
-            ranges[0].end = kLastAddress;
+            ranges[0].end = address_max;
         } else {
             ranges[0].end = w1.start - 1;
-            if (w1.end < kLastAddress) {
+            if (w1.end < address_max) {
                 ranges[1].ctrl = ZCTRL_RANGE_IN;
                 ranges[1].start = w1.end + 1;
-                ranges[1].end = w2.start > w1.end ? w2.start - 1 : kLastAddress;
+                ranges[1].end = w2.start > w1.end ? w2.start - 1 : address_max;
             }
         }
     } else if (is_set(w0)) {

@@ -23,15 +23,15 @@
 namespace zept {
 
 // Register lines the configuration text writers emit at most.
-inline constexpr uint16_t kZeptcTextMaxRegs = 1450;
+inline constexpr uint16_t zeptc_text_max_regs = 1450;
 // find_opoint_block: no block observes the point. Callers treat every result >= 100 as "none".
-inline constexpr uint32_t kNoBlock = 0xFFFFFFFF;
+inline constexpr uint32_t no_block = 0xFFFFFFFF;
 // Observation points with a fixed meaning in the common operations.
-inline constexpr uint32_t kOpointModule = 16;  // the trace module itself (triggers 0..15)
-inline constexpr uint32_t kOpointOtgb = 20;    // the trigger bus
-inline constexpr uint32_t kOpointSpb = 176;
-inline constexpr uint32_t kOpointCpuFirst = 192;  // CPU points 192..207
-inline constexpr uint32_t kOpointCpuLast = 207;
+inline constexpr uint32_t opoint_module = 16;  // the trace module itself (triggers 0..15)
+inline constexpr uint32_t opoint_otgb = 20;    // the trigger bus
+inline constexpr uint32_t opoint_spb = 176;
+inline constexpr uint32_t first_cpu_opoint = 192;  // CPU points 192..207
+inline constexpr uint32_t last_cpu_opoint = 207;
 
 // ---------------------------------------------------------------------------------------------
 // Register list: three parallel arrays (addresses, values, names) that a list operation appends to.
@@ -114,7 +114,7 @@ private:
 class CZeptConfigRegs {
 public:
     // Text the reset trigger's descriptor carries.
-    static constexpr const char* kResetText = "System or Application Reset";
+    static constexpr const char* default_reset_text = "System or Application Reset";
 
     // Base part of every object: device 0 with the "Unknown" descriptor, mini flag 0, no bus
     // blocks. The trace clock and recording time start at 0. Marks start clear here; every class
@@ -303,7 +303,7 @@ public:
 
     // ----- common operations over the virtual interface -----------------------------------------
     // Block observing the point: bus blocks first (unless it is a CPU point 192..207), then CPU
-    // blocks. Sets *is_cpu_block (when not null) on a match. kNoBlock when none (flag untouched).
+    // blocks. Sets *is_cpu_block (when not null) on a match. no_block when none (flag untouched).
     // Point 0 yields the first unused block.
     uint32_t find_opoint_block(uint32_t opoint, uint8_t* is_cpu_block);
     // Whether the object may switch to that JTAG id (mini: the id's mini module is meant).
@@ -356,7 +356,7 @@ protected:
     uint32_t bus_block_count_ = 0;
     uint8_t read_only_ = 0;
     uint8_t modified_ = 0;
-    const char* reset_text_ = kResetText;
+    const char* reset_text_ = default_reset_text;
     // The register image, indexed by register number; sized by the class.
     RegisterImage regs_;
 };

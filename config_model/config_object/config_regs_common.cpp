@@ -16,12 +16,12 @@ namespace zept {
 
 namespace {
 
-constexpr uint32_t kMaxActiveOpoints = 16;
+constexpr uint32_t max_active_opoints = 16;
 
-bool is_cpu_point(uint32_t opoint) { return opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast; }
+bool is_cpu_point(uint32_t opoint) { return opoint >= first_cpu_opoint && opoint <= last_cpu_opoint; }
 
 // Library-owned results of get_active_opoints and get_zeptconfig.
-uint32_t g_active_opoints[kMaxActiveOpoints];
+uint32_t g_active_opoints[max_active_opoints];
 zeptl_zeptc_st g_zeptconfig;
 zeptl_zeptc_st g_zeptconfig_cleanup;
 
@@ -58,7 +58,7 @@ uint32_t CZeptConfigRegs::find_opoint_block(uint32_t opoint, uint8_t* is_cpu_blo
             return b;
         }
     }
-    return kNoBlock;
+    return no_block;
 }
 
 bool CZeptConfigRegs::accepts_device(uint32_t device_type, uint8_t mini) const {
@@ -100,7 +100,7 @@ uint32_t CZeptConfigRegs::get_active_opoints(const uint32_t** list) {
     std::memset(g_active_opoints, 0, sizeof g_active_opoints);
     uint32_t n = 0;
     auto push = [&n](uint32_t opoint) {
-        if (opoint != 0 && n < kMaxActiveOpoints) g_active_opoints[n++] = opoint;
+        if (opoint != 0 && n < max_active_opoints) g_active_opoints[n++] = opoint;
     };
     for (uint32_t b = 0; b < num_cpu_blocks(); ++b) {
         uint32_t p = 0;
@@ -118,7 +118,7 @@ uint32_t CZeptConfigRegs::get_active_opoints(const uint32_t** list) {
         zeptcl_dtu_ctrl_st dtu;
         init_dtu_ctrl(dtu);
         get_spb_dtu_ctrl(&dtu);
-        if (dcu != 0 || dtu.tq.obdtm != 0) push(kOpointSpb);
+        if (dcu != 0 || dtu.tq.obdtm != 0) push(opoint_spb);
     }
     std::sort(g_active_opoints, g_active_opoints + n, std::greater<uint32_t>());
     if (list != nullptr) *list = g_active_opoints;
@@ -128,17 +128,17 @@ uint32_t CZeptConfigRegs::get_active_opoints(const uint32_t** list) {
 void CZeptConfigRegs::get_zeptconfig(uint32_t variant, const zeptl_zeptc_st** record,
                                      const zeptl_zeptc_st** cleanup) {
     // Names are produced by the list operation but not kept in the record.
-    const char* names[kZeptcMaxRegs];
+    const char* names[zeptc_max_regs];
 
     zeptl_zeptc_st& rec = g_zeptconfig;
     std::memset(&rec, 0, sizeof rec);
     rec.zept_device = generic_device_id();
     rec.device_type = device_type_;
     rec.crsv = variant;
-    rec.vsi = kZeptcMaxRegs;
-    uint16_t count = kZeptcMaxRegs;
-    get_config_list(&rec.reg_data[0], &rec.reg_data[kZeptcMaxRegs], names, &count, variant);
-    rec.num_reg = std::min<uint32_t>(count, kZeptcMaxRegs);
+    rec.vsi = zeptc_max_regs;
+    uint16_t count = zeptc_max_regs;
+    get_config_list(&rec.reg_data[0], &rec.reg_data[zeptc_max_regs], names, &count, variant);
+    rec.num_reg = std::min<uint32_t>(count, zeptc_max_regs);
     compact_zeptc(rec);
     if (record != nullptr) *record = &rec;
 
@@ -148,10 +148,10 @@ void CZeptConfigRegs::get_zeptconfig(uint32_t variant, const zeptl_zeptc_st** re
         clean.zept_device = rec.zept_device;
         clean.device_type = rec.device_type;
         clean.crsv = ZEPTL_CRSV_CLEANUP;
-        clean.vsi = kZeptcMaxRegs;
-        uint32_t clean_count = kZeptcMaxRegs;
-        get_cleanup_list(&clean.reg_data[0], &clean.reg_data[kZeptcMaxRegs], &clean_count);
-        clean.num_reg = std::min<uint32_t>(clean_count, kZeptcMaxRegs);
+        clean.vsi = zeptc_max_regs;
+        uint32_t clean_count = zeptc_max_regs;
+        get_cleanup_list(&clean.reg_data[0], &clean.reg_data[zeptc_max_regs], &clean_count);
+        clean.num_reg = std::min<uint32_t>(clean_count, zeptc_max_regs);
         compact_zeptc(clean);
         *cleanup = &clean;
     }

@@ -82,11 +82,11 @@ size_t fitted(char* buffer, size_t capacity, int written) {
 
 const char* symbol_prefix(ZeptSymbolKind kind) { return kind == ZeptSymbolKind::code ? "CS@" : "DS@"; }
 
-constexpr size_t kCodeWords = kZeptCodeLineBytes / 4;
+constexpr size_t code_words = zept_code_line_bytes / 4;
 
 // The little-endian word at byte offset 28 - 4 * k: the k-th word of a code line.
-uint32_t line_word(const uint8_t (&bytes)[kZeptCodeLineBytes], size_t k) {
-    const uint8_t* b = bytes + (kCodeWords - 1 - k) * 4;
+uint32_t line_word(const uint8_t (&bytes)[zept_code_line_bytes], size_t k) {
+    const uint8_t* b = bytes + (code_words - 1 - k) * 4;
     return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
@@ -104,13 +104,13 @@ bool line_has_keyword(const char* line, const char* keyword) {
 size_t format_symbol_line(char* buffer, size_t capacity, ZeptSymbolKind kind, uint32_t start,
                           uint32_t size, const char* name) {
     const int written = std::snprintf(buffer, capacity, "%s%8.8X %4X %.*s\n", symbol_prefix(kind),
-                                      start, size, static_cast<int>(kZeptSymbolNameChars),
+                                      start, size, static_cast<int>(zept_symbol_name_chars),
                                       name != nullptr ? name : "");
     return fitted(buffer, capacity, written);
 }
 
 size_t format_code_line(char* buffer, size_t capacity, uint32_t address,
-                        const uint8_t (&bytes)[kZeptCodeLineBytes]) {
+                        const uint8_t (&bytes)[zept_code_line_bytes]) {
     const int written = std::snprintf(
         buffer, capacity, "C@%8.8X %8.8X %8.8X %8.8X %8.8X %8.8X %8.8X %8.8X %8.8X\n", address,
         line_word(bytes, 0), line_word(bytes, 1), line_word(bytes, 2), line_word(bytes, 3),
@@ -127,21 +127,21 @@ int parse_symbol_line(const char* line, ZeptSymbolKind kind, ZeptSymbolLine& out
     return 3;
 }
 
-int parse_code_line(const char* line, uint32_t& address, uint8_t (&bytes)[kZeptCodeLineBytes]) {
+int parse_code_line(const char* line, uint32_t& address, uint8_t (&bytes)[zept_code_line_bytes]) {
     std::memset(bytes, 0, sizeof bytes);
     if (std::strncmp(line, "C@", 2) != 0) return 0;
     const char* p = line + 2;
     if (!scan_hex(p, 8, address)) return 0;
-    for (size_t k = 0; k < kCodeWords; ++k) {
+    for (size_t k = 0; k < code_words; ++k) {
         uint32_t word = 0;
         if (!scan_hex(p, 8, word)) return static_cast<int>(1 + k);
-        uint8_t* b = bytes + (kCodeWords - 1 - k) * 4;
+        uint8_t* b = bytes + (code_words - 1 - k) * 4;
         b[0] = static_cast<uint8_t>(word);
         b[1] = static_cast<uint8_t>(word >> 8);
         b[2] = static_cast<uint8_t>(word >> 16);
         b[3] = static_cast<uint8_t>(word >> 24);
     }
-    return static_cast<int>(1 + kCodeWords);
+    return static_cast<int>(1 + code_words);
 }
 
 }  // namespace zept

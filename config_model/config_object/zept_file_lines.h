@@ -33,15 +33,15 @@ namespace zept {
 
 // Section keywords of a trace file. A reader recognises a section by its keyword anywhere in a line
 // (line_has_keyword).
-inline constexpr char kZeptConfigKeyword[] = "START_OF_ZEPT_CONFIG";
-inline constexpr char kZeptSymbolsKeyword[] = "START_OF_SYMBOLS_IN_TRACE";
-inline constexpr char kZeptCodeKeyword[] = "START_OF_CODE_IN_TRACE";
-inline constexpr char kZeptTdrKeyword[] = "START_OF_TDR";
-inline constexpr char kZeptQbrxKeyword[] = "START_OF_QBRX";
+inline constexpr char zept_config_keyword[] = "START_OF_ZEPT_CONFIG";
+inline constexpr char zept_symbols_keyword[] = "START_OF_SYMBOLS_IN_TRACE";
+inline constexpr char zept_code_keyword[] = "START_OF_CODE_IN_TRACE";
+inline constexpr char zept_tdr_keyword[] = "START_OF_TDR";
+inline constexpr char zept_qbrx_keyword[] = "START_OF_QBRX";
 
 // The ruler line that follows the code keyword, line end included: eleven blanks, then the bit
 // positions of each word column.
-inline constexpr char kZeptCodeRulerLine[] =
+inline constexpr char zept_code_ruler_line[] =
     "           31    28 27    24 23    20 19    16 15    12 11     8  7     4  3     0\n";
 
 // The two kinds of symbol line: "CS@" code symbols and "DS@" data symbols.
@@ -49,14 +49,14 @@ enum class ZeptSymbolKind : uint8_t { code, data };
 
 // Characters of a symbol name that a symbol line carries (the longest name that the symbol
 // tables keep); a longer name is cut.
-inline constexpr size_t kZeptSymbolNameChars = 255;
+inline constexpr size_t zept_symbol_name_chars = 255;
 
 // Buffer sizes that hold every line the writers produce, line end and terminating zero included.
-inline constexpr size_t kZeptSymbolLineCapacity = 3 + 8 + 1 + 8 + 1 + kZeptSymbolNameChars + 1 + 1;
-inline constexpr size_t kZeptCodeLineCapacity = 2 + 8 + 8 * 9 + 1 + 1;
+inline constexpr size_t zept_symbol_line_capacity = 3 + 8 + 1 + 8 + 1 + zept_symbol_name_chars + 1 + 1;
+inline constexpr size_t zept_code_line_capacity = 2 + 8 + 8 * 9 + 1 + 1;
 
 // Bytes of target code in one code line.
-inline constexpr size_t kZeptCodeLineBytes = 32;
+inline constexpr size_t zept_code_line_bytes = 32;
 
 // Fields of a symbol line as read. `name` points into the parsed line: it is valid only while the
 // line's text is, and it is not zero-terminated.
@@ -81,7 +81,7 @@ bool line_has_keyword(const char* line, const char* keyword);
 // blanks to at least four characters, the name cut to 255 characters (a null name is written as
 // empty). Returns the line's length; when it does not fit in `capacity` bytes with its
 // terminating zero, the buffer receives an empty text (when capacity > 0) and 0 is returned.
-// kZeptSymbolLineCapacity bytes always suffice.
+// zept_symbol_line_capacity bytes always suffice.
 size_t format_symbol_line(char* buffer, size_t capacity, ZeptSymbolKind kind, uint32_t start,
                           uint32_t size, const char* name);
 
@@ -89,9 +89,9 @@ size_t format_symbol_line(char* buffer, size_t capacity, ZeptSymbolKind kind, ui
 // eight words at the byte offsets 28, 24, ..., 0, each the little-endian value of its four bytes,
 // all in eight upper-case hexadecimal digits separated by one blank, and a line end. Returns the
 // line's length, or 0 with an empty text as format_symbol_line does when it does not fit;
-// kZeptCodeLineCapacity bytes always suffice.
+// zept_code_line_capacity bytes always suffice.
 size_t format_code_line(char* buffer, size_t capacity, uint32_t address,
-                        const uint8_t (&bytes)[kZeptCodeLineBytes]);
+                        const uint8_t (&bytes)[zept_code_line_bytes]);
 
 // Reads a symbol line of the given kind from the line's start as the form "CS@%8X %X %s" (or
 // "DS@%8X %X %s") reads it: the three characters "CS@" (or "DS@") must open the line; then the
@@ -110,6 +110,6 @@ int parse_symbol_line(const char* line, ZeptSymbolKind kind, ZeptSymbolLine& out
 // bytes 28 to 31, the last bytes 0 to 3). Returns the number of fields read, 0 to 9; `address` is
 // set when at least one field was read, `bytes` is cleared and then receives the words read.
 // `line` must be zero-terminated and not null.
-int parse_code_line(const char* line, uint32_t& address, uint8_t (&bytes)[kZeptCodeLineBytes]);
+int parse_code_line(const char* line, uint32_t& address, uint8_t (&bytes)[zept_code_line_bytes]);
 
 }  // namespace zept

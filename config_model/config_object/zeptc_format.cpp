@@ -17,19 +17,19 @@ namespace zept {
 namespace {
 
 // A line is read in pieces of at most this many characters; a longer line continues as the next.
-constexpr int kLineChars = 254;
+constexpr int line_chars = 254;
 
-constexpr const char* kSectionKeywords[] = {kZeptSymbolsKeyword, kZeptCodeKeyword, kZeptTdrKeyword,
-                                            kZeptQbrxKeyword};
-constexpr uint32_t kSectionCodes[] = {kZeptcSectionSymbols, kZeptcSectionCode, kZeptcSectionTdr,
-                                      kZeptcSectionQbrx};
+constexpr const char* section_keywords[] = {zept_symbols_keyword, zept_code_keyword, zept_tdr_keyword,
+                                            zept_qbrx_keyword};
+constexpr uint32_t section_codes[] = {zeptc_section_symbols, zeptc_section_code, zeptc_section_tdr,
+                                      zeptc_section_qbrx};
 
 // "ZeptDevice=" texts and the generic id each stands for (older names included).
 struct DeviceKey {
     const char* text;
     uint32_t zept_device;
 };
-constexpr DeviceKey kDeviceKeys[] = {
+constexpr DeviceKey device_keys[] = {
     {"ZeptDevice=QV1XX_ED", zept_device_k1g_full},
     {"ZeptDevice=KORVA_ED", zept_device_k1g_full},
     {"ZeptDevice=QV2XX_ED", zept_device_k2g_full},
@@ -127,7 +127,7 @@ bool starts_with(const char* text, const char* prefix) {
 }
 
 // Reads the next line without its line end ("\n" or "\r\n"). False at the end of the file.
-bool read_line(std::FILE* file, char (&buffer)[kLineChars + 1]) {
+bool read_line(std::FILE* file, char (&buffer)[line_chars + 1]) {
     if (std::fgets(buffer, sizeof buffer, file) == nullptr) return false;
     size_t n = std::strlen(buffer);
     while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r')) buffer[--n] = '\0';
@@ -154,12 +154,12 @@ int64_t recording_time_of(const char* date, const char* time_text) {
 }
 
 // The configuration list of `regs` for the variant (at most 1450 registers). `addresses`,
-// `values` and `names` must hold kZeptcTextMaxRegs entries each. Returns the register count.
+// `values` and `names` must hold zeptc_text_max_regs entries each. Returns the register count.
 uint16_t config_list(CZeptConfigRegs& regs, uint32_t variant, uint32_t* addresses, uint32_t* values,
                      const char** names) {
-    uint16_t count = kZeptcTextMaxRegs;
+    uint16_t count = zeptc_text_max_regs;
     regs.get_config_list(addresses, values, names, &count, variant);
-    return count > kZeptcTextMaxRegs ? kZeptcTextMaxRegs : count;
+    return count > zeptc_text_max_regs ? zeptc_text_max_regs : count;
 }
 
 // One register line: address, value and, when `name` is not null, the register name.
@@ -187,7 +187,7 @@ bool write_header_lines(std::FILE* file, const HeaderLines& h) {
                       device_display_name(h.device_type, h.ed_form)) >= 0 &&
          ok;
     ok = std::fprintf(file, "ZeptToolUsed=\"%.64s\"\n", h.tool != nullptr ? h.tool : "") >= 0 && ok;
-    char mhz[kClockTextChars];
+    char mhz[clock_text_chars];
     if (format_clock_mhz(h.clock_hz, mhz, sizeof mhz))
         ok = std::fprintf(file, "ZeptFrequencyMHz=%s\n", mhz) >= 0 && ok;
     if (h.recording_time != 0) write_recording_time(file, h.recording_time);
@@ -201,17 +201,17 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
     std::memset(record, 0, sizeof *record);
     record->zept_device = zept_device_none;
     record->crsv = ZEPTL_CRSV_HOT;
-    record->vsi = kZeptcMaxRegs;
+    record->vsi = zeptc_max_regs;
     *clock_mhz = 0.0;
     *recording_time = 0;
     char date[11] = "";
     char time_text[9] = "";
     uint32_t count = 0;
-    uint32_t section = kZeptcSectionEnd;
+    uint32_t section = zeptc_section_end;
 
-    char line[kLineChars + 1];
+    char line[line_chars + 1];
     while (read_line(file, line)) {
-        if (count >= kZeptcMaxRegs) break;  // the register limit: this line is not examined
+        if (count >= zeptc_max_regs) break;  // the register limit: this line is not examined
 
         uint32_t address = 0;
         uint32_t value = 0;
@@ -221,7 +221,7 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
                 break;
             }
             record->reg_data[count] = address;
-            record->reg_data[kZeptcMaxRegs + count] = value;
+            record->reg_data[zeptc_max_regs + count] = value;
             ++count;
             continue;
         }
@@ -254,7 +254,7 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
 
         if (std::strstr(line, "ZeptDevice") != nullptr) {
             record->zept_device = zept_device_none;
-            for (const DeviceKey& key : kDeviceKeys) {
+            for (const DeviceKey& key : device_keys) {
                 if (std::strstr(line, key.text) != nullptr) {
                     record->zept_device = key.zept_device;
                     if (record->device_type == 0) record->device_type = key.zept_device;
@@ -274,9 +274,9 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
             continue;
         }
         bool keyword = false;
-        for (size_t k = 0; k < sizeof kSectionKeywords / sizeof kSectionKeywords[0]; ++k) {
-            if (line_has_keyword(line, kSectionKeywords[k])) {
-                section = kSectionCodes[k];
+        for (size_t k = 0; k < sizeof section_keywords / sizeof section_keywords[0]; ++k) {
+            if (line_has_keyword(line, section_keywords[k])) {
+                section = section_codes[k];
                 keyword = true;
                 break;
             }
@@ -362,9 +362,9 @@ void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char
 
 void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint32_t variant) {
     write_zeptc_header(file, regs, tool, variant);
-    uint32_t addresses[kZeptcTextMaxRegs];
-    uint32_t values[kZeptcTextMaxRegs];
-    const char* names[kZeptcTextMaxRegs];
+    uint32_t addresses[zeptc_text_max_regs];
+    uint32_t values[zeptc_text_max_regs];
+    const char* names[zeptc_text_max_regs];
     const uint16_t count = config_list(regs, variant, addresses, values, names);
     for (uint16_t i = 0; i < count; ++i)
         write_register_line(file, addresses[i], values[i], names[i] != nullptr ? names[i] : "");
@@ -373,8 +373,8 @@ void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint3
 bool write_zept_header(std::FILE* file, const zeptl_zeptc_st& record, const ZeptHeaderFields& fields) {
     bool ok = write_header_lines(file, {record.zept_device, record.device_type, fields.ed_form, false, 0,
                                         fields.tool, fields.clock_hz, fields.recording_time});
-    ok = std::fprintf(file, "%s\n", kZeptConfigKeyword) >= 0 && ok;
-    const uint32_t count = std::min<uint32_t>(record.num_reg, kZeptcMaxRegs);
+    ok = std::fprintf(file, "%s\n", zept_config_keyword) >= 0 && ok;
+    const uint32_t count = std::min<uint32_t>(record.num_reg, zeptc_max_regs);
     for (uint32_t i = 0; i < count && uint64_t{record.vsi} + i < ZEPTL_ZEPTC_NUM_WORDS; ++i) {
         const char* name = nullptr;
         if (fields.names != nullptr) name = fields.names[i] != nullptr ? fields.names[i] : "";
@@ -386,13 +386,13 @@ bool write_zept_header(std::FILE* file, const zeptl_zeptc_st& record, const Zept
 bool write_zept_header(std::FILE* file, CZeptConfigRegs& regs, const char* tool) {
     // The configuration list goes straight into a record of the capacity layout.
     zeptl_zeptc_st record{};
-    const char* names[kZeptcTextMaxRegs];
+    const char* names[zeptc_text_max_regs];
     record.zept_device = regs.generic_device_id();
     record.device_type = regs.device_type();
     record.crsv = ZEPTL_CRSV_NO_FRILLS;
-    record.vsi = kZeptcMaxRegs;
+    record.vsi = zeptc_max_regs;
     record.num_reg =
-        config_list(regs, ZEPTL_CRSV_NO_FRILLS, &record.reg_data[0], &record.reg_data[kZeptcMaxRegs], names);
+        config_list(regs, ZEPTL_CRSV_NO_FRILLS, &record.reg_data[0], &record.reg_data[zeptc_max_regs], names);
     ZeptHeaderFields fields;
     fields.tool = tool;
     fields.clock_hz = regs.trace_clock_hz();

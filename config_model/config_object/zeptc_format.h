@@ -32,16 +32,16 @@ class CZeptConfigRegs;
 
 // Section codes returned by read_zeptc: the keyword line that ended the reading.
 enum ZeptcSection : uint32_t {
-    kZeptcSectionEnd = 0,      // end of the text, the register limit, or a bad register line
-    kZeptcSectionSymbols = 2,  // "START_OF_SYMBOLS_IN_TRACE"
-    kZeptcSectionCode = 3,     // "START_OF_CODE_IN_TRACE"
-    kZeptcSectionTdr = 4,      // "START_OF_TDR"
-    kZeptcSectionQbrx = 5,     // "START_OF_QBRX"
+    zeptc_section_end = 0,      // end of the text, the register limit, or a bad register line
+    zeptc_section_symbols = 2,  // "START_OF_SYMBOLS_IN_TRACE"
+    zeptc_section_code = 3,     // "START_OF_CODE_IN_TRACE"
+    zeptc_section_tdr = 4,      // "START_OF_TDR"
+    zeptc_section_qbrx = 5,     // "START_OF_QBRX"
 };
 
 // Reads configuration text from `file` (open for reading, positioned at the text) into `record`
 // (in the compact layout) and returns the section code of the keyword line that ended the reading
-// (kZeptcSectionEnd when the text ended, 1500 register lines were read, or a register address was
+// (zeptc_section_end when the text ended, 1500 register lines were read, or a register address was
 // not a multiple of 4, which also discards every register read). `clock_mhz` receives the
 // "ZeptFrequencyMHz" value in MHz (0 when none) and `recording_time` the calendar time of the
 // "RecordingDate"/"RecordingTime" lines (0 when missing or out of range). Lines may end with "\n"
@@ -55,7 +55,7 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
 float trace_clock_hz_of_mhz(double mhz);
 
 // Characters that hold every clock text of format_clock_mhz, terminating zero included.
-inline constexpr size_t kClockTextChars = 80;
+inline constexpr size_t clock_text_chars = 80;
 
 // Writes the "ZeptFrequencyMHz" value of a trace clock of `hz` Hz into `text` (`size` bytes): the
 // MHz with the fewest decimals, at least one, that read back (trace_clock_hz_of_mhz) as exactly

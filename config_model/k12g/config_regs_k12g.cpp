@@ -14,21 +14,21 @@ using namespace k12g;
 
 namespace {
 
-constexpr uint32_t kQv1ExEd = 0x1DA083;
-constexpr uint32_t kQv1CxEd = 0x200083;
-constexpr uint32_t kQv1DxEd = 0x1E8083;
-constexpr uint32_t kQv1FxEd = 0x1E9083;
-constexpr uint32_t kQv2Fx = 0x205083;
-constexpr uint32_t kQv2DxExt = 0x208083;
-constexpr uint32_t kQv2Bx = 0x20A083;
-constexpr uint32_t kQv2AxExt = 0x20C083;
+constexpr uint32_t qv1ex_ed_id = 0x1DA083;
+constexpr uint32_t qv1cx_ed_id = 0x200083;
+constexpr uint32_t qv1dx_ed_id = 0x1E8083;
+constexpr uint32_t qv1fx_ed_id = 0x1E9083;
+constexpr uint32_t qv2fx_id = 0x205083;
+constexpr uint32_t qv2dx_ext_id = 0x208083;
+constexpr uint32_t qv2bx_id = 0x20A083;
+constexpr uint32_t qv2ax_ext_id = 0x20C083;
 
 // Register windows, EMEM control registers and trace memory of each generation.
 struct Window {
     uint32_t module_start, module_end, emem_base, trace_mem_base;
 };
-constexpr Window kWindowK1g = {0xF90E8000u, 0xF90F8000u, 0xF90E6000u, 0x9F000000u};
-constexpr Window kWindowK2g = {0xFA010000u, 0xFA030000u, 0xFA006000u, 0xB9000000u};
+constexpr Window window_k1g = {0xF90E8000u, 0xF90F8000u, 0xF90E6000u, 0x9F000000u};
+constexpr Window window_k2g = {0xFA010000u, 0xFA030000u, 0xFA006000u, 0xB9000000u};
 
 }  // namespace
 
@@ -40,19 +40,19 @@ bool CZeptConfigRegsK1g::create() { return create_current_config_regs<CZeptConfi
 bool CZeptConfigRegsK2g::create() { return create_current_config_regs<CZeptConfigRegsK2g>(); }
 
 bool CZeptConfigRegsK12g::is_qv1ex() const {
-    return !gen2() && (device_type_ & device_id_mask) == kQv1ExEd;
+    return !gen2() && (device_type_ & device_id_mask) == qv1ex_ed_id;
 }
 
 bool CZeptConfigRegsK12g::is_qv1fx() const {
-    return !gen2() && (device_type_ & device_id_mask) == kQv1FxEd;
+    return !gen2() && (device_type_ & device_id_mask) == qv1fx_ed_id;
 }
 
 uint16_t CZeptConfigRegsK12g::cpu_block_reg_offset(uint32_t block) const {
     switch (block) {
         case 1:
-            return kTcyDistance;
+            return tcy_distance;
         case 2:
-            return gen2() ? kTczDistance : 0;
+            return gen2() ? tcz_distance : 0;
         default:
             return 0;
     }
@@ -76,19 +76,19 @@ void CZeptConfigRegsK12g::setup_device() {
         bus_block_count_ = 2;
         tile_kb_ = 64;
         switch (id) {
-            case kQv1ExEd:
+            case qv1ex_ed_id:
             case zept_device_k1g_full & device_id_mask:
                 xtm_kb_ = 0;
                 xtm_offset_ = 0;
                 tcm_kb_ = 1024;
                 break;
-            case kQv1CxEd:
-            case kQv1DxEd:
+            case qv1cx_ed_id:
+            case qv1dx_ed_id:
                 xtm_kb_ = 16;
                 xtm_offset_ = 0x100000;
                 tcm_kb_ = 512;
                 break;
-            case kQv1FxEd:
+            case qv1fx_ed_id:
                 xtm_kb_ = 16;
                 xtm_offset_ = 0x200000;
                 tcm_kb_ = 1024;
@@ -96,25 +96,25 @@ void CZeptConfigRegsK12g::setup_device() {
             default:
                 break;  // unknown device: the previous geometry stays
         }
-        module_start_ = kWindowK1g.module_start;
-        module_end_ = kWindowK1g.module_end;
-        emem_base_ = kWindowK1g.emem_base;
-        trace_mem_base_ = kWindowK1g.trace_mem_base;
+        module_start_ = window_k1g.module_start;
+        module_end_ = window_k1g.module_end;
+        emem_base_ = window_k1g.emem_base;
+        trace_mem_base_ = window_k1g.trace_mem_base;
     } else {
         reduced_module_ = 0;
         switch (id) {
-            case kQv2Fx:
-            case kQv2DxExt:
+            case qv2fx_id:
+            case qv2dx_ext_id:
             case zept_device_k2g_full & device_id_mask:
                 tcm_kb_ = 2048;
                 bus_block_count_ = 2;
                 break;
-            case kQv2Bx:
+            case qv2bx_id:
                 tcm_kb_ = 2048;
                 bus_block_count_ = 0;
                 reduced_module_ = 1;
                 break;
-            case kQv2AxExt:
+            case qv2ax_ext_id:
                 tcm_kb_ = 1024;
                 bus_block_count_ = 0;
                 reduced_module_ = 1;
@@ -122,10 +122,10 @@ void CZeptConfigRegsK12g::setup_device() {
             default:
                 break;
         }
-        module_start_ = kWindowK2g.module_start;
-        module_end_ = kWindowK2g.module_end;
-        emem_base_ = kWindowK2g.emem_base;
-        trace_mem_base_ = kWindowK2g.trace_mem_base;
+        module_start_ = window_k2g.module_start;
+        module_end_ = window_k2g.module_end;
+        emem_base_ = window_k2g.emem_base;
+        trace_mem_base_ = window_k2g.trace_mem_base;
     }
 }
 
@@ -140,7 +140,7 @@ void CZeptConfigRegsK12g::init_device(uint32_t device_type) {
 
 bool CZeptConfigRegsK12g::change_device(uint32_t device_type) {
     if (!accepts_device(device_type, 0)) return false;
-    if ((device_type & device_id_mask) == kQv1ExEd) {
+    if ((device_type & device_id_mask) == qv1ex_ed_id) {
         // The new device has no XTM: a buffer there moves to the TCM.
         zctrl_recbuf_ctrl_st buffer;
         get_recbuf(&buffer);
@@ -244,13 +244,13 @@ uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
         }
         return false;
     };
-    const bool cpu_point = opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast;
+    const bool cpu_point = opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
     if (!cpu_point) {
         for (uint32_t b = 0; b < bus_block_count_; ++b) {
             uint32_t p = 0;
             get_bus_block_opoint(b, &p);
             if (p != opoint) continue;
-            const uint16_t d = b == 0 ? 0 : kSri2Distance;
+            const uint16_t d = b == 0 ? 0 : sri2_distance;
             const uint16_t masks[4] = {static_cast<uint16_t>(sri1_acmsk(0) + d),
                                        static_cast<uint16_t>(sri1_acmsk(1) + d),
                                        static_cast<uint16_t>(sri1_acmsk(2) + d),
@@ -266,7 +266,7 @@ uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
                                    cpu_reg(b, tc::acmsk(2)), cpu_reg(b, tc::acmsk(3))};
         return any_bit14(masks) ? 0 : 12;
     }
-    if (opoint == kOpointSpb) {
+    if (opoint == opoint_spb) {
         const uint16_t masks[4] = {spb_acmsk(0), spb_acmsk(1), spb_acmsk(2), spb_acmsk(3)};
         return any_bit14(masks) ? 0 : 12;
     }
@@ -281,7 +281,7 @@ void CZeptConfigRegsK12g::refresh_from_registers() {
         get_bus_block_opoint(b, &p);
     }
     std::memset(trig_info_, 0, sizeof trig_info_);
-    for (uint32_t b = 0; b < num_cpu_blocks() && b < kMaxCpuBlocks; ++b) {
+    for (uint32_t b = 0; b < num_cpu_blocks() && b < max_cpu_blocks; ++b) {
         zeptcl_dtu_ctrl_trig_st trig;
         std::memset(&trig, 0, sizeof trig);
         read_cpu_data_trigger(b, trig);

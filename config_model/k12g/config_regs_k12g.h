@@ -32,13 +32,13 @@ namespace zept {
 class CZeptConfigRegsK12g : public CZeptConfigRegs {
 public:
     // Sizes of the object's trigger descriptors and texts.
-    static constexpr uint32_t kTriggerGroups = 7;  // SPB, bus, five CPU blocks
-    static constexpr uint32_t kTriggersPerGroup = 8;
-    static constexpr uint32_t kModuleTriggers = 16;
-    static constexpr uint32_t kTriggerTexts = 16;
-    static constexpr uint32_t kTriggerTextSize = 134;  // longest condition text and terminator
-    static constexpr uint32_t kMaxCpuBlocks = 5;        // CPU groups of descriptors
-    static constexpr uint32_t kMaxBusBlocks = 2;
+    static constexpr uint32_t trigger_groups = 7;  // SPB, bus, five CPU blocks
+    static constexpr uint32_t triggers_per_group = 8;
+    static constexpr uint32_t module_triggers = 16;
+    static constexpr uint32_t trigger_texts = 16;
+    static constexpr uint32_t trigger_text_size = 134;  // longest condition text and terminator
+    static constexpr uint32_t max_cpu_blocks = 5;        // CPU groups of descriptors
+    static constexpr uint32_t max_bus_blocks = 2;
 
     ~CZeptConfigRegsK12g() override = default;
 
@@ -177,7 +177,7 @@ private:
     }
     uint32_t& reg(uint16_t n) { return regs_[n]; }
     uint32_t reg(uint16_t n) const { return regs_[n]; }
-    // Text buffer i (below kTriggerTexts) of the trigger descriptors; owned by the object.
+    // Text buffer i (below trigger_texts) of the trigger descriptors; owned by the object.
     char* trig_text(uint32_t i) { return trig_text_[i]; }
 
     // ----- recording buffer (config_regs_k12g_recbuf.cpp) -----------------------------------
@@ -259,7 +259,7 @@ private:
     void claim_bus_block(uint32_t block);
     // Rewrites a data trigger's descriptor (nothing when info is null): cleared, and for the
     // actions 2, 4 and 5 given the point, the name and the condition text written into `text`
-    // (kTriggerTextSize bytes; the value range alone when otgb_form is set).
+    // (trigger_text_size bytes; the value range alone when otgb_form is set).
     void describe_data_trigger(TriggerInfo* info, uint32_t opoint, const char* name, char* text,
                                const zeptcl_dtu_ctrl_trig_st& trig, uint8_t width,
                                bool otgb_form);
@@ -314,11 +314,11 @@ private:
     uint8_t reduced_module_ = 0;  // generation 2: no SPB and no bus observation blocks
     Ts16Regs ts16_;
     uint8_t bus1_claimed_ = 0;                   // generation 1
-    uint32_t bus_opoint_[kMaxBusBlocks] = {};    // generation 1: last point read per bus block
+    uint32_t bus_opoint_[max_bus_blocks] = {};    // generation 1: last point read per bus block
     uint8_t core_flags_[6] = {};                 // generation 2: block observes a core itself
-    TriggerInfo trig_info_[kTriggerGroups * kTriggersPerGroup] = {};
-    TriggerInfo trig_info_module_[kModuleTriggers] = {};
-    char trig_text_[kTriggerTexts][kTriggerTextSize] = {};
+    TriggerInfo trig_info_[trigger_groups * triggers_per_group] = {};
+    TriggerInfo trig_info_module_[module_triggers] = {};
+    char trig_text_[trigger_texts][trigger_text_size] = {};
     uint32_t module_start_ = 0;
     uint32_t module_end_ = 0;
     uint32_t emem_base_ = 0;

@@ -19,13 +19,13 @@ using namespace k12g;
 
 namespace {
 
-constexpr uint32_t kOpointSri = 249;
-constexpr uint32_t kTaskStateAddress = 0x8FE71000u;
+constexpr uint32_t opoint_sri = 249;
+constexpr uint32_t task_state_address = 0x8FE71000u;
 
 // Texts of trig_text_ used here.
-constexpr uint32_t kTextTask = 0;
-constexpr uint32_t kTextSpb = 1;
-constexpr uint32_t kTextSri0 = 2;
+constexpr uint32_t text_task = 0;
+constexpr uint32_t text_spb = 1;
+constexpr uint32_t text_sri0 = 2;
 
 }  // namespace
 
@@ -61,7 +61,7 @@ CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::spb_params() const {
 }
 
 CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::bus_params(uint32_t block) const {
-    const uint16_t d = block == 0 ? 0 : kSri2Distance;
+    const uint16_t d = block == 0 ? 0 : sri2_distance;
     auto at = [d](uint16_t n) { return static_cast<uint16_t>(n + d); };
     BusParams p{};
     p.range_evt = block == 0 ? sri_evt(11) : sri_evt(15);
@@ -152,10 +152,10 @@ struct ErrorTrigger {
     const char* text;
 };
 
-const ErrorTrigger kSpbError = {spb_evt(13), spb_act(9), spb_act(10), 16, 0xFFFEFFFFu, 0xCD0000u,
-                                0xCD, kOpointSpb, 3, "Trig SPB Error", "SPB Error Trigger"};
-const ErrorTrigger kSriError = {sri_evt(9), sri_act(17), sri_act(18), 24, 0xFFBFFFFFu, 0xC9000000u,
-                                0xC9, kOpointSri, 7, "Trig SRI Error", "SRI Error Trigger"};
+const ErrorTrigger spb_error_trigger_bits = {spb_evt(13), spb_act(9), spb_act(10), 16, 0xFFFEFFFFu, 0xCD0000u,
+                                0xCD, opoint_spb, 3, "Trig SPB Error", "SPB Error Trigger"};
+const ErrorTrigger sri_error_trigger_bits = {sri_evt(9), sri_act(17), sri_act(18), 24, 0xFFBFFFFFu, 0xC9000000u,
+                                0xC9, opoint_sri, 7, "Trig SRI Error", "SRI Error Trigger"};
 
 }  // namespace
 
@@ -207,23 +207,23 @@ void describe_error_trigger(TriggerInfo* info, const ErrorTrigger& t, uint32_t t
 }  // namespace
 
 void CZeptConfigRegsK12g::get_spb_error_trigger(uint32_t* tgact) {
-    *tgact = read_error_trigger(regs_, kSpbError);
-    describe_error_trigger(get_trigger_info(kSpbError.opoint, kSpbError.index), kSpbError, *tgact);
+    *tgact = read_error_trigger(regs_, spb_error_trigger_bits);
+    describe_error_trigger(get_trigger_info(spb_error_trigger_bits.opoint, spb_error_trigger_bits.index), spb_error_trigger_bits, *tgact);
 }
 
 void CZeptConfigRegsK12g::set_spb_error_trigger(uint32_t tgact) {
     if (!begin_set()) return;
-    write_error_trigger(regs_, kSpbError, tgact);
+    write_error_trigger(regs_, spb_error_trigger_bits, tgact);
 }
 
 void CZeptConfigRegsK12g::get_sri_error_trigger(uint32_t* tgact) {
-    *tgact = read_error_trigger(regs_, kSriError);
-    describe_error_trigger(get_trigger_info(kSriError.opoint, kSriError.index), kSriError, *tgact);
+    *tgact = read_error_trigger(regs_, sri_error_trigger_bits);
+    describe_error_trigger(get_trigger_info(sri_error_trigger_bits.opoint, sri_error_trigger_bits.index), sri_error_trigger_bits, *tgact);
 }
 
 void CZeptConfigRegsK12g::set_sri_error_trigger(uint32_t tgact) {
     if (!begin_set()) return;
-    write_error_trigger(regs_, kSriError, tgact);
+    write_error_trigger(regs_, sri_error_trigger_bits, tgact);
 }
 
 // ----- bus-block assignment -----------------------------------------------------------------------
@@ -356,9 +356,9 @@ uint32_t CZeptConfigRegsK12g::get_bus_block_state(uint32_t block) {
     uint32_t opoint = 0;
     get_bus_block_opoint(block, &opoint);
     if (opoint == 0) return 0;
-    constexpr uint32_t kPlain = 0xFCFFFBD5u;
+    constexpr uint32_t plain_event_bits = 0xFCFFFBD5u;
     if (reg(sri_evt(0)) == 0 && reg(sri_evt(1)) == 0 && reg(sri_evt(2)) == 0 &&
-        (reg(sri_evt(11)) & kPlain) == kPlain) {
+        (reg(sri_evt(11)) & plain_event_bits) == plain_event_bits) {
         return 1;
     }
     return 255;
@@ -450,9 +450,9 @@ void CZeptConfigRegsK12g::describe_data_trigger(TriggerInfo* info, uint32_t opoi
     }
     text[0] = '\0';
     if (otgb_form) {
-        format_data_range(text, kTriggerTextSize, 32, trig.dr, 127, 127);
+        format_data_range(text, trigger_text_size, 32, trig.dr, 127, 127);
     } else {
-        format_data_condition(text, kTriggerTextSize, &trig, width);
+        format_data_condition(text, trigger_text_size, &trig, width);
     }
     info->opoint = opoint;
     info->name = name;
@@ -481,8 +481,8 @@ void CZeptConfigRegsK12g::get_spb_data_trigger(zeptcl_dtu_ctrl_trig_st& trig) {
     } else if (trig.tgact == ZCTRL_TGACT_TIMESTAMP && ts != 0xC100u) {
         trig.tgact = ZCTRL_TGACT_COMPLEX;
     }
-    describe_data_trigger(get_trigger_info(kOpointSpb, 1), kOpointSpb, "Trig SPB Data",
-                          trig_text(kTextSpb), trig, 32, false);
+    describe_data_trigger(get_trigger_info(opoint_spb, 1), opoint_spb, "Trig SPB Data",
+                          trig_text(text_spb), trig, 32, false);
 }
 
 void CZeptConfigRegsK12g::get_bus_data_trigger(uint32_t block, zeptcl_dtu_ctrl_trig_st& trig) {
@@ -498,9 +498,9 @@ void CZeptConfigRegsK12g::get_bus_data_trigger(uint32_t block, zeptcl_dtu_ctrl_t
         trig.tgact = ZCTRL_TGACT_COMPLEX;
     }
     const uint32_t slot = block == 0 ? 0 : 1;
-    char* text = trig_text(kTextSri0 + slot);
+    char* text = trig_text(text_sri0 + slot);
     if (!gen2()) {
-        describe_data_trigger(get_trigger_info(kOpointSri, 4 + slot), bus_opoint_[slot],
+        describe_data_trigger(get_trigger_info(opoint_sri, 4 + slot), bus_opoint_[slot],
                               "Trig SRI Data", text, trig, 64, false);
         return;
     }
@@ -565,7 +565,7 @@ void CZeptConfigRegsK12g::get_task_qualifier(TaskQualifier& task) {
         return;
     }
     std::memset(&task, 0, sizeof task);
-    if (reg(sri1_eabnd(1)) == kTaskStateAddress) {
+    if (reg(sri1_eabnd(1)) == task_state_address) {
         task.cpu = static_cast<uint8_t>(((reg(sri1_acbnd(2)) >> 1) & 0xFu) - 1u);
         task.valid = 1;
         task.task = reg(sri1_wdbnd(2)) & 0xFFFFFFu;
@@ -574,22 +574,22 @@ void CZeptConfigRegsK12g::get_task_qualifier(TaskQualifier& task) {
             task.vm = static_cast<uint8_t>(reg(sri1_wdbnd(2)) >> 24);
         }
     }
-    TriggerInfo* on = get_trigger_info(kOpointModule, 6);
-    TriggerInfo* off = get_trigger_info(kOpointModule, 7);
+    TriggerInfo* on = get_trigger_info(opoint_module, 6);
+    TriggerInfo* off = get_trigger_info(opoint_module, 7);
     std::memset(on, 0, sizeof *on);
     std::memset(off, 0, sizeof *off);
     on->index = 6;
     off->index = 7;
     if (!task.valid) return;
-    char* text = trig_text(kTextTask);
+    char* text = trig_text(text_task);
     if (task.vm_valid) {
-        std::snprintf(text, kTriggerTextSize, "CPU%u VM%u TASK%u", static_cast<unsigned>(task.cpu),
+        std::snprintf(text, trigger_text_size, "CPU%u VM%u TASK%u", static_cast<unsigned>(task.cpu),
                       static_cast<unsigned>(task.vm), static_cast<unsigned>(task.task));
     } else {
-        std::snprintf(text, kTriggerTextSize, "CPU%u TASK%u", static_cast<unsigned>(task.cpu),
+        std::snprintf(text, trigger_text_size, "CPU%u TASK%u", static_cast<unsigned>(task.cpu),
                       static_cast<unsigned>(task.task));
     }
-    on->opoint = kOpointModule;
+    on->opoint = opoint_module;
     on->name = "STDSW TASK ON";
     on->text = text;
     *off = *on;
@@ -624,8 +624,8 @@ void CZeptConfigRegsK12g::set_task_qualifier(const TaskQualifier& task) {
         for (uint16_t n : task_regs) restore_default_reg(n);
         return;
     }
-    reg(sri1_eabnd(1)) = kTaskStateAddress;
-    reg(sri1_eabnd(2)) = kTaskStateAddress + 8;
+    reg(sri1_eabnd(1)) = task_state_address;
+    reg(sri1_eabnd(2)) = task_state_address + 8;
     reg(sri1_earng(1)) = 0;
     reg(sri1_earng(2)) = 0x38;
     uint32_t cpu = task.cpu;

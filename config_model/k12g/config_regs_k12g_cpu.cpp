@@ -25,8 +25,8 @@ bool is_sri_core_point(uint32_t opoint) { return opoint >= 208 && opoint <= 213;
 struct MuxField {
     uint32_t shift, mask;
 };
-constexpr MuxField kK2gCpuFields[3] = {{0, 0xF}, {8, 0xF}, {28, 0x1}};
-constexpr MuxField kK1gCpuFields[2] = {{16, 0x7}, {20, 0x7}};
+constexpr MuxField k2g_cpu_fields[3] = {{0, 0xF}, {8, 0xF}, {28, 0x1}};
+constexpr MuxField k1g_cpu_fields[2] = {{16, 0x7}, {20, 0x7}};
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void CZeptConfigRegsK12g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint)
     const uint32_t mux = reg(MUX);
     if (!gen2()) {
         if (block > 1) return;
-        const uint32_t code = (mux >> kK1gCpuFields[block].shift) & kK1gCpuFields[block].mask;
+        const uint32_t code = (mux >> k1g_cpu_fields[block].shift) & k1g_cpu_fields[block].mask;
         if (block == 0) {
             if (code >= 1 && code <= 3) *opoint = 191 + code;
         } else {
@@ -54,7 +54,7 @@ void CZeptConfigRegsK12g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint)
     uint32_t out = 0;
     uint32_t core_code = 0;  // 1..6 for core 0..5
     if (block <= 2) {
-        const uint32_t code = (mux >> kK2gCpuFields[block].shift) & kK2gCpuFields[block].mask;
+        const uint32_t code = (mux >> k2g_cpu_fields[block].shift) & k2g_cpu_fields[block].mask;
         if (block == 2) {
             core_code = code;  // 1: core 0
         } else if (code >= 1 && code <= 6) {
@@ -130,12 +130,12 @@ void CZeptConfigRegsK12g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) 
     const uint32_t code = cpu_mux_code(block, opoint);
     if (!gen2()) {
         if (block > 1) return;
-        const MuxField f = kK1gCpuFields[block];
+        const MuxField f = k1g_cpu_fields[block];
         reg(MUX) = (reg(MUX) & ~(f.mask << f.shift)) | (code << f.shift);
         return;
     }
     if (block > 2) return;
-    const MuxField f = kK2gCpuFields[block];
+    const MuxField f = k2g_cpu_fields[block];
     reg(MUX) = (reg(MUX) & ~(f.mask << f.shift)) | ((code & f.mask) << f.shift);
     if (is_core_point(opoint) || is_sri_core_point(opoint)) {
         const uint32_t core = cpu_opoint(opoint) - ZCTRL_OPOINT_CPU0;
@@ -173,8 +173,8 @@ bool CZeptConfigRegsK12g::setup_opoint(uint32_t opoint) {
 }
 
 bool CZeptConfigRegsK12g::setup_opoint_k1g(uint32_t opoint) {
-    if (opoint == kOpointSpb) return true;  // the SPB point has no block
-    const bool cpu_point = opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast;
+    if (opoint == opoint_spb) return true;  // the SPB point has no block
+    const bool cpu_point = opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
     if (!cpu_point && try_bus_blocks(opoint)) return true;
 
     const uint32_t blocks = num_cpu_blocks() < 2 ? num_cpu_blocks() : 2;
@@ -209,8 +209,8 @@ bool CZeptConfigRegsK12g::setup_opoint_k1g(uint32_t opoint) {
 }
 
 bool CZeptConfigRegsK12g::setup_opoint_k2g(uint32_t opoint) {
-    if (opoint == kOpointSpb) return has_spb_opoint();
-    const bool cpu_point = opoint >= kOpointCpuFirst && opoint <= kOpointCpuLast;
+    if (opoint == opoint_spb) return has_spb_opoint();
+    const bool cpu_point = opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
     if (!cpu_point && try_bus_blocks(opoint)) return true;
 
     const uint32_t blocks = num_cpu_blocks() < 3 ? num_cpu_blocks() : 3;

@@ -20,7 +20,7 @@ using namespace k12g;
 
 namespace {
 
-constexpr uint32_t kTextCpuData = 4;  // trig_text_ index of CPU block 0's data-trigger text
+constexpr uint32_t text_cpu_data = 4;  // trig_text_ index of CPU block 0's data-trigger text
 
 constexpr uint32_t field_of_condition(uint32_t c) { return c == 1 ? 2u : c == 2 ? 1u : 3u; }
 constexpr uint32_t condition_of_field(uint32_t f) { return f == 2 ? 1u : f == 1 ? 2u : 0u; }
@@ -33,7 +33,7 @@ struct DtuModeRow {
     bool k2g[4];
     bool k1g_supported;
 };
-constexpr DtuModeRow kDtuModes[] = {
+constexpr DtuModeRow dtu_modes[] = {
     {ZCTRL_OBDTM_DISABLED, {false, false, false}, {false, false, false, false}, true},
     {ZCTRL_OBDTM_A__W, {false, true, false}, {false, true, false, false}, true},
     {ZCTRL_OBDTM_A_R, {false, false, true}, {false, false, false, true}, true},
@@ -196,7 +196,7 @@ void CZeptConfigRegsK12g::get_dtu_mode(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq
     }
     uint32_t mode = ZCTRL_OBDTM_COMPLEX;
     if (!complex) {
-        for (const DtuModeRow& row : kDtuModes) {
+        for (const DtuModeRow& row : dtu_modes) {
             if (!gen2() && !row.k1g_supported) continue;
             bool match = true;
             for (uint32_t i = 0; i < count && match; ++i) {
@@ -253,7 +253,7 @@ void CZeptConfigRegsK12g::set_dtu_mode(uint32_t block, uint32_t obdtm, uint32_t 
             a = 0;
             break;
     }
-    for (const DtuModeRow& row : kDtuModes) {
+    for (const DtuModeRow& row : dtu_modes) {
         if (row.obdtm != obdtm) continue;
         if (!gen2() && !row.k1g_supported) return;
         const uint32_t count = gen2() ? 4 : 3;
@@ -387,7 +387,7 @@ void CZeptConfigRegsK12g::read_cpu_data_trigger(uint32_t block, zeptcl_dtu_ctrl_
     TriggerInfo* info = get_trigger_info(opoint, 7);
     const bool otgb = opoint == ZCTRL_OPOINT_OTGB;
     describe_data_trigger(info, opoint, otgb ? "Trig OTGB" : "Trig CPU Data",
-                          trig_text(kTextCpuData + block), trig, 64, otgb);
+                          trig_text(text_cpu_data + block), trig, 64, otgb);
 }
 
 // ----- operations ---------------------------------------------------------------------------------

@@ -223,10 +223,10 @@ void CZeptConfigRegsK12g::set_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
     }
     if (gen2()) {
         // Bits 12 and 13 select writes and reads on generation 2.
-        constexpr uint32_t kRw = 0x3000;
-        reg(msk) &= ~kRw;
-        reg(bnd) &= ~kRw;
-        reg(rng) &= ~kRw;
+        constexpr uint32_t rw = 0x3000;
+        reg(msk) &= ~rw;
+        reg(bnd) &= ~rw;
+        reg(rng) &= ~rw;
         if (tq.obdtm == ZCTRL_OBDTM_A__W || tq.obdtm == ZCTRL_OBDTM_AD_W) {
             reg(msk) |= 0x1000;
             reg(bnd) |= 0x1000;
@@ -247,7 +247,7 @@ struct TraceModeRow {
     uint32_t obdtm;
     bool on[4];
 };
-constexpr TraceModeRow kTraceModes[] = {
+constexpr TraceModeRow trace_modes[] = {
     {ZCTRL_OBDTM_ADRW, {true, true, true, true}},
     {ZCTRL_OBDTM_A_RW, {false, true, false, true}},
     {ZCTRL_OBDTM_A__W, {false, true, false, false}},
@@ -260,7 +260,7 @@ constexpr TraceModeRow kTraceModes[] = {
 }  // namespace
 
 uint32_t CZeptConfigRegsK12g::get_trace_mode(const uint16_t act[4], uint32_t value) const {
-    for (const TraceModeRow& row : kTraceModes) {
+    for (const TraceModeRow& row : trace_modes) {
         bool match = true;
         for (int i = 0; i < 4 && match; ++i) match = reg(act[i]) == (row.on[i] ? value : 0u);
         if (match) return row.obdtm;
@@ -269,7 +269,7 @@ uint32_t CZeptConfigRegsK12g::get_trace_mode(const uint16_t act[4], uint32_t val
 }
 
 void CZeptConfigRegsK12g::set_trace_mode(const uint16_t act[4], uint32_t value, uint32_t obdtm) {
-    for (const TraceModeRow& row : kTraceModes) {
+    for (const TraceModeRow& row : trace_modes) {
         if (row.obdtm != obdtm) continue;
         for (int i = 0; i < 4; ++i) reg(act[i]) = row.on[i] ? value : 0u;
         return;

@@ -18,23 +18,23 @@ using namespace k12g;
 namespace {
 
 // Debug-system registers outside the trace module.
-constexpr uint32_t kCbsOcntrl = 0xF000047Cu;
-constexpr uint32_t kCbsTrmc = 0xF000043Cu;
-constexpr uint32_t kCbsTlc = 0xF0000490u;
-constexpr uint32_t kCbsTl1st = 0xF0000494u;
-constexpr uint32_t kCpu0Tr0evt = 0xF881F000u;
-constexpr uint32_t kCpu0Dbgsr = 0xF881FD00u;
+constexpr uint32_t cbs_ocntrl = 0xF000047Cu;
+constexpr uint32_t cbs_trmc = 0xF000043Cu;
+constexpr uint32_t cbs_tlc = 0xF0000490u;
+constexpr uint32_t cbs_tl1st = 0xF0000494u;
+constexpr uint32_t cpu0_tr0evt = 0xF881F000u;
+constexpr uint32_t cpu0_dbgsr = 0xF881FD00u;
 
 // EMEM control registers, relative to the EMEM base.
-constexpr uint32_t kEmemClc = 0;
-constexpr uint32_t kEmemTileconfig = 32;
-constexpr uint32_t kEmemTilect = 40;
-constexpr uint32_t kEmemSbrctr = 52;
-constexpr uint32_t kEmemTileconfigxm = 64;
+constexpr uint32_t emem_clc = 0;
+constexpr uint32_t emem_tileconfig = 32;
+constexpr uint32_t emem_tilect = 40;
+constexpr uint32_t emem_sbrctr = 52;
+constexpr uint32_t emem_tileconfigxm = 64;
 
-constexpr uint32_t kFirstListed = 9;  // first register number the loop visits
-constexpr uint32_t kMemXtm = 2;
-constexpr uint32_t kQv1ExEd = 0x1DA083;
+constexpr uint32_t first_listed = 9;  // first register number the loop visits
+constexpr uint32_t mem_xtm = 2;
+constexpr uint32_t qv1ex_ed_id = 0x1DA083;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ bool CZeptConfigRegsK12g::never_taken(uint16_t n) const {
         default:
             break;
     }
-    if (n >= mcx_cnt(0) && n <= mcx_cnt(kMcxCounters - 1) && (n - mcx_cnt(0)) % 3 == 0) return true;
+    if (n >= mcx_cnt(0) && n <= mcx_cnt(mcx_counters - 1) && (n - mcx_cnt(0)) % 3 == 0) return true;
     if (gen2()) {
         switch (n) {
             case FIFOOVRCNT: case FIFONTNNOW: case 296: case 431:
@@ -67,37 +67,37 @@ bool CZeptConfigRegsK12g::never_taken(uint16_t n) const {
 void CZeptConfigRegsK12g::add_emem_list(RegisterList& list, uint32_t variant) {
     const uint32_t e = emem_base_;
     if (!gen2()) {
-        list.add(e + kEmemClc, 0x100, "EMEM_CLC");
+        list.add(e + emem_clc, 0x100, "EMEM_CLC");
     } else if (variant != ZEPTL_CRSV_DAPEK2G) {
-        list.add(kCbsOcntrl, 0xC0, "CBS_OCNTRL");
-        list.add(e + kEmemClc, 0x100, "EMEM_CLC");
-        list.add(kCbsOcntrl, 0x40, "CBS_OCNTRL");
+        list.add(cbs_ocntrl, 0xC0, "CBS_OCNTRL");
+        list.add(e + emem_clc, 0x100, "EMEM_CLC");
+        list.add(cbs_ocntrl, 0x40, "CBS_OCNTRL");
     }
-    list.add(e + kEmemSbrctr, 2, "EMEM_SBRCTR");
-    list.add(e + kEmemSbrctr, 6, "EMEM_SBRCTR");
-    list.add(e + kEmemSbrctr, 14, "EMEM_SBRCTR");
+    list.add(e + emem_sbrctr, 2, "EMEM_SBRCTR");
+    list.add(e + emem_sbrctr, 6, "EMEM_SBRCTR");
+    list.add(e + emem_sbrctr, 14, "EMEM_SBRCTR");
 
     uint32_t bottom = trace_mem_base_ + reg(FIFOBOT);
     uint32_t top = trace_mem_base_ + reg(FIFOTOP);
-    const bool xtm = recbuf_.trace_memory == kMemXtm;
+    const bool xtm = recbuf_.trace_memory == mem_xtm;
     if (xtm) {
         bottom += xtm_target_offset();
         top += xtm_target_offset();
         if (!gen2()) {
-            list.add(e + kEmemTileconfigxm, 0xF0001, "EMEM_TILECONFIGXM");
-            list.add(e + kEmemTileconfigxm, 0xA0001, "EMEM_TILECONFIGXM");
+            list.add(e + emem_tileconfigxm, 0xF0001, "EMEM_TILECONFIGXM");
+            list.add(e + emem_tileconfigxm, 0xA0001, "EMEM_TILECONFIGXM");
         }
-        list.add(e + kEmemTilect, 0x30000, "EMEM_TILECT");
+        list.add(e + emem_tilect, 0x30000, "EMEM_TILECT");
     } else {
         uint32_t tiles = 0;
         uint32_t pairs = 0;
         get_memory_tiles(&tiles, &pairs);
         // Odd bits of the pair mask kept, even bits set, then inverted.
-        list.add(e + kEmemTileconfig, pairs | 0x55555555u, "EMEM_TILECONFIG");
-        list.add(e + kEmemTileconfig, pairs ^ 0x55555555u, "EMEM_TILECONFIG");
-        list.add(e + kEmemTilect, tiles, "EMEM_TILECT");
-        if (!gen2() && (device_type_ & device_id_mask) != kQv1ExEd) {
-            list.add(e + kEmemTileconfigxm, 0xF0001, "EMEM_TILECONFIGXM");
+        list.add(e + emem_tileconfig, pairs | 0x55555555u, "EMEM_TILECONFIG");
+        list.add(e + emem_tileconfig, pairs ^ 0x55555555u, "EMEM_TILECONFIG");
+        list.add(e + emem_tilect, tiles, "EMEM_TILECT");
+        if (!gen2() && (device_type_ & device_id_mask) != qv1ex_ed_id) {
+            list.add(e + emem_tileconfigxm, 0xF0001, "EMEM_TILECONFIGXM");
         }
     }
     // Mark the buffer's first words and its last 32 bytes so that a read-out can tell them apart.
@@ -107,7 +107,7 @@ void CZeptConfigRegsK12g::add_emem_list(RegisterList& list, uint32_t variant) {
     list.add(bottom + 12, 0xFFFFFFFFu, "EMEM @FIFOBOT+12");
     list.add(bottom + 16, 0xFFFFFFFFu, "EMEM @FIFOBOT+16");
     list.add(top - 31, 0xFFFFFFFFu, "EMEM @FIFOTOP-31");
-    list.add(e + kEmemTilect, xtm ? 0u : 0x30000u, "EMEM_TILECT");
+    list.add(e + emem_tilect, xtm ? 0u : 0x30000u, "EMEM_TILECT");
 }
 
 void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
@@ -124,18 +124,18 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
     const bool no_frills = variant == ZEPTL_CRSV_NO_FRILLS;
     const bool debug_system = !no_frills && !(gen2() && variant == ZEPTL_CRSV_DAPEK2G);
     if (debug_system) {
-        for (uint32_t i = 0; i < kCbsOecEnablePatternLength; ++i) {
-            list.add(kCbsOecAddress, kCbsOecEnablePattern[i], "CBS_OEC");
+        for (uint32_t i = 0; i < cbs_oec_enable_pattern_length; ++i) {
+            list.add(cbs_oec_address, cbs_oec_enable_pattern[i], "CBS_OEC");
         }
-        list.add(kCbsOcntrl, 0x300, "CBS_OCNTRL");
-        list.add(kCbsTrmc,
+        list.add(cbs_ocntrl, 0x300, "CBS_OCNTRL");
+        list.add(cbs_trmc,
                  recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? 0x100100u : 0x100000u,
                  "CBS_TRMC");
         if (variant == ZEPTL_CRSV_HAR) {
-            list.add(kCbsTlc, 0x30, "CBS_TLC");
-            list.add(kCbsTl1st, 1, "CBS_TL1ST");
-            list.add(kCpu0Tr0evt, 0, "CPU0_TR0EVT");
-            list.add(kCpu0Dbgsr, 4, "CPU0_DBGSR");
+            list.add(cbs_tlc, 0x30, "CBS_TLC");
+            list.add(cbs_tl1st, 1, "CBS_TL1ST");
+            list.add(cpu0_tr0evt, 0, "CPU0_TR0EVT");
+            list.add(cpu0_dbgsr, 4, "CPU0_DBGSR");
         }
     }
 
@@ -145,10 +145,10 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
     if (!no_frills) {
         add_emem_list(list, variant);
         module_reg(CLC, 0);
-        module_reg(SESSIDL, kZeptClaimIdLow);
-        module_reg(SESSIDH, kZeptClaimIdHigh);
-        module_reg(SESSIDL, kZeptClaimIdLow);
-        module_reg(SESSIDH, kZeptClaimIdHigh);
+        module_reg(SESSIDL, zept_claim_id_low);
+        module_reg(SESSIDH, zept_claim_id_high);
+        module_reg(SESSIDL, zept_claim_id_low);
+        module_reg(SESSIDH, zept_claim_id_high);
         module_reg(CT, 0x8000);
         module_reg(FIFOCTL, 0x8000);
     }
@@ -159,14 +159,14 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
         module_reg(MUX_TC_RC, reg(MUX_TC_RC) | 0x08008000u);
         module_reg(MUX, reg(MUX) | 0xC0808080u);
     }
-    for (uint16_t n = kFirstListed; n < k1g_num_regs; ++n) {
+    for (uint16_t n = first_listed; n < k1g_num_regs; ++n) {
         if (!reg_exists(n) || never_taken(n)) continue;
         if (n == FIFOTOP || !is_default_reg(n)) module_reg(n, reg(n));
     }
     if (find_opoint_block(ZCTRL_OPOINT_OTGB, nullptr) < 100) ts16_.add_config_regs(list, variant);
     if (!no_frills) {
         if (variant != ZEPTL_CRSV_NO_START) module_reg(FIFOCTL, 0x4400);
-        if (variant == ZEPTL_CRSV_HAR) list.add(kCbsTlc, 0, "CBS_TLC");
+        if (variant == ZEPTL_CRSV_HAR) list.add(cbs_tlc, 0, "CBS_TLC");
     }
     *count = static_cast<uint16_t>(list.count());
 }
@@ -175,11 +175,11 @@ void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values
                                            uint32_t* count) {
     RegisterList list(addresses, values, nullptr, *count);
     list.add(module_start_ + k1g_reg_offset(OCS), 0x10000000u);
-    for (uint16_t n = kFirstListed; n < k1g_num_regs; ++n) {
+    for (uint16_t n = first_listed; n < k1g_num_regs; ++n) {
         if (!reg_exists(n) || never_taken(n) || is_default_reg(n)) continue;
         list.add(module_start_ + k1g_reg_offset(n), k1g_reg_default(n));
         const bool counter_control =
-            n >= mcx_ccl(0) && n <= mcx_ccl(kMcxCounters - 1) && (n - mcx_ccl(0)) % 3 == 0;
+            n >= mcx_ccl(0) && n <= mcx_ccl(mcx_counters - 1) && (n - mcx_ccl(0)) % 3 == 0;
         if (counter_control) {
             // The counter's limit goes back with its control, and is not visited again.
             ++n;

@@ -19,7 +19,7 @@ using namespace k12g;
 
 namespace {
 
-constexpr uint32_t kTextCpuIp = 10;  // trig_text_ index of CPU block 0's IP-trigger text
+constexpr uint32_t text_cpu_ip = 10;  // trig_text_ index of CPU block 0's IP-trigger text
 
 // Register roles of one generation, relative to the block.
 struct PtuRegs {
@@ -44,10 +44,10 @@ struct PtuRegs {
     uint32_t ts_value;
 };
 
-constexpr PtuRegs kPtuK1g = {tc::evt(6), {tc::act(5), tc::act(6), tc::act(7)}, 6, 12, 0xC6000000u,
+constexpr PtuRegs ptu_k1g = {tc::evt(6), {tc::act(5), tc::act(6), tc::act(7)}, 6, 12, 0xC6000000u,
                              0xCCCAu, 0xFF7FFFFFu, 11, 0xFC7D5FFFu, tc::evt(8), 0xFCF3FFFFu, 9, 12,
                              tc::act(16), 8, tc::act(18), 0xC8, tc::act(22), 0x48};
-constexpr PtuRegs kPtuK2g = {tc::evt(8), {tc::act(6), tc::act(7), tc::act(8)}, 2, 14, 0xC8000000u,
+constexpr PtuRegs ptu_k2g = {tc::evt(8), {tc::act(6), tc::act(7), tc::act(8)}, 2, 14, 0xC8000000u,
                              0xC600u, 0xF7FFFFFFu, 13, 0xC7FFFD5Fu, tc::evt(5), 0xCFFFF3FFu, 5, 14,
                              tc::act(17), 5, tc::act(19), 0xC5, tc::act(23), 0x45};
 
@@ -59,7 +59,7 @@ constexpr uint32_t condition_of_field(uint32_t f) { return f == 2 ? 1u : f == 1 
 // ----- program-trace mode -------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsK12g::get_pob_mode(uint32_t block) const {
-    const PtuRegs& r = gen2() ? kPtuK2g : kPtuK1g;
+    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
     const uint32_t evt = reg(cpu_reg(block, r.pt_evt));
     const uint32_t a0 = reg(cpu_reg(block, r.pt_act[0]));
     const uint32_t a1 = reg(cpu_reg(block, r.pt_act[1]));
@@ -78,7 +78,7 @@ uint32_t CZeptConfigRegsK12g::get_pob_mode(uint32_t block) const {
 }
 
 void CZeptConfigRegsK12g::set_pob_mode(uint32_t block, uint32_t mode) {
-    const PtuRegs& r = gen2() ? kPtuK2g : kPtuK1g;
+    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
     const uint16_t evt = cpu_reg(block, r.pt_evt);
     reg(evt) = r.evt_value;
     if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) set_evt_field(evt, r.suspend_field, 3);
@@ -105,7 +105,7 @@ void CZeptConfigRegsK12g::set_pob_mode(uint32_t block, uint32_t mode) {
 // ----- instruction-pointer ranges -----------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_ip_ranges(uint32_t block, zeptcl_ptu_ctrl_st& rec) const {
-    const PtuRegs& r = gen2() ? kPtuK2g : kPtuK1g;
+    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
     const uint16_t evt = cpu_reg(block, r.pt_evt);
     if (reg(evt) == 0) return;
     zctrl_addr_range_st windows[3];
@@ -121,7 +121,7 @@ void CZeptConfigRegsK12g::get_ip_ranges(uint32_t block, zeptcl_ptu_ctrl_st& rec)
 }
 
 void CZeptConfigRegsK12g::set_ip_ranges(uint32_t block, const zeptcl_ptu_ctrl_st& rec) {
-    const PtuRegs& r = gen2() ? kPtuK2g : kPtuK1g;
+    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
     const uint16_t evt = cpu_reg(block, r.pt_evt);
     zctrl_addr_range_st windows[3];
     ranges_to_windows(rec.ar_ip, windows);
@@ -139,7 +139,7 @@ void CZeptConfigRegsK12g::set_ip_ranges(uint32_t block, const zeptcl_ptu_ctrl_st
 // ----- instruction-pointer trigger ----------------------------------------------------------------
 
 void CZeptConfigRegsK12g::write_ip_trigger(uint32_t block, const zeptcl_ptu_ctrl_st& rec) {
-    const PtuRegs& r = gen2() ? kPtuK2g : kPtuK1g;
+    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
     const uint32_t a = rec.tgact;
     switch (a) {
         case ZCTRL_TGACT_DISABLED:
@@ -189,7 +189,7 @@ void CZeptConfigRegsK12g::write_ip_trigger(uint32_t block, const zeptcl_ptu_ctrl
 }
 
 void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& rec) {
-    const PtuRegs& r = gen2() ? kPtuK2g : kPtuK1g;
+    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
     const uint16_t evt = cpu_reg(block, r.ip_evt);
     const uint32_t e = reg(evt);
     if (e == 0) {
@@ -251,9 +251,9 @@ void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& re
     if (a != ZCTRL_TGACT_TRACE_REC && a != ZCTRL_TGACT_WATCHPOINT && a != ZCTRL_TGACT_WP_WITH_TS) {
         return;
     }
-    char* text = trig_text(kTextCpuIp + block);
+    char* text = trig_text(text_cpu_ip + block);
     text[0] = '\0';
-    format_ip_condition(text, kTriggerTextSize, rec.statecdtn_ip_tg, &rec.ar_ip_tg);
+    format_ip_condition(text, trigger_text_size, rec.statecdtn_ip_tg, &rec.ar_ip_tg);
     info->opoint = opoint;
     info->name = "Trig CPU IP";
     info->text = text;

@@ -15,11 +15,11 @@ using namespace k12g;
 
 namespace {
 
-constexpr uint32_t kNeverSet = 0xEFEFEFEFu;  // ZEPT_FIFOTOP of a buffer that was never set
-constexpr uint32_t kMinBufferKb = 8;
-constexpr uint32_t kMaxWindowBytes = 0x200000;
-constexpr uint32_t kMemTcm = 1;
-constexpr uint32_t kMemXtm = 2;
+constexpr uint32_t never_set = 0xEFEFEFEFu;  // ZEPT_FIFOTOP of a buffer that was never set
+constexpr uint32_t min_buffer_kb = 8;
+constexpr uint32_t max_window_bytes = 0x200000;
+constexpr uint32_t mem_tcm = 1;
+constexpr uint32_t mem_xtm = 2;
 
 constexpr uint32_t round_up4(uint32_t v) { return v > 0xFFFFFFFCu ? 0xFFFFFFFCu : (v + 3u) & ~3u; }
 
@@ -35,7 +35,7 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     out->zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
     const uint32_t bot = reg(FIFOBOT);
     const uint32_t top = reg(FIFOTOP);
-    if (top == kNeverSet) return;
+    if (top == never_set) return;
     const uint32_t evt0 = reg(mcx_evt(0));
     if (evt0 != 0 && evt0 != not_set_marker()) return;
 
@@ -49,11 +49,11 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
         in_xtm = bot == (tile_kb_ - h) * 1024u && top < (tile_kb_ + h) * 1024u;
     }
     if (in_xtm) {
-        recbuf_.trace_memory = kMemXtm;
+        recbuf_.trace_memory = mem_xtm;
         recbuf_.base_addr = trace_mem_base_ + xtm_target_offset();
         recbuf_.addr_kb_start = bot / 1024u - xtm_fifo_position() / 1024u;
     } else {
-        recbuf_.trace_memory = kMemTcm;
+        recbuf_.trace_memory = mem_tcm;
         recbuf_.base_addr = trace_mem_base_;
         recbuf_.addr_kb_start = bot / 1024u;
     }
@@ -77,10 +77,10 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     recbuf_.zctrl_tritra = derive_trigger_position();
     *out = recbuf_;
 
-    TriggerInfo* info = get_trigger_info(kOpointModule, 5);
+    TriggerInfo* info = get_trigger_info(opoint_module, 5);
     std::memset(info, 0, sizeof *info);
     if (mode == ZCTRL_RECBUF_FIFO_IFSD) {
-        info->opoint = kOpointModule;
+        info->opoint = opoint_module;
         info->index = 5;
         info->name = "IFSD";
         info->text = "Device suspended due to fill level of on-chip trace buffer";
@@ -137,7 +137,7 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     const bool fifo_mode = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
     const uint32_t xtm = xtm_size_kb();
     // A device whose XTM cannot hold the smallest buffer has, for this purpose, none.
-    const bool has_xtm = xtm >= kMinBufferKb;
+    const bool has_xtm = xtm >= min_buffer_kb;
 
     uint32_t size = in->size_kb;
     if (in->addr_kb_start == 0 && size == 0) {
@@ -147,52 +147,52 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
             size = is_qv1ex() ? tile_kb_ : xtm_kb_;
         }
     }
-    if (size < kMinBufferKb) size = kMinBufferKb;  // also a default of a device without XTM
+    if (size < min_buffer_kb) size = min_buffer_kb;  // also a default of a device without XTM
     recbuf_.addr_kb_start = round_up4(in->addr_kb_start);
     recbuf_.size_kb = round_up4(size);
 
     uint32_t kind;
     if (is_qv1ex()) {
-        kind = kMemTcm;
+        kind = mem_tcm;
     } else if (fifo_mode && has_xtm) {
         if (gen2()) {
             std::memset(&recbuf_, 0, sizeof recbuf_);
             recbuf_.zctrl_recbuf = mode;
         }
-        kind = kMemXtm;
+        kind = mem_xtm;
         recbuf_.size_kb = xtm;
     } else if (fifo_mode) {
-        kind = kMemTcm;  // no XTM: the FIFO modes use the TCM, as on QV1ExED
+        kind = mem_tcm;  // no XTM: the FIFO modes use the TCM, as on QV1ExED
     } else if (in->trace_memory == 0) {
-        kind = static_cast<uint64_t>(recbuf_.size_kb) + in->addr_kb_start <= xtm ? kMemXtm : kMemTcm;
+        kind = static_cast<uint64_t>(recbuf_.size_kb) + in->addr_kb_start <= xtm ? mem_xtm : mem_tcm;
     } else {
         kind = in->trace_memory;
     }
 
     // Clip to the memory. A memory that cannot hold the smallest buffer (the XTM of a device
     // without one, a kind these modules do not have) is replaced by the TCM.
-    uint32_t memory_kb = kind == kMemTcm ? tcm_kb_ : kind == kMemXtm ? xtm : 0;
-    if (memory_kb < kMinBufferKb && kind != kMemTcm) {
-        kind = kMemTcm;
+    uint32_t memory_kb = kind == mem_tcm ? tcm_kb_ : kind == mem_xtm ? xtm : 0;
+    if (memory_kb < min_buffer_kb && kind != mem_tcm) {
+        kind = mem_tcm;
         memory_kb = tcm_kb_;
     }
-    if (memory_kb < kMinBufferKb) {
+    if (memory_kb < min_buffer_kb) {
         recbuf_ = previous;  // no trace memory at all: nothing to place the buffer in
         return;
     }
     recbuf_.trace_memory = kind;
     uint32_t start = recbuf_.addr_kb_start;
     uint32_t length = recbuf_.size_kb;
-    if (static_cast<uint64_t>(start) + kMinBufferKb > memory_kb) {
-        start = memory_kb - kMinBufferKb;
-        length = kMinBufferKb;
+    if (static_cast<uint64_t>(start) + min_buffer_kb > memory_kb) {
+        start = memory_kb - min_buffer_kb;
+        length = min_buffer_kb;
     } else if (static_cast<uint64_t>(start) + length > memory_kb) {
         length = memory_kb - start;
     }
     recbuf_.addr_kb_start = start;
     recbuf_.size_kb = length;
 
-    const uint32_t shift = kind == kMemXtm ? xtm_fifo_position() : 0u;
+    const uint32_t shift = kind == mem_xtm ? xtm_fifo_position() : 0u;
     reg(FIFOBOT) = start * 1024u + shift;
     reg(FIFOTOP) = (start + length) * 1024u - 1u + shift;
     apply_trigger_position();
@@ -247,15 +247,15 @@ void CZeptConfigRegsK12g::get_trace_memory_window(uint32_t* start, uint32_t* siz
         return;
     }
     uint32_t bytes = top + 1u - bot;
-    if (bytes > kMaxWindowBytes) bytes = kMaxWindowBytes;
+    if (bytes > max_window_bytes) bytes = max_window_bytes;
     *size = bytes;
-    *start = trace_mem_base_ + bot + (recbuf_.trace_memory == kMemXtm ? xtm_target_offset() : 0u);
+    *start = trace_mem_base_ + bot + (recbuf_.trace_memory == mem_xtm ? xtm_target_offset() : 0u);
 }
 
 void CZeptConfigRegsK12g::get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs) {
     *tiles = 0;
     *tile_pairs = 0;
-    if (recbuf_.trace_memory == kMemXtm) {
+    if (recbuf_.trace_memory == mem_xtm) {
         *tiles = 0x30000;
         return;
     }

@@ -38,7 +38,7 @@ constexpr uint16_t mcx_act(uint16_t k) { return static_cast<uint16_t>(44 + k); }
 constexpr uint16_t mcx_ccl(uint16_t k) { return static_cast<uint16_t>(125 + 3 * k); }
 constexpr uint16_t mcx_lmt(uint16_t k) { return static_cast<uint16_t>(126 + 3 * k); }
 constexpr uint16_t mcx_cnt(uint16_t k) { return static_cast<uint16_t>(127 + 3 * k); }
-inline constexpr uint16_t kMcxCounters = 32;
+inline constexpr uint16_t mcx_counters = 32;
 
 // ----- CPU observation blocks (relative to the block's first register) ----------------------------
 namespace tc {
@@ -61,8 +61,8 @@ constexpr uint16_t iprng(uint16_t k) { return static_cast<uint16_t>(124 + 2 * k)
 }  // namespace tc
 
 // Distance of the TCY and TCZ blocks from TCX.
-inline constexpr uint16_t kTcyDistance = k1g_first_tcy - k1g_first_tcx;  // 135
-inline constexpr uint16_t kTczDistance = k1g_first_tcz - k1g_first_tcx;  // 506
+inline constexpr uint16_t tcy_distance = k1g_first_tcy - k1g_first_tcx;  // 135
+inline constexpr uint16_t tcz_distance = k1g_first_tcz - k1g_first_tcx;  // 506
 
 // ----- SPB observation block ----------------------------------------------------------------------
 constexpr uint16_t spb_eabnd(uint16_t k) { return static_cast<uint16_t>(493 + 2 * k); }
@@ -77,8 +77,8 @@ constexpr uint16_t spb_acmsk(uint16_t k) { return static_cast<uint16_t>(519 + 3 
 constexpr uint16_t spb_evt(uint16_t k) { return static_cast<uint16_t>(529 + k); }
 constexpr uint16_t spb_act(uint16_t k) { return static_cast<uint16_t>(545 + k); }
 
-// ----- SRI observation block: comparator group SRI1 (add kSri2Distance for SRI2) -----------------
-inline constexpr uint16_t kSri2Distance = 48;
+// ----- SRI observation block: comparator group SRI1 (add sri2_distance for SRI2) -----------------
+inline constexpr uint16_t sri2_distance = 48;
 constexpr uint16_t sri1_eabnd(uint16_t k) { return static_cast<uint16_t>(589 + 2 * k); }
 constexpr uint16_t sri1_earng(uint16_t k) { return static_cast<uint16_t>(590 + 2 * k); }
 constexpr uint16_t sri1_wdbnd(uint16_t k) { return static_cast<uint16_t>(597 + 7 * k); }

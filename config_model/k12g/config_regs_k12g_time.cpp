@@ -15,7 +15,7 @@ using namespace k12g;
 
 namespace {
 
-constexpr uint32_t kTaskQualStamp = 0x27472100u;
+constexpr uint32_t task_qual_stamp = 0x27472100u;
 
 }  // namespace
 
@@ -32,8 +32,8 @@ uint32_t CZeptConfigRegsK12g::get_mcx_time() {
     if (act0 == 0 && ticks) return ZCTRL_TIME_TICKS;
     if (act0 == r_and_ticks && ticks) return ZCTRL_TIME_R_AND_TICKS;
     if (act0 == 0xE0u && act28 == 0) return ZCTRL_TIME_BY_TRIGGERS;
-    if (act0 == kTaskQualStamp && act28 == 0xC70000u) return ZCTRL_TIME_TASK_QUAL;
-    if (act0 == kTaskQualStamp && act28 == 0) return ZCTRL_TIME_R_BY_TASK;
+    if (act0 == task_qual_stamp && act28 == 0xC70000u) return ZCTRL_TIME_TASK_QUAL;
+    if (act0 == task_qual_stamp && act28 == 0) return ZCTRL_TIME_R_BY_TASK;
     return ZCTRL_TIME_COMPLEX;
 }
 
@@ -56,11 +56,11 @@ void CZeptConfigRegsK12g::set_mcx_time(uint32_t time) {
             act0 = 0xE0u;
             break;
         case ZCTRL_TIME_TASK_QUAL:
-            act0 = kTaskQualStamp;
+            act0 = task_qual_stamp;
             act28 = 0xC70000u;
             break;
         case ZCTRL_TIME_R_BY_TASK:
-            act0 = kTaskQualStamp;
+            act0 = task_qual_stamp;
             break;
         default:
             break;  // DISABLED and every value without an encoding

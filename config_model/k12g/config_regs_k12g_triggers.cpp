@@ -14,30 +14,30 @@ using namespace k12g;
 
 namespace {
 
-constexpr uint32_t kGroupSpb = 0;
-constexpr uint32_t kGroupBus = 1;
-constexpr uint32_t kGroupCpu0 = 2;
-constexpr uint32_t kOpointSri = 249;
+constexpr uint32_t group_spb = 0;
+constexpr uint32_t group_bus = 1;
+constexpr uint32_t group_cpu0 = 2;
+constexpr uint32_t opoint_sri = 249;
 
 }  // namespace
 
 TriggerInfo* CZeptConfigRegsK12g::get_trigger_info(uint32_t opoint, uint32_t number) {
     TriggerInfo* info = nullptr;
     if (opoint == 0) return nullptr;
-    if (opoint == kOpointModule) {
-        if (number >= kModuleTriggers) return nullptr;
+    if (opoint == opoint_module) {
+        if (number >= module_triggers) return nullptr;
         info = &trig_info_module_[number];
     } else {
-        if (number >= kTriggersPerGroup) return nullptr;
-        uint32_t group = kGroupBus;
-        if (opoint == kOpointSpb) {
-            group = kGroupSpb;
-        } else if (opoint != kOpointSri) {
+        if (number >= triggers_per_group) return nullptr;
+        uint32_t group = group_bus;
+        if (opoint == opoint_spb) {
+            group = group_spb;
+        } else if (opoint != opoint_sri) {
             uint8_t is_cpu_block = 0;
             const uint32_t block = find_opoint_block(opoint, &is_cpu_block);
-            if (block < kMaxCpuBlocks && is_cpu_block) group = kGroupCpu0 + block;
+            if (block < max_cpu_blocks && is_cpu_block) group = group_cpu0 + block;
         }
-        info = &trig_info_[group * kTriggersPerGroup + number];
+        info = &trig_info_[group * triggers_per_group + number];
     }
     info->index = number;
     return info;
@@ -57,17 +57,17 @@ void CZeptConfigRegsK12g::get_reset_trigger(uint32_t* tgact) {
         if (byte == 0xCF) a = ZCTRL_TGACT_TRACE_REC;
     }
     *tgact = a;
-    TriggerInfo* module = get_trigger_info(kOpointModule, 15);
+    TriggerInfo* module = get_trigger_info(opoint_module, 15);
     std::memset(module, 0, sizeof *module);
     module->index = 15;
     if (a == ZCTRL_TGACT_WATCHPOINT || a == ZCTRL_TGACT_TRACE_REC) {
-        module->opoint = kOpointModule;
+        module->opoint = opoint_module;
         module->name = "Trig RESET";
         module->text = reset_text_;
         if (a == ZCTRL_TGACT_TRACE_REC) module->rec_trigger = 1;
     }
     // The SPB point repeats the record, all fields included.
-    TriggerInfo* spb = get_trigger_info(kOpointSpb, 2);
+    TriggerInfo* spb = get_trigger_info(opoint_spb, 2);
     *spb = *module;
 }
 
@@ -110,10 +110,10 @@ void CZeptConfigRegsK12g::get_krab_suspend_trigger(uint32_t* tgact) {
     }
     *tgact = a;
     if (a == ZCTRL_TGACT_COMPLEX) return;  // the record keeps what it described
-    TriggerInfo* info = get_trigger_info(kOpointModule, 4);
+    TriggerInfo* info = get_trigger_info(opoint_module, 4);
     std::memset(info, 0, sizeof *info);
     info->index = 4;
-    info->opoint = kOpointModule;
+    info->opoint = opoint_module;
     info->name = "Trig KRAB Suspend";
     if (a == ZCTRL_TGACT_TRACE_REC) info->rec_trigger = 1;
 }

@@ -13,11 +13,11 @@ namespace zept {
 
 namespace {
 
-constexpr uint32_t kQv3FxAStep = 0x1021E083u;  // compared in all 32 bits
+constexpr uint32_t qv3fx_a_step_id = 0x1021E083u;  // compared in all 32 bits
 
 // Trace-core bases of the blocks of a device with four or six blocks, and of one with two.
-constexpr uint32_t kCoreBase[CZeptConfigRegsK3g::kMaxBlocks] = {0, 132, 396, 264, 829, 961};
-constexpr uint32_t kCoreBaseTwo[2] = {829, 961};
+constexpr uint32_t block_core_offset[CZeptConfigRegsK3g::max_blocks] = {0, 132, 396, 264, 829, 961};
+constexpr uint32_t core_base_two[2] = {829, 961};
 
 }  // namespace
 
@@ -26,7 +26,7 @@ bool k3g_reg_is_configurable(uint32_t number) {
     if (number >= k3g_first_trif) return number >= 1404 && number <= 1409;  // TBWMCTRL..TMEDEST
     const bool second = number >= k3g_first_two_block_module;
     const uint32_t m = second ? number - k3g_first_two_block_module : number;
-    if (m < k3g::kTcxFirst) {
+    if (m < k3g::tcx_first) {
         // Module registers: CLC, OCS, ID, MUX, MUXTCRC, ACCENWRA..FIFONOW, FIFOCTL, FIFOOVRCNT,
         // TBUFRDNOW, TSUREFCNT, TSUEMUCNT and the MCX counters are not configured.
         if (m <= 4 || (m >= 7 && m <= 17)) return false;
@@ -35,8 +35,8 @@ bool k3g_reg_is_configurable(uint32_t number) {
         return true;
     }
     const uint32_t cores = second ? 2 : 4;
-    if (m < k3g::kTcxFirst + cores * k3g::kCoreRegs) {
-        const uint32_t rel = (m - k3g::kTcxFirst) % k3g::kCoreRegs;
+    if (m < k3g::tcx_first + cores * k3g::core_regs) {
+        const uint32_t rel = (m - k3g::tcx_first) % k3g::core_regs;
         return rel != 0 && rel != 1 && rel != 9 && rel != 10;  // DCSTS, CIP, PALLUTD, PALLUTA
     }
     return true;  // SPB registers
@@ -69,7 +69,7 @@ bool CZeptConfigRegsK3g::change_device(uint32_t device_type) {
 void CZeptConfigRegsK3g::setup_device() {
     adopt_device(device_type_, find_device_descriptor(device_type_));
     window_first_ = descriptor_->zept_base;
-    window_end_ = window_first_ + k3g::kWindowSize;
+    window_end_ = window_first_ + k3g::window_size;
     switch (descriptor_->num_cpu_blocks) {
         case 2:
             has4_ = 0;
@@ -108,14 +108,14 @@ void CZeptConfigRegsK3g::refresh_from_registers() {
     get_krab_suspend_trigger(&tgact);
 }
 
-bool CZeptConfigRegsK3g::has_spb_opoint() { return device_type_ == kQv3FxAStep; }
+bool CZeptConfigRegsK3g::has_spb_opoint() { return device_type_ == qv3fx_a_step_id; }
 
 // ----- register access ------------------------------------------------------------------------
 
 bool CZeptConfigRegsK3g::get_reg(uint32_t address, uint32_t* value) {
     uint32_t offset = address;
-    if (address >= k3g::kWindowSize) {
-        if (address - window_first_ >= k3g::kWindowSize) return ts16_.get_reg(address, value);
+    if (address >= k3g::window_size) {
+        if (address - window_first_ >= k3g::window_size) return ts16_.get_reg(address, value);
         offset = address - window_first_;
     }
     const uint16_t number = k3g_reg_index(offset);
@@ -127,24 +127,24 @@ bool CZeptConfigRegsK3g::get_reg(uint32_t address, uint32_t* value) {
 bool CZeptConfigRegsK3g::set_reg(uint32_t address, uint32_t value) {
     if (!begin_set()) return false;
     const uint32_t offset = address - window_first_;
-    if (offset < k3g::kWindowSize) {
+    if (offset < k3g::window_size) {
         // Words written into the trace-buffer memory (the list's buffer markers) have no register.
-        if ((offset >= k3g::kTbuf0Offset && offset < k3g::kTbuf0End) ||
-            (offset >= k3g::kTbuf1Offset && offset < k3g::kTbuf1End)) {
+        if ((offset >= k3g::tbuf0_offset && offset < k3g::tbuf0_end) ||
+            (offset >= k3g::tbuf1_offset && offset < k3g::tbuf1_end)) {
             return true;
         }
         const uint16_t number = k3g_reg_index(offset);
         if (number >= k3g_num_regs) return false;
-        put(number, offset == k3g::kTrifCtrlOffset ? (value & 0xF) : value);
+        put(number, offset == k3g::trif_ctrl_offset ? (value & 0xF) : value);
         return true;
     }
     // Debug-system and core-0 registers that configuration lists write: taken, not kept.
     switch (address) {
-        case k3g::kDebugBase + k3g::kCbsOecOffset:
-        case k3g::kDebugBase + k3g::kCbsTrmcOffset:
-        case k3g::kDebugBase + k3g::kCbsTl1stOffset:
-        case k3g::kCpu0Tr0Evt:
-        case k3g::kCpu0DbgSr:
+        case k3g::debug_system_base + k3g::cbs_oec_offset:
+        case k3g::debug_system_base + k3g::cbs_trmc_offset:
+        case k3g::debug_system_base + k3g::cbs_tl1st_offset:
+        case k3g::cpu0_tr0_evt:
+        case k3g::cpu0_dbg_sr:
             return true;
         default:
             break;
@@ -160,7 +160,7 @@ bool CZeptConfigRegsK3g::set_regs(const uint32_t* addresses, const uint32_t* val
 
 const char* CZeptConfigRegsK3g::get_reg_name(uint32_t address) {
     const uint32_t offset = address - window_first_;
-    if (offset < k3g::kWindowSize) {
+    if (offset < k3g::window_size) {
         const uint16_t number = k3g_reg_index(offset);
         return number < k3g_num_regs ? k3g_reg_names[number] : "ERROR";
     }
@@ -177,7 +177,7 @@ uint32_t CZeptConfigRegsK3g::get_reg_default(uint32_t offset) {
 void CZeptConfigRegsK3g::reset_regs() {
     if (!begin_set()) return;
     for (uint32_t n = 0; n < k3g_num_regs; ++n) put(n, k3g_reg_default(static_cast<uint16_t>(n)));
-    set_masked(k3g::mcx_evt(0), kNotSetMarker, 0xFFFFFFFFu);
+    set_masked(k3g::mcx_evt(0), marker_not_set, 0xFFFFFFFFu);
     ts16_.init(device_type_);
 }
 
@@ -191,7 +191,7 @@ uint8_t CZeptConfigRegsK3g::get_opoint_param(uint32_t opoint) {
 }
 
 bool CZeptConfigRegsK3g::opoint_dtu_unset(uint32_t opoint) {
-    uint32_t block = kNoBlock;
+    uint32_t block = no_block;
     for (uint32_t b = 0; b < block_count(); ++b) {
         uint32_t o = 0;
         get_cpu_block_opoint(b, &o);
@@ -200,27 +200,27 @@ bool CZeptConfigRegsK3g::opoint_dtu_unset(uint32_t opoint) {
             break;
         }
     }
-    constexpr uint32_t kBit31 = 0x80000000u;
-    if (device_type_ == kQv3FxAStep) {
+    constexpr uint32_t bit31 = 0x80000000u;
+    if (device_type_ == qv3fx_a_step_id) {
         uint32_t masks = 0;
-        if (block != kNoBlock) {
+        if (block != no_block) {
             for (uint32_t k = 0; k < 4; ++k) masks |= reg(block_reg(block, k3g::ac_msk(k)));
-        } else if (opoint == kOpointSpb) {
+        } else if (opoint == opoint_spb) {
             for (uint32_t k = 0; k < 4; ++k) masks |= reg(k3g::spb_ac_msk(k));
         } else {
             return false;
         }
-        return (masks & kBit31) != 0;
+        return (masks & bit31) != 0;
     }
-    if (block == kNoBlock) return false;
-    return (reg(block_reg(block, k3g::ac_msk(0))) & kBit31) != 0;
+    if (block == no_block) return false;
+    return (reg(block_reg(block, k3g::ac_msk(0))) & bit31) != 0;
 }
 
 // ----- shared helpers ------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsK3g::block_count() const {
     const uint32_t n = descriptor_->num_cpu_blocks;
-    return n < kMaxBlocks ? n : kMaxBlocks;
+    return n < max_blocks ? n : max_blocks;
 }
 
 CZeptConfigRegsK3g::BlockPlace CZeptConfigRegsK3g::place_of(uint32_t block) const {
@@ -228,26 +228,26 @@ CZeptConfigRegsK3g::BlockPlace CZeptConfigRegsK3g::place_of(uint32_t block) cons
     // table columns of those trace cores.
     if (descriptor_->num_cpu_blocks == 2) {
         const uint32_t b = block & 1;
-        return {kCoreBaseTwo[b], k3g::kTwin, b == 0 ? 0u : 3u, 4 + b};
+        return {core_base_two[b], k3g::twin_offset, b == 0 ? 0u : 3u, 4 + b};
     }
-    const uint32_t b = block < kMaxBlocks ? block : 0;
-    if (b < 4) return {kCoreBase[b], 0, b, b};
-    return {kCoreBase[b], k3g::kTwin, b == 4 ? 0u : 3u, b};
+    const uint32_t b = block < max_blocks ? block : 0;
+    if (b < 4) return {block_core_offset[b], 0, b, b};
+    return {block_core_offset[b], k3g::twin_offset, b == 4 ? 0u : 3u, b};
 }
 
 uint32_t CZeptConfigRegsK3g::block_reg(uint32_t block, uint32_t rel) const {
-    return k3g::kTcxFirst + place_of(block).core_base + rel;
+    return k3g::tcx_first + place_of(block).core_base + rel;
 }
 
 bool CZeptConfigRegsK3g::block_is_tcx(uint32_t block) const {
     const uint32_t base = place_of(block).core_base;
-    return base == 0 || base == k3g::kTwin;
+    return base == 0 || base == k3g::twin_offset;
 }
 
 void CZeptConfigRegsK3g::set_masked(uint32_t number, uint32_t value, uint32_t mask) {
     if (has4_) put(number, (reg(number) & ~mask) | value);
     if (has2_) {
-        const uint32_t twin = number + k3g::kTwin;
+        const uint32_t twin = number + k3g::twin_offset;
         put(twin, (reg(twin) & ~mask) | value);
     }
 }
@@ -255,12 +255,12 @@ void CZeptConfigRegsK3g::set_masked(uint32_t number, uint32_t value, uint32_t ma
 bool CZeptConfigRegsK3g::get_masked(uint32_t number, uint32_t* value) const {
     const uint32_t blocks = descriptor_->num_cpu_blocks;
     if (blocks == 2) {
-        *value = reg(number + k3g::kTwin);
+        *value = reg(number + k3g::twin_offset);
         return true;
     }
     *value = reg(number);
     if (blocks == 4) return true;
-    return reg(number) == reg(number + k3g::kTwin);
+    return reg(number) == reg(number + k3g::twin_offset);
 }
 
 bool CZeptConfigRegsK3g::module_present(uint32_t number) const {
@@ -287,7 +287,7 @@ void CZeptConfigRegsK3g::set_field(uint32_t number, uint32_t k, uint32_t value) 
 }
 
 uint32_t CZeptConfigRegsK3g::first_module(uint32_t number) const {
-    return has4_ ? number : number + k3g::kTwin;
+    return has4_ ? number : number + k3g::twin_offset;
 }
 
 }  // namespace zept

@@ -44,11 +44,11 @@ bool k3g_reg_is_configurable(uint32_t number);
 class CZeptConfigRegsK3g : public CZeptConfigRegs {
 public:
     // Most CPU observation blocks a generation-3 device has.
-    static constexpr uint32_t kMaxBlocks = 6;
+    static constexpr uint32_t max_blocks = 6;
     // Length of the condition texts of the trigger descriptors (terminator included).
-    static constexpr size_t kTriggerTextSize = 134;
+    static constexpr size_t trigger_text_size = 134;
     // Value of ZEPT4P_MCXEVT0 (and its twin) that marks a configuration written by this class.
-    static constexpr uint32_t kNotSetMarker = 0xFFDDDDFDu;
+    static constexpr uint32_t marker_not_set = 0xFFDDDDFDu;
 
     // Creation hook of the family factory: builds a new object (read-only, no device) and makes it
     // the current one, freeing the previous one only after the new one exists. True on success;
@@ -170,7 +170,7 @@ private:
     // Takes the descriptor of the stored id, the module window and the module flags (a block
     // count other than 2, 4 or 6 leaves the flags as they were).
     void setup_device();
-    // CPU observation blocks of the device, at most kMaxBlocks.
+    // CPU observation blocks of the device, at most max_blocks.
     uint32_t block_count() const;
     // Trace core, lane and source-table column of a block below block_count().
     BlockPlace place_of(uint32_t block) const;
@@ -248,13 +248,13 @@ private:
 
     // ----- state, in the order of the data model -----------------------------------------------
     Ts16RegsK3g ts16_;
-    uint8_t core_flags_[kMaxBlocks] = {};
+    uint8_t core_flags_[max_blocks] = {};
     // Group 0: the SPB point (176) and points no block observes; group b + 1: CPU block b.
-    TriggerInfo block_triggers_[kMaxBlocks + 1][8] = {};
+    TriggerInfo block_triggers_[max_blocks + 1][8] = {};
     TriggerInfo module_triggers_[16] = {};
-    char data_trigger_text_[kMaxBlocks][kTriggerTextSize] = {};
-    char ip_trigger_text_[kMaxBlocks][kTriggerTextSize] = {};
-    char spb_trigger_text_[kTriggerTextSize] = {};
+    char data_trigger_text_[max_blocks][trigger_text_size] = {};
+    char ip_trigger_text_[max_blocks][trigger_text_size] = {};
+    char spb_trigger_text_[trigger_text_size] = {};
     uint32_t window_first_ = 0;
     uint32_t window_end_ = 0;
     uint8_t has4_ = 0;

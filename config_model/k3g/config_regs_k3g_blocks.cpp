@@ -15,9 +15,9 @@ namespace zept {
 
 namespace {
 
-constexpr uint32_t kRows = 8;      // source codes 8..15
-constexpr uint32_t kColumns = 6;   // trace cores
-constexpr uint32_t kFirstCode = 8;
+constexpr uint32_t source_rows = 8;      // source codes 8..15
+constexpr uint32_t source_columns = 6;   // trace cores
+constexpr uint32_t first_code = 8;
 
 // Side (MUXTCRC field) and side class (PALTIMER field) of a lane observing the point.
 void side_of(uint32_t opoint, uint32_t* side, uint32_t* side_class) {
@@ -36,16 +36,16 @@ void side_of(uint32_t opoint, uint32_t* side, uint32_t* side_class) {
 }
 
 // Status trace of a block: the enabled pair of EVT10 and ACT0.
-constexpr uint32_t kDcuEvent = 0xFDFFFFFFu;
-constexpr uint32_t kDcuAction = 0xCA000000u;
+constexpr uint32_t dcu_event = 0xFDFFFFFFu;
+constexpr uint32_t dcu_action = 0xCA000000u;
 
 // Program-trace actions and events.
-constexpr uint32_t kPtuOn = 0xC8000000u;
-constexpr uint32_t kFlowAction = 0xC600u;
-constexpr uint32_t kPtuDisabledEvent = 0xCFFFFD5Fu;
-constexpr uint32_t kIpTriggerEvent = 0xCFFFFCFFu;
-constexpr uint32_t kIpWatchAction = 0xC5u;     // ACT17 and byte 0 of ACT19
-constexpr uint32_t kIpTimestampCode = 0x45u;   // byte 0 of ACT23
+constexpr uint32_t ptu_on = 0xC8000000u;
+constexpr uint32_t flow_action = 0xC600u;
+constexpr uint32_t ptu_disabled_event = 0xCFFFFD5Fu;
+constexpr uint32_t ip_trigger_event = 0xCFFFFCFFu;
+constexpr uint32_t ip_watch_action = 0xC5u;     // ACT17 and byte 0 of ACT19
+constexpr uint32_t ip_timestamp_code = 0x45u;   // byte 0 of ACT23
 
 uint32_t statecdtn_to_field(uint32_t statecdtn, bool* ok) {
     *ok = true;
@@ -77,10 +77,10 @@ const uint32_t* CZeptConfigRegsK3g::source_table() const { return k3g_opoint_tab
 uint32_t CZeptConfigRegsK3g::lane_opoint(uint32_t block) const {
     if (block >= block_count()) return 0;
     const BlockPlace p = place_of(block);
-    const uint32_t code = (reg(p.module + k3g::kMux) >> (8 * p.lane)) & 0xF;
-    const uint32_t side = (reg(p.module + k3g::kMuxTcRc) >> (2 * p.lane)) & 3;
-    if (code < kFirstCode) return 0;
-    uint32_t opoint = source_table()[kColumns * (code - kFirstCode) + p.column];
+    const uint32_t code = (reg(p.module + k3g::regnum_mux) >> (8 * p.lane)) & 0xF;
+    const uint32_t side = (reg(p.module + k3g::regnum_mux_tc_rc) >> (2 * p.lane)) & 3;
+    if (code < first_code) return 0;
+    uint32_t opoint = source_table()[source_columns * (code - first_code) + p.column];
     if (opoint == 207) {
         if (side == 1) opoint = 239;
         if (side == 3) opoint = 223;
@@ -101,9 +101,9 @@ void CZeptConfigRegsK3g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint) 
 void CZeptConfigRegsK3g::write_lane(uint32_t block, uint32_t code, uint32_t side,
                                     uint32_t side_class) {
     const BlockPlace p = place_of(block);
-    const uint32_t mux = p.module + k3g::kMux;
-    const uint32_t crc = p.module + k3g::kMuxTcRc;
-    const uint32_t pal = p.module + k3g::kPalTimer;
+    const uint32_t mux = p.module + k3g::regnum_mux;
+    const uint32_t crc = p.module + k3g::regnum_mux_tc_rc;
+    const uint32_t pal = p.module + k3g::regnum_pal_timer;
     put(mux, (reg(mux) & ~(0xFu << (8 * p.lane))) | ((code & 0xF) << (8 * p.lane)));
     put(crc, (reg(crc) & ~(3u << (2 * p.lane))) | ((side & 3) << (2 * p.lane)));
     put(pal, (reg(pal) & ~(0x3Fu << (8 * p.lane))) | ((side_class & 0x3F) << (8 * p.lane)));
@@ -118,10 +118,10 @@ void CZeptConfigRegsK3g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) {
     get_cpu_block_opoint(block, &old);
     if (opoint != old) {
         if (is_cpu_opoint(old)) cpu_trace_.clear(old);
-        if (old == kOpointOtgb) cpu_trace_.otgb_removed();
+        if (old == opoint_otgb) cpu_trace_.otgb_removed();
     }
     if (is_cpu_opoint(opoint)) cpu_trace_.set_source(opoint, 0xFF);
-    if (opoint == kOpointOtgb) cpu_trace_.otgb_added();
+    if (opoint == opoint_otgb) cpu_trace_.otgb_added();
     if (opoint == 0) reset_trace_core(block);
 
     uint32_t side = 0;
@@ -132,15 +132,15 @@ void CZeptConfigRegsK3g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) {
         const uint32_t wanted = is_cpu_opoint(opoint) ? cpu_opoint(opoint) : opoint;
         const uint32_t column = place_of(block).column;
         const uint32_t* table = source_table();
-        uint32_t row = kRows;
-        for (uint32_t r = 0; r < kRows; ++r) {
-            if (table[kColumns * r + column] == wanted) {
+        uint32_t row = source_rows;
+        for (uint32_t r = 0; r < source_rows; ++r) {
+            if (table[source_columns * r + column] == wanted) {
                 row = r;
                 break;
             }
         }
-        if (row == kRows) return;  // the block cannot select it: the lane stays as it is
-        code = row + kFirstCode;
+        if (row == source_rows) return;  // the block cannot select it: the lane stays as it is
+        code = row + first_code;
     }
     write_lane(block, code, side, side_class);
 }
@@ -152,7 +152,7 @@ void CZeptConfigRegsK3g::reset_trace_core(uint32_t block) {
     const uint32_t keep_evt13 = reg(evt13);
     const uint32_t keep_act16 = reg(act16);
     const uint32_t keep_act19 = reg(act19) & 0x00FF0000u;
-    for (uint32_t rel = 0; rel < k3g::kResetCoreRegs; ++rel) restore_default(block_reg(block, rel));
+    for (uint32_t rel = 0; rel < k3g::reset_core_regs; ++rel) restore_default(block_reg(block, rel));
     // The TCX trace cores of both modules carry the module's reset trigger, which outlives the
     // release of the block.
     if (block_is_tcx(block)) {
@@ -169,15 +169,15 @@ bool CZeptConfigRegsK3g::block_can_observe(uint32_t block, uint32_t opoint) cons
     const uint32_t wanted = is_cpu_opoint(opoint) ? cpu_opoint(opoint) : opoint;
     const uint32_t column = place_of(block).column;
     const uint32_t* table = source_table();
-    for (uint32_t r = 0; r < kRows; ++r) {
-        if (table[kColumns * r + column] == wanted) return true;
+    for (uint32_t r = 0; r < source_rows; ++r) {
+        if (table[source_columns * r + column] == wanted) return true;
     }
     return false;
 }
 
 bool CZeptConfigRegsK3g::setup_opoint(uint32_t opoint) {
     if (!begin_set()) return false;
-    if (opoint == kOpointSpb && has_spb_opoint()) return true;
+    if (opoint == opoint_spb && has_spb_opoint()) return true;
     const uint32_t blocks = block_count();
     if (is_cpu_opoint(opoint)) {
         // A core is observed by at most one block, in one of its forms.
@@ -224,23 +224,23 @@ bool CZeptConfigRegsK3g::setup_opoint(uint32_t opoint) {
 bool CZeptConfigRegsK3g::vacate_block(uint32_t block) {
     const uint32_t moved = lane_opoint(block);
     const BlockPlace p = place_of(block);
-    const uint32_t mux = reg(p.module + k3g::kMux);
-    const uint32_t crc = reg(p.module + k3g::kMuxTcRc);
-    const uint32_t pal = reg(p.module + k3g::kPalTimer);
+    const uint32_t mux = reg(p.module + k3g::regnum_mux);
+    const uint32_t crc = reg(p.module + k3g::regnum_mux_tc_rc);
+    const uint32_t pal = reg(p.module + k3g::regnum_pal_timer);
 
     // Hold the block with the core of its own trace core (source code 8) so that the search for
     // a new block skips it. Only the lane is written: the per-core trace registers are not
     // touched, so a device that lacks that core (the fourth block of a three-core device) cannot
     // have another core's set-up changed through it.
     if (!is_cpu_opoint(source_table()[p.column])) return false;
-    bool observed_before[kMaxBlocks] = {};
+    bool observed_before[max_blocks] = {};
     for (uint32_t b = 0; b < block_count(); ++b) observed_before[b] = lane_opoint(b) == moved;
-    write_lane(block, kFirstCode, 0, 4);
+    write_lane(block, first_code, 0, 4);
 
     if (!setup_opoint(moved)) {
-        put(p.module + k3g::kMux, mux);
-        put(p.module + k3g::kMuxTcRc, crc);
-        put(p.module + k3g::kPalTimer, pal);
+        put(p.module + k3g::regnum_mux, mux);
+        put(p.module + k3g::regnum_mux_tc_rc, crc);
+        put(p.module + k3g::regnum_pal_timer, pal);
         return false;
     }
     // The observation settings go with the point to its new block.
@@ -260,7 +260,7 @@ void CZeptConfigRegsK3g::move_trace_core(uint32_t from, uint32_t to) {
     // overwritten.
     const bool keep_reset = block_is_tcx(from) || block_is_tcx(to);
     const uint32_t act19 = k3g::act(19);
-    for (uint32_t rel = 0; rel < k3g::kResetCoreRegs; ++rel) {
+    for (uint32_t rel = 0; rel < k3g::reset_core_regs; ++rel) {
         const uint32_t src = reg(block_reg(from, rel));
         const uint32_t dst = block_reg(to, rel);
         if (keep_reset && (rel == k3g::evt(13) || rel == k3g::act(16))) continue;
@@ -273,11 +273,11 @@ void CZeptConfigRegsK3g::move_trace_core(uint32_t from, uint32_t to) {
     // The data-read flag moves from one lane to the other too.
     const BlockPlace pf = place_of(from);
     const BlockPlace pt = place_of(to);
-    const uint32_t from_crc = pf.module + k3g::kMuxTcRc;
+    const uint32_t from_crc = pf.module + k3g::regnum_mux_tc_rc;
     const uint32_t from_bit = 1u << (16 + pf.lane);
     const bool read_flag = (reg(from_crc) & from_bit) != 0;
     put(from_crc, reg(from_crc) & ~from_bit);
-    const uint32_t crc = pt.module + k3g::kMuxTcRc;
+    const uint32_t crc = pt.module + k3g::regnum_mux_tc_rc;
     const uint32_t bit = 1u << (16 + pt.lane);
     put(crc, read_flag ? (reg(crc) | bit) : (reg(crc) & ~bit));
 }
@@ -299,13 +299,13 @@ void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_
     const uint32_t evt8n = block_reg(block, k3g::evt(8));
     const uint32_t evt8 = reg(evt8n);
     if (act6 == 0 && act7 == 0 && act8 == 0 &&
-        (evt8 == 0 || (evt8 & kPtuDisabledEvent) == kPtuDisabledEvent)) {
+        (evt8 == 0 || (evt8 & ptu_disabled_event) == ptu_disabled_event)) {
         out->pobptm = ZCTRL_POBPTM_DISABLED;
-    } else if (act6 == kPtuOn && act7 == 0 && act8 == kPtuOn) {
+    } else if (act6 == ptu_on && act7 == 0 && act8 == ptu_on) {
         out->pobptm = ZCTRL_POBPTM_INSTR;
-    } else if (act6 == kPtuOn && act7 == 0 && (act8 == 0 || act8 == kFlowAction)) {
+    } else if (act6 == ptu_on && act7 == 0 && (act8 == 0 || act8 == flow_action)) {
         out->pobptm = ZCTRL_POBPTM_FLOW;
-    } else if (act6 == 0 && act7 == kPtuOn && act8 == 0) {
+    } else if (act6 == 0 && act7 == ptu_on && act8 == 0) {
         out->pobptm = ZCTRL_POBPTM_FUNC;
     } else {
         out->pobptm = ZCTRL_POBPTM_COMPLEX;
@@ -325,7 +325,7 @@ void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_
     const uint32_t evt5n = block_reg(block, k3g::evt(5));
     const uint32_t evt5 = reg(evt5n);
     if (evt5 == 0) return;
-    if ((evt5 & kIpTriggerEvent) != kIpTriggerEvent) {
+    if ((evt5 & ip_trigger_event) != ip_trigger_event) {
         out->tgact = ZCTRL_TGACT_COMPLEX;
         return;
     }
@@ -338,16 +338,16 @@ void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_
     out->statecdtn_ip_tg = field_to_statecdtn(field(evt5n, 14));
 
     const uint32_t act17 = reg(block_reg(block, k3g::act(17)));
-    const uint32_t watch = act17 == 0 ? 0u : (act17 == kIpWatchAction ? 4u : 255u);
-    const uint32_t record = read_record_byte(block, 0, kIpWatchAction);
+    const uint32_t watch = act17 == 0 ? 0u : (act17 == ip_watch_action ? 4u : 255u);
+    const uint32_t record = read_record_byte(block, 0, ip_watch_action);
     const uint32_t stamp = reg(block_reg(block, k3g::act(23))) & 0xFF;
     uint32_t base = ZCTRL_TGACT_COMPLEX;
     if (watch == 0 && stamp == 0) base = ZCTRL_TGACT_COND_4DT;
-    if (watch == 0 && stamp == kIpTimestampCode) base = ZCTRL_TGACT_TIMESTAMP;
+    if (watch == 0 && stamp == ip_timestamp_code) base = ZCTRL_TGACT_TIMESTAMP;
     if (watch == 4) base = ZCTRL_TGACT_WATCHPOINT;
     uint32_t tgact = combine_tgact(base, watch, record);
     if (tgact == ZCTRL_TGACT_WATCHPOINT && stamp != 0) {
-        tgact = stamp == kIpTimestampCode ? ZCTRL_TGACT_WP_WITH_TS : ZCTRL_TGACT_COMPLEX;
+        tgact = stamp == ip_timestamp_code ? ZCTRL_TGACT_WP_WITH_TS : ZCTRL_TGACT_COMPLEX;
     }
     out->tgact = tgact;
 
@@ -358,7 +358,7 @@ void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_
         tgact == ZCTRL_TGACT_WP_WITH_TS) {
         char* text = ip_trigger_text_[block];
         text[0] = '\0';
-        format_ip_condition(text, kTriggerTextSize, out->statecdtn_ip_tg, &out->ar_ip_tg);
+        format_ip_condition(text, trigger_text_size, out->statecdtn_ip_tg, &out->ar_ip_tg);
         ti->opoint = o;
         ti->name = "Trig CPU IP";
         ti->text = text;
@@ -387,18 +387,18 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
     put(evt8, 0xFFFFFFFFu);
     switch (p.pobptm) {
         case ZCTRL_POBPTM_INSTR:
-            put(act6, kPtuOn);
+            put(act6, ptu_on);
             put(act7, 0);
-            put(act8, kPtuOn);
+            put(act8, ptu_on);
             break;
         case ZCTRL_POBPTM_FLOW:
-            put(act6, kPtuOn);
+            put(act6, ptu_on);
             put(act7, 0);
-            put(act8, kFlowAction);
+            put(act8, flow_action);
             break;
         case ZCTRL_POBPTM_FUNC:
             put(act6, 0);
-            put(act7, kPtuOn);
+            put(act7, ptu_on);
             put(act8, 0);
             break;
         case ZCTRL_POBPTM_DISABLED:
@@ -424,7 +424,7 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
 
     const uint32_t tgact = p.tgact;
     if (tgact == ZCTRL_TGACT_COMPLEX) return;
-    write_record_byte(block, 0, kIpWatchAction, tgact);
+    write_record_byte(block, 0, ip_watch_action, tgact);
     const uint32_t evt5 = block_reg(block, k3g::evt(5));
     put(evt5, 0);
     put(block_reg(block, k3g::ip_bnd(3)), 0);
@@ -434,7 +434,7 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
         if (tgact == ZCTRL_TGACT_TRACE_REC || tgact == ZCTRL_TGACT_WATCHPOINT ||
             tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP ||
             tgact == ZCTRL_TGACT_COND_4DT) {
-            put(evt5, kIpTriggerEvent);
+            put(evt5, ip_trigger_event);
         }
         if (p.ar_ip_tg.ctrl == ZCTRL_RANGE_IN) set_field(evt5, 4, 2);
         if (p.ar_ip_tg.ctrl == ZCTRL_RANGE_OO) set_field(evt5, 4, 1);
@@ -449,11 +449,11 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
     }
     if (tgact == ZCTRL_TGACT_TRACE_REC || tgact == ZCTRL_TGACT_WATCHPOINT ||
         tgact == ZCTRL_TGACT_WP_WITH_TS) {
-        put(block_reg(block, k3g::act(17)), kIpWatchAction);
+        put(block_reg(block, k3g::act(17)), ip_watch_action);
     }
     const uint32_t act23 = block_reg(block, k3g::act(23));
     uint32_t stamp = reg(act23) & ~0xFFu;
-    if (tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP) stamp |= kIpTimestampCode;
+    if (tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP) stamp |= ip_timestamp_code;
     put(act23, stamp);
 }
 
@@ -462,7 +462,7 @@ uint32_t CZeptConfigRegsK3g::read_record_byte(uint32_t block, uint32_t byte, uin
     if (!get_masked(k3g::mcx_evt(0), &marker)) return ZCTRL_TGACT_COMPLEX;
     const uint32_t act19 = reg(block_reg(block, k3g::act(19)));
     if (marker == 0) return act19 == 0 ? 0u : static_cast<uint32_t>(ZCTRL_TGACT_COMPLEX);
-    if (marker != kNotSetMarker) return ZCTRL_TGACT_COMPLEX;
+    if (marker != marker_not_set) return ZCTRL_TGACT_COMPLEX;
     const uint32_t value = (act19 >> (8 * byte)) & 0xFF;
     if (value == 0) return 0;
     return value == code ? static_cast<uint32_t>(ZCTRL_TGACT_TRACE_REC)
@@ -495,7 +495,7 @@ uint32_t CZeptConfigRegsK3g::get_cpu_block_dcu(uint32_t block) {
     if (block >= block_count()) return ZCTRL_DIENC_DISABLED;
     const uint32_t evt10 = reg(block_reg(block, k3g::evt(10)));
     const uint32_t act0 = reg(block_reg(block, k3g::act(0)));
-    if (evt10 == kDcuEvent && act0 == kDcuAction) return ZCTRL_DIENC_ENABLED;
+    if (evt10 == dcu_event && act0 == dcu_action) return ZCTRL_DIENC_ENABLED;
     if (evt10 == 0 && act0 == 0) return ZCTRL_DIENC_DISABLED;
     return ZCTRL_DIENC_COMPLEX;
 }
@@ -503,8 +503,8 @@ uint32_t CZeptConfigRegsK3g::get_cpu_block_dcu(uint32_t block) {
 void CZeptConfigRegsK3g::set_cpu_block_dcu(uint32_t block, uint32_t dienc) {
     if (!begin_set() || block >= block_count()) return;
     if (dienc == ZCTRL_DIENC_ENABLED) {
-        put(block_reg(block, k3g::evt(10)), kDcuEvent);
-        put(block_reg(block, k3g::act(0)), kDcuAction);
+        put(block_reg(block, k3g::evt(10)), dcu_event);
+        put(block_reg(block, k3g::act(0)), dcu_action);
     } else if (dienc == ZCTRL_DIENC_DISABLED) {
         put(block_reg(block, k3g::evt(10)), 0);
         put(block_reg(block, k3g::act(0)), 0);
@@ -531,7 +531,7 @@ uint8_t CZeptConfigRegsK3g::get_cpu_block_cft(uint32_t block, uint8_t* unconditi
     if (reg(block_reg(block, k3g::act(6))) != 0 || reg(block_reg(block, k3g::act(8))) != 0) return 0;
     const uint32_t act7 = reg(block_reg(block, k3g::act(7)));
     bool all = false;
-    if (act7 == kPtuOn) {
+    if (act7 == ptu_on) {
         all = reg(block_reg(block, k3g::evt(8))) == 0xFFFFFFFFu;
     } else if ((act7 & 0x60606060u) != 0) {
         for (uint32_t i = 0; i < 4; ++i) {
@@ -540,7 +540,7 @@ uint8_t CZeptConfigRegsK3g::get_cpu_block_cft(uint32_t block, uint8_t* unconditi
     } else {
         return 0;
     }
-    const uint32_t cft = reg(block_reg(block, k3g::kCft));
+    const uint32_t cft = reg(block_reg(block, k3g::regnum_cft));
     *field_high = static_cast<uint16_t>((cft >> 16) & 0x3FF);
     *field_low = static_cast<uint16_t>(cft & 0x3FF);
     uint32_t o = 0;

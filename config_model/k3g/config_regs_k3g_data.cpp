@@ -36,24 +36,24 @@ struct CZeptConfigRegsK3g::DataRegs {
 
 namespace {
 
-constexpr uint32_t kStateField = 14;
-constexpr uint32_t kIpField = 4;
-constexpr uint32_t kBit31 = 0x80000000u;
-constexpr uint32_t kRw = 0x6000u;  // bits 13-14: read/write qualifier of the access registers
-constexpr uint32_t kWrite = 0x2000u;
-constexpr uint32_t kRead = 0x4000u;
+constexpr uint32_t state_cond_field = 14;
+constexpr uint32_t ip_field = 4;
+constexpr uint32_t bit31 = 0x80000000u;
+constexpr uint32_t rw = 0x6000u;  // bits 13-14: read/write qualifier of the access registers
+constexpr uint32_t access_write_bit = 0x2000u;
+constexpr uint32_t access_read_bit = 0x4000u;
 
-constexpr uint32_t kBlockUsed = 0xC6u;          // access-mode action, address qualification
-constexpr uint32_t kBlockUsedPq = 0xC80000u;    // program qualification only
-constexpr uint32_t kBlockUsedPqOr = 0xC800C6u;  // program qualification or address
-constexpr uint32_t kSpbUsed = 192;
+constexpr uint32_t block_used = 0xC6u;          // access-mode action, address qualification
+constexpr uint32_t block_used_pq = 0xC80000u;    // program qualification only
+constexpr uint32_t block_used_pq_or = 0xC800C6u;  // program qualification or address
+constexpr uint32_t spb_used = 192;
 
 // Which of the four access-mode actions (WD, WA, RD, RA) a data trace mode uses.
 struct AccessMode {
     uint32_t obdtm;
     bool wd, wa, rd, ra;
 };
-constexpr AccessMode kAccessModes[] = {
+constexpr AccessMode access_modes[] = {
     {ZCTRL_OBDTM_DISABLED, false, false, false, false},
     {ZCTRL_OBDTM_A__W, false, true, false, false},
     {ZCTRL_OBDTM_A_R, false, false, false, true},
@@ -64,14 +64,14 @@ constexpr AccessMode kAccessModes[] = {
 };
 
 const AccessMode* find_access_mode(uint32_t obdtm) {
-    for (const AccessMode& m : kAccessModes) {
+    for (const AccessMode& m : access_modes) {
         if (m.obdtm == obdtm) return &m;
     }
     return nullptr;
 }
 
 const AccessMode* find_access_pattern(bool wd, bool wa, bool rd, bool ra) {
-    for (const AccessMode& m : kAccessModes) {
+    for (const AccessMode& m : access_modes) {
         if (m.wd == wd && m.wa == wa && m.rd == rd && m.ra == ra) return &m;
     }
     return nullptr;
@@ -88,7 +88,7 @@ struct Master {
     uint32_t code;
     Sub sub;
 };
-constexpr Master kMasters[] = {
+constexpr Master other_masters[] = {
     {ZCTRL_BUSMA_DMA0, 8, Sub::Channel},  {ZCTRL_BUSMA_DMA1, 9, Sub::Channel},
     {ZCTRL_BUSMA_RDMA, 10, Sub::None},    {ZCTRL_BUSMA_HSSL0, 12, Sub::Instance},
     {ZCTRL_BUSMA_GETH0, 13, Sub::Instance}, {ZCTRL_BUSMA_DRET0, 14, Sub::Instance},
@@ -100,7 +100,7 @@ constexpr Master kMasters[] = {
     {ZCTRL_BUSMA_TRIF, 30, Sub::None},
 };
 // Read back as complex: the master can be written but not told apart when read.
-constexpr uint32_t kWriteOnlyCode = 28;
+constexpr uint32_t write_only_code = 28;
 
 uint32_t statecdtn_field(uint32_t statecdtn, bool* ok) {
     *ok = statecdtn <= ZCTRL_STATECDTN_OO;
@@ -227,7 +227,7 @@ void CZeptConfigRegsK3g::get_ranges(const DataRegs& r, zeptcl_dtu_ctrl_tq_st& tq
         const uint32_t bnd = reg(r.obs_bnd[k]);
         windows[k] = {ZCTRL_RANGE_OO, bnd, bnd + reg(r.obs_rng[k])};
     }
-    tq.statecdtn = field_statecdtn(field(r.obs_evt, kStateField));
+    tq.statecdtn = field_statecdtn(field(r.obs_evt, state_cond_field));
     windows_to_ranges(windows, tq.ar_data);
 }
 
@@ -236,7 +236,7 @@ void CZeptConfigRegsK3g::set_ranges(const DataRegs& r, const zeptcl_dtu_ctrl_tq_
     ranges_to_windows(tq.ar_data, windows);
     put(r.obs_evt, 0xFFFFFFFFu);
     if (!r.spb) {
-        for (uint32_t k = 0; k < 4; ++k) put(r.ac_msk[k], reg(r.ac_msk[k]) & ~kBit31);
+        for (uint32_t k = 0; k < 4; ++k) put(r.ac_msk[k], reg(r.ac_msk[k]) & ~bit31);
         if (tq.obdtm == ZCTRL_OBDTM_DISABLED) {
             for (uint32_t k = 0; k < 3; ++k) {
                 restore_default(r.obs_bnd[k]);
@@ -246,9 +246,9 @@ void CZeptConfigRegsK3g::set_ranges(const DataRegs& r, const zeptcl_dtu_ctrl_tq_
             restore_default(r.ac_rng0);
             return;
         }
-        put(r.ac_msk[0], kRw);
-        put(r.ac_bnd0, kWrite);
-        put(r.ac_rng0, kRead);
+        put(r.ac_msk[0], rw);
+        put(r.ac_bnd0, access_write_bit);
+        put(r.ac_rng0, access_read_bit);
     }
     for (uint32_t k = 0; k < 3; ++k) {
         if (windows[k].ctrl != ZCTRL_RANGE_OO) continue;
@@ -258,7 +258,7 @@ void CZeptConfigRegsK3g::set_ranges(const DataRegs& r, const zeptcl_dtu_ctrl_tq_
     }
     bool ok = false;
     const uint32_t state = statecdtn_field(tq.statecdtn, &ok);
-    if (ok) set_field(r.obs_evt, kStateField, state);
+    if (ok) set_field(r.obs_evt, state_cond_field, state);
 }
 
 // ----- bus master ------------------------------------------------------------------------------
@@ -299,8 +299,8 @@ void CZeptConfigRegsK3g::get_bus_master(const DataRegs& r, zeptcl_dtu_ctrl_tq_st
         return;
     }
     tq.busma = ZCTRL_BUSMA_COMPLEX;
-    if (code == kWriteOnlyCode) return;
-    for (const Master& m : kMasters) {
+    if (code == write_only_code) return;
+    for (const Master& m : other_masters) {
         if (m.code != code) continue;
         tq.busma = m.busma;
         if (m.sub == Sub::Instance && sub != 0) tq.busma = m.busma + 1;
@@ -311,7 +311,7 @@ void CZeptConfigRegsK3g::get_bus_master(const DataRegs& r, zeptcl_dtu_ctrl_tq_st
 
 void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl_tq_st& tq,
                                         uint32_t block) {
-    uint32_t msk = reg(r.ac_msk[0]) & kBit31;
+    uint32_t msk = reg(r.ac_msk[0]) & bit31;
     uint32_t bnd = 0;
     uint32_t rng = 0;
     if (tq.busma_qual1 <= 7) {
@@ -344,7 +344,7 @@ void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl
                 if (tq.busma_sub == ZCTRL_BMSUB_CPU_PMI) sub = 4;
             } else {
                 const Master* found = nullptr;
-                for (const Master& m : kMasters) {
+                for (const Master& m : other_masters) {
                     const bool two = m.sub == Sub::Instance;
                     if (busma == m.busma || (two && busma == m.busma + 1)) {
                         found = &m;
@@ -368,33 +368,33 @@ void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl
             }
         }
     }
-    msk &= ~kRw;
-    bnd &= ~kRw;
-    rng &= ~kRw;
+    msk &= ~rw;
+    bnd &= ~rw;
+    rng &= ~rw;
     if (is_write_mode(tq.obdtm)) {
-        msk |= kWrite;
-        bnd |= kWrite;
+        msk |= access_write_bit;
+        bnd |= access_write_bit;
     }
     if (is_read_mode(tq.obdtm)) {
-        msk |= kRead;
-        bnd |= kRead;
+        msk |= access_read_bit;
+        bnd |= access_read_bit;
     }
     if (!r.spb) {
         if (tq.obdtm == ZCTRL_OBDTM_DISABLED) set_field(r.obs_evt, r.master_field, 0);
         if (core_flags_[block]) {
-            msk &= ~kRw;
-            bnd &= ~kRw;
-            rng &= ~kRw;
+            msk &= ~rw;
+            bnd &= ~rw;
+            rng &= ~rw;
             if (is_write_mode(tq.obdtm)) {
-                msk |= kWrite;
-                bnd |= kWrite;
+                msk |= access_write_bit;
+                bnd |= access_write_bit;
             } else if (is_read_mode(tq.obdtm)) {
-                msk |= kRead;
-                bnd |= kRead;
+                msk |= access_read_bit;
+                bnd |= access_read_bit;
             } else if (is_rw_mode(tq.obdtm)) {
-                msk |= kRw;
-                bnd |= kWrite;
-                rng |= kRead;
+                msk |= rw;
+                bnd |= access_write_bit;
+                rng |= access_read_bit;
             }
         }
     }
@@ -410,7 +410,7 @@ void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_tri
     const uint32_t e = reg(r.tg_evt);
     trig.ar.ctrl = 0;
     if ((e & r.tg_event_value) == r.tg_event_value) {
-        trig.statecdtn = field_statecdtn(field(r.tg_evt, kStateField));
+        trig.statecdtn = field_statecdtn(field(r.tg_evt, state_cond_field));
         const uint32_t range = field(r.tg_evt, r.tg_range_field);
         if (range != 3) {
             trig.tgact = ZCTRL_TGACT_WATCHPOINT;
@@ -447,14 +447,14 @@ void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_tri
 
     if (r.spb) {
         if (trig.tgact != ZCTRL_TGACT_DISABLED) {
-            switch (reg(r.ac_msk1) & kRw) {
-                case kWrite:
+            switch (reg(r.ac_msk1) & rw) {
+                case access_write_bit:
                     trig.acctp = ZCTRL_ACCTP_WRITE;
                     break;
-                case kRead:
+                case access_read_bit:
                     trig.acctp = ZCTRL_ACCTP_READ;
                     break;
-                case kRw:
+                case rw:
                     trig.acctp = ZCTRL_ACCTP_ALL;
                     break;
                 default:
@@ -465,21 +465,21 @@ void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_tri
             trig.tgact = ZCTRL_TGACT_COMPLEX;
         }
     } else if (e != 0) {
-        const uint32_t msk = reg(r.ac_msk1) & ~kBit31;
+        const uint32_t msk = reg(r.ac_msk1) & ~bit31;
         const uint32_t bnd = reg(r.ac_bnd1);
         const uint32_t rng = reg(r.ac_rng1);
         if (is_default(r.ac_msk1)) {
             trig.acctp = ZCTRL_ACCTP_ALL;
-        } else if (msk == kRead && bnd == kRead && rng == 0) {
+        } else if (msk == access_read_bit && bnd == access_read_bit && rng == 0) {
             trig.acctp = ZCTRL_ACCTP_READ;
-        } else if (msk == kWrite && bnd == kWrite && rng == 0) {
+        } else if (msk == access_write_bit && bnd == access_write_bit && rng == 0) {
             trig.acctp = ZCTRL_ACCTP_WRITE;
-        } else if (msk == kRw && bnd == kWrite && rng == kRead) {
+        } else if (msk == rw && bnd == access_write_bit && rng == access_read_bit) {
             trig.acctp = ZCTRL_ACCTP_ALL;
         } else {
             trig.acctp = ZCTRL_ACCTP_COMPLEX;
         }
-        const uint32_t ip = field(r.tg_evt, kIpField);
+        const uint32_t ip = field(r.tg_evt, ip_field);
         if (ip == 1) trig.ip_trig_condition = ZCTRL_RANGE_OO;
         if (ip == 2) trig.ip_trig_condition = ZCTRL_RANGE_IN;
         if (ip == 3) trig.ip_trig_condition = ZCTRL_RANGE_DISABLED;
@@ -504,7 +504,7 @@ void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_tri
     }
     trig.tgact = tgact;
 
-    uint32_t opoint = kOpointSpb;
+    uint32_t opoint = opoint_spb;
     if (!r.spb) get_cpu_block_opoint(block, &opoint);
     TriggerInfo* ti = get_trigger_info(opoint, r.spb ? 1 : 7);
     if (ti == nullptr) return;
@@ -518,13 +518,13 @@ void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_tri
     ti->opoint = opoint;
     if (r.spb) {
         ti->name = "Trig SPB Data";
-        format_data_condition(text, kTriggerTextSize, &trig, 32);
-    } else if (opoint == kOpointOtgb) {
+        format_data_condition(text, trigger_text_size, &trig, 32);
+    } else if (opoint == opoint_otgb) {
         ti->name = "Trig OTGB";
-        format_data_range(text, kTriggerTextSize, 32, trig.dr, 127, 127);
+        format_data_range(text, trigger_text_size, 32, trig.dr, 127, 127);
     } else {
         ti->name = "Trig CPU Data";
-        format_data_condition(text, kTriggerTextSize, &trig, 64);
+        format_data_condition(text, trigger_text_size, &trig, 64);
     }
     ti->text = text;
     ti->rec_trigger = tgact == ZCTRL_TGACT_TRACE_REC ? 1 : 0;
@@ -544,7 +544,7 @@ void CZeptConfigRegsK3g::set_data_trigger(const DataRegs& r, const zeptcl_dtu_ct
         put(r.tg_evt, r.tg_event_value);
         bool ok = false;
         const uint32_t state = statecdtn_field(trig.statecdtn, &ok);
-        if (ok) set_field(r.tg_evt, kStateField, state);
+        if (ok) set_field(r.tg_evt, state_cond_field, state);
         if (trig.ar.ctrl == ZCTRL_RANGE_IN || trig.ar.ctrl == ZCTRL_RANGE_OO) {
             set_field(r.tg_evt, r.tg_range_field, trig.ar.ctrl == ZCTRL_RANGE_IN ? 2 : 1);
             put(r.tg_bnd, trig.ar.start);
@@ -578,11 +578,11 @@ void CZeptConfigRegsK3g::set_data_trigger(const DataRegs& r, const zeptcl_dtu_ct
 
     if (r.spb) {
         if (tgact != ZCTRL_TGACT_DISABLED) {
-            put(r.ac_bnd1, kWrite);
-            put(r.ac_rng1, kRead);
-            if (trig.acctp == ZCTRL_ACCTP_ALL) put(r.ac_msk1, kRw);
-            if (trig.acctp == ZCTRL_ACCTP_READ) put(r.ac_msk1, kRead);
-            if (trig.acctp == ZCTRL_ACCTP_WRITE) put(r.ac_msk1, kWrite);
+            put(r.ac_bnd1, access_write_bit);
+            put(r.ac_rng1, access_read_bit);
+            if (trig.acctp == ZCTRL_ACCTP_ALL) put(r.ac_msk1, rw);
+            if (trig.acctp == ZCTRL_ACCTP_READ) put(r.ac_msk1, access_read_bit);
+            if (trig.acctp == ZCTRL_ACCTP_WRITE) put(r.ac_msk1, access_write_bit);
         } else {
             restore_default(r.ac_bnd1);
             restore_default(r.ac_rng1);
@@ -590,21 +590,21 @@ void CZeptConfigRegsK3g::set_data_trigger(const DataRegs& r, const zeptcl_dtu_ct
         }
     } else if (reg(r.tg_evt) != 0) {
         if (trig.acctp == ZCTRL_ACCTP_ALL) {
-            put(r.ac_msk1, kRw);
-            put(r.ac_bnd1, kWrite);
-            put(r.ac_rng1, kRead);
+            put(r.ac_msk1, rw);
+            put(r.ac_bnd1, access_write_bit);
+            put(r.ac_rng1, access_read_bit);
         } else if (trig.acctp == ZCTRL_ACCTP_READ) {
-            put(r.ac_msk1, kRead);
-            put(r.ac_bnd1, kRead);
+            put(r.ac_msk1, access_read_bit);
+            put(r.ac_bnd1, access_read_bit);
             put(r.ac_rng1, 0);
         } else if (trig.acctp == ZCTRL_ACCTP_WRITE) {
-            put(r.ac_msk1, kWrite);
-            put(r.ac_bnd1, kWrite);
+            put(r.ac_msk1, access_write_bit);
+            put(r.ac_bnd1, access_write_bit);
             put(r.ac_rng1, 0);
         }
-        if (trig.ip_trig_condition == ZCTRL_RANGE_DISABLED) set_field(r.tg_evt, kIpField, 3);
-        if (trig.ip_trig_condition == ZCTRL_RANGE_IN) set_field(r.tg_evt, kIpField, 2);
-        if (trig.ip_trig_condition == ZCTRL_RANGE_OO) set_field(r.tg_evt, kIpField, 1);
+        if (trig.ip_trig_condition == ZCTRL_RANGE_DISABLED) set_field(r.tg_evt, ip_field, 3);
+        if (trig.ip_trig_condition == ZCTRL_RANGE_IN) set_field(r.tg_evt, ip_field, 2);
+        if (trig.ip_trig_condition == ZCTRL_RANGE_OO) set_field(r.tg_evt, ip_field, 1);
     } else {
         restore_default(r.ac_bnd1);
         restore_default(r.ac_rng1);
@@ -659,9 +659,9 @@ void CZeptConfigRegsK3g::get_cpu_block_dtu_ctrl(uint32_t block, zeptcl_dtu_ctrl_
     for (uint32_t i = 0; i < 4; ++i) {
         const uint32_t v = regs[i];
         if (v == 0) continue;
-        if (v != kBlockUsed && v != kBlockUsedPq && v != kBlockUsedPqOr) valid = false;
+        if (v != block_used && v != block_used_pq && v != block_used_pq_or) valid = false;
         used[i] = true;
-        if (v == kBlockUsedPq || v == kBlockUsedPqOr) pq = true;
+        if (v == block_used_pq || v == block_used_pq_or) pq = true;
     }
     const AccessMode* mode = valid ? find_access_pattern(used[0], used[1], used[2], used[3]) : nullptr;
     const uint32_t k = out->tq.ar_data[0].ctrl;
@@ -700,14 +700,14 @@ void CZeptConfigRegsK3g::set_cpu_block_dtu_ctrl(uint32_t block, const zeptcl_dtu
             case ZCTRL_RQDOP_DISABLED:
             case ZCTRL_RQDOP_IN:
             case ZCTRL_RQDOP_OO:
-                used = kBlockUsed;
+                used = block_used;
                 break;
             case ZCTRL_RQDOP_PQ_ONLY:
-                used = kBlockUsedPq;
+                used = block_used_pq;
                 break;
             case ZCTRL_RQDOP_PQ_OR_IN:
             case ZCTRL_RQDOP_PQ_OR_OO:
-                used = kBlockUsedPqOr;
+                used = block_used_pq_or;
                 break;
             default:
                 break;
@@ -720,7 +720,7 @@ void CZeptConfigRegsK3g::set_cpu_block_dtu_ctrl(uint32_t block, const zeptcl_dtu
             put(r.act_ra, mode->ra ? used : 0u);
         }
         const BlockPlace p = place_of(block);
-        const uint32_t crc = p.module + k3g::kMuxTcRc;
+        const uint32_t crc = p.module + k3g::regnum_mux_tc_rc;
         const uint32_t read_flag = 1u << (16 + p.lane);
         uint32_t value = reg(crc) | (1u << 23);
         value = d.tq.obdtm == ZCTRL_OBDTM_ADR ? (value | read_flag) : (value & ~read_flag);
@@ -743,8 +743,8 @@ void CZeptConfigRegsK3g::get_spb_dtu_ctrl(zeptcl_dtu_ctrl_st* out) {
     bool used[4] = {};
     bool valid = true;
     for (uint32_t i = 0; i < 4; ++i) {
-        if (regs[i] != 0 && regs[i] != kSpbUsed) valid = false;
-        used[i] = regs[i] == kSpbUsed;
+        if (regs[i] != 0 && regs[i] != spb_used) valid = false;
+        used[i] = regs[i] == spb_used;
     }
     const AccessMode* mode = valid ? find_access_pattern(used[0], used[1], used[2], used[3]) : nullptr;
     out->tq.obdtm = mode != nullptr ? mode->obdtm : static_cast<uint32_t>(ZCTRL_OBDTM_COMPLEX);
@@ -756,7 +756,7 @@ void CZeptConfigRegsK3g::set_spb_dtu_ctrl(const zeptcl_dtu_ctrl_st* in) {
     if (is_read_only() || !has_spb_opoint()) return;
     begin_set();
     if (is_fresh(*in)) {
-        for (uint32_t n = k3g::kSpb2First; n <= k3g::kSpb2Last; ++n) restore_default(n);
+        for (uint32_t n = k3g::spb2_first; n <= k3g::spb2_last; ++n) restore_default(n);
         return;
     }
     const DataRegs r = spb_data_regs();
@@ -764,12 +764,12 @@ void CZeptConfigRegsK3g::set_spb_dtu_ctrl(const zeptcl_dtu_ctrl_st* in) {
     set_ranges(r, d.tq);
     set_bus_master(r, d.tq, 0);
     const AccessMode* mode = find_access_mode(d.tq.obdtm);
-    put(r.act_wd, mode != nullptr && mode->wd ? kSpbUsed : 0u);
-    put(r.act_wa, mode != nullptr && mode->wa ? kSpbUsed : 0u);
-    put(r.act_rd, mode != nullptr && mode->rd ? kSpbUsed : 0u);
-    put(r.act_ra, mode != nullptr && mode->ra ? kSpbUsed : 0u);
+    put(r.act_wd, mode != nullptr && mode->wd ? spb_used : 0u);
+    put(r.act_wa, mode != nullptr && mode->wa ? spb_used : 0u);
+    put(r.act_rd, mode != nullptr && mode->rd ? spb_used : 0u);
+    put(r.act_ra, mode != nullptr && mode->ra ? spb_used : 0u);
     set_data_trigger(r, d.trig, 0);
-    for (uint32_t k = 0; k < 4; ++k) put(r.ac_msk[k], reg(r.ac_msk[k]) & ~kBit31);
+    for (uint32_t k = 0; k < 4; ++k) put(r.ac_msk[k], reg(r.ac_msk[k]) & ~bit31);
 }
 
 }  // namespace zept

@@ -9,21 +9,21 @@ namespace zept {
 
 namespace {
 
-constexpr uint32_t kMuxTcRcFixed = 0x08808000u;
-constexpr uint32_t kMuxFixed = 0x80808080u;
-constexpr uint32_t kOcsConfig = 0x12000000u;
-constexpr uint32_t kOcsCleanup = 0x10000000u;
-constexpr uint32_t kFifoCtlStart = 0x4400u;
-constexpr uint32_t kTrmcPlain = 0x100000u;
-constexpr uint32_t kTrmcHalt = 0x100100u;
-constexpr uint32_t kTrifHaltAfterReset = 0x8000u;
-constexpr uint32_t kTrifArm = 0x70u;
-constexpr uint32_t kTrifStart = 0x40u;
+constexpr uint32_t mux_tc_rc_fixed = 0x08808000u;
+constexpr uint32_t mux_fixed = 0x80808080u;
+constexpr uint32_t ocs_config = 0x12000000u;
+constexpr uint32_t ocs_cleanup = 0x10000000u;
+constexpr uint32_t fifo_ctl_start = 0x4400u;
+constexpr uint32_t trmc_plain = 0x100000u;
+constexpr uint32_t trmc_halt = 0x100100u;
+constexpr uint32_t trif_halt_after_reset = 0x8000u;
+constexpr uint32_t trif_arm = 0x70u;
+constexpr uint32_t trif_start = 0x40u;
 
 // Largest FIFOTOP inside each trace buffer, and the size of the marker stride below it.
-constexpr uint32_t kTbuf0Top = 0x7FFF;
-constexpr uint32_t kTbuf1Top = 0x3FFF;
-constexpr uint32_t kMarkerStride = 4095;
+constexpr uint32_t tbuf0_top = 0x7FFF;
+constexpr uint32_t tbuf1_top = 0x3FFF;
+constexpr uint32_t marker_stride = 4095;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
     const uint8_t modified = modified_;
     const uint32_t base = window_first_;
     const uint32_t debug = descriptor_->debug_base;
-    const uint32_t twin = k3g::kTwin;
+    const uint32_t twin = k3g::twin_offset;
     auto add_module = [&](uint32_t number, uint32_t value) {
         list.add(base + k3g_reg_offset(static_cast<uint16_t>(number)), value,
                  k3g_reg_names[number]);
@@ -46,31 +46,31 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
         const bool suspend_on_full = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
         if (suspend == ZCTRL_TGACT_TRACE_REC || suspend == ZCTRL_TGACT_WATCHPOINT || halt ||
             suspend_on_full) {
-            for (uint32_t word : kCbsOecK3gEnablePattern) {
-                list.add(debug + k3g::kCbsOecOffset, word, "CBS_OEC");
+            for (uint32_t word : cbs_oec_k3g_enable_pattern) {
+                list.add(debug + k3g::cbs_oec_offset, word, "CBS_OEC");
             }
-            list.add(debug + k3g::kCbsTrmcOffset, (halt || suspend_on_full) ? kTrmcHalt : kTrmcPlain,
+            list.add(debug + k3g::cbs_trmc_offset, (halt || suspend_on_full) ? trmc_halt : trmc_plain,
                      "CBS_TRMC");
         } else {
-            list.add(debug + k3g::kCbsOecOffset, kCbsOecK3gTraceEnable, "CBS_OEC");
+            list.add(debug + k3g::cbs_oec_offset, cbs_oec_k3g_trace_enable, "CBS_OEC");
         }
-        add_module(k3g::kTrifClc, 0);
-        if (has4_) add_module(k3g::kClc, 0);
-        if (has2_) add_module(k3g::kClc + twin, 0);
-        add_module(k3g::kTrifRstCtrlA, 1);
-        add_module(k3g::kTrifRstCtrlB, 1);
+        add_module(k3g::regnum_trif_clc, 0);
+        if (has4_) add_module(k3g::regnum_clc, 0);
+        if (has2_) add_module(k3g::regnum_clc + twin, 0);
+        add_module(k3g::regnum_trif_rst_ctrl_a, 1);
+        add_module(k3g::regnum_trif_rst_ctrl_b, 1);
         for (uint32_t module : {0u, twin}) {
             if ((module == 0 && !has4_) || (module == twin && !has2_)) continue;
-            add_module(module + k3g::kRstCtrlA, 1);
-            add_module(module + k3g::kRstCtrlB, 1);
-            add_module(module + k3g::kMuxTcRc, kMuxTcRcFixed);
-            add_module(module + k3g::kMux, kMuxFixed);
+            add_module(module + k3g::regnum_rst_ctrl_a, 1);
+            add_module(module + k3g::regnum_rst_ctrl_b, 1);
+            add_module(module + k3g::regnum_mux_tc_rc, mux_tc_rc_fixed);
+            add_module(module + k3g::regnum_mux, mux_fixed);
         }
         if (halt) {
-            add_module(k3g::kTrifCtrl, kTrifHaltAfterReset);
-            list.add(debug + k3g::kCbsTl1stOffset, 1, "CBS_TL1ST");
-            list.add(k3g::kCpu0Tr0Evt, 0, "CPU0_TR0EVT");
-            list.add(k3g::kCpu0DbgSr, 4, "CPU0_DBGSR");
+            add_module(k3g::regnum_trif_ctrl, trif_halt_after_reset);
+            list.add(debug + k3g::cbs_tl1st_offset, 1, "CBS_TL1ST");
+            list.add(k3g::cpu0_tr0_evt, 0, "CPU0_TR0EVT");
+            list.add(k3g::cpu0_dbg_sr, 4, "CPU0_DBGSR");
         }
     }
 
@@ -78,8 +78,8 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
 
     // The buffer markers are written into the trace-buffer memory only for an on-chip buffer whose
     // bounds lie inside it; a buffer in system memory has none.
-    const bool system_memory = reg(k3g::kTrifTmeBase) != 0 || reg(k3g::kTrifTmeCtrl) != 0 ||
-                               (reg(k3g::kTrifCtrl) & 0xF) == 3;
+    const bool system_memory = reg(k3g::regnum_trif_tme_base) != 0 || reg(k3g::regnum_trif_tme_ctrl) != 0 ||
+                               (reg(k3g::regnum_trif_ctrl) & 0xF) == 3;
     struct Tbuf {
         uint32_t module;
         bool present;
@@ -89,19 +89,19 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
         const char* top_name;
     };
     const Tbuf tbufs[2] = {
-        {0, has4_ != 0, k3g::kTbuf0Offset, kTbuf0Top, "TBUF0 @FIFOBOT", "TBUF0 @FIFOTOP-4095"},
-        {twin, has2_ != 0, k3g::kTbuf1Offset, kTbuf1Top, "TBUF1 @FIFOBOT", "TBUF1 @FIFOTOP-4095"},
+        {0, has4_ != 0, k3g::tbuf0_offset, tbuf0_top, "TBUF0 @FIFOBOT", "TBUF0 @FIFOTOP-4095"},
+        {twin, has2_ != 0, k3g::tbuf1_offset, tbuf1_top, "TBUF1 @FIFOBOT", "TBUF1 @FIFOTOP-4095"},
     };
     for (const Tbuf& t : tbufs) {
         if (!t.present) continue;
-        add_module(t.module + k3g::kOcs, kOcsConfig);
-        add_module(t.module + k3g::kMuxTcRc, reg(t.module + k3g::kMuxTcRc) | kMuxTcRcFixed);
-        add_module(t.module + k3g::kMux, reg(t.module + k3g::kMux) | kMuxFixed);
-        const uint32_t bottom = reg(t.module + k3g::kFifoBot);
-        const uint32_t top = reg(t.module + k3g::kFifoTop);
-        if (!system_memory && bottom <= top && top >= kMarkerStride && top <= t.top_limit) {
+        add_module(t.module + k3g::regnum_ocs, ocs_config);
+        add_module(t.module + k3g::regnum_mux_tc_rc, reg(t.module + k3g::regnum_mux_tc_rc) | mux_tc_rc_fixed);
+        add_module(t.module + k3g::regnum_mux, reg(t.module + k3g::regnum_mux) | mux_fixed);
+        const uint32_t bottom = reg(t.module + k3g::regnum_fifo_bot);
+        const uint32_t top = reg(t.module + k3g::regnum_fifo_top);
+        if (!system_memory && bottom <= top && top >= marker_stride && top <= t.top_limit) {
             list.add(base + t.offset + bottom, 0xFFFFFFFFu, t.bottom_name);
-            list.add(base + t.offset + top - kMarkerStride, 0xFFFFFFFFu, t.top_name);
+            list.add(base + t.offset + top - marker_stride, 0xFFFFFFFFu, t.top_name);
         }
     }
 
@@ -109,26 +109,26 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
         if (!module_present(n) || !k3g_reg_is_configurable(n)) continue;
         // A present module's FIFOTOP is always listed, also at its default: it tells the reader of
         // the list the size of a 4 KB buffer.
-        const bool fifo_top = n == k3g::kFifoTop || n == k3g::kFifoTop + twin;
+        const bool fifo_top = n == k3g::regnum_fifo_top || n == k3g::regnum_fifo_top + twin;
         if (is_default(n) && !fifo_top) continue;
         add_module(n, reg(n));
     }
 
-    uint32_t otgb_block = kNoBlock;
-    for (uint32_t b = 0; b < block_count() && otgb_block == kNoBlock; ++b) {
-        if (lane_opoint(b) == kOpointOtgb) otgb_block = b;
+    uint32_t otgb_block = no_block;
+    for (uint32_t b = 0; b < block_count() && otgb_block == no_block; ++b) {
+        if (lane_opoint(b) == opoint_otgb) otgb_block = b;
     }
-    if (otgb_block != kNoBlock) ts16_.add_config_regs(list, variant);
+    if (otgb_block != no_block) ts16_.add_config_regs(list, variant);
 
     if (variant == ZEPTL_CRSV_NO_FRILLS) {
-        list.add(base | k3g::kTrifCtrlOffset, reg(k3g::kTrifCtrl), k3g_reg_names[k3g::kTrifCtrl]);
+        list.add(base | k3g::trif_ctrl_offset, reg(k3g::regnum_trif_ctrl), k3g_reg_names[k3g::regnum_trif_ctrl]);
     } else {
-        if (has4_) add_module(k3g::kFifoCtl, kFifoCtlStart);
-        if (has2_) add_module(k3g::kFifoCtl + twin, kFifoCtlStart);
+        if (has4_) add_module(k3g::regnum_fifo_ctl, fifo_ctl_start);
+        if (has2_) add_module(k3g::regnum_fifo_ctl + twin, fifo_ctl_start);
         if (variant != ZEPTL_CRSV_NO_START) {
-            const uint32_t mode = reg(k3g::kTrifCtrl) & 0xF;
-            add_module(k3g::kTrifCtrl, mode | kTrifArm);
-            add_module(k3g::kTrifCtrl, mode | kTrifStart);
+            const uint32_t mode = reg(k3g::regnum_trif_ctrl) & 0xF;
+            add_module(k3g::regnum_trif_ctrl, mode | trif_arm);
+            add_module(k3g::regnum_trif_ctrl, mode | trif_start);
         }
     }
 
@@ -142,19 +142,19 @@ void CZeptConfigRegsK3g::get_cleanup_list(uint32_t* addresses, uint32_t* values,
     auto add_module = [&](uint32_t number, uint32_t value) {
         list.add(base + k3g_reg_offset(static_cast<uint16_t>(number)), value);
     };
-    add_module(k3g::kTrifRstCtrlA, 1);
-    add_module(k3g::kTrifRstCtrlB, 1);
-    for (uint32_t module : {0u, k3g::kTwin}) {
-        if ((module == 0 && !has4_) || (module == k3g::kTwin && !has2_)) continue;
-        add_module(module + k3g::kRstCtrlA, 1);
-        add_module(module + k3g::kRstCtrlB, 1);
-        add_module(module + k3g::kOcs, kOcsCleanup);
-        add_module(module + k3g::kMuxTcRc, kMuxTcRcFixed);
-        add_module(module + k3g::kMux, kMuxFixed);
+    add_module(k3g::regnum_trif_rst_ctrl_a, 1);
+    add_module(k3g::regnum_trif_rst_ctrl_b, 1);
+    for (uint32_t module : {0u, k3g::twin_offset}) {
+        if ((module == 0 && !has4_) || (module == k3g::twin_offset && !has2_)) continue;
+        add_module(module + k3g::regnum_rst_ctrl_a, 1);
+        add_module(module + k3g::regnum_rst_ctrl_b, 1);
+        add_module(module + k3g::regnum_ocs, ocs_cleanup);
+        add_module(module + k3g::regnum_mux_tc_rc, mux_tc_rc_fixed);
+        add_module(module + k3g::regnum_mux, mux_fixed);
     }
     cpu_trace_.add_cleanup_regs(list);
     for (uint32_t b = 0; b < block_count(); ++b) {
-        if (lane_opoint(b) == kOpointOtgb) {
+        if (lane_opoint(b) == opoint_otgb) {
             ts16_.add_cleanup_regs(list);
             break;
         }

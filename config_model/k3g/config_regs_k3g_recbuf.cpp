@@ -11,17 +11,17 @@ namespace zept {
 
 namespace {
 
-constexpr uint32_t kBufferModeAction = 0x51000000u;  // bits 24-31 of MCXACT29 for every mode
-constexpr uint32_t kBufferFullEvent = 0xFFFBFFFFu;   // MCXEVT17
-constexpr uint32_t kCodeStopFull = 0xE0;
-constexpr uint32_t kCodeCircular = 0xA0;
-constexpr uint32_t kCodeFifo = 0x00;
-constexpr uint32_t kTrifTbuf = 2;      // TRIF_CTRL: trace buffers, stop when full or circular
-constexpr uint32_t kTrifTbufFifo = 6;  // TRIF_CTRL: trace buffers as FIFO
-constexpr uint32_t kTrifRam = 3;       // TRIF_CTRL: system memory
-constexpr uint32_t kMemoryTbuf = 4;
-constexpr uint32_t kMemoryRam = 8;
-constexpr uint32_t kMemoryXtm = 2;
+constexpr uint32_t buffer_mode_action = 0x51000000u;  // bits 24-31 of MCXACT29 for every mode
+constexpr uint32_t buffer_full_event = 0xFFFBFFFFu;   // MCXEVT17
+constexpr uint32_t code_stop_full = 0xE0;
+constexpr uint32_t code_circular = 0xA0;
+constexpr uint32_t code_fifo = 0x00;
+constexpr uint32_t trif_tbuf = 2;      // TRIF_CTRL: trace buffers, stop when full or circular
+constexpr uint32_t trif_tbuf_fifo = 6;  // TRIF_CTRL: trace buffers as FIFO
+constexpr uint32_t trif_ram = 3;       // TRIF_CTRL: system memory
+constexpr uint32_t memory_tbuf = 4;
+constexpr uint32_t memory_ram = 8;
+constexpr uint32_t memory_xtm = 2;
 
 // Silicon steps whose pretrigger is set in whole 4 KB units (all 32 bits compared).
 bool fine_rounding(uint32_t device_type) {
@@ -48,43 +48,43 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 
     uint32_t marker = 0;
     if (!get_masked(k3g::mcx_evt(0), &marker)) return;
-    if (marker != 0 && marker != kNotSetMarker) return;
+    if (marker != 0 && marker != marker_not_set) return;
 
     std::memset(&recbuf_, 0, sizeof recbuf_);
     // Only buffers that start at their bottom are described.
-    if (reg(k3g::kFifoBot) != 0 || reg(k3g::kFifoBot + k3g::kTwin) != 0) return;
+    if (reg(k3g::regnum_fifo_bot) != 0 || reg(k3g::regnum_fifo_bot + k3g::twin_offset) != 0) return;
 
-    const uint32_t top4 = reg(k3g::kFifoTop);
-    const uint32_t top2 = reg(k3g::kFifoTop + k3g::kTwin);
-    if (reg(k3g::kTrifTmeBase) == 0 && reg(k3g::kTrifTmeCtrl) == 0) {
-        recbuf_.trace_memory = kMemoryTbuf;
-        recbuf_.base_addr = window_first_ + (has4_ ? k3g::kTbuf0Offset : k3g::kTbuf1Offset);
+    const uint32_t top4 = reg(k3g::regnum_fifo_top);
+    const uint32_t top2 = reg(k3g::regnum_fifo_top + k3g::twin_offset);
+    if (reg(k3g::regnum_trif_tme_base) == 0 && reg(k3g::regnum_trif_tme_ctrl) == 0) {
+        recbuf_.trace_memory = memory_tbuf;
+        recbuf_.base_addr = window_first_ + (has4_ ? k3g::tbuf0_offset : k3g::tbuf1_offset);
         recbuf_.size_kb = ((has4_ ? top4 + 1 : 0) + (has2_ ? top2 + 1 : 0)) / 1024;
     } else {
-        recbuf_.trace_memory = kMemoryRam;
-        recbuf_.size_kb = reg(k3g::kTrifTmeCtrl) >> 16;
-        recbuf_.base_addr = reg(k3g::kTrifTmeBase);
+        recbuf_.trace_memory = memory_ram;
+        recbuf_.size_kb = reg(k3g::regnum_trif_tme_ctrl) >> 16;
+        recbuf_.base_addr = reg(k3g::regnum_trif_tme_base);
     }
 
     recbuf_.zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
     uint32_t action = 0;
-    if (!get_masked(k3g::mcx_act(29), &action) || (action & 0xFF000000u) != kBufferModeAction) {
+    if (!get_masked(k3g::mcx_act(29), &action) || (action & 0xFF000000u) != buffer_mode_action) {
         return;
     }
     switch (action & 0xFF) {
-        case kCodeStopFull:
+        case code_stop_full:
             recbuf_.zctrl_recbuf = ZCTRL_RECBUF_STOP_FULL;
             // A reduced buffer on a device with both modules: the size is TBUF0's.
-            if (recbuf_.trace_memory == kMemoryTbuf && has4_ && has2_ && recbuf_.size_kb != 48) {
+            if (recbuf_.trace_memory == memory_tbuf && has4_ && has2_ && recbuf_.size_kb != 48) {
                 recbuf_.size_kb = (top4 + 1) / 1024;
             }
             break;
-        case kCodeCircular:
+        case code_circular:
             recbuf_.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
             break;
-        case kCodeFifo:
+        case code_fifo:
             // Both FIFO modes read back as the one with trace gaps.
-            if (reg(k3g::kTrifCtrl) == kTrifTbufFifo) recbuf_.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
+            if (reg(k3g::regnum_trif_ctrl) == trif_tbuf_fifo) recbuf_.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
             break;
         default:
             break;
@@ -93,7 +93,7 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     uint32_t copy = 0;
     uint32_t full = 0;
     if (!get_masked(k3g::mcx_act(84), &copy) || copy != action) return;
-    if (!get_masked(k3g::mcx_evt(17), &full) || full != kBufferFullEvent) return;
+    if (!get_masked(k3g::mcx_evt(17), &full) || full != buffer_full_event) return;
 
     compute_trigger_position();
     *out = recbuf_;
@@ -102,10 +102,10 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 
 void CZeptConfigRegsK3g::compute_trigger_position() {
     recbuf_.zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
-    const uint32_t size4 = reg(k3g::kFifoTop) - reg(k3g::kFifoBot) + 1;
-    const uint32_t size2 = reg(k3g::kFifoTop + k3g::kTwin) - reg(k3g::kFifoBot + k3g::kTwin) + 1;
-    const uint32_t pre4 = reg(k3g::kFifoPre);
-    const uint32_t pre2 = reg(k3g::kFifoPre + k3g::kTwin);
+    const uint32_t size4 = reg(k3g::regnum_fifo_top) - reg(k3g::regnum_fifo_bot) + 1;
+    const uint32_t size2 = reg(k3g::regnum_fifo_top + k3g::twin_offset) - reg(k3g::regnum_fifo_bot + k3g::twin_offset) + 1;
+    const uint32_t pre4 = reg(k3g::regnum_fifo_pre);
+    const uint32_t pre2 = reg(k3g::regnum_fifo_pre + k3g::twin_offset);
     // The buffer of the first present module decides (TBUF1 on a device with only ZEPT2P).
     const bool second_only = !has4_ && has2_;
     const uint32_t size = second_only ? size2 : size4;
@@ -113,12 +113,12 @@ void CZeptConfigRegsK3g::compute_trigger_position() {
 
     const bool circular = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR;
     if (circular) {
-        if (recbuf_.trace_memory == kMemoryTbuf) {
+        if (recbuf_.trace_memory == memory_tbuf) {
             if (pre4 > size4 || pre2 > size2) return;
         } else {
             // A buffer in system memory has one pretrigger for all present modules.
             uint32_t common = 0;
-            if (!get_masked(k3g::kFifoPre, &common)) return;
+            if (!get_masked(k3g::regnum_fifo_pre, &common)) return;
         }
     }
     if (!circular) {
@@ -141,73 +141,73 @@ void CZeptConfigRegsK3g::compute_trigger_position() {
 void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     if (!begin_set()) return;
     const zctrl_recbuf_ctrl_st r = *in;
-    restore_default(k3g::kFifoTop);
-    restore_default(k3g::kFifoTop + k3g::kTwin);
+    restore_default(k3g::regnum_fifo_top);
+    restore_default(k3g::regnum_fifo_top + k3g::twin_offset);
     std::memset(&recbuf_, 0, sizeof recbuf_);
     recbuf_.zctrl_recbuf = r.zctrl_recbuf;
     const uint32_t capacity_kb = k3g_tbuf_size_kb(descriptor_->num_cpu_blocks);
 
     if (is_fifo_mode(r.zctrl_recbuf)) {
-        recbuf_.trace_memory = kMemoryTbuf;  // the FIFO modes always use the trace buffers
+        recbuf_.trace_memory = memory_tbuf;  // the FIFO modes always use the trace buffers
         recbuf_.size_kb = capacity_kb;
     } else {
         recbuf_.trace_memory =
-            (r.trace_memory == 0 || r.base_addr == 0) ? kMemoryTbuf : r.trace_memory;
+            (r.trace_memory == 0 || r.base_addr == 0) ? memory_tbuf : r.trace_memory;
         recbuf_.zctrl_tritra = r.zctrl_tritra;
     }
 
-    if (recbuf_.trace_memory == kMemoryTbuf) {
+    if (recbuf_.trace_memory == memory_tbuf) {
         uint32_t size = capacity_kb;
         if (r.zctrl_recbuf == ZCTRL_RECBUF_STOP_FULL && r.size_kb > 0 && r.size_kb < capacity_kb) {
             size = (r.size_kb + 3) / 4 * 4;
         }
         recbuf_.size_kb = size;
-        recbuf_.base_addr = window_first_ + (has4_ ? k3g::kTbuf0Offset : k3g::kTbuf1Offset);
+        recbuf_.base_addr = window_first_ + (has4_ ? k3g::tbuf0_offset : k3g::tbuf1_offset);
         // A reduced size applies to each buffer separately, up to its own capacity.
-        if (has4_) put(k3g::kFifoTop, size < 32 ? size * 1024 - 1 : 0x7FFFu);
-        if (has2_) put(k3g::kFifoTop + k3g::kTwin, size < 16 ? size * 1024 - 1 : 0x3FFFu);
-    } else if (recbuf_.trace_memory == kMemoryRam) {
+        if (has4_) put(k3g::regnum_fifo_top, size < 32 ? size * 1024 - 1 : 0x7FFFu);
+        if (has2_) put(k3g::regnum_fifo_top + k3g::twin_offset, size < 16 ? size * 1024 - 1 : 0x3FFFu);
+    } else if (recbuf_.trace_memory == memory_ram) {
         recbuf_.base_addr = r.base_addr & ~7u;
         uint32_t size = r.size_kb < 32 ? 32 : (r.size_kb > 4096 ? 4096 : r.size_kb);
         if (r.zctrl_recbuf == ZCTRL_RECBUF_STOP_FULL) {
-            set_masked(k3g::kFifoTop, size * 1024 - 1, 0xFFFFFFFFu);
+            set_masked(k3g::regnum_fifo_top, size * 1024 - 1, 0xFFFFFFFFu);
         } else if (has4_ && has2_) {
             size = size / 8 * 8;
-            set_masked(k3g::kFifoTop, size / 2 * 1024 - 1, 0xFFFFFFFFu);
+            set_masked(k3g::regnum_fifo_top, size / 2 * 1024 - 1, 0xFFFFFFFFu);
         } else {
             size = size / 4 * 4;
-            set_masked(k3g::kFifoTop, size * 1024 - 1, 0xFFFFFFFFu);
+            set_masked(k3g::regnum_fifo_top, size * 1024 - 1, 0xFFFFFFFFu);
         }
         recbuf_.size_kb = size;
     } else {
         return;  // other trace memories are kept in the record only
     }
 
-    if (recbuf_.trace_memory == kMemoryTbuf) {
-        put(k3g::kTrifCtrl, is_fifo_mode(recbuf_.zctrl_recbuf) ? kTrifTbufFifo : kTrifTbuf);
-        restore_default(k3g::kTrifTmeCtrl);
-        restore_default(k3g::kTrifTmeBase);
-        restore_default(k3g::kTrifTmePre);
+    if (recbuf_.trace_memory == memory_tbuf) {
+        put(k3g::regnum_trif_ctrl, is_fifo_mode(recbuf_.zctrl_recbuf) ? trif_tbuf_fifo : trif_tbuf);
+        restore_default(k3g::regnum_trif_tme_ctrl);
+        restore_default(k3g::regnum_trif_tme_base);
+        restore_default(k3g::regnum_trif_tme_pre);
     } else {
-        put(k3g::kTrifCtrl, kTrifRam);
-        put(k3g::kTrifTmeCtrl, recbuf_.size_kb << 16);
-        put(k3g::kTrifTmeBase, recbuf_.base_addr);
-        put(k3g::kTrifTmePre,
+        put(k3g::regnum_trif_ctrl, trif_ram);
+        put(k3g::regnum_trif_tme_ctrl, recbuf_.size_kb << 16);
+        put(k3g::regnum_trif_tme_base, recbuf_.base_addr);
+        put(k3g::regnum_trif_tme_pre,
             recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR ? recbuf_.size_kb : 0u);
     }
 
     apply_pretrigger();
 
     if (recbuf_.zctrl_recbuf != ZCTRL_RECBUF_COMPLEX) {
-        uint32_t code = kCodeStopFull;
-        if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR) code = kCodeCircular;
-        if (is_fifo_mode(recbuf_.zctrl_recbuf)) code = kCodeFifo;
+        uint32_t code = code_stop_full;
+        if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR) code = code_circular;
+        if (is_fifo_mode(recbuf_.zctrl_recbuf)) code = code_fifo;
         set_masked(k3g::mcx_act(29), code, 0xFF);
-        set_masked(k3g::mcx_act(29), kBufferModeAction, 0xFF000000u);
+        set_masked(k3g::mcx_act(29), buffer_mode_action, 0xFF000000u);
         uint32_t action = 0;
         get_masked(k3g::mcx_act(29), &action);
         set_masked(k3g::mcx_act(84), action, 0xFFFFFFFFu);
-        set_masked(k3g::mcx_evt(17), kBufferFullEvent, 0xFFFFFFFFu);
+        set_masked(k3g::mcx_evt(17), buffer_full_event, 0xFFFFFFFFu);
     }
 
     if (descriptor_->num_cpu_blocks > 4 && get_mcx_time() == ZCTRL_TIME_TICKS &&
@@ -217,8 +217,8 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
 }
 
 void CZeptConfigRegsK3g::apply_pretrigger() {
-    const uint32_t size4 = reg(k3g::kFifoTop) - reg(k3g::kFifoBot) + 1;
-    const uint32_t size2 = reg(k3g::kFifoTop + k3g::kTwin) - reg(k3g::kFifoBot + k3g::kTwin) + 1;
+    const uint32_t size4 = reg(k3g::regnum_fifo_top) - reg(k3g::regnum_fifo_bot) + 1;
+    const uint32_t size2 = reg(k3g::regnum_fifo_top + k3g::twin_offset) - reg(k3g::regnum_fifo_bot + k3g::twin_offset) + 1;
     uint32_t p4 = 0;
     uint32_t p2 = 0;
     const uint32_t mode = recbuf_.zctrl_recbuf;
@@ -250,28 +250,28 @@ void CZeptConfigRegsK3g::apply_pretrigger() {
         return;
     }
 
-    if (recbuf_.trace_memory == kMemoryTbuf && mode == ZCTRL_RECBUF_CIRCULAR) {
-        put(k3g::kFifoPre, p4 & ~0x1Fu);
-        put(k3g::kFifoPre + k3g::kTwin, p2 & ~0x1Fu);
+    if (recbuf_.trace_memory == memory_tbuf && mode == ZCTRL_RECBUF_CIRCULAR) {
+        put(k3g::regnum_fifo_pre, p4 & ~0x1Fu);
+        put(k3g::regnum_fifo_pre + k3g::twin_offset, p2 & ~0x1Fu);
     } else {
         // One value for every present module, computed from the first present module's buffer.
         const uint32_t p = (!has4_ && has2_) ? p2 : p4;
-        set_masked(k3g::kFifoPre, p & ~0x1Fu, 0xFFFFFFFFu);
+        set_masked(k3g::regnum_fifo_pre, p & ~0x1Fu, 0xFFFFFFFFu);
     }
 }
 
 void CZeptConfigRegsK3g::get_trace_memory_window(uint32_t*, uint32_t*) {}
 
 void CZeptConfigRegsK3g::get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs) {
-    if (recbuf_.trace_memory == kMemoryXtm) {
+    if (recbuf_.trace_memory == memory_xtm) {
         *tiles = 0x30000;
         *tile_pairs = 0;
         return;
     }
     uint32_t one = 0;
     uint32_t two = 0;
-    const uint32_t first = reg(k3g::kFifoBot) / 4096;
-    const uint32_t last = reg(k3g::kFifoTop) / 4096;
+    const uint32_t first = reg(k3g::regnum_fifo_bot) / 4096;
+    const uint32_t last = reg(k3g::regnum_fifo_top) / 4096;
     // A buffer in system memory reaches far beyond the 32 tiles the masks can tell.
     for (uint32_t t = first; t <= last && t < 32; ++t) {
         one |= 1u << t;

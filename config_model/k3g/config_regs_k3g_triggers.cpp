@@ -11,12 +11,12 @@ namespace zept {
 namespace {
 
 // Time-stamp modes: MCXACT0 and MCXACT28.
-constexpr uint32_t kTicksAction = 0xB70000u;
-constexpr uint32_t kTaskAction = 0x27472100u;
-constexpr uint32_t kTaskTicksAction = 0xC70000u;
-constexpr uint32_t kRefStamp = 0x5Fu;
-constexpr uint32_t kRefStampAtStart = 0xA05Fu;
-constexpr uint32_t kTriggerStamp = 0xE0u;
+constexpr uint32_t ticks_action = 0xB70000u;
+constexpr uint32_t task_action = 0x27472100u;
+constexpr uint32_t task_ticks_action = 0xC70000u;
+constexpr uint32_t ref_stamp = 0x5Fu;
+constexpr uint32_t ref_stamp_at_start = 0xA05Fu;
+constexpr uint32_t trigger_stamp = 0xE0u;
 
 // A module trigger: its event register (written to both modules), the action register of the first
 // present module and the byte (bits 16-23) of a second action register that routes it to trace
@@ -31,15 +31,15 @@ struct ModuleTrigger {
 };
 
 // The reset trigger lives in the TCX trace core, the suspend trigger in the MCX.
-constexpr ModuleTrigger kResetTrigger = {k3g::kTcxFirst + k3g::evt(13), k3g::kTcxFirst + k3g::act(16),
-                                         k3g::kTcxFirst + k3g::act(19),
+constexpr ModuleTrigger reset_trigger = {k3g::tcx_first + k3g::evt(13), k3g::tcx_first + k3g::act(16),
+                                         k3g::tcx_first + k3g::act(19),
                                          0xFBFFFFFFu, 0xCDu, 0xCDu};
-constexpr ModuleTrigger kSuspendTrigger = {k3g::mcx_evt(15), k3g::mcx_act(8), k3g::mcx_act(29),
+constexpr ModuleTrigger suspend_trigger = {k3g::mcx_evt(15), k3g::mcx_act(8), k3g::mcx_act(29),
                                            0xFFFFFFFEu, 0x4F0000u, 0x4Fu};
 
-constexpr uint32_t kResetDescriptor = 15;
-constexpr uint32_t kSuspendDescriptor = 4;
-constexpr uint32_t kBlockResetDescriptor = 5;
+constexpr uint32_t reset_descriptor_index = 15;
+constexpr uint32_t suspend_descriptor = 4;
+constexpr uint32_t block_reset_descriptor = 5;
 
 }  // namespace
 
@@ -52,13 +52,13 @@ uint32_t CZeptConfigRegsK3g::get_mcx_time() {
         return ZCTRL_TIME_COMPLEX;
     }
     if (a0 == 0 && a28 == 0) return ZCTRL_TIME_DISABLED;
-    if (a0 == 0 && a28 == kTicksAction) return ZCTRL_TIME_TICKS;
-    if ((a0 == kRefStamp || a0 == kRefStampAtStart) && a28 == kTicksAction) {
+    if (a0 == 0 && a28 == ticks_action) return ZCTRL_TIME_TICKS;
+    if ((a0 == ref_stamp || a0 == ref_stamp_at_start) && a28 == ticks_action) {
         return ZCTRL_TIME_R_AND_TICKS;
     }
-    if (a0 == kTriggerStamp && a28 == 0) return ZCTRL_TIME_BY_TRIGGERS;
-    if (a0 == kTaskAction && a28 == kTaskTicksAction) return ZCTRL_TIME_TASK_QUAL;
-    if (a0 == kTaskAction && a28 == 0) return ZCTRL_TIME_R_BY_TASK;
+    if (a0 == trigger_stamp && a28 == 0) return ZCTRL_TIME_BY_TRIGGERS;
+    if (a0 == task_action && a28 == task_ticks_action) return ZCTRL_TIME_TASK_QUAL;
+    if (a0 == task_action && a28 == 0) return ZCTRL_TIME_R_BY_TASK;
     return ZCTRL_TIME_COMPLEX;
 }
 
@@ -73,24 +73,24 @@ void CZeptConfigRegsK3g::set_mcx_time(uint32_t time) {
     uint32_t a28 = 0;
     switch (time) {
         case ZCTRL_TIME_TICKS:
-            a28 = kTicksAction;
+            a28 = ticks_action;
             break;
         case ZCTRL_TIME_R_AND_TICKS:
             a0 = (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
                   recbuf_.zctrl_tritra == ZCTRL_TRITRA_START)
-                     ? kRefStampAtStart
-                     : kRefStamp;
-            a28 = kTicksAction;
+                     ? ref_stamp_at_start
+                     : ref_stamp;
+            a28 = ticks_action;
             break;
         case ZCTRL_TIME_BY_TRIGGERS:
-            a0 = kTriggerStamp;
+            a0 = trigger_stamp;
             break;
         case ZCTRL_TIME_TASK_QUAL:
-            a0 = kTaskAction;
-            a28 = kTaskTicksAction;
+            a0 = task_action;
+            a28 = task_ticks_action;
             break;
         case ZCTRL_TIME_R_BY_TASK:
-            a0 = kTaskAction;
+            a0 = task_action;
             break;
         default:
             break;  // disabled, and every mode without an encoding
@@ -108,7 +108,7 @@ void CZeptConfigRegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) {
     if (lanes_empty(*in)) {
         // No source left: the block observing the trigger bus loses its data observation, and
         // every trigger-source register goes.
-        const uint32_t block = find_opoint_block(kOpointOtgb, nullptr);
+        const uint32_t block = find_opoint_block(opoint_otgb, nullptr);
         if (block < block_count()) {
             zeptcl_dtu_ctrl_st fresh;
             init_dtu_ctrl(fresh);
@@ -145,7 +145,7 @@ uint32_t classify(const ModuleTrigger& t, uint32_t event, uint32_t action, uint3
 
 void CZeptConfigRegsK3g::get_reset_trigger(uint32_t* tgact) {
     *tgact = ZCTRL_TGACT_DISABLED;
-    const ModuleTrigger& t = kResetTrigger;
+    const ModuleTrigger& t = reset_trigger;
     const uint32_t action = reg(first_module(t.action));
     const uint32_t record = (reg(first_module(t.record)) >> 16) & 0xFF;
     uint32_t event = 0;
@@ -156,21 +156,21 @@ void CZeptConfigRegsK3g::get_reset_trigger(uint32_t* tgact) {
     *tgact = classify(t, event, action, record);
     if (*tgact == ZCTRL_TGACT_COMPLEX) return;
 
-    TriggerInfo& ti = module_triggers_[kResetDescriptor];
+    TriggerInfo& ti = module_triggers_[reset_descriptor_index];
     std::memset(&ti, 0, sizeof ti);
-    ti.opoint = kOpointModule;
-    ti.index = kResetDescriptor;
+    ti.opoint = opoint_module;
+    ti.index = reset_descriptor_index;
     ti.name = "Trig RESET";
     ti.text = reset_text_;
     ti.rec_trigger = *tgact == ZCTRL_TGACT_TRACE_REC ? 1 : 0;
     // The groups of the two TCX trace cores, which carry the reset trigger.
-    block_triggers_[1][kBlockResetDescriptor] = ti;
-    block_triggers_[5][kBlockResetDescriptor] = ti;
+    block_triggers_[1][block_reset_descriptor] = ti;
+    block_triggers_[5][block_reset_descriptor] = ti;
 }
 
 void CZeptConfigRegsK3g::set_reset_trigger(uint32_t tgact) {
     if (!begin_set()) return;
-    const ModuleTrigger& t = kResetTrigger;
+    const ModuleTrigger& t = reset_trigger;
     uint32_t event = 0;
     uint32_t action = 0;
     uint32_t record = 0;
@@ -196,7 +196,7 @@ void CZeptConfigRegsK3g::set_reset_trigger(uint32_t tgact) {
 
 void CZeptConfigRegsK3g::get_krab_suspend_trigger(uint32_t* tgact) {
     *tgact = ZCTRL_TGACT_DISABLED;
-    const ModuleTrigger& t = kSuspendTrigger;
+    const ModuleTrigger& t = suspend_trigger;
     const uint32_t action = reg(first_module(t.action));
     uint32_t event = 0;
     uint32_t record = 0;
@@ -207,17 +207,17 @@ void CZeptConfigRegsK3g::get_krab_suspend_trigger(uint32_t* tgact) {
     *tgact = classify(t, event, action, (record >> 16) & 0xFF);
     if (*tgact == ZCTRL_TGACT_COMPLEX) return;
 
-    TriggerInfo& ti = module_triggers_[kSuspendDescriptor];
+    TriggerInfo& ti = module_triggers_[suspend_descriptor];
     std::memset(&ti, 0, sizeof ti);
-    ti.opoint = kOpointModule;
-    ti.index = kSuspendDescriptor;
+    ti.opoint = opoint_module;
+    ti.index = suspend_descriptor;
     ti.name = "Trig KRAB Suspend";
     ti.rec_trigger = *tgact == ZCTRL_TGACT_TRACE_REC ? 1 : 0;
 }
 
 void CZeptConfigRegsK3g::set_krab_suspend_trigger(uint32_t tgact) {
     if (!begin_set()) return;
-    const ModuleTrigger& t = kSuspendTrigger;
+    const ModuleTrigger& t = suspend_trigger;
     bool known = true;
     uint32_t event = 0;
     uint32_t action = 0;
@@ -256,13 +256,13 @@ void CZeptConfigRegsK3g::set_krab_suspend_trigger(uint32_t tgact) {
 TriggerInfo* CZeptConfigRegsK3g::get_trigger_info(uint32_t opoint, uint32_t number) {
     if (opoint == 0) return nullptr;
     TriggerInfo* ti = nullptr;
-    if (opoint == kOpointModule) {
+    if (opoint == opoint_module) {
         if (number >= 16) return nullptr;
         ti = &module_triggers_[number];
     } else {
         if (number >= 8) return nullptr;
         uint32_t group = 0;
-        if (opoint != kOpointSpb) {
+        if (opoint != opoint_spb) {
             const uint32_t block = find_opoint_block(opoint, nullptr);
             if (block < block_count()) group = block + 1;
         }

@@ -7,31 +7,31 @@ namespace zept {
 
 namespace {
 
-constexpr const char* kTrccfgNames[CpuTraceRegs::kCores] = {
+constexpr const char* trccfg_names[CpuTraceRegs::core_count] = {
     "CPU0_TRCCFG", "CPU1_TRCCFG", "CPU2_TRCCFG", "CPU3_TRCCFG",
     "CPU4_TRCCFG", "CPU5_TRCCFG", "CPUCS_TRCCFG"};
-constexpr const char* kTrcfiltNames[CpuTraceRegs::kCores] = {
+constexpr const char* trcfilt_names[CpuTraceRegs::core_count] = {
     "CPU0_TRCFILT", "CPU1_TRCFILT", "CPU2_TRCFILT", "CPU3_TRCFILT",
     "CPU4_TRCFILT", "CPU5_TRCFILT", "CPUCS_TRCFILT"};
 
-constexpr uint32_t kCsIndex = 6;
-constexpr uint32_t kCpuCsOpoint = 207;
+constexpr uint32_t cs_index = 6;
+constexpr uint32_t cpu_cs_opoint = 207;
 
 }  // namespace
 
 CpuTraceRegs::CpuTraceRegs() : descriptor_(find_device_descriptor(zept_device_none)) {
-    for (uint32_t i = 0; i < kCores; ++i) {
+    for (uint32_t i = 0; i < core_count; ++i) {
         trccfg_address_[i] = trccfg_address(i);
-        trccfg_name_[i] = kTrccfgNames[i];
+        trccfg_name_[i] = trccfg_names[i];
         trcfilt_address_[i] = trcfilt_address(i);
-        trcfilt_name_[i] = kTrcfiltNames[i];
+        trcfilt_name_[i] = trcfilt_names[i];
     }
 }
 
 void CpuTraceRegs::setup(uint32_t device_type) {
     device_ = device_type;
     descriptor_ = find_device_descriptor(device_type);
-    for (uint32_t i = 0; i < kCores; ++i) {
+    for (uint32_t i = 0; i < core_count; ++i) {
         trccfg_[i] = 0;
         trcfilt_[i] = 0;
     }
@@ -40,7 +40,7 @@ void CpuTraceRegs::setup(uint32_t device_type) {
 uint32_t CpuTraceRegs::core_index(uint32_t opoint) const {
     const uint32_t c = cpu_opoint(opoint);
     if (c >= 192 && c < 192u + descriptor_->num_cpus) return c - 192;
-    if (c == kCpuCsOpoint) return kCsIndex;
+    if (c == cpu_cs_opoint) return cs_index;
     return 0;
 }
 
@@ -63,7 +63,7 @@ void CpuTraceRegs::set_exclude_csa(uint32_t opoint, bool exclude) {
 }
 
 bool CpuTraceRegs::set_reg(uint32_t address, uint32_t value) {
-    for (uint32_t i = 0; i < kCores; ++i) {
+    for (uint32_t i = 0; i < core_count; ++i) {
         if (trccfg_address_[i] == address) {
             trccfg_[i] = value;
             return true;
@@ -84,9 +84,9 @@ void CpuTraceRegs::walk(Add add) const {
             add(trcfilt_address_[i], trcfilt_[i], trcfilt_name_[i]);
         }
     };
-    const uint32_t cores = descriptor_->num_cpus < kCsIndex ? descriptor_->num_cpus : kCsIndex;
+    const uint32_t cores = descriptor_->num_cpus < cs_index ? descriptor_->num_cpus : cs_index;
     for (uint32_t i = 0; i < cores; ++i) visit(i);
-    visit(kCsIndex);
+    visit(cs_index);
 }
 
 void CpuTraceRegs::add_config_regs(RegisterList& list) const {

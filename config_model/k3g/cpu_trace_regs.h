@@ -16,7 +16,7 @@ namespace zept {
 
 class CpuTraceRegs {
 public:
-    static constexpr uint32_t kCores = 7;  // cores 0..5 and CPUCS
+    static constexpr uint32_t core_count = 7;  // cores 0..5 and CPUCS
 
     // Fills the register addresses and names; the values are set by setup.
     CpuTraceRegs();
@@ -63,13 +63,13 @@ private:
 
     uint32_t device_ = 0;
     const DeviceDescriptor* descriptor_;
-    uint32_t trccfg_address_[kCores];
-    const char* trccfg_name_[kCores];
-    uint32_t trccfg_[kCores] = {};
+    uint32_t trccfg_address_[core_count];
+    const char* trccfg_name_[core_count];
+    uint32_t trccfg_[core_count] = {};
     uint32_t trccfg_default_ = 0;
-    uint32_t trcfilt_address_[kCores];
-    const char* trcfilt_name_[kCores];
-    uint32_t trcfilt_[kCores] = {};
+    uint32_t trcfilt_address_[core_count];
+    const char* trcfilt_name_[core_count];
+    uint32_t trcfilt_[core_count] = {};
     uint32_t trcfilt_default_ = 0;
 };
 

@@ -23,7 +23,7 @@ struct MzWindows {
     uint32_t tram_address;
 };
 
-constexpr MzWindows kWindows[] = {
+constexpr MzWindows window_rows[] = {
     {0x001E9083, 0xF9100000, 0xB0100000}, {0x0A00DD83, 0xF9100000, 0xB0100000},
     {0x00205083, 0xFB718000, 0xB8000000}, {0x00206083, 0xFB718000, 0xB8000000},
     {0x00207083, 0xFB718000, 0xB8000000}, {0x00215083, 0xFB718000, 0xB8000000},
@@ -31,7 +31,7 @@ constexpr MzWindows kWindows[] = {
 };
 
 // The module window ends after the last register (offset 0x3014).
-constexpr uint32_t kWindowSize = 0x3015;
+constexpr uint32_t window_size = 0x3015;
 
 }  // namespace
 
@@ -71,17 +71,17 @@ void CZeptConfigRegsMz::setup_device(uint32_t device_type) {
     module_base_ = 0;
     module_end_ = 0;
     tram_address_ = 0;
-    for (const MzWindows& w : kWindows) {
+    for (const MzWindows& w : window_rows) {
         if (w.descriptor_id == descriptor_->device_type) {
             module_base_ = w.module_base;
-            module_end_ = w.module_base + kWindowSize;
+            module_end_ = w.module_base + window_size;
             tram_address_ = w.tram_address;
             break;
         }
     }
 
     if (is_v320()) {
-        actions_ = {mz::kNoRegister, mz::action_reg(29), mz::action_reg(30), mz::action_reg(31),
+        actions_ = {mz::no_register, mz::action_reg(29), mz::action_reg(30), mz::action_reg(31),
                     mz::action_reg(32)};
     } else {
         actions_ = {mz::action_reg(29), mz::action_reg(30), mz::action_reg(31), mz::action_reg(32),
@@ -166,7 +166,7 @@ uint8_t CZeptConfigRegsMz::get_opoint_param(uint32_t opoint) {
     const bool bus_side = opoint == ZCTRL_OPOINT_OLDA || opoint == ZCTRL_OPOINT_LMU0 ||
                           (opoint >= ZCTRL_OPOINT_SRICPU0 && opoint <= ZCTRL_OPOINT_SRICPU5);
     if (!bus_side) return 0;
-    const uint32_t masks = regs_[mz::kAcMsk0] | regs_[mz::kAcMsk1];
+    const uint32_t masks = regs_[mz::regnum_ac_msk0] | regs_[mz::regnum_ac_msk1];
     return (masks & 0x4000) != 0 ? 0 : 12;
 }
 

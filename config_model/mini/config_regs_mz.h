@@ -28,7 +28,7 @@ namespace zept {
 class CZeptConfigRegsMz : public CZeptConfigRegs {
 public:
     // Number of trigger descriptors of the object (indices 0..7).
-    static constexpr uint32_t kTriggerCount = 8;
+    static constexpr uint32_t trigger_count = 8;
 
     // Builds a new object and makes it the library's current one (the previous one is freed after
     // the new one exists). True on success; false when no object could be built, in which case the
@@ -174,7 +174,7 @@ public:
 private:
     // Register numbers that the version chooses for the data-trace and program-trace actions.
     struct ActionRegs {
-        uint32_t read_data;     // kNoRegister on version 0x320
+        uint32_t read_data;     // no_register on version 0x320
         uint32_t read_address;
         uint32_t program_a;
         uint32_t program_b;
@@ -187,7 +187,7 @@ private:
     }
     // Device set-up common to init_device and change_device.
     void setup_device(uint32_t device_type);
-    // Clears descriptor `number` (below kTriggerCount) and returns it with its index kept.
+    // Clears descriptor `number` (below trigger_count) and returns it with its index kept.
     TriggerInfo* reset_descriptor(uint32_t number);
 
     // Observation block (config_regs_mz_block.cpp). The readers fill fields of a record that the
@@ -220,7 +220,7 @@ private:
     void write_access_kind(uint32_t acctp);
 
     Ts16Regs ts16_;
-    TriggerInfo trig_info_[kTriggerCount] = {};
+    TriggerInfo trig_info_[trigger_count] = {};
     // Condition text of descriptor 7: format_data_condition needs 134 bytes, format_data_range 128.
     char data_trig_text_[136] = {};
     // Condition text of descriptor 6 (format_ip_condition: at most 42 characters).

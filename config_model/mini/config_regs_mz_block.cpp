@@ -13,32 +13,32 @@ namespace zept {
 namespace {
 
 // Program-trace action values.
-constexpr uint32_t kProgramOn = 0xC2000000;
-constexpr uint32_t kProgramFlow = 0xC9C8;
+constexpr uint32_t program_on = 0xC2000000;
+constexpr uint32_t program_flow = 0xC9C8;
 // Program-trace event pattern written with every mode; a disabled block reads back with it too.
-constexpr uint32_t kProgramEvent = 0xFFFF7FFF;
-constexpr uint32_t kProgramEventIgnored = 0xB000;  // bits 12, 13 and 15
-constexpr uint32_t kProgramEventDisabled = 0xFFFF4FFF;
+constexpr uint32_t program_event = 0xFFFF7FFF;
+constexpr uint32_t program_event_ignored = 0xB000;  // bits 12, 13 and 15
+constexpr uint32_t program_event_disabled = 0xFFFF4FFF;
 // Field of the program-trace event that qualifies it by address range.
-constexpr uint32_t kProgramRangeField = 6;
+constexpr uint32_t program_range_field = 6;
 
 // Instruction-pointer trigger: every field "no condition" except field 1, the range condition.
-constexpr uint32_t kIpTriggerEvent = 0xFFFFFFF3;
-constexpr uint32_t kIpRangeField = 1;
-constexpr uint32_t kIpRecord = 0xCB;     // byte 0 of MCXACT22, and MCXACT11
-constexpr uint32_t kIpTimestamp = 0x4B;  // byte 0 of MCXACT4
+constexpr uint32_t ip_trigger_event = 0xFFFFFFF3;
+constexpr uint32_t ip_trigger_range_field = 1;
+constexpr uint32_t ip_record = 0xCB;     // byte 0 of MCXACT22, and MCXACT11
+constexpr uint32_t ip_timestamp = 0x4B;  // byte 0 of MCXACT4
 
 // Trace enable.
-constexpr uint32_t kEnableEvent = 0xFFFF7FFF;
-constexpr uint32_t kEnableAction = 0xA3000000;
+constexpr uint32_t enable_event = 0xFFFF7FFF;
+constexpr uint32_t enable_action = 0xA3000000;
 
 // Multiplexer codes of version 0x420 (MINIZEPT_MUX bits 0-3).
-constexpr uint32_t kMuxLmu = 9;
-constexpr uint32_t kMuxOlda = 10;
-constexpr uint32_t kMuxOtgb = 13;
-constexpr uint32_t kMuxOtgbm = 14;
+constexpr uint32_t mux_lmu = 9;
+constexpr uint32_t mux_olda = 10;
+constexpr uint32_t mux_otgb = 13;
+constexpr uint32_t mux_otgbm = 14;
 // MINIZEPT_MUX_TC_RC field of a core whose bus side (SRI point) is observed.
-constexpr uint32_t kTcRcSri = 2;
+constexpr uint32_t tc_rc_sri = 2;
 
 bool is_core_program(uint32_t opoint) {
     return opoint >= ZCTRL_OPOINT_CPU0 && opoint <= ZCTRL_OPOINT_CPU5;
@@ -56,7 +56,7 @@ bool is_tgact(uint32_t tgact, std::initializer_list<uint32_t> values) {
 // ----- observed point ----------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsMz::observed_opoint() const {
-    const uint32_t mux = regs_[mz::kMux];
+    const uint32_t mux = regs_[mz::regnum_mux];
     if (is_v320()) {
         const uint32_t code = (mux >> 16) & 7;
         return code >= 1 && code <= 3 ? ZCTRL_OPOINT_CPU0 + code - 1 : 0;
@@ -64,17 +64,17 @@ uint32_t CZeptConfigRegsMz::observed_opoint() const {
     const uint32_t code = mux & 0xF;
     if (code >= 1 && code <= 6) {
         const uint32_t core = code - 1;
-        return mz::field(regs_[mz::kMuxTcRc], core) == kTcRcSri ? ZCTRL_OPOINT_SRICPU0 + core
+        return mz::field(regs_[mz::regnum_mux_tc_rc], core) == tc_rc_sri ? ZCTRL_OPOINT_SRICPU0 + core
                                                                   : ZCTRL_OPOINT_CPU0 + core;
     }
     switch (code) {
-        case kMuxLmu:
+        case mux_lmu:
             return ZCTRL_OPOINT_LMU0;
-        case kMuxOlda:
+        case mux_olda:
             return ZCTRL_OPOINT_OLDA;
-        case kMuxOtgb:
+        case mux_otgb:
             return ZCTRL_OPOINT_OTGB;
-        case kMuxOtgbm:
+        case mux_otgbm:
             return ZCTRL_OPOINT_OTGBM;
         default:
             return 0;
@@ -90,7 +90,7 @@ void CZeptConfigRegsMz::write_opoint(uint32_t opoint) {
         const uint32_t code =
             opoint >= ZCTRL_OPOINT_CPU0 && opoint <= ZCTRL_OPOINT_CPU2 ? opoint - ZCTRL_OPOINT_CPU0 + 1
                                                                        : 0;
-        regs_[mz::kMux] = (regs_[mz::kMux] & ~(7u << 16)) | code << 16;
+        regs_[mz::regnum_mux] = (regs_[mz::regnum_mux] & ~(7u << 16)) | code << 16;
         program_trace_ = 1;
         return;
     }
@@ -101,18 +101,18 @@ void CZeptConfigRegsMz::write_opoint(uint32_t opoint) {
     } else if (opoint >= ZCTRL_OPOINT_SRICPU0 && opoint <= ZCTRL_OPOINT_SRICPU5) {
         const uint32_t core = opoint - ZCTRL_OPOINT_SRICPU0;
         code = core + 1;
-        tc_rc = kTcRcSri << (2 * core);
+        tc_rc = tc_rc_sri << (2 * core);
     } else if (opoint == ZCTRL_OPOINT_LMU0) {
-        code = kMuxLmu;
+        code = mux_lmu;
     } else if (opoint == ZCTRL_OPOINT_OLDA) {
-        code = kMuxOlda;
+        code = mux_olda;
     } else if (opoint == ZCTRL_OPOINT_OTGB) {
-        code = kMuxOtgb;
+        code = mux_otgb;
     } else if (opoint == ZCTRL_OPOINT_OTGBM) {
-        code = kMuxOtgbm;
+        code = mux_otgbm;
     }
-    regs_[mz::kMux] = (regs_[mz::kMux] & ~0xFu) | code;
-    regs_[mz::kMuxTcRc] = (regs_[mz::kMuxTcRc] & 0xFFFF0000u) | tc_rc;
+    regs_[mz::regnum_mux] = (regs_[mz::regnum_mux] & ~0xFu) | code;
+    regs_[mz::regnum_mux_tc_rc] = (regs_[mz::regnum_mux_tc_rc] & 0xFFFF0000u) | tc_rc;
     program_trace_ = is_core_program(opoint) ? 1 : 0;
     if (program_trace_ == 0) {
         // A point without program flow keeps neither program trace nor the trace enable.
@@ -157,22 +157,22 @@ uint32_t CZeptConfigRegsMz::read_pobptm() const {
     const uint32_t a = regs_[actions_.program_a];
     const uint32_t b = regs_[actions_.program_b];
     const uint32_t c = regs_[actions_.program_c];
-    const uint32_t e = regs_[mz::kEvtProgram];
+    const uint32_t e = regs_[mz::evt_program];
     if (a == 0 && b == 0 && c == 0) {
-        const bool idle = e == 0 || (e & ~kProgramEventIgnored) == kProgramEventDisabled;
+        const bool idle = e == 0 || (e & ~program_event_ignored) == program_event_disabled;
         return idle ? ZCTRL_POBPTM_DISABLED : ZCTRL_POBPTM_COMPLEX;
     }
-    if (a == kProgramOn && b == 0) {
-        if (c == 0 || c == kProgramFlow) return ZCTRL_POBPTM_FLOW;
-        if (c == kProgramOn) return ZCTRL_POBPTM_INSTR;
+    if (a == program_on && b == 0) {
+        if (c == 0 || c == program_flow) return ZCTRL_POBPTM_FLOW;
+        if (c == program_on) return ZCTRL_POBPTM_INSTR;
         return ZCTRL_POBPTM_COMPLEX;
     }
-    if (a == 0 && c == 0 && b == kProgramOn) return ZCTRL_POBPTM_FUNC;
+    if (a == 0 && c == 0 && b == program_on) return ZCTRL_POBPTM_FUNC;
     return ZCTRL_POBPTM_COMPLEX;
 }
 
 void CZeptConfigRegsMz::write_pobptm(uint32_t mode) {
-    regs_[mz::kEvtProgram] = kProgramEvent;
+    regs_[mz::evt_program] = program_event;
     uint32_t a = 0;
     uint32_t b = 0;
     uint32_t c = 0;
@@ -180,15 +180,15 @@ void CZeptConfigRegsMz::write_pobptm(uint32_t mode) {
         case ZCTRL_POBPTM_DISABLED:
             break;
         case ZCTRL_POBPTM_INSTR:
-            a = kProgramOn;
-            c = kProgramOn;
+            a = program_on;
+            c = program_on;
             break;
         case ZCTRL_POBPTM_FLOW:
-            a = kProgramOn;
-            c = kProgramFlow;
+            a = program_on;
+            c = program_flow;
             break;
         case ZCTRL_POBPTM_FUNC:
-            b = kProgramOn;
+            b = program_on;
             break;
         default:
             return;  // COMPLEX and unknown modes leave the actions as they are
@@ -199,49 +199,49 @@ void CZeptConfigRegsMz::write_pobptm(uint32_t mode) {
 }
 
 void CZeptConfigRegsMz::read_program_range(zctrl_addr_range_st& range) const {
-    const uint32_t e = regs_[mz::kEvtProgram];
+    const uint32_t e = regs_[mz::evt_program];
     if (e == 0) return;
-    range.ctrl = mz::range_of_code(mz::field(e, kProgramRangeField));
+    range.ctrl = mz::range_of_code(mz::field(e, program_range_field));
     if (range.ctrl != ZCTRL_RANGE_DISABLED) {
-        range.start = regs_[mz::kIpBnd0];
-        range.end = regs_[mz::kIpBnd0] + regs_[mz::kIpRng0];
+        range.start = regs_[mz::regnum_ip_bnd0];
+        range.end = regs_[mz::regnum_ip_bnd0] + regs_[mz::regnum_ip_rng0];
     }
 }
 
 void CZeptConfigRegsMz::write_program_range(const zctrl_addr_range_st& range) {
     if (range.ctrl == ZCTRL_RANGE_DISABLED) {
-        regs_[mz::kIpBnd0] = mz_reg_default(mz::kIpBnd0);
-        regs_[mz::kIpRng0] = mz_reg_default(mz::kIpRng0);
+        regs_[mz::regnum_ip_bnd0] = mz_reg_default(mz::regnum_ip_bnd0);
+        regs_[mz::regnum_ip_rng0] = mz_reg_default(mz::regnum_ip_rng0);
         return;
     }
-    regs_[mz::kIpBnd0] = range.start;
-    regs_[mz::kIpRng0] = range.end - range.start;
+    regs_[mz::regnum_ip_bnd0] = range.start;
+    regs_[mz::regnum_ip_rng0] = range.end - range.start;
     if (range.ctrl == ZCTRL_RANGE_IN || range.ctrl == ZCTRL_RANGE_OO) {
-        regs_[mz::kEvtProgram] =
-            mz::with_field(regs_[mz::kEvtProgram], kProgramRangeField, mz::range_code(range.ctrl));
+        regs_[mz::evt_program] =
+            mz::with_field(regs_[mz::evt_program], program_range_field, mz::range_code(range.ctrl));
     }
 }
 
 void CZeptConfigRegsMz::read_ip_trigger(zeptcl_ptu_ctrl_st& ptu) {
-    const uint32_t e = regs_[mz::kEvtIpTrig];
+    const uint32_t e = regs_[mz::evt_ip_trig];
     if (e == 0) return;
-    if ((e | (3u << (2 * kIpRangeField))) != 0xFFFFFFFF) {
+    if ((e | (3u << (2 * ip_trigger_range_field))) != 0xFFFFFFFF) {
         ptu.tgact = ZCTRL_TGACT_COMPLEX;
         return;
     }
-    ptu.ar_ip_tg.ctrl = mz::range_of_code(mz::field(e, kIpRangeField));
-    ptu.ar_ip_tg.start = regs_[mz::kIpBnd1];
-    ptu.ar_ip_tg.end = regs_[mz::kIpBnd1] + regs_[mz::kIpRng1];
+    ptu.ar_ip_tg.ctrl = mz::range_of_code(mz::field(e, ip_trigger_range_field));
+    ptu.ar_ip_tg.start = regs_[mz::regnum_ip_bnd1];
+    ptu.ar_ip_tg.end = regs_[mz::regnum_ip_bnd1] + regs_[mz::regnum_ip_rng1];
 
-    const uint32_t r = mz::byte_of(regs_[mz::kActRecord], 0);
-    const uint32_t w = regs_[mz::kActIpWatch];
-    const uint32_t t = mz::byte_of(regs_[mz::kActTimestamp], 0);
+    const uint32_t r = mz::byte_of(regs_[mz::act_record], 0);
+    const uint32_t w = regs_[mz::act_ip_watch];
+    const uint32_t t = mz::byte_of(regs_[mz::act_timestamp], 0);
     uint32_t tgact = ZCTRL_TGACT_COMPLEX;
-    if (r == kIpRecord) {
+    if (r == ip_record) {
         if (t == 0) tgact = ZCTRL_TGACT_TRACE_REC;
-    } else if (r == 0 && w == kIpRecord) {
+    } else if (r == 0 && w == ip_record) {
         if (t == 0) tgact = ZCTRL_TGACT_WATCHPOINT;
-        if (t == kIpTimestamp) tgact = ZCTRL_TGACT_WP_WITH_TS;
+        if (t == ip_timestamp) tgact = ZCTRL_TGACT_WP_WITH_TS;
     } else if (r == 0 && w == 0) {
         if (t == 0) tgact = ZCTRL_TGACT_COND_4DT;
     }
@@ -263,35 +263,35 @@ void CZeptConfigRegsMz::read_ip_trigger(zeptcl_ptu_ctrl_st& ptu) {
 void CZeptConfigRegsMz::write_ip_trigger(const zeptcl_ptu_ctrl_st& ptu) {
     const uint32_t tgact = ptu.tgact;
     if (tgact == ZCTRL_TGACT_COMPLEX) return;
-    regs_[mz::kEvtIpTrig] = 0;
-    regs_[mz::kIpBnd1] = mz_reg_default(mz::kIpBnd1);
-    regs_[mz::kIpRng1] = mz_reg_default(mz::kIpRng1);
-    regs_[mz::kActRecord] = mz::with_byte(regs_[mz::kActRecord], 0, 0);
-    regs_[mz::kActTimestamp] = mz::with_byte(regs_[mz::kActTimestamp], 0, 0);
-    regs_[mz::kActIpWatch] = 0;
+    regs_[mz::evt_ip_trig] = 0;
+    regs_[mz::regnum_ip_bnd1] = mz_reg_default(mz::regnum_ip_bnd1);
+    regs_[mz::regnum_ip_rng1] = mz_reg_default(mz::regnum_ip_rng1);
+    regs_[mz::act_record] = mz::with_byte(regs_[mz::act_record], 0, 0);
+    regs_[mz::act_timestamp] = mz::with_byte(regs_[mz::act_timestamp], 0, 0);
+    regs_[mz::act_ip_watch] = 0;
     if (tgact == ZCTRL_TGACT_DISABLED) return;
 
     if (is_tgact(tgact, {ZCTRL_TGACT_TRACE_REC, ZCTRL_TGACT_WATCHPOINT, ZCTRL_TGACT_WP_WITH_TS,
                          ZCTRL_TGACT_TIMESTAMP, ZCTRL_TGACT_COND_4DT})) {
-        regs_[mz::kEvtIpTrig] = kIpTriggerEvent;
+        regs_[mz::evt_ip_trig] = ip_trigger_event;
     }
     const zctrl_addr_range_st& range = ptu.ar_ip_tg;
     if (range.ctrl == ZCTRL_RANGE_IN || range.ctrl == ZCTRL_RANGE_OO) {
-        regs_[mz::kEvtIpTrig] =
-            mz::with_field(regs_[mz::kEvtIpTrig], kIpRangeField, mz::range_code(range.ctrl));
+        regs_[mz::evt_ip_trig] =
+            mz::with_field(regs_[mz::evt_ip_trig], ip_trigger_range_field, mz::range_code(range.ctrl));
     }
     if (range.ctrl != ZCTRL_RANGE_DISABLED) {
-        regs_[mz::kIpBnd1] = range.start;
-        regs_[mz::kIpRng1] = range.end - range.start;
+        regs_[mz::regnum_ip_bnd1] = range.start;
+        regs_[mz::regnum_ip_rng1] = range.end - range.start;
     }
     if (tgact == ZCTRL_TGACT_TRACE_REC) {
-        regs_[mz::kActRecord] |= kIpRecord;
+        regs_[mz::act_record] |= ip_record;
     }
     if (is_tgact(tgact, {ZCTRL_TGACT_TRACE_REC, ZCTRL_TGACT_WATCHPOINT, ZCTRL_TGACT_WP_WITH_TS})) {
-        regs_[mz::kActIpWatch] = kIpRecord;
+        regs_[mz::act_ip_watch] = ip_record;
     }
     if (tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP) {
-        regs_[mz::kActTimestamp] = mz::with_byte(regs_[mz::kActTimestamp], 0, kIpTimestamp);
+        regs_[mz::act_timestamp] = mz::with_byte(regs_[mz::act_timestamp], 0, ip_timestamp);
     }
 }
 
@@ -315,8 +315,8 @@ void CZeptConfigRegsMz::set_cpu_block_ptu_ctrl(uint32_t, const zeptcl_ptu_ctrl_s
 // ----- trace enable ------------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsMz::get_cpu_block_dcu(uint32_t) {
-    const uint32_t action = regs_[mz::kActEnable];
-    if (action == kEnableAction) return ZCTRL_DIENC_ENABLED;
+    const uint32_t action = regs_[mz::act_enable];
+    if (action == enable_action) return ZCTRL_DIENC_ENABLED;
     if (action == 0) return ZCTRL_DIENC_DISABLED;
     return ZCTRL_DIENC_COMPLEX;
 }
@@ -324,11 +324,11 @@ uint32_t CZeptConfigRegsMz::get_cpu_block_dcu(uint32_t) {
 void CZeptConfigRegsMz::set_cpu_block_dcu(uint32_t, uint32_t dienc) {
     if (!begin_set()) return;
     if (dienc == ZCTRL_DIENC_ENABLED) {
-        regs_[mz::kEvtEnable] = kEnableEvent;
-        regs_[mz::kActEnable] = kEnableAction;
+        regs_[mz::evt_enable] = enable_event;
+        regs_[mz::act_enable] = enable_action;
     } else if (dienc == ZCTRL_DIENC_DISABLED) {
-        regs_[mz::kEvtEnable] = 0;
-        regs_[mz::kActEnable] = 0;
+        regs_[mz::evt_enable] = 0;
+        regs_[mz::act_enable] = 0;
     }
 }
 
@@ -356,13 +356,13 @@ uint8_t CZeptConfigRegsMz::get_cpu_block_cft(uint32_t, uint8_t* unconditional,
         some_flow_bit = some_flow_bit || (byte & 0x60) != 0;
         some_full_byte = some_full_byte || (byte & 0x60) == 0x60;
     }
-    if (b != kProgramOn && !some_flow_bit) return 0;
-    if (b == kProgramOn) {
-        *unconditional = regs_[mz::kEvtProgram] == 0xFFFFFFFF ? 1 : 0;
+    if (b != program_on && !some_flow_bit) return 0;
+    if (b == program_on) {
+        *unconditional = regs_[mz::evt_program] == 0xFFFFFFFF ? 1 : 0;
     } else {
         *unconditional = some_full_byte ? 1 : 0;
     }
-    const uint32_t cft = regs_[mz::kTcxCft];
+    const uint32_t cft = regs_[mz::regnum_tcx_cft];
     *field_high = static_cast<uint16_t>((cft >> 16) & 0x3FF);
     *field_low = static_cast<uint16_t>(cft & 0x3FF);
     return 1;

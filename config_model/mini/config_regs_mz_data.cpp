@@ -13,35 +13,35 @@ namespace zept {
 namespace {
 
 // Data-trace events: the patterns written when data trace is on.
-constexpr uint32_t kDataEvent = 0xFFFFBFFF;
-constexpr uint32_t kDataEventB = 0xFFFFFBFF;
-constexpr uint32_t kDataRangeField = 2;
-constexpr uint32_t kStateField = 12;
+constexpr uint32_t data_event = 0xFFFFBFFF;
+constexpr uint32_t data_event_b = 0xFFFFFBFF;
+constexpr uint32_t data_range_field = 2;
+constexpr uint32_t state_cond_field = 12;
 
 // Data-trace action values.
-constexpr uint32_t kActionOff = 0;
-constexpr uint32_t kActionOn = 0xC9C8;
-constexpr uint32_t kActionPqOnly = 0xC60000;
-constexpr uint32_t kActionPqOrRange = 0xC6C9C8;
+constexpr uint32_t action_off = 0;
+constexpr uint32_t action_on = 0xC9C8;
+constexpr uint32_t action_pq_only = 0xC60000;
+constexpr uint32_t action_pq_or_range = 0xC6C9C8;
 
 // Access comparators of version 0x420.
-constexpr uint32_t kAccessMask = 0x7000;
-constexpr uint32_t kAccessMaskBusSide = 0x3000;
-constexpr uint32_t kAccessMaskCoreBit = 0x4000;
-constexpr uint32_t kAccessRead = 0x2000;
-constexpr uint32_t kAccessWrite = 0x1000;
+constexpr uint32_t access_mask = 0x7000;
+constexpr uint32_t access_mask_bus_side = 0x3000;
+constexpr uint32_t access_mask_core_bit = 0x4000;
+constexpr uint32_t access_read = 0x2000;
+constexpr uint32_t access_write = 0x1000;
 
 // Data trigger: event pattern and its fields.
-constexpr uint32_t kTriggerEvent = 0xFCFFA333;
-constexpr uint32_t kTrigIpField = 1;
-constexpr uint32_t kTrigAddressField = 3;
-constexpr uint32_t kTrigDataField = 5;
-constexpr uint32_t kTrigAccessField6 = 6;
-constexpr uint32_t kTrigAccessField7 = 7;
-constexpr uint32_t kTrigRecord = 0xCA;            // byte 1 of MCXACT22 and of MCXACT4
-constexpr uint32_t kTrigWatch = 0xCA00;           // MCXACT12
+constexpr uint32_t trigger_event = 0xFCFFA333;
+constexpr uint32_t trig_ip_field = 1;
+constexpr uint32_t trig_address_field = 3;
+constexpr uint32_t trig_data_field = 5;
+constexpr uint32_t trig_access_field6 = 6;
+constexpr uint32_t trig_access_field7 = 7;
+constexpr uint32_t trig_record = 0xCA;            // byte 1 of MCXACT22 and of MCXACT4
+constexpr uint32_t trig_watch = 0xCA00;           // MCXACT12
 // A data comparison of decimal numbers without a sign bit.
-constexpr uint32_t kSignDecimalUnsigned = 63;
+constexpr uint32_t sign_decimal_unsigned = 63;
 
 // Which data-trace actions a mode switches on, in the order write data, write address, read
 // address, read data.
@@ -49,7 +49,7 @@ struct ModeRow {
     uint32_t obdtm;
     bool on[4];
 };
-constexpr ModeRow kModes[] = {
+constexpr ModeRow mode_rows[] = {
     {ZCTRL_OBDTM_DISABLED, {false, false, false, false}},
     {ZCTRL_OBDTM_A__W, {false, true, false, false}},
     {ZCTRL_OBDTM_A_R, {false, false, true, false}},
@@ -63,12 +63,12 @@ enum class ActionState { Off, On, Qualified, Unreadable };
 
 ActionState classify(uint32_t value) {
     switch (value) {
-        case kActionOff:
+        case action_off:
             return ActionState::Off;
-        case kActionOn:
+        case action_on:
             return ActionState::On;
-        case kActionPqOnly:
-        case kActionPqOrRange:
+        case action_pq_only:
+        case action_pq_or_range:
             return ActionState::Qualified;
         default:
             return ActionState::Unreadable;
@@ -78,11 +78,11 @@ ActionState classify(uint32_t value) {
 uint32_t state_code(uint32_t statecdtn) {
     switch (statecdtn) {
         case ZCTRL_STATECDTN_NOCO:
-            return mz::kCondNone;
+            return mz::cond_none;
         case ZCTRL_STATECDTN_IN:
-            return mz::kCondIn;
+            return mz::cond_in;
         case ZCTRL_STATECDTN_OO:
-            return mz::kCondOut;
+            return mz::cond_out;
         default:
             return 0xFFFFFFFF;  // no code: the field stays as it is
     }
@@ -98,63 +98,63 @@ bool is_filled_tgact(uint32_t tgact) {
 // ----- qualification -----------------------------------------------------------------------------
 
 void CZeptConfigRegsMz::read_qualification(zeptcl_dtu_ctrl_tq_st& tq) const {
-    const uint32_t e = regs_[mz::kEvtData];
+    const uint32_t e = regs_[mz::evt_data];
     if (e == 0) return;
     zctrl_addr_range_st& range = tq.ar_data[0];
-    range.ctrl = mz::range_of_code(mz::field(e, kDataRangeField));
+    range.ctrl = mz::range_of_code(mz::field(e, data_range_field));
     if (range.ctrl != ZCTRL_RANGE_DISABLED) {
-        range.start = regs_[mz::kEaBnd0];
-        range.end = regs_[mz::kEaBnd0] + regs_[mz::kEaRng0];
+        range.start = regs_[mz::regnum_ea_bnd0];
+        range.end = regs_[mz::regnum_ea_bnd0] + regs_[mz::regnum_ea_rng0];
     }
-    tq.statecdtn = mz::state_of_code(mz::field(e, kStateField));
+    tq.statecdtn = mz::state_of_code(mz::field(e, state_cond_field));
 }
 
 void CZeptConfigRegsMz::write_qualification(const zeptcl_dtu_ctrl_tq_st& tq) {
     if (tq.obdtm == ZCTRL_OBDTM_DISABLED) {
-        regs_[mz::kEvtData] = 0;
-        regs_[mz::kEvtDataB] = 0;
+        regs_[mz::evt_data] = 0;
+        regs_[mz::evt_data_b] = 0;
         if (!is_v320()) {
-            for (uint32_t n : {mz::kAcBnd0, mz::kAcRng0, mz::kAcMsk0}) regs_[n] = mz_reg_default(n);
+            for (uint32_t n : {mz::regnum_ac_bnd0, mz::regnum_ac_rng0, mz::regnum_ac_msk0}) regs_[n] = mz_reg_default(n);
         }
         return;
     }
     if (!is_v320()) {
-        regs_[mz::kAcBnd0] = kAccessWrite;
-        regs_[mz::kAcRng0] = kAccessRead;
-        regs_[mz::kAcMsk0] = kAccessMask;
+        regs_[mz::regnum_ac_bnd0] = access_write;
+        regs_[mz::regnum_ac_rng0] = access_read;
+        regs_[mz::regnum_ac_msk0] = access_mask;
         if (program_trace_ == 0) {
-            regs_[mz::kAcMsk0] = kAccessMaskBusSide;
-            regs_[mz::kAcMsk1] &= ~kAccessMaskCoreBit;
+            regs_[mz::regnum_ac_msk0] = access_mask_bus_side;
+            regs_[mz::regnum_ac_msk1] &= ~access_mask_core_bit;
         }
     }
-    uint32_t e = kDataEvent;
-    uint32_t e_b = kDataEventB;
+    uint32_t e = data_event;
+    uint32_t e_b = data_event_b;
     const zctrl_addr_range_st& range = tq.ar_data[0];
-    regs_[mz::kEaBnd0] = range.start;
-    regs_[mz::kEaRng0] = range.end - range.start;
+    regs_[mz::regnum_ea_bnd0] = range.start;
+    regs_[mz::regnum_ea_rng0] = range.end - range.start;
     if (range.ctrl == ZCTRL_RANGE_IN || range.ctrl == ZCTRL_RANGE_OO) {
-        e = mz::with_field(e, kDataRangeField, mz::range_code(range.ctrl));
-        e_b = mz::with_field(e_b, kDataRangeField, mz::range_code(range.ctrl));
+        e = mz::with_field(e, data_range_field, mz::range_code(range.ctrl));
+        e_b = mz::with_field(e_b, data_range_field, mz::range_code(range.ctrl));
     }
     const uint32_t state = state_code(tq.statecdtn);
     if (state != 0xFFFFFFFF) {
-        e = mz::with_field(e, kStateField, state);
-        e_b = mz::with_field(e_b, kStateField, state);
+        e = mz::with_field(e, state_cond_field, state);
+        e_b = mz::with_field(e_b, state_cond_field, state);
     }
-    regs_[mz::kEvtData] = e;
-    regs_[mz::kEvtDataB] = e_b;
+    regs_[mz::evt_data] = e;
+    regs_[mz::evt_data_b] = e_b;
 }
 
 // ----- mode and range qualification --------------------------------------------------------------
 
 void CZeptConfigRegsMz::read_mode(zeptcl_dtu_ctrl_tq_st& tq) const {
-    const uint32_t regs[4] = {mz::kActWriteData, mz::kActWriteAddress, actions_.read_address,
+    const uint32_t regs[4] = {mz::act_write_data, mz::act_write_address, actions_.read_address,
                               actions_.read_data};
     bool on[4] = {false, false, false, false};
     bool qualified = false;
     bool readable = true;
     for (int i = 0; i < 4; ++i) {
-        if (regs[i] == mz::kNoRegister) continue;  // no read-data action on version 0x320
+        if (regs[i] == mz::no_register) continue;  // no read-data action on version 0x320
         const ActionState s = classify(regs_[regs[i]]);
         readable = readable && s != ActionState::Unreadable;
         on[i] = s == ActionState::On || s == ActionState::Qualified;
@@ -162,9 +162,9 @@ void CZeptConfigRegsMz::read_mode(zeptcl_dtu_ctrl_tq_st& tq) const {
     }
     const ModeRow* row = nullptr;
     if (readable) {
-        for (const ModeRow& m : kModes) {
+        for (const ModeRow& m : mode_rows) {
             // Version 0x320 has no read-data action: that column counts as off.
-            const bool read_data = actions_.read_data == mz::kNoRegister ? false : m.on[3];
+            const bool read_data = actions_.read_data == mz::no_register ? false : m.on[3];
             if (m.on[0] == on[0] && m.on[1] == on[1] && m.on[2] == on[2] && read_data == on[3]) {
                 row = &m;
                 break;
@@ -197,27 +197,27 @@ void CZeptConfigRegsMz::write_mode(uint32_t obdtm, uint32_t rqdop) {
         case ZCTRL_RQDOP_DISABLED:
         case ZCTRL_RQDOP_IN:
         case ZCTRL_RQDOP_OO:
-            value = kActionOn;
+            value = action_on;
             break;
         case ZCTRL_RQDOP_PQ_ONLY:
-            value = kActionPqOnly;
+            value = action_pq_only;
             break;
         case ZCTRL_RQDOP_PQ_OR_IN:
         case ZCTRL_RQDOP_PQ_OR_OO:
-            value = kActionPqOrRange;
+            value = action_pq_or_range;
             break;
         default:
             break;
     }
-    const uint32_t regs[4] = {mz::kActWriteData, mz::kActWriteAddress, actions_.read_address,
+    const uint32_t regs[4] = {mz::act_write_data, mz::act_write_address, actions_.read_address,
                               actions_.read_data};
     for (uint32_t n : regs) {
-        if (n != mz::kNoRegister) regs_[n] = kActionOff;
+        if (n != mz::no_register) regs_[n] = action_off;
     }
-    for (const ModeRow& m : kModes) {
+    for (const ModeRow& m : mode_rows) {
         if (m.obdtm != obdtm) continue;
         for (int i = 0; i < 4; ++i) {
-            if (m.on[i] && regs[i] != mz::kNoRegister) regs_[regs[i]] = value;
+            if (m.on[i] && regs[i] != mz::no_register) regs_[regs[i]] = value;
         }
     }
 }
@@ -225,69 +225,69 @@ void CZeptConfigRegsMz::write_mode(uint32_t obdtm, uint32_t rqdop) {
 // ----- data trigger ------------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsMz::read_access_kind() const {
-    const uint32_t e = regs_[mz::kEvtDataTrig];
+    const uint32_t e = regs_[mz::evt_data_trig];
     if (is_v320()) {
-        const uint32_t f6 = mz::field(e, kTrigAccessField6);
-        const uint32_t f7 = mz::field(e, kTrigAccessField7);
+        const uint32_t f6 = mz::field(e, trig_access_field6);
+        const uint32_t f7 = mz::field(e, trig_access_field7);
         if (f6 == 2 && f7 == 3) return ZCTRL_ACCTP_WRITE;
         if (f6 == 3 && f7 == 2) return ZCTRL_ACCTP_READ;
         return ZCTRL_ACCTP_COMPLEX;
     }
-    if ((regs_[mz::kAcMsk1] & ~kAccessMaskCoreBit) != kAccessMaskBusSide) return ZCTRL_ACCTP_COMPLEX;
-    const uint32_t bnd = regs_[mz::kAcBnd1];
-    const uint32_t rng = regs_[mz::kAcRng1];
-    if (bnd == kAccessRead && rng == 0) return ZCTRL_ACCTP_READ;
-    if (bnd == kAccessWrite && rng == 0) return ZCTRL_ACCTP_WRITE;
-    if (bnd == kAccessWrite && rng == kAccessRead) return ZCTRL_ACCTP_ALL;
+    if ((regs_[mz::regnum_ac_msk1] & ~access_mask_core_bit) != access_mask_bus_side) return ZCTRL_ACCTP_COMPLEX;
+    const uint32_t bnd = regs_[mz::regnum_ac_bnd1];
+    const uint32_t rng = regs_[mz::regnum_ac_rng1];
+    if (bnd == access_read && rng == 0) return ZCTRL_ACCTP_READ;
+    if (bnd == access_write && rng == 0) return ZCTRL_ACCTP_WRITE;
+    if (bnd == access_write && rng == access_read) return ZCTRL_ACCTP_ALL;
     return ZCTRL_ACCTP_COMPLEX;
 }
 
 void CZeptConfigRegsMz::write_access_kind(uint32_t acctp) {
-    uint32_t e = regs_[mz::kEvtDataTrig];
+    uint32_t e = regs_[mz::evt_data_trig];
     if (is_v320()) {
         const bool read = acctp == ZCTRL_ACCTP_READ;
-        e = mz::with_field(e, kTrigAccessField6, read ? 3 : 2);
-        e = mz::with_field(e, kTrigAccessField7, read ? 2 : 3);
-        regs_[mz::kEvtDataTrig] = e;
+        e = mz::with_field(e, trig_access_field6, read ? 3 : 2);
+        e = mz::with_field(e, trig_access_field7, read ? 2 : 3);
+        regs_[mz::evt_data_trig] = e;
         return;
     }
-    e = mz::with_field(e, kTrigAccessField6, 3);
-    e = mz::with_field(e, kTrigAccessField7, 2);
-    regs_[mz::kEvtDataTrig] = e;
-    regs_[mz::kAcMsk1] = kAccessMask;
+    e = mz::with_field(e, trig_access_field6, 3);
+    e = mz::with_field(e, trig_access_field7, 2);
+    regs_[mz::evt_data_trig] = e;
+    regs_[mz::regnum_ac_msk1] = access_mask;
     if (program_trace_ == 0) {
-        regs_[mz::kAcMsk1] = kAccessMaskBusSide;
-        regs_[mz::kAcMsk0] &= ~kAccessMaskCoreBit;
+        regs_[mz::regnum_ac_msk1] = access_mask_bus_side;
+        regs_[mz::regnum_ac_msk0] &= ~access_mask_core_bit;
     }
     if (acctp == ZCTRL_ACCTP_READ) {
-        regs_[mz::kAcBnd1] = kAccessRead;
-        regs_[mz::kAcRng1] = 0;
+        regs_[mz::regnum_ac_bnd1] = access_read;
+        regs_[mz::regnum_ac_rng1] = 0;
     } else if (acctp == ZCTRL_ACCTP_WRITE) {
-        regs_[mz::kAcBnd1] = kAccessWrite;
-        regs_[mz::kAcRng1] = 0;
+        regs_[mz::regnum_ac_bnd1] = access_write;
+        regs_[mz::regnum_ac_rng1] = 0;
     } else {
-        regs_[mz::kAcBnd1] = kAccessWrite;
-        regs_[mz::kAcRng1] = kAccessRead;
+        regs_[mz::regnum_ac_bnd1] = access_write;
+        regs_[mz::regnum_ac_rng1] = access_read;
     }
 }
 
 void CZeptConfigRegsMz::read_data_trigger(zeptcl_dtu_ctrl_trig_st& trig) {
-    const uint32_t e = regs_[mz::kEvtDataTrig];
-    if ((e & kTriggerEvent) == kTriggerEvent) {
-        trig.statecdtn = mz::state_of_code(mz::field(e, kStateField));
-        if (mz::field(e, kTrigAddressField) != mz::kCondNone) {
-            trig.ar.ctrl = mz::range_of_code(mz::field(e, kTrigAddressField));
+    const uint32_t e = regs_[mz::evt_data_trig];
+    if ((e & trigger_event) == trigger_event) {
+        trig.statecdtn = mz::state_of_code(mz::field(e, state_cond_field));
+        if (mz::field(e, trig_address_field) != mz::cond_none) {
+            trig.ar.ctrl = mz::range_of_code(mz::field(e, trig_address_field));
             if (trig.ar.ctrl != ZCTRL_RANGE_DISABLED) {
-                trig.ar.start = regs_[mz::kEaBnd1];
-                trig.ar.end = regs_[mz::kEaBnd1] + regs_[mz::kEaRng1];
+                trig.ar.start = regs_[mz::regnum_ea_bnd1];
+                trig.ar.end = regs_[mz::regnum_ea_bnd1] + regs_[mz::regnum_ea_rng1];
             }
-            trig.dr.ctrl = mz::range_of_code(mz::field(e, kTrigDataField));
+            trig.dr.ctrl = mz::range_of_code(mz::field(e, trig_data_field));
             if (trig.dr.ctrl != ZCTRL_RANGE_DISABLED) {
                 // The comparator is 32 bits wide: its bound and range add up modulo 2^32.
-                const uint32_t start = regs_[mz::kWdBnd1];
-                const uint32_t end = start + regs_[mz::kWdRng1];
-                const uint32_t sign = regs_[mz::kWdSgn1];
-                trig.dr.mask = regs_[mz::kWdMsk1];
+                const uint32_t start = regs_[mz::regnum_wd_bnd1];
+                const uint32_t end = start + regs_[mz::regnum_wd_rng1];
+                const uint32_t sign = regs_[mz::regnum_wd_sgn1];
+                trig.dr.mask = regs_[mz::regnum_wd_msk1];
                 trig.dr.start = start;
                 trig.dr.end = end;
                 trig.dr.decimal = (sign & 0x3F) != 0 ? 1 : 0;
@@ -297,15 +297,15 @@ void CZeptConfigRegsMz::read_data_trigger(zeptcl_dtu_ctrl_trig_st& trig) {
     }
     if (e != 0) {
         trig.acctp = read_access_kind();
-        trig.ip_trig_condition = mz::range_of_code(mz::field(e, kTrigIpField));
+        trig.ip_trig_condition = mz::range_of_code(mz::field(e, trig_ip_field));
     }
 
-    const uint32_t r = mz::byte_of(regs_[mz::kActRecord], 1);
-    const uint32_t w = regs_[mz::kActDataWatch];
-    const uint32_t t = mz::byte_of(regs_[mz::kActTimestamp], 1);
-    const bool r_set = r == kTrigRecord;
-    const bool w_set = w == kTrigWatch;
-    const bool t_set = t == kTrigRecord;
+    const uint32_t r = mz::byte_of(regs_[mz::act_record], 1);
+    const uint32_t w = regs_[mz::act_data_watch];
+    const uint32_t t = mz::byte_of(regs_[mz::act_timestamp], 1);
+    const bool r_set = r == trig_record;
+    const bool w_set = w == trig_watch;
+    const bool t_set = t == trig_record;
     const bool readable = (r == 0 || r_set) && (w == 0 || w_set) && (t == 0 || t_set);
     uint32_t tgact = ZCTRL_TGACT_COMPLEX;
     if (readable) {
@@ -341,28 +341,28 @@ void CZeptConfigRegsMz::write_data_trigger(const zeptcl_dtu_ctrl_trig_st& trig) 
     if (tgact == ZCTRL_TGACT_COMPLEX || trig.acctp == ZCTRL_ACCTP_COMPLEX) return;
 
     if (tgact == ZCTRL_TGACT_DISABLED) {
-        regs_[mz::kEvtDataTrig] = 0;
+        regs_[mz::evt_data_trig] = 0;
     } else if (tgact == ZCTRL_TGACT_TRACE_REC || tgact == ZCTRL_TGACT_WATCHPOINT ||
                tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP) {
-        uint32_t e = kTriggerEvent;
+        uint32_t e = trigger_event;
         const uint32_t state = state_code(trig.statecdtn);
-        if (state != 0xFFFFFFFF) e = mz::with_field(e, kStateField, state);
+        if (state != 0xFFFFFFFF) e = mz::with_field(e, state_cond_field, state);
 
         const zctrl_addr_range_st& ar = trig.ar;
         if (ar.ctrl == ZCTRL_RANGE_DISABLED) {
-            e = mz::with_field(e, kTrigAddressField, 0);
+            e = mz::with_field(e, trig_address_field, 0);
         } else {
             if (ar.ctrl == ZCTRL_RANGE_IN || ar.ctrl == ZCTRL_RANGE_OO) {
-                e = mz::with_field(e, kTrigAddressField, mz::range_code(ar.ctrl));
+                e = mz::with_field(e, trig_address_field, mz::range_code(ar.ctrl));
             }
             const uint32_t low = ar.start < ar.end ? ar.start : ar.end;
             const uint32_t high = ar.start < ar.end ? ar.end : ar.start;
-            regs_[mz::kEaBnd1] = low;
-            regs_[mz::kEaRng1] = high - low;
+            regs_[mz::regnum_ea_bnd1] = low;
+            regs_[mz::regnum_ea_rng1] = high - low;
         }
 
         const zctrl_data_range_st& dr = trig.dr;
-        e = mz::with_field(e, kTrigDataField, mz::range_code(dr.ctrl));
+        e = mz::with_field(e, trig_data_field, mz::range_code(dr.ctrl));
         if (dr.ctrl != ZCTRL_RANGE_DISABLED) {
             uint64_t start = dr.start;
             uint64_t end = dr.end;
@@ -370,32 +370,32 @@ void CZeptConfigRegsMz::write_data_trigger(const zeptcl_dtu_ctrl_trig_st& trig) 
                 start = sign_extend(start, dr.sign_bit);
                 end = sign_extend(end, dr.sign_bit);
             }
-            regs_[mz::kWdMsk1] = static_cast<uint32_t>(dr.mask);
-            regs_[mz::kWdBnd1] = static_cast<uint32_t>(start);
-            regs_[mz::kWdRng1] = static_cast<uint32_t>(end - start);
+            regs_[mz::regnum_wd_msk1] = static_cast<uint32_t>(dr.mask);
+            regs_[mz::regnum_wd_bnd1] = static_cast<uint32_t>(start);
+            regs_[mz::regnum_wd_rng1] = static_cast<uint32_t>(end - start);
             uint32_t sign = 0;
-            if (dr.decimal == 1) sign = dr.sign_bit != 0 ? dr.sign_bit : kSignDecimalUnsigned;
-            regs_[mz::kWdSgn1] = sign;
+            if (dr.decimal == 1) sign = dr.sign_bit != 0 ? dr.sign_bit : sign_decimal_unsigned;
+            regs_[mz::regnum_wd_sgn1] = sign;
         }
-        regs_[mz::kEvtDataTrig] = e;
+        regs_[mz::evt_data_trig] = e;
     }
 
-    if (regs_[mz::kEvtDataTrig] != 0) {
+    if (regs_[mz::evt_data_trig] != 0) {
         write_access_kind(trig.acctp);
-        regs_[mz::kEvtDataTrig] = mz::with_field(regs_[mz::kEvtDataTrig], kTrigIpField,
+        regs_[mz::evt_data_trig] = mz::with_field(regs_[mz::evt_data_trig], trig_ip_field,
                                                  mz::range_code(trig.ip_trig_condition));
     }
 
-    regs_[mz::kActRecord] = mz::with_byte(regs_[mz::kActRecord], 1,
-                                          tgact == ZCTRL_TGACT_TRACE_REC ? kTrigRecord : 0);
+    regs_[mz::act_record] = mz::with_byte(regs_[mz::act_record], 1,
+                                          tgact == ZCTRL_TGACT_TRACE_REC ? trig_record : 0);
     if (tgact == ZCTRL_TGACT_DISABLED || tgact == ZCTRL_TGACT_TIMESTAMP) {
-        regs_[mz::kActDataWatch] = 0;
+        regs_[mz::act_data_watch] = 0;
     } else if (is_filled_tgact(tgact)) {
-        regs_[mz::kActDataWatch] = kTrigWatch;
+        regs_[mz::act_data_watch] = trig_watch;
     }
     const bool stamp = tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP;
-    regs_[mz::kActTimestamp] =
-        mz::with_byte(regs_[mz::kActTimestamp], 1, stamp ? kTrigRecord : 0);
+    regs_[mz::act_timestamp] =
+        mz::with_byte(regs_[mz::act_timestamp], 1, stamp ? trig_record : 0);
 }
 
 // ----- the operations ----------------------------------------------------------------------------

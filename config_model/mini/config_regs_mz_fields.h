@@ -14,66 +14,66 @@
 namespace zept::mz {
 
 // Register numbers (regmap_mini.h).
-inline constexpr uint32_t kClc = 0;
-inline constexpr uint32_t kOcs = 1;
-inline constexpr uint32_t kCt = 3;
-inline constexpr uint32_t kMux = 4;
-inline constexpr uint32_t kMuxTcRc = 5;
-inline constexpr uint32_t kFifoBot = 7;
-inline constexpr uint32_t kFifoPre = 8;
-inline constexpr uint32_t kFifoTop = 9;
-inline constexpr uint32_t kFifoCtl = 10;
-inline constexpr uint32_t kTcxCft = 101;
-inline constexpr uint32_t kEaBnd0 = 102;
-inline constexpr uint32_t kEaRng0 = 103;
-inline constexpr uint32_t kEaBnd1 = 104;
-inline constexpr uint32_t kEaRng1 = 105;
-inline constexpr uint32_t kWdBnd0 = 106;
-inline constexpr uint32_t kWdBnd1 = 110;
-inline constexpr uint32_t kWdRng1 = 111;
-inline constexpr uint32_t kWdMsk1 = 112;
-inline constexpr uint32_t kWdSgn1 = 113;
-inline constexpr uint32_t kAcBnd0 = 114;
-inline constexpr uint32_t kAcRng0 = 115;
-inline constexpr uint32_t kAcMsk0 = 116;
-inline constexpr uint32_t kAcBnd1 = 117;
-inline constexpr uint32_t kAcRng1 = 118;
-inline constexpr uint32_t kAcMsk1 = 119;
-inline constexpr uint32_t kIpBnd0 = 120;
-inline constexpr uint32_t kIpRng0 = 121;
-inline constexpr uint32_t kIpBnd1 = 122;
-inline constexpr uint32_t kIpRng1 = 123;
+inline constexpr uint32_t regnum_clc = 0;
+inline constexpr uint32_t regnum_ocs = 1;
+inline constexpr uint32_t regnum_ct = 3;
+inline constexpr uint32_t regnum_mux = 4;
+inline constexpr uint32_t regnum_mux_tc_rc = 5;
+inline constexpr uint32_t regnum_fifo_bot = 7;
+inline constexpr uint32_t regnum_fifo_pre = 8;
+inline constexpr uint32_t regnum_fifo_top = 9;
+inline constexpr uint32_t regnum_fifo_ctl = 10;
+inline constexpr uint32_t regnum_tcx_cft = 101;
+inline constexpr uint32_t regnum_ea_bnd0 = 102;
+inline constexpr uint32_t regnum_ea_rng0 = 103;
+inline constexpr uint32_t regnum_ea_bnd1 = 104;
+inline constexpr uint32_t regnum_ea_rng1 = 105;
+inline constexpr uint32_t regnum_wd_bnd0 = 106;
+inline constexpr uint32_t regnum_wd_bnd1 = 110;
+inline constexpr uint32_t regnum_wd_rng1 = 111;
+inline constexpr uint32_t regnum_wd_msk1 = 112;
+inline constexpr uint32_t regnum_wd_sgn1 = 113;
+inline constexpr uint32_t regnum_ac_bnd0 = 114;
+inline constexpr uint32_t regnum_ac_rng0 = 115;
+inline constexpr uint32_t regnum_ac_msk0 = 116;
+inline constexpr uint32_t regnum_ac_bnd1 = 117;
+inline constexpr uint32_t regnum_ac_rng1 = 118;
+inline constexpr uint32_t regnum_ac_msk1 = 119;
+inline constexpr uint32_t regnum_ip_bnd0 = 120;
+inline constexpr uint32_t regnum_ip_rng0 = 121;
+inline constexpr uint32_t regnum_ip_bnd1 = 122;
+inline constexpr uint32_t regnum_ip_rng1 = 123;
 
 // MCX event register k (0..15) and action register k (0..41).
 constexpr uint32_t event_reg(uint32_t k) { return 17 + k; }
 constexpr uint32_t action_reg(uint32_t k) { return 33 + k; }
 
 // Registers of the observation block and the module by role.
-inline constexpr uint32_t kEvtProgram = event_reg(2);      // program-trace event
-inline constexpr uint32_t kEvtEnable = event_reg(3);       // trace enable
-inline constexpr uint32_t kEvtData = event_reg(8);         // data-trace events
-inline constexpr uint32_t kEvtDataB = event_reg(9);
-inline constexpr uint32_t kEvtDataTrig = event_reg(10);    // data trigger
-inline constexpr uint32_t kEvtIpTrig = event_reg(11);      // instruction-pointer trigger
-inline constexpr uint32_t kEvtSuspend = event_reg(15);     // suspend trigger
-inline constexpr uint32_t kActTime = action_reg(0);        // time-stamp mode
-inline constexpr uint32_t kActTimestamp = action_reg(4);   // byte 0 IP trigger, byte 1 data trigger
-inline constexpr uint32_t kActSuspend = action_reg(9);
-inline constexpr uint32_t kActIpWatch = action_reg(11);
-inline constexpr uint32_t kActDataWatch = action_reg(12);
-inline constexpr uint32_t kActTimeB = action_reg(21);      // time-stamp mode, second register
-inline constexpr uint32_t kActRecord = action_reg(22);     // trace recording and stop-when-full
-inline constexpr uint32_t kActEnable = action_reg(25);     // trace enable
-inline constexpr uint32_t kActWriteData = action_reg(27);
-inline constexpr uint32_t kActWriteAddress = action_reg(28);
+inline constexpr uint32_t evt_program = event_reg(2);      // program-trace event
+inline constexpr uint32_t evt_enable = event_reg(3);       // trace enable
+inline constexpr uint32_t evt_data = event_reg(8);         // data-trace events
+inline constexpr uint32_t evt_data_b = event_reg(9);
+inline constexpr uint32_t evt_data_trig = event_reg(10);    // data trigger
+inline constexpr uint32_t evt_ip_trig = event_reg(11);      // instruction-pointer trigger
+inline constexpr uint32_t evt_suspend = event_reg(15);     // suspend trigger
+inline constexpr uint32_t act_time = action_reg(0);        // time-stamp mode
+inline constexpr uint32_t act_timestamp = action_reg(4);   // byte 0 IP trigger, byte 1 data trigger
+inline constexpr uint32_t act_suspend = action_reg(9);
+inline constexpr uint32_t act_ip_watch = action_reg(11);
+inline constexpr uint32_t act_data_watch = action_reg(12);
+inline constexpr uint32_t act_time_b = action_reg(21);      // time-stamp mode, second register
+inline constexpr uint32_t act_record = action_reg(22);     // trace recording and stop-when-full
+inline constexpr uint32_t act_enable = action_reg(25);     // trace enable
+inline constexpr uint32_t act_write_data = action_reg(27);
+inline constexpr uint32_t act_write_address = action_reg(28);
 
 // No register (the read-data action of version 0x320).
-inline constexpr uint32_t kNoRegister = 0xFFFFFFFF;
+inline constexpr uint32_t no_register = 0xFFFFFFFF;
 
 // Condition codes of event fields.
-inline constexpr uint32_t kCondIn = 2;
-inline constexpr uint32_t kCondOut = 1;
-inline constexpr uint32_t kCondNone = 3;
+inline constexpr uint32_t cond_in = 2;
+inline constexpr uint32_t cond_out = 1;
+inline constexpr uint32_t cond_none = 3;
 
 // Field k of an event register.
 constexpr uint32_t field(uint32_t word, uint32_t k) { return (word >> (2 * k)) & 3u; }
@@ -88,21 +88,21 @@ constexpr uint32_t with_byte(uint32_t word, uint32_t b, uint32_t value) {
     return (word & ~(0xFFu << (8 * b))) | ((value & 0xFFu) << (8 * b));
 }
 
-// Code of a range (zctrl_range_et) in a condition field; kCondNone for "no range" and any other
+// Code of a range (zctrl_range_et) in a condition field; cond_none for "no range" and any other
 // value.
 constexpr uint32_t range_code(uint32_t ctrl) {
-    return ctrl == ZCTRL_RANGE_IN ? kCondIn : ctrl == ZCTRL_RANGE_OO ? kCondOut : kCondNone;
+    return ctrl == ZCTRL_RANGE_IN ? cond_in : ctrl == ZCTRL_RANGE_OO ? cond_out : cond_none;
 }
 // zctrl_range_et of a condition field: 2 in, 1 out, 3 and 0 none.
 constexpr uint32_t range_of_code(uint32_t code) {
-    return code == kCondIn    ? static_cast<uint32_t>(ZCTRL_RANGE_IN)
-           : code == kCondOut ? static_cast<uint32_t>(ZCTRL_RANGE_OO)
+    return code == cond_in    ? static_cast<uint32_t>(ZCTRL_RANGE_IN)
+           : code == cond_out ? static_cast<uint32_t>(ZCTRL_RANGE_OO)
                               : static_cast<uint32_t>(ZCTRL_RANGE_DISABLED);
 }
 // zctrl_statecdtn_et of a condition field: 2 active, 1 inactive, 3 and 0 no condition.
 constexpr uint32_t state_of_code(uint32_t code) {
-    return code == kCondIn    ? static_cast<uint32_t>(ZCTRL_STATECDTN_IN)
-           : code == kCondOut ? static_cast<uint32_t>(ZCTRL_STATECDTN_OO)
+    return code == cond_in    ? static_cast<uint32_t>(ZCTRL_STATECDTN_IN)
+           : code == cond_out ? static_cast<uint32_t>(ZCTRL_STATECDTN_OO)
                               : static_cast<uint32_t>(ZCTRL_STATECDTN_NOCO);
 }
 

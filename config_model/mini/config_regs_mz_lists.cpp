@@ -11,18 +11,18 @@ namespace zept {
 namespace {
 
 // Debug-system registers of generations 1 and 2.
-constexpr uint32_t kCbsOcntrl = 0xF000047C;
-constexpr uint32_t kCbsTrmc = 0xF000043C;
-constexpr uint32_t kCbsTlc = 0xF0000490;
-constexpr uint32_t kCbsTl1st = 0xF0000494;
-constexpr uint32_t kCpu0Tr0evt = 0xF881F000;
-constexpr uint32_t kCpu0Dbgsr = 0xF881FD00;
+constexpr uint32_t cbs_ocntrl = 0xF000047C;
+constexpr uint32_t cbs_trmc = 0xF000043C;
+constexpr uint32_t cbs_tlc = 0xF0000490;
+constexpr uint32_t cbs_tl1st = 0xF0000494;
+constexpr uint32_t cpu0_tr0evt = 0xF881F000;
+constexpr uint32_t cpu0_dbgsr = 0xF881FD00;
 
-constexpr uint32_t kTramSize = 0x2000;
+constexpr uint32_t tram_size = 0x2000;
 // Fill words written at the ends of the trace buffer before recording.
-constexpr uint32_t kTramFill = 0xFFFFFFFF;
+constexpr uint32_t tram_fill = 0xFFFFFFFF;
 
-constexpr uint32_t kFirstListed = mz::kFifoBot;
+constexpr uint32_t first_listed = mz::regnum_fifo_bot;
 
 // Registers that the lists never take from the image: status, counter and identification
 // registers.
@@ -57,66 +57,66 @@ void CZeptConfigRegsMz::get_config_list(uint32_t* addresses, uint32_t* values, c
     const bool frills = variant != ZEPTL_CRSV_NO_FRILLS;
     const bool halt = variant == ZEPTL_CRSV_HAR;
     if (frills) {
-        for (uint32_t k = 0; k < kCbsOecEnablePatternLength; ++k) {
-            list.add(kCbsOecAddress, kCbsOecEnablePattern[k], "CBS_OEC");
+        for (uint32_t k = 0; k < cbs_oec_enable_pattern_length; ++k) {
+            list.add(cbs_oec_address, cbs_oec_enable_pattern[k], "CBS_OEC");
         }
-        list.add(kCbsOcntrl, 0x300, "CBS_OCNTRL");
-        list.add(kCbsTrmc, recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? 0x100100 : 0x100000,
+        list.add(cbs_ocntrl, 0x300, "CBS_OCNTRL");
+        list.add(cbs_trmc, recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? 0x100100 : 0x100000,
                  "CBS_TRMC");
         if (halt) {
-            list.add(kCbsTlc, 0x30, "CBS_TLC");
-            list.add(kCbsTl1st, 1, "CBS_TL1ST");
-            list.add(kCpu0Tr0evt, 0, "CPU0_TR0EVT");
-            list.add(kCpu0Dbgsr, 4, "CPU0_DBGSR");
+            list.add(cbs_tlc, 0x30, "CBS_TLC");
+            list.add(cbs_tl1st, 1, "CBS_TL1ST");
+            list.add(cpu0_tr0evt, 0, "CPU0_TR0EVT");
+            list.add(cpu0_dbgsr, 4, "CPU0_DBGSR");
         }
-        add_module(mz::kClc, 0);
+        add_module(mz::regnum_clc, 0);
 
         // Fill words at the buffer's ends. A read-only object keeps the buffer registers it was
         // loaded with, so they are written only while every word lies inside the TRAM and inside
         // the buffer; other values would send them to unrelated target memory.
-        const uint32_t bot = regs_[mz::kFifoBot];
-        const uint32_t top = regs_[mz::kFifoTop];
-        if (bot <= top && top < kTramSize && top - bot >= 31) {
+        const uint32_t bot = regs_[mz::regnum_fifo_bot];
+        const uint32_t top = regs_[mz::regnum_fifo_top];
+        if (bot <= top && top < tram_size && top - bot >= 31) {
             const uint32_t bottom = tram_address_ + bot;
-            list.add(bottom, kTramFill, "TRAM @FIFOBOT");
-            list.add(bottom + 4, kTramFill, "TRAM @FIFOBOT+4");
-            list.add(bottom + 8, kTramFill, "TRAM @FIFOBOT+8");
-            list.add(bottom + 12, kTramFill, "TRAM @FIFOBOT+12");
-            list.add(bottom + 16, kTramFill, "TRAM @FIFOBOT+16");
-            list.add(tram_address_ + top - 31, kTramFill, "TRAM @FIFOTOP-31");
+            list.add(bottom, tram_fill, "TRAM @FIFOBOT");
+            list.add(bottom + 4, tram_fill, "TRAM @FIFOBOT+4");
+            list.add(bottom + 8, tram_fill, "TRAM @FIFOBOT+8");
+            list.add(bottom + 12, tram_fill, "TRAM @FIFOBOT+12");
+            list.add(bottom + 16, tram_fill, "TRAM @FIFOBOT+16");
+            list.add(tram_address_ + top - 31, tram_fill, "TRAM @FIFOTOP-31");
         }
 
-        add_module(mz::kCt, 0x8000);
-        add_module(mz::kFifoCtl, 0x8000);
+        add_module(mz::regnum_ct, 0x8000);
+        add_module(mz::regnum_fifo_ctl, 0x8000);
         if (!is_v320()) {
-            add_module(mz::kWdBnd0, 0);
-            add_module(mz::kWdBnd1, 0);
+            add_module(mz::regnum_wd_bnd0, 0);
+            add_module(mz::regnum_wd_bnd1, 0);
         }
     }
 
-    add_module(mz::kOcs, 0x12000000);
+    add_module(mz::regnum_ocs, 0x12000000);
     if (is_v320()) {
-        add_module(mz::kMux, regs_[mz::kMux] | 0x08080000);
+        add_module(mz::regnum_mux, regs_[mz::regnum_mux] | 0x08080000);
     } else {
-        add_module(mz::kMuxTcRc, regs_[mz::kMuxTcRc] | 0x08008000);
-        add_module(mz::kMux, regs_[mz::kMux] | 0x80);
+        add_module(mz::regnum_mux_tc_rc, regs_[mz::regnum_mux_tc_rc] | 0x08008000);
+        add_module(mz::regnum_mux, regs_[mz::regnum_mux] | 0x80);
     }
 
-    for (uint32_t n = kFirstListed; n < mz_num_regs; ++n) {
+    for (uint32_t n = first_listed; n < mz_num_regs; ++n) {
         if (!is_settable(n)) continue;
         // FIFOTOP is always listed: it tells the recorder the buffer size.
-        if (n == mz::kFifoTop || regs_[n] != mz_reg_default(static_cast<uint16_t>(n))) {
+        if (n == mz::regnum_fifo_top || regs_[n] != mz_reg_default(static_cast<uint16_t>(n))) {
             add_module(n, regs_[n]);
         }
     }
 
-    if (find_opoint_block(kOpointOtgb, nullptr) < num_cpu_blocks()) {
+    if (find_opoint_block(opoint_otgb, nullptr) < num_cpu_blocks()) {
         ts16_.add_config_regs(list, variant);
     }
 
     if (frills) {
-        if (variant != ZEPTL_CRSV_NO_START) add_module(mz::kFifoCtl, 0x4400);
-        if (halt) list.add(kCbsTlc, 0, "CBS_TLC");
+        if (variant != ZEPTL_CRSV_NO_START) add_module(mz::regnum_fifo_ctl, 0x4400);
+        if (halt) list.add(cbs_tlc, 0, "CBS_TLC");
     }
     *count = static_cast<uint16_t>(list.count());
 }
@@ -129,8 +129,8 @@ void CZeptConfigRegsMz::get_cleanup_list(uint32_t* addresses, uint32_t* values, 
         list.add(base + mz_reg_offset(n), mz_reg_default(n));
     };
 
-    list.add(base + mz_reg_offset(mz::kOcs), 0x10000000);
-    for (uint32_t n = kFirstListed; n < mz_num_regs; ++n) {
+    list.add(base + mz_reg_offset(mz::regnum_ocs), 0x10000000);
+    for (uint32_t n = first_listed; n < mz_num_regs; ++n) {
         if (!is_settable(n) || regs_[n] == mz_reg_default(static_cast<uint16_t>(n))) continue;
         add_default(n);
         if (is_counter_control(n)) {
@@ -140,7 +140,7 @@ void CZeptConfigRegsMz::get_cleanup_list(uint32_t* addresses, uint32_t* values, 
         }
     }
 
-    if (find_opoint_block(kOpointOtgb, nullptr) < num_cpu_blocks()) {
+    if (find_opoint_block(opoint_otgb, nullptr) < num_cpu_blocks()) {
         ts16_.add_cleanup_regs(list);
     }
     *count = list.count();

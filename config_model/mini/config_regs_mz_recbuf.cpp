@@ -12,16 +12,16 @@ namespace zept {
 
 namespace {
 
-constexpr uint32_t kTraceMemoryTram = 3;
-constexpr uint32_t kTramKb = 8;
-constexpr uint32_t kMinKb = 2;
+constexpr uint32_t trace_memory_tram = 3;
+constexpr uint32_t tram_kb = 8;
+constexpr uint32_t min_kb = 2;
 // Stop-when-full action in the top byte of MCXACT22.
-constexpr uint32_t kStopFull = 0xE0;
+constexpr uint32_t stop_full = 0xE0;
 // The trace-recording actions that a circular buffer may carry in the lower bytes of MCXACT22: the
 // instruction-pointer trigger, the data trigger and the suspend trigger.
-constexpr uint32_t kRecordActions[3] = {0xCB, 0xCA, 0x4F};
+constexpr uint32_t record_actions[3] = {0xCB, 0xCA, 0x4F};
 // Largest trace-memory window handed to the recorder.
-constexpr uint64_t kMaxWindow = 0x200000;
+constexpr uint64_t max_window = 0x200000;
 
 uint32_t align_down_32(uint32_t value) { return value & ~31u; }
 
@@ -40,24 +40,24 @@ uint32_t circular_position(uint32_t span, uint32_t pre) {
 }  // namespace
 
 void CZeptConfigRegsMz::get_recbuf(zctrl_recbuf_ctrl_st* out) {
-    const uint32_t bot = regs_[mz::kFifoBot];
-    const uint32_t pre = regs_[mz::kFifoPre];
-    const uint32_t top = regs_[mz::kFifoTop];
-    const uint32_t record = regs_[mz::kActRecord];
+    const uint32_t bot = regs_[mz::regnum_fifo_bot];
+    const uint32_t pre = regs_[mz::regnum_fifo_pre];
+    const uint32_t top = regs_[mz::regnum_fifo_top];
+    const uint32_t record = regs_[mz::act_record];
 
     zctrl_recbuf_ctrl_st r = {};
     r.addr_kb_start = bot >> 10;
     r.size_kb = (top - bot + 1) >> 10;
     r.base_addr = is_v320() ? 0x90100000 : 0x98000000;
-    r.trace_memory = kTraceMemoryTram;
+    r.trace_memory = trace_memory_tram;
 
     const uint32_t stop = mz::byte_of(record, 3);
     bool circular = stop == 0;
     for (uint32_t b = 0; b < 3 && circular; ++b) {
         const uint32_t action = mz::byte_of(record, b);
-        circular = action == 0 || action == kRecordActions[b];
+        circular = action == 0 || action == record_actions[b];
     }
-    if (pre == 0 && stop == kStopFull) {
+    if (pre == 0 && stop == stop_full) {
         r.zctrl_recbuf = ZCTRL_RECBUF_STOP_FULL;
         r.zctrl_tritra = ZCTRL_TRITRA_END;
     } else if (circular) {
@@ -76,25 +76,25 @@ void CZeptConfigRegsMz::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     recbuf_ = *in;
 
     uint32_t size = in->size_kb;
-    if (size == 0) size = kTramKb;
-    size = std::clamp(size, kMinKb, kTramKb);
+    if (size == 0) size = tram_kb;
+    size = std::clamp(size, min_kb, tram_kb);
     // The buffer always starts at the beginning of the TRAM.
     const uint32_t start = 0;
     recbuf_.addr_kb_start = start;
     recbuf_.size_kb = size;
-    recbuf_.trace_memory = kTraceMemoryTram;
+    recbuf_.trace_memory = trace_memory_tram;
 
     const uint32_t bot = start * 1024;
     const uint32_t top = (start + size) * 1024 - 1;
     const uint32_t span = top - bot;
-    uint32_t pre = regs_[mz::kFifoPre];
-    uint32_t record = regs_[mz::kActRecord];
+    uint32_t pre = regs_[mz::regnum_fifo_pre];
+    uint32_t record = regs_[mz::act_record];
     switch (in->zctrl_recbuf) {
         case ZCTRL_RECBUF_STOP_FULL:
             pre = 0;
             // Only the stop action's byte: the lower bytes are the triggers' recording actions,
             // which must survive (the configuration list rewrites the buffer on every export).
-            record = mz::with_byte(record, 3, kStopFull);
+            record = mz::with_byte(record, 3, stop_full);
             break;
         case ZCTRL_RECBUF_FIFO_IFTG:
         case ZCTRL_RECBUF_FIFO_IFSD:
@@ -115,19 +115,19 @@ void CZeptConfigRegsMz::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         default:
             break;
     }
-    regs_[mz::kFifoBot] = bot;
-    regs_[mz::kFifoTop] = top;
-    regs_[mz::kFifoPre] = pre;
-    regs_[mz::kActRecord] = record;
+    regs_[mz::regnum_fifo_bot] = bot;
+    regs_[mz::regnum_fifo_top] = top;
+    regs_[mz::regnum_fifo_pre] = pre;
+    regs_[mz::act_record] = record;
 }
 
 void CZeptConfigRegsMz::get_trace_memory_window(uint32_t* start, uint32_t* size) {
-    const uint32_t bot = regs_[mz::kFifoBot];
-    const uint32_t top = regs_[mz::kFifoTop];
+    const uint32_t bot = regs_[mz::regnum_fifo_bot];
+    const uint32_t top = regs_[mz::regnum_fifo_top];
     if (bot < top) {
         // In 64 bits: a buffer reaching the last offset must not wrap to size 0.
         const uint64_t bytes = static_cast<uint64_t>(top) - bot + 1;
-        *size = static_cast<uint32_t>(std::min(bytes, kMaxWindow));
+        *size = static_cast<uint32_t>(std::min(bytes, max_window));
         *start = tram_address_ + bot;
     } else {
         *start = 0;

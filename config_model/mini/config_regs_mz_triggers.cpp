@@ -16,7 +16,7 @@ struct TimeRow {
     uint32_t act0;
     uint32_t act21;
 };
-constexpr TimeRow kTimeRows[] = {
+constexpr TimeRow time_rows[] = {
     {ZCTRL_TIME_DISABLED, 0, 0},
     {ZCTRL_TIME_TICKS, 0, 0xE00000},
     {ZCTRL_TIME_R_AND_TICKS, 0x5F, 0xE00000},
@@ -32,32 +32,32 @@ struct SuspendRow {
     uint32_t action;
     uint32_t record;
 };
-constexpr SuspendRow kSuspendRows[] = {
+constexpr SuspendRow suspend_rows[] = {
     {ZCTRL_TGACT_DISABLED, 0, 0, 0},
     {ZCTRL_TGACT_WATCHPOINT, 0xFFFFFFFE, 0x4F0000, 0},
     {ZCTRL_TGACT_TRACE_REC, 0xFFFFFFFE, 0x4F0000, 0x4F},
 };
-constexpr uint32_t kSuspendDescriptor = 4;
+constexpr uint32_t suspend_descriptor = 4;
 
 }  // namespace
 
 // ----- time stamps -------------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsMz::get_mcx_time() {
-    for (const TimeRow& row : kTimeRows) {
-        if (regs_[mz::kActTime] == row.act0 && regs_[mz::kActTimeB] == row.act21) return row.mode;
+    for (const TimeRow& row : time_rows) {
+        if (regs_[mz::act_time] == row.act0 && regs_[mz::act_time_b] == row.act21) return row.mode;
     }
     return ZCTRL_TIME_COMPLEX;
 }
 
 void CZeptConfigRegsMz::set_mcx_time(uint32_t time) {
     if (!begin_set()) return;
-    const TimeRow* chosen = &kTimeRows[0];
-    for (const TimeRow& row : kTimeRows) {
+    const TimeRow* chosen = &time_rows[0];
+    for (const TimeRow& row : time_rows) {
         if (row.mode == time) chosen = &row;
     }
-    regs_[mz::kActTime] = chosen->act0;
-    regs_[mz::kActTimeB] = chosen->act21;
+    regs_[mz::act_time] = chosen->act0;
+    regs_[mz::act_time_b] = chosen->act21;
 }
 
 // ----- module triggers ---------------------------------------------------------------------------
@@ -67,13 +67,13 @@ void CZeptConfigRegsMz::get_reset_trigger(uint32_t* tgact) { *tgact = ZCTRL_TGAC
 void CZeptConfigRegsMz::set_reset_trigger(uint32_t) { begin_set(); }
 
 void CZeptConfigRegsMz::get_krab_suspend_trigger(uint32_t* tgact) {
-    const uint32_t record = mz::byte_of(regs_[mz::kActRecord], 2);
-    for (const SuspendRow& row : kSuspendRows) {
-        if (regs_[mz::kEvtSuspend] == row.event && regs_[mz::kActSuspend] == row.action &&
+    const uint32_t record = mz::byte_of(regs_[mz::act_record], 2);
+    for (const SuspendRow& row : suspend_rows) {
+        if (regs_[mz::evt_suspend] == row.event && regs_[mz::act_suspend] == row.action &&
             record == row.record) {
             *tgact = row.tgact;
-            TriggerInfo* info = reset_descriptor(kSuspendDescriptor);
-            info->opoint = kOpointModule;
+            TriggerInfo* info = reset_descriptor(suspend_descriptor);
+            info->opoint = opoint_module;
             info->name = "Trig KRAB Suspend";
             info->rec_trigger = row.tgact == ZCTRL_TGACT_TRACE_REC ? 1 : 0;
             return;
@@ -84,12 +84,12 @@ void CZeptConfigRegsMz::get_krab_suspend_trigger(uint32_t* tgact) {
 
 void CZeptConfigRegsMz::set_krab_suspend_trigger(uint32_t tgact) {
     if (!begin_set()) return;
-    for (const SuspendRow& row : kSuspendRows) {
+    for (const SuspendRow& row : suspend_rows) {
         if (row.tgact != tgact) continue;
-        regs_[mz::kEvtSuspend] = row.event;
-        regs_[mz::kActSuspend] = row.action;
-        const uint32_t record = regs_[mz::kActRecord];
-        regs_[mz::kActRecord] = row.record == 0 ? mz::with_byte(record, 2, 0)
+        regs_[mz::evt_suspend] = row.event;
+        regs_[mz::act_suspend] = row.action;
+        const uint32_t record = regs_[mz::act_record];
+        regs_[mz::act_record] = row.record == 0 ? mz::with_byte(record, 2, 0)
                                                 : record | row.record << 16;
         return;
     }
@@ -112,7 +112,7 @@ uint32_t CZeptConfigRegsMz::combine_tgact(uint32_t a, uint32_t b, uint32_t c) {
 
 TriggerInfo* CZeptConfigRegsMz::get_trigger_info(uint32_t opoint, uint32_t number) {
     if (opoint == 0) return nullptr;
-    if (number >= kTriggerCount) number = 0;
+    if (number >= trigger_count) number = 0;
     trig_info_[number].index = number;
     return &trig_info_[number];
 }
@@ -121,12 +121,12 @@ TriggerInfo* CZeptConfigRegsMz::get_trigger_info(uint32_t opoint, uint32_t numbe
 
 void CZeptConfigRegsMz::get_otgb_ctrl(zctrl_otgb_ctrl_st* out) {
     std::memset(out, 0, sizeof *out);
-    if (find_opoint_block(kOpointOtgb, nullptr) < num_cpu_blocks()) ts16_.get_otgb_ctrl(*out);
+    if (find_opoint_block(opoint_otgb, nullptr) < num_cpu_blocks()) ts16_.get_otgb_ctrl(*out);
 }
 
 void CZeptConfigRegsMz::set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) {
     if (!begin_set()) return;
-    const uint32_t block = find_opoint_block(kOpointOtgb, nullptr);
+    const uint32_t block = find_opoint_block(opoint_otgb, nullptr);
     const bool observed = block < num_cpu_blocks();
     if (lanes_empty(*in)) {
         if (observed) {

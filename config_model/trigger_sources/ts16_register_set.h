@@ -14,8 +14,8 @@ namespace zept::ts16 {
 
 // Index of the first lane enable mask register (P) and of the second (N) in every table: bits 0-15
 // enable lane 0, bits 16-31 lane 1.
-inline constexpr uint32_t kMaskP = 0;
-inline constexpr uint32_t kMaskN = 1;
+inline constexpr uint32_t mask_p = 0;
+inline constexpr uint32_t mask_n = 1;
 
 // What one generation's register set has of its own, apart from the lane translation.
 struct RegisterTable {
@@ -51,12 +51,12 @@ void append_config_regs(const RegisterTable& table, const uint32_t* values, cons
 // to the clean-up list.
 void append_cleanup_regs(const RegisterTable& table, const uint8_t* written, RegisterList& list);
 
-// N registers described by kTable (whose count must be N), their written marks, the device and
+// N registers described by register_table (whose count must be N), their written marks, the device and
 // the lane summary. The derived class translates between the registers and the lane description.
-template <uint32_t N, const RegisterTable& kTable>
+template <uint32_t N, const RegisterTable& register_table>
 class RegisterSet {
 public:
-    static constexpr uint32_t kCount = N;
+    static constexpr uint32_t set_size = N;
 
     // Stores the device and its catalogue record and clears all values and written marks. The lane
     // summary is kept.
@@ -70,7 +70,7 @@ public:
     // registers.
     bool set_reg(uint32_t address, uint32_t value) {
         const uint32_t index = index_of(address);
-        if (index >= kCount) return false;
+        if (index >= set_size) return false;
         write(index, value);
         return true;
     }
@@ -79,7 +79,7 @@ public:
     // null.
     bool get_reg(uint32_t address, uint32_t* value) const {
         const uint32_t index = index_of(address);
-        if (index >= kCount || written_[index] == 0) return false;
+        if (index >= set_size || written_[index] == 0) return false;
         *value = values_[index];
         return true;
     }
@@ -91,22 +91,22 @@ public:
     // by the block's "_CLC" register with value 0 (when the database knows it). Registers without
     // a known address are left out.
     void add_config_regs(RegisterList& list, uint32_t variant) const {
-        append_config_regs(kTable, values_, written_, descriptor_->generation, list, variant);
+        append_config_regs(register_table, values_, written_, descriptor_->generation, list, variant);
     }
     // Appends the written registers whose address the database names, with value 0 plus the
     // table's extra bits, to the clean-up list.
-    void add_cleanup_regs(RegisterList& list) const { append_cleanup_regs(kTable, written_, list); }
+    void add_cleanup_regs(RegisterList& list) const { append_cleanup_regs(register_table, written_, list); }
 
     // Lane summary: source class of lane 0, of lane 1, and 0.
     const uint8_t* sources() const { return sources_; }
 
-    // Index of a register by target address, or kCount when none.
-    uint32_t index_of(uint32_t address) const { return find_index(kTable, address); }
+    // Index of a register by target address, or set_size when none.
+    uint32_t index_of(uint32_t address) const { return find_index(register_table, address); }
     // Target address of a register index (0 when the database lacks its name).
-    uint32_t address_of(uint32_t index) const { return find_address(kTable, index); }
-    // Table name of an index below kCount (constant text), null for any other index.
+    uint32_t address_of(uint32_t index) const { return find_address(register_table, index); }
+    // Table name of an index below set_size (constant text), null for any other index.
     static const char* name_of(uint32_t index) {
-        return index < kCount ? kTable.names[index] : nullptr;
+        return index < set_size ? register_table.names[index] : nullptr;
     }
 
 protected:
@@ -130,28 +130,28 @@ protected:
         sources_[2] = 0;
     }
 
-    // Stores a value and marks the register written; index must be below kCount.
+    // Stores a value and marks the register written; index must be below set_size.
     void write(uint32_t index, uint32_t value) {
         values_[index] = value;
         written_[index] = 1;
     }
-    // The value of a written register, 0 for one not written; index must be below kCount.
+    // The value of a written register, 0 for one not written; index must be below set_size.
     uint32_t value_if_written(uint32_t index) const {
         return written_[index] != 0 ? values_[index] : 0;
     }
     // Sets the 16 enable bits of `lane` (0 or 1) in both lane enable mask registers.
     void enable_lane(uint32_t lane) {
         const uint32_t mask = 0xFFFFu << (16 * lane);
-        write(kMaskP, values_[kMaskP] | mask);
-        write(kMaskN, values_[kMaskN] | mask);
+        write(mask_p, values_[mask_p] | mask);
+        write(mask_n, values_[mask_n] | mask);
     }
 
     uint32_t device_ = 0;
     const DeviceDescriptor* descriptor_;
     uint8_t sources_[3] = {0, 0, 0};
-    uint32_t values_[kCount] = {};
+    uint32_t values_[set_size] = {};
     // One mark per register and a spare byte that is cleared with them.
-    uint8_t written_[kCount + 1] = {};
+    uint8_t written_[set_size + 1] = {};
 };
 
 }  // namespace zept::ts16

@@ -13,23 +13,23 @@ namespace {
 
 // Register indices.
 enum : uint32_t {
-    kIntOmisp = 0,
-    kIntOmisn = 1,
-    kIntOssic = 2,
-    kIntOixts = 3,
-    kIntOixms = 4,
-    kIntOixs0 = 5,
-    kIntOixs1 = 6,
-    kIntOit = 7,
-    kDmaOtss = 8,
-    kSmuOcs = 9,
-    kEvadcOcs = 10,
-    kPmsOtss = 11,
-    kPmsOtsc0 = 12,
-    kPmsOtsc1 = 13,
+    int_omisp = 0,
+    int_omisn = 1,
+    int_ossic = 2,
+    int_oixts = 3,
+    int_oixms = 4,
+    int_oixs0 = 5,
+    int_oixs1 = 6,
+    int_oit = 7,
+    dma_otss = 8,
+    smu_ocs = 9,
+    evadc_ocs = 10,
+    pms_otss = 11,
+    pms_otsc0 = 12,
+    pms_otsc1 = 13,
 };
 
-constexpr const char* kNames[] = {
+constexpr const char* reg_names[] = {
     "INT_OMISP", "INT_OMISN",  "INT_OSSIC",  "INT_OIXTS",  "INT_OIXMS",  "INT_OIXS0", "INT_OIXS1",
     "INT_OIT",   "DMA_OTSS",   "SMU_OCS",    "EVADC_OCS",  "PMS_OTSS",   "PMS_OTSC0", "PMS_OTSC1",
     "CCU60_OCS", "CCU61_OCS",  "ERAY1_OTSS", "CAN_OCS",    "ERAY0_OTSS", "CANR_OCS",  "HSSL_OCS",
@@ -38,7 +38,7 @@ constexpr const char* kNames[] = {
 
 // The converter's trigger-source register has the same address on every device of these
 // generations (the generation-1 tables name it VADC_OCS).
-constexpr uint32_t kEvadcOcsAddress = 0xF0020028;
+constexpr uint32_t evadc_ocs_address = 0xF0020028;
 
 uint32_t list_bits(const char* name) { return ts16::ends_with(name, "_OCS") ? 8u : 0u; }
 
@@ -52,15 +52,15 @@ void clc_block(uint32_t generation, char (&block)[64]) {
 }  // namespace
 
 namespace ts16 {
-constexpr RegisterTable kRegsTable = {
-    .names = kNames,
-    .count = std::size(kNames),
-    .fixed_index = kEvadcOcs,
-    .fixed_address = kEvadcOcsAddress,
+constexpr RegisterTable regs_table = {
+    .names = reg_names,
+    .count = std::size(reg_names),
+    .fixed_index = evadc_ocs,
+    .fixed_address = evadc_ocs_address,
     .list_bits = list_bits,
     .clc_block = clc_block,
 };
-static_assert(kRegsTable.count == Ts16Regs::kCount);
+static_assert(regs_table.count == Ts16Regs::set_size);
 }  // namespace ts16
 
 uint32_t find_source_lane(const zctrl_otgb_ctrl_st& lanes, uint32_t src) {
@@ -72,7 +72,7 @@ uint32_t find_source_lane(const zctrl_otgb_ctrl_st& lanes, uint32_t src) {
         return 0;
     }
     if (l1.src == src) return 1;
-    return kNoLane;
+    return no_lane;
 }
 
 void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
@@ -81,8 +81,8 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     // DMA
     {
         zctrl_otgb_ctrl_st part{};
-        if (written_[kDmaOtss] != 0) {
-            const uint32_t v = values_[kDmaOtss];
+        if (written_[dma_otss] != 0) {
+            const uint32_t v = values_[dma_otss];
             const uint32_t kind = v & 0xF;
             if (kind != 0) {
                 ts16::set_lane(part, (v >> 7) & 1, ZCTRL_OTGB_SRC_DMA, 0, ts16::dma_item(kind));
@@ -93,8 +93,8 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     // INT: three registers describe one partial result.
     {
         zctrl_otgb_ctrl_st part{};
-        if (written_[kIntOixts] != 0) {
-            const uint32_t v = values_[kIntOixts];
+        if (written_[int_oixts] != 0) {
+            const uint32_t v = values_[int_oixts];
             const uint32_t kind = v & 3;
             if (kind != 0) {
                 uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
@@ -104,13 +104,13 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
                     ts16::set_lane(part, (v >> 9) & 1, ZCTRL_OTGB_SRC_INT, 0, item);
                 if (item == ZCTRL_OTGB_TS16_INT_IS) {
                     ts16::read_int_is(lane.param,
-                                      {value_if_written(kIntOixms), value_if_written(kIntOixs0),
-                                       value_if_written(kIntOixs1)});
+                                      {value_if_written(int_oixms), value_if_written(int_oixs0),
+                                       value_if_written(int_oixs1)});
                 }
             }
         }
-        if (written_[kIntOssic] != 0) {
-            const uint32_t v = values_[kIntOssic];
+        if (written_[int_ossic] != 0) {
+            const uint32_t v = values_[int_ossic];
             const uint32_t kind = v & 3;
             if (kind != 0) {
                 const uint16_t item = kind == 1 ? ZCTRL_OTGB_TS16_INT_SSI : ZCTRL_OTGB_TS16_COMPLEX;
@@ -119,8 +119,8 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
                 lane.ts16 = lane.ts16 != 0 ? static_cast<uint16_t>(ZCTRL_OTGB_TS16_COMPLEX) : item;
             }
         }
-        if (written_[kIntOit] != 0) {
-            const uint32_t v = values_[kIntOit];
+        if (written_[int_oit] != 0) {
+            const uint32_t v = values_[int_oit];
             const uint32_t mask = descriptor_->generation == 2 ? 7 : 3;
             for (uint32_t l = 0; l < 2; ++l) {
                 if (((v >> (8 * l + 7)) & 1) == 0) continue;
@@ -140,8 +140,8 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     // SMU
     {
         zctrl_otgb_ctrl_st part{};
-        if (written_[kSmuOcs] != 0) {
-            const uint32_t v = values_[kSmuOcs];
+        if (written_[smu_ocs] != 0) {
+            const uint32_t v = values_[smu_ocs];
             const uint32_t kind = v & 3;
             if (kind != 0) {
                 ts16::set_lane(part, (v >> 2) & 1, ZCTRL_OTGB_SRC_SMU, 0,
@@ -153,10 +153,10 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     // PMS: read back on generation-2 devices only.
     {
         zctrl_otgb_ctrl_st part{};
-        if (descriptor_->generation == 2 && written_[kPmsOtss] != 0) {
-            const uint32_t v = values_[kPmsOtss];
-            const uint32_t c0 = value_if_written(kPmsOtsc0);
-            const uint32_t c1 = value_if_written(kPmsOtsc1);
+        if (descriptor_->generation == 2 && written_[pms_otss] != 0) {
+            const uint32_t v = values_[pms_otss];
+            const uint32_t c0 = value_if_written(pms_otsc0);
+            const uint32_t c1 = value_if_written(pms_otsc1);
             for (uint32_t l = 0; l < 2; ++l) {
                 const uint32_t kind = (v >> (8 * l)) & 0xF;
                 if (kind == 0) continue;
@@ -181,8 +181,8 @@ void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     // ADC
     {
         zctrl_otgb_ctrl_st part{};
-        if (written_[kEvadcOcs] != 0) {
-            const uint32_t v = values_[kEvadcOcs];
+        if (written_[evadc_ocs] != 0) {
+            const uint32_t v = values_[evadc_ocs];
             const uint32_t kind = v & 3;
             if (kind != 0) {
                 uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
@@ -204,7 +204,7 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
     uint32_t lane = find_source_lane(in, ZCTRL_OTGB_SRC_DMA);
     if (lane <= 1) {
         const uint32_t kind = ts16::dma_kind(in.otgb16[lane].ts16);
-        write(kDmaOtss, kind | lane << 7);
+        write(dma_otss, kind | lane << 7);
         if (kind != 0) enable_lane(lane);
     }
     // INT
@@ -214,26 +214,26 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         if (c.src != ZCTRL_OTGB_SRC_INT) continue;
         switch (c.ts16) {
             case ZCTRL_OTGB_TS16_INT_SSI:
-                write(kIntOssic, l << 2 | 1);
+                write(int_ossic, l << 2 | 1);
                 enable_lane(l);
                 break;
             case ZCTRL_OTGB_TS16_INT_IS: {
-                write(kIntOixts, l << 9 | 1);
+                write(int_oixts, l << 9 | 1);
                 const ts16::IntIsRegs is = ts16::int_is_regs(c.param);
-                write(kIntOixms, is.oixms);
-                write(kIntOixs0, is.oixs0);
-                write(kIntOixs1, is.oixs1);
+                write(int_oixms, is.oixms);
+                write(int_oixs0, is.oixs0);
+                write(int_oixs1, is.oixs1);
                 enable_lane(l);
                 break;
             }
             case ZCTRL_OTGB_TS16_INT_SPA:
-                write(kIntOixts, l << 9 | 2);
+                write(int_oixts, l << 9 | 2);
                 enable_lane(l);
                 break;
             case ZCTRL_OTGB_TS16_INT_SP: {
-                uint32_t v = values_[kIntOit] | 1u << (8 * l + 7);
+                uint32_t v = values_[int_oit] | 1u << (8 * l + 7);
                 if (c.param.reset == 0) v |= (c.param.int_sp.tos & tos_mask) << (8 * l);
-                write(kIntOit, v);
+                write(int_oit, v);
                 enable_lane(l);
                 break;
             }
@@ -245,7 +245,7 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
     lane = find_source_lane(in, ZCTRL_OTGB_SRC_SMU);
     if (lane <= 1) {
         const bool smu = in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_SMU_SMU;
-        write(kSmuOcs, lane << 2 | (smu ? 1 : 0));
+        write(smu_ocs, lane << 2 | (smu ? 1 : 0));
         if (smu) enable_lane(lane);
     }
     // PMS (written on every generation)
@@ -255,10 +255,10 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         uint32_t kind = 0;
         if (c.ts16 == ZCTRL_OTGB_TS16_PMS_ADCMON) kind = 1;
         if (c.ts16 == ZCTRL_OTGB_TS16_PMS_EVRCON) kind = 2;
-        write(kPmsOtss, values_[kPmsOtss] | kind << (8 * l));
+        write(pms_otss, values_[pms_otss] | kind << (8 * l));
         if (kind == 0) continue;
-        uint32_t c0 = values_[kPmsOtsc0];
-        uint32_t c1 = values_[kPmsOtsc1];
+        uint32_t c0 = values_[pms_otsc0];
+        uint32_t c1 = values_[pms_otsc1];
         if (c.param.reset != 0) {
             c0 = 0;
             c1 = 0;
@@ -271,8 +271,8 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
             c1 = (c1 & 0x0000FFFFu) | (c.param.pms_evrcon.dmonad & 0xFF) << 16 |
                  (c.param.pms_evrcon.smcdbg & 0xFF) << 24;
         }
-        write(kPmsOtsc0, c0);
-        write(kPmsOtsc1, c1);
+        write(pms_otsc0, c0);
+        write(pms_otsc1, c1);
         enable_lane(l);
     }
     // ADC
@@ -281,7 +281,7 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         uint32_t kind = 0;
         if (in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_VADC_SSIGC) kind = 1;
         if (in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_VADC_SSIGF) kind = 2;
-        write(kEvadcOcs, kind | lane << 2);
+        write(evadc_ocs, kind | lane << 2);
         if (kind != 0) enable_lane(lane);
     }
 }

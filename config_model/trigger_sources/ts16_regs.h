@@ -22,24 +22,24 @@
 namespace zept {
 
 // No lane carries the class (find_source_lane).
-inline constexpr uint32_t kNoLane = 0xFFFF;
+inline constexpr uint32_t no_lane = 0xFFFF;
 
 // Returns the lane (0 or 1) that carries source class `src`: lane 0 when it has that class and a
 // source item, else lane 1 when it has the class and an item, else lane 0 when it has the class;
-// else lane 1 when it has the class; else kNoLane. Callers treat every answer above 1 as none.
+// else lane 1 when it has the class; else no_lane. Callers treat every answer above 1 as none.
 uint32_t find_source_lane(const zctrl_otgb_ctrl_st& lanes, uint32_t src);
 
 namespace ts16 {
 // The 28 registers of generations 1 and 2: names, the converter's fixed address, the "_OCS" bit 3
 // in the lists, and the converter's clock register under its generation-1 name "VADC_CLC".
-extern const RegisterTable kRegsTable;
+extern const RegisterTable regs_table;
 }  // namespace ts16
 
 // Trigger-source registers of generations 1 and 2. Besides the lane translation it has the
-// shared register set's members: kCount (28), init, set_reg, get_reg, get_reg_name,
+// shared register set's members: set_size (28), init, set_reg, get_reg, get_reg_name,
 // add_config_regs and add_cleanup_regs ("_OCS" registers carry bit 3 in both lists), sources,
 // index_of, address_of and name_of.
-class Ts16Regs : public ts16::RegisterSet<28, ts16::kRegsTable> {
+class Ts16Regs : public ts16::RegisterSet<28, ts16::regs_table> {
 public:
     // A fresh set: no device, every register unwritten, lane summary 0.
     Ts16Regs() = default;

@@ -13,37 +13,37 @@ namespace {
 
 // Register indices.
 enum : uint32_t {
-    kIntOcs = 2,
-    kIntOixms = 3,
-    kIntOixs0 = 4,
-    kIntOixs1 = 5,
-    kIntOit = 6,
-    kDma0Otss = 7,
-    kDma1Otss = 8,
-    kSmuOcs = 9,
-    kAdcOcstm = 10,
-    kPmsOtss = 11,
-    kPmsOtsc0 = 12,
-    kPmsOtsc1 = 13,
-    kEray0Otss = 14,
-    kEray1Otss = 15,
-    kCan0Ocs = 16,    // .. 20 CAN4_OCS
-    kHssl0Ocs = 21,   // 22 HSSL1_OCS
-    kHsct0Ocs = 23,   // 24 HSCT1_OCS
-    kGtmOtbu0t = 25,  // .. 28 GTM_KRAB_OTBU3T
-    kGtmOtss = 29,
-    kGtmOtsc0 = 30,
-    kEgtmOtbu0t = 32,  // .. 35 EGTM_KRAB_OTBU3T
-    kEgtmOtss = 36,
-    kEgtmOtsc0 = 37,
-    kSbcuOcs = 38,
-    kCbcuOcs = 39,
-    kCssDbgcfg = 40,
-    kPcieOtss = 41,
-    kPpucOstbc = 42,
+    int_ocs = 2,
+    int_oixms = 3,
+    int_oixs0 = 4,
+    int_oixs1 = 5,
+    int_oit = 6,
+    dma0_otss = 7,
+    dma1_otss = 8,
+    smu_ocs = 9,
+    adc_ocstm = 10,
+    pms_otss = 11,
+    pms_otsc0 = 12,
+    pms_otsc1 = 13,
+    eray0_otss = 14,
+    eray1_otss = 15,
+    can0_ocs = 16,    // .. 20 CAN4_OCS
+    hssl0_ocs = 21,   // 22 HSSL1_OCS
+    hsct0_ocs = 23,   // 24 HSCT1_OCS
+    gtm_otbu0t = 25,  // .. 28 GTM_KRAB_OTBU3T
+    gtm_otss = 29,
+    gtm_otsc0 = 30,
+    egtm_otbu0t = 32,  // .. 35 EGTM_KRAB_OTBU3T
+    egtm_otss = 36,
+    egtm_otsc0 = 37,
+    sbcu_ocs = 38,
+    cbcu_ocs = 39,
+    css_dbgcfg = 40,
+    pcie_otss = 41,
+    ppuc_ostbc = 42,
 };
 
-constexpr const char* kNames[] = {
+constexpr const char* reg_names[] = {
     "CBS_OMISP",        "CBS_OMISN",        "INT_OCS",          "INT_OIXMS",
     "INT_OIXS0",        "INT_OIXS1",        "INT_OIT",          "DMA0_OTSS",
     "DMA1_OTSS",        "SMU_OCS",          "ADC_OCSTM",        "PMS_OTSS",
@@ -65,9 +65,9 @@ struct TimerRegs {
     uint16_t ios_item;
     uint16_t item_count;
 };
-constexpr TimerRegs kTimers[] = {
-    {kGtmOtss, kGtmOtbu0t, kGtmOtsc0, ZCTRL_OTGB_SRC_GTM, ZCTRL_OTGB_TS16_GTM_IOS, 4},
-    {kEgtmOtss, kEgtmOtbu0t, kEgtmOtsc0, ZCTRL_OTGB_SRC_EGTM, ZCTRL_OTGB_TS16_EGTM_IOS, 1},
+constexpr TimerRegs timers[] = {
+    {gtm_otss, gtm_otbu0t, gtm_otsc0, ZCTRL_OTGB_SRC_GTM, ZCTRL_OTGB_TS16_GTM_IOS, 4},
+    {egtm_otss, egtm_otbu0t, egtm_otsc0, ZCTRL_OTGB_SRC_EGTM, ZCTRL_OTGB_TS16_EGTM_IOS, 1},
 };
 
 // Item of a kind code from a table of items for kinds 1, 2, ...; kinds beyond it are complex.
@@ -107,15 +107,15 @@ void read_ios_params(zctrl_otgb_param& p, const uint32_t otbu[4], uint32_t otsc0
 
 namespace ts16 {
 // No register has a fixed address, and every block's clock register is named after the block.
-constexpr RegisterTable kRegsK3gTable = {
-    .names = kNames,
-    .count = std::size(kNames),
-    .fixed_index = std::size(kNames),
+constexpr RegisterTable regs_k3g_table = {
+    .names = reg_names,
+    .count = std::size(reg_names),
+    .fixed_index = std::size(reg_names),
     .fixed_address = 0,
     .list_bits = list_bits,
     .clc_block = nullptr,
 };
-static_assert(kRegsK3gTable.count == Ts16RegsK3g::kCount);
+static_assert(regs_k3g_table.count == Ts16RegsK3g::set_size);
 }  // namespace ts16
 
 void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
@@ -144,8 +144,8 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
 
     // INT
     part = zctrl_otgb_ctrl_st{};
-    if (written_[kIntOcs] != 0) {
-        const uint32_t v = values_[kIntOcs];
+    if (written_[int_ocs] != 0) {
+        const uint32_t v = values_[int_ocs];
         const uint32_t kind = v & 3;
         if (kind == 1 || kind == 2) {
             zctrl_otgb16_ctrl& lane =
@@ -153,11 +153,11 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
                                kind == 1 ? ZCTRL_OTGB_TS16_INT_IS : ZCTRL_OTGB_TS16_INT_SPA);
             if (kind == 1) {
                 ts16::read_int_is(lane.param,
-                                  {value_if_written(kIntOixms), value_if_written(kIntOixs0),
-                                   value_if_written(kIntOixs1)});
+                                  {value_if_written(int_oixms), value_if_written(int_oixs0),
+                                   value_if_written(int_oixs1)});
             }
         } else if (kind == 3) {
-            const uint32_t oit = value_if_written(kIntOit);
+            const uint32_t oit = value_if_written(int_oit);
             for (uint32_t l = 0; l < 2; ++l) {
                 if (((oit >> (8 * l + 7)) & 1) == 0) continue;
                 zctrl_otgb16_ctrl& lane =
@@ -172,7 +172,7 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     // DMA: instance 1 over instance 0 on the same lane.
     part = zctrl_otgb_ctrl_st{};
     for (uint32_t inst = 0; inst < 2; ++inst) {
-        const uint32_t index = kDma0Otss + inst;
+        const uint32_t index = dma0_otss + inst;
         if (written_[index] == 0) continue;
         const uint32_t v = values_[index];
         const uint32_t kind = v & 0xF;
@@ -184,14 +184,14 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
 
     // SMU
     part = zctrl_otgb_ctrl_st{};
-    single_lane(kSmuOcs, ZCTRL_OTGB_SRC_SMU, 0,
+    single_lane(smu_ocs, ZCTRL_OTGB_SRC_SMU, 0,
                 {ZCTRL_OTGB_TS16_SMU_SAFE0, ZCTRL_OTGB_TS16_SMU_SAFE1, ZCTRL_OTGB_TS16_SMU_CS});
     ts16::merge(out, part);
 
     // ADC: the parameter of either item sits in its own bits.
     part = zctrl_otgb_ctrl_st{};
-    if (written_[kAdcOcstm] != 0) {
-        const uint32_t v = values_[kAdcOcstm];
+    if (written_[adc_ocstm] != 0) {
+        const uint32_t v = values_[adc_ocstm];
         const uint32_t kind = v & 3;
         if (kind != 0) {
             zctrl_otgb16_ctrl& lane =
@@ -210,10 +210,10 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
 
     // PMS: read back on generation-3 devices only.
     part = zctrl_otgb_ctrl_st{};
-    if (descriptor_->generation == 3 && written_[kPmsOtss] != 0) {
-        const uint32_t v = values_[kPmsOtss];
-        const uint32_t c0 = value_if_written(kPmsOtsc0);
-        const uint32_t c1 = value_if_written(kPmsOtsc1);
+    if (descriptor_->generation == 3 && written_[pms_otss] != 0) {
+        const uint32_t v = values_[pms_otss];
+        const uint32_t c0 = value_if_written(pms_otsc0);
+        const uint32_t c1 = value_if_written(pms_otsc1);
         for (uint32_t l = 0; l < 2; ++l) {
             const uint32_t kind = (v >> (8 * l)) & 0xF;
             if (kind == 0) continue;
@@ -235,7 +235,7 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     // ERAY: instance 1 over instance 0.
     part = zctrl_otgb_ctrl_st{};
     for (uint16_t inst = 0; inst < 2; ++inst) {
-        per_lane(kEray0Otss + inst, 3, ZCTRL_OTGB_SRC_ERAY, inst,
+        per_lane(eray0_otss + inst, 3, ZCTRL_OTGB_SRC_ERAY, inst,
                  {ZCTRL_OTGB_TS16_ERAY_SEP, ZCTRL_OTGB_TS16_ERAY_MC});
     }
     ts16::merge(out, part);
@@ -243,23 +243,23 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     // CAN, HSSL, HSCT: a higher instance over a lower one.
     part = zctrl_otgb_ctrl_st{};
     for (uint16_t inst = 0; inst < 5; ++inst) {
-        single_lane(kCan0Ocs + inst, ZCTRL_OTGB_SRC_CAN, inst, {ZCTRL_OTGB_TS16_CAN_CAN});
+        single_lane(can0_ocs + inst, ZCTRL_OTGB_SRC_CAN, inst, {ZCTRL_OTGB_TS16_CAN_CAN});
     }
     ts16::merge(out, part);
     part = zctrl_otgb_ctrl_st{};
     for (uint16_t inst = 0; inst < 2; ++inst) {
-        single_lane(kHssl0Ocs + inst, ZCTRL_OTGB_SRC_HSSL, inst,
+        single_lane(hssl0_ocs + inst, ZCTRL_OTGB_SRC_HSSL, inst,
                     {ZCTRL_OTGB_TS16_HSSL_STR, ZCTRL_OTGB_TS16_HSSL_ERR});
     }
     ts16::merge(out, part);
     part = zctrl_otgb_ctrl_st{};
     for (uint16_t inst = 0; inst < 2; ++inst) {
-        single_lane(kHsct0Ocs + inst, ZCTRL_OTGB_SRC_HSCT, inst, {ZCTRL_OTGB_TS16_HSCT_HSCT});
+        single_lane(hsct0_ocs + inst, ZCTRL_OTGB_SRC_HSCT, inst, {ZCTRL_OTGB_TS16_HSCT_HSCT});
     }
     ts16::merge(out, part);
 
     // GTM and EGTM: the input-output selection carries 16 parameters.
-    for (const TimerRegs& t : kTimers) {
+    for (const TimerRegs& t : timers) {
         part = zctrl_otgb_ctrl_st{};
         if (t.src == ZCTRL_OTGB_SRC_GTM) {
             per_lane(t.otss, 0xF, t.src, 0,
@@ -280,29 +280,29 @@ void Ts16RegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
 
     // SBCU, CBCU
     part = zctrl_otgb_ctrl_st{};
-    single_lane(kSbcuOcs, ZCTRL_OTGB_SRC_SBCU, 0, {ZCTRL_OTGB_TS16_BCU_BCU});
+    single_lane(sbcu_ocs, ZCTRL_OTGB_SRC_SBCU, 0, {ZCTRL_OTGB_TS16_BCU_BCU});
     ts16::merge(out, part);
     part = zctrl_otgb_ctrl_st{};
-    single_lane(kCbcuOcs, ZCTRL_OTGB_SRC_CBCU, 0, {ZCTRL_OTGB_TS16_BCU_BCU});
+    single_lane(cbcu_ocs, ZCTRL_OTGB_SRC_CBCU, 0, {ZCTRL_OTGB_TS16_BCU_BCU});
     ts16::merge(out, part);
 
     // CSS: an enable bit instead of a kind.
     part = zctrl_otgb_ctrl_st{};
-    if (written_[kCssDbgcfg] != 0 && (values_[kCssDbgcfg] & 1) != 0) {
-        ts16::set_lane(part, (values_[kCssDbgcfg] >> 2) & 1, ZCTRL_OTGB_SRC_CSS, 0,
+    if (written_[css_dbgcfg] != 0 && (values_[css_dbgcfg] & 1) != 0) {
+        ts16::set_lane(part, (values_[css_dbgcfg] >> 2) & 1, ZCTRL_OTGB_SRC_CSS, 0,
                        ZCTRL_OTGB_TS16_CSS_CSS);
     }
     ts16::merge(out, part);
 
     // PCIE
     part = zctrl_otgb_ctrl_st{};
-    per_lane(kPcieOtss, 3, ZCTRL_OTGB_SRC_PCIE, 0,
+    per_lane(pcie_otss, 3, ZCTRL_OTGB_SRC_PCIE, 0,
              {ZCTRL_OTGB_TS16_PCIE_PCIE0, ZCTRL_OTGB_TS16_PCIE_PCIE1, ZCTRL_OTGB_TS16_PCIE_PCIE2});
     ts16::merge(out, part);
 
     // PPU
     part = zctrl_otgb_ctrl_st{};
-    single_lane(kPpucOstbc, ZCTRL_OTGB_SRC_PPUC, 0, {ZCTRL_OTGB_TS16_PPU_PPU});
+    single_lane(ppuc_ostbc, ZCTRL_OTGB_SRC_PPUC, 0, {ZCTRL_OTGB_TS16_PPU_PPU});
     ts16::merge(out, part);
 
     note_sources(out);
@@ -317,7 +317,7 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         const zctrl_otgb16_ctrl& c = in.otgb16[lane];
         const uint32_t kind = ts16::dma_kind(c.ts16);
         if (kind != 0) {
-            write(c.instance != 0 ? kDma1Otss : kDma0Otss, lane << 14 | kind);
+            write(c.instance != 0 ? dma1_otss : dma0_otss, lane << 14 | kind);
             enable_lane(lane);
         }
     }
@@ -326,20 +326,20 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         const zctrl_otgb16_ctrl& c = in.otgb16[l];
         if (c.src != ZCTRL_OTGB_SRC_INT) continue;
         if (c.ts16 == ZCTRL_OTGB_TS16_INT_IS) {
-            write(kIntOcs, l << 2 | 1);
+            write(int_ocs, l << 2 | 1);
             const ts16::IntIsRegs is = ts16::int_is_regs(c.param);
-            write(kIntOixms, is.oixms);
-            write(kIntOixs0, is.oixs0);
-            write(kIntOixs1, is.oixs1);
+            write(int_oixms, is.oixms);
+            write(int_oixs0, is.oixs0);
+            write(int_oixs1, is.oixs1);
             enable_lane(l);
         } else if (c.ts16 == ZCTRL_OTGB_TS16_INT_SPA) {
-            write(kIntOcs, l << 2 | 2);
+            write(int_ocs, l << 2 | 2);
             enable_lane(l);
         } else if (c.ts16 == ZCTRL_OTGB_TS16_INT_SP) {
-            write(kIntOcs, 3);
-            uint32_t oit = values_[kIntOit] | 1u << (8 * l + 7);
+            write(int_ocs, 3);
+            uint32_t oit = values_[int_oit] | 1u << (8 * l + 7);
             if (c.param.reset == 0) oit |= (c.param.int_sp.tos & 0xF) << (8 * l);
-            write(kIntOit, oit);
+            write(int_oit, oit);
             enable_lane(l);
         }
     }
@@ -351,7 +351,7 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         if (item == ZCTRL_OTGB_TS16_SMU_SAFE0) kind = 1;
         if (item == ZCTRL_OTGB_TS16_SMU_SAFE1) kind = 2;
         if (item == ZCTRL_OTGB_TS16_SMU_CS) kind = 3;
-        write(kSmuOcs, kind | lane << 2);
+        write(smu_ocs, kind | lane << 2);
         if (kind != 0) enable_lane(lane);
     }
     // PMS
@@ -361,19 +361,19 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         uint32_t kind = 0;
         if (c.ts16 == ZCTRL_OTGB_TS16_PMS_PMS) kind = 1;
         if (c.ts16 == ZCTRL_OTGB_TS16_PMS_EVRC) kind = 2;
-        write(kPmsOtss, values_[kPmsOtss] | kind << (8 * l));
+        write(pms_otss, values_[pms_otss] | kind << (8 * l));
         if (kind == 0) continue;
         if (c.param.reset != 0) {
-            write(kPmsOtsc0, 0);
-            write(kPmsOtsc1, 0);
+            write(pms_otsc0, 0);
+            write(pms_otsc1, 0);
         } else if (kind == 1) {
-            const uint32_t keep = values_[kPmsOtsc0] & ~(0xFFFFu << (16 * l));
-            write(kPmsOtsc0, keep | (c.param.value[0] & 0xF) << (16 * l));
+            const uint32_t keep = values_[pms_otsc0] & ~(0xFFFFu << (16 * l));
+            write(pms_otsc0, keep | (c.param.value[0] & 0xF) << (16 * l));
         } else {
-            uint32_t v = values_[kPmsOtsc1] & ~(0xFu << (8 * l)) & 0xFFFFu;
+            uint32_t v = values_[pms_otsc1] & ~(0xFu << (8 * l)) & 0xFFFFu;
             v |= (c.param.value[0] & 0xF) << (8 * l);
             v |= (c.param.value[1] & 0x1F) << 16;
-            write(kPmsOtsc1, v);
+            write(pms_otsc1, v);
         }
         enable_lane(l);
     }
@@ -384,7 +384,7 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         uint32_t kind = 0;
         if (item == ZCTRL_OTGB_TS16_ADC_TS1) kind = 1;
         if (item == ZCTRL_OTGB_TS16_ADC_TS2) kind = 2;
-        write(kAdcOcstm, kind | lane << 2);
+        write(adc_ocstm, kind | lane << 2);
         if (kind != 0) enable_lane(lane);
     }
     // ERAY
@@ -394,7 +394,7 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         uint32_t kind = 0;
         if (c.ts16 == ZCTRL_OTGB_TS16_ERAY_SEP) kind = 1;
         if (c.ts16 == ZCTRL_OTGB_TS16_ERAY_MC) kind = 2;
-        const uint32_t index = c.instance != 0 ? kEray1Otss : kEray0Otss;
+        const uint32_t index = c.instance != 0 ? eray1_otss : eray0_otss;
         write(index, values_[index] | kind << (8 * l));
         enable_lane(l);
     }
@@ -402,7 +402,7 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
     for (uint32_t l = 0; l < 2; ++l) {
         const zctrl_otgb16_ctrl& c = in.otgb16[l];
         if (c.src != ZCTRL_OTGB_SRC_CAN || c.instance > 4) continue;
-        write(kCan0Ocs + c.instance, l << 2 | (c.ts16 == ZCTRL_OTGB_TS16_CAN_CAN ? 1 : 0));
+        write(can0_ocs + c.instance, l << 2 | (c.ts16 == ZCTRL_OTGB_TS16_CAN_CAN ? 1 : 0));
         enable_lane(l);
     }
     // HSSL
@@ -412,18 +412,18 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         uint32_t kind = 0;
         if (c.ts16 == ZCTRL_OTGB_TS16_HSSL_STR) kind = 1;
         if (c.ts16 == ZCTRL_OTGB_TS16_HSSL_ERR) kind = 2;
-        write(kHssl0Ocs + c.instance, kind | l << 2);
+        write(hssl0_ocs + c.instance, kind | l << 2);
         enable_lane(l);
     }
     // HSCT
     for (uint32_t l = 0; l < 2; ++l) {
         const zctrl_otgb16_ctrl& c = in.otgb16[l];
         if (c.src != ZCTRL_OTGB_SRC_HSCT || c.instance > 1 || c.ts16 == 0) continue;
-        write(kHsct0Ocs + c.instance, l << 2 | 1);
+        write(hsct0_ocs + c.instance, l << 2 | 1);
         enable_lane(l);
     }
     // GTM and EGTM
-    for (const TimerRegs& t : kTimers) {
+    for (const TimerRegs& t : timers) {
         for (uint32_t l = 0; l < 2; ++l) {
             const zctrl_otgb16_ctrl& c = in.otgb16[l];
             if (c.src != t.src) continue;
@@ -458,9 +458,9 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         write(index, l << 2 | (match ? 1 : 0));
         if (match) enable_lane(l);
     };
-    single(kSbcuOcs, ZCTRL_OTGB_SRC_SBCU, ZCTRL_OTGB_TS16_BCU_BCU);
-    single(kCbcuOcs, ZCTRL_OTGB_SRC_CBCU, ZCTRL_OTGB_TS16_BCU_BCU);
-    single(kCssDbgcfg, ZCTRL_OTGB_SRC_CSS, ZCTRL_OTGB_TS16_CSS_CSS);
+    single(sbcu_ocs, ZCTRL_OTGB_SRC_SBCU, ZCTRL_OTGB_TS16_BCU_BCU);
+    single(cbcu_ocs, ZCTRL_OTGB_SRC_CBCU, ZCTRL_OTGB_TS16_BCU_BCU);
+    single(css_dbgcfg, ZCTRL_OTGB_SRC_CSS, ZCTRL_OTGB_TS16_CSS_CSS);
     for (uint32_t l = 0; l < 2; ++l) {
         const zctrl_otgb16_ctrl& c = in.otgb16[l];
         if (c.src != ZCTRL_OTGB_SRC_PCIE) continue;
@@ -468,10 +468,10 @@ void Ts16RegsK3g::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
         if (c.ts16 == ZCTRL_OTGB_TS16_PCIE_PCIE0) kind = 1;
         if (c.ts16 == ZCTRL_OTGB_TS16_PCIE_PCIE1) kind = 2;
         if (c.ts16 == ZCTRL_OTGB_TS16_PCIE_PCIE2) kind = 3;
-        if (c.instance == 0) write(kPcieOtss, values_[kPcieOtss] | kind << (8 * l));
+        if (c.instance == 0) write(pcie_otss, values_[pcie_otss] | kind << (8 * l));
         enable_lane(l);
     }
-    single(kPpucOstbc, ZCTRL_OTGB_SRC_PPUC, ZCTRL_OTGB_TS16_PPU_PPU);
+    single(ppuc_ostbc, ZCTRL_OTGB_SRC_PPUC, ZCTRL_OTGB_TS16_PPU_PPU);
 }
 
 }  // namespace zept

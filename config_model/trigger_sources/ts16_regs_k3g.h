@@ -12,14 +12,14 @@ namespace zept {
 namespace ts16 {
 // The 43 registers of generation 3: names and the extra list bits ("_OCS" bit 3, the DMA "_OTSS"
 // bit 15, "OCSTM" bit 7).
-extern const RegisterTable kRegsK3gTable;
+extern const RegisterTable regs_k3g_table;
 }  // namespace ts16
 
 // Trigger-source registers of generation 3. Besides the lane translation it has the shared
-// register set's members: kCount (43), init, set_reg, get_reg, get_reg_name, add_config_regs and
+// register set's members: set_size (43), init, set_reg, get_reg, get_reg_name, add_config_regs and
 // add_cleanup_regs (with the extra bits above in both lists), sources, index_of, address_of and
 // name_of.
-class Ts16RegsK3g : public ts16::RegisterSet<43, ts16::kRegsK3gTable> {
+class Ts16RegsK3g : public ts16::RegisterSet<43, ts16::regs_k3g_table> {
 public:
     // A fresh set: no device, every register unwritten, lane summary 0.
     Ts16RegsK3g() = default;

@@ -29,7 +29,7 @@ bool create_recording() {
 class FactoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (uint32_t f = 0; f < kConfigFamilyCount; ++f) {
+        for (uint32_t f = 0; f < config_family_count; ++f) {
             saved_[f] = config_family_creator(static_cast<ConfigFamily>(f));
         }
         set_config_family_creator(ConfigFamily::K1g, &create_recording<ConfigFamily::K1g>);
@@ -39,7 +39,7 @@ protected:
         g_asked = -1;
     }
     void TearDown() override {
-        for (uint32_t f = 0; f < kConfigFamilyCount; ++f) {
+        for (uint32_t f = 0; f < config_family_count; ++f) {
             set_config_family_creator(static_cast<ConfigFamily>(f), saved_[f]);
         }
         free_current_config_regs();
@@ -48,7 +48,7 @@ protected:
     }
     TestConfigRegs* current() { return static_cast<TestConfigRegs*>(g_config_regs); }
 
-    ConfigCreateFn saved_[kConfigFamilyCount];
+    ConfigCreateFn saved_[config_family_count];
 };
 
 zeptl_zeptc_st make_record(uint32_t zept_device, uint32_t device_type) {
@@ -131,7 +131,7 @@ TEST_F(FactoryTest, ApplyingARecordSetsItsRegistersOnAWritableObject) {
             EXPECT_EQ(regs->reg(4), base + 0x10);
             EXPECT_EQ(regs->reg(5), base + 0x14);
         }
-        EXPECT_EQ(regs->reg(TestConfigRegs::kClc), 3u);  // defaults elsewhere
+        EXPECT_EQ(regs->reg(TestConfigRegs::regnum_clc), 3u);  // defaults elsewhere
     }
 }
 
@@ -253,7 +253,7 @@ TEST_F(FactoryTest, LoadReportsAConfigurationThatCouldNotBeApplied) {
 }
 
 // Names of trigger-source registers at invented addresses, for a device without a shipped table.
-const RegisterEntry kQv2FxTable[] = {
+const RegisterEntry qv2fx_table[] = {
     {0xF0000100, "DMA_OTSS"},
     {0xF0000200, "INT_OMISN"},
     {0xF0000204, "INT_OMISP"},
@@ -261,7 +261,7 @@ const RegisterEntry kQv2FxTable[] = {
 };
 
 TEST_F(FactoryTest, SettingTheDeviceSelectsItsRegisterNames) {
-    ASSERT_TRUE(install_register_table(0x205083, kQv2FxTable, 4));
+    ASSERT_TRUE(install_register_table(0x205083, qv2fx_table, 4));
     g_register_database.select_device(0x21E083);
     TestConfigRegs regs;
     regs.init_device(0x205083);

@@ -22,22 +22,22 @@
 namespace zept_test {
 
 // Device ids used by the tests, with what the catalogue says about them.
-inline constexpr uint32_t kQv1FxEd = 0x001E9083;   // generation 1 full module: 2 CPU + 2 bus blocks, SPB
-inline constexpr uint32_t kQv2Fx = 0x00205083;     // generation 2 full module: 3 CPU + 2 bus blocks, SPB
-inline constexpr uint32_t kQv2Bx = 0x0020A083;     // generation 2 reduced module: 2 CPU blocks, no SPB
-inline constexpr uint32_t kQv3Ex = 0x0021C083;     // generation 3: 4 CPU blocks, no SPB point
-inline constexpr uint32_t kQv3FxA = 0x0021E083;    // generation 3: 6 CPU blocks
-inline constexpr uint32_t kQv3FxAStep1 = 0x1021E083;  // the one generation-3 id with the SPB point
-inline constexpr uint32_t kQv2Ex = 0x00206083;     // generation 2 mini module
-inline constexpr uint32_t kK1gMini = 0x0A00DD83;   // generic generation-1 mini module (the QV1Fx)
-inline constexpr uint32_t kK2gMini = 0x0A20DD83;   // generic generation-2 mini module
-inline constexpr uint32_t kQv2FxAStep = 0x10205083;
-inline constexpr uint32_t kQv1Bx = 0x00201083;     // no trace module
-inline constexpr uint32_t kQv2Cx = 0x00209083;     // no trace module
+inline constexpr uint32_t qv1fx_ed_id = 0x001E9083;   // generation 1 full module: 2 CPU + 2 bus blocks, SPB
+inline constexpr uint32_t qv2fx_id = 0x00205083;     // generation 2 full module: 3 CPU + 2 bus blocks, SPB
+inline constexpr uint32_t qv2bx_id = 0x0020A083;     // generation 2 reduced module: 2 CPU blocks, no SPB
+inline constexpr uint32_t qv3ex_id = 0x0021C083;     // generation 3: 4 CPU blocks, no SPB point
+inline constexpr uint32_t qv3fx_a_id = 0x0021E083;    // generation 3: 6 CPU blocks
+inline constexpr uint32_t qv3fx_a_step1_id = 0x1021E083;  // the one generation-3 id with the SPB point
+inline constexpr uint32_t qv2ex_id = 0x00206083;     // generation 2 mini module
+inline constexpr uint32_t k1g_mini = 0x0A00DD83;   // generic generation-1 mini module (the QV1Fx)
+inline constexpr uint32_t k2g_mini = 0x0A20DD83;   // generic generation-2 mini module
+inline constexpr uint32_t qv2fx_a_step_id = 0x10205083;
+inline constexpr uint32_t qv1bx_id = 0x00201083;     // no trace module
+inline constexpr uint32_t qv2cx_id = 0x00209083;     // no trace module
 
-inline constexpr const char* kTextInitFirst = "Call zeptcl_init() first";
-inline constexpr const char* kTextSetupFirst = "Call zeptcl_setup_opoint() first";
-inline constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
+inline constexpr const char* expected_text_init_first = "Call zeptcl_init() first";
+inline constexpr const char* expected_text_setup_first = "Call zeptcl_setup_opoint() first";
+inline constexpr const char* expected_text_null_pointer = "NULL pointer parameter not allowed";
 
 // The 29 entry points, typed by the header's own declarations.
 struct Configurator {
@@ -161,7 +161,7 @@ inline void init_device(uint32_t device) {
 
 // Leaves the library without a current object (a refused device choice frees it).
 inline void drop_object() {
-    ASSERT_EQ(lib().init(kQv2FxAStep), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+    ASSERT_EQ(lib().init(qv2fx_a_step_id), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
 }
 
 // A copy of the current configuration record of the variant.

@@ -91,7 +91,7 @@ TEST(ConfiguratorWithoutObject, EveryFunctionButFourAsksForInit) {
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
         ASSERT_EQ(cl.lib_init(3), ZEPTL_RET_SUCCESS);  // error text cleared before each call
-        EXPECT_ZEPT_FAIL(call(), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextInitFirst);
+        EXPECT_ZEPT_FAIL(call(), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_init_first);
     }
     EXPECT_FALSE(std::filesystem::exists(file)) << "a refused save creates no file";
 
@@ -99,18 +99,18 @@ TEST(ConfiguratorWithoutObject, EveryFunctionButFourAsksForInit) {
     EXPECT_ZEPT_OK(cl.lib_init(3));
     EXPECT_NE(cl.lib_version(), nullptr);
     EXPECT_ZEPT_FAIL(cl.set_mcx_time(ZCTRL_TIME_TICKS), ZEPTL_RET_FUNCTION_USED_WRONGLY,
-                     kTextInitFirst);
+                     expected_text_init_first);
     const zctrl_opoint_et* list = nullptr;
     EXPECT_EQ(cl.get_active_opoints(&list), 0u);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list[0], 0);
     EXPECT_EQ(cl.get_active_opoints(nullptr), 0u);
-    EXPECT_EQ(error_text(), kTextInitFirst) << "the list of active points keeps the error text";
+    EXPECT_EQ(error_text(), expected_text_init_first) << "the list of active points keeps the error text";
 }
 
 TEST(ConfiguratorWithoutObject, GetZeptconfigStoresNullBeforeRefusing) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     const zeptl_zeptc_st* record = nullptr;
     const zeptl_zeptc_st* cleanup = nullptr;
     ASSERT_ZEPT_OK(cl.get_zeptconfig(ZEPTL_CRSV_HOT, &record, &cleanup));
@@ -118,7 +118,7 @@ TEST(ConfiguratorWithoutObject, GetZeptconfigStoresNullBeforeRefusing) {
     drop_object();
     const zeptl_zeptc_st* stale = record;
     EXPECT_ZEPT_FAIL(cl.get_zeptconfig(ZEPTL_CRSV_HOT, &stale, nullptr),
-                     ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextInitFirst);
+                     ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_init_first);
     EXPECT_EQ(stale, nullptr);
 }
 
@@ -131,9 +131,9 @@ TEST(ConfiguratorInit, RefusedDevicesLeaveNoObject) {
         const char* text;
     };
     const Case cases[] = {
-        {kQv2FxAStep, "QV2Fx A-step not supported anymore by this library version"},
-        {kQv1Bx, "Device not supported"},
-        {kQv2Cx, "Device not supported"},
+        {qv2fx_a_step_id, "QV2Fx A-step not supported anymore by this library version"},
+        {qv1bx_id, "Device not supported"},
+        {qv2cx_id, "Device not supported"},
         {0x0020B083, "Device not supported"},  // QV2Ax/2Hx: no trace module
         {0x00ABC083, "Device not supported"},  // not in the catalogue
         {0, "Device not supported"},
@@ -141,11 +141,11 @@ TEST(ConfiguratorInit, RefusedDevicesLeaveNoObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
-        init_device(kQv1FxEd);  // an earlier object exists
+        init_device(qv1fx_ed_id);  // an earlier object exists
         EXPECT_ZEPT_FAIL(cl.init(c.device), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, c.text);
         const zeptl_zeptc_st* record = nullptr;
         EXPECT_ZEPT_FAIL(cl.get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr),
-                         ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextInitFirst);
+                         ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_init_first);
         EXPECT_EQ(active_opoints().size(), 0u);
     }
 }
@@ -158,20 +158,20 @@ TEST(ConfiguratorInit, EachFamilyGivesItsRecordHeader) {
         uint32_t device_type;
     };
     const Case cases[] = {
-        {kQv1FxEd, 0x0A00ED83, kQv1FxEd},
+        {qv1fx_ed_id, 0x0A00ED83, qv1fx_ed_id},
         {0x201E9083, 0x0A00ED83, 0x201E9083},  // silicon step B: same module, id kept whole
         {0x001DA083, 0x0A00ED83, 0x001DA083},  // QV1ExED
         {0x0A00ED83, 0x0A00ED83, 0x0A00ED83},  // generic generation-1 full module
-        {kQv2Fx, 0x0A20ED83, kQv2Fx},
-        {kQv2Bx, 0x0A20ED83, kQv2Bx},
+        {qv2fx_id, 0x0A20ED83, qv2fx_id},
+        {qv2bx_id, 0x0A20ED83, qv2bx_id},
         {0x0000DA9E, 0x0A20ED83, 0x0000DA9E},  // the generation-2 emulation device's DAPE id
-        {kQv3Ex, 0x0A30ED83, kQv3Ex},
-        {kQv3FxA, 0x0A30ED83, kQv3FxA},
-        {kQv3FxAStep1, 0x0A30ED83, kQv3FxAStep1},
-        {kQv2Ex, 0x0A20DD83, kQv2Ex},
+        {qv3ex_id, 0x0A30ED83, qv3ex_id},
+        {qv3fx_a_id, 0x0A30ED83, qv3fx_a_id},
+        {qv3fx_a_step1_id, 0x0A30ED83, qv3fx_a_step1_id},
+        {qv2ex_id, 0x0A20DD83, qv2ex_id},
         {0x00215083, 0x0A20DD83, 0x00215083},  // QV2Gx: mini module only
-        {kK1gMini, 0x0A00DD83, kQv1FxEd},      // the generic id stands for the QV1Fx
-        {kK2gMini, 0x0A20DD83, kK2gMini},
+        {k1g_mini, 0x0A00DD83, qv1fx_ed_id},      // the generic id stands for the QV1Fx
+        {k2g_mini, 0x0A20DD83, k2g_mini},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
@@ -198,13 +198,13 @@ TEST(ConfiguratorInit, EachFamilyGivesItsRecordHeader) {
 
 TEST(ConfiguratorInit, ChoosingAgainStartsFromDefaults) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     const zeptl_zeptc_st fresh = current_record();
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_ZEPT_OK(cl.set_mcx_time(ZCTRL_TIME_TICKS));
     const zeptl_zeptc_st changed = current_record();
     ASSERT_NE(std::memcmp(&fresh, &changed, sizeof fresh), 0);
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     const zeptl_zeptc_st again = current_record();
     EXPECT_EQ(std::memcmp(&fresh, &again, sizeof fresh), 0);
     EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
@@ -214,7 +214,7 @@ TEST(ConfiguratorInit, ChoosingAgainStartsFromDefaults) {
 
 TEST(ConfiguratorRecords, RecordsAreCompactAndLibraryOwned) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
 
     const zeptl_zeptc_st* first = nullptr;
@@ -254,7 +254,7 @@ TEST(ConfiguratorRecords, RecordsAreCompactAndLibraryOwned) {
 
 TEST(ConfiguratorRecords, SetZeptconfigRebuildsTheSameConfiguration) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3Ex, kQv2Ex, kK1gMini};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3ex_id, qv2ex_id, k1g_mini};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -264,7 +264,7 @@ TEST(ConfiguratorRecords, SetZeptconfigRebuildsTheSameConfiguration) {
         ASSERT_ZEPT_OK(cl.set_recbuf(&recbuf));
         const zeptl_zeptc_st before = settled_record(ZEPTL_CRSV_NO_FRILLS);
 
-        init_device(kQv3FxA);  // another class is current
+        init_device(qv3fx_a_id);  // another class is current
         EXPECT_ZEPT_OK(cl.set_zeptconfig(&before));
         const zeptl_zeptc_st after = current_record(ZEPTL_CRSV_NO_FRILLS);
         EXPECT_EQ(after.zept_device, before.zept_device);
@@ -279,7 +279,7 @@ TEST(ConfiguratorRecords, SetZeptconfigRebuildsTheSameConfiguration) {
 
 TEST(ConfiguratorRecords, SetZeptconfigTakesTheValuesFromVsi) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     const zeptl_zeptc_st compact = settled_record(ZEPTL_CRSV_NO_FRILLS);
     ASSERT_GT(compact.num_reg, 0u);
 
@@ -309,16 +309,16 @@ TEST(ConfiguratorRecords, SetZeptconfigTakesAnyDeviceId) {
         uint32_t expected_zept_device;
     };
     const Case cases[] = {
-        {0x0A20ED83, kQv2FxAStep, 0x0A00ED83},  // the A-step is not refused on this road
+        {0x0A20ED83, qv2fx_a_step_id, 0x0A00ED83},  // the A-step is not refused on this road
         {0x0BADBAD0, 0x00ABC083, 0x0BADBAD0},   // unknown device: a generation-3 object
                                                  // without a trace-module version
-        {0x0A20DD83, kQv2Ex, 0x0A20DD83},       // the mini-module family selects the mini module
-        {0x0A00DD83, kQv1FxEd, 0x0A00DD83},
-        {0x0A00ED83, kQv1FxEd, 0x0A00ED83},
+        {0x0A20DD83, qv2ex_id, 0x0A20DD83},       // the mini-module family selects the mini module
+        {0x0A00DD83, qv1fx_ed_id, 0x0A00DD83},
+        {0x0A00ED83, qv1fx_ed_id, 0x0A00ED83},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device_type);
-        init_device(kQv1FxEd);
+        init_device(qv1fx_ed_id);
         zeptl_zeptc_st record{};
         record.zept_device = c.zept_device;
         record.device_type = c.device_type;
@@ -347,18 +347,18 @@ TEST(ConfiguratorRecords, RecordsWhosePairsLieOutsideAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.num_reg << " pairs from " << c.vsi);
-        init_device(kQv1FxEd);
+        init_device(qv1fx_ed_id);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
         const zeptl_zeptc_st before = settled_record();
 
         zeptl_zeptc_st record{};
         record.zept_device = 0x0A20ED83;
-        record.device_type = kQv2Fx;
+        record.device_type = qv2fx_id;
         record.num_reg = c.num_reg;
         record.vsi = c.vsi;
         if (c.accepted) {
             EXPECT_ZEPT_OK(cl.set_zeptconfig(&record));
-            EXPECT_EQ(current_record().device_type, kQv2Fx);
+            EXPECT_EQ(current_record().device_type, qv2fx_id);
         } else {
             EXPECT_ZEPT_FAIL(cl.set_zeptconfig(&record), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                              "num_reg or vsi of the zeptc record exceeds the record");
@@ -372,7 +372,7 @@ TEST(ConfiguratorRecords, RecordsWhosePairsLieOutsideAreRefused) {
 
 TEST(ConfiguratorNullArguments, AreRefusedWithoutEffect) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_OTGB));
     const zeptl_zeptc_st before = settled_record();
@@ -403,7 +403,7 @@ TEST(ConfiguratorNullArguments, AreRefusedWithoutEffect) {
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
-        EXPECT_ZEPT_FAIL(call(), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+        EXPECT_ZEPT_FAIL(call(), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
     }
     EXPECT_EQ(cleanup, nullptr);
     const zeptl_zeptc_st after = current_record();
@@ -419,7 +419,7 @@ TEST(ConfiguratorNullArguments, AreRefusedWithoutEffect) {
 
 TEST(ConfiguratorErrorText, EverySuccessClearsIt) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_OTGB));
 
@@ -458,7 +458,7 @@ TEST(ConfiguratorErrorText, EverySuccessClearsIt) {
         {"release_opoint", [&] { return cl.release_opoint(ZCTRL_OPOINT_CPU0); }},
         {"setup_opoint", [&] { return cl.setup_opoint(ZCTRL_OPOINT_CPU1); }},
         {"lib_init", [&] { return cl.lib_init(3); }},
-        {"init", [&] { return cl.init(kQv1FxEd); }},
+        {"init", [&] { return cl.init(qv1fx_ed_id); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);

@@ -8,17 +8,17 @@ namespace {
 
 using namespace zept_test;
 
-constexpr const char* kTextAlreadySetUp = "Setup function was already called for this opoint";
-constexpr const char* kTextNoBlock = "No unused observation block available for this opoint";
-constexpr const char* kTextCpuOnly = "Only for ZCTRL_OPOINT_CPUx opoints";
-constexpr const char* kTextRqdop = "ZCTRL_RQDOP_DISABLED not allowed for ZCTRL_OPOINT_CPUx opoints";
-constexpr const char* kTextGen12 = "Not supported for QV1xx and QV2xx devices";
+constexpr const char* expected_text_already_set_up = "Setup function was already called for this opoint";
+constexpr const char* expected_text_no_block = "No unused observation block available for this opoint";
+constexpr const char* expected_text_cpu_only = "Only for ZCTRL_OPOINT_CPUx opoints";
+constexpr const char* expected_text_rqdop = "ZCTRL_RQDOP_DISABLED not allowed for ZCTRL_OPOINT_CPUx opoints";
+constexpr const char* expected_text_gen12 = "Not supported for QV1xx and QV2xx devices";
 
 // ----- set-up and release -----------------------------------------------------------------------
 
 TEST(OpointSetup, SetUpTwiceIsRefusedAndReleaseUndoes) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv2Bx, kQv3Ex, kQv3FxA, kQv2Ex, kK1gMini};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv2bx_id, qv3ex_id, qv3fx_a_id, qv2ex_id, k1g_mini};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -28,13 +28,13 @@ TEST(OpointSetup, SetUpTwiceIsRefusedAndReleaseUndoes) {
         EXPECT_ZEPT_OK(cl.get_dtu_ctrl(ZCTRL_OPOINT_CPU0, &dtu));
 
         EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_FUNCTION_USED_WRONGLY,
-                         kTextAlreadySetUp);
+                         expected_text_already_set_up);
         EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU0});
 
         EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_CPU0));
         EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
         EXPECT_ZEPT_FAIL(cl.get_dtu_ctrl(ZCTRL_OPOINT_CPU0, &dtu), ZEPTL_RET_FUNCTION_USED_WRONGLY,
-                         kTextSetupFirst);
+                         expected_text_setup_first);
         // Releasing again, or a point that was never set up, changes nothing.
         EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_CPU0));
         EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_CPU1));
@@ -65,14 +65,14 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
         uint32_t extra;               // finds no block
     };
     const Case cases[] = {
-        {kQv1FxEd, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_CPU2},
-        {kQv2Fx, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2}, ZCTRL_OPOINT_CPU3},
-        {kQv3FxA,
+        {qv1fx_ed_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_CPU2},
+        {qv2fx_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2}, ZCTRL_OPOINT_CPU3},
+        {qv3fx_a_id,
          {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_CPU3,
           ZCTRL_OPOINT_CPU4, ZCTRL_OPOINT_CPU5},
          ZCTRL_OPOINT_OTGB},
-        {kQv3Ex, {}, ZCTRL_OPOINT_OTGB},    // no block of this device can observe it
-        {kK1gMini, {}, ZCTRL_OPOINT_OTGB},  // nor can the generation-1 mini module
+        {qv3ex_id, {}, ZCTRL_OPOINT_OTGB},    // no block of this device can observe it
+        {k1g_mini, {}, ZCTRL_OPOINT_OTGB},  // nor can the generation-1 mini module
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << " extra " << std::dec << c.extra);
@@ -80,7 +80,7 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
         for (uint32_t p : c.taken) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
         const std::vector<uint32_t> before = active_opoints();
         EXPECT_ZEPT_FAIL(cl.setup_opoint(static_cast<zctrl_opoint_et>(c.extra)),
-                         ZEPTL_RET_FUNCTION_FAILED, kTextNoBlock);
+                         ZEPTL_RET_FUNCTION_FAILED, expected_text_no_block);
         EXPECT_EQ(active_opoints(), before);
     }
 }
@@ -88,7 +88,7 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
 TEST(OpointSetup, TheMiniModulesBlockTakesTheNewPoint) {
     Configurator& cl = lib();
     // One block only: a set-up replaces the point it served.
-    const uint32_t devices[] = {kQv2Ex, kK1gMini};
+    const uint32_t devices[] = {qv2ex_id, k1g_mini};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -106,11 +106,11 @@ TEST(OpointSetup, ActivePointsInDescendingOrder) {
         std::vector<uint32_t> expected;
     };
     const Case cases[] = {
-        {kQv1FxEd, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, {193, 192, 176}},
-        {kQv2Fx, {ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_DMA, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_SPB},
+        {qv1fx_ed_id, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, {193, 192, 176}},
+        {qv2fx_id, {ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_DMA, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_SPB},
          {194, 192, 176, 144}},
-        {kQv3FxA, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU5, ZCTRL_OPOINT_CPU3}, {197, 195, 192}},
-        {kQv3FxAStep1, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU1}, {193, 176}},
+        {qv3fx_a_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU5, ZCTRL_OPOINT_CPU3}, {197, 195, 192}},
+        {qv3fx_a_step1_id, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU1}, {193, 176}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
@@ -127,11 +127,11 @@ TEST(OpointSetup, ActivePointsInDescendingOrder) {
 
 TEST(OpointSetup, ListOfActivePointsKeepsTheErrorText) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_FUNCTION_USED_WRONGLY);
     EXPECT_EQ(active_opoints().size(), 1u);
-    EXPECT_EQ(error_text(), kTextAlreadySetUp);
+    EXPECT_EQ(error_text(), expected_text_already_set_up);
     ASSERT_ZEPT_OK(cl.lib_init(3));
     EXPECT_EQ(active_opoints().size(), 1u);
     EXPECT_EQ(cl.get_error(), nullptr);
@@ -145,7 +145,7 @@ TEST(OpointSpb, SetUpSwitchesStatusAndDataTraceOn) {
         uint32_t device;
         bool has_status_trace;  // generations 1 and 2
     };
-    const Case cases[] = {{kQv1FxEd, true}, {kQv2Fx, true}, {kQv3FxAStep1, false}};
+    const Case cases[] = {{qv1fx_ed_id, true}, {qv2fx_id, true}, {qv3fx_a_step1_id, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
         init_device(c.device);
@@ -162,7 +162,7 @@ TEST(OpointSpb, SetUpSwitchesStatusAndDataTraceOn) {
         EXPECT_EQ(dtu.tq.busma_sub, -1);
 
         EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_FUNCTION_USED_WRONGLY,
-                         kTextAlreadySetUp);
+                         expected_text_already_set_up);
 
         EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_SPB));
         EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
@@ -177,7 +177,7 @@ TEST(OpointSpb, SetUpSwitchesStatusAndDataTraceOn) {
             EXPECT_ZEPT_OK(cl.set_dcu(ZCTRL_OPOINT_SPB, ZCTRL_DIENC_ENABLED));
             EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_SPB});
             EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_FUNCTION_USED_WRONGLY,
-                             kTextAlreadySetUp);
+                             expected_text_already_set_up);
             EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_SPB));
         } else {
             EXPECT_ZEPT_OK(cl.set_dcu(ZCTRL_OPOINT_SPB, ZCTRL_DIENC_ENABLED));
@@ -198,14 +198,14 @@ TEST(OpointSpb, DevicesWithoutTheSpbPointUseABlockOrNone) {
     };
     // Generation 3 without the SPB point observes it through a block; the mini modules and the
     // reduced generation-2 module cannot observe it at all.
-    const Case cases[] = {{kQv3Ex, true}, {kQv3FxA, true}, {kQv2Ex, false}, {kK1gMini, false},
-                          {kQv2Bx, false}};
+    const Case cases[] = {{qv3ex_id, true}, {qv3fx_a_id, true}, {qv2ex_id, false}, {k1g_mini, false},
+                          {qv2bx_id, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
         init_device(c.device);
         zctrl_dienc_et dcu = ZCTRL_DIENC_COMPLEX;
         EXPECT_ZEPT_FAIL(cl.get_dcu(ZCTRL_OPOINT_SPB, &dcu), ZEPTL_RET_FUNCTION_USED_WRONGLY,
-                         kTextSetupFirst);
+                         expected_text_setup_first);
         if (c.block) {
             EXPECT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_SPB));
             EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_SPB});
@@ -215,7 +215,7 @@ TEST(OpointSpb, DevicesWithoutTheSpbPointUseABlockOrNone) {
             EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_SPB));
         } else {
             EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_FUNCTION_FAILED,
-                             kTextNoBlock);
+                             expected_text_no_block);
         }
         EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
     }
@@ -225,7 +225,7 @@ TEST(OpointSpb, DevicesWithoutTheSpbPointUseABlockOrNone) {
 
 TEST(OpointChecks, DataTraceOfCpuPointsNeedsAnAddressQualification) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     struct Case {
         uint32_t opoint;
@@ -236,13 +236,13 @@ TEST(OpointChecks, DataTraceOfCpuPointsNeedsAnAddressQualification) {
     };
     const Case cases[] = {
         // The rule comes before the set-up check ...
-        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextRqdop},
-        {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_A_R, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextRqdop},
-        {ZCTRL_OPOINT_CPUCS, ZCTRL_OBDTM_A__W, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextRqdop},
+        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_rqdop},
+        {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_A_R, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_rqdop},
+        {ZCTRL_OPOINT_CPUCS, ZCTRL_OBDTM_A__W, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_rqdop},
         // ... and holds only for CPU points that trace data.
-        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
-        {ZCTRL_OPOINT_SRICPU0, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
-        {ZCTRL_OPOINT_OLDA, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {ZCTRL_OPOINT_SRICPU0, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {ZCTRL_OPOINT_OLDA, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
         {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_SUCCESS, nullptr},
         {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_PQ_ONLY, ZEPTL_RET_SUCCESS, nullptr},
         {ZCTRL_OPOINT_SPB, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_SUCCESS, nullptr},
@@ -276,16 +276,16 @@ TEST(OpointChecks, SetUpComesBeforeKindAndGeneration) {
     };
     const Case cases[] = {
         // Not set up wins over every later check.
-        {kQv1FxEd, {}, ZCTRL_OPOINT_CPU0, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
-        {kQv1FxEd, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
-        {kQv3Ex, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        {qv1fx_ed_id, {}, ZCTRL_OPOINT_CPU0, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {qv1fx_ed_id, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {qv3ex_id, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
         // The SPB point is served without a block: no set-up is ever found for it here.
-        {kQv1FxEd, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst},
+        {qv1fx_ed_id, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
         // A block serves a point that is not a CPU.
-        {kQv1FxEd, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly},
-        {kQv2Fx, {ZCTRL_OPOINT_DMA}, ZCTRL_OPOINT_DMA, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly},
-        {kQv3FxA, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly},
-        {kQv3Ex, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextCpuOnly},
+        {qv1fx_ed_id, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
+        {qv2fx_id, {ZCTRL_OPOINT_DMA}, ZCTRL_OPOINT_DMA, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
+        {qv3fx_a_id, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
+        {qv3ex_id, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << std::dec << " point " << c.opoint);
@@ -301,42 +301,42 @@ TEST(OpointChecks, SetUpComesBeforeKindAndGeneration) {
 
 TEST(OpointChecks, ContextSaveAreaExclusionOnlyOnGeneration3) {
     Configurator& cl = lib();
-    const uint32_t old_devices[] = {kQv1FxEd, kQv2Fx, kQv2Ex, kK1gMini};
+    const uint32_t old_devices[] = {qv1fx_ed_id, qv2fx_id, qv2ex_id, k1g_mini};
     for (uint32_t device : old_devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
         zctrl_addr_range_st csa = range(7, 7, 7);
         EXPECT_ZEPT_FAIL(cl.get_dtu_exclude_csa(ZCTRL_OPOINT_CPU0, &csa),
-                         ZEPTL_RET_FUNCTION_NOT_SUPPORTED, kTextGen12);
+                         ZEPTL_RET_FUNCTION_NOT_SUPPORTED, expected_text_gen12);
         EXPECT_EQ(csa.ctrl, 7u) << "a refused getter leaves the record";
         EXPECT_ZEPT_FAIL(cl.set_dtu_exclude_csa(ZCTRL_OPOINT_CPU0, &csa),
-                         ZEPTL_RET_FUNCTION_NOT_SUPPORTED, kTextGen12);
+                         ZEPTL_RET_FUNCTION_NOT_SUPPORTED, expected_text_gen12);
     }
 }
 
 TEST(OpointChecks, TriggerBusNeedsItsPoint) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3FxA, kQv2Ex};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3fx_a_id, qv2ex_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
         zctrl_otgb_ctrl_st otgb{};
         otgb.otgb16[0].src = 99;
-        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst);
+        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first);
         EXPECT_EQ(otgb.otgb16[0].src, 99) << "a refused getter leaves the record";
-        EXPECT_ZEPT_FAIL(cl.set_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst);
+        EXPECT_ZEPT_FAIL(cl.set_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_OTGB));
         EXPECT_ZEPT_OK(cl.get_otgb_ctrl(&otgb));
         EXPECT_EQ(otgb.otgb16[0].src, 0) << "no lane is set up yet";
         ASSERT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_OTGB));
-        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst);
+        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first);
     }
 }
 
 TEST(OpointChecks, BlockSettingsNeedTheirPoint) {
     Configurator& cl = lib();
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
     zctrl_dienc_et dcu = ZCTRL_DIENC_COMPLEX;
     zeptcl_dtu_ctrl_st dtu = initial_dtu();
@@ -352,7 +352,7 @@ TEST(OpointChecks, BlockSettingsNeedTheirPoint) {
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
-        EXPECT_ZEPT_FAIL(call(), ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextSetupFirst);
+        EXPECT_ZEPT_FAIL(call(), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first);
     }
     EXPECT_EQ(dcu, ZCTRL_DIENC_COMPLEX);
 }

@@ -7,9 +7,9 @@ namespace {
 
 using namespace zept_test;
 
-constexpr const char* kTextActions = "Only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT are allowed";
-constexpr const char* kTextTgType = "tg_type value not supported";
-constexpr const char* kTextNoRegister = "Register does not exist";
+constexpr const char* expected_text_actions = "Only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT are allowed";
+constexpr const char* expected_text_tg_type = "tg_type value not supported";
+constexpr const char* expected_text_no_register = "Register does not exist";
 
 // ----- status trace -----------------------------------------------------------------------------
 
@@ -18,7 +18,7 @@ TEST(SettingsDcu, CpuPointReadsBackZeroAndOneAndIgnoresOtherValues) {
     auto set_dcu = [&](zctrl_opoint_et point, uint32_t value) {
         return cl.set_dcu(point, as<zctrl_dienc_et>(value));
     };
-    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3FxA, kQv2Ex, kK1gMini};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3fx_a_id, qv2ex_id, k1g_mini};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -38,7 +38,7 @@ TEST(SettingsDcu, CpuPointReadsBackZeroAndOneAndIgnoresOtherValues) {
 
 TEST(SettingsDcu, BusBlocksShareOneEnable) {
     Configurator& cl = lib();
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_DMA));   // bus block 1
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_LMU0));  // bus block 0
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
@@ -62,8 +62,8 @@ TEST(SettingsPtu, ProgramTraceReadsBack) {
         uint32_t core_trace_mask;  // generation 3 only
         bool second_ranges;        // the mini module has one range and no state conditions
     };
-    const Case cases[] = {{kQv1FxEd, 0, true}, {kQv2Fx, 0, true},   {kQv3Ex, 0x0F, true},
-                          {kQv3FxA, 0xA5, true}, {kQv2Ex, 0, false}, {kK1gMini, 0, false}};
+    const Case cases[] = {{qv1fx_ed_id, 0, true}, {qv2fx_id, 0, true},   {qv3ex_id, 0x0F, true},
+                          {qv3fx_a_id, 0xA5, true}, {qv2ex_id, 0, false}, {k1g_mini, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
         init_device(c.device);
@@ -123,13 +123,13 @@ TEST(SettingsDtu, CpuDataTraceReadsBack) {
         uint32_t acctp_back;  // read: generation 1 and the generation-1 mini module know no ALL
     };
     const Case cases[] = {
-        {kQv1FxEd, ZCTRL_OBDTM_ADRW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
-        {kQv1FxEd, ZCTRL_OBDTM_A_R, ZCTRL_ACCTP_READ, ZCTRL_ACCTP_READ},
-        {kQv2Fx, ZCTRL_OBDTM_ADR, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_ALL},
-        {kQv2Fx, ZCTRL_OBDTM_A__W, ZCTRL_ACCTP_WRITE, ZCTRL_ACCTP_WRITE},
-        {kQv3Ex, ZCTRL_OBDTM_ADRW, ZCTRL_ACCTP_READ, ZCTRL_ACCTP_READ},
-        {kQv2Ex, ZCTRL_OBDTM_A_RW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_ALL},
-        {kK1gMini, ZCTRL_OBDTM_A_RW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
+        {qv1fx_ed_id, ZCTRL_OBDTM_ADRW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
+        {qv1fx_ed_id, ZCTRL_OBDTM_A_R, ZCTRL_ACCTP_READ, ZCTRL_ACCTP_READ},
+        {qv2fx_id, ZCTRL_OBDTM_ADR, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_ALL},
+        {qv2fx_id, ZCTRL_OBDTM_A__W, ZCTRL_ACCTP_WRITE, ZCTRL_ACCTP_WRITE},
+        {qv3ex_id, ZCTRL_OBDTM_ADRW, ZCTRL_ACCTP_READ, ZCTRL_ACCTP_READ},
+        {qv2ex_id, ZCTRL_OBDTM_A_RW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_ALL},
+        {k1g_mini, ZCTRL_OBDTM_A_RW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << std::dec << " obdtm " << c.obdtm);
@@ -172,7 +172,7 @@ TEST(SettingsDtu, CpuDataTraceReadsBack) {
 
 TEST(SettingsDtu, SpbDataTraceReadsBack) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3FxAStep1};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3fx_a_step1_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -194,7 +194,7 @@ TEST(SettingsDtu, SpbDataTraceReadsBack) {
 
 TEST(SettingsDtu, EachBusBlockKeepsItsOwnDataTrace) {
     Configurator& cl = lib();
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_LMU0));  // bus block 0
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_DMA));   // bus block 1
     struct Setting {
@@ -227,7 +227,7 @@ TEST(SettingsDtu, EachBusBlockKeepsItsOwnDataTrace) {
 
 TEST(SettingsCsa, ExclusionReadsBackAsOutOfRangeOrOff) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {kQv3Ex, kQv3FxA};
+    const uint32_t devices[] = {qv3ex_id, qv3fx_a_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -262,7 +262,7 @@ struct RecbufCase {
 
 TEST(SettingsRecbuf, FreshConfigurationHasNoBuffer) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {kQv1FxEd, kQv2Fx};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -280,35 +280,35 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
     // {addr_kb_start, size_kb, base_addr, zctrl_recbuf, zctrl_tritra, trace_memory}
     const RecbufCase cases[] = {
         // Generation 1, QV1FxED: 1024 KB TCM, 16 KB XTM.
-        {"XTM default buffer", kQv1FxEd, {0, 0, 0, 1, 30, 0}, {0, 16, 0x9F200000, 1, 30, 2}},
-        {"TCM buffer kept", kQv1FxEd, {64, 128, 0, 0, 100, 1}, {64, 128, 0x9F000000, 0, 100, 1}},
-        {"clipped to the TCM", kQv1FxEd, {1020, 64, 0, 0, 100, 1}, {1016, 8, 0x9F000000, 0, 100, 1}},
-        {"below 8 KB", kQv1FxEd, {0, 5, 0, 0, 100, 1}, {0, 8, 0x9F000000, 0, 100, 1}},
-        {"4 KB granules", kQv1FxEd, {2, 9, 0, 0, 100, 1}, {4, 12, 0x9F000000, 0, 100, 1}},
-        {"circular, trigger at 10", kQv1FxEd, {0, 64, 0, 1, 10, 1}, {0, 64, 0x9F000000, 1, 10, 1}},
-        {"circular, trigger at end", kQv1FxEd, {0, 64, 0, 1, 100, 1}, {0, 64, 0x9F000000, 1, 100, 1}},
-        {"circular, trigger at start", kQv1FxEd, {0, 64, 0, 1, 0, 1}, {0, 64, 0x9F000000, 1, 0, 1}},
-        {"circular, trigger at 45 reads 60", kQv1FxEd, {0, 64, 0, 1, 45, 1}, {0, 64, 0x9F000000, 1, 60, 1}},
-        {"FIFO goes to the XTM", kQv1FxEd, {0, 200, 0, 2, 0, 1}, {0, 16, 0x9F200000, 2, 100, 2}},
+        {"XTM default buffer", qv1fx_ed_id, {0, 0, 0, 1, 30, 0}, {0, 16, 0x9F200000, 1, 30, 2}},
+        {"TCM buffer kept", qv1fx_ed_id, {64, 128, 0, 0, 100, 1}, {64, 128, 0x9F000000, 0, 100, 1}},
+        {"clipped to the TCM", qv1fx_ed_id, {1020, 64, 0, 0, 100, 1}, {1016, 8, 0x9F000000, 0, 100, 1}},
+        {"below 8 KB", qv1fx_ed_id, {0, 5, 0, 0, 100, 1}, {0, 8, 0x9F000000, 0, 100, 1}},
+        {"4 KB granules", qv1fx_ed_id, {2, 9, 0, 0, 100, 1}, {4, 12, 0x9F000000, 0, 100, 1}},
+        {"circular, trigger at 10", qv1fx_ed_id, {0, 64, 0, 1, 10, 1}, {0, 64, 0x9F000000, 1, 10, 1}},
+        {"circular, trigger at end", qv1fx_ed_id, {0, 64, 0, 1, 100, 1}, {0, 64, 0x9F000000, 1, 100, 1}},
+        {"circular, trigger at start", qv1fx_ed_id, {0, 64, 0, 1, 0, 1}, {0, 64, 0x9F000000, 1, 0, 1}},
+        {"circular, trigger at 45 reads 60", qv1fx_ed_id, {0, 64, 0, 1, 45, 1}, {0, 64, 0x9F000000, 1, 60, 1}},
+        {"FIFO goes to the XTM", qv1fx_ed_id, {0, 200, 0, 2, 0, 1}, {0, 16, 0x9F200000, 2, 100, 2}},
         // Generation 2, QV2Fx: 2048 KB TCM, 16 KB XTM.
-        {"suspending FIFO", kQv2Fx, {100, 64, 0, 3, 0, 0}, {0, 16, 0xB9400000, 3, 100, 2}},
-        {"TCM buffer", kQv2Fx, {0, 256, 0, 1, 60, 1}, {0, 256, 0xB9000000, 1, 60, 1}},
-        {"clipped to the 2 MB TCM", kQv2Fx, {2040, 64, 0, 0, 100, 1}, {2040, 8, 0xB9000000, 0, 100, 1}},
+        {"suspending FIFO", qv2fx_id, {100, 64, 0, 3, 0, 0}, {0, 16, 0xB9400000, 3, 100, 2}},
+        {"TCM buffer", qv2fx_id, {0, 256, 0, 1, 60, 1}, {0, 256, 0xB9000000, 1, 60, 1}},
+        {"clipped to the 2 MB TCM", qv2fx_id, {2040, 64, 0, 0, 100, 1}, {2040, 8, 0xB9000000, 0, 100, 1}},
         // Generation 3: trace buffers or system memory.
-        {"TBUF circular 60", kQv3Ex, {0, 0, 0, 1, 60, 0}, {0, 32, k3g_tbuf0, 1, 60, 4}},
-        {"TBUF circular at end reads 90", kQv3Ex, {0, 0, 0, 1, 100, 4}, {0, 32, k3g_tbuf0, 1, 90, 4}},
-        {"suspending FIFO reads as FIFO", kQv3Ex, {0, 0, 0, 3, 0, 4}, {0, 32, k3g_tbuf0, 2, 100, 4}},
-        {"reduced stop buffer", kQv3FxA, {0, 18, 0, 0, 0, 4}, {0, 20, k3g_tbuf0, 0, 100, 4}},
-        {"whole TBUF", kQv3FxA, {0, 0, 0, 0, 0, 4}, {0, 48, k3g_tbuf0, 0, 100, 4}},
-        {"RAM at least 32 KB", kQv3Ex, {0, 8, 0x90000007, 0, 0, 8}, {0, 32, 0x90000000, 0, 100, 8}},
-        {"RAM at most 4 MB", kQv3Ex, {0, 10000, 0x90000000, 0, 0, 8}, {0, 4096, 0x90000000, 0, 100, 8}},
+        {"TBUF circular 60", qv3ex_id, {0, 0, 0, 1, 60, 0}, {0, 32, k3g_tbuf0, 1, 60, 4}},
+        {"TBUF circular at end reads 90", qv3ex_id, {0, 0, 0, 1, 100, 4}, {0, 32, k3g_tbuf0, 1, 90, 4}},
+        {"suspending FIFO reads as FIFO", qv3ex_id, {0, 0, 0, 3, 0, 4}, {0, 32, k3g_tbuf0, 2, 100, 4}},
+        {"reduced stop buffer", qv3fx_a_id, {0, 18, 0, 0, 0, 4}, {0, 20, k3g_tbuf0, 0, 100, 4}},
+        {"whole TBUF", qv3fx_a_id, {0, 0, 0, 0, 0, 4}, {0, 48, k3g_tbuf0, 0, 100, 4}},
+        {"RAM at least 32 KB", qv3ex_id, {0, 8, 0x90000007, 0, 0, 8}, {0, 32, 0x90000000, 0, 100, 8}},
+        {"RAM at most 4 MB", qv3ex_id, {0, 10000, 0x90000000, 0, 0, 8}, {0, 4096, 0x90000000, 0, 100, 8}},
         // Mini modules: 8 KB trace RAM from its start.
-        {"mini default", kQv2Ex, {4, 0, 0, 0, 0, 0}, {0, 8, 0x98000000, 0, 100, 3}},
-        {"mini at least 2 KB", kQv2Ex, {0, 1, 0, 0, 0, 0}, {0, 2, 0x98000000, 0, 100, 3}},
-        {"mini at most 8 KB", kK1gMini, {0, 20, 0, 0, 0, 0}, {0, 8, 0x90100000, 0, 100, 3}},
-        {"mini circular 60", kQv2Ex, {0, 8, 0, 1, 60, 0}, {0, 8, 0x98000000, 1, 60, 3}},
-        {"mini circular 10 in 2 KB reads 60", kQv2Ex, {0, 2, 0, 1, 10, 0}, {0, 2, 0x98000000, 1, 60, 3}},
-        {"mini FIFO reads as circular", kQv2Ex, {0, 8, 0, 2, 0, 0}, {0, 8, 0x98000000, 1, 100, 3}},
+        {"mini default", qv2ex_id, {4, 0, 0, 0, 0, 0}, {0, 8, 0x98000000, 0, 100, 3}},
+        {"mini at least 2 KB", qv2ex_id, {0, 1, 0, 0, 0, 0}, {0, 2, 0x98000000, 0, 100, 3}},
+        {"mini at most 8 KB", k1g_mini, {0, 20, 0, 0, 0, 0}, {0, 8, 0x90100000, 0, 100, 3}},
+        {"mini circular 60", qv2ex_id, {0, 8, 0, 1, 60, 0}, {0, 8, 0x98000000, 1, 60, 3}},
+        {"mini circular 10 in 2 KB reads 60", qv2ex_id, {0, 2, 0, 1, 10, 0}, {0, 2, 0x98000000, 1, 60, 3}},
+        {"mini FIFO reads as circular", qv2ex_id, {0, 8, 0, 2, 0, 0}, {0, 8, 0x98000000, 1, 100, 3}},
     };
     for (const RecbufCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,7 +331,7 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
 TEST(SettingsMcxTime, ModesReadBackAndUnknownModesDisable) {
     Configurator& cl = lib();
     auto set_time = [&](uint32_t mode) { return cl.set_mcx_time(as<zctrl_time_et>(mode)); };
-    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3Ex, kQv3FxA, kQv2Ex, kK1gMini};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3ex_id, qv3fx_a_id, qv2ex_id, k1g_mini};
     // mode written, mode read back
     const std::pair<uint32_t, uint32_t> steps[] = {
         {ZCTRL_TIME_TICKS, 8},     {ZCTRL_TIME_R_AND_TICKS, 9}, {ZCTRL_TIME_BY_TRIGGERS, 20},
@@ -364,15 +364,15 @@ TEST(SettingsTriggers, ActionsReadBack) {
         bool present;  // the device has this trigger; otherwise it reads 0 whatever was written
     };
     const Case cases[] = {
-        {kQv1FxEd, ZEPTCL_TGT_RESET, true},    {kQv1FxEd, ZEPTCL_TGT_KRAB_SUS, true},
-        {kQv1FxEd, ZEPTCL_TGT_BUS_ERR, true},  {kQv2Fx, ZEPTCL_TGT_RESET, true},
-        {kQv2Fx, ZEPTCL_TGT_KRAB_SUS, true},   {kQv2Fx, ZEPTCL_TGT_BUS_ERR, true},
-        {kQv2Bx, ZEPTCL_TGT_BUS_ERR, false},   // no bus blocks, no SPB
-        {kQv3Ex, ZEPTCL_TGT_RESET, true},      {kQv3Ex, ZEPTCL_TGT_KRAB_SUS, true},
-        {kQv3Ex, ZEPTCL_TGT_BUS_ERR, false},   {kQv3FxAStep1, ZEPTCL_TGT_BUS_ERR, false},
-        {kQv2Ex, ZEPTCL_TGT_RESET, false},     // the mini module has no reset trigger
-        {kQv2Ex, ZEPTCL_TGT_KRAB_SUS, true},   {kQv2Ex, ZEPTCL_TGT_BUS_ERR, false},
-        {kK1gMini, ZEPTCL_TGT_KRAB_SUS, true},
+        {qv1fx_ed_id, ZEPTCL_TGT_RESET, true},    {qv1fx_ed_id, ZEPTCL_TGT_KRAB_SUS, true},
+        {qv1fx_ed_id, ZEPTCL_TGT_BUS_ERR, true},  {qv2fx_id, ZEPTCL_TGT_RESET, true},
+        {qv2fx_id, ZEPTCL_TGT_KRAB_SUS, true},   {qv2fx_id, ZEPTCL_TGT_BUS_ERR, true},
+        {qv2bx_id, ZEPTCL_TGT_BUS_ERR, false},   // no bus blocks, no SPB
+        {qv3ex_id, ZEPTCL_TGT_RESET, true},      {qv3ex_id, ZEPTCL_TGT_KRAB_SUS, true},
+        {qv3ex_id, ZEPTCL_TGT_BUS_ERR, false},   {qv3fx_a_step1_id, ZEPTCL_TGT_BUS_ERR, false},
+        {qv2ex_id, ZEPTCL_TGT_RESET, false},     // the mini module has no reset trigger
+        {qv2ex_id, ZEPTCL_TGT_KRAB_SUS, true},   {qv2ex_id, ZEPTCL_TGT_BUS_ERR, false},
+        {k1g_mini, ZEPTCL_TGT_KRAB_SUS, true},
     };
     auto get_tg = [&](uint32_t tg_type, void* param, uint32_t* action) {
         zctrl_tgact_et value = as<zctrl_tgact_et>(*action);
@@ -409,7 +409,7 @@ TEST(SettingsTriggers, RefusalsAndTheirOrder) {
     auto set_tg = [&](uint32_t tg_type, const void* param, uint32_t action) {
         return cl.set_tg(as<zeptcl_tg_type_et>(tg_type), param, as<zctrl_tgact_et>(action));
     };
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.set_tg(ZEPTCL_TGT_RESET, nullptr, ZCTRL_TGACT_WATCHPOINT));
     const zeptl_zeptc_st before = settled_record();
     struct Case {
@@ -419,15 +419,15 @@ TEST(SettingsTriggers, RefusalsAndTheirOrder) {
         const char* text;
     };
     const Case cases[] = {
-        {ZEPTCL_TGT_RESET, ZCTRL_TGACT_TIMESTAMP, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextActions},
-        {ZEPTCL_TGT_RESET, ZCTRL_TGACT_WP_WITH_TS, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextActions},
-        {ZEPTCL_TGT_KRAB_SUS, ZCTRL_TGACT_COND_4DT, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextActions},
-        {ZEPTCL_TGT_BUS_ERR, ZCTRL_TGACT_COMPLEX, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextActions},
-        {ZEPTCL_TGT_RESET, 1, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextActions},
-        {7, ZCTRL_TGACT_TIMESTAMP, ZEPTL_RET_FUNCTION_USED_WRONGLY, kTextActions},  // action first
-        {7, ZCTRL_TGACT_TRACE_REC, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextTgType},
-        {3, ZCTRL_TGACT_DISABLED, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextTgType},
-        {0xFFFFFFFF, ZCTRL_TGACT_DISABLED, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextTgType},
+        {ZEPTCL_TGT_RESET, ZCTRL_TGACT_TIMESTAMP, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
+        {ZEPTCL_TGT_RESET, ZCTRL_TGACT_WP_WITH_TS, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
+        {ZEPTCL_TGT_KRAB_SUS, ZCTRL_TGACT_COND_4DT, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
+        {ZEPTCL_TGT_BUS_ERR, ZCTRL_TGACT_COMPLEX, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
+        {ZEPTCL_TGT_RESET, 1, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
+        {7, ZCTRL_TGACT_TIMESTAMP, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},  // action first
+        {7, ZCTRL_TGACT_TRACE_REC, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_tg_type},
+        {3, ZCTRL_TGACT_DISABLED, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_tg_type},
+        {0xFFFFFFFF, ZCTRL_TGACT_DISABLED, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_tg_type},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tg_type << " " << c.tgact);
@@ -441,7 +441,7 @@ TEST(SettingsTriggers, RefusalsAndTheirOrder) {
         SCOPED_TRACE(tg_type);
         uint32_t back = 0xFF;
         EXPECT_ZEPT_FAIL(get_tg(tg_type, nullptr, &back), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                         kTextTgType);
+                         expected_text_tg_type);
         EXPECT_EQ(back, 0u);
     }
     uint32_t back = 0;
@@ -462,18 +462,18 @@ TEST(SettingsRegisters, ReadAndWriteByAddress) {
         bool writable;
     };
     const Case cases[] = {
-        {"gen1 FIFOTOP by offset", kQv1FxEd, 0x20C, true, 0xEFEFEFEF, false},
-        {"gen1 FIFOTOP by address", kQv1FxEd, 0xF90E820C, true, 0xEFEFEFEF, true},
-        {"gen1 ID", kQv1FxEd, 0xF90E8008, true, 0xED06, true},
-        {"gen2 FIFOTOP by address", kQv2Fx, 0xFA01020C, true, 0xEFEFEFEF, true},
-        {"gen3 ID by offset", kQv3Ex, 0x8, true, 0x0105C001, false},
-        {"gen3 FIFOCTL by address", kQv3Ex, 0xFA000210, true, 0x3002, true},
-        {"mini OCS by offset", kQv2Ex, 0x4, true, 0, false},
-        {"ADC trigger source, gen1", kQv1FxEd, 0xF0020028, false, 0, true},
-        {"ADC trigger source, gen2 mini", kQv2Ex, 0xF0020028, false, 0, true},
-        {"ADC trigger source, gen1 mini", kK1gMini, 0xF0020028, false, 0, false},
-        {"nothing there, gen1", kQv1FxEd, 0x12345678, false, 0, false},
-        {"nothing there, gen3", kQv3Ex, 0x12345678, false, 0, false},
+        {"gen1 FIFOTOP by offset", qv1fx_ed_id, 0x20C, true, 0xEFEFEFEF, false},
+        {"gen1 FIFOTOP by address", qv1fx_ed_id, 0xF90E820C, true, 0xEFEFEFEF, true},
+        {"gen1 ID", qv1fx_ed_id, 0xF90E8008, true, 0xED06, true},
+        {"gen2 FIFOTOP by address", qv2fx_id, 0xFA01020C, true, 0xEFEFEFEF, true},
+        {"gen3 ID by offset", qv3ex_id, 0x8, true, 0x0105C001, false},
+        {"gen3 FIFOCTL by address", qv3ex_id, 0xFA000210, true, 0x3002, true},
+        {"mini OCS by offset", qv2ex_id, 0x4, true, 0, false},
+        {"ADC trigger source, gen1", qv1fx_ed_id, 0xF0020028, false, 0, true},
+        {"ADC trigger source, gen2 mini", qv2ex_id, 0xF0020028, false, 0, true},
+        {"ADC trigger source, gen1 mini", k1g_mini, 0xF0020028, false, 0, false},
+        {"nothing there, gen1", qv1fx_ed_id, 0x12345678, false, 0, false},
+        {"nothing there, gen3", qv3ex_id, 0x12345678, false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -483,7 +483,7 @@ TEST(SettingsRegisters, ReadAndWriteByAddress) {
             EXPECT_ZEPT_OK(cl.get_reg(c.address, &value));
             EXPECT_EQ(value, c.value);
         } else {
-            EXPECT_ZEPT_FAIL(cl.get_reg(c.address, &value), ZEPTL_RET_FUNCTION_FAILED, kTextNoRegister);
+            EXPECT_ZEPT_FAIL(cl.get_reg(c.address, &value), ZEPTL_RET_FUNCTION_FAILED, expected_text_no_register);
             EXPECT_EQ(value, 0xDEADBEEFu) << "a refused read leaves the value";
         }
         if (c.writable) {
@@ -493,7 +493,7 @@ TEST(SettingsRegisters, ReadAndWriteByAddress) {
             EXPECT_EQ(value, 0x00001FFFu);
         } else {
             EXPECT_ZEPT_FAIL(cl.set_reg(c.address, 0x00001FFF), ZEPTL_RET_FUNCTION_FAILED,
-                             kTextNoRegister);
+                             expected_text_no_register);
         }
         // The next successful call clears the text.
         EXPECT_ZEPT_OK(cl.lib_init(3));
@@ -502,7 +502,7 @@ TEST(SettingsRegisters, ReadAndWriteByAddress) {
 
 TEST(SettingsRegisters, WrittenRegistersReachTheConfiguration) {
     Configurator& cl = lib();
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     ASSERT_ZEPT_OK(cl.set_reg(0xFA012434, 0x00000FFF));  // ZEPT_TCXEARNG3, default 0xFFFFFFFF
     const zeptl_zeptc_st record = settled_record(ZEPTL_CRSV_NO_FRILLS);
     bool found = false;
@@ -535,11 +535,11 @@ TEST(SettingsOtgb, LanesReadBack) {
     int_sp.param.num_param = 1;
     int_sp.param.int_sp.tos = 2;
     const Case cases[] = {
-        {kQv1FxEd, lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_ERR), lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU)},
-        {kQv1FxEd, int_sp, lane(0, 0)},
-        {kQv2Fx, lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_VADC_SSIGF), int_sp},
-        {kQv2Ex, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU), lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},
-        {kQv3FxA, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SAFE0), lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},
+        {qv1fx_ed_id, lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_ERR), lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU)},
+        {qv1fx_ed_id, int_sp, lane(0, 0)},
+        {qv2fx_id, lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_VADC_SSIGF), int_sp},
+        {qv2ex_id, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU), lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},
+        {qv3fx_a_id, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SAFE0), lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << " " << std::dec << c.lane0.ts16);

@@ -57,20 +57,20 @@ TEST(ZeptcSave, HeaderLinesOfEachFamily) {
         std::vector<std::string> header;
     };
     const Case cases[] = {
-        {kQv1FxEd,
+        {qv1fx_ed_id,
          {"ZeptDevice=QV1XX_ED", "ZeptDeviceUsed=0x001E9083  (QV1FxED)",
           "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
-        {kQv2Fx,
+        {qv2fx_id,
          {"ZeptDevice=QV2XX_ED", "ZeptDeviceUsed=0x00205083  (QV2Fx)",
           "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
-        {kQv3Ex,
+        {qv3ex_id,
          {"ZeptDevice=QV3XX", "ZeptDeviceUsed=0x0021C083  (QV3Ex)",
           "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
         // The mini module names the device in its production form.
-        {kK1gMini,
+        {k1g_mini,
          {"ZeptDevice=QV1XX_MINIZEPT", "ZeptDeviceUsed=0x001E9083  (QV1Fx)",
           "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
-        {kQv2Ex,
+        {qv2ex_id,
          {"ZeptDevice=QV2XX_MINIZEPT", "ZeptDeviceUsed=0x00206083  (QV2Ex)",
           "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
     };
@@ -102,7 +102,7 @@ TEST(ZeptcSave, VariantLineOnlyForTheVariantsThatNameOne) {
         {ZEPTL_CRSV_CLEANUP, nullptr},
         {0, nullptr},
     };
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     auto save = [&](uint32_t variant, const char* file) {
         return cl.save_zeptc_file(as<zeptl_crsv_et>(variant), file);
     };
@@ -121,7 +121,7 @@ TEST(ZeptcSave, VariantLineOnlyForTheVariantsThatNameOne) {
 TEST(ZeptcSave, RegisterLinesAreTheVariantsWriteSequence) {
     Configurator& cl = lib();
     const std::regex line_form("[0-9A-F]{8} [0-9A-F]{8} [A-Za-z0-9_@+\\- ]{1,64}");
-    const uint32_t devices[] = {kQv1FxEd, kQv2Fx, kQv3FxA, kQv2Ex};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3fx_a_id, qv2ex_id};
     const zeptl_crsv_et variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
     for (uint32_t device : devices) {
         for (zeptl_crsv_et variant : variants) {
@@ -177,8 +177,8 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
         uint32_t device;
         bool spb;
     };
-    const Case cases[] = {{kQv1FxEd, true},  {kQv2Fx, true},     {kQv2Bx, false}, {kQv3Ex, false},
-                          {kQv3FxA, false}, {kQv3FxAStep1, true}, {kQv2Ex, false}, {kK1gMini, false}};
+    const Case cases[] = {{qv1fx_ed_id, true},  {qv2fx_id, true},     {qv2bx_id, false}, {qv3ex_id, false},
+                          {qv3fx_a_id, false}, {qv3fx_a_step1_id, true}, {qv2ex_id, false}, {k1g_mini, false}};
     const zeptl_crsv_et variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
     for (const Case& c : cases) {
         for (zeptl_crsv_et variant : variants) {
@@ -191,7 +191,7 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
             ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
             const std::vector<std::pair<uint32_t, uint32_t>> saved = register_lines(read_lines(file));
 
-            init_device(kQv1FxEd);  // something else is current when the file comes back
+            init_device(qv1fx_ed_id);  // something else is current when the file comes back
             ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
             const zeptl_zeptc_st after = current_record(variant);
             EXPECT_EQ(after.zept_device, before.zept_device);
@@ -206,7 +206,7 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
 
 TEST(ZeptcRoad, ClockAndRecordingTimeComeBackFromTheFile) {
     Configurator& cl = lib();
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     const std::string saved = path_of("plain.zeptc");
     ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, saved.c_str()));
     std::vector<std::string> lines = read_lines(saved);
@@ -220,7 +220,7 @@ TEST(ZeptcRoad, ClockAndRecordingTimeComeBackFromTheFile) {
     }
     const std::string dated = path_of("dated.zeptc");
     write_text(dated, text);
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.load_zeptc_file(dated.c_str()));
     const std::string again = path_of("again.zeptc");
     ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, again.c_str()));
@@ -250,7 +250,7 @@ TEST(ZeptcLoad, FilesWithoutAUsableDeviceKeepTheObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        init_device(kQv1FxEd);
+        init_device(qv1fx_ed_id);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
         const zeptl_zeptc_st before = settled_record();
         const std::string file = path_of("nodevice.zeptc");
@@ -264,7 +264,7 @@ TEST(ZeptcLoad, FilesWithoutAUsableDeviceKeepTheObject) {
 
 TEST(ZeptcLoad, FamilyLineAloneNamesTheGenericDevice) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     const std::string file = path_of("family.zeptc");
     write_text(file, "ZeptDevice=QV2XX_ED\n\nFA010004 12000000 ZEPT_OCS\n");
     EXPECT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
@@ -275,29 +275,29 @@ TEST(ZeptcLoad, FamilyLineAloneNamesTheGenericDevice) {
 
 TEST(ZeptcLoad, FileWithoutRegistersStillReplacesTheObject) {
     Configurator& cl = lib();
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
     const std::string file = path_of("noregs.zeptc");
     write_text(file, "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\nZeptToolUsed=\"x\"\n\n");
     EXPECT_ZEPT_FAIL(cl.load_zeptc_file(file.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
                      "No registers found in ZEPT config file");
     const zeptl_zeptc_st now = current_record();
-    EXPECT_EQ(now.device_type, kQv2Fx);
+    EXPECT_EQ(now.device_type, qv2fx_id);
     EXPECT_EQ(now.zept_device, 0x0A20ED83u);
     EXPECT_EQ(active_opoints(), std::vector<uint32_t>{}) << "a fresh object with default registers";
 
     // A misaligned register address spoils the whole list: the same outcome.
-    init_device(kQv1FxEd);
+    init_device(qv1fx_ed_id);
     write_text(file, "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\n\n"
                      "FA010004 12000000 ZEPT_OCS\nFA010016 00000001 x\n");
     EXPECT_ZEPT_FAIL(cl.load_zeptc_file(file.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
                      "No registers found in ZEPT config file");
-    EXPECT_EQ(current_record().device_type, kQv2Fx);
+    EXPECT_EQ(current_record().device_type, qv2fx_id);
 }
 
 TEST(ZeptcLoad, UnreadablePathsAreRefused) {
     Configurator& cl = lib();
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     const zeptl_zeptc_st before = settled_record();
     const std::string paths[] = {path_of("missing.zeptc"), path_of("no/such/dir/x.zeptc"), ""};
     for (const std::string& p : paths) {
@@ -313,7 +313,7 @@ TEST(ZeptcLoad, UnreadablePathsAreRefused) {
 
 TEST(ZeptcSaveFailures, UncreatableFileIsRefused) {
     Configurator& cl = lib();
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     const std::string paths[] = {path_of("no/such/dir/x.zeptc"), scratch_dir(), ""};
     for (const std::string& p : paths) {
         SCOPED_TRACE(p);
@@ -325,7 +325,7 @@ TEST(ZeptcSaveFailures, UncreatableFileIsRefused) {
 TEST(ZeptcSaveFailures, AFullDiskIsReportedNotHidden) {
     Configurator& cl = lib();
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     // /dev/full accepts the open and fails every write, as a full disk does.
     EXPECT_ZEPT_FAIL(cl.save_zeptc_file(ZEPTL_CRSV_HOT, "/dev/full"), ZEPTL_RET_ERROR_ZEPTC_FILE,
                      "Could not write .zeptc file");
@@ -336,7 +336,7 @@ TEST(ZeptcSaveFailures, AFullDiskIsReportedNotHidden) {
 
 TEST(ZeptcPaths, NamesAreUsedAsPathsOnly) {
     Configurator& cl = lib();
-    init_device(kQv2Fx);
+    init_device(qv2fx_id);
     // Characters a shell would act on reach the file system unchanged.
     const char* names[] = {"a b.zeptc", "$(touch injected).zeptc", "`x`;y|z&.zeptc", "~home.zeptc",
                            "*.zeptc", "new\nline.zeptc"};

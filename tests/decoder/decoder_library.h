@@ -130,8 +130,8 @@ inline std::string error_text()
         EXPECT_EQ(zept_dl_test::error_text(), std::string(text)) << #call; \
     } while (0)
 
-inline constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
-inline constexpr const char* kTextDecodesWithErrors = "Trace file decodes with errors";
+inline constexpr const char* expected_text_null_pointer = "NULL pointer parameter not allowed";
+inline constexpr const char* expected_text_decodes_with_errors = "Trace file decodes with errors";
 
 // Every output message of the last decoding, read through zeptdl_get_msg.
 inline std::vector<zeptdl_msg_st> messages()

@@ -18,15 +18,15 @@
 
 namespace zept_dl_test {
 
-inline constexpr uint32_t kQv1FxEd = 0x001E9083;  // generation 1, full module
-inline constexpr uint32_t kQv2Fx = 0x00205083;    // generation 2, full module
-inline constexpr uint32_t kQv2Ex = 0x00206083;    // generation 2, mini module
-inline constexpr uint32_t kQv3Fx = 0x0022B083;    // generation 3
+inline constexpr uint32_t qv1fx_ed_id = 0x001E9083;  // generation 1, full module
+inline constexpr uint32_t qv2fx_id = 0x00205083;    // generation 2, full module
+inline constexpr uint32_t qv2ex_id = 0x00206083;    // generation 2, mini module
+inline constexpr uint32_t qv3fx_id = 0x0022B083;    // generation 3
 
 // What a test configuration sets up.
 struct SampleSetup {
     uint32_t zept_device = zept::zept_device_k1g_full;
-    uint32_t device_type = kQv1FxEd;
+    uint32_t device_type = qv1fx_ed_id;
     uint32_t recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
     uint32_t size_kb = 16;
     bool spb = true;  // data trace of the SPB besides program trace of CPU 0
@@ -38,7 +38,7 @@ inline SampleSetup k2g_setup()
 {
     SampleSetup setup;
     setup.zept_device = zept::zept_device_k2g_full;
-    setup.device_type = kQv2Fx;
+    setup.device_type = qv2fx_id;
     return setup;
 }
 
@@ -46,7 +46,7 @@ inline SampleSetup mini_setup()
 {
     SampleSetup setup;
     setup.zept_device = zept::zept_device_k2g_mini;
-    setup.device_type = kQv2Ex;
+    setup.device_type = qv2ex_id;
     setup.spb = false;
     return setup;
 }
@@ -55,7 +55,7 @@ inline SampleSetup k3g_setup()
 {
     SampleSetup setup;
     setup.zept_device = zept::zept_device_k3g;
-    setup.device_type = kQv3Fx;
+    setup.device_type = qv3fx_id;
     setup.spb = false;
     return setup;
 }

@@ -22,11 +22,11 @@ using zept::test::QbrxBuilder;
 using zept::test::TdrEncoder;
 using zept::test::TraceItem;
 
-constexpr uint32_t kQv3Bx = 0x00226083;  // generation 3, two CPU blocks: no ordering by time
-constexpr uint32_t kLoop = 0x80002000;   // the traced loop: two NOPs and a jump back
-constexpr uint32_t kJunkIp = 0x80009990; // an IP in data that the stream's rules skip
+constexpr uint32_t qv3bx_id = 0x00226083;  // generation 3, two CPU blocks: no ordering by time
+constexpr uint32_t loop_address = 0x80002000;   // the traced loop: two NOPs and a jump back
+constexpr uint32_t junk_ip = 0x80009990; // an IP in data that the stream's rules skip
 
-// Target memory: 16-bit NOPs everywhere, and at kLoop + 4 a jump back to kLoop (segment bits
+// Target memory: 16-bit NOPs everywhere, and at loop_address + 4 a jump back to loop_address (segment bits
 // aside, since reads may ask for the image address).
 uint32_t g_device_type = 0;
 uint32_t device_id() { return g_device_type; }
@@ -35,12 +35,12 @@ uint32_t read_memory(uint32_t addr, uint8_t* buffer, uint32_t length, uint32_t* 
 {
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t a = (addr + i) & 0x0FFFFFFF;
-        buffer[i] = a == (kLoop & 0x0FFFFFFF) + 4 ? 0x3C : a == (kLoop & 0x0FFFFFFF) + 5 ? 0xFE : 0x00;
+        buffer[i] = a == (loop_address & 0x0FFFFFFF) + 4 ? 0x3C : a == (loop_address & 0x0FFFFFFF) + 5 ? 0xFE : 0x00;
     }
     *bytes_read = length;
     return 0;
 }
-const zeptdl_device_callback_st kLoopCode{nullptr, &device_id, &no_change, &no_change, &read_memory};
+const zeptdl_device_callback_st loop_code{nullptr, &device_id, &no_change, &no_change, &read_memory};
 
 // A TDR stream written item by item, with idle nibbles to place an item at a chosen byte.
 // Scripts name CPU 0's trace unit "@": TCX or TCZ, where the configuration's multiplexer puts it.
@@ -149,7 +149,7 @@ std::vector<uint8_t> qbrx_stream(const std::string& unit)
     constexpr uint32_t cpu_frames = 22;
     constexpr uint32_t cpu_block = cpu_frames * 32;  // bytes of CPU 0's stream per block
     constexpr uint32_t blocks = 8;
-    StreamWriter cpu(kQv3Bx, 0, unit);
+    StreamWriter cpu(qv3bx_id, 0, unit);
     // A time stamp first, no watch-7 message among the stream's first records: the one that
     // starts block 3 is shown.
     cpu.add("TSU_MCX.TSR b=0x100\nDCU_@.DST b=0x10\nPTU_@.IPI b=6\n" + filler(0x10) + "DCU_@.DST b=0x12\n");
@@ -172,15 +172,15 @@ std::vector<uint8_t> qbrx_stream(const std::string& unit)
 
     // The other stream: 6 frames of data before its start, 40 frames from its start frame, then 20
     // frames from a restart frame.
-    StreamWriter junk(kQv3Bx, 0);
+    StreamWriter junk(qv3bx_id, 0);
     while (junk.size() < 6 * 32 - 8)
         junk.add("WTU_MCX.WPS b=1\n");
     const std::vector<uint8_t> before = junk.bytes(6 * 32);
-    StreamWriter other(kQv3Bx, 0);
+    StreamWriter other(qv3bx_id, 0);
     for (int i = 0; i < 8; ++i)
         other.add("time 40\nWTU_MCX.WPS b=5\nskip\nWTU_MCX.WPS b=" + std::to_string(i % 4) + "\n");
     const std::vector<uint8_t> started = other.bytes(40 * 32);
-    StreamWriter after_gap(kQv3Bx, 0);
+    StreamWriter after_gap(qv3bx_id, 0);
     after_gap.add("WTU_MCX.WPS b=6\ntime 9\nWTU_MCX.WPS b=7\n");
     const std::vector<uint8_t> restarted = after_gap.bytes(20 * 32);
     struct Frame {
@@ -248,7 +248,7 @@ std::vector<Message> decode_pieces(const std::vector<uint8_t>& bytes, zctrl_trac
         const zeptl_return_et rc = lib().decode(bytes.data() + from * 1024, static_cast<unsigned>(to - from), tdf,
                                                 ZEPTDL_DM_CONT);
         if (rc != ZEPTL_RET_SUCCESS) {
-            EXPECT_EQ(error_text(), kTextDecodesWithErrors);
+            EXPECT_EQ(error_text(), expected_text_decodes_with_errors);
         }
         const std::vector<zeptdl_msg_st> call = messages();
         for (const zeptdl_msg_st& m : call)
@@ -284,7 +284,7 @@ SampleSetup with_mode(SampleSetup setup, uint32_t mode)
 std::vector<StreamCase> stream_cases()
 {
     SampleSetup k3g = k3g_setup();
-    k3g.device_type = kQv3Bx;
+    k3g.device_type = qv3bx_id;
     return {
         {"generation 1, gaps", with_mode(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFTG), ZCTRL_TDF_TDR, "TCX"},
         {"generation 1, suspend when full", with_mode(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFSD), ZCTRL_TDF_TDR, "TCX"},
@@ -301,7 +301,7 @@ TEST(ContinuousDecoding, MessagesDoNotDependOnWhereTheStreamIsCut)
         const zeptl_zeptc_st record = config_record(c.setup);
         ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
         g_device_type = c.setup.device_type;
-        lib().set_device_callback(ZCTRL_RCFD_DEVICE, &kLoopCode);
+        lib().set_device_callback(ZCTRL_RCFD_DEVICE, &loop_code);
         const std::vector<uint8_t> bytes =
             c.tdf == ZCTRL_TDF_QBRX
                 ? qbrx_stream(c.unit)
@@ -318,8 +318,8 @@ TEST(ContinuousDecoding, MessagesDoNotDependOnWhereTheStreamIsCut)
             if (r.msg_type != ZCTRL_MT_PTU)
                 continue;
             starts += r.mt_ptu.start_of_trace;
-            loops += r.mt_ptu.subtype == ZCTRL_MSTP_SEQUENCE && r.mt_ptu.mstp_sequence.last == kLoop + 4;
-            junk += r.mt_ptu.mstp_sequence.first == kJunkIp;
+            loops += r.mt_ptu.subtype == ZCTRL_MSTP_SEQUENCE && r.mt_ptu.mstp_sequence.last == loop_address + 4;
+            junk += r.mt_ptu.mstp_sequence.first == junk_ip;
         }
         EXPECT_EQ(starts, 1u);
         EXPECT_GT(loops, 10u);
@@ -405,7 +405,7 @@ TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff)
         const zeptl_zeptc_st record = record_with_time_mode(setup, c.time_mode);
         ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
         g_device_type = setup.device_type;
-        lib().set_device_callback(ZCTRL_RCFD_DEVICE, &kLoopCode);
+        lib().set_device_callback(ZCTRL_RCFD_DEVICE, &loop_code);
         StreamWriter w(setup.device_type, 0);
         w.add(c.first);
         w.idle_to(1024);
@@ -426,10 +426,10 @@ TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff)
 TEST(ContinuousDecoding, FirstTimeStampsOfTheStreamSpanBuffers)
 {
     SampleSetup setup = with_mode(k3g_setup(), ZCTRL_RECBUF_FIFO_IFTG);
-    setup.device_type = kQv3Bx;
+    setup.device_type = qv3bx_id;
     const zeptl_zeptc_st record = config_record(setup);
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
-    StreamWriter first(kQv3Bx, 0), second(kQv3Bx, 0);
+    StreamWriter first(qv3bx_id, 0), second(qv3bx_id, 0);
     first.add("TSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=3\n");
     second.add("WTU_MCX.WPS b=2\nTSU_MCX.TSR b=0\nTSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=3\n");
     const std::vector<uint8_t> a = first.bytes(32), b = second.bytes(64);

@@ -40,14 +40,14 @@ ConfiguratorLib& configurator()
 }
 
 // Program trace of CPU 0 and data trace of the SPB on the QV1FxED.
-const char* const kScript = "time 5\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+const char* const decode_script = "time 5\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 // Configures the QV1FxED in zept_configurator with program trace of CPU 0 and the given mode.
 void configure_in_configurator(uint32_t recbuf_mode)
 {
     ConfiguratorLib& c = configurator();
     ASSERT_NE(c.handle, nullptr) << dlerror();
-    ASSERT_EQ(c.init(kQv1FxEd), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.init(qv1fx_ed_id), ZEPTL_RET_SUCCESS);
     ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_SUCCESS);
     ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_SUCCESS);
     zctrl_recbuf_ctrl_st recbuf{};
@@ -56,7 +56,7 @@ void configure_in_configurator(uint32_t recbuf_mode)
     ASSERT_EQ(c.set_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
 }
 
-std::vector<uint8_t> stream_kb() { return padded_kb(encode(SampleSetup{}, kScript)); }
+std::vector<uint8_t> stream_kb() { return padded_kb(encode(SampleSetup{}, decode_script)); }
 
 // The script's messages; the end of trace of a recording in the gap mode reads as a trace gap.
 void expect_script_messages(uint8_t last_type = ZCTRL_MT_ENDOFTRACE)
@@ -80,7 +80,7 @@ TEST(BothLibraries, RecordFromTheConfiguratorThenDecode)
 
     // The configurator moves on to another device; the decoder keeps the configuration it was given
     // (its FIFO recording mode allows continuous decoding).
-    ASSERT_EQ(configurator().init(kQv2Fx), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(configurator().init(qv2fx_id), ZEPTL_RET_SUCCESS);
     const auto bytes = stream_kb();
     lib().clear();
     EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024), ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
@@ -88,7 +88,7 @@ TEST(BothLibraries, RecordFromTheConfiguratorThenDecode)
     // And the decoder's loads leave the configurator's device alone.
     const zeptl_zeptc_st* after = nullptr;
     ASSERT_EQ(configurator().get_zeptconfig(ZEPTL_CRSV_HOT, &after, nullptr), ZEPTL_RET_SUCCESS);
-    EXPECT_EQ(after->device_type, kQv2Fx);
+    EXPECT_EQ(after->device_type, qv2fx_id);
 }
 
 TEST(BothLibraries, ZeptcFileSavedByTheConfigurator)

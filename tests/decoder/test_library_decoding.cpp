@@ -10,7 +10,7 @@ namespace zept_dl_test {
 namespace {
 
 // Generation 1: a time count, program trace of CPU 0, a write on the SPB, a FIFO overrun, the end.
-const char* const kScript =
+const char* const decode_script =
     "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=4\n"
     "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\nfifo 20 count=9\neot\n";
 
@@ -68,10 +68,10 @@ TEST(Decoding, CallerTdrBufferWithConfigurationRecord)
 {
     SampleSetup setup;
     configure(setup);
-    std::vector<uint8_t> bytes = padded_kb(encode(setup, kScript));
+    std::vector<uint8_t> bytes = padded_kb(encode(setup, decode_script));
     // The FIFO overrun is an error: the call reports decoding errors, the messages stay.
     EXPECT_DL_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS,
-                   kTextDecodesWithErrors);
+                   expected_text_decodes_with_errors);
     // The library keeps no reference to the caller's buffer.
     std::fill(bytes.begin(), bytes.end(), 0xFF);
 
@@ -150,7 +150,7 @@ TEST(Decoding, RefusalsChangeNothing)
 {
     SampleSetup setup;
     configure(setup);
-    const auto bytes = padded_kb(encode(setup, kScript), 4);
+    const auto bytes = padded_kb(encode(setup, decode_script), 4);
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     const int count = lib().get_num_msg();
     ASSERT_EQ(count, 5);
@@ -167,7 +167,7 @@ TEST(Decoding, RefusalsChangeNothing)
         {"keep in a continuous mode", false, 0, 0x80, ZEPTDL_DM_CONT, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
          "ZEPTDL_DM_CONT not supported for zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)"},
         {"null data with a size", false, 4, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-         kTextNullPointer},
+         expected_text_null_pointer},
     };
     for (const DecodeRefusal& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -184,7 +184,7 @@ TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages)
     configure(setup);
     // Repeated writes of the same address: post-processing hides nothing here, but the raw view
     // keeps the end of trace and the skip records.
-    const auto bytes = padded_kb(encode(setup, kScript));
+    const auto bytes = padded_kb(encode(setup, decode_script));
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     const auto processed = messages();
     ASSERT_FALSE(processed.empty());
@@ -193,7 +193,7 @@ TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages)
         return lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80), as<zeptdl_decoding_mode_et>(dm));
     };
     // Already on: nothing is run again, the counters decide.
-    EXPECT_DL_FAIL(keep(ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS, kTextDecodesWithErrors);
+    EXPECT_DL_FAIL(keep(ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
     EXPECT_EQ(messages().size(), processed.size());
 
     keep(240);
@@ -213,7 +213,7 @@ TEST(Decoding, RawDecodingModeKeepsStreamOrder)
 {
     SampleSetup setup;
     configure(setup);
-    const auto bytes = padded_kb(encode(setup, kScript));
+    const auto bytes = padded_kb(encode(setup, decode_script));
     decode(bytes, ZCTRL_TDF_TDR, 240);
     const auto raw = messages();
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
@@ -229,7 +229,7 @@ TEST(Decoding, ClearRemovesMessagesAndKeepsCounters)
 {
     SampleSetup setup;
     configure(setup);
-    const auto bytes = padded_kb(encode(setup, kScript));
+    const auto bytes = padded_kb(encode(setup, decode_script));
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     const zeptdl_error_counter_st before = *lib().get_error_counter();
     ASSERT_GT(before.sum_of_all, 0u);
@@ -258,15 +258,15 @@ TEST(Decoding, ClearRemovesMessagesAndKeepsCounters)
 TEST(Decoding, NullRecordsAreRefused)
 {
     EXPECT_EQ(lib().get_msg(0, nullptr), -1);
-    EXPECT_EQ(error_text(), kTextNullPointer);
+    EXPECT_EQ(error_text(), expected_text_null_pointer);
     zeptdl_msg_st m{};
     EXPECT_EQ(lib().get_next_msg(nullptr, &m), -1);
-    EXPECT_EQ(error_text(), kTextNullPointer);
+    EXPECT_EQ(error_text(), expected_text_null_pointer);
     EXPECT_EQ(lib().get_previous_msg(&m, nullptr), -1);
-    EXPECT_EQ(error_text(), kTextNullPointer);
-    EXPECT_DL_FAIL(lib().set_zeptconfig(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
-    EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
-    EXPECT_DL_FAIL(lib().zept_file_load(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    EXPECT_EQ(error_text(), expected_text_null_pointer);
+    EXPECT_DL_FAIL(lib().set_zeptconfig(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
+    EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
+    EXPECT_DL_FAIL(lib().zept_file_load(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
 }
 
 TEST(Configuration, RecordRefusals)
@@ -327,7 +327,7 @@ TEST(ContinuousDecoding, RefusedWithoutFifoRecordingMode)
     SampleSetup setup;
     setup.recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
     configure(setup);
-    const auto bytes = padded_kb(encode(setup, kScript));
+    const auto bytes = padded_kb(encode(setup, decode_script));
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     ASSERT_GT(lib().get_num_msg(), 0);
     EXPECT_DL_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT), ZEPTL_RET_TRACE_DECODING_ERRORS,

@@ -10,7 +10,7 @@ namespace {
 using zept::test::build_elf;
 using zept::test::symbol_line;
 
-constexpr const char* kNoCode = "Binary code not avialable for this instruction";
+constexpr const char* no_code = "Binary code not avialable for this instruction";
 
 // Code at 0x80000100: a 16-bit NOP, then at 0x80000102 the halfword `second`, in an executable
 // segment that ends at 0x80000104. With `next_flags` (5 executable, 6 data) a segment of its own
@@ -71,7 +71,7 @@ TEST(ElfSegments, InstructionCutByTheEndOfASegment)
             EXPECT_EQ(size, (c.second & 1) ? 4u : 2u);
         } else {
             EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, &text), ZEPTL_RET_FUNCTION_FAILED,
-                           kNoCode);
+                           no_code);
             EXPECT_EQ(instr, 0u);
             EXPECT_EQ(size, 0u);
             EXPECT_EQ(text, nullptr);
@@ -135,7 +135,7 @@ TEST(ElfSegments, SegmentsTooLargeForAnImage)
             EXPECT_EQ(instr, 0x0000000Bu);
         } else {
             EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &isize, nullptr), ZEPTL_RET_FUNCTION_FAILED,
-                           kNoCode);
+                           no_code);
         }
     }
 }

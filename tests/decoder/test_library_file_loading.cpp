@@ -30,7 +30,7 @@ ZeptSample code_sample(const std::string& script)
     return s;
 }
 
-const char* const kFlowScript = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
+const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
                                 "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 // The text of a file.
@@ -85,7 +85,7 @@ Found code_symbol(unsigned address)
 TEST(FileLoading, ProgramTraceWithSymbolsAndCode)
 {
     const std::string path = scratch_file("flow.zept");
-    write_sample(path, SampleSetup{}, code_sample(kFlowScript));
+    write_sample(path, SampleSetup{}, code_sample(flow_script));
     EXPECT_DL_OK(load(path));
     const auto m = messages();
     ASSERT_EQ(m.size(), 5u);
@@ -121,7 +121,7 @@ TEST(FileLoading, ProgramTraceWithSymbolsAndCode)
 
 TEST(FileLoading, WithoutCodeTheFlowIsNotReconstructed)
 {
-    ZeptSample s = code_sample(kFlowScript);
+    ZeptSample s = code_sample(flow_script);
     s.code_section = false;
     const std::string path = scratch_file("nocode.zept");
     write_sample(path, SampleSetup{}, s);
@@ -257,7 +257,7 @@ TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText)
          "ERROR no trace data in file"},
     };
     const std::string good = scratch_file("good.zept");
-    write_sample(good, SampleSetup{}, code_sample(kFlowScript));
+    write_sample(good, SampleSetup{}, code_sample(flow_script));
     for (const LoadFailure& f : failures) {
         SCOPED_TRACE(f.name);
         ASSERT_DL_OK(load(good));
@@ -301,7 +301,7 @@ TEST(FileLoading, SymbolLinesByTheirForm)
     EXPECT_EQ(code_symbol(0x80004000).result, 0u);
 
     // A code section before a symbols section: the symbol lines are passed over.
-    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::kZeptCodeRulerLine)
+    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::zept_code_ruler_line)
                          + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80005000 1A late\n" + data);
     EXPECT_DL_OK(load(path));
     EXPECT_EQ(code_symbol(0x80005000).result, 0u);
@@ -350,7 +350,7 @@ TEST(FileLoading, CodeLineWordsStandFromOffset28Down)
 {
     const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("code.zept");
-    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::kZeptCodeRulerLine)
+    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::zept_code_ruler_line)
                          + "C@A0001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001\n"
                          + "\nSTART_OF_TDR\n" + bytes_text(encode(SampleSetup{}, "time 5\neot\n")));
     EXPECT_DL_OK(load(path));

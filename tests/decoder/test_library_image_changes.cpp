@@ -23,7 +23,7 @@ const std::string& elf_file()
 }
 
 // Two instruction addresses of CPU 0 with straight code between them.
-const char* const kScript = "time 5\nPTU_TCX.IPA b=0x80002000\nPTU_TCX.IPA b=0x80002014\neot\n";
+const char* const decode_script = "time 5\nPTU_TCX.IPA b=0x80002000\nPTU_TCX.IPA b=0x80002014\neot\n";
 
 // The sequence of output message 1 (the second address).
 std::pair<uint32_t, uint32_t> sequence()
@@ -35,7 +35,7 @@ std::pair<uint32_t, uint32_t> sequence()
 
 struct ChangeCase {
     const char* what;
-    std::function<void()> decode_with_code;  // decodes kScript with the code at hand
+    std::function<void()> decode_with_code;  // decodes decode_script with the code at hand
     std::function<void()> change;            // takes the code away
 };
 
@@ -50,7 +50,7 @@ TEST(ImageChanges, AMessageReadsTheSameWhateverWasAskedBefore)
         {"ELF files unloaded",
          [] {
              ASSERT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
-             const auto bytes = padded_kb(encode(SampleSetup{}, kScript));
+             const auto bytes = padded_kb(encode(SampleSetup{}, decode_script));
              ASSERT_DL_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
          },
          [] { lib().elf_file_unload_all(); }},
@@ -60,7 +60,7 @@ TEST(ImageChanges, AMessageReadsTheSameWhateverWasAskedBefore)
              s.code_section = true;
              for (uint32_t a = 0xA0002000; a < 0xA0002040; a += 2)
                  s.code.push_back({a, 0x0000, 2});
-             s.script = kScript;
+             s.script = decode_script;
              const std::string path = scratch_file("nops.zept");
              write_sample(path, SampleSetup{}, s);
              ASSERT_DL_OK(lib().zept_file_load(path.c_str()));

@@ -40,7 +40,7 @@ std::vector<zept::test::SampleInstruction> device_code()
 
 // 6 bytes run the NOP and the ADD; 4 bytes the instruction at T + 6; 2 bytes end inside the ADD
 // at T + 10.
-const char* const kErrorScript = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
+const char* const error_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
                                  "PTU_TCX.IPI b=2\neot\n";
 
 struct ErrorCase {
@@ -66,18 +66,18 @@ TEST(ProgramFlow, InstructionSizesAndDeviceCodeAgainstTheElfFile)
         s.code_section = c.code_section;
         if (c.code_section)
             s.code = device_code();
-        s.script = kErrorScript;
+        s.script = error_script;
         const std::string path = scratch_file("flow_errors.zept");
         write_sample(path, SampleSetup{}, s);
         // The increment that overshoots is an error wherever there is code.
         if (c.code_section)
-            EXPECT_DL_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS, kTextDecodesWithErrors);
+            EXPECT_DL_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
         else
             EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
         if (c.elf) {
             // Loading the file post-processes the kept messages again, now with its code.
             EXPECT_DL_FAIL(lib().elf_file_load(elf_file().c_str(), 1), ZEPTL_RET_TRACE_DECODING_ERRORS,
-                           kTextDecodesWithErrors);
+                           expected_text_decodes_with_errors);
         }
         const auto m = messages();
         ASSERT_EQ(m.size(), 5u);
@@ -163,7 +163,7 @@ TEST(ProgramFlow, FifoOverrunsAndGapsAreCounted)
     s.stream = enc.bytes();
     const std::string path = scratch_file("gaps.zept");
     write_sample(path, setup, s);
-    EXPECT_DL_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS, kTextDecodesWithErrors);
+    EXPECT_DL_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
     const zeptdl_error_counter_st* e = lib().get_error_counter();
     EXPECT_EQ(e->etfop, 1u);
     EXPECT_EQ(e->etfo, 1u);

@@ -28,13 +28,13 @@ const std::string& elf_file()
     return path;
 }
 
-const char* const kFlowScript = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
+const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
                                 "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 void configure_and_decode()
 {
     const zeptl_zeptc_st record = config_record(SampleSetup{});
-    const auto bytes = padded_kb(encode(SampleSetup{}, kFlowScript));
+    const auto bytes = padded_kb(encode(SampleSetup{}, flow_script));
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
     EXPECT_DL_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
 }
@@ -87,7 +87,7 @@ TEST(ElfFiles, FailedLoadReportsTheReaderText)
     unsigned start = 0, last = 0;
     EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 0u);
     EXPECT_EQ(error_text(), text);  // the look-ups keep the text
-    EXPECT_DL_FAIL(lib().elf_file_load(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, kTextNullPointer);
+    EXPECT_DL_FAIL(lib().elf_file_load(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
 }
 
 TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose)
@@ -183,7 +183,7 @@ TEST(InstructionQueries, FromElfFilesWithRefusals)
     EXPECT_EQ(instr, 0x0000000Bu);
     EXPECT_EQ(size, 4u);
     EXPECT_DL_FAIL(lib().get_instr(192, 0x80000100, nullptr, &size, &text), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   kTextNullPointer);
+                   expected_text_null_pointer);
 }
 
 struct FlowCase {

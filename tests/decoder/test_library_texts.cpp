@@ -218,12 +218,12 @@ TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
     };
     const Case cases[] = {
         // Generation 2, sideband 0x3FF: master 15 (the HSM), sub-index 31, privileged.
-        {SampleSetup{zept::zept_device_k2g_full, kQv2Fx}, "k2g.zept", "0x3FF", "HSM", "W32 SV"},
+        {SampleSetup{zept::zept_device_k2g_full, qv2fx_id}, "k2g.zept", "0x3FF", "HSM", "W32 SV"},
         // Generation 3, master 9 (DMA1) with channel 7, virtual machine 2, protection set 3: a
         // 19-bit sideband.
-        {SampleSetup{zept::zept_device_k3g, kQv3Fx}, "k3g.zept", "0x341D2", "DMA1.C7 V2 P3", "W32 U"},
+        {SampleSetup{zept::zept_device_k3g, qv3fx_id}, "k3g.zept", "0x341D2", "DMA1.C7 V2 P3", "W32 U"},
         // Generation 3, master 31: a sideband without valid bits, so no master and no privilege.
-        {SampleSetup{zept::zept_device_k3g, kQv3Fx}, "k3g_none.zept", "0x3FF", "", "W32"},
+        {SampleSetup{zept::zept_device_k3g, qv3fx_id}, "k3g_none.zept", "0x3FF", "", "W32"},
     };
     for (const Case& k : cases) {
         ZeptSample s;
@@ -261,7 +261,7 @@ TEST_F(LibraryTexts, ArtiEventsOfTaskAndRuntimeVariables)
                "DTU_SPB.DTW b=0x8FE00100 d=0x00079002 size=4\n"
                "DTU_SPB.DTW b=0x8FE00200 d=0x00030105 size=4\n"
                "eot\n";
-    load(SampleSetup{zept::zept_device_k2g_full, kQv2Fx}, s, "arti.zept");
+    load(SampleSetup{zept::zept_device_k2g_full, qv2fx_id}, s, "arti.zept");
     std::vector<std::string> comments;
     for (const zeptdl_msg_st& m : msgs) {
         if (m.msg_type == ZCTRL_MT_DATA)
@@ -301,16 +301,16 @@ TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
         const char* name;
         const char* unit;  // the program-trace unit of the block that observes CPU 0
     };
-    SampleSetup mini{zept::zept_device_k2g_mini, kQv2Ex};
+    SampleSetup mini{zept::zept_device_k2g_mini, qv2ex_id};
     mini.spb = false;
     // Generations 1 and 2 as TDR, generation 3 as QBRX blocks. On the full generation-2 module
     // CPU 0 is set up on the third block (TCZ), the only one besides TCX and TCY that can observe
     // it; the mini module has one block.
     const Case cases[] = {
         {SampleSetup{}, "ptu_k1g.zept", "PTU_TCX"},
-        {SampleSetup{zept::zept_device_k2g_full, kQv2Fx}, "ptu_k2g.zept", "PTU_TCZ"},
+        {SampleSetup{zept::zept_device_k2g_full, qv2fx_id}, "ptu_k2g.zept", "PTU_TCZ"},
         {mini, "ptu_k2g_mini.zept", "PTU_TCX"},
-        {SampleSetup{zept::zept_device_k3g, kQv3Fx}, "ptu_k3g.zept", "PTU_TCX"},
+        {SampleSetup{zept::zept_device_k3g, qv3fx_id}, "ptu_k3g.zept", "PTU_TCX"},
     };
     for (const Case& k : cases) {
         ZeptSample s = main_job_sample();
@@ -354,7 +354,7 @@ TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
 // listed. The same messages from TCZ, the block that observes CPU 0, are.
 TEST_F(LibraryTexts, ProgramTraceOnlyFromTheBlockThatObservesTheCore)
 {
-    const SampleSetup k2g{zept::zept_device_k2g_full, kQv2Fx};
+    const SampleSetup k2g{zept::zept_device_k2g_full, qv2fx_id};
     struct Case {
         const char* unit;
         std::vector<std::string> addresses;  // the program-trace messages listed

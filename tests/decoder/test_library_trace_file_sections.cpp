@@ -48,7 +48,7 @@ std::string code_section(uint32_t line_address)
            std::string(line);
 }
 
-const char* const kFlowScript = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\neot\n";
+const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\neot\n";
 
 // A code line is found whether the file names the code by its cached address (segment 8) or by
 // its non-cached one (segment 0xA), for the queries of both views and for the flow of a trace.
@@ -56,7 +56,7 @@ TEST(TraceFileCode, LinesOfEitherViewServeBoth)
 {
     for (const uint32_t line_address : {0x80000100u, 0xA0000100u}) {
         SCOPED_TRACE(line_address);
-        const std::string path = write_with_sections("code.zept", code_section(line_address), kFlowScript);
+        const std::string path = write_with_sections("code.zept", code_section(line_address), flow_script);
         EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
         const auto m = messages();
         ASSERT_EQ(m.size(), 4u);

@@ -50,30 +50,30 @@ enum class CodeFrom : uint8_t {
 
 // Program flow of CPU 0 over "loop" (a NOP, an ADD, a NOP, a call 0x40 ahead to "callee"), and a
 // data write to "counter"; "unused" and "unread" are never touched.
-const std::vector<SampleSymbol> kCodeSymbols = {{0x80000100, 0x40, "loop"},
+const std::vector<SampleSymbol> sample_code_symbols = {{0x80000100, 0x40, "loop"},
                                                  {0x80000140, 0x20, "callee"},
                                                  {0x80000180, 0x20, "task_entry"},
                                                  {0x80000400, 0x10, "unused"}};
-const std::vector<SampleSymbol> kDataSymbols = {{0xF0000010, 4, "counter"}, {0xF0000100, 4, "unread"}};
+const std::vector<SampleSymbol> sample_data_symbols = {{0xF0000010, 4, "counter"}, {0xF0000100, 4, "unread"}};
 // Under their image address: the cached segment 8 is kept as segment 0xA.
-const std::vector<SampleInstruction> kCode = {{0xA0000100, 0x0000, 2},
+const std::vector<SampleInstruction> sample_code = {{0xA0000100, 0x0000, 2},
                                               {0xA0000102, 0x0000000B, 4},
                                               {0xA0000106, 0x0000, 2},
                                               {0xA0000108, 0x005C | (0x20u << 8), 2},
                                               {0xA0000140, 0x0000, 2},
                                               {0xA0000400, 0x0000, 2}};
 
-const char* const kFlowScript = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n"
+const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n"
                                 "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 // In call-flow trace: the call at 0x80000108 to "callee" (its target shown only by the listing of
 // the message), and a task state whose instruction address lies in "task_entry" (shown only by
 // the comment of the write).
-const char* const kCallFlowScript = "time 5\nPTU_TCX.IPA b=0x8000010A\nPTU_TCX.IPC b=0x8000010A d=0x80000148\n"
+const char* const call_flow_script = "time 5\nPTU_TCX.IPA b=0x8000010A\nPTU_TCX.IPC b=0x8000010A d=0x80000148\n"
                                     "DTU0_SRI1.DTW a=0x3 b=0x8FE71000 d=0x8000018480000003 size=8\neot\n";
 
-// The code of kCode as 32-byte lines by their image address.
-std::map<uint32_t, std::array<uint8_t, 32>> code_lines() { return zept::test::sample_code_lines(kCode); }
+// The code of sample_code as 32-byte lines by their image address.
+std::map<uint32_t, std::array<uint8_t, 32>> code_lines() { return zept::test::sample_code_lines(sample_code); }
 
 // The ELF file of the program: the code lines at their cached addresses, every symbol of the
 // sample. Built once; empty when binutils failed.
@@ -94,9 +94,9 @@ const std::string& program_elf()
             at += 32;
         }
         text += ".section .data,\"aw\"\n.fill 0x10,1,0\n";
-        for (const SampleSymbol& s : kCodeSymbols)
+        for (const SampleSymbol& s : sample_code_symbols)
             text += zept::test::symbol_line(s.name, "function", s.start, s.size);
-        for (const SampleSymbol& s : kDataSymbols)
+        for (const SampleSymbol& s : sample_data_symbols)
             text += zept::test::symbol_line(s.name, "object", s.start, s.size);
         return zept::test::build_elf(dir, "program", {text}, zept::test::two_segment_script(0x80000100, 0x70000000));
     }();
@@ -143,8 +143,8 @@ struct RoundTripCase {
     // Lines of the sample file replaced as another tool may write them: the line that begins
     // with the first text (or a new line behind the first line) becomes the second text.
     std::vector<std::pair<std::string, std::string>> file_lines = {};
-    std::vector<SampleSymbol> code_symbols = kCodeSymbols;
-    std::vector<SampleSymbol> data_symbols = kDataSymbols;
+    std::vector<SampleSymbol> code_symbols = sample_code_symbols;
+    std::vector<SampleSymbol> data_symbols = sample_data_symbols;
     bool call_flow = false;  // CPU 0's block traces the call flow (generations 1 and 2)
 };
 
@@ -221,7 +221,7 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path)
         s.code_symbols = c.code_symbols;
         s.data_symbols = c.data_symbols;
         s.code_section = true;
-        s.code = kCode;
+        s.code = sample_code;
     }
     g_decoder_context.release_config();
     zept::CZeptConfigRegs& regs = make_config(c.setup);
@@ -263,7 +263,7 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path)
 
 // The stream of a QV1FxED: a time stamp, two idles, a source switch, then 14 of the 25
 // nibbles of a 4-byte SPB write.
-const std::vector<uint8_t> kCutWrite = {0x17, 0x00, 0x00, 0x01, 0x00, 0x00, 0xF0, 0x14, 0x04,
+const std::vector<uint8_t> cut_write = {0x17, 0x00, 0x00, 0x01, 0x00, 0x00, 0xF0, 0x14, 0x04,
                                         0x05, 0xF0, 0x58, 0x85, 0x88, 0x67, 0x45, 0x23, 0x01};
 
 std::pair<std::string, std::string> clock(const std::string& mhz)
@@ -284,17 +284,17 @@ std::vector<RoundTripCase> round_trip_cases()
     long_script += "eot\n";
     const std::string k3g_script = "time 9\nPTU_TCW.IPA b=0x80000100\nPTU_TCY.IPI b=0x2\n"
                                    "DTU_SPB.DTWD d=0x12345678 size=4\neot\n";
-    // The flow of kFlowScript from the block that observes CPU 0 (TCZ on the full generation-2
+    // The flow of flow_script from the block that observes CPU 0 (TCZ on the full generation-2
     // module).
     const std::string k2g_flow = "time 5\nPTU_TCZ.IPA b=0x80000100\nPTU_TCZ.IPI b=10\n"
                                  "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
     const std::string k3g_flow = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\neot\n";
     // Times of a minute and more, where a clock that is read back a little off shows.
-    const std::string late_flow = std::string("TSU_MCX.TSR b=0x7FFFFFFF\n") + kFlowScript;
+    const std::string late_flow = std::string("TSU_MCX.TSR b=0x7FFFFFFF\n") + flow_script;
     const std::string late_k3g_flow = "time 100000000\n" + k3g_flow;
     const std::string mini_script = "DTU0_TCX.DTWD d=0xAABBCCDD size=4\neot\n";
     // The flow cut inside its last message: the end-of-trace and three bytes of the data write go.
-    std::vector<uint8_t> cut_flow = encode(k1g, kFlowScript);
+    std::vector<uint8_t> cut_flow = encode(k1g, flow_script);
     cut_flow.resize(cut_flow.size() - 5);
     // Names as long as the symbol tables keep them.
     const std::string longest(255, 'l');
@@ -305,21 +305,21 @@ std::vector<RoundTripCase> round_trip_cases()
     const SampleDataForm tdr = SampleDataForm::tdr;
     const SampleDataForm qbrx = SampleDataForm::qbrx;
     std::vector<RoundTripCase> cases = {
-        {"generation 1 TDR", k1g, tdr, kFlowScript, {}},
-        {"generation 1 QBRX", k1g, qbrx, kFlowScript, {}},
+        {"generation 1 TDR", k1g, tdr, flow_script, {}},
+        {"generation 1 QBRX", k1g, qbrx, flow_script, {}},
         {"generation 1 QBRX of several blocks", k1g, qbrx, long_script, {}},
         {"generation 1 TDR of several KB", k1g, tdr, long_script, {}},
         {"generation 2 TDR", k2g, tdr, k2g_flow, {}},
         {"generation 2 QBRX", k2g, qbrx, k2g_flow, {}},
-        {"generation 2 without a block for the flow", k2g, tdr, kFlowScript, {}},
+        {"generation 2 without a block for the flow", k2g, tdr, flow_script, {}},
         {"mini module TDR", mini, tdr, mini_script, {}},
         {"generation 3 QBRX", k3g, qbrx, k3g_script, {}},
         {"generation 3 TDR, read as QBRX", k3g, tdr, k3g_script, {}},
         {"generation 3 QBRX of program flow", k3g, qbrx, k3g_flow, {}},
-        {"code from an ELF file, generation 1", k1g, tdr, kFlowScript, {}, CodeFrom::elf},
+        {"code from an ELF file, generation 1", k1g, tdr, flow_script, {}, CodeFrom::elf},
         {"code from an ELF file, generation 2 QBRX", k2g, qbrx, k2g_flow, {}, CodeFrom::elf},
         {"code from an ELF file, generation 3", k3g, qbrx, k3g_flow, {}, CodeFrom::elf},
-        {"code from the device, generation 1", k1g, tdr, kFlowScript, {}, CodeFrom::device},
+        {"code from the device, generation 1", k1g, tdr, flow_script, {}, CodeFrom::device},
         {"code from the device, generation 2 TDR", k2g, tdr, k2g_flow, {}, CodeFrom::device},
         {"code from the device, generation 3", k3g, qbrx, k3g_flow, {}, CodeFrom::device},
         {"clock of 33.33 MHz", k1g, tdr, late_flow, {}, CodeFrom::file, 0.0f, {clock("33.33")}},
@@ -330,15 +330,15 @@ std::vector<RoundTripCase> round_trip_cases()
         // Bus block 1 left at field 0 (SRI.CPU0): its data messages keep their observation point.
         {"generation 1, SRI2 field 0", k1g, tdr, "time 5\nDTU0_SRI2.DTW a=0x3 b=0x70000010 d=0x12345678 size=4\neot\n",
          {}, CodeFrom::file, 100000000.0f, {{"F90E8014 ", "F90E8014 00210001 ZEPT_MUX"}}},
-        {"a write cut inside its payload", k1g, tdr, "", kCutWrite},
+        {"a write cut inside its payload", k1g, tdr, "", cut_write},
         {"a flow cut inside its last message", k1g, tdr, "", cut_flow},
     };
     for (CodeFrom code : {CodeFrom::file, CodeFrom::elf, CodeFrom::device}) {
-        RoundTripCase call_flow{"call flow and a task state", k1g, tdr, kCallFlowScript, {}, code};
+        RoundTripCase call_flow{"call flow and a task state", k1g, tdr, call_flow_script, {}, code};
         call_flow.call_flow = true;
         cases.push_back(call_flow);
     }
-    RoundTripCase long_names{"names of 255 characters", k1g, tdr, kFlowScript, {}};
+    RoundTripCase long_names{"names of 255 characters", k1g, tdr, flow_script, {}};
     long_names.code_symbols = long_code;
     long_names.data_symbols = long_data;
     cases.push_back(long_names);
@@ -386,11 +386,11 @@ TEST(RoundTrip, WrittenFilesLoadToWhatTheContextShowed)
 // The code line at an image address as the code section writes it.
 std::string code_line_text(uint32_t address)
 {
-    uint8_t bytes[zept::kZeptCodeLineBytes] = {};
+    uint8_t bytes[zept::zept_code_line_bytes] = {};
     const auto lines = code_lines();
     if (const auto it = lines.find(address); it != lines.end())
         std::memcpy(bytes, it->second.data(), sizeof bytes);
-    char text[zept::kZeptCodeLineCapacity];
+    char text[zept::zept_code_line_capacity];
     zept::format_code_line(text, sizeof text, address, bytes);
     return text;
 }
@@ -404,7 +404,7 @@ TEST(RoundTrip, WrittenFilesCarryTheCodeAndSymbolsTheMessagesUse)
     const SampleSetup k1g;
     const SampleDataForm tdr = SampleDataForm::tdr;
     const std::string longest(255, 'l');
-    RoundTripCase long_names{"names of 255 characters", k1g, tdr, kFlowScript, {}};
+    RoundTripCase long_names{"names of 255 characters", k1g, tdr, flow_script, {}};
     long_names.code_symbols = {{0x80000100, 0x40, longest}};
     long_names.data_symbols = {{0xF0000010, 4, "d" + std::string(254, 'd')}};
     struct Case {
@@ -412,11 +412,11 @@ TEST(RoundTrip, WrittenFilesCarryTheCodeAndSymbolsTheMessagesUse)
         std::vector<std::string> lines;  // lines the file must hold
     };
     std::vector<Case> cases = {
-        {{"flow, code from the file", k1g, tdr, kFlowScript, {}},
+        {{"flow, code from the file", k1g, tdr, flow_script, {}},
          {"CS@80000100   40 loop\n", "DS@F0000010    4 counter\n", code_line_text(0xA0000100)}},
-        {{"flow, code from an ELF file", k1g, tdr, kFlowScript, {}, CodeFrom::elf},
+        {{"flow, code from an ELF file", k1g, tdr, flow_script, {}, CodeFrom::elf},
          {"CS@80000100   40 loop\n", "DS@F0000010    4 counter\n", code_line_text(0xA0000100)}},
-        {{"flow, code from the device", k1g, tdr, kFlowScript, {}, CodeFrom::device}, {code_line_text(0xA0000100)}},
+        {{"flow, code from the device", k1g, tdr, flow_script, {}, CodeFrom::device}, {code_line_text(0xA0000100)}},
         {long_names,
          {"CS@80000100   40 " + longest + "\n", "DS@F0000010    4 d" + std::string(254, 'd') + "\n"}},
     };
@@ -424,7 +424,7 @@ TEST(RoundTrip, WrittenFilesCarryTheCodeAndSymbolsTheMessagesUse)
                                                       "CS@80000180   20 task_entry\n", code_line_text(0xA0000100),
                                                       code_line_text(0xA0000140)};
     for (CodeFrom code : {CodeFrom::file, CodeFrom::elf, CodeFrom::device}) {
-        Case k{{"call flow and a task state", k1g, tdr, kCallFlowScript, {}, code}, call_flow_lines};
+        Case k{{"call flow and a task state", k1g, tdr, call_flow_script, {}, code}, call_flow_lines};
         k.c.call_flow = true;
         if (code == CodeFrom::device)
             k.lines = {code_line_text(0xA0000100), code_line_text(0xA0000140)};

@@ -75,7 +75,7 @@ ZeptSample flow_sample(const char* script)
     return s;
 }
 
-const char* const kFlowScript = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n"
+const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n"
                                 "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 // The rows of one message, each split into its columns.
@@ -99,7 +99,7 @@ protected:
     static void SetUpTestSuite()
     {
         path_ = new std::string(scratch_file("flow.zept"));
-        make_sample(*path_, SampleSetup{}, flow_sample(kFlowScript));
+        make_sample(*path_, SampleSetup{}, flow_sample(flow_script));
     }
     static void TearDownTestSuite() { delete path_; }
     void SetUp() override { ASSERT_EQ(load(*path_), 0); }
@@ -233,7 +233,7 @@ TEST_F(ExportTest, ExportWritesTheRowsOfTheRange)
 TEST(RoundTrip, NothingToWriteAfterACallersBufferAndFailuresReported)
 {
     const std::string path = scratch_file("caller.zept");
-    make_sample(path, SampleSetup{}, flow_sample(kFlowScript));
+    make_sample(path, SampleSetup{}, flow_sample(flow_script));
     ASSERT_EQ(load(path), 0);
     // A caller's buffer is not kept: there is nothing to write.
     const std::vector<uint8_t> bytes(g_decoder_context.trace_buffer(),
@@ -242,7 +242,7 @@ TEST(RoundTrip, NothingToWriteAfterACallersBufferAndFailuresReported)
     g_decoder_context.decode_tdr(bytes.data(), static_cast<uint32_t>(bytes.size()), &text, ZEPTDL_DM_SINGLE);
     const std::string none = scratch_file("none.zept");
     EXPECT_EQ(g_decoder_context.write_zept_file(none.c_str(), true, false, &text), -1);
-    EXPECT_STREQ(text, zept::kNoTraceDataToWrite);
+    EXPECT_STREQ(text, zept::no_trace_data_to_write);
     EXPECT_FALSE(std::filesystem::exists(none));
 
     ASSERT_EQ(load(path), 0);

@@ -116,7 +116,7 @@ TEST(HexDataRow, BytesLastFirstWithTheTrailerOfTheirPlace)
         {3, 0x40, false, "02 01 00   0040\n"},  // a short last row holds only the bytes there are
     };
     for (const Case& c : cases) {
-        char row[kHexRowCapacity];
+        char row[hex_row_capacity];
         const size_t n = format_hex_data_row(row, sizeof row, bytes, c.count, c.offset, c.qbrx);
         EXPECT_EQ(std::string(row), c.text);
         EXPECT_EQ(n, c.text.size());
@@ -185,7 +185,7 @@ TEST_F(WriterTest, SectionsInOrderWithTheTouchedSymbolsAndCode)
         "DS@70000010    4 counter\n"
         "\n"
         "START_OF_CODE_IN_TRACE\n" +
-        std::string(kZeptCodeRulerLine) +
+        std::string(zept_code_ruler_line) +
         "C@A0000100 BFBEBDBC BBBAB9B8 B7B6B5B4 B3B2B1B0 AFAEADAC ABAAA9A8 A7A6A5A4 A3A2A1A0\n"
         "\n"
         "START_OF_TDR\n";
@@ -207,7 +207,7 @@ TEST_F(WriterTest, WithoutSymbolsTheDataFollowsTheConfigurationAndReadsBack)
     uint32_t device = 0, count = 0, section = 0;
     ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1));
     EXPECT_EQ(device, 0x1E9083u);
-    EXPECT_EQ(section, kZeptcSectionTdr);
+    EXPECT_EQ(section, zeptc_section_tdr);
     std::vector<uint8_t> back(data.size() + 64);
     uint32_t n = 0, start = 0;
     EXPECT_EQ(import_trace_data(f.get(), back.data(), static_cast<uint32_t>(back.size()), n, start), DUMP_RAW);
@@ -224,15 +224,15 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes)
         uint32_t size;
     };
     const Case cases[] = {
-        {zept_device_k3g, 0x0022B083, false, kZeptcSectionQbrx, 2048},
-        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 32 * 40},
+        {zept_device_k3g, 0x0022B083, false, zeptc_section_qbrx, 2048},
+        {zept_device_k1g_full, 0x1E9083, false, zeptc_section_tdr, 32 * 40},
         // QBRX blocks of a generation-1 file stay QBRX.
-        {zept_device_k1g_full, 0x1E9083, true, kZeptcSectionQbrx, 1024},
+        {zept_device_k1g_full, 0x1E9083, true, zeptc_section_qbrx, 1024},
         // TDR data of any length: the last row holds the bytes that are left.
-        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 18},
-        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 1},
-        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 32 * 40 + 31},
-        {zept_device_k1g_full, 0x1E9083, false, kZeptcSectionTdr, 32 * 300 + 30},
+        {zept_device_k1g_full, 0x1E9083, false, zeptc_section_tdr, 18},
+        {zept_device_k1g_full, 0x1E9083, false, zeptc_section_tdr, 1},
+        {zept_device_k1g_full, 0x1E9083, false, zeptc_section_tdr, 32 * 40 + 31},
+        {zept_device_k1g_full, 0x1E9083, false, zeptc_section_tdr, 32 * 300 + 30},
     };
     for (const Case& c : cases) {
         CZeptConfigRegs& regs = configure(c.zept_device, c.device_type);
@@ -246,7 +246,7 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes)
         const long data_start = std::ftell(f.get());
         const std::vector<std::string> rows = lines_of(slurp(f.get()));
         ASSERT_EQ(rows.size(), (c.size + 31) / 32);
-        if (c.section == kZeptcSectionQbrx) {
+        if (c.section == zeptc_section_qbrx) {
             // 32 rows per block: the block number behind the first and the last, offsets between.
             for (uint32_t i = 0; i < rows.size(); ++i) {
                 const std::string trailer = rows[i].substr(32 * 3);
@@ -282,7 +282,7 @@ TEST_F(WriterTest, FailuresAreReported)
     EXPECT_EQ(text, nullptr);
     // No trace data: refused with a text, no file made.
     EXPECT_EQ(write_zept_file(dir.file("none.zept").c_str(), regs, *image, nullptr, 0, false, false, false, &text), -1);
-    EXPECT_STREQ(text, kNoTraceDataToWrite);
+    EXPECT_STREQ(text, no_trace_data_to_write);
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.zept")));
     // A device that takes no byte: the C library's text of its error.
     if (std::FILE* full = std::fopen("/dev/full", "wb")) {
@@ -329,7 +329,7 @@ TEST(TraceFileHandle, NamesTextsAndFailures)
     EXPECT_STREQ(h.tool_text(), "");
 
     EXPECT_EQ(h.open(dir.file("no/such/dir.zept").c_str()), -1);
-    EXPECT_STREQ(h.error_text(), kTraceFileOpenError);
+    EXPECT_STREQ(h.error_text(), trace_file_open_error);
     EXPECT_STREQ(h.file_name(), "");
     // A name that does not fit is not opened under a shortened name.
     const std::string long_name = dir.file(std::string(1100, 'n'));

@@ -79,16 +79,16 @@ struct Device {
     const char* script;
 };
 
-const Device kDevices[] = {
-    {"generation_1", zept_device_k1g_full, 0x001E9083, kZeptcSectionTdr,
+const Device tested_devices[] = {
+    {"generation_1", zept_device_k1g_full, 0x001E9083, zeptc_section_tdr,
      "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=4\n"
      "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\nfifo 20 count=9\neot\n"},
-    {"generation_2", zept_device_k2g_full, 0x00205083, kZeptcSectionTdr,
+    {"generation_2", zept_device_k2g_full, 0x00205083, zeptc_section_tdr,
      "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\nDTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4\n"
      "fifo 5 count=127\neot\n"},
-    {"mini_module", zept_device_k2g_mini, 0x00206083, kZeptcSectionTdr,
+    {"mini_module", zept_device_k2g_mini, 0x00206083, zeptc_section_tdr,
      "DTU0_TCX.DTWD d=0xAABBCCDD size=4\nidle 3\neot\n"},
-    {"generation_3", zept_device_k3g, 0x0022B083, kZeptcSectionQbrx,
+    {"generation_3", zept_device_k3g, 0x0022B083, zeptc_section_qbrx,
      "time 9\nPTU_TCW.IPA b=0x80000000\nPTU_TCY.IPI b=0x1\nDTU_SPB.DTWD d=0x12345678 size=4\n"
      "fifo 30 count=1\neot\n"},
 };
@@ -131,7 +131,7 @@ TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport)
     const std::vector<uint8_t> stream = encoder.bytes();
     const long data_start = std::ftell(file.get());
     const std::vector<uint8_t> section_bytes = rest_of(file.get());
-    if (d.section == kZeptcSectionTdr) {
+    if (d.section == zeptc_section_tdr) {
         EXPECT_EQ(section_bytes, stream);
     } else {
         QbrxBuilder builder;
@@ -158,7 +158,7 @@ TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport)
     EXPECT_TRUE(std::equal(section_bytes.begin(), section_bytes.end(), imported.begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, SampleFile, ::testing::ValuesIn(kDevices),
+INSTANTIATE_TEST_SUITE_P(Devices, SampleFile, ::testing::ValuesIn(tested_devices),
                          [](const ::testing::TestParamInfo<Device>& info) { return info.param.name; });
 
 // Reads one line as the trace-file loader does (at most 254 characters per read).
@@ -193,7 +193,7 @@ TEST(SampleSections, ReadBackLineByLine)
     std::rewind(file.get());
     uint32_t device = 0, count = 0, section = 0;
     ASSERT_TRUE(load_zeptc(file.get(), &device, &count, &section, 0));
-    ASSERT_EQ(section, kZeptcSectionSymbols);
+    ASSERT_EQ(section, zeptc_section_symbols);
 
     // The symbols section, read by its rules: a line with "CS@" is read as a code symbol, one with
     // "DS@" as a data symbol, and a line without fields ends the section at a keyword.
@@ -214,7 +214,7 @@ TEST(SampleSections, ReadBackLineByLine)
                 data_symbols.push_back({fields.start, fields.size, std::string(fields.name)});
         }
         ASSERT_TRUE(n == 0 || n == 3) << line;
-        if (n == 0 && line_has_keyword(line.c_str(), kZeptCodeKeyword))
+        if (n == 0 && line_has_keyword(line.c_str(), zept_code_keyword))
             break;
         if (n == 0) {
             EXPECT_EQ(line, "\n");
@@ -239,14 +239,14 @@ TEST(SampleSections, ReadBackLineByLine)
     for (;;) {
         ASSERT_TRUE(next_line(file.get(), line));
         uint32_t address = 0;
-        uint8_t bytes[kZeptCodeLineBytes];
+        uint8_t bytes[zept_code_line_bytes];
         const int n = parse_code_line(line.c_str(), address, bytes);
         ASSERT_TRUE(n == 0 || n == 9) << line;
         if (n == 9) {
             std::array<uint8_t, 32> a;
             std::memcpy(a.data(), bytes, 32);
             lines[address] = a;
-        } else if (line_has_keyword(line.c_str(), kZeptTdrKeyword)) {
+        } else if (line_has_keyword(line.c_str(), zept_tdr_keyword)) {
             break;
         }
     }
@@ -275,9 +275,9 @@ TEST(SampleSections, EmptySectionsAndDataForms)
         bool packed;
     };
     const Case cases[] = {
-        {"generation 3 as TDR", zept_device_k3g, 0x0022B083, SampleDataForm::tdr, kZeptTdrKeyword, false},
-        {"generation 1 as QBRX", zept_device_k1g_full, 0x001E9083, SampleDataForm::qbrx, kZeptQbrxKeyword, true},
-        {"blocks as given", zept_device_k3g, 0x0022B083, SampleDataForm::qbrx_blocks, kZeptQbrxKeyword, false},
+        {"generation 3 as TDR", zept_device_k3g, 0x0022B083, SampleDataForm::tdr, zept_tdr_keyword, false},
+        {"generation 1 as QBRX", zept_device_k1g_full, 0x001E9083, SampleDataForm::qbrx, zept_qbrx_keyword, true},
+        {"blocks as given", zept_device_k3g, 0x0022B083, SampleDataForm::qbrx_blocks, zept_qbrx_keyword, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,8 +295,8 @@ TEST(SampleSections, EmptySectionsAndDataForms)
         const std::vector<uint8_t> all = rest_of(file.get());
         const std::string text(all.begin(), all.end());
         EXPECT_EQ(text.find("ZeptFrequencyMHz"), std::string::npos);
-        const std::string tail = std::string("\n") + kZeptSymbolsKeyword + "\n\n" + kZeptCodeKeyword + "\n" +
-                                 kZeptCodeRulerLine + "\n" + c.keyword + "\n";
+        const std::string tail = std::string("\n") + zept_symbols_keyword + "\n\n" + zept_code_keyword + "\n" +
+                                 zept_code_ruler_line + "\n" + c.keyword + "\n";
         const size_t at = text.find(tail);
         ASSERT_NE(at, std::string::npos);
         const std::vector<uint8_t> data(all.begin() + static_cast<long>(at + tail.size()), all.end());

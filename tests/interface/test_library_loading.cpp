@@ -39,14 +39,14 @@ struct Handshake {
     zeptl_version_st version;
 };
 
-const Handshake kLibraries[] = {
+const Handshake handshakes[] = {
     {ZEPT_DECODER_LIB, "zeptdl", {3, 5, 0}},
     {ZEPT_CONFIGURATOR_LIB, "zeptcl", {3, 2, 0}},
 };
 
 TEST(LibraryLoading, VersionHandshakeOfEachLibrary)
 {
-    for (const Handshake& h : kLibraries) {
+    for (const Handshake& h : handshakes) {
         SCOPED_TRACE(h.prefix);
         Library lib(h.path);
         ASSERT_TRUE(lib.loaded()) << dlerror();

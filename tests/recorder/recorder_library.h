@@ -20,16 +20,16 @@
 namespace zept_test {
 
 // Catalogue ids used by the tests.
-inline constexpr uint32_t kQv1FxEd = 0x001E9083;  // generation 1, full module as ED, mini module else
-inline constexpr uint32_t kQv1DxEd = 0x001E8083;  // generation 1, production variant has no module
-inline constexpr uint32_t kQv2Fx = 0x00205083;    // generation 2 full module
-inline constexpr uint32_t kQv2Ex = 0x00206083;    // generation 2 mini module (0x420)
-inline constexpr uint32_t kQv3Bx = 0x00226083;    // generation 3, 2 observation blocks
-inline constexpr uint32_t kQv3Ex = 0x0021C083;    // generation 3, 4 observation blocks
-inline constexpr uint32_t kQv3Fx = 0x0022B083;    // generation 3, 6 observation blocks, 48 KB
-inline constexpr uint32_t kQv3Gx = 0x00225083;
-inline constexpr uint32_t kNoTraceDevice = 0x0021D083;  // not in the catalogue: no trace module
-inline constexpr uint32_t kQv2FxAStep = 0x10205083;
+inline constexpr uint32_t qv1fx_ed_id = 0x001E9083;  // generation 1, full module as ED, mini module else
+inline constexpr uint32_t qv1dx_ed_id = 0x001E8083;  // generation 1, production variant has no module
+inline constexpr uint32_t qv2fx_id = 0x00205083;    // generation 2 full module
+inline constexpr uint32_t qv2ex_id = 0x00206083;    // generation 2 mini module (0x420)
+inline constexpr uint32_t qv3bx_id = 0x00226083;    // generation 3, 2 observation blocks
+inline constexpr uint32_t qv3ex_id = 0x0021C083;    // generation 3, 4 observation blocks
+inline constexpr uint32_t qv3fx_id = 0x0022B083;    // generation 3, 6 observation blocks, 48 KB
+inline constexpr uint32_t qv3gx_id = 0x00225083;
+inline constexpr uint32_t no_trace_device = 0x0021D083;  // not in the catalogue: no trace module
+inline constexpr uint32_t qv2fx_a_step_id = 0x10205083;
 
 // The client identity as the simulated server keeps it (88 bytes).
 struct ObxIdentity {
@@ -41,8 +41,8 @@ struct ObxIdentity {
 };
 static_assert(sizeof(ObxIdentity) == 88);
 
-inline constexpr const char* kTextNoDevice = "No device connected";
-inline constexpr const char* kTextNullPointer = "NULL pointer parameter not allowed";
+inline constexpr const char* expected_text_no_device = "No device connected";
+inline constexpr const char* expected_text_null_pointer = "NULL pointer parameter not allowed";
 
 // The simulated access server's controls.
 struct Sim {

@@ -22,12 +22,12 @@
 
 namespace zept_test {
 
-inline constexpr uint32_t kK3gBase = 0xFA000000;
-inline constexpr uint32_t kK2gBase = 0xFA010000;
-inline constexpr uint32_t kMemTbuf = 4;
-inline constexpr uint32_t kMemRam = 8;
-inline constexpr uint32_t kRamAddress = 0x90000000;
-inline constexpr const char* kTextWriteFile = "Could not write trace file";
+inline constexpr uint32_t k3g_base = 0xFA000000;
+inline constexpr uint32_t k2g_base = 0xFA010000;
+inline constexpr uint32_t mem_tbuf = 4;
+inline constexpr uint32_t mem_ram = 8;
+inline constexpr uint32_t ram_buffer_address = 0x90000000;
+inline constexpr const char* expected_text_write_file = "Could not write trace file";
 
 struct Configurator {
     void* handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
@@ -54,7 +54,7 @@ struct Records {
 
 // The configurator's records of a device whose recording buffer is the trace buffer in `recbuf`.
 inline Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv_et variant = ZEPTL_CRSV_HOT,
-                             uint32_t memory = kMemTbuf) {
+                             uint32_t memory = mem_tbuf) {
     Records out;
     EXPECT_NE(conf().handle, nullptr) << dlerror();
     EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
@@ -63,8 +63,8 @@ inline Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv
     rb.zctrl_recbuf = recbuf;
     rb.zctrl_tritra = 0;
     rb.trace_memory = memory;
-    if (memory == kMemRam) {
-        rb.base_addr = kRamAddress;
+    if (memory == mem_ram) {
+        rb.base_addr = ram_buffer_address;
         rb.size_kb = 64;
     }
     EXPECT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
@@ -81,11 +81,11 @@ inline zeptl_zeptc_st k3g_tbuf(uint32_t crsv = ZEPTL_CRSV_HOT, uint32_t last = 0
     std::vector<std::pair<uint32_t, uint32_t>> regs = {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
                                                        {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}};
     if (last != 0) regs.push_back({last, 1});
-    return make_record(0x0A30ED83, kQv3Fx, regs, crsv);
+    return make_record(0x0A30ED83, qv3fx_id, regs, crsv);
 }
 
 inline const zeptl_zeptc_st& k3g_cleanup() {
-    static const zeptl_zeptc_st r = make_record(0x0A30ED83, kQv3Fx, {{0xFA000004, 0}, {0xFA040004, 0}});
+    static const zeptl_zeptc_st r = make_record(0x0A30ED83, qv3fx_id, {{0xFA000004, 0}, {0xFA040004, 0}});
     return r;
 }
 
@@ -151,9 +151,9 @@ protected:
 
     // Connects a generation-3 device with both modules' status words.
     void connect_k3g(uint32_t status0 = 0, uint32_t status1 = 0) {
-        connect(kQv3Fx);
-        sim().set_module_status(kK3gBase + 0x210, status0);
-        sim().set_module_status(kK3gBase + 0x40210, status1);
+        connect(qv3fx_id);
+        sim().set_module_status(k3g_base + 0x210, status0);
+        sim().set_module_status(k3g_base + 0x40210, status1);
     }
 
     // A file in the temporary folder named after the test (parameterised names carry a '/').

@@ -28,22 +28,22 @@ struct Translation {
 
 TEST_F(Connect, AddressesAreTranslatedPerGeneration) {
     const Translation cases[] = {
-        {kQv1FxEd, 0xF9001234, true, 1, 0xF0001234},
-        {kQv1FxEd, 0xF90FFFFC, false, 1, 0xF00FFFFC},
-        {kQv1FxEd, 0x9F001000, true, 1, 0xAF001000},
-        {kQv1FxEd, 0x9F3FFFFC, false, 1, 0xAF3FFFFC},
-        {kQv1FxEd, 0x9F400000, false, 0, 0x9F400000},
-        {kQv1FxEd, 0x70000000, true, 0, 0x70000000},
+        {qv1fx_ed_id, 0xF9001234, true, 1, 0xF0001234},
+        {qv1fx_ed_id, 0xF90FFFFC, false, 1, 0xF00FFFFC},
+        {qv1fx_ed_id, 0x9F001000, true, 1, 0xAF001000},
+        {qv1fx_ed_id, 0x9F3FFFFC, false, 1, 0xAF3FFFFC},
+        {qv1fx_ed_id, 0x9F400000, false, 0, 0x9F400000},
+        {qv1fx_ed_id, 0x70000000, true, 0, 0x70000000},
         {0x101E8083, 0x9F001000, true, 0, 0x9F001000},  // writes there stay plain on this step
         {0x101E8083, 0x9F001000, false, 1, 0xAF001000},
-        {kQv2Fx, 0xFA006000, true, 0, 0xFA006000},
-        {kQv2Fx, 0xFA006000, false, 1, 0xFA006000},
-        {kQv2Fx, 0xFA010000, true, 1, 0xFA010000},
-        {kQv2Fx, 0x99000010, false, 1, 0x99000010},
-        {kQv2Fx, 0xB9000010, true, 1, 0xB9000010},
-        {kQv2Fx, 0x90000010, true, 0, 0x90000010},
-        {kQv3Fx, 0xF9001234, true, 0, 0xF9001234},
-        {kQv3Fx, 0xFA000000, false, 0, 0xFA000000},
+        {qv2fx_id, 0xFA006000, true, 0, 0xFA006000},
+        {qv2fx_id, 0xFA006000, false, 1, 0xFA006000},
+        {qv2fx_id, 0xFA010000, true, 1, 0xFA010000},
+        {qv2fx_id, 0x99000010, false, 1, 0x99000010},
+        {qv2fx_id, 0xB9000010, true, 1, 0xB9000010},
+        {qv2fx_id, 0x90000010, true, 0, 0x90000010},
+        {qv3fx_id, 0xF9001234, true, 0, 0xF9001234},
+        {qv3fx_id, 0xFA000000, false, 0, 0xFA000000},
     };
     for (const Translation& t : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << t.jtag << " " << t.address << " " << t.write);
@@ -77,11 +77,11 @@ struct ModuleEnable {
 
 TEST_F(Connect, TraceModuleIsEnabledInEachUsedModule) {
     const ModuleEnable cases[] = {
-        {kQv3Bx, {0xFA040000}, 0},
-        {kQv3Ex, {0xFA000000}, 0},
-        {kQv3Fx, {0xFA000000, 0xFA040000}, 0},
-        {kQv1FxEd, {0xF00E8000}, 1},
-        {kQv2Fx, {0xFA010000}, 1},
+        {qv3bx_id, {0xFA040000}, 0},
+        {qv3ex_id, {0xFA000000}, 0},
+        {qv3fx_id, {0xFA000000, 0xFA040000}, 0},
+        {qv1fx_ed_id, {0xF00E8000}, 1},
+        {qv2fx_id, {0xFA010000}, 1},
     };
     for (const ModuleEnable& m : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << m.jtag);
@@ -110,7 +110,7 @@ TEST_F(Connect, TraceModuleIsEnabledInEachUsedModule) {
 }
 
 TEST_F(Connect, SlowProbeClockIsReplacedAndGivesTheBandwidth) {
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     sim().set_probe_clock(1000000);
     const mcd_core_con_info_st r = request();
     ASSERT_EQ(rec().connect_device(&r, nullptr), ZEPTL_RET_SUCCESS) << error_text();
@@ -128,14 +128,14 @@ TEST_F(Connect, SlowProbeClockIsReplacedAndGivesTheBandwidth) {
 }
 
 TEST_F(Connect, AnyDeviceTakesTheFirstCoreOfTheLowestType) {
-    add_device(kQv2Fx, 1, "probe", "A", -1, 7);
+    add_device(qv2fx_id, 1, "probe", "A", -1, 7);
     const int device = sim().add_device(server, 3);
-    sim().add_core(device, kQv3Ex, 1, 1, 3, "probe", "B");
-    sim().add_core(device, kQv3Fx, 2, 1, 3, "probe", "C");
-    add_device(kQv3Gx, 1, "probe", "D", -1, 4);
+    sim().add_core(device, qv3ex_id, 1, 1, 3, "probe", "B");
+    sim().add_core(device, qv3fx_id, 2, 1, 3, "probe", "C");
+    add_device(qv3gx_id, 1, "probe", "D", -1, 4);
     mcd_core_con_info_st out{};
     ASSERT_EQ(rec().connect_device(nullptr, &out), ZEPTL_RET_SUCCESS) << error_text();
-    EXPECT_EQ(out.device_type, kQv3Ex);
+    EXPECT_EQ(out.device_type, qv3ex_id);
     EXPECT_STREQ(out.acc_hw, "probe B");
     EXPECT_STREQ(out.host, "localhost:5000");
     EXPECT_EQ(out.server_port, 5000u);
@@ -149,8 +149,8 @@ TEST_F(Connect, ServerIsChosenByPortElseByName) {
     sim().reset();
     const int first = sim().add_server("hostA", "6000", "UOBX", 1);
     const int second = sim().add_server("hostB", "7000", "my EOBX", 1);
-    add_device(kQv3Ex, 1, "probe", "1", first);
-    add_device(kQv3Fx, 1, "probe", "2", second);
+    add_device(qv3ex_id, 1, "probe", "1", first);
+    add_device(qv3fx_id, 1, "probe", "2", second);
 
     mcd_core_con_info_st out{};
     mcd_core_con_info_st r = request();
@@ -161,7 +161,7 @@ TEST_F(Connect, ServerIsChosenByPortElseByName) {
     r.server_port = 6000;
     ASSERT_EQ(rec().connect_device(&r, &out), ZEPTL_RET_SUCCESS);
     EXPECT_STREQ(out.host, "hostA");
-    EXPECT_EQ(out.device_type, kQv3Ex);
+    EXPECT_EQ(out.device_type, qv3ex_id);
     rec().disconnect_device();
 
     r.server_port = 6001;
@@ -172,7 +172,7 @@ TEST_F(Connect, WithoutAnEobxServerTheFirstIsTaken) {
     sim().reset();
     const int first = sim().add_server("hostA", "6000", "UOBX", 1);
     sim().add_server("hostB", "7000", "XOBX", 1);
-    add_device(kQv3Ex, 1, "probe", "1", first);
+    add_device(qv3ex_id, 1, "probe", "1", first);
     mcd_core_con_info_st out{};
     ASSERT_EQ(rec().connect_device(nullptr, &out), ZEPTL_RET_SUCCESS) << error_text();
     EXPECT_STREQ(out.host, "hostA");
@@ -180,9 +180,9 @@ TEST_F(Connect, WithoutAnEobxServerTheFirstIsTaken) {
 
 TEST_F(Connect, AccessHardwareTextChoosesTheCore) {
     const int device = sim().add_device(server, 3);
-    sim().add_core(device, kQv3Fx, 1, 1, 3, "miniVarlock", "SN0001");
-    sim().add_core(device, kQv3Fx, 2, 1, 3, "miniVarlock", "SN0002");
-    mcd_core_con_info_st r = request(kQv3Fx);
+    sim().add_core(device, qv3fx_id, 1, 1, 3, "miniVarlock", "SN0001");
+    sim().add_core(device, qv3fx_id, 2, 1, 3, "miniVarlock", "SN0002");
+    mcd_core_con_info_st r = request(qv3fx_id);
     std::strcpy(r.acc_hw, "miniVarlock SN0002");
     mcd_core_con_info_st out{};
     ASSERT_EQ(rec().connect_device(&r, &out), ZEPTL_RET_SUCCESS) << error_text();
@@ -195,7 +195,7 @@ TEST_F(Connect, AccessHardwareTextChoosesTheCore) {
 }
 
 TEST_F(Connect, EachFailureHasItsText) {
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     const mcd_core_con_info_st r = request();
 
     sim().set_list_error(0, 0x10);
@@ -211,14 +211,14 @@ TEST_F(Connect, EachFailureHasItsText) {
     sim().set_open_core_error(0x40, 0, 1);
     EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "OBX Server connection");
 
-    const mcd_core_con_info_st other = request(kQv3Ex);
+    const mcd_core_con_info_st other = request(qv3ex_id);
     EXPECT_ZEPT(rec().connect_device(&other, nullptr), 16, "Device not connected (anymore) to OBX Server");
     EXPECT_EQ(rec().device_connected(nullptr), nullptr);
     EXPECT_EQ(sim().open_handles(), 0);
 
     // "No such core" also with the top bit set moves on to the next device.
     sim().set_no_core_error(0x80000004u);
-    add_device(kQv3Ex);
+    add_device(qv3ex_id);
     EXPECT_ZEPT(rec().connect_device(&other, nullptr), 0, "(null)");
     rec().disconnect_device();
 
@@ -235,12 +235,12 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
         uint32_t jtag;
         uint32_t base;  // system address of the enable write (the first module used)
     };
-    const Device devices[] = {{kQv1FxEd, 0xF90E8000}, {kQv2Fx, 0xFA010000}, {kQv3Fx, 0xFA000000}};
-    enum Access { kEnableWrite, kResetCounterRead, kProbeClockRead };
+    const Device devices[] = {{qv1fx_ed_id, 0xF90E8000}, {qv2fx_id, 0xFA010000}, {qv3fx_id, 0xFA000000}};
+    enum Access { enable_write, reset_counter_read, probe_clock_read };
     const char* const access_names[] = {"trace-module enable write", "reset-counter read", "probe-clock read"};
     const uint32_t words[] = {0x200, 0x1000, 0x10, 4, 8, 2};
     for (const Device& d : devices) {
-        for (Access access : {kEnableWrite, kResetCounterRead, kProbeClockRead}) {
+        for (Access access : {enable_write, reset_counter_read, probe_clock_read}) {
             for (uint32_t word : words) {
                 SCOPED_TRACE(::testing::Message() << std::hex << d.jtag << " " << access_names[access] << " 0x"
                                                   << word);
@@ -248,17 +248,17 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
                 sim().reset();
                 server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
                 add_device(d.jtag);
-                if (access == kEnableWrite) {
+                if (access == enable_write) {
                     sim().add_fault(word, OBXSIM_FAULT_RANGE, d.base, d.base + 3);
                 } else {
-                    sim().add_fault(word, OBXSIM_FAULT_ACCESS_HW, access == kResetCounterRead ? 0xA1800 : 0xC0100, 0);
+                    sim().add_fault(word, OBXSIM_FAULT_ACCESS_HW, access == reset_counter_read ? 0xA1800 : 0xC0100, 0);
                 }
                 const mcd_core_con_info_st r = request(d.jtag);
                 mcd_core_con_info_st out{};
                 const uint32_t rc = rec().connect_device(&r, &out);
                 const std::string text = error_text();
                 sim().clear_faults();
-                const bool dropped = access == kEnableWrite && (word & ~0xBu) != 0 && word != 4;
+                const bool dropped = access == enable_write && (word & ~0xBu) != 0 && word != 4;
                 zeptrl_cplty_st cplty{};
                 uint32_t value = 0;
                 if (dropped) {
@@ -267,7 +267,7 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
                     EXPECT_EQ(out.device_type, 0u);
                     EXPECT_EQ(rec().device_connected(&cplty), nullptr);
                     EXPECT_EQ(cplty.cplty, 0u);
-                    EXPECT_ZEPT(rec().read(0x70000000, &value), 0x1000000, kTextNoDevice);
+                    EXPECT_ZEPT(rec().read(0x70000000, &value), 0x1000000, expected_text_no_device);
                     EXPECT_EQ(sim().open_handles(), 0);
                 } else {
                     EXPECT_EQ(rc, 0u) << text;
@@ -275,7 +275,7 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
                     EXPECT_EQ(out.device_type, d.jtag);
                     ASSERT_NE(rec().device_connected(&cplty), nullptr);
                     // Without the probe clock there is no bandwidth to report.
-                    EXPECT_EQ(cplty.bandwidth_kb, access == kProbeClockRead ? 0u : 2666u);
+                    EXPECT_EQ(cplty.bandwidth_kb, access == probe_clock_read ? 0u : 2666u);
                     sim().poke(0x70000000, 0x600DF00D);
                     EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
                     EXPECT_EQ(value, 0x600DF00Du);
@@ -294,35 +294,35 @@ TEST_F(Connect, CoreInformationAtAnUnalignedAddress) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
         sim().set_core_info_offset(offset);
-        add_device(kQv1FxEd, 0);  // the ED byte chooses the production variant
+        add_device(qv1fx_ed_id, 0);  // the ED byte chooses the production variant
         mcd_core_con_info_st out{};
-        const mcd_core_con_info_st r = request(kQv1FxEd);
+        const mcd_core_con_info_st r = request(qv1fx_ed_id);
         ASSERT_EQ(rec().connect_device(&r, &out), ZEPTL_RET_SUCCESS) << error_text();
-        EXPECT_EQ(out.device_type, kQv1FxEd);
+        EXPECT_EQ(out.device_type, qv1fx_ed_id);
         EXPECT_EQ(out.device_id, 0x1234u);
         EXPECT_STREQ(out.device, "QV1Fx");
         const mcd_core_con_info_st* info = rec().device_connected(nullptr);
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->device_type, kQv1FxEd);
+        EXPECT_EQ(info->device_type, qv1fx_ed_id);
         rec().disconnect_device();
         mcd_core_con_info_st found[2] = {};
         uint32_t count = 0;
         ASSERT_EQ(rec().qry_devices("localhost", 2, &count, found), ZEPTL_RET_SUCCESS);
         ASSERT_EQ(count, 1u);
-        EXPECT_EQ(found[0].device_type, kQv1FxEd);
+        EXPECT_EQ(found[0].device_type, qv1fx_ed_id);
         EXPECT_EQ(found[0].device_id, 0x1234u);
         EXPECT_STREQ(found[0].device, "QV1Fx");
     }
 }
 
 TEST_F(Connect, DeviceWithoutTraceModuleStaysConnected) {
-    add_device(kNoTraceDevice);
+    add_device(no_trace_device);
     mcd_core_con_info_st out{};
     EXPECT_ZEPT(rec().connect_device(nullptr, &out), 16, "Device has no on-chip trace HW");
     zeptrl_cplty_st c{};
     const mcd_core_con_info_st* info = rec().device_connected(&c);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->device_type, kNoTraceDevice);
+    EXPECT_EQ(info->device_type, no_trace_device);
     EXPECT_EQ(c.cplty, 1u);
     EXPECT_EQ(c.bandwidth_kb, 0u);
     EXPECT_EQ(c.trace_buf_kb, 0u);
@@ -331,7 +331,7 @@ TEST_F(Connect, DeviceWithoutTraceModuleStaysConnected) {
 }
 
 TEST_F(Connect, SecondConnectIsRefused) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     mcd_core_con_info_st out{};
     out.device_type = 77;
     EXPECT_ZEPT(rec().connect_device(nullptr, &out), 0x1000000,
@@ -341,7 +341,7 @@ TEST_F(Connect, SecondConnectIsRefused) {
 }
 
 TEST_F(Connect, AStepIsRefusedAndDisconnected) {
-    add_device(kQv2FxAStep);
+    add_device(qv2fx_a_step_id);
     EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), 0x20000000,
                 "QV2Fx A-step not supported anymore by this library version");
     EXPECT_EQ(rec().device_connected(nullptr), nullptr);
@@ -359,12 +359,12 @@ struct Capability {
 
 TEST_F(Connect, CapabilityFollowsTheTraceModuleVersion) {
     const Capability cases[] = {
-        {kQv1FxEd, 1, 8, 2666, 16, "QV1FxED"},  // 0x310
-        {kQv1FxEd, 0, 4, 0, 8, "QV1Fx"},        // production variant: mini module 0x320
-        {kQv2Fx, 1, 8, 2666, 16, "QV2Fx"},      // 0x410
-        {kQv2Ex, 1, 4, 0, 8, "QV2Ex"},          // 0x420
-        {kQv3Fx, 1, 8, 2666, 48, "QV3Fx"},      // 0x500
-        {kQv3Bx, 1, 8, 2666, 16, "QV3Bx"},
+        {qv1fx_ed_id, 1, 8, 2666, 16, "QV1FxED"},  // 0x310
+        {qv1fx_ed_id, 0, 4, 0, 8, "QV1Fx"},        // production variant: mini module 0x320
+        {qv2fx_id, 1, 8, 2666, 16, "QV2Fx"},      // 0x410
+        {qv2ex_id, 1, 4, 0, 8, "QV2Ex"},          // 0x420
+        {qv3fx_id, 1, 8, 2666, 48, "QV3Fx"},      // 0x500
+        {qv3bx_id, 1, 8, 2666, 16, "QV3Bx"},
     };
     for (const Capability& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,9 +392,9 @@ TEST_F(Connect, CapabilityFollowsTheTraceModuleVersion) {
 }
 
 TEST_F(Connect, DeviceConnectedLeavesTheErrorTextAlone) {
-    EXPECT_ZEPT(rec().read(0, nullptr), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().read(0, nullptr), 0x1000000, expected_text_no_device);
     EXPECT_EQ(rec().device_connected(nullptr), nullptr);
-    EXPECT_EQ(error_text(), kTextNoDevice);
+    EXPECT_EQ(error_text(), expected_text_no_device);
 }
 
 // The access server accepts only the system key "1234567"; the caller gives none.
@@ -402,7 +402,7 @@ class FallbackKey : public RecorderTest {
 protected:
     void SetUp() override {
         RecorderTest::SetUp();
-        add_device(kQv3Fx);
+        add_device(qv3fx_id);
         sim().set_server_keys(server, 0, nullptr, 1, 0xB2E26231u);
     }
     void TearDown() override {
@@ -452,7 +452,7 @@ struct KeyCase {
 };
 
 TEST_F(Connect, KeyRecordHoldsTheKeyChecksums) {
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     const KeyCase cases[] = {
         {"123456789", {0x9BE3E0A3u, 0x9AE0DAAFu, 0x77D55834u}},
         {"12345", {0x9BE3E0A3u, 0x02035B27u, 0}},
@@ -474,7 +474,7 @@ TEST_F(Connect, KeyRecordHoldsTheKeyChecksums) {
 }
 
 TEST_F(Connect, KeysBeyondTwelveCharactersAndFullFieldsAreCut) {
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     // The key record sent for a server key of `len` bytes (no terminating zero when it fills the
     // field) and a system key text.
     auto words_of = [](const std::string& server_key, const char* system_key) {

@@ -14,10 +14,10 @@ protected:
     void begin(const char* file = nullptr, const Records* records = nullptr,
                const zeptrl_trace_state_st* stop_at = nullptr) {
         connect_k3g();
-        sim().set_ocs_register(kK3gBase + 4);
-        sim().set_ocs_register(kK3gBase + 0x40004);
-        sim().trace_setup(3, kK3gBase, 48, 0, 0);
-        const Records r = records != nullptr ? *records : configurator_records(kQv3Fx, ZCTRL_RECBUF_FIFO_IFTG);
+        sim().set_ocs_register(k3g_base + 4);
+        sim().set_ocs_register(k3g_base + 0x40004);
+        sim().trace_setup(3, k3g_base, 48, 0, 0);
+        const Records r = records != nullptr ? *records : configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
         ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
         if (file != nullptr) {
             ASSERT_EQ(rec().open_trace_file(file), 0u);
@@ -54,8 +54,8 @@ protected:
     }
 
     // The OCS registers of both modules: the configuration sets them, the clean-up clears them.
-    static bool ocs_set() { return sim().peek(kK3gBase + 4) != 0 && sim().peek(kK3gBase + 0x40004) != 0; }
-    static bool ocs_clear() { return sim().peek(kK3gBase + 4) == 0 && sim().peek(kK3gBase + 0x40004) == 0; }
+    static bool ocs_set() { return sim().peek(k3g_base + 4) != 0 && sim().peek(k3g_base + 0x40004) != 0; }
+    static bool ocs_clear() { return sim().peek(k3g_base + 4) == 0 && sim().peek(k3g_base + 0x40004) == 0; }
 };
 
 TEST_F(ContinuousRecording, FifoStateAndStop) {
@@ -113,7 +113,7 @@ TEST_F(ContinuousRecording, DisconnectDuringTheRecordingThenStop) {
     begin();
     rec().disconnect_device();
     zeptrl_trace_state_st ts{1, 1, 1};
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0x1000000, expected_text_no_device);
     EXPECT_EQ(ts.trace_size_kb, 0u);
     EXPECT_EQ(sim().open_handles(), 0);
 }
@@ -124,14 +124,14 @@ TEST_F(ContinuousRecording, DisconnectDuringTheRecordingThenStop) {
 // The configurator's records set OCS, whose check answers first; these records leave it alone.
 TEST_F(ContinuousRecording, RefusedReconnectLeavesTheRecordingToStop) {
     Records records;
-    records.config = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
+    records.config = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
                                                       {0xFA0008F4, 80}, {0xFA0408F4, 80}});
-    records.cleanup = make_record(0x0A30ED83, kQv3Fx, {{kK3gBase + 0x30, 0xC1EA}});
+    records.cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     begin(nullptr, &records);
     const auto data = blocks(4);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
     ASSERT_EQ(sim().open_handles(), 2);
-    const mcd_core_con_info_st again = request(kQv3Fx);
+    const mcd_core_con_info_st again = request(qv3fx_id);
     EXPECT_ZEPT(rec().connect_device(&again, nullptr), 0x1000000,
                 "If a device is connected call zeptrl_disconnect_device() before");
     uint32_t state = 99;
@@ -144,7 +144,7 @@ TEST_F(ContinuousRecording, RefusedReconnectLeavesTheRecordingToStop) {
     zeptrl_trace_state_st ts{};
     EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
     EXPECT_EQ(sim().open_handles(), 1);
-    EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+    EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
     EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0, "(null)");
     EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
 }
@@ -160,7 +160,7 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
         sim().produce(data.data(), static_cast<uint32_t>(data.size()));
         ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
         zeptrl_trace_state_st ts{};
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, kTextWriteFile);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
         EXPECT_EQ(ts.trace_size_kb, 12u);
     }
     EXPECT_TRUE(ocs_clear());
@@ -239,9 +239,9 @@ TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
 // trace file is closed; the retried open and start record.
 TEST_F(ContinuousRecording, FailedConfigurationWriteLeavesNothingRunning) {
     Records records;
-    records.config = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
+    records.config = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
                                                       {0xFA0008F4, 80}, {0xFA0408F4, 80}});
-    records.cleanup = make_record(0x0A30ED83, kQv3Fx, {{kK3gBase + 0x30, 0xC1EA}});
+    records.cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     struct Case {
         uint32_t word;
         const char* text;
@@ -255,7 +255,7 @@ TEST_F(ContinuousRecording, FailedConfigurationWriteLeavesNothingRunning) {
         SCOPED_TRACE(c.word);
         reset_world();
         connect_k3g();
-        sim().trace_setup(3, kK3gBase, 48, 0, 0);
+        sim().trace_setup(3, k3g_base, 48, 0, 0);
         ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), 0u) << error_text();
         const std::string file = path(".zept");
         ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
@@ -267,7 +267,7 @@ TEST_F(ContinuousRecording, FailedConfigurationWriteLeavesNothingRunning) {
         EXPECT_EQ(sim().open_handles(), before - (c.closed ? 1 : 0));
         EXPECT_EQ(rec().device_connected(nullptr) == nullptr, c.closed);
         if (c.closed) {
-            const mcd_core_con_info_st r = request(kQv3Fx);
+            const mcd_core_con_info_st r = request(qv3fx_id);
             ASSERT_EQ(rec().connect_device(&r, nullptr), 0u) << error_text();
         }
         EXPECT_ZEPT(rec().open_trace_file(file.c_str()), 0, "(null)");
@@ -277,7 +277,7 @@ TEST_F(ContinuousRecording, FailedConfigurationWriteLeavesNothingRunning) {
         ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
         zeptrl_trace_state_st ts{};
         EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
-        EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+        EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
         std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
         sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
         const std::string got = read_file(file);
@@ -329,14 +329,14 @@ TEST_F(ContinuousRecording, FailureThatEndedTheRecordingIsReportedWithItsCode) {
 // Generation 2 in the suspend mode: the device's FIFO overflows (its control bit 2 stays set while
 // it makes no progress); the query that reports the end says so with 16.
 TEST_F(ContinuousRecording, FifoOverflowIsReportedAsSuch) {
-    connect(kQv2Fx);
-    sim().trace_setup(12, kK2gBase, 0, 0x3E000, 0xB943E000);
+    connect(qv2fx_id);
+    sim().trace_setup(12, k2g_base, 0, 0x3E000, 0xB943E000);
     Records records;
-    records.config = make_record(0x0A20ED83, kQv2Fx,
+    records.config = make_record(0x0A20ED83, qv2fx_id,
                                  {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
                                   {0xFA01085C, 0xEFFFFFFF}, {0xFA0108F4, 0}, {0xFA0108FC, 215},
                                   {0xFA010AE0, 0x1110}, {0xFA010AE4, 0}});
-    records.cleanup = make_record(0x0A20ED83, kQv2Fx, {{kK2gBase + 0x30, 0xC1EA}});
+    records.cleanup = make_record(0x0A20ED83, qv2fx_id, {{k2g_base + 0x30, 0xC1EA}});
     ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), 0u) << error_text();
     ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
     std::vector<uint8_t> data(0x2100);
@@ -359,7 +359,7 @@ TEST_F(ContinuousRecording, FifoOverflowIsReportedAsSuch) {
     EXPECT_EQ(text, "Trace FIFO overflow, recording stopped");
     zeptrl_trace_state_st ts{};
     EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
-    EXPECT_EQ(sim().peek(kK2gBase + 0x30), 0xC1EAu);
+    EXPECT_EQ(sim().peek(k2g_base + 0x30), 0xC1EAu);
 }
 
 // The recording thread's writes fail once the file reaches its limit: the next state query reports
@@ -379,9 +379,9 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByTheNextStateQuery) {
             return rc != 0;
         }));
         EXPECT_EQ(rc, 0x400000u);
-        EXPECT_EQ(error_text(), kTextWriteFile);
+        EXPECT_EQ(error_text(), expected_text_write_file);
         EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, kTextWriteFile);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
     }
     EXPECT_TRUE(ocs_clear());
 }

@@ -18,8 +18,8 @@ namespace {
 
 using zept_test::sim;
 
-constexpr uint32_t kQv3Fx = 0x0022B083;
-constexpr uint32_t kQv2Fx = 0x00205083;
+constexpr uint32_t qv3fx_id = 0x0022B083;
+constexpr uint32_t qv2fx_id = 0x00205083;
 
 // Waits (bounded, on the simulated module's polls) until `done` holds; false after `seconds`.
 bool eventually(const std::function<bool()>& done, int seconds = 20) {
@@ -56,7 +56,7 @@ protected:
         sim().reset();
         const int server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
         sim().add_core(sim().add_device(server, 3), jtag, 1, 1, zept_test::generation_of(jtag), "probe", "1");
-        if (jtag == kQv3Fx) {
+        if (jtag == qv3fx_id) {
             sim().trace_setup(3, 0xFA000000, 48, 0, 0);
         } else {
             sim().trace_setup(12, 0xFA010000, 0, 0x3E000, 0xB943E000);
@@ -118,7 +118,7 @@ std::vector<uint8_t> payloads(const std::vector<uint8_t>& blocks) {
 }
 
 TEST_F(ContTrace, K3gRingHoldsTheProducedStream) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     begin(2);
     const auto data = pattern(200 * 1024, 7);
     produce_drained(data, 40 * 1024, 1024);
@@ -135,7 +135,7 @@ TEST_F(ContTrace, K3gRingHoldsTheProducedStream) {
 }
 
 TEST_F(ContTrace, K3gFileReceivesEverythingAndTheRingNothing) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     std::FILE* keep = f;
@@ -167,7 +167,7 @@ TEST_F(ContTrace, K3gFileReceivesEverythingAndTheRingNothing) {
 }
 
 TEST_F(ContTrace, K3gSlowReaderLosesWholeBlocksAndCountsTheGap) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     begin(2);
     // Fill the ring until the thread stops draining (it keeps 16 KB free).
     const auto first = pattern(2032 * 1024, 11);
@@ -197,7 +197,7 @@ TEST_F(ContTrace, K3gSlowReaderLosesWholeBlocksAndCountsTheGap) {
 }
 
 TEST_F(ContTrace, K3gSizeLimitDeliversExactlyTheLimit) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     begin(2, {6, 0, 0});
     const auto data = pattern(10 * 1024, 5);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
@@ -210,7 +210,7 @@ TEST_F(ContTrace, K3gSizeLimitDeliversExactlyTheLimit) {
 }
 
 TEST_F(ContTrace, TimeLimitEndsTheRecordingAlsoBeforeTraceBegins) {
-    for (uint32_t jtag : {kQv3Fx, kQv2Fx}) {
+    for (uint32_t jtag : {qv3fx_id, qv2fx_id}) {
         SCOPED_TRACE(jtag);
         trace.reset();
         connection.disconnect();
@@ -220,12 +220,12 @@ TEST_F(ContTrace, TimeLimitEndsTheRecordingAlsoBeforeTraceBegins) {
         zeptrl_trace_state_st ts{};
         trace->stop(&ts);
         EXPECT_GE(ts.recording_time_ms, 40u);
-        EXPECT_EQ(ts.trace_size_kb, jtag == kQv3Fx ? 0u : 8u);  // the final half of generations 1/2
+        EXPECT_EQ(ts.trace_size_kb, jtag == qv3fx_id ? 0u : 8u);  // the final half of generations 1/2
     }
 }
 
 TEST_F(ContTrace, TimeLimitAfterTraceBegan) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     const auto data = pattern(4 * 1024, 1);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
     begin(2, {0, 500, 0});
@@ -240,7 +240,7 @@ TEST_F(ContTrace, TimeLimitAfterTraceBegan) {
 // A continuous-trace object whose ring is filled by the test.
 class FilledRing : public CZeptrlContTrace {
 public:
-    FilledRing() : CZeptrlContTrace(kQv3Fx, find_device_descriptor(kQv3Fx)) {}
+    FilledRing() : CZeptrlContTrace(qv3fx_id, find_device_descriptor(qv3fx_id)) {}
     ~FilledRing() override { shutdown(); }
     uint32_t start() override { return 0; }
     void put(uint64_t bytes, uint32_t seed) {
@@ -290,7 +290,7 @@ TEST_F(ContTrace, ErrorWordsOfTheThreadsAccessesEndTheRecording) {
         SCOPED_TRACE(c.word);
         trace.reset();
         connection.disconnect();
-        connect(kQv3Fx);
+        connect(qv3fx_id);
         begin(2);
         sim().add_fault(c.word, OBXSIM_FAULT_EXTRA_HANDLES, 0, 0);
         ASSERT_TRUE(eventually([&] { return !trace->running(); }));
@@ -309,7 +309,7 @@ TEST_F(ContTrace, ErrorWordsOfTheThreadsAccessesEndTheRecording) {
 }
 
 TEST_F(ContTrace, ARecordingThatEndedByItselfCanBePreparedAgain) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     begin(2, {2, 0, 0});
     const auto data = pattern(2 * 1024, 8);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
@@ -322,7 +322,7 @@ TEST_F(ContTrace, ARecordingThatEndedByItselfCanBePreparedAgain) {
 }
 
 TEST_F(ContTrace, WhileRunningTheStateIsContinuous) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     begin(2);
     uint32_t state = 0;
     zeptrl_trace_state_st ts{};
@@ -342,7 +342,7 @@ TEST(ContTraceK1g2g, FifoAddressesFollowTheDevice) {
         uint32_t half0;
     } cases[] = {
         {0x001E9083, 0xE000, 0xAF20E000}, {0x101E8083, 0xE000, 0xAF10E000}, {0x00200083, 0xE000, 0xAF10E000},
-        {0x001DA083, 0xE000, 0x0000E000}, {0x00202083, 0xE000, 0x0000E000}, {kQv2Fx, 0x3E000, 0xB943E000},
+        {0x001DA083, 0xE000, 0x0000E000}, {0x00202083, 0xE000, 0x0000E000}, {qv2fx_id, 0x3E000, 0xB943E000},
         {0x0020A083, 0x3E000, 0xB943E000},
     };
     for (const auto& c : cases) {
@@ -357,7 +357,7 @@ TEST(ContTraceK1g2g, FifoAddressesFollowTheDevice) {
 }
 
 TEST_F(ContTrace, K1g2gWarningLevels) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     auto* k = dynamic_cast<CZeptrlContTraceK1g2g*>(trace.get());
     ASSERT_NE(k, nullptr);
     begin(2);
@@ -374,7 +374,7 @@ TEST_F(ContTrace, K1g2gWarningLevels) {
 }
 
 TEST_F(ContTrace, K1g2gRingHoldsTheProducedStreamInHalves) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     begin(2);
     const auto data = pattern(0x9000, 21);
     produce_drained(data, 0x1000, 0x2000);
@@ -392,7 +392,7 @@ TEST_F(ContTrace, K1g2gRingHoldsTheProducedStreamInHalves) {
 }
 
 TEST_F(ContTrace, K1g2gSizeLimitTakesWholeHalvesAndReportsTheLimit) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     begin(2, {10, 0, 0});
     const auto data = pattern(0x4100, 23);
     produce_drained(data, 0x1000, 0x2000);
@@ -405,7 +405,7 @@ TEST_F(ContTrace, K1g2gSizeLimitTakesWholeHalvesAndReportsTheLimit) {
 }
 
 TEST_F(ContTrace, K1g2gFileReceivesTheHalves) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     const int fd = dup(fileno(f));
@@ -435,7 +435,7 @@ TEST_F(ContTrace, K1g2gFileReceivesTheHalves) {
 }
 
 TEST_F(ContTrace, K1g2gFinalHalfNeverOverwritesUnreadRingData) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     begin(2);
     // 255 halves: the ring holds 0x1FE000 bytes and the thread waits for the reader.
     const auto first = pattern(0x1FE000, 61);
@@ -456,7 +456,7 @@ TEST_F(ContTrace, K1g2gFinalHalfNeverOverwritesUnreadRingData) {
 }
 
 TEST_F(ContTrace, K1g2gWrapDropsAStretchAndRestartsTheFifo) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     begin(2);
     // Stops at the warning level of half 1: 0x1000 bytes are dropped.
     const auto burst = pattern(0x3E00 + 0x1000, 31);
@@ -480,7 +480,7 @@ TEST_F(ContTrace, K1g2gWrapDropsAStretchAndRestartsTheFifo) {
 }
 
 TEST_F(ContTrace, K1g2gGapLimitStopsAfterTheWrap) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     begin(2, {0, 0, 1});
     const auto burst = pattern(0x3E00 + 0x100, 3);
     sim().produce(burst.data(), static_cast<uint32_t>(burst.size()));
@@ -491,7 +491,7 @@ TEST_F(ContTrace, K1g2gGapLimitStopsAfterTheWrap) {
 }
 
 TEST_F(ContTrace, K1g2gSuspendReportCountsAGapInSuspendMode) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     begin(3, {0, 0, 1});
     const auto data = pattern(0x2000 + 0x100, 12);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
@@ -507,7 +507,7 @@ TEST_F(ContTrace, K1g2gSuspendReportCountsAGapInSuspendMode) {
 }
 
 TEST_F(ContTrace, K1g2gOverflowInSuspendModeEndsWithTheOverflowError) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     begin(3);
     const auto data = pattern(0x2000 + 0x100, 9);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
@@ -526,7 +526,7 @@ TEST_F(ContTrace, K1g2gOverflowInSuspendModeEndsWithTheOverflowError) {
 }
 
 TEST_F(ContTrace, SecondHandleAndFirstBatchFailuresLeaveNothingRunning) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     sim().set_extra_handle_error(0x10);
     std::FILE* none = nullptr;
     const char* text = nullptr;
@@ -546,7 +546,7 @@ TEST_F(ContTrace, SecondHandleAndFirstBatchFailuresLeaveNothingRunning) {
 }
 
 TEST_F(ContTrace, DisconnectDuringARecordingThenStop) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     const int fd = dup(fileno(f));
@@ -569,7 +569,7 @@ TEST_F(ContTrace, DisconnectDuringARecordingThenStop) {
 }
 
 TEST_F(ContTrace, DestructorDuringARecordingReturns) {
-    connect(kQv2Fx);
+    connect(qv2fx_id);
     begin(2);
     const auto data = pattern(0x1000, 2);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
@@ -578,12 +578,12 @@ TEST_F(ContTrace, DestructorDuringARecordingReturns) {
 }
 
 TEST_F(ContTrace, UnloadDuringARecordingStopsItFirst) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     {
         RecorderState state;
         state.connection = std::make_unique<DeviceConnection>();
-        ASSERT_TRUE(state.connection->connect(zept_test::request(kQv3Fx), false));
-        state.cont_trace = make_cont_trace(kQv3Fx, find_device_descriptor(kQv3Fx));
+        ASSERT_TRUE(state.connection->connect(zept_test::request(qv3fx_id), false));
+        state.cont_trace = make_cont_trace(qv3fx_id, find_device_descriptor(qv3fx_id));
         state.trace_file = std::tmpfile();
         const char* text = nullptr;
         ASSERT_EQ(state.cont_trace->prepare(state.connection->handle(), &state.trace_file, 2, nullptr, &text), 0u);

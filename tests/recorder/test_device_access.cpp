@@ -34,7 +34,7 @@ size_t batches() {
 }
 
 TEST_F(DeviceAccess, ThirtyThreeWordsMakeTwoPackets) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     std::vector<uint32_t> addr(33), value(33);
     for (uint32_t i = 0; i < 33; ++i) {
         addr[i] = 0x70000000 + 8 * i;
@@ -48,7 +48,7 @@ TEST_F(DeviceAccess, ThirtyThreeWordsMakeTwoPackets) {
 }
 
 TEST_F(DeviceAccess, ThreeKilobyteCommandsMakeThreePackets) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     std::vector<uint8_t> data(3072);
     uint32_t ok = 0;
     EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 3072, &ok), 0, "(null)");
@@ -58,7 +58,7 @@ TEST_F(DeviceAccess, ThreeKilobyteCommandsMakeThreePackets) {
 }
 
 TEST_F(DeviceAccess, ConsecutiveWritesInTheModuleWindowAreMerged) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     std::vector<uint32_t> addr(1024), value(1024);
     for (uint32_t i = 0; i < 1024; ++i) {
         addr[i] = 0xFA000000 + 0x1000 + 4 * i;
@@ -83,7 +83,7 @@ TEST_F(DeviceAccess, ConsecutiveWritesInTheModuleWindowAreMerged) {
 }
 
 TEST_F(DeviceAccess, ListsAboveTheLimitSendNothing) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     std::vector<uint32_t> addr(1025, 0x70000000), value(1025);
     uint16_t ok = 7;
     EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 1025, &ok), 0x20000000,
@@ -94,7 +94,7 @@ TEST_F(DeviceAccess, ListsAboveTheLimitSendNothing) {
 }
 
 TEST_F(DeviceAccess, BlockAtOffsetZeroIsReadFromTheModuleBaseInChunks) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     sim().poke(0xFA000000, 0x11111111);
     sim().poke(0xFA000000 + 0x17FFC, 0x22222222);
     std::vector<uint8_t> data(0x18000);
@@ -114,7 +114,7 @@ TEST_F(DeviceAccess, BlockAtOffsetZeroIsReadFromTheModuleBaseInChunks) {
 }
 
 TEST_F(DeviceAccess, BytesDoneCountUpToTheFirstFailedCommand) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     sim().add_fault(8, OBXSIM_FAULT_RANGE, 0x70000400, 0x700007FF);
     std::vector<uint8_t> data(3072);
     uint32_t ok = 0;
@@ -134,7 +134,7 @@ TEST_F(DeviceAccess, BytesDoneCountUpToTheFirstFailedCommand) {
 }
 
 TEST_F(DeviceAccess, FailedListReportsTheElementsDone) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     std::vector<uint32_t> addr(300), value(300);
     for (uint32_t i = 0; i < 300; ++i) addr[i] = 0x70000000 + 8 * i;
     // Element 260 fails: the first batch of 256 is done, of the second the four before it.
@@ -167,13 +167,13 @@ TEST_F(DeviceAccess, ErrorWordsBecomeCodes) {
         rec().disconnect_device();
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
-        connect(kQv3Fx);
+        connect(qv3fx_id);
         sim().add_fault(c.word, OBXSIM_FAULT_PACKET, 1, 0);
         uint32_t value = 0;
         EXPECT_ZEPT(rec().read(0x70000000, &value), c.code, c.text);
         EXPECT_EQ(rec().device_connected(nullptr) != nullptr, c.stays_connected);
         if (!c.stays_connected) {
-            EXPECT_ZEPT(rec().read(0x70000000, &value), 0x1000000, kTextNoDevice);
+            EXPECT_ZEPT(rec().read(0x70000000, &value), 0x1000000, expected_text_no_device);
             EXPECT_EQ(sim().open_handles(), 0);
         }
     }
@@ -181,7 +181,7 @@ TEST_F(DeviceAccess, ErrorWordsBecomeCodes) {
 
 TEST_F(DeviceAccess, PowerOnResetIsReportedWhenTheCounterMovedSinceTheConnect) {
     // The device's counter stands at 5 when it is connected.
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     sim().set_reset_counter(5, 0);
     ASSERT_EQ(rec().connect_device(nullptr, nullptr), ZEPTL_RET_SUCCESS);
     uint32_t value = 0;
@@ -203,7 +203,7 @@ TEST_F(DeviceAccess, PowerOnResetIsReportedWhenTheCounterMovedSinceTheConnect) {
 }
 
 TEST_F(DeviceAccess, ErrorOfAListOrBlockAccessIsMappedToo) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     sim().add_fault(4, OBXSIM_FAULT_FROM_ACCESS, 1, 0);
     std::vector<uint8_t> data(2048);
     uint32_t ok = 99;
@@ -223,7 +223,7 @@ TEST_F(DeviceAccess, InvalidAccessKindSendsNothing) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
         sim().set_access_kind(kind);
-        connect(kQv3Fx);
+        connect(qv3fx_id);
         uint32_t value = 0;
         EXPECT_ZEPT(rec().read(0x70000000, &value), 16, "Data access failed");
         EXPECT_ZEPT(rec().write(0x70000000, 1), 16, "Data access failed");
@@ -234,7 +234,7 @@ TEST_F(DeviceAccess, InvalidAccessKindSendsNothing) {
 TEST_F(DeviceAccess, WordAccessNeedsAnAsynchronousHandle) {
     // Kinds 1 and 2 reach the device only by lists and blocks.
     sim().set_access_kind(1);
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     uint32_t value = 0;
     EXPECT_ZEPT(rec().read(0x70000000, &value), 16, "Data access failed");
     uint32_t addr = 0x70000000;
@@ -250,22 +250,22 @@ TEST_F(DeviceAccess, DeviceExportsNeedADeviceFirstThenTheirPointers) {
     uint32_t ok = 0;
     uint32_t addr = 0;
     uint16_t n = 0;
-    EXPECT_ZEPT(rec().read(0, nullptr), 0x1000000, kTextNoDevice);
-    EXPECT_ZEPT(rec().write(0, 0), 0x1000000, kTextNoDevice);
-    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, nullptr), 0x1000000, kTextNoDevice);
-    EXPECT_ZEPT(rec().write_block(0, data, 4, &ok), 0x1000000, kTextNoDevice);
-    EXPECT_ZEPT(rec().read_list(nullptr, nullptr, 1, nullptr), 0x1000000, kTextNoDevice);
-    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, &n), 0x1000000, kTextNoDevice);
-    EXPECT_ZEPT(rec().reset_device(0), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().read(0, nullptr), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().write(0, 0), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, nullptr), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().write_block(0, data, 4, &ok), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().read_list(nullptr, nullptr, 1, nullptr), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, &n), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().reset_device(0), 0x1000000, expected_text_no_device);
 
-    connect(kQv3Fx);
-    EXPECT_ZEPT(rec().read(0, nullptr), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, &ok), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().read_block(0, data, 4, nullptr), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().write_block(0, nullptr, 4, &ok), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().read_list(nullptr, &value, 1, &n), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().read_list(&addr, nullptr, 1, &n), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, nullptr), 0x20000000, kTextNullPointer);
+    connect(qv3fx_id);
+    EXPECT_ZEPT(rec().read(0, nullptr), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, &ok), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().read_block(0, data, 4, nullptr), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().write_block(0, nullptr, 4, &ok), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().read_list(nullptr, &value, 1, &n), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().read_list(&addr, nullptr, 1, &n), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, nullptr), 0x20000000, expected_text_null_pointer);
     EXPECT_TRUE(sim().calls(OBXSIM_PACKET).empty());
     // A success clears the text.
     EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");

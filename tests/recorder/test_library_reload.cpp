@@ -35,7 +35,7 @@ TEST(RecorderReload, FailedStartsAreFinalAndUnloadClosesEverything) {
             EXPECT_STREQ(r.get_error(), "Could not load the OBX API library");
             uint32_t value = 0;
             EXPECT_EQ(r.read(0, &value), ZEPTL_RET_FUNCTION_USED_WRONGLY);
-            EXPECT_STREQ(r.get_error(), kTextNoDevice);
+            EXPECT_STREQ(r.get_error(), expected_text_no_device);
         });
     }
 
@@ -43,7 +43,7 @@ TEST(RecorderReload, FailedStartsAreFinalAndUnloadClosesEverything) {
         SCOPED_TRACE(round);
         sim().reset();
         const int server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
-        sim().add_core(sim().add_device(server, 3), kQv3Fx, 1, 1, 3, "probe", "1");
+        sim().add_core(sim().add_device(server, 3), qv3fx_id, 1, 1, 3, "probe", "1");
         with_recorder([](Recorder& r) {
             EXPECT_EQ(r.get_error(), nullptr);
             EXPECT_EQ(r.device_connected(nullptr), nullptr);
@@ -61,12 +61,12 @@ TEST(RecorderReload, UnloadDuringAContinuousRecordingStopsIt) {
     ASSERT_NE(sim().handle, nullptr) << dlerror();
     sim().reset();
     const int server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
-    sim().add_core(sim().add_device(server, 3), kQv3Fx, 1, 1, 3, "probe", "1");
+    sim().add_core(sim().add_device(server, 3), qv3fx_id, 1, 1, 3, "probe", "1");
     sim().trace_setup(3, 0xFA000000, 48, 0, 0);
     // Both modules, trace buffer, FIFO mode (mode byte 0).
     zeptl_zeptc_st config{};
     config.zept_device = 0x0A30ED83;
-    config.device_type = kQv3Fx;
+    config.device_type = qv3fx_id;
     config.crsv = ZEPTL_CRSV_HOT;
     const uint32_t regs[4][2] = {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0}, {0xFA0408F4, 0}};
     config.num_reg = 4;

@@ -24,7 +24,7 @@ TEST(LibraryStart, HandshakeRegistersTheClientAndStartsTheLocalServer) {
     EXPECT_ZEPT(rec().connect_device(nullptr, &record), 0x300, "Could not load the OBX API library");
     EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300, "Could not load the OBX API library");
     uint32_t value = 0;
-    EXPECT_ZEPT(rec().read(0, &value), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().read(0, &value), 0x1000000, expected_text_no_device);
     EXPECT_EQ(sim().log_count(), 0);
 
     EXPECT_ZEPT(rec().lib_init(2), 0x20000000, "Requested lib version not supported by lib implementation");

@@ -14,12 +14,12 @@ namespace {
 std::atomic<bool> g_refuse_large{false};
 std::atomic<size_t> g_refused_size{0};
 std::atomic<int> g_refused{0};
-constexpr size_t kLarge = 1024;
+constexpr size_t large_request = 1024;
 
 }  // namespace
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_refuse_large.load() && size >= kLarge) {
+    if (g_refuse_large.load() && size >= large_request) {
         g_refused_size.store(size);
         g_refused.fetch_add(1);
         return nullptr;
@@ -44,11 +44,11 @@ protected:
 
 TEST_F(ReadOutAllocation, FailedTemporaryBufferEndsTheRecordingWithItsText) {
     connect_k3g(0x2000, 0x2000);  // the recording has ended at the first query
-    sim().trace_setup(3, kK3gBase, 48, 0, 0);
+    sim().trace_setup(3, k3g_base, 48, 0, 0);
     std::vector<uint8_t> blocks(3 * 1024, 0x5A);
     sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
     const zeptl_zeptc_st config = k3g_tbuf();  // 32 KB
-    const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, kQv3Fx, {{kK3gBase + 0x30, 0xC1EA}});
+    const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), 0u);
     const std::string file = path(".zept");
     ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
@@ -69,7 +69,7 @@ TEST_F(ReadOutAllocation, FailedTemporaryBufferEndsTheRecordingWithItsText) {
     // buffer is accepted), the recording is over.
     int window_reads = 0;
     for (const obxsim_log_entry& e : sim().calls(OBXSIM_ACCESS)) {
-        if (e.write == 0 && e.address == kK3gBase + 0x100000) ++window_reads;
+        if (e.write == 0 && e.address == k3g_base + 0x100000) ++window_reads;
     }
     EXPECT_EQ(window_reads, 0);
     EXPECT_EQ(read_file(file).size(), header);
@@ -77,7 +77,7 @@ TEST_F(ReadOutAllocation, FailedTemporaryBufferEndsTheRecordingWithItsText) {
     EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
     EXPECT_EQ(state, 0u);
     EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
-    EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+    EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 TEST_F(Recording, StartRefusalsInTheirOrder) {
     // Before any device.
     const zeptl_zeptc_st good = k3g_tbuf();
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000, kTextNoDevice);
+    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000, expected_text_no_device);
 
     connect_k3g();
     // A refused configuration leaves none to start with.
@@ -55,8 +55,8 @@ TEST_F(Recording, StartRefusalsInTheirOrder) {
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect_k3g();
         sim().set_halted(c.halted ? 1 : 0);
-        sim().poke(kK3gBase + 4, c.ocs);
-        sim().poke(kK3gBase + 0x101014, c.pd);
+        sim().poke(k3g_base + 4, c.ocs);
+        sim().poke(k3g_base + 0x101014, c.pd);
         ASSERT_EQ(rec().set_zeptconfig(&c.config, &k3g_cleanup()), 0u) << error_text();
         if (c.with_buffer) {
             ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
@@ -96,24 +96,24 @@ TEST_F(Recording, ConfigurationWrittenWithHarLastWriteSplitOffAndCleanupAtStop) 
     const auto stop_writes = writes_of(sim().device_writes());
     // Clock enable of both modules, the stop of both modules, then the clean-up list.
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-        {kK3gBase, 0}, {kK3gBase + 0x40000, 0},
-        {kK3gBase + 0x210, 0x8400}, {kK3gBase + 0x40210, 0x8400},
-        {kK3gBase + 0x210, 0x8400}, {kK3gBase + 0x40210, 0x8400},
+        {k3g_base, 0}, {k3g_base + 0x40000, 0},
+        {k3g_base + 0x210, 0x8400}, {k3g_base + 0x40210, 0x8400},
+        {k3g_base + 0x210, 0x8400}, {k3g_base + 0x40210, 0x8400},
         {0xFA000004, 0}, {0xFA040004, 0}};
     EXPECT_EQ(stop_writes, expected);
 }
 
 TEST_F(Recording, ConfiguratorHarRecordsEndWithTheCpu0Start) {
-    for (uint32_t device : {kQv3Fx, kQv2Fx, kQv1FxEd}) {
+    for (uint32_t device : {qv3fx_id, qv2fx_id, qv1fx_ed_id}) {
         SCOPED_TRACE(device);
         const Records r = configurator_records(device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HAR);
         ASSERT_GT(r.config.num_reg, 0u);
-        EXPECT_EQ(r.config.reg_data[r.config.num_reg - 1], device == kQv3Fx ? 0xFA101010u : 0xF0000490u);
+        EXPECT_EQ(r.config.reg_data[r.config.num_reg - 1], device == qv3fx_id ? 0xFA101010u : 0xF0000490u);
     }
 }
 
 TEST_F(Recording, Generation2ClearsTheDebugMonitorBeforeTheConfiguration) {
-    const zeptl_zeptc_st config = make_record(0x0A20ED83, kQv2Fx,
+    const zeptl_zeptc_st config = make_record(0x0A20ED83, qv2fx_id,
                                               {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
                                                {0xFA0108F4, 0xE0}});
     for (uint32_t stuck : {0u, 5u}) {
@@ -121,8 +121,8 @@ TEST_F(Recording, Generation2ClearsTheDebugMonitorBeforeTheConfiguration) {
         rec().disconnect_device();
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
-        connect(kQv2Fx);
-        sim().set_module_status(kK2gBase + 0x210, 0);
+        connect(qv2fx_id);
+        sim().set_module_status(k2g_base + 0x210, 0);
         // The word reads back `stuck` after the first clearing write.
         if (stuck != 0) sim().set_module_status(0xFA006000, stuck);
         ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
@@ -144,7 +144,7 @@ TEST_F(Recording, Generation2ClearsTheDebugMonitorBeforeTheConfiguration) {
 
 TEST_F(Recording, TraceFileHeaderByteForByte) {
     connect_k3g(0x2000, 0x2000);  // the recording has ended at the first query
-    sim().trace_setup(3, kK3gBase, 48, 0, 0);
+    sim().trace_setup(3, k3g_base, 48, 0, 0);
     std::vector<uint8_t> blocks(3 * 1024);
     for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i * 7 + 1);
     sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
@@ -195,7 +195,7 @@ TEST_F(Recording, UnwritableTraceFileFailsTheStartAndLeavesNothingRunning) {
     const zeptl_zeptc_st config = k3g_tbuf();
     ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
     EXPECT_ZEPT(rec().open_trace_file("/dev/full"), 0, "(null)");
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x400000, kTextWriteFile);
+    EXPECT_ZEPT(rec().start_recording(nullptr), 0x400000, expected_text_write_file);
     // Rolled back: a new start is not refused as a second one, and the file is closed (a trace
     // buffer is accepted again).
     ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u) << error_text();
@@ -230,7 +230,7 @@ TEST_F(Recording, FailedConfigurationWriteRollsBack) {
         sim().clear_faults();
         EXPECT_EQ(rec().device_connected(nullptr) == nullptr, c.closed);
         if (c.closed) {
-            const mcd_core_con_info_st r = request(kQv3Fx);
+            const mcd_core_con_info_st r = request(qv3fx_id);
             ASSERT_EQ(rec().connect_device(&r, nullptr), 0u) << error_text();
         }
         // The trace file was closed: a trace buffer is accepted, and a second start writes no second
@@ -255,8 +255,8 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
         bool at_stop;
         uint32_t rc;
     } cases[] = {
-        {"OCS read of the start", kK3gBase + 4, false, 16},
-        {"trace-module enable write of the stop", kK3gBase, true, 0x1000000},
+        {"OCS read of the start", k3g_base + 4, false, 16},
+        {"trace-module enable write of the stop", k3g_base, true, 0x1000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +274,7 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
         zeptrl_trace_state_st ts{};
         const uint32_t rc = c.at_stop ? rec().stop_recording(&ts) : rec().start_recording(nullptr);
         EXPECT_EQ(rc, c.rc);
-        EXPECT_EQ(error_text(), kTextNoDevice);
+        EXPECT_EQ(error_text(), expected_text_no_device);
         EXPECT_EQ(sim().unknown_handle_calls(), 0);
         EXPECT_EQ(rec().device_connected(nullptr), nullptr);
         EXPECT_EQ(sim().open_handles(), 0);
@@ -285,7 +285,7 @@ TEST_F(Recording, TraceBufferRefusalsKeepNothing) {
     EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 6), 0x20000000,
                 "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
     EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 3), 0x20000000, "Minimum buffer size is 4 kByte");
-    EXPECT_ZEPT(rec().set_trace_buf(nullptr, 4), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().set_trace_buf(nullptr, 4), 0x20000000, expected_text_null_pointer);
     connect_k3g();
     const zeptl_zeptc_st config = k3g_tbuf();
     ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
@@ -296,7 +296,7 @@ TEST_F(Recording, TraceBufferRefusalsKeepNothing) {
     const std::string file = path(".zept");
     ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
     EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 4), 0x1000000, "Open trace file exists");
-    EXPECT_ZEPT(rec().open_trace_file(nullptr), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().open_trace_file(nullptr), 0x20000000, expected_text_null_pointer);
     EXPECT_ZEPT(rec().open_trace_file("/nonexistent-dir/x.zept"), 0x400000, "Could not open trace file");
 }
 
@@ -307,11 +307,11 @@ TEST_F(Recording, FifoReadOnlyForContinuousConfigurations) {
     uint32_t kb = 77;
     EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, &kb), 0x1000000, "No continuous trace was started before");
     EXPECT_EQ(kb, 0u);
-    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, nullptr), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, nullptr), 0x20000000, expected_text_null_pointer);
     uint32_t state = 0;
-    EXPECT_ZEPT(rec().get_recstate(nullptr, nullptr), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().get_recstate(&state, nullptr), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().stop_recording(nullptr), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().get_recstate(nullptr, nullptr), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().get_recstate(&state, nullptr), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().stop_recording(nullptr), 0x20000000, expected_text_null_pointer);
 }
 
 // The reduced module records one-shot only.
@@ -331,10 +331,10 @@ TEST_F(Recording, ReducedModuleRefusesContinuousRecording) {
         rec().disconnect_device();
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
-        connect(kQv2Ex);
+        connect(qv2ex_id);
         sim().set_module_status(base + 0x210, 0);
         const zeptl_zeptc_st config =
-            make_record(kQv2Ex, kQv2Ex, {{base + 0x204, 0}, {base + 0x20C, 0x3FFF}, {base + 0x8F4, c.act29}});
+            make_record(qv2ex_id, qv2ex_id, {{base + 0x204, 0}, {base + 0x20C, 0x3FFF}, {base + 0x8F4, c.act29}});
         ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
         sim().log_clear();
@@ -356,8 +356,8 @@ TEST_F(Recording, OcsSetByTheConfigurationUntilTheCleanUp) {
         std::vector<uint32_t> ocs;
         std::vector<uint32_t> status;
     } cases[] = {
-        {kQv3Fx, {kK3gBase + 4, kK3gBase + 0x40004}, {kK3gBase + 0x210, kK3gBase + 0x40210}},
-        {kQv2Fx, {kK2gBase + 4}, {kK2gBase + 0x210}},
+        {qv3fx_id, {k3g_base + 4, k3g_base + 0x40004}, {k3g_base + 0x210, k3g_base + 0x40210}},
+        {qv2fx_id, {k2g_base + 4}, {k2g_base + 0x210}},
     };
     const char* const refused =
         "ZEPT init state is not as expected (OCS register). Possible causes:\n1. The last session terminated "
@@ -420,12 +420,12 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
         bool to_file;
         const char* keyword;
     } cases[] = {
-        {"generation 1, buffer", kQv1FxEd, kMemTbuf, 0xF90E8000, false, nullptr},
-        {"generation 1, file", kQv1FxEd, kMemTbuf, 0xF90E8000, true, "\nSTART_OF_TDR\n"},
-        {"generation 2, file", kQv2Fx, kMemTbuf, kK2gBase, true, "\nSTART_OF_TDR\n"},
-        {"generation 3 trace buffer, file", kQv3Fx, kMemTbuf, kK3gBase, true, "\nSTART_OF_QBRX\n"},
-        {"generation 3 system RAM, buffer", kQv3Fx, kMemRam, kK3gBase, false, nullptr},
-        {"generation 3 system RAM, file", kQv3Fx, kMemRam, kK3gBase, true, "\nSTART_OF_QBRX\n"},
+        {"generation 1, buffer", qv1fx_ed_id, mem_tbuf, 0xF90E8000, false, nullptr},
+        {"generation 1, file", qv1fx_ed_id, mem_tbuf, 0xF90E8000, true, "\nSTART_OF_TDR\n"},
+        {"generation 2, file", qv2fx_id, mem_tbuf, k2g_base, true, "\nSTART_OF_TDR\n"},
+        {"generation 3 trace buffer, file", qv3fx_id, mem_tbuf, k3g_base, true, "\nSTART_OF_QBRX\n"},
+        {"generation 3 system RAM, buffer", qv3fx_id, mem_ram, k3g_base, false, nullptr},
+        {"generation 3 system RAM, file", qv3fx_id, mem_ram, k3g_base, true, "\nSTART_OF_QBRX\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,12 +433,12 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect(c.device);
-        const bool k3g = c.device == kQv3Fx;
+        const bool k3g = c.device == qv3fx_id;
         sim().set_module_status(c.base + 0x210, 1);
         if (k3g) {
             sim().set_module_status(c.base + 0x40210, 1);
             sim().poke(c.base + 0x101030, 96);                // three blocks in the trace buffer
-            sim().poke(c.base + 0x101050, kRamAddress + 3000);  // RAM write pointer
+            sim().poke(c.base + 0x101050, ram_buffer_address + 3000);  // RAM write pointer
         }
         const Records r = configurator_records(c.device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, c.memory);
         ASSERT_GT(r.config.num_reg, 0u);
@@ -487,8 +487,8 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
 // every buffer kind: the recording ends in the device and is read out, and the stop writes the
 // clean-up list.
 TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
-    constexpr uint32_t kMiniBase = 0xFB718000;  // the reduced module of the QV2Ex
-    const Records ram = configurator_records(kQv3Fx, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, kMemRam);
+    constexpr uint32_t mini_base = 0xFB718000;  // the reduced module of the QV2Ex
+    const Records ram = configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
     struct Case {
         const char* name;
         uint32_t device;
@@ -497,19 +497,19 @@ TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
         uint32_t trace_at;       // where the device holds the trace (0: the generation-3 trace buffer)
         uint32_t kb;             // size read out
     } cases[] = {
-        {"EMEM tiles", kQv2Fx, kK2gBase,
-         make_record(0x0A20ED83, kQv2Fx, {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
+        {"EMEM tiles", qv2fx_id, k2g_base,
+         make_record(0x0A20ED83, qv2fx_id, {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
                                           {0xFA0108F4, 0xE0}}),
          0xB9000000 + 0x3E000, 16},
-        {"EMEM region", kQv2Fx, kK2gBase,
-         make_record(0x0A20ED83, kQv2Fx, {{0xFA006020, 0}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
+        {"EMEM region", qv2fx_id, k2g_base,
+         make_record(0x0A20ED83, qv2fx_id, {{0xFA006020, 0}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
                                           {0xFA0108F4, 0xE0}}),
          0xB9400000 + 0x3E000, 16},
-        {"reduced module RAM", kQv2Ex, kMiniBase,
-         make_record(kQv2Ex, kQv2Ex, {{kMiniBase + 0x204, 0}, {kMiniBase + 0x20C, 0x3FFF}, {kMiniBase + 0x8F4, 224}}),
+        {"reduced module RAM", qv2ex_id, mini_base,
+         make_record(qv2ex_id, qv2ex_id, {{mini_base + 0x204, 0}, {mini_base + 0x20C, 0x3FFF}, {mini_base + 0x8F4, 224}}),
          0x98000000, 16},
-        {"generation-3 trace buffer", kQv3Fx, kK3gBase, k3g_tbuf(), 0, 4},
-        {"generation-3 trace to RAM", kQv3Fx, kK3gBase, ram.config, kRamAddress, 5},
+        {"generation-3 trace buffer", qv3fx_id, k3g_base, k3g_tbuf(), 0, 4},
+        {"generation-3 trace to RAM", qv3fx_id, k3g_base, ram.config, ram_buffer_address, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,19 +517,19 @@ TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect(c.device);
-        const bool k3g = c.device == kQv3Fx;
+        const bool k3g = c.device == qv3fx_id;
         const std::vector<uint32_t> status = k3g ? std::vector<uint32_t>{c.base + 0x210, c.base + 0x40210}
                                                  : std::vector<uint32_t>{c.base + 0x210};
         for (uint32_t address : status) sim().set_module_status(address, 1);
         if (c.trace_at == 0) {
-            sim().trace_setup(3, kK3gBase, 48, 0, 0);
+            sim().trace_setup(3, k3g_base, 48, 0, 0);
             std::vector<uint8_t> blocks(2 * 1024);
             for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i % 251 + 1);
             sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
         } else {
             for (uint32_t i = 0; i < c.kb * 1024; i += 4) sim().poke(c.trace_at + i, 0x7E000000u + i);
         }
-        if (k3g) sim().poke(kK3gBase + 0x101050, kRamAddress + 5000);  // RAM write pointer
+        if (k3g) sim().poke(k3g_base + 0x101050, ram_buffer_address + 5000);  // RAM write pointer
         const zeptl_zeptc_st cleanup = make_record(c.config.zept_device, c.device, {{c.base + 0x30, 0xC1EA}});
         ASSERT_EQ(rec().set_zeptconfig(&c.config, &cleanup), 0u) << error_text();
         std::fill(buffer.begin(), buffer.end(), 0xEE);
@@ -570,7 +570,7 @@ protected:
     int window_reads() const {
         int n = 0;
         for (const obxsim_log_entry& e : sim().calls(OBXSIM_ACCESS)) {
-            if (e.write == 0 && e.address == kK3gBase + 0x100000 && e.size == 1024) ++n;
+            if (e.write == 0 && e.address == k3g_base + 0x100000 && e.size == 1024) ++n;
         }
         return n;
     }
@@ -591,7 +591,7 @@ TEST_F(OneShot, StatesFromTheStatusWordsOfBothModules) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect_k3g(c.status0, c.status1);
-        sim().poke(kK3gBase + 0x101030, 64);  // trace buffer fill: 64 units of 32 bytes
+        sim().poke(k3g_base + 0x101030, 64);  // trace buffer fill: 64 units of 32 bytes
         begin_k3g(k3g_tbuf());
         EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
         EXPECT_EQ(state, c.state);
@@ -612,7 +612,7 @@ TEST_F(OneShot, PowerOnResetDuringTheRecording) {
 
 TEST_F(OneShot, TraceBufferReadOutWithTrailerBlock) {
     connect_k3g(0x2000, 0x2000);
-    sim().trace_setup(3, kK3gBase, 48, 0, 0);
+    sim().trace_setup(3, k3g_base, 48, 0, 0);
     std::vector<uint8_t> blocks(2 * 1024);
     for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i % 251 + 1);
     sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
@@ -632,14 +632,14 @@ TEST_F(OneShot, TraceBufferReadOutWithTrailerBlock) {
 
 TEST_F(OneShot, TwoEmptyTrailersMeanNoTrace) {
     connect_k3g(0x2000, 0x2000);
-    sim().trace_setup(3, kK3gBase, 48, 0, 0);
+    sim().trace_setup(3, k3g_base, 48, 0, 0);
     begin_k3g(k3g_tbuf());
     EXPECT_ZEPT(rec().get_recstate(&state, &ts), 16, "No trace data recorded");
     EXPECT_EQ(window_reads(), 2);
 }
 
 TEST_F(OneShot, SystemRamReadOut) {
-    const Records r = configurator_records(kQv3Fx, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, kMemRam);
+    const Records r = configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
     struct Case {
         const char* name;
         uint32_t pointer;
@@ -648,10 +648,10 @@ TEST_F(OneShot, SystemRamReadOut) {
         const char* text;
         uint32_t kb;
     } cases[] = {
-        {"5000 bytes written", kRamAddress + 5000, 0, 0, "(null)", 5},
-        {"pointer below the RAM", kRamAddress - 4, 0, 0x80000000, "Trace to RAM is out of range", 0},
-        {"pointer far above", kRamAddress + 0x1000004, 0, 0x80000000, "Trace to RAM is out of range", 0},
-        {"SRI error", kRamAddress + 1024, 1u << 9, 16, "SRI error occurred when writing trace data to RAM", 0},
+        {"5000 bytes written", ram_buffer_address + 5000, 0, 0, "(null)", 5},
+        {"pointer below the RAM", ram_buffer_address - 4, 0, 0x80000000, "Trace to RAM is out of range", 0},
+        {"pointer far above", ram_buffer_address + 0x1000004, 0, 0x80000000, "Trace to RAM is out of range", 0},
+        {"SRI error", ram_buffer_address + 1024, 1u << 9, 16, "SRI error occurred when writing trace data to RAM", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -659,12 +659,12 @@ TEST_F(OneShot, SystemRamReadOut) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect_k3g(0x2000, 0x2000);
-        for (uint32_t i = 0; i < 8 * 1024; i += 4) sim().poke(kRamAddress + i, 0xA5000000u + i);
+        for (uint32_t i = 0; i < 8 * 1024; i += 4) sim().poke(ram_buffer_address + i, 0xA5000000u + i);
         ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
         ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
-        sim().poke(kK3gBase + 0x101050, c.pointer);
-        sim().poke(kK3gBase + 0x101014, c.status);
+        sim().poke(k3g_base + 0x101050, c.pointer);
+        sim().poke(k3g_base + 0x101014, c.status);
         EXPECT_ZEPT(rec().get_recstate(&state, &ts), c.rc, c.text);
         if (c.rc == 0) {
             EXPECT_EQ(ts.trace_size_kb, c.kb);
@@ -680,13 +680,13 @@ TEST_F(OneShot, SystemRamReadOut) {
 
 // Generation 2, full module: 16 KB of trace in EMEM tiles 0 and 1 at offset 0xF8 KB.
 zeptl_zeptc_st k2g_stop_full() {
-    return make_record(0x0A20ED83, kQv2Fx, {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
+    return make_record(0x0A20ED83, qv2fx_id, {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
                                             {0xFA0108F4, 0xE0}});
 }
 
 TEST_F(OneShot, EmemReadOutSequenceAndNothingPastTheBuffer) {
-    connect(kQv2Fx);
-    sim().set_module_status(kK2gBase + 0x210, 0x2000);
+    connect(qv2fx_id);
+    sim().set_module_status(k2g_base + 0x210, 0x2000);
     const uint32_t trace_at = 0xB9000000 + 0xF8 * 1024;
     for (uint32_t i = 0; i < 16 * 1024; i += 4) sim().poke(trace_at + i, 0x5A000000u + i);
     const zeptl_zeptc_st config = k2g_stop_full();
@@ -717,7 +717,7 @@ TEST_F(OneShot, EmemReadOutSequenceAndNothingPastTheBuffer) {
 // times the recorder reports, never the test's own clock.
 TEST_F(OneShot, TimeLimitEndsAtTheFirstQueryAfterIt) {
     connect_k3g();
-    sim().poke(kK3gBase + 0x101030, 64);
+    sim().poke(k3g_base + 0x101030, 64);
     begin_k3g(k3g_tbuf(), 64, {0, 100, 0});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int queries = 0;
@@ -736,8 +736,8 @@ TEST_F(OneShot, TimeLimitEndsAtTheFirstQueryAfterIt) {
     EXPECT_EQ(state, 0u);
     const auto writes = writes_of(sim().device_writes());
     ASSERT_GE(writes.size(), 2u);
-    EXPECT_EQ(writes[0], std::make_pair(kK3gBase + 0x210, 0x8400u));
-    EXPECT_EQ(writes[1], std::make_pair(kK3gBase + 0x40210, 0x8400u));
+    EXPECT_EQ(writes[0], std::make_pair(k3g_base + 0x210, 0x8400u));
+    EXPECT_EQ(writes[1], std::make_pair(k3g_base + 0x40210, 0x8400u));
     EXPECT_EQ(ts.trace_size_kb, 4u);
     EXPECT_GE(queries, 1);
 }
@@ -746,7 +746,7 @@ TEST_F(OneShot, TimeLimitEndsAtTheFirstQueryAfterIt) {
 // (2 in bits 2-3) mark a wrapped buffer, whose read-out size comes from the write pointer; without
 // both marks the configured size counts.
 TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
-    const Records r = configurator_records(kQv3Fx, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT, kMemRam);
+    const Records r = configurator_records(qv3fx_id, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT, mem_ram);
     constexpr uint32_t configured = 64;
     struct Case {
         const char* name;
@@ -755,12 +755,12 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         const char* text;
         uint32_t kb;
     } cases[] = {
-        {"both marks", 226, 8, kRamAddress + 3000, 0, "(null)", 3},
-        {"marks among other bits", 0xABCD00E2, 0xFFFFFFFB, kRamAddress + 1025, 0, "(null)", 2},
-        {"first word not marked", 225, 8, kRamAddress + 3000, 0, "(null)", configured},
-        {"second word not marked", 226, 4, kRamAddress + 3000, 0, "(null)", configured},
-        {"no marks, pointer ignored", 0, 0, kRamAddress - 4, 0, "(null)", configured},
-        {"marks, pointer out of range", 226, 8, kRamAddress - 4, 0x80000000, "Trace to RAM is out of range", 0},
+        {"both marks", 226, 8, ram_buffer_address + 3000, 0, "(null)", 3},
+        {"marks among other bits", 0xABCD00E2, 0xFFFFFFFB, ram_buffer_address + 1025, 0, "(null)", 2},
+        {"first word not marked", 225, 8, ram_buffer_address + 3000, 0, "(null)", configured},
+        {"second word not marked", 226, 4, ram_buffer_address + 3000, 0, "(null)", configured},
+        {"no marks, pointer ignored", 0, 0, ram_buffer_address - 4, 0, "(null)", configured},
+        {"marks, pointer out of range", 226, 8, ram_buffer_address - 4, 0x80000000, "Trace to RAM is out of range", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -768,10 +768,10 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect_k3g(1, 1);
-        for (uint32_t i = 0; i < configured * 1024; i += 4) sim().poke(kRamAddress + i, 0xC3000000u + i);
-        sim().poke(kRamAddress, c.first);
-        sim().poke(kRamAddress + 992, c.marker);
-        sim().poke(kK3gBase + 0x101050, c.pointer);
+        for (uint32_t i = 0; i < configured * 1024; i += 4) sim().poke(ram_buffer_address + i, 0xC3000000u + i);
+        sim().poke(ram_buffer_address, c.first);
+        sim().poke(ram_buffer_address + 992, c.marker);
+        sim().poke(k3g_base + 0x101050, c.pointer);
         ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
         ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
@@ -780,8 +780,8 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         EXPECT_EQ(state, 2u);
         EXPECT_EQ(ts.trace_size_kb, 0u);
         // The recording ends; the read-out takes the size's KB from the start of the RAM.
-        sim().set_module_status(kK3gBase + 0x210, 0x2001);
-        sim().set_module_status(kK3gBase + 0x40210, 0x2001);
+        sim().set_module_status(k3g_base + 0x210, 0x2001);
+        sim().set_module_status(k3g_base + 0x40210, 0x2001);
         std::fill(buffer.begin(), buffer.end(), 0xEE);
         EXPECT_ZEPT(rec().get_recstate(&state, &ts), c.rc, c.text);
         EXPECT_EQ(state, 0u);
@@ -807,8 +807,8 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
         uint32_t device;
         uint32_t base;
     } cases[] = {
-        {"generation 1", kQv1FxEd, 0xF90E8000},
-        {"generation 2", kQv2Fx, kK2gBase},
+        {"generation 1", qv1fx_ed_id, 0xF90E8000},
+        {"generation 2", qv2fx_id, k2g_base},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -849,14 +849,14 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
 // or the stop of a running one, returns 0x400000; the stop still writes the clean-up list and the
 // file is closed.
 TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
-    const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, kQv3Fx, {{kK3gBase + 0x30, 0xC1EA}});
+    const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     for (bool ended : {true, false}) {
         SCOPED_TRACE(ended ? "read-out by the state query" : "read-out by the stop");
         rec().disconnect_device();
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect_k3g(ended ? 0x2000 : 1, ended ? 0x2000 : 1);
-        sim().trace_setup(3, kK3gBase, 48, 0, 0);
+        sim().trace_setup(3, k3g_base, 48, 0, 0);
         std::vector<uint8_t> blocks(3 * 1024, 0x5A);
         sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
         const zeptl_zeptc_st config = k3g_tbuf();
@@ -868,11 +868,11 @@ TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
         {
             const FileSizeLimit limit(header + 100);
             if (ended) {
-                EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0x400000, kTextWriteFile);
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0x400000, expected_text_write_file);
                 EXPECT_EQ(state, 0u);
             } else {
-                EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, kTextWriteFile);
-                EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+                EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
+                EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
             }
         }
         EXPECT_EQ(read_file(file).size(), header + 100);
@@ -880,7 +880,7 @@ TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
         EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), 0, "(null)");
         if (ended) {
             rec().stop_recording(&ts);
-            EXPECT_EQ(sim().peek(kK3gBase + 0x30), 0xC1EAu);
+            EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
         }
     }
 }

@@ -128,8 +128,8 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     rb.zctrl_tritra = 0;
     rb.zctrl_recbuf = c.road == Road::continuous_fifo ? ZCTRL_RECBUF_FIFO_IFTG : ZCTRL_RECBUF_STOP_FULL;
     if (c.road == Road::system_ram) {
-        rb.trace_memory = kMemRam;
-        rb.base_addr = kRamAddress;
+        rb.trace_memory = mem_ram;
+        rb.base_addr = ram_buffer_address;
         rb.size_kb = 64;
     }
     ASSERT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
@@ -254,11 +254,11 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, DecodedRecording,
-    ::testing::Values(Case{"Generation1Emem", kQv1FxEd, Road::emem, 0xF90E8000, 0x9F20E000},
-                      Case{"Generation2Emem", kQv2Fx, Road::emem, kK2gBase, 0xB943E000},
-                      Case{"Generation3TraceBuffer", kQv3Fx, Road::trace_buffer, kK3gBase, 0},
-                      Case{"Generation3SystemRam", kQv3Fx, Road::system_ram, kK3gBase, kRamAddress},
-                      Case{"Generation2Continuous", kQv2Fx, Road::continuous_fifo, kK2gBase, 0xB943E000}),
+    ::testing::Values(Case{"Generation1Emem", qv1fx_ed_id, Road::emem, 0xF90E8000, 0x9F20E000},
+                      Case{"Generation2Emem", qv2fx_id, Road::emem, k2g_base, 0xB943E000},
+                      Case{"Generation3TraceBuffer", qv3fx_id, Road::trace_buffer, k3g_base, 0},
+                      Case{"Generation3SystemRam", qv3fx_id, Road::system_ram, k3g_base, ram_buffer_address},
+                      Case{"Generation2Continuous", qv2fx_id, Road::continuous_fifo, k2g_base, 0xB943E000}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

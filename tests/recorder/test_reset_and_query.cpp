@@ -18,7 +18,7 @@ TEST_F(Reset, OptionTextFollowsTheClientLibraryVersion) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
         sim().set_version(c.major, c.minor);
-        connect(kQv3Fx);
+        connect(qv3fx_id);
         EXPECT_ZEPT(rec().reset_device(0), 0, "(null)");
         const auto resets = sim().calls(OBXSIM_RESET_DEVICE);
         ASSERT_EQ(resets.size(), 1u);
@@ -29,7 +29,7 @@ TEST_F(Reset, OptionTextFollowsTheClientLibraryVersion) {
 }
 
 TEST_F(Reset, ConnectResetsWithModeZeroAndNoOption) {
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     ASSERT_EQ(rec().connect_device(nullptr, nullptr), ZEPTL_RET_SUCCESS);
     const auto resets = sim().calls(OBXSIM_RESET_DEVICE);
     ASSERT_EQ(resets.size(), 1u);
@@ -40,7 +40,7 @@ TEST_F(Reset, ConnectResetsWithModeZeroAndNoOption) {
 }
 
 TEST_F(Reset, AsynchronousHandleReopensItsCore) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     EXPECT_ZEPT(rec().reset_device(0), 0, "(null)");
     std::vector<int> order;
     for (const auto& e : sim().calls(0)) {
@@ -55,7 +55,7 @@ TEST_F(Reset, AsynchronousHandleReopensItsCore) {
 }
 
 TEST_F(Reset, HaltingResetMustLeaveTheDeviceHalted) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     EXPECT_ZEPT(rec().reset_device(1), 0, "(null)");
     EXPECT_EQ(sim().calls(OBXSIM_RESET_DEVICE).back().arg, 6u);
 
@@ -72,7 +72,7 @@ TEST_F(Reset, HaltingResetMustLeaveTheDeviceHalted) {
 }
 
 TEST_F(Reset, ResetMovingTheCounterIsNoPowerOnReport) {
-    connect(kQv3Fx);
+    connect(qv3fx_id);
     sim().set_reset_counter(3, 0);
     EXPECT_ZEPT(rec().reset_device(0), 0, "(null)");
     // The counter was taken over silently: a later access with the reset bit reports nothing.
@@ -86,11 +86,11 @@ TEST_F(Query, RecordsDescribeEachFoundCore) {
     const int a = sim().add_server("hostA", "6000", "UOBX", 1);
     const int b = sim().add_server("hostB", "7000", "EOBX", 1);
     const int d1 = sim().add_device(a, 3);
-    sim().add_core(d1, kQv1FxEd, 0x11, 0, 1, "miniVarlock", "SN1");  // production variant
-    sim().add_core(d1, kQv1FxEd, 0x12, 1, 1, "miniVarlock", "SN1");  // emulation variant
+    sim().add_core(d1, qv1fx_ed_id, 0x11, 0, 1, "miniVarlock", "SN1");  // production variant
+    sim().add_core(d1, qv1fx_ed_id, 0x12, 1, 1, "miniVarlock", "SN1");  // emulation variant
     const int d2 = sim().add_device(b, 3);
-    sim().add_core(d2, kQv3Fx, 0x21, 1, 3, "DAP probe with a name of exactly forty-four", "0123456789ABCDEFGH");
-    sim().add_core(sim().add_device(b, 5), kQv3Ex, 0x31, 1, 3, "other type", "X");  // not a debug interface
+    sim().add_core(d2, qv3fx_id, 0x21, 1, 3, "DAP probe with a name of exactly forty-four", "0123456789ABCDEFGH");
+    sim().add_core(sim().add_device(b, 5), qv3ex_id, 0x31, 1, 3, "other type", "X");  // not a debug interface
 
     mcd_core_con_info_st records[4];
     std::memset(records, 0x5A, sizeof records);
@@ -101,7 +101,7 @@ TEST_F(Query, RecordsDescribeEachFoundCore) {
     EXPECT_EQ(records[0].server_port, 6000u);
     EXPECT_STREQ(records[0].system, "Real HW");
     EXPECT_STREQ(records[0].acc_hw, "miniVarlock SN1");
-    EXPECT_EQ(records[0].device_type, kQv1FxEd);
+    EXPECT_EQ(records[0].device_type, qv1fx_ed_id);
     EXPECT_EQ(records[0].device_id, 0x11u);
     EXPECT_STREQ(records[0].device, "QV1Fx");
     EXPECT_STREQ(records[1].device, "QV1FxED");
@@ -118,7 +118,7 @@ TEST_F(Query, RecordsDescribeEachFoundCore) {
 }
 
 TEST_F(Query, HostTextOutsideOneToSixtyThreeCharactersIsLocalhost) {
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     const std::string h63(63, 'h');
     const std::string h64(64, 'h');
     struct Case {
@@ -139,7 +139,7 @@ TEST_F(Query, LocalServerListedOnTheThirdPollIsStartedAndUsed) {
     sim().reset();
     const int local = sim().add_server("localhost:9000", "9000", "UOBX", 0);
     sim().set_start_polls(local, 3);
-    sim().add_core(sim().add_device(local, 3), kQv3Fx, 1, 1, 3, "probe", "1");
+    sim().add_core(sim().add_device(local, 3), qv3fx_id, 1, 1, 3, "probe", "1");
     uint32_t count = 0;
     mcd_core_con_info_st record{};
     EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0, "(null)");
@@ -173,8 +173,8 @@ TEST_F(Query, WithoutServerListOrServerTheQueryFails) {
 }
 
 TEST_F(Query, EnumerationErrorOnTheSecondDeviceClosesTheFirstDevicesHandle) {
-    add_device(kQv3Fx);
-    add_device(kQv3Ex);
+    add_device(qv3fx_id);
+    add_device(qv3ex_id);
     // Calls: device 0 core 0 (opened), core 1 (no such core), device 1 core 0 (fails).
     sim().set_open_core_error(0x40, 2, 1);
     uint32_t count = 9;
@@ -186,7 +186,7 @@ TEST_F(Query, EnumerationErrorOnTheSecondDeviceClosesTheFirstDevicesHandle) {
 }
 
 TEST_F(Query, AtMostTheMaximumAndSixteenAreFound) {
-    for (int i = 0; i < 20; ++i) add_device(kQv3Fx);
+    for (int i = 0; i < 20; ++i) add_device(qv3fx_id);
     std::vector<mcd_core_con_info_st> records(20);
     uint32_t count = 0;
     EXPECT_ZEPT(rec().qry_devices(nullptr, 2, &count, records.data()), 0, "(null)");
@@ -198,7 +198,7 @@ TEST_F(Query, AtMostTheMaximumAndSixteenAreFound) {
 }
 
 TEST_F(Query, ServerCountBeyondTheListIsClamped) {
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     sim().set_reported_server_count(40);
     uint32_t count = 0;
     mcd_core_con_info_st record{};
@@ -209,11 +209,11 @@ TEST_F(Query, ServerCountBeyondTheListIsClamped) {
 }
 
 TEST_F(Query, NullPointersAreRefusedOnlyWhenRecordsAreAsked) {
-    add_device(kQv3Fx);
+    add_device(qv3fx_id);
     uint32_t count = 0;
     mcd_core_con_info_st record{};
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, nullptr, &record), 0x20000000, kTextNullPointer);
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, nullptr), 0x20000000, kTextNullPointer);
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, nullptr, &record), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, nullptr), 0x20000000, expected_text_null_pointer);
     EXPECT_ZEPT(rec().qry_devices(nullptr, 0, nullptr, nullptr), 0, "(null)");
     EXPECT_ZEPT(rec().qry_devices(nullptr, 0, &count, nullptr), 0, "(null)");
     EXPECT_EQ(count, 0u);

@@ -38,9 +38,9 @@ Configurator& conf() {
     return c;
 }
 
-constexpr uint32_t kQv3Bx = 0x00226083, kQv3Ex = 0x0021C083, kQv3Fx = 0x0022B083;
-constexpr uint32_t kQv2Fx = 0x00205083, kQv1FxEd = 0x001E9083;
-constexpr uint32_t kMemTbuf = 4, kMemRam = 8;
+constexpr uint32_t qv3bx_id = 0x00226083, qv3ex_id = 0x0021C083, qv3fx_id = 0x0022B083;
+constexpr uint32_t qv2fx_id = 0x00205083, qv1fx_ed_id = 0x001E9083;
+constexpr uint32_t mem_tbuf = 4, mem_ram = 8;
 
 // The configuration record of a device with a recording buffer in `memory` and `mode`, and its
 // clean-up record.
@@ -53,7 +53,7 @@ std::pair<zeptl_zeptc_st, zeptl_zeptc_st> record_of(uint32_t device, uint32_t mo
     rb.zctrl_recbuf = mode;
     rb.zctrl_tritra = 0;
     rb.trace_memory = memory;
-    if (memory == kMemRam) {
+    if (memory == mem_ram) {
         rb.base_addr = 0x90000000;
         rb.size_kb = 64;
     }
@@ -90,18 +90,18 @@ struct K3gCase {
 
 TEST(TraceSetup, Generation3PerBlockCountAndBuffer) {
     const K3gCase cases[] = {
-        {kQv3Bx, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 4, 16},
-        {kQv3Bx, ZCTRL_RECBUF_CIRCULAR, kMemTbuf, 1, 4, 16},
-        {kQv3Bx, ZCTRL_RECBUF_STOP_FULL, kMemRam, 0, 8, 64},
-        {kQv3Bx, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf, 3, 4, 16},
-        {kQv3Ex, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 4, 32},
-        {kQv3Ex, ZCTRL_RECBUF_CIRCULAR, kMemTbuf, 1, 4, 32},
-        {kQv3Ex, ZCTRL_RECBUF_STOP_FULL, kMemRam, 0, 8, 64},
-        {kQv3Ex, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf, 3, 4, 32},
-        {kQv3Fx, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 4, 48},
-        {kQv3Fx, ZCTRL_RECBUF_CIRCULAR, kMemTbuf, 1, 4, 48},
-        {kQv3Fx, ZCTRL_RECBUF_STOP_FULL, kMemRam, 0, 8, 64},
-        {kQv3Fx, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf, 3, 4, 48},
+        {qv3bx_id, ZCTRL_RECBUF_STOP_FULL, mem_tbuf, 0, 4, 16},
+        {qv3bx_id, ZCTRL_RECBUF_CIRCULAR, mem_tbuf, 1, 4, 16},
+        {qv3bx_id, ZCTRL_RECBUF_STOP_FULL, mem_ram, 0, 8, 64},
+        {qv3bx_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf, 3, 4, 16},
+        {qv3ex_id, ZCTRL_RECBUF_STOP_FULL, mem_tbuf, 0, 4, 32},
+        {qv3ex_id, ZCTRL_RECBUF_CIRCULAR, mem_tbuf, 1, 4, 32},
+        {qv3ex_id, ZCTRL_RECBUF_STOP_FULL, mem_ram, 0, 8, 64},
+        {qv3ex_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf, 3, 4, 32},
+        {qv3fx_id, ZCTRL_RECBUF_STOP_FULL, mem_tbuf, 0, 4, 48},
+        {qv3fx_id, ZCTRL_RECBUF_CIRCULAR, mem_tbuf, 1, 4, 48},
+        {qv3fx_id, ZCTRL_RECBUF_STOP_FULL, mem_ram, 0, 8, 64},
+        {qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf, 3, 4, 48},
     };
     for (const K3gCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.device << " recbuf " << c.recbuf << " memory "
@@ -116,12 +116,12 @@ TEST(TraceSetup, Generation3PerBlockCountAndBuffer) {
         EXPECT_EQ(tc.setup.buffer_kind, c.kind);
         EXPECT_EQ(tc.setup.size_kb, c.size_kb);
         EXPECT_EQ(tc.setup.fifo_bottom, 0u);
-        EXPECT_EQ(tc.setup.trace_ram_address, c.memory == kMemRam ? 0x90000000u : 0xFA010000u);
+        EXPECT_EQ(tc.setup.trace_ram_address, c.memory == mem_ram ? 0x90000000u : 0xFA010000u);
     }
 }
 
 TEST(TraceSetup, Generation2FifoModeIsContinuous) {
-    const auto [config, cleanup] = record_of(kQv2Fx, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf);
+    const auto [config, cleanup] = record_of(qv2fx_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf);
     TraceConfig tc;
     const Result r = apply(tc, &config, &cleanup);
     EXPECT_EQ(r.rc, 0u) << r.text;
@@ -129,7 +129,7 @@ TEST(TraceSetup, Generation2FifoModeIsContinuous) {
     EXPECT_EQ(tc.setup.emem_control_base, 0xFA006000u);
 
     // MCXACT29 80 with MCXACT31 0, by hand.
-    const zeptl_zeptc_st k2 = make_record(0x0A20ED83, kQv2Fx,
+    const zeptl_zeptc_st k2 = make_record(0x0A20ED83, qv2fx_id,
                                           {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
                                            {0xFA0108F4, 80}, {0xFA0108FC, 0}});
     EXPECT_EQ(apply(tc, &k2, &k2).rc, 0u);
@@ -142,7 +142,7 @@ TEST(TraceSetup, Generation2FifoModeIsContinuous) {
 }
 
 TEST(TraceSetup, Generation1TilesOfTheEmemFifo) {
-    const zeptl_zeptc_st k1 = make_record(0x0A00ED83, kQv1FxEd,
+    const zeptl_zeptc_st k1 = make_record(0x0A00ED83, qv1fx_ed_id,
                                           {{0xF90E6020, 0x55555557}, {0xF90E8204, 0x10000}, {0xF90E820C, 0x2FFFF},
                                            {0xF90E88F4, 224}});
     TraceConfig tc;
@@ -160,9 +160,9 @@ TEST(TraceSetup, Generation1RecordsOfTheConfigurator) {
     struct Case {
         uint32_t device, recbuf, memory, mode, kind;
     } cases[] = {
-        {kQv1FxEd, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 1},
-        {kQv1FxEd, ZCTRL_RECBUF_FIFO_IFTG, kMemTbuf, 2, 2},
-        {0x0A00DD83, ZCTRL_RECBUF_STOP_FULL, kMemTbuf, 0, 3},
+        {qv1fx_ed_id, ZCTRL_RECBUF_STOP_FULL, mem_tbuf, 0, 1},
+        {qv1fx_ed_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf, 2, 2},
+        {0x0A00DD83, ZCTRL_RECBUF_STOP_FULL, mem_tbuf, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.device << " " << c.recbuf);
@@ -177,7 +177,7 @@ TEST(TraceSetup, Generation1RecordsOfTheConfigurator) {
 }
 
 TEST(TraceSetup, Generation3TbufSizeFromBothTops) {
-    const zeptl_zeptc_st k3 = make_record(0x0A30ED83, kQv3Fx,
+    const zeptl_zeptc_st k3 = make_record(0x0A30ED83, qv3fx_id,
                                           {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0},
                                            {0xFA0408F4, 0xE0}});
     TraceConfig tc;
@@ -187,12 +187,12 @@ TEST(TraceSetup, Generation3TbufSizeFromBothTops) {
     EXPECT_EQ(tc.setup.trace_ram_address, 0xFA010000u);
 
     // A present module whose top is not listed has its reset value 0xFFF.
-    const zeptl_zeptc_st one = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x7FFF}, {0xFA0008F4, 0xE0},
+    const zeptl_zeptc_st one = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x7FFF}, {0xFA0008F4, 0xE0},
                                                                  {0xFA0408F4, 0xE0}});
     EXPECT_EQ(apply(tc, &one, &one).rc, 0u);
     EXPECT_EQ(tc.setup.size_kb, (0x7FFFu + 0xFFF + 2) / 1024);
     // On a four-block device the absent module 1 counts 31, whatever a record says of it.
-    const zeptl_zeptc_st ex = make_record(0x0A30ED83, kQv3Ex, {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF},
+    const zeptl_zeptc_st ex = make_record(0x0A30ED83, qv3ex_id, {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF},
                                                                 {0xFA0008F4, 0xE0}});
     EXPECT_EQ(apply(tc, &ex, &ex).rc, 0u);
     EXPECT_EQ(tc.setup.size_kb, 32u);
@@ -207,7 +207,7 @@ TEST(TraceSetup, Generation3TbufSizeFromBothTops) {
 TEST(TraceSetup, CopiesAreCompact) {
     zeptl_zeptc_st loose{};
     loose.zept_device = 0x0A30ED83;
-    loose.device_type = kQv3Fx;
+    loose.device_type = qv3fx_id;
     loose.num_reg = 3;
     loose.vsi = 1500;
     const uint32_t addr[3] = {0xFA00020C, 0xFA04020C, 0xFA0008F4};
@@ -238,34 +238,34 @@ struct Refusal {
 };
 
 TEST(TraceSetup, RefusalsHaveTheirTexts) {
-    zeptl_zeptc_st big = make_record(0x0A30ED83, kQv3Fx, {});
+    zeptl_zeptc_st big = make_record(0x0A30ED83, qv3fx_id, {});
     big.num_reg = 1501;
     big.vsi = 1501;
-    zeptl_zeptc_st shifted = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}});
+    zeptl_zeptc_st shifted = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}});
     shifted.vsi = 3000;
     const std::vector<Refusal> cases = {
         {"too many registers", big, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
         {"values beyond the record", shifted, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
-        {"no FIFO top", make_record(0x0A00ED83, kQv1FxEd, {{0xF90E6020, 1}, {0xF90E8204, 0x10000}}), 0x20000000,
+        {"no FIFO top", make_record(0x0A00ED83, qv1fx_ed_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000}}), 0x20000000,
          "Invalid FIFOBOT and FIFOTOP configuration"},
-        {"top below bottom", make_record(0x0A00ED83, kQv1FxEd, {{0xF90E6020, 1}, {0xF90E8204, 0x10000},
+        {"top below bottom", make_record(0x0A00ED83, qv1fx_ed_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000},
                                                                  {0xF90E820C, 0xFFFF}}),
          0x20000000, "Invalid FIFOBOT and FIFOTOP configuration"},
-        {"EMEM on the mini module", make_record(0x0A00DD83, kQv1FxEd, {{0xF90E6020, 1}, {0xF910020C, 0x1FFF}}),
+        {"EMEM on the mini module", make_record(0x0A00DD83, qv1fx_ed_id, {{0xF90E6020, 1}, {0xF910020C, 0x1FFF}}),
          0x20000000, "Inconsistent configuration with EMEM SFRs for miniZEPT"},
-        {"no EMEM on the full module", make_record(0x0A20ED83, kQv2Fx, {{0xFA01020C, 0x3FFF}}), 0x20000000,
+        {"no EMEM on the full module", make_record(0x0A20ED83, qv2fx_id, {{0xFA01020C, 0x3FFF}}), 0x20000000,
          "No EMEM configuration found in ZEPT configuration"},
-        {"FIFOBOT of module 1", make_record(0x0A30ED83, kQv3Fx, {{0xFA040204, 0x1000}, {0xFA00020C, 0x3FFF}}),
+        {"FIFOBOT of module 1", make_record(0x0A30ED83, qv3fx_id, {{0xFA040204, 0x1000}, {0xFA00020C, 0x3FFF}}),
          0x20000000, "FIFOBOT should be 0 for TRIF and TBUF usage"},
-        {"RAM tops differ", make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0xFFFF}, {0xFA04020C, 0x7FFF},
+        {"RAM tops differ", make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0xFFFF}, {0xFA04020C, 0x7FFF},
                                                               {0xFA101040, 0x400000}, {0xFA101044, 0x90000000}}),
          0x20000000, "ZCTRL_RECBUF_RAM: FIFOTOP of ZEPT0 and ZEPT1 are inconsistent"},
-        {"RAM size differs", make_record(0x0A30ED83, kQv3Ex, {{0xFA00020C, 0xFFFF}, {0xFA101040, 0x200000},
+        {"RAM size differs", make_record(0x0A30ED83, qv3ex_id, {{0xFA00020C, 0xFFFF}, {0xFA101040, 0x200000},
                                                                {0xFA101044, 0x90000000}}),
          0x20000000, "ZCTRL_RECBUF_RAM: FIFOTOP and TMECTRL.SIZE are inconsistent"},
-        {"RAM of size 0", make_record(0x0A30ED83, kQv3Bx, {{0xFA04020C, 0x2FF}, {0xFA101044, 0x90000000}}),
+        {"RAM of size 0", make_record(0x0A30ED83, qv3bx_id, {{0xFA04020C, 0x2FF}, {0xFA101044, 0x90000000}}),
          0x20000000, "Configured trace size is 0KB"},
-        {"modes differ", make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
+        {"modes differ", make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
                                                           {0xFA0008F4, 0x510000E0}, {0xFA0408F4, 0x510000A0}}),
          0x20000000, "MCXACT29 values of ZEPT0 and ZEPT1 are inconsistent"},
         {"unknown device", make_record(0x0BADBAD0, 0, {{0x204, 0}, {0x20C, 0xFFF}}), 0x20000000,
@@ -274,7 +274,7 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         TraceConfig tc;
-        const zeptl_zeptc_st good = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}});
+        const zeptl_zeptc_st good = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}});
         ASSERT_EQ(apply(tc, &good, &good).rc, 0u);
         ASSERT_TRUE(tc.valid);
         const Result r = apply(tc, &c.record, &good);
@@ -284,7 +284,7 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
         EXPECT_FALSE(tc.valid);
     }
     TraceConfig tc;
-    const zeptl_zeptc_st good = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0x3FFF}});
+    const zeptl_zeptc_st good = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}});
     EXPECT_EQ(apply(tc, nullptr, &good).text, "NULL pointer parameter not allowed");
     EXPECT_EQ(apply(tc, &good, nullptr).rc, 0x20000000u);
     EXPECT_EQ(apply(tc, &good, &big).text, "num_reg or vsi of the zeptc record exceeds the record");
@@ -292,7 +292,7 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
 }
 
 TEST(TraceSetup, CircularRamDoublesTheExpectedSizeOnSixBlocks) {
-    const zeptl_zeptc_st ok = make_record(0x0A30ED83, kQv3Fx, {{0xFA00020C, 0xFFFF}, {0xFA04020C, 0xFFFF},
+    const zeptl_zeptc_st ok = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0xFFFF}, {0xFA04020C, 0xFFFF},
                                                               {0xFA0008F4, 0xA0}, {0xFA0408F4, 0xA0},
                                                               {0xFA101040, 0x800000}, {0xFA101044, 0x90000000}});
     TraceConfig tc;

@@ -32,7 +32,7 @@ TEST(WithoutClientLibrary, StartFailsAndNothingReachesADevice) {
                                        r.read_list(&addr, &value, 1, &n), r.write_list(&addr, &value, 1, &n),
                                        r.reset_device(0)};
     for (zeptl_return_et rc : results) EXPECT_EQ(rc, ZEPTL_RET_FUNCTION_USED_WRONGLY);
-    EXPECT_STREQ(r.get_error(), kTextNoDevice);
+    EXPECT_STREQ(r.get_error(), expected_text_no_device);
     EXPECT_EQ(r.disconnect_device(), ZEPTL_RET_SUCCESS);
     EXPECT_EQ(dlclose(r.handle), 0);
 }

@@ -37,18 +37,18 @@ void write_keyword_line(std::FILE* file, const char* keyword)
 
 void write_symbol_lines(std::FILE* file, ZeptSymbolKind kind, const std::vector<SampleSymbol>& symbols)
 {
-    char line[kZeptSymbolLineCapacity];
+    char line[zept_symbol_line_capacity];
     for (const SampleSymbol& s : symbols)
         write_text(file, line, format_symbol_line(line, sizeof line, kind, s.start, s.size, s.name.c_str()));
 }
 
 void write_code_section(std::FILE* file, const std::vector<SampleInstruction>& code)
 {
-    write_keyword_line(file, kZeptCodeKeyword);
-    std::fputs(kZeptCodeRulerLine, file);
-    char line[kZeptCodeLineCapacity];
+    write_keyword_line(file, zept_code_keyword);
+    std::fputs(zept_code_ruler_line, file);
+    char line[zept_code_line_capacity];
     for (const auto& [address, bytes] : sample_code_lines(code)) {
-        uint8_t b[kZeptCodeLineBytes];
+        uint8_t b[zept_code_line_bytes];
         std::memcpy(b, bytes.data(), sizeof b);
         write_text(file, line, format_code_line(line, sizeof line, address, b));
     }
@@ -99,16 +99,16 @@ bool make_sample_data(const CZeptConfigRegs& regs, const ZeptSample& sample, Sam
         if (!out.stream.empty())
             builder.add_stream_frames(0, out.stream.data(), out.stream.size(), qbrx_state_start);
         out.section = builder.blocks(0);
-        out.keyword = kZeptQbrxKeyword;
+        out.keyword = zept_qbrx_keyword;
         break;
     }
     case SampleDataForm::qbrx_blocks:
         out.section = out.stream;
-        out.keyword = kZeptQbrxKeyword;
+        out.keyword = zept_qbrx_keyword;
         break;
     default:
         out.section = out.stream;
-        out.keyword = kZeptTdrKeyword;
+        out.keyword = zept_tdr_keyword;
         break;
     }
     return true;
@@ -125,7 +125,7 @@ bool write_zept_sample(std::FILE* file, CZeptConfigRegs& regs, const ZeptSample&
     write_zept_header(file, regs, sample.tool.c_str());
 
     if (sample.symbols_section) {
-        write_keyword_line(file, kZeptSymbolsKeyword);
+        write_keyword_line(file, zept_symbols_keyword);
         write_symbol_lines(file, ZeptSymbolKind::code, sample.code_symbols);
         if (!sample.data_symbols.empty())
             std::fputs("\n", file);

@@ -51,17 +51,17 @@ void expect_record(const DeviceDescriptor* d, const Expected& e) {
     EXPECT_EQ(d->zept_base, e.zept_base);
 }
 
-const Expected kUnknown{0, "Unknown", 0x0BADBAD0, 0, 0, 0, 0, 0, 0};
+const Expected unknown_record{0, "Unknown", 0x0BADBAD0, 0, 0, 0, 0, 0, 0};
 
 void expect_unknown(const DeviceDescriptor* d, uint32_t id) {
-    Expected e = kUnknown;
+    Expected e = unknown_record;
     e.id = id;
     expect_record(d, e);
     EXPECT_EQ(d, &device_table[0]);
 }
 
 // find_device_descriptor of every id it knows.
-const std::vector<Expected> kMain = {
+const std::vector<Expected> main_records = {
     {0x001E9083, "QV1FxED", 0x001E9083, 3, 2, 16, 1, 0x310, 0xF90E8000},
     {0x001DA083, "QV1ExED", 0x001DA083, 3, 2, 0, 1, 0x310, 0xF90E8000},
     {0x001E8083, "QV1DxED", 0x001E8083, 2, 2, 16, 1, 0x310, 0xF90E8000},
@@ -94,10 +94,10 @@ const std::vector<Expected> kMain = {
     {0x0000DA9E, "QV2xx", 0x0A20ED83, 6, 3, 16, 2, 0x410, 0xFA010000},
 };
 
-const Expected kQv2FxAStepMini{0x10205083, "QV2Fx", 0x00205083, 6, 1, 8, 2, 0x320, 0xFB718000};
+const Expected qv2fx_a_step_mini_id{0x10205083, "QV2Fx", 0x00205083, 6, 1, 8, 2, 0x320, 0xFB718000};
 
 // find_mini_device_descriptor of every id it knows (the A-step is tested apart).
-const std::vector<Expected> kMini = {
+const std::vector<Expected> mini_records = {
     {0x001E9083, "QV1Fx", 0x001E9083, 3, 1, 8, 1, 0x320, 0xF9100000},
     {0x00206083, "QV2Ex", 0x00206083, 4, 1, 8, 2, 0x420, 0xFB718000},
     {0x00207083, "QV2Dx", 0x00207083, 3, 1, 8, 2, 0x420, 0xFB718000},
@@ -107,7 +107,7 @@ const std::vector<Expected> kMini = {
 };
 
 // find_production_device_descriptor of every id it knows.
-const std::vector<Expected> kProduction = {
+const std::vector<Expected> production_records = {
     {0x001E9083, "QV1Fx", 0x001E9083, 3, 1, 8, 1, 0x320, 0xF9100000},
     {0x001DA083, "QV1Ex", 0x001DA083, 3, 0, 0, 1, 0, 0},
     {0x001E8083, "QV1Dx", 0x001E8083, 2, 0, 0, 1, 0, 0},
@@ -118,7 +118,7 @@ const std::vector<Expected> kProduction = {
 
 // Ids that no look-up knows: edges of the id space, the unknown marker itself, neighbours of real
 // ids, and the public chip codes of QV3Bx and QV3Gx, which the catalogue lists under other ids.
-const std::vector<uint32_t> kUnknownIds = {
+const std::vector<uint32_t> unknown_ids = {
     0x00000000, 0xFFFFFFFF, 0x0BADBAD0, 0x1BADBAD0, 0x0FFFFFFF, 0x00000083, 0x001E9084, 0x001E9082,
     0x00205183, 0x0021E082, 0x0000DA9F, 0x0000DA9D, 0x00218083, 0x0021D083, 0x0A30DD83, 0x0A10ED83,
 };
@@ -126,9 +126,9 @@ const std::vector<uint32_t> kUnknownIds = {
 // Every id that some look-up knows, with step 0.
 std::vector<uint32_t> all_known_ids() {
     std::set<uint32_t> ids;
-    for (const auto& e : kMain) ids.insert(e.id);
-    for (const auto& e : kMini) ids.insert(e.id);
-    for (const auto& e : kProduction) ids.insert(e.id);
+    for (const auto& e : main_records) ids.insert(e.id);
+    for (const auto& e : mini_records) ids.insert(e.id);
+    for (const auto& e : production_records) ids.insert(e.id);
     return {ids.begin(), ids.end()};
 }
 
@@ -200,11 +200,11 @@ TEST(DeviceCatalogue, RecordsAreConsistentWithTheirGenerationAndModule) {
 }
 
 TEST(DeviceCatalogue, FindDeviceDescriptorKnowsEveryCataloguedId) {
-    for (const auto& e : kMain) expect_record(find_device_descriptor(e.id), e);
+    for (const auto& e : main_records) expect_record(find_device_descriptor(e.id), e);
 }
 
 TEST(DeviceCatalogue, FindMiniDeviceDescriptorKnowsTheMiniModules) {
-    for (const auto& e : kMini) expect_record(find_mini_device_descriptor(e.id), e);
+    for (const auto& e : mini_records) expect_record(find_mini_device_descriptor(e.id), e);
     // Devices with only a full module, or none, have no mini record.
     for (uint32_t id : {0x001DA083u, 0x00205083u, 0x00208083u, 0x0021E083u, 0x0A00ED83u, 0x0A20ED83u,
                         0x0A30ED83u, 0x0000DA9Eu}) {
@@ -213,7 +213,7 @@ TEST(DeviceCatalogue, FindMiniDeviceDescriptorKnowsTheMiniModules) {
 }
 
 TEST(DeviceCatalogue, FindProductionDeviceDescriptorKnowsTheGeneration1ProductionDevices) {
-    for (const auto& e : kProduction) expect_record(find_production_device_descriptor(e.id), e);
+    for (const auto& e : production_records) expect_record(find_production_device_descriptor(e.id), e);
     for (uint32_t id : {0x00205083u, 0x00219083u, 0x0A00ED83u, 0x0A00DD83u, 0x0000DA9Eu}) {
         expect_unknown(find_production_device_descriptor(id), id);
     }
@@ -245,7 +245,7 @@ TEST(DeviceCatalogue, EveryRecordIsReachableByALookUp) {
 // The four silicon-step bits never change an answer (the A-step id aside).
 TEST(DeviceCatalogue, SiliconStepBitsAreIgnored) {
     std::vector<uint32_t> ids = all_known_ids();
-    ids.insert(ids.end(), kUnknownIds.begin(), kUnknownIds.end());
+    ids.insert(ids.end(), unknown_ids.begin(), unknown_ids.end());
     for (uint32_t id : ids) {
         const uint32_t base = id & 0x0FFFFFFF;
         for (uint32_t step = 0; step < 16; ++step) {
@@ -285,7 +285,7 @@ TEST(DeviceCatalogue, QV2FxAStepIsMatchedBeforeMasking) {
     EXPECT_EQ(main, find_device_descriptor(zept_device_k1g_full));
     EXPECT_EQ(main->generation, 1u);
     EXPECT_EQ(main->zept_version, 0x310u);
-    expect_record(find_mini_device_descriptor(a_step), kQv2FxAStepMini);
+    expect_record(find_mini_device_descriptor(a_step), qv2fx_a_step_mini_id);
     EXPECT_NE(find_mini_device_descriptor(a_step), find_mini_device_descriptor(zept_device_k2g_mini));
     expect_unknown(find_production_device_descriptor(a_step), a_step);
     EXPECT_EQ(device_zept_version(a_step, 0), 0x310u);
@@ -304,7 +304,7 @@ TEST(DeviceCatalogue, QV2FxAStepIsMatchedBeforeMasking) {
 }
 
 TEST(DeviceCatalogue, UnknownIdsGiveTheUnknownRecordEverywhere) {
-    for (uint32_t id : kUnknownIds) {
+    for (uint32_t id : unknown_ids) {
         expect_unknown(find_device_descriptor(id), id);
         expect_unknown(find_mini_device_descriptor(id), id);
         expect_unknown(find_production_device_descriptor(id), id);
@@ -445,7 +445,7 @@ TEST(DeviceCatalogue, EmemBase) {
 
 // For every concrete device the generation look-up and the device's record agree.
 TEST(DeviceCatalogue, GenerationAgreesWithTheRecordOfEveryConcreteDevice) {
-    for (const auto& e : kMain) {
+    for (const auto& e : main_records) {
         if (e.id >= 0x0A000000) continue;  // generic ids: generation 0 by design
         SCOPED_TRACE(hex(e.id));
         EXPECT_EQ(device_generation(e.id), static_cast<int>(find_device_descriptor(e.id)->generation));

@@ -21,11 +21,11 @@ namespace zept::test {
 
 class TestConfigRegs : public CZeptConfigRegs {
 public:
-    static constexpr uint32_t kRegs = 16;
-    static constexpr uint32_t kClc = 0, kId = 1, kMux = 2, kOcs = 3;
-    static constexpr uint32_t kMuxFixedBit = 0x80000000u;
-    static constexpr uint32_t kOcsValue = 0x12000000u;
-    static inline const uint32_t kDefaults[kRegs] = {3, 0xED06};
+    static constexpr uint32_t reg_count = 16;
+    static constexpr uint32_t regnum_clc = 0, regnum_id = 1, regnum_mux = 2, regnum_ocs = 3;
+    static constexpr uint32_t mux_fixed_bit = 0x80000000u;
+    static constexpr uint32_t ocs_value = 0x12000000u;
+    static inline const uint32_t reg_defaults[reg_count] = {3, 0xED06};
 
     // Objects alive, and how many were destroyed, to check the slot's replacement order.
     static inline std::set<const CZeptConfigRegs*> alive;
@@ -34,7 +34,7 @@ public:
     const CZeptConfigRegs* current_at_construction;
     bool current_alive_at_construction;
 
-    TestConfigRegs() : CZeptConfigRegs(kRegs) {
+    TestConfigRegs() : CZeptConfigRegs(reg_count) {
         current_at_construction = g_config_regs;
         current_alive_at_construction = alive.count(g_config_regs) != 0;
         alive.insert(this);
@@ -99,11 +99,11 @@ public:
         return find_opoint_block(opoint, nullptr) < 100;
     }
     void get_cpu_block_opoint(uint32_t block, uint32_t* opoint) override {
-        *opoint = block < num_cpu_blocks() && block < 4 ? (regs_[kMux] >> (8 * block)) & 0xFF : 0;
+        *opoint = block < num_cpu_blocks() && block < 4 ? (regs_[regnum_mux] >> (8 * block)) & 0xFF : 0;
     }
     void set_cpu_block_opoint(uint32_t block, uint32_t opoint) override {
         if (!begin_set() || block >= num_cpu_blocks() || block >= 4) return;
-        regs_[kMux] = (regs_[kMux] & ~(0xFFu << (8 * block))) | (opoint & 0xFF) << (8 * block);
+        regs_[regnum_mux] = (regs_[regnum_mux] & ~(0xFFu << (8 * block))) | (opoint & 0xFF) << (8 * block);
         if (opoint == 0) regs_[4 + block] = 0;
     }
     // Program observation: pobptm in register 4 + block.
@@ -149,20 +149,20 @@ public:
     void get_config_list(uint32_t* addresses, uint32_t* values, const char** names, uint16_t* count,
                          uint32_t variant) override {
         RegisterList list(addresses, values, names, *count);
-        list.add(base() + 4 * kOcs, kOcsValue, "TST_OCS");
-        list.add(base() + 4 * kMux, regs_[kMux] | kMuxFixedBit, "TST_MUX");
-        for (uint32_t n = 4; n < kRegs; ++n) {
-            if (regs_[n] != kDefaults[n]) list.add(base() + 4 * n, regs_[n], kNames[n]);
+        list.add(base() + 4 * regnum_ocs, ocs_value, "TST_OCS");
+        list.add(base() + 4 * regnum_mux, regs_[regnum_mux] | mux_fixed_bit, "TST_MUX");
+        for (uint32_t n = 4; n < reg_count; ++n) {
+            if (regs_[n] != reg_defaults[n]) list.add(base() + 4 * n, regs_[n], reg_names[n]);
         }
-        if (find_opoint_block(kOpointOtgb, nullptr) < 100) ts16.add_config_regs(list, variant);
+        if (find_opoint_block(opoint_otgb, nullptr) < 100) ts16.add_config_regs(list, variant);
         *count = static_cast<uint16_t>(list.count());
     }
     void get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) override {
         RegisterList list(addresses, values, nullptr, *count);
-        for (uint32_t n = 2; n < kRegs; ++n) {
-            if (regs_[n] != kDefaults[n]) list.add(base() + 4 * n, kDefaults[n]);
+        for (uint32_t n = 2; n < reg_count; ++n) {
+            if (regs_[n] != reg_defaults[n]) list.add(base() + 4 * n, reg_defaults[n]);
         }
-        if (find_opoint_block(kOpointOtgb, nullptr) < 100) ts16.add_cleanup_regs(list);
+        if (find_opoint_block(opoint_otgb, nullptr) < 100) ts16.add_cleanup_regs(list);
         *count = list.count();
     }
     void get_reset_trigger(uint32_t* tgact) override { *tgact = 0; }
@@ -172,7 +172,7 @@ public:
     bool get_reg(uint32_t address, uint32_t* value) override {
         uint32_t offset = address;
         if (address > 0xFFFF) {
-            if (address < base() || address >= base() + 4 * kRegs)
+            if (address < base() || address >= base() + 4 * reg_count)
                 return ts16.get_reg(address, value);
             offset = address - base();
         }
@@ -180,7 +180,7 @@ public:
     }
     bool set_reg(uint32_t address, uint32_t value) override {
         if (!begin_set()) return false;
-        if (address >= base() && address < base() + 4 * kRegs) {
+        if (address >= base() && address < base() + 4 * reg_count) {
             return (address - base()) % 4 == 0 && regs_.set((address - base()) / 4, value);
         }
         return ts16.set_reg(address, value);
@@ -190,29 +190,29 @@ public:
         return set_regs_one_by_one(addresses, values, count, accepted);
     }
     const char* get_reg_name(uint32_t address) override {
-        if (address >= base() && address < base() + 4 * kRegs)
-            return kNames[(address - base()) / 4];
+        if (address >= base() && address < base() + 4 * reg_count)
+            return reg_names[(address - base()) / 4];
         const char* name = ts16.get_reg_name(address);
         return name != nullptr ? name : "ERROR";
     }
     uint32_t get_reg_default(uint32_t offset) override {
-        return (offset & 0xFFFF) / 4 < kRegs ? kDefaults[(offset & 0xFFFF) / 4] : 0;
+        return (offset & 0xFFFF) / 4 < reg_count ? reg_defaults[(offset & 0xFFFF) / 4] : 0;
     }
     void reset_regs() override {
         if (!begin_set()) return;
-        regs_.load(kDefaults);
+        regs_.load(reg_defaults);
         ts16.init(device_type_);
     }
     uint8_t get_opoint_param(uint32_t) override { return 0; }
     TriggerInfo* get_trigger_info(uint32_t opoint, uint32_t number) override {
         if (opoint == 0) return nullptr;
-        if (number >= (opoint == kOpointModule ? 16u : 8u)) return nullptr;
+        if (number >= (opoint == opoint_module ? 16u : 8u)) return nullptr;
         info_.index = number;
         return &info_;
     }
 
 private:
-    static inline const char* const kNames[kRegs] = {
+    static inline const char* const reg_names[reg_count] = {
         "TST_CLC", "TST_ID", "TST_MUX", "TST_OCS", "TST_R4",  "TST_R5",  "TST_R6",  "TST_R7",
         "TST_R8",  "TST_R9", "TST_R10", "TST_R11", "TST_R12", "TST_R13", "TST_R14", "TST_R15"};
     TriggerInfo info_{};
@@ -223,19 +223,19 @@ private:
 class TestFamilies {
 public:
     TestFamilies() {
-        for (uint32_t f = 0; f < kConfigFamilyCount; ++f) {
+        for (uint32_t f = 0; f < config_family_count; ++f) {
             saved_[f] =
                 set_config_family_creator(static_cast<ConfigFamily>(f), &TestConfigRegs::create);
         }
     }
     ~TestFamilies() {
-        for (uint32_t f = 0; f < kConfigFamilyCount; ++f) {
+        for (uint32_t f = 0; f < config_family_count; ++f) {
             set_config_family_creator(static_cast<ConfigFamily>(f), saved_[f]);
         }
     }
 
 private:
-    ConfigCreateFn saved_[kConfigFamilyCount];
+    ConfigCreateFn saved_[config_family_count];
 };
 
 }  // namespace zept::test

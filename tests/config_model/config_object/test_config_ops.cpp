@@ -18,7 +18,7 @@ std::ostream& operator<<(std::ostream& os, const zctrl_addr_range_st& r) {
 namespace zept {
 namespace {
 
-constexpr zctrl_addr_range_st kNone{0, 0, 0};
+constexpr zctrl_addr_range_st no_range{0, 0, 0};
 constexpr zctrl_addr_range_st in(uint32_t s, uint32_t e) { return {1, s, e}; }
 constexpr zctrl_addr_range_st out(uint32_t s, uint32_t e) { return {2, s, e}; }
 
@@ -30,27 +30,27 @@ struct WindowCase {
     zctrl_addr_range_st back[2];
 };
 
-const WindowCase kWindowCases[] = {
+const WindowCase window_cases[] = {
     {"one in-range",
-     {in(0x1000, 0x1FFF), kNone},
+     {in(0x1000, 0x1FFF), no_range},
      {out(0, 0xFFF), out(0x2000, 0xFFFFFFFF), out(0x2000, 0xFFFFFFFF)},
-     {in(0x1000, 0x1FFF), kNone}},
+     {in(0x1000, 0x1FFF), no_range}},
     {"adjacent in-ranges merge",
      {in(0x100, 0x1FF), in(0x200, 0x2FF)},
      {out(0, 0xFF), out(0x300, 0xFFFFFFFF), out(0x300, 0xFFFFFFFF)},
-     {in(0x100, 0x2FF), kNone}},
+     {in(0x100, 0x2FF), no_range}},
     {"overlapping in-ranges given in reverse order merge",
      {in(0x180, 0x3FF), in(0x100, 0x1FF)},
      {out(0, 0xFF), out(0x400, 0xFFFFFFFF), out(0x400, 0xFFFFFFFF)},
-     {in(0x100, 0x3FF), kNone}},
+     {in(0x100, 0x3FF), no_range}},
     {"a first range up to the last address swallows the ranges inside it",
      {in(0x1000, 0xFFFFFFFF), in(0x2000, 0x2FFF)},
-     {out(0, 0xFFF), kNone, out(0, 0xFFF)},
-     {in(0x1000, 0xFFFFFFFF), kNone}},
+     {out(0, 0xFFF), no_range, out(0, 0xFFF)},
+     {in(0x1000, 0xFFFFFFFF), no_range}},
     {"a first range up to the last address and a second one starting right behind its start",
      {in(0x2000, 0xFFFFFFFF), in(0x2001, 0x10000)},
-     {out(0, 0x1FFF), kNone, out(0, 0x1FFF)},
-     {in(0x2000, 0xFFFFFFFF), kNone}},
+     {out(0, 0x1FFF), no_range, out(0, 0x1FFF)},
+     {in(0x2000, 0xFFFFFFFF), no_range}},
     {"two separate in-ranges",
      {in(0x100, 0x1FF), in(0x300, 0x3FF)},
      {out(0, 0xFF), out(0x200, 0x2FF), out(0x400, 0xFFFFFFFF)},
@@ -64,30 +64,30 @@ const WindowCase kWindowCases[] = {
      {out(0, 0xFF), out(0x200, 0x2FF), out(0x200, 0x2FF)},
      {in(0x100, 0x1FF), in(0x300, 0xFFFFFFFF)}},
     {"a range from address 0",
-     {in(0, 0xFFF), kNone},
-     {kNone, out(0x1000, 0xFFFFFFFF), out(0x1000, 0xFFFFFFFF)},
-     {in(0, 0xFFF), kNone}},
+     {in(0, 0xFFF), no_range},
+     {no_range, out(0x1000, 0xFFFFFFFF), out(0x1000, 0xFFFFFFFF)},
+     {in(0, 0xFFF), no_range}},
     {"a range given end first",
-     {in(0x1FFF, 0x1000), kNone},
+     {in(0x1FFF, 0x1000), no_range},
      {out(0, 0xFFF), out(0x2000, 0xFFFFFFFF), out(0x2000, 0xFFFFFFFF)},
-     {in(0x1000, 0x1FFF), kNone}},
+     {in(0x1000, 0x1FFF), no_range}},
     {"only the second range set",
-     {kNone, in(0x1000, 0x1FFF)},
+     {no_range, in(0x1000, 0x1FFF)},
      {out(0, 0xFFF), out(0x2000, 0xFFFFFFFF), out(0x2000, 0xFFFFFFFF)},
-     {in(0x1000, 0x1FFF), kNone}},
+     {in(0x1000, 0x1FFF), no_range}},
     {"everything in range is no range",
-     {in(0, 0xFFFFFFFF), kNone},
-     {kNone, kNone, kNone},
-     {kNone, kNone}},
+     {in(0, 0xFFFFFFFF), no_range},
+     {no_range, no_range, no_range},
+     {no_range, no_range}},
     {"out-ranges are windows as they are",
      {out(0x100, 0x1FF), out(0x400, 0x4FF)},
-     {out(0x100, 0x1FF), out(0x400, 0x4FF), kNone},
+     {out(0x100, 0x1FF), out(0x400, 0x4FF), no_range},
      {out(0x100, 0x1FF), out(0x400, 0x4FF)}},
-    {"no range", {kNone, kNone}, {kNone, kNone, kNone}, {kNone, kNone}},
+    {"no range", {no_range, no_range}, {no_range, no_range, no_range}, {no_range, no_range}},
 };
 
 TEST(RangesToWindows, TableOfCases) {
-    for (const WindowCase& c : kWindowCases) {
+    for (const WindowCase& c : window_cases) {
         zctrl_addr_range_st windows[3];
         ranges_to_windows(c.ranges, windows);
         for (int i = 0; i < 3; ++i)

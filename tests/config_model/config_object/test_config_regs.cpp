@@ -14,10 +14,10 @@ namespace {
 
 using test::TestConfigRegs;
 
-constexpr uint32_t kQv1Fx = 0x1E9083;   // generation 1, full module with 2 CPU blocks
-constexpr uint32_t kQv2Fx = 0x205083;   // generation 2, full module with 3 CPU blocks
-constexpr uint32_t kQv2Dx = 0x207083;   // generation 2, mini module only
-constexpr uint32_t kQv3FxA = 0x21E083;  // generation 3
+constexpr uint32_t qv1fx_id = 0x1E9083;   // generation 1, full module with 2 CPU blocks
+constexpr uint32_t qv2fx_id = 0x205083;   // generation 2, full module with 3 CPU blocks
+constexpr uint32_t qv2dx_id = 0x207083;   // generation 2, mini module only
+constexpr uint32_t qv3fx_a_id = 0x21E083;  // generation 3
 
 class ConfigRegsTest : public ::testing::Test {
 protected:
@@ -40,7 +40,7 @@ TEST_F(ConfigRegsTest, FreshObjectDescribesNoDeviceAndRefusesSetters) {
     EXPECT_EQ(regs.get_mcx_time(), 0u);
     EXPECT_FALSE(regs.is_modified());
 
-    regs.init_device(kQv1Fx);
+    regs.init_device(qv1fx_id);
     regs.clear_modified();
     EXPECT_FALSE(regs.is_read_only());
     regs.set_mcx_time(ZCTRL_TIME_TICKS);
@@ -50,7 +50,7 @@ TEST_F(ConfigRegsTest, FreshObjectDescribesNoDeviceAndRefusesSetters) {
 
 TEST_F(ConfigRegsTest, ReadOnlyMarkStopsEverySetterUntilInitDevice) {
     TestConfigRegs regs;
-    regs.init_device(kQv1Fx);
+    regs.init_device(qv1fx_id);
     ASSERT_TRUE(regs.set_reg(regs.base() + 16, 0x55));
     regs.set_read_only();
     regs.clear_modified();
@@ -63,13 +63,13 @@ TEST_F(ConfigRegsTest, ReadOnlyMarkStopsEverySetterUntilInitDevice) {
     regs.get_cpu_block_opoint(0, &opoint);
     EXPECT_EQ(opoint, 0u);
     EXPECT_FALSE(regs.is_modified());
-    regs.init_device(kQv1Fx);
+    regs.init_device(qv1fx_id);
     EXPECT_FALSE(regs.is_read_only());
 }
 
 TEST_F(ConfigRegsTest, DefaultOperationsLeaveOutputsAsTheCallerSetThem) {
     TestConfigRegs regs;
-    regs.init_device(kQv1Fx);
+    regs.init_device(qv1fx_id);
     uint32_t a = 77, b = 78;
     regs.get_memory_tiles(&a, &b);
     EXPECT_EQ(a, 77u);
@@ -153,17 +153,17 @@ TEST_F(ConfigRegsTest, ReplacingTheCurrentObjectBuildsTheNewOneFirstAndDestroysT
 
 TEST_F(ConfigRegsTest, FindOpointBlockSearchesTheCpuBlocks) {
     TestConfigRegs regs;
-    regs.init_device(kQv1Fx);
+    regs.init_device(qv1fx_id);
     ASSERT_EQ(regs.num_cpu_blocks(), 2u);
     regs.set_cpu_block_opoint(0, 192);
     regs.set_cpu_block_opoint(1, 193);
 
     uint8_t is_cpu = 7;
-    EXPECT_EQ(regs.find_opoint_block(196, &is_cpu), kNoBlock);
+    EXPECT_EQ(regs.find_opoint_block(196, &is_cpu), no_block);
     EXPECT_EQ(is_cpu, 7);
     EXPECT_EQ(regs.find_opoint_block(193, &is_cpu), 1u);
     EXPECT_EQ(is_cpu, 1);
-    EXPECT_EQ(regs.find_opoint_block(0, nullptr), kNoBlock);  // no unused block left
+    EXPECT_EQ(regs.find_opoint_block(0, nullptr), no_block);  // no unused block left
 
     regs.set_cpu_block_opoint(0, 0);
     EXPECT_EQ(regs.find_opoint_block(0, nullptr), 0u);  // point 0: the first unused block
@@ -171,7 +171,7 @@ TEST_F(ConfigRegsTest, FindOpointBlockSearchesTheCpuBlocks) {
 
 TEST_F(ConfigRegsTest, ActiveOpointsAreListedInDescendingOrder) {
     TestConfigRegs regs;
-    regs.init_device(kQv2Fx);
+    regs.init_device(qv2fx_id);
     ASSERT_EQ(regs.num_cpu_blocks(), 3u);
     regs.set_cpu_block_opoint(0, 20);
     regs.set_cpu_block_opoint(2, 193);
@@ -198,52 +198,52 @@ struct AcceptCase {
 TEST_F(ConfigRegsTest, AcceptsDeviceByFamily) {
     const AcceptCase cases[] = {
         // generation 1, full module
-        {kQv1Fx, false, kQv1Fx, 0, true},
-        {kQv1Fx, false, 0x301E9083, 0, true},  // another silicon step of the same device
-        {kQv1Fx, false, kQv1Fx, 1, false},
-        {kQv1Fx, false, 0x1DA083, 0, true},
-        {kQv1Fx, false, 0x101DA083, 0, true},
-        {kQv1Fx, false, 0x1E8083, 0, true},
-        {kQv1Fx, false, 0x200083, 0, true},
-        {kQv1Fx, false, 0x10205083, 0, true},  // the A-step is a generation-1 module
-        {kQv1Fx, false, 0x1DA083, 1, false},
-        {kQv1Fx, false, 0x201083, 0, false},
-        {kQv1Fx, false, kQv2Fx, 0, false},
+        {qv1fx_id, false, qv1fx_id, 0, true},
+        {qv1fx_id, false, 0x301E9083, 0, true},  // another silicon step of the same device
+        {qv1fx_id, false, qv1fx_id, 1, false},
+        {qv1fx_id, false, 0x1DA083, 0, true},
+        {qv1fx_id, false, 0x101DA083, 0, true},
+        {qv1fx_id, false, 0x1E8083, 0, true},
+        {qv1fx_id, false, 0x200083, 0, true},
+        {qv1fx_id, false, 0x10205083, 0, true},  // the A-step is a generation-1 module
+        {qv1fx_id, false, 0x1DA083, 1, false},
+        {qv1fx_id, false, 0x201083, 0, false},
+        {qv1fx_id, false, qv2fx_id, 0, false},
         // generation 2, full module
-        {kQv2Fx, false, 0x208083, 0, true},
-        {kQv2Fx, false, 0x20A083, 0, true},
-        {kQv2Fx, false, 0x20C083, 0, true},
-        {kQv2Fx, false, 0x208083, 1, false},
-        {kQv2Fx, false, 0x20B083, 0, false},
-        {kQv2Fx, false, kQv1Fx, 0, false},
-        {0x208083, false, kQv2Fx, 0, true},
+        {qv2fx_id, false, 0x208083, 0, true},
+        {qv2fx_id, false, 0x20A083, 0, true},
+        {qv2fx_id, false, 0x20C083, 0, true},
+        {qv2fx_id, false, 0x208083, 1, false},
+        {qv2fx_id, false, 0x20B083, 0, false},
+        {qv2fx_id, false, qv1fx_id, 0, false},
+        {0x208083, false, qv2fx_id, 0, true},
         {0x208083, false, 0x10205083, 0, false},  // the A-step is refused
         {0x208083, false, 0x20205083, 0, true},
         // generation 3
-        {kQv3FxA, false, 0x22B083, 0, true},
-        {kQv3FxA, false, 0x219083, 0, true},
-        {kQv3FxA, false, 0x226083, 0, true},
-        {kQv3FxA, false, 0x218083, 0, false},
-        {kQv3FxA, false, 0x22B083, 1, false},
+        {qv3fx_a_id, false, 0x22B083, 0, true},
+        {qv3fx_a_id, false, 0x219083, 0, true},
+        {qv3fx_a_id, false, 0x226083, 0, true},
+        {qv3fx_a_id, false, 0x218083, 0, false},
+        {qv3fx_a_id, false, 0x22B083, 1, false},
         // mini modules
-        {kQv2Dx, true, kQv2Dx, 1, true},
-        {kQv2Dx, true, kQv2Dx, 0, false},
-        {kQv2Dx, true, 0x206083, 1, true},
-        {kQv2Dx, true, 0x215083, 1, true},
-        {kQv2Dx, true, 0x206083, 0, false},
-        {kQv2Dx, true, kQv2Fx, 1, false},
-        {kQv1Fx, true, kQv1Fx, 1, true},
-        {kQv1Fx, true, kQv1Fx, 0, false},
-        {kQv1Fx, true, kQv2Dx, 1, false},
+        {qv2dx_id, true, qv2dx_id, 1, true},
+        {qv2dx_id, true, qv2dx_id, 0, false},
+        {qv2dx_id, true, 0x206083, 1, true},
+        {qv2dx_id, true, 0x215083, 1, true},
+        {qv2dx_id, true, 0x206083, 0, false},
+        {qv2dx_id, true, qv2fx_id, 1, false},
+        {qv1fx_id, true, qv1fx_id, 1, true},
+        {qv1fx_id, true, qv1fx_id, 0, false},
+        {qv1fx_id, true, qv2dx_id, 1, false},
         // a device without trace module accepts nothing else
         {0x209083, false, 0x208083, 0, false},
         // family ids and the DAPE id name no device; the A-step has no module of these kinds
-        {kQv1Fx, false, 0x0A00ED83, 0, false},
-        {kQv2Fx, false, 0x0A20ED83, 0, false},
-        {kQv2Fx, false, 0xDA9E, 0, false},
-        {kQv2Dx, true, 0x0A20DD83, 1, false},
-        {kQv1Fx, true, 0x10205083, 1, false},
-        {kQv3FxA, false, 0x10205083, 0, false},
+        {qv1fx_id, false, 0x0A00ED83, 0, false},
+        {qv2fx_id, false, 0x0A20ED83, 0, false},
+        {qv2fx_id, false, 0xDA9E, 0, false},
+        {qv2dx_id, true, 0x0A20DD83, 1, false},
+        {qv1fx_id, true, 0x10205083, 1, false},
+        {qv3fx_a_id, false, 0x10205083, 0, false},
     };
     for (const AcceptCase& c : cases) {
         TestConfigRegs regs;
@@ -265,10 +265,10 @@ TEST_F(ConfigRegsTest, GenericDeviceIdFollowsTheModuleVersion) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {kQv1Fx, false, zept_device_k1g_full},    {kQv1Fx, true, zept_device_k1g_mini},
-        {kQv2Fx, false, zept_device_k2g_full},    {kQv2Dx, true, zept_device_k2g_mini},
+        {qv1fx_id, false, zept_device_k1g_full},    {qv1fx_id, true, zept_device_k1g_mini},
+        {qv2fx_id, false, zept_device_k2g_full},    {qv2dx_id, true, zept_device_k2g_mini},
         {0x10205083, true, zept_device_k1g_mini},  // the A-step's mini module is version 0x320
-        {kQv3FxA, false, zept_device_k3g},        {0x209083, false, zept_device_none},
+        {qv3fx_a_id, false, zept_device_k3g},        {0x209083, false, zept_device_none},
         {0x12345678, false, zept_device_none},
     };
     for (const Case& c : cases) {
@@ -284,7 +284,7 @@ TEST_F(ConfigRegsTest, GenericDeviceIdFollowsTheModuleVersion) {
 
 TEST_F(ConfigRegsTest, MoveCpuBlockCopiesTheSettingsAndReleasesTheSource) {
     TestConfigRegs regs;
-    regs.init_device(kQv2Fx);
+    regs.init_device(qv2fx_id);
     regs.set_cpu_block_opoint(0, 192);
     zeptcl_ptu_ctrl_st ptu{};
     ptu.pobptm = ZCTRL_POBPTM_FLOW;
@@ -320,7 +320,7 @@ TEST_F(ConfigRegsTest, MoveCpuBlockCopiesTheSettingsAndReleasesTheSource) {
 
 TEST_F(ConfigRegsTest, SetRegsCountsTheAcceptedPairs) {
     TestConfigRegs regs;
-    regs.init_device(kQv1Fx);
+    regs.init_device(qv1fx_id);
     const uint32_t addresses[] = {regs.base() + 16, 0x12345670, regs.base() + 20};
     const uint32_t values[] = {1, 2, 3};
     uint16_t accepted = 0;
@@ -333,7 +333,7 @@ TEST_F(ConfigRegsTest, SetRegsCountsTheAcceptedPairs) {
 
 TEST_F(ConfigRegsTest, ZeptconfigRecordsAreCompactAndCarryTheHeader) {
     TestConfigRegs regs;
-    regs.init_device(kQv1Fx);
+    regs.init_device(qv1fx_id);
     regs.set_reg(regs.base() + 4 * 7, 0x77);
     regs.set_reg(regs.base() + 4 * 9, 0x99);
 
@@ -344,7 +344,7 @@ TEST_F(ConfigRegsTest, ZeptconfigRecordsAreCompactAndCarryTheHeader) {
     ASSERT_NE(clean, nullptr);
     EXPECT_EQ(rec->zeptc_hdr_type, 0);
     EXPECT_EQ(rec->zept_device, zept_device_k1g_full);
-    EXPECT_EQ(rec->device_type, kQv1Fx);
+    EXPECT_EQ(rec->device_type, qv1fx_id);
     EXPECT_EQ(rec->crsv, static_cast<uint32_t>(ZEPTL_CRSV_HAR));
     EXPECT_EQ(rec->reserved[0], 0u);
     EXPECT_EQ(rec->reserved[1], 0u);
@@ -352,7 +352,7 @@ TEST_F(ConfigRegsTest, ZeptconfigRecordsAreCompactAndCarryTheHeader) {
     EXPECT_EQ(rec->vsi, 4u);
     const uint32_t expected_addresses[] = {regs.base() + 12, regs.base() + 8, regs.base() + 28,
                                            regs.base() + 36};
-    const uint32_t expected_values[] = {TestConfigRegs::kOcsValue, TestConfigRegs::kMuxFixedBit,
+    const uint32_t expected_values[] = {TestConfigRegs::ocs_value, TestConfigRegs::mux_fixed_bit,
                                         0x77, 0x99};
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(rec->reg_data[i], expected_addresses[i]);
@@ -390,7 +390,7 @@ TEST_F(ConfigRegsTest, RegisterListNeverWritesPastItsCapacity) {
 
     // A configuration list asked for with room for two entries delivers two.
     TestConfigRegs regs;
-    regs.init_device(kQv1Fx);
+    regs.init_device(qv1fx_id);
     regs.set_reg(regs.base() + 4 * 7, 0x77);
     uint32_t count_check[3] = {0, 0, 0x1234};
     uint32_t vals[3] = {0, 0, 0x5678};

@@ -40,7 +40,7 @@ struct Family {
     uint32_t variant;
 };
 
-const Family kFamilies[] = {
+const Family round_trip_families[] = {
     {"K1g", zept_device_k1g_full, 0x1E9083, ConfigFamily::K1g, ZEPTL_CRSV_HOT},
     {"K1g trace file", zept_device_k1g_full, 0x1E9083, ConfigFamily::K1g, ZEPTL_CRSV_NO_FRILLS},
     {"K2g", zept_device_k2g_full, 0x205083, ConfigFamily::K2g, ZEPTL_CRSV_HOT},
@@ -152,7 +152,7 @@ TEST_P(RoundTrip, ThroughTextRecordAndExport) {
     EXPECT_EQ(after3.pobptm, configured.pobptm);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, RoundTrip, ::testing::ValuesIn(kFamilies),
+INSTANTIATE_TEST_SUITE_P(Families, RoundTrip, ::testing::ValuesIn(round_trip_families),
                          [](const ::testing::TestParamInfo<Family>& info) {
                              std::string name = info.param.name;
                              for (char& c : name) {

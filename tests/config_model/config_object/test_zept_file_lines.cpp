@@ -13,14 +13,14 @@ namespace zept {
 namespace {
 
 std::string symbol_line(ZeptSymbolKind kind, uint32_t start, uint32_t size, const char* name) {
-    char buffer[kZeptSymbolLineCapacity];
+    char buffer[zept_symbol_line_capacity];
     const size_t n = format_symbol_line(buffer, sizeof buffer, kind, start, size, name);
     EXPECT_EQ(n, std::strlen(buffer));
     return buffer;
 }
 
 // Bytes 01 00 00 00 02 00 00 00 ... 08 00 00 00: the word at byte offset 4k holds k + 1.
-void counting_words(uint8_t (&bytes)[kZeptCodeLineBytes]) {
+void counting_words(uint8_t (&bytes)[zept_code_line_bytes]) {
     std::memset(bytes, 0, sizeof bytes);
     for (size_t k = 0; k < 8; ++k) bytes[4 * k] = static_cast<uint8_t>(k + 1);
 }
@@ -52,7 +52,7 @@ TEST(ZeptSymbolLineWriter, Texts) {
     }
     // The longest line fits the documented capacity exactly.
     EXPECT_EQ(symbol_line(ZeptSymbolKind::code, 0xFFFFFFFF, 0xFFFFFFFF, too_long.c_str()).size() + 1,
-              kZeptSymbolLineCapacity);
+              zept_symbol_line_capacity);
 }
 
 TEST(ZeptSymbolLineWriter, TooSmallBufferGetsEmptyText) {
@@ -147,18 +147,18 @@ TEST(ZeptSymbolLineReader, ReadsWhatTheWriterWrote) {
 }
 
 TEST(ZeptCodeLine, WordOrder) {
-    uint8_t bytes[kZeptCodeLineBytes];
+    uint8_t bytes[zept_code_line_bytes];
     counting_words(bytes);
-    char buffer[kZeptCodeLineCapacity];
+    char buffer[zept_code_line_capacity];
     const size_t n = format_code_line(buffer, sizeof buffer, 0x80001000, bytes);
     const std::string expected =
         "C@80001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001\n";
     EXPECT_EQ(std::string(buffer), expected);
     EXPECT_EQ(n, expected.size());
-    EXPECT_EQ(n + 1, kZeptCodeLineCapacity);
+    EXPECT_EQ(n + 1, zept_code_line_capacity);
 
     // The words read 8, 7, ..., 1 give the bytes 01 00 00 00 02 00 00 00 ... 08 00 00 00.
-    uint8_t read[kZeptCodeLineBytes];
+    uint8_t read[zept_code_line_bytes];
     std::memset(read, 0xEE, sizeof read);
     uint32_t address = 0;
     ASSERT_EQ(parse_code_line(expected.c_str(), address, read), 9);
@@ -167,19 +167,19 @@ TEST(ZeptCodeLine, WordOrder) {
 }
 
 TEST(ZeptCodeLine, LittleEndianWords) {
-    uint8_t bytes[kZeptCodeLineBytes];
+    uint8_t bytes[zept_code_line_bytes];
     for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<uint8_t>(0xA0 + i);
-    char buffer[kZeptCodeLineCapacity];
+    char buffer[zept_code_line_capacity];
     format_code_line(buffer, sizeof buffer, 0xFFFFFFE0, bytes);
     EXPECT_STREQ(buffer,
                  "C@FFFFFFE0 BFBEBDBC BBBAB9B8 B7B6B5B4 B3B2B1B0 AFAEADAC ABAAA9A8 A7A6A5A4 A3A2A1A0\n");
-    uint8_t read[kZeptCodeLineBytes];
+    uint8_t read[zept_code_line_bytes];
     uint32_t address = 0;
     ASSERT_EQ(parse_code_line(buffer, address, read), 9);
     EXPECT_EQ(address, 0xFFFFFFE0u);
     EXPECT_EQ(std::memcmp(read, bytes, sizeof bytes), 0);
 
-    char small[kZeptCodeLineCapacity - 1];
+    char small[zept_code_line_capacity - 1];
     EXPECT_EQ(format_code_line(small, sizeof small, 0, bytes), 0u);
     EXPECT_EQ(small[0], '\0');
 }
@@ -207,7 +207,7 @@ TEST(ZeptCodeLine, FieldCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        uint8_t bytes[kZeptCodeLineBytes];
+        uint8_t bytes[zept_code_line_bytes];
         std::memset(bytes, 0xEE, sizeof bytes);
         uint32_t address = 0;
         EXPECT_EQ(parse_code_line(c.line, address, bytes), c.fields);
@@ -215,26 +215,26 @@ TEST(ZeptCodeLine, FieldCounts) {
             EXPECT_EQ(address, 0x80001000u);
         }
         if (c.fields == 9) {
-            uint8_t expected[kZeptCodeLineBytes];
+            uint8_t expected[zept_code_line_bytes];
             counting_words(expected);
             EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
         }
     }
     // Words read before a missing one are in place, the others are zero.
-    uint8_t bytes[kZeptCodeLineBytes];
+    uint8_t bytes[zept_code_line_bytes];
     uint32_t address = 0;
     ASSERT_EQ(parse_code_line("C@80001000 11223344 55667788", address, bytes), 3);
-    uint8_t expected[kZeptCodeLineBytes] = {};
+    uint8_t expected[zept_code_line_bytes] = {};
     const uint8_t tail[8] = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
     std::memcpy(expected + 24, tail, sizeof tail);
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
 }
 
 TEST(ZeptCodeLine, RulerColumnsMatchTheWords) {
-    uint8_t bytes[kZeptCodeLineBytes] = {};
-    char line[kZeptCodeLineCapacity];
+    uint8_t bytes[zept_code_line_bytes] = {};
+    char line[zept_code_line_capacity];
     const size_t n = format_code_line(line, sizeof line, 0, bytes);
-    const std::string ruler = kZeptCodeRulerLine;
+    const std::string ruler = zept_code_ruler_line;
     ASSERT_EQ(ruler.size(), n);
     // Each word column of the ruler ends under the last digit of its word with the lowest bit.
     for (size_t k = 0; k < 8; ++k) {
@@ -248,17 +248,17 @@ TEST(ZeptCodeLine, RulerColumnsMatchTheWords) {
 
 TEST(ZeptKeywordLine, TextAndRecognition) {
     char buffer[64];
-    EXPECT_EQ(format_section_keyword_line(buffer, sizeof buffer, kZeptTdrKeyword), 14u);
+    EXPECT_EQ(format_section_keyword_line(buffer, sizeof buffer, zept_tdr_keyword), 14u);
     EXPECT_STREQ(buffer, "\nSTART_OF_TDR\n");
-    format_section_keyword_line(buffer, sizeof buffer, kZeptSymbolsKeyword);
+    format_section_keyword_line(buffer, sizeof buffer, zept_symbols_keyword);
     EXPECT_STREQ(buffer, "\nSTART_OF_SYMBOLS_IN_TRACE\n");
-    EXPECT_EQ(format_section_keyword_line(buffer, 14, kZeptTdrKeyword), 0u);
+    EXPECT_EQ(format_section_keyword_line(buffer, 14, zept_tdr_keyword), 0u);
     EXPECT_STREQ(buffer, "");
 
-    EXPECT_TRUE(line_has_keyword("START_OF_QBRX\n", kZeptQbrxKeyword));
-    EXPECT_TRUE(line_has_keyword("  see START_OF_CODE_IN_TRACE here", kZeptCodeKeyword));
-    EXPECT_FALSE(line_has_keyword("START_OF_TD\n", kZeptTdrKeyword));
-    EXPECT_FALSE(line_has_keyword("", kZeptTdrKeyword));
+    EXPECT_TRUE(line_has_keyword("START_OF_QBRX\n", zept_qbrx_keyword));
+    EXPECT_TRUE(line_has_keyword("  see START_OF_CODE_IN_TRACE here", zept_code_keyword));
+    EXPECT_FALSE(line_has_keyword("START_OF_TD\n", zept_tdr_keyword));
+    EXPECT_FALSE(line_has_keyword("", zept_tdr_keyword));
 }
 
 // The readers give the field counts and values of the C library's scanf of the same forms, for
@@ -297,7 +297,7 @@ TEST(ZeptLineReaders, AgreeWithScanf) {
         expected = std::sscanf(code.c_str(), "C@%8X %8X %8X %8X %8X %8X %8X %8X %8X", &w[0], &w[1],
                                &w[2], &w[3], &w[4], &w[5], &w[6], &w[7], &w[8]);
         if (expected < 0) expected = 0;
-        uint8_t bytes[kZeptCodeLineBytes];
+        uint8_t bytes[zept_code_line_bytes];
         uint32_t address = 0;
         ASSERT_EQ(parse_code_line(code.c_str(), address, bytes), expected) << code;
         if (expected >= 1) {

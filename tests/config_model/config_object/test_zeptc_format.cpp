@@ -341,7 +341,7 @@ TEST(WriteZeptHeader, RecordsReadBackWithTheirDeviceAndPairs) {
     };
     std::vector<std::string> name_texts;
     std::vector<const char*> names;
-    for (uint32_t i = 0; i < kZeptcMaxRegs; ++i) name_texts.push_back("REG" + std::to_string(i));
+    for (uint32_t i = 0; i < zeptc_max_regs; ++i) name_texts.push_back("REG" + std::to_string(i));
     for (const std::string& n : name_texts) names.push_back(n.c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,7 +350,7 @@ TEST(WriteZeptHeader, RecordsReadBackWithTheirDeviceAndPairs) {
         record->device_type = c.device_type;
         record->crsv = ZEPTL_CRSV_NO_FRILLS;
         record->num_reg = c.pairs;
-        record->vsi = c.compact ? c.pairs : kZeptcMaxRegs;
+        record->vsi = c.compact ? c.pairs : zeptc_max_regs;
         for (uint32_t i = 0; i < c.pairs; ++i) {
             record->reg_data[i] = 0xF9000000u + 4 * i;
             record->reg_data[record->vsi + i] = 0x01000001u * i;
@@ -372,7 +372,7 @@ TEST(WriteZeptHeader, RecordsReadBackWithTheirDeviceAndPairs) {
 
         std::rewind(f.get());
         const Read r = read_text(f.get());
-        EXPECT_EQ(r.section, kZeptcSectionTdr);
+        EXPECT_EQ(r.section, zeptc_section_tdr);
         EXPECT_EQ(r.record.zept_device, c.zept_device);
         EXPECT_EQ(r.record.device_type, c.device_type);
         EXPECT_EQ(r.time, fields.recording_time);
@@ -520,8 +520,8 @@ TEST_F(RoundTripTest, TextThenRecordThenExportIsIdempotentAfterTheFirstPass) {
     first->set_cpu_block_dcu(0, 1);
     first->set_reg(first->base() + 4 * 15, 0xFFFFFFFF);
 
-    uint32_t first_regs[TestConfigRegs::kRegs];
-    for (uint32_t n = 0; n < TestConfigRegs::kRegs; ++n) first_regs[n] = first->reg(n);
+    uint32_t first_regs[TestConfigRegs::reg_count];
+    for (uint32_t n = 0; n < TestConfigRegs::reg_count; ++n) first_regs[n] = first->reg(n);
 
     // Pass 1: text -> record -> object (the first object is freed).
     File text1(std::tmpfile());
@@ -550,12 +550,12 @@ TEST_F(RoundTripTest, TextThenRecordThenExportIsIdempotentAfterTheFirstPass) {
     ASSERT_EQ(second->get_active_opoints(&active), 2u);
     EXPECT_EQ(active[0], 195u);
     // Only the multiplexer register differs: the list ORs its fixed bit in.
-    for (uint32_t n = 0; n < TestConfigRegs::kRegs; ++n) {
-        if (n == TestConfigRegs::kMux) {
-            EXPECT_EQ(second->reg(n), first_regs[n] | TestConfigRegs::kMuxFixedBit);
+    for (uint32_t n = 0; n < TestConfigRegs::reg_count; ++n) {
+        if (n == TestConfigRegs::regnum_mux) {
+            EXPECT_EQ(second->reg(n), first_regs[n] | TestConfigRegs::mux_fixed_bit);
         } else {
             EXPECT_EQ(second->reg(n),
-                      n == TestConfigRegs::kOcs ? TestConfigRegs::kOcsValue : first_regs[n])
+                      n == TestConfigRegs::regnum_ocs ? TestConfigRegs::ocs_value : first_regs[n])
                 << n;
         }
     }
@@ -564,14 +564,14 @@ TEST_F(RoundTripTest, TextThenRecordThenExportIsIdempotentAfterTheFirstPass) {
     const zeptl_zeptc_st* rec = nullptr;
     second->get_zeptconfig(ZEPTL_CRSV_HOT, &rec, nullptr);
     const zeptl_zeptc_st pass2 = *rec;
-    uint32_t second_regs[TestConfigRegs::kRegs];
-    for (uint32_t n = 0; n < TestConfigRegs::kRegs; ++n) second_regs[n] = second->reg(n);
+    uint32_t second_regs[TestConfigRegs::reg_count];
+    for (uint32_t n = 0; n < TestConfigRegs::reg_count; ++n) second_regs[n] = second->reg(n);
     File text2(std::tmpfile());
     write_zeptc(text2.get(), *second, "round trip", ZEPTL_CRSV_HOT);
 
     ASSERT_TRUE(apply_zeptc(pass2));  // frees the second object
     auto* third = static_cast<TestConfigRegs*>(g_config_regs);
-    for (uint32_t n = 0; n < TestConfigRegs::kRegs; ++n) EXPECT_EQ(third->reg(n), second_regs[n]);
+    for (uint32_t n = 0; n < TestConfigRegs::reg_count; ++n) EXPECT_EQ(third->reg(n), second_regs[n]);
     third->get_zeptconfig(ZEPTL_CRSV_HOT, &rec, nullptr);
     ASSERT_EQ(rec->num_reg, pass2.num_reg);
     EXPECT_EQ(std::memcmp(rec->reg_data, pass2.reg_data, 8 * pass2.num_reg), 0);

@@ -16,17 +16,17 @@
 
 namespace zept::test {
 
-inline constexpr uint32_t kQv1FxEd = 0x1E9083;
-inline constexpr uint32_t kQv1ExEd = 0x1DA083;
-inline constexpr uint32_t kQv1CxEd = 0x200083;
-inline constexpr uint32_t kQv1DxEd = 0x1E8083;
-inline constexpr uint32_t kQv2Fx = 0x205083;
-inline constexpr uint32_t kQv2DxExt = 0x208083;
-inline constexpr uint32_t kQv2Bx = 0x20A083;
-inline constexpr uint32_t kQv2AxExt = 0x20C083;
+inline constexpr uint32_t qv1fx_ed_id = 0x1E9083;
+inline constexpr uint32_t qv1ex_ed_id = 0x1DA083;
+inline constexpr uint32_t qv1cx_ed_id = 0x200083;
+inline constexpr uint32_t qv1dx_ed_id = 0x1E8083;
+inline constexpr uint32_t qv2fx_id = 0x205083;
+inline constexpr uint32_t qv2dx_ext_id = 0x208083;
+inline constexpr uint32_t qv2bx_id = 0x20A083;
+inline constexpr uint32_t qv2ax_ext_id = 0x20C083;
 
-inline constexpr uint32_t kK1gBase = 0xF90E8000u;
-inline constexpr uint32_t kK2gBase = 0xFA010000u;
+inline constexpr uint32_t k1g_base = 0xF90E8000u;
+inline constexpr uint32_t k2g_base = 0xFA010000u;
 
 // Register number of a register name of the 863-register map; fails the test when unknown.
 inline uint16_t reg_number(const char* name) {
@@ -53,7 +53,7 @@ inline std::unique_ptr<CZeptConfigRegsK12g> make_regs(uint32_t device) {
 }
 
 inline uint32_t base_of(const CZeptConfigRegsK12g& regs) {
-    return regs.generation() == 2 ? kK2gBase : kK1gBase;
+    return regs.generation() == 2 ? k2g_base : k1g_base;
 }
 
 // Reads a register by name (offset form of get_reg).

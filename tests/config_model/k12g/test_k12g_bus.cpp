@@ -12,7 +12,7 @@ namespace {
 // ----- status trace and error triggers ------------------------------------------------------------
 
 TEST(K12gBus, SpbStatusTrace) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     uint32_t dienc = 7;
     regs->set_spb_dcu(ZCTRL_DIENC_ENABLED);
     EXPECT_EQ(get(*regs, "ZEPT_SPBEVT14"), 0xFFFF7FFFu);
@@ -32,7 +32,7 @@ TEST(K12gBus, SpbStatusTrace) {
 }
 
 TEST(K12gBus, BusStatusTrace) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     uint32_t dienc = 7;
     regs->set_bus_block_dcu(ZCTRL_DIENC_ENABLED);
     EXPECT_EQ(get(*regs, "ZEPT_SRIACT0"), 0xAD000000u);
@@ -59,7 +59,7 @@ TEST(K12gBus, SpbErrorTrigger) {
         {ZCTRL_TGACT_TRACE_REC, 0xFFFEFFFF, 0xCD0000, 0xCD, "Trig SPB Error", 1},
         {ZCTRL_TGACT_DISABLED, 0, 0, 0, nullptr, 0},
     };
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     put(*regs, "ZEPT_SPBACT10", 0x12005634);  // bytes of other triggers
     for (const ErrorCase& c : cases) {
         regs->set_spb_error_trigger(c.tgact);
@@ -94,7 +94,7 @@ TEST(K12gBus, SriErrorTrigger) {
         {ZCTRL_TGACT_WATCHPOINT, 0xFFBFFFFF, 0xC9000000, 0, "Trig SRI Error", 0},
         {ZCTRL_TGACT_DISABLED, 0, 0, 0, nullptr, 0},
     };
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     put(*regs, "ZEPT_SRIACT18", 0x00CECA);
     for (const ErrorCase& c : cases) {
         regs->set_sri_error_trigger(c.tgact);
@@ -132,7 +132,7 @@ TEST(K12gBus, Generation1AssignmentCodes) {
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "block " << c.block << " opoint " << c.opoint);
-        auto regs = make_regs(kQv1FxEd);
+        auto regs = make_regs(qv1fx_ed_id);
         regs->set_bus_block_opoint(c.block, c.opoint);
         const uint32_t mux = get(*regs, "ZEPT_MUX");
         EXPECT_EQ((mux >> (8 * c.block)) & 0xFF, c.mux_byte);
@@ -143,8 +143,8 @@ TEST(K12gBus, Generation1AssignmentCodes) {
 }
 
 TEST(K12gBus, Generation1PmuCodesReadByDevice) {
-    auto fx = make_regs(kQv1FxEd);
-    auto cx = make_regs(kQv1CxEd);
+    auto fx = make_regs(qv1fx_ed_id);
+    auto cx = make_regs(qv1cx_ed_id);
     for (auto* regs : {fx.get(), cx.get()}) {
         put(*regs, "ZEPT_MUX", 0x8887);
     }
@@ -160,7 +160,7 @@ TEST(K12gBus, Generation1PmuCodesReadByDevice) {
 }
 
 TEST(K12gBus, Generation1UnassignedBlocks) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     uint32_t p = 99;
     regs->get_bus_block_opoint(0, &p);
     EXPECT_EQ(p, 0u);
@@ -194,7 +194,7 @@ TEST(K12gBus, Generation2AssignmentCodes) {
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "block " << c.block << " opoint " << c.opoint);
-        auto regs = make_regs(kQv2Fx);
+        auto regs = make_regs(qv2fx_id);
         regs->set_bus_block_opoint(c.block, c.opoint);
         const uint32_t shift = c.block == 0 ? 16 : 24;
         EXPECT_EQ((get(*regs, "ZEPT_MUX") >> shift) & 0xF, c.mux_byte);
@@ -202,7 +202,7 @@ TEST(K12gBus, Generation2AssignmentCodes) {
         regs->get_bus_block_opoint(c.block, &opoint);
         EXPECT_EQ(opoint, c.reads);
     }
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     put(*regs, "ZEPT_MUX", 0x0E0E0000);  // code 14 in both fields
     uint32_t opoint = 0;
     regs->get_bus_block_opoint(0, &opoint);
@@ -212,7 +212,7 @@ TEST(K12gBus, Generation2AssignmentCodes) {
 }
 
 TEST(K12gBus, ReducedModuleHasNoBusBlocks) {
-    auto regs = make_regs(kQv2Bx);
+    auto regs = make_regs(qv2bx_id);
     uint32_t opoint = 77;
     regs->get_bus_block_opoint(0, &opoint);
     EXPECT_EQ(opoint, 77u);
@@ -222,7 +222,7 @@ TEST(K12gBus, ReducedModuleHasNoBusBlocks) {
 }
 
 TEST(K12gBus, BlockState) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     EXPECT_EQ(regs->get_bus_block_state(0), 0u);
     regs->set_bus_block_opoint(0, 250);
     zeptcl_dtu_ctrl_st dtu = initial_dtu();
@@ -262,7 +262,7 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
         {"only any CPU", 0, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_CPU_C0, -1, {}, {}},
         {"all but the error master", 0, ZCTRL_OBDTM_ADRW, 2, ZCTRL_BUSMA_ERR, -1, {}, {}},
     };
-    for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         for (const DtuCase& c : cases) {
             for (int target = -1; target < 2; ++target) {  // -1: SPB, else the bus block
                 SCOPED_TRACE(testing::Message() << c.what << " device " << std::hex << device
@@ -288,7 +288,7 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
                 EXPECT_EQ(out.tq.statecdtn, c.statecdtn);
                 EXPECT_EQ(out.tq.dtubmq, c.dtubmq);
                 EXPECT_EQ(out.tq.busma, c.busma);
-                const bool gen2_rw_bits = device == kQv2Fx && c.obdtm != ZCTRL_OBDTM_ADRW &&
+                const bool gen2_rw_bits = device == qv2fx_id && c.obdtm != ZCTRL_OBDTM_ADRW &&
                                           c.obdtm != ZCTRL_OBDTM_A_RW;
                 // On generation 2 the read/write bits of a one-direction mode hide the path.
                 if (!gen2_rw_bits) {
@@ -310,7 +310,7 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
 }
 
 TEST(K12gBus, BusMasterRegisters) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     zeptcl_dtu_ctrl_st in = initial_dtu();
     in.tq.obdtm = ZCTRL_OBDTM_ADRW;
     in.tq.dtubmq = ZCTRL_DTUBMQ_ONLY;
@@ -327,7 +327,7 @@ TEST(K12gBus, BusMasterRegisters) {
     EXPECT_EQ(get(*regs, "ZEPT_SPBACMSK0"), 0x1Eu);
     EXPECT_EQ(get(*regs, "ZEPT_SPBACRNG0"), 4u);  // range code 2 on generation 1
 
-    auto k2g = make_regs(kQv2Fx);
+    auto k2g = make_regs(qv2fx_id);
     in.tq.obdtm = ZCTRL_OBDTM_A__W;
     in.tq.busma = ZCTRL_BUSMA_DMA0;
     in.tq.busma_sub = 3;
@@ -352,7 +352,7 @@ TEST(K12gBus, MasterCodesThatExistOnGeneration2Only) {
                           {14, 0, ZCTRL_BUSMA_HSM}, {7, ZCTRL_BUSMA_AMU, ZCTRL_BUSMA_AMU},
                           {9, 0, 0},                {12, ZCTRL_BUSMA_HSSL0, ZCTRL_BUSMA_HSSL0}};
     for (const Case& c : cases) {
-        for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+        for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
             auto regs = make_regs(device);
             zeptcl_dtu_ctrl_st in = initial_dtu();
             in.tq.obdtm = ZCTRL_OBDTM_ADRW;
@@ -362,11 +362,11 @@ TEST(K12gBus, MasterCodesThatExistOnGeneration2Only) {
             put(*regs, "ZEPT_SPBACBND0", c.code << 1);
             zeptcl_dtu_ctrl_st out;
             regs->get_spb_dtu_ctrl(&out);
-            EXPECT_EQ(out.tq.busma, device == kQv2Fx ? c.k2g : c.k1g) << c.code;
+            EXPECT_EQ(out.tq.busma, device == qv2fx_id ? c.k2g : c.k1g) << c.code;
         }
     }
     // A mask that is no master selection reads as complex.
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     zeptcl_dtu_ctrl_st in = initial_dtu();
     in.tq.dtubmq = ZCTRL_DTUBMQ_EXCLUDE;
     in.tq.busma = ZCTRL_BUSMA_GETH0;
@@ -380,7 +380,7 @@ TEST(K12gBus, MasterCodesThatExistOnGeneration2Only) {
 }
 
 TEST(K12gBus, TraceModeOutsideTheTableReadsComplex) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     put(*regs, "ZEPT_SPBACT2", 0xC0);  // data of writes without their address
     zeptcl_dtu_ctrl_st out;
     regs->get_spb_dtu_ctrl(&out);
@@ -422,7 +422,7 @@ TEST(K12gBus, DataTriggerActionsReadBack) {
         {ZCTRL_TGACT_TIMESTAMP, ZCTRL_ACCTP_ALL, 0},
         {ZCTRL_TGACT_DISABLED, ZCTRL_ACCTP_ALL, 0},
     };
-    for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         for (const TriggerCase& c : cases) {
             for (int target = -1; target < 2; ++target) {
                 SCOPED_TRACE(testing::Message() << "tgact " << c.tgact << " device " << std::hex
@@ -435,8 +435,8 @@ TEST(K12gBus, DataTriggerActionsReadBack) {
                     regs->set_spb_dtu_ctrl(&in);
                     regs->get_spb_dtu_ctrl(&out);
                 } else {
-                    regs->set_bus_block_opoint(target, target == 0 ? (device == kQv2Fx ? 250 : 248)
-                                                                   : (device == kQv2Fx ? 144 : 209));
+                    regs->set_bus_block_opoint(target, target == 0 ? (device == qv2fx_id ? 250 : 248)
+                                                                   : (device == qv2fx_id ? 144 : 209));
                     regs->set_bus_block_dtu_ctrl(target, &in);
                     regs->get_bus_block_dtu_ctrl(target, &out);
                 }
@@ -462,7 +462,7 @@ TEST(K12gBus, DataTriggerActionsReadBack) {
 }
 
 TEST(K12gBus, BusBlock1TimeStampByte) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     put(*regs, "ZEPT_SRIACT26", 0x000000CA);  // block 0's byte stays
     zeptcl_dtu_ctrl_st in = with_trigger(ZCTRL_TGACT_WP_WITH_TS, 0, range(1, 0x100, 0x100));
     regs->set_bus_block_dtu_ctrl(1, &in);
@@ -478,7 +478,7 @@ TEST(K12gBus, BusBlock1TimeStampByte) {
 }
 
 TEST(K12gBus, Generation2BusBlockOnTheTriggerBusIsDescribedAsOtgb) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     regs->set_bus_block_opoint(0, 20);
     zeptcl_dtu_ctrl_st in = with_trigger(ZCTRL_TGACT_WATCHPOINT, 0, range(0, 0, 0));
     in.trig.dr.ctrl = ZCTRL_RANGE_IN;
@@ -495,7 +495,7 @@ TEST(K12gBus, Generation2BusBlockOnTheTriggerBusIsDescribedAsOtgb) {
 }
 
 TEST(K12gBus, SignedDataComparison) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     // Wide comparator of a bus block: a signed 16-bit range from -5 to 5.
     zeptcl_dtu_ctrl_st in = with_trigger(ZCTRL_TGACT_WATCHPOINT, 0, range(1, 0x200, 0x2FF));
     in.trig.dr.ctrl = ZCTRL_RANGE_IN;
@@ -533,7 +533,7 @@ TEST(K12gBus, SignedDataComparison) {
 }
 
 TEST(K12gBus, MalformedTriggerEventReadsComplex) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     zeptcl_dtu_ctrl_st out;
     regs->get_spb_dtu_ctrl(&out);
     EXPECT_EQ(out.trig.tgact, 0u);
@@ -550,7 +550,7 @@ TEST(K12gBus, MalformedTriggerEventReadsComplex) {
 // ----- task-qualified data observation ------------------------------------------------------------
 
 TEST(K12gBus, TaskQualifierRoundTrip) {
-    auto regs = make_regs(kQv1FxEd);  // three cores
+    auto regs = make_regs(qv1fx_ed_id);  // three cores
     TaskDtuCtrl out;
     regs->get_bus_block_task_dtu_ctrl(0, &out);
     EXPECT_EQ(out.task.valid, 0);
@@ -608,7 +608,7 @@ TEST(K12gBus, TaskQualifierRoundTrip) {
 }
 
 TEST(K12gBus, Generation2TaskQualifierUsesItsOwnActions) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     TaskDtuCtrl in;
     std::memset(&in, 0, sizeof in);
     in.task.valid = 1;
@@ -621,7 +621,7 @@ TEST(K12gBus, Generation2TaskQualifierUsesItsOwnActions) {
 }
 
 TEST(K12gBus, SettersOfAReadOnlyObjectDoNothing) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     regs->set_read_only();
     regs->set_spb_dcu(1);
     regs->set_bus_block_dcu(1);

@@ -27,30 +27,30 @@ struct AssignCase {
 TEST(K12gCpu, AssignmentFields) {
     const AssignCase cases[] = {
         // generation 1: block 0 bits 16-18, block 1 bits 20-22
-        {kQv1FxEd, 0, 192, 0x10000, 0, 192},
-        {kQv1FxEd, 0, 194, 0x30000, 0, 194},
-        {kQv1FxEd, 0, 20, 0, 0, 0},
-        {kQv1FxEd, 1, 192, 0, 0, 0},
-        {kQv1FxEd, 1, 193, 0x200000, 0, 193},
-        {kQv1FxEd, 1, 20, 0x400000, 0, 20},
+        {qv1fx_ed_id, 0, 192, 0x10000, 0, 192},
+        {qv1fx_ed_id, 0, 194, 0x30000, 0, 194},
+        {qv1fx_ed_id, 0, 20, 0, 0, 0},
+        {qv1fx_ed_id, 1, 192, 0, 0, 0},
+        {qv1fx_ed_id, 1, 193, 0x200000, 0, 193},
+        {qv1fx_ed_id, 1, 20, 0x400000, 0, 20},
         // generation 2: block 0 bits 0-3, block 1 bits 8-11, block 2 bit 28
-        {kQv2Fx, 0, 197, 0x6, 0, 197},
-        {kQv2Fx, 0, 209, 0x2, 0x8, 209},
-        {kQv2Fx, 0, 250, 0x9, 0, 250},
-        {kQv2Fx, 0, 191, 0xA, 0, 191},
-        {kQv2Fx, 0, 160, 0xC, 0, 160},
-        {kQv2Fx, 0, 20, 0xD, 0, 20},
-        {kQv2Fx, 0, 22, 0xE, 0, 22},
-        {kQv2Fx, 0, 144, 0, 0, 0},
-        {kQv2Fx, 1, 192, 0x100, 0, 0},  // written, but only a reduced module has core 0 there
-        {kQv2Fx, 1, 213, 0x600, 0x800, 213},
-        {kQv2Fx, 1, 144, 0xB00, 0, 144},
-        {kQv2Fx, 1, 161, 0xC00, 0, 161},
-        {kQv2Fx, 1, 22, 0xE00, 0, 22},
-        {kQv2Fx, 2, 192, 0x10000000, 0, 192},
-        {kQv2Fx, 2, 208, 0x10000000, 0x2, 208},
-        {kQv2Fx, 2, 193, 0, 0, 0},
-        {kQv2Bx, 1, 192, 0x100, 0, 192},
+        {qv2fx_id, 0, 197, 0x6, 0, 197},
+        {qv2fx_id, 0, 209, 0x2, 0x8, 209},
+        {qv2fx_id, 0, 250, 0x9, 0, 250},
+        {qv2fx_id, 0, 191, 0xA, 0, 191},
+        {qv2fx_id, 0, 160, 0xC, 0, 160},
+        {qv2fx_id, 0, 20, 0xD, 0, 20},
+        {qv2fx_id, 0, 22, 0xE, 0, 22},
+        {qv2fx_id, 0, 144, 0, 0, 0},
+        {qv2fx_id, 1, 192, 0x100, 0, 0},  // written, but only a reduced module has core 0 there
+        {qv2fx_id, 1, 213, 0x600, 0x800, 213},
+        {qv2fx_id, 1, 144, 0xB00, 0, 144},
+        {qv2fx_id, 1, 161, 0xC00, 0, 161},
+        {qv2fx_id, 1, 22, 0xE00, 0, 22},
+        {qv2fx_id, 2, 192, 0x10000000, 0, 192},
+        {qv2fx_id, 2, 208, 0x10000000, 0x2, 208},
+        {qv2fx_id, 2, 193, 0, 0, 0},
+        {qv2bx_id, 1, 192, 0x100, 0, 192},
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << " block " << c.block
@@ -64,7 +64,7 @@ TEST(K12gCpu, AssignmentFields) {
 }
 
 TEST(K12gCpu, CoreSideIsSharedByTheBlocksOfACore) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     regs->set_cpu_block_opoint(0, 193);
     regs->set_cpu_block_opoint(1, 209);  // the same core's bus side
     EXPECT_EQ(opoint_of(*regs, 0), 209u);
@@ -75,7 +75,7 @@ TEST(K12gCpu, CoreSideIsSharedByTheBlocksOfACore) {
 }
 
 TEST(K12gCpu, BlockOutOfRange) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     EXPECT_EQ(opoint_of(*regs, 2), 0u);
     regs->set_cpu_block_opoint(2, 192);
     EXPECT_EQ(get(*regs, "ZEPT_MUX"), 0u);
@@ -100,7 +100,7 @@ TEST(K12gCpu, BlockOutOfRange) {
 }
 
 TEST(K12gCpu, ReleasingABlockClearsItsSettings) {
-    for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         auto regs = make_regs(device);
         regs->set_cpu_block_opoint(0, 192);
         zeptcl_ptu_ctrl_st ptu{};
@@ -124,7 +124,7 @@ TEST(K12gCpu, ReleasingABlockClearsItsSettings) {
 }
 
 TEST(K12gCpu, Generation2BlockOffACoreLosesProgramAndStatusTrace) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     regs->set_cpu_block_opoint(1, 193);
     zeptcl_ptu_ctrl_st ptu{};
     ptu.pobptm = ZCTRL_POBPTM_INSTR;
@@ -145,7 +145,7 @@ TEST(K12gCpu, Generation2BlockOffACoreLosesProgramAndStatusTrace) {
 // ----- finding a block ----------------------------------------------------------------------------
 
 TEST(K12gCpu, Generation1MovesTheOccupantToMakeRoom) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     regs->set_cpu_block_opoint(0, 193);
     zeptcl_ptu_ctrl_st ptu{};
     ptu.pobptm = ZCTRL_POBPTM_FUNC;
@@ -175,14 +175,14 @@ TEST(K12gCpu, Generation1MovesTheOccupantToMakeRoom) {
 }
 
 TEST(K12gCpu, Generation1TriggerBusGoesToBlock1) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     EXPECT_TRUE(regs->setup_opoint(20));
     EXPECT_EQ(opoint_of(*regs, 1), 20u);
     EXPECT_EQ(opoint_of(*regs, 0), 0u);
     EXPECT_TRUE(regs->setup_opoint(20));  // already observed
 
     // Block 1 busy with a core block 0 can take: it moves.
-    auto movable = make_regs(kQv1FxEd);
+    auto movable = make_regs(qv1fx_ed_id);
     movable->set_cpu_block_opoint(1, 194);
     EXPECT_TRUE(movable->setup_opoint(20));
     EXPECT_EQ(opoint_of(*movable, 0), 194u);
@@ -191,25 +191,25 @@ TEST(K12gCpu, Generation1TriggerBusGoesToBlock1) {
     // Both blocks busy.
     EXPECT_FALSE(movable->setup_opoint(193));
     // A point no CPU block can observe.
-    auto none = make_regs(kQv1FxEd);
+    auto none = make_regs(qv1fx_ed_id);
     EXPECT_FALSE(none->setup_opoint(195));
     EXPECT_EQ(opoint_of(*none, 0), 0u);
     EXPECT_EQ(opoint_of(*none, 1), 0u);
 }
 
 TEST(K12gCpu, SpbPointNeedsNoBlock) {
-    auto k1g = make_regs(kQv1FxEd);
+    auto k1g = make_regs(qv1fx_ed_id);
     EXPECT_TRUE(k1g->setup_opoint(176));
-    auto k2g = make_regs(kQv2Fx);
+    auto k2g = make_regs(qv2fx_id);
     EXPECT_TRUE(k2g->setup_opoint(176));
-    auto reduced = make_regs(kQv2Bx);
+    auto reduced = make_regs(qv2bx_id);
     EXPECT_FALSE(reduced->setup_opoint(176));
     k1g->set_read_only();
     EXPECT_FALSE(k1g->setup_opoint(176));
 }
 
 TEST(K12gCpu, BusPointsGoToBusBlocks) {
-    auto k1g = make_regs(kQv1FxEd);
+    auto k1g = make_regs(qv1fx_ed_id);
     EXPECT_TRUE(k1g->setup_opoint(209));
     uint32_t p = 0;
     k1g->get_bus_block_opoint(0, &p);
@@ -219,14 +219,14 @@ TEST(K12gCpu, BusPointsGoToBusBlocks) {
     EXPECT_EQ(p, 248u);
     EXPECT_FALSE(k1g->setup_opoint(246));  // both bus blocks busy, no CPU block can take it
 
-    auto k2g = make_regs(kQv2Fx);
+    auto k2g = make_regs(qv2fx_id);
     EXPECT_TRUE(k2g->setup_opoint(144));
     k2g->get_bus_block_opoint(1, &p);
     EXPECT_EQ(p, 144u);
 }
 
 TEST(K12gCpu, Generation2FillsBlocksFromTheLast) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     EXPECT_TRUE(regs->setup_opoint(192));
     EXPECT_TRUE(regs->setup_opoint(193));
     EXPECT_TRUE(regs->setup_opoint(194));
@@ -237,7 +237,7 @@ TEST(K12gCpu, Generation2FillsBlocksFromTheLast) {
 }
 
 TEST(K12gCpu, Generation2GivesACoreToOneBlockOnly) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     EXPECT_TRUE(regs->setup_opoint(208));
     EXPECT_FALSE(regs->setup_opoint(192));
     EXPECT_TRUE(regs->setup_opoint(208));
@@ -250,7 +250,7 @@ TEST(K12gCpu, Generation2GivesACoreToOneBlockOnly) {
 }
 
 TEST(K12gCpu, Generation2MovesCore0ToBlock2ForTheTriggerBus) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     regs->set_bus_block_opoint(0, 250);  // the bus block that could take the trigger bus is busy
     regs->set_cpu_block_opoint(0, 192);
     zeptcl_ptu_ctrl_st ptu{};
@@ -265,7 +265,7 @@ TEST(K12gCpu, Generation2MovesCore0ToBlock2ForTheTriggerBus) {
 }
 
 TEST(K12gCpu, Generation2MovesBlock0ToBlock1) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     regs->set_bus_block_opoint(0, 250);
     regs->set_cpu_block_opoint(0, 194);
     regs->set_cpu_block_opoint(2, 192);
@@ -276,7 +276,7 @@ TEST(K12gCpu, Generation2MovesBlock0ToBlock1) {
 }
 
 TEST(K12gCpu, Generation2TriggerBusOnAReducedModule) {
-    auto regs = make_regs(kQv2Bx);
+    auto regs = make_regs(qv2bx_id);
     EXPECT_TRUE(regs->setup_opoint(20));
     EXPECT_EQ(opoint_of(*regs, 0), 20u);
     EXPECT_TRUE(regs->setup_opoint(192));
@@ -293,8 +293,8 @@ struct DcuCase {
 };
 
 TEST(K12gCpu, StatusTrace) {
-    const DcuCase cases[] = {{kQv1FxEd, "EVT7", 0xFF7FFFFF, 0xC7000000},
-                             {kQv2Fx, "EVT9", 0xF7FFFFFF, 0xC9000000}};
+    const DcuCase cases[] = {{qv1fx_ed_id, "EVT7", 0xFF7FFFFF, 0xC7000000},
+                             {qv2fx_id, "EVT9", 0xF7FFFFFF, 0xC9000000}};
     for (const DcuCase& c : cases) {
         auto regs = make_regs(c.device);
         regs->set_cpu_block_opoint(1, 193);
@@ -313,7 +313,7 @@ TEST(K12gCpu, StatusTrace) {
 }
 
 TEST(K12gCpu, CallFlowOfFunctionTrace) {
-    for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         SCOPED_TRACE(device);
         auto regs = make_regs(device);
         regs->set_cpu_block_opoint(0, 192);
@@ -336,7 +336,7 @@ TEST(K12gCpu, CallFlowOfFunctionTrace) {
         const zctrl_recbuf_ctrl_st ifsd{0, 0, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0};
         regs->set_recbuf(&ifsd);
         regs->set_cpu_block_ptu_ctrl(0, &ptu);
-        EXPECT_EQ(get(*regs, device == kQv2Fx ? "ZEPT_TCXEVT8" : "ZEPT_TCXEVT6"), 0xFFFFFFFFu);
+        EXPECT_EQ(get(*regs, device == qv2fx_id ? "ZEPT_TCXEVT8" : "ZEPT_TCXEVT6"), 0xFFFFFFFFu);
         EXPECT_EQ(regs->get_cpu_block_cft(0, &unconditional, &high, &low), 1);
         EXPECT_EQ(unconditional, 1);
 
@@ -347,7 +347,7 @@ TEST(K12gCpu, CallFlowOfFunctionTrace) {
 }
 
 TEST(K12gCpu, CallFlowFromActionBits) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     put(*regs, "ZEPT_TCXACT6", 0x00002000);  // one bit of the call-flow pattern
     uint8_t unconditional = 9;
     uint16_t high = 0;
@@ -362,7 +362,7 @@ TEST(K12gCpu, CallFlowFromActionBits) {
 }
 
 TEST(K12gCpu, ContextSaveAreaIsNotSupported) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     zctrl_addr_range_st in = range(2, 1, 2);
     regs->set_cpu_block_dtu_exclude_csa(192, &in);
     zctrl_addr_range_st out = range(7, 7, 7);

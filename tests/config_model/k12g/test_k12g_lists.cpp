@@ -76,7 +76,7 @@ Entry module(uint32_t base, const char* name, uint32_t value) {
 // Debug-system entries that start every full list.
 std::vector<Entry> debug_system(uint32_t trmc) {
     std::vector<Entry> list;
-    for (uint32_t v : kCbsOecEnablePattern) list.push_back({0xF0000478, v, "CBS_OEC"});
+    for (uint32_t v : cbs_oec_enable_pattern) list.push_back({0xF0000478, v, "CBS_OEC"});
     list.push_back({0xF000047C, 0x300, "CBS_OCNTRL"});
     list.push_back({0xF000043C, trmc, "CBS_TRMC"});
     return list;
@@ -84,10 +84,10 @@ std::vector<Entry> debug_system(uint32_t trmc) {
 
 std::vector<Entry> claim_and_clock(uint32_t base) {
     return {module(base, "ZEPT_CLC", 0),
-            module(base, "ZEPT_SESSIDL", kZeptClaimIdLow),
-            module(base, "ZEPT_SESSIDH", kZeptClaimIdHigh),
-            module(base, "ZEPT_SESSIDL", kZeptClaimIdLow),
-            module(base, "ZEPT_SESSIDH", kZeptClaimIdHigh),
+            module(base, "ZEPT_SESSIDL", zept_claim_id_low),
+            module(base, "ZEPT_SESSIDH", zept_claim_id_high),
+            module(base, "ZEPT_SESSIDL", zept_claim_id_low),
+            module(base, "ZEPT_SESSIDH", zept_claim_id_high),
             module(base, "ZEPT_CT", 0x8000),
             module(base, "ZEPT_FIFOCTL", 0x8000)};
 }
@@ -104,7 +104,7 @@ void append(std::vector<Entry>& to, const std::vector<Entry>& from) {
 
 // The HOT list of a fresh QV1FxED object: its default buffer is the XTM.
 std::vector<Entry> fresh_k1g_hot() {
-    const uint32_t base = kK1gBase;
+    const uint32_t base = k1g_base;
     std::vector<Entry> list = debug_system(0x100000);
     list.push_back({0xF90E6000, 0x100, "EMEM_CLC"});
     for (uint32_t v : {2u, 6u, 14u}) list.push_back({0xF90E6034, v, "EMEM_SBRCTR"});
@@ -124,7 +124,7 @@ std::vector<Entry> fresh_k1g_hot() {
 
 // The HOT list of a fresh QV2Fx object: its default buffer is the XTM.
 std::vector<Entry> fresh_k2g_hot() {
-    const uint32_t base = kK2gBase;
+    const uint32_t base = k2g_base;
     std::vector<Entry> list = debug_system(0x100000);
     list.push_back({0xF000047C, 0xC0, "CBS_OCNTRL"});
     list.push_back({0xFA006000, 0x100, "EMEM_CLC"});
@@ -153,32 +153,32 @@ std::vector<Entry> fresh_list(uint32_t device, uint32_t variant) {
 }
 
 TEST(K12gLists, HotListOfAFreshGeneration1Object) {
-    EXPECT_EQ(fresh_list(kQv1FxEd, ZEPTL_CRSV_HOT), fresh_k1g_hot());
+    EXPECT_EQ(fresh_list(qv1fx_ed_id, ZEPTL_CRSV_HOT), fresh_k1g_hot());
     // Unknown variants, and DAPEK2G on generation 1, give the same list.
-    EXPECT_EQ(fresh_list(kQv1FxEd, 77), fresh_k1g_hot());
-    EXPECT_EQ(fresh_list(kQv1FxEd, ZEPTL_CRSV_DAPEK2G), fresh_k1g_hot());
+    EXPECT_EQ(fresh_list(qv1fx_ed_id, 77), fresh_k1g_hot());
+    EXPECT_EQ(fresh_list(qv1fx_ed_id, ZEPTL_CRSV_DAPEK2G), fresh_k1g_hot());
 }
 
 TEST(K12gLists, Generation1ListAfterBusBlock1WasClaimed) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     uint32_t opoint = 0;
     regs->get_bus_block_opoint(1, &opoint);
     std::vector<Entry> expected = fresh_k1g_hot();
     auto ocs = expected.begin();
     while (ocs != expected.end() && ocs->name != "ZEPT_OCS") ++ocs;
     ASSERT_NE(ocs, expected.end());
-    expected.insert(ocs + 1, module(kK1gBase, "ZEPT_MUX", 0x8E00u | 0x08888080u));
+    expected.insert(ocs + 1, module(k1g_base, "ZEPT_MUX", 0x8E00u | 0x08888080u));
     EXPECT_EQ(config_list(*regs, ZEPTL_CRSV_HOT), expected);
     EXPECT_EQ(config_list(*regs, ZEPTL_CRSV_HOT), expected);
 }
 
 TEST(K12gLists, HotListOfAFreshGeneration2Object) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     EXPECT_EQ(config_list(*regs, ZEPTL_CRSV_HOT), fresh_k2g_hot());
 }
 
 TEST(K12gLists, VariantsDifferFromHotAsTheyShould) {
-    for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         SCOPED_TRACE(device);
         const std::vector<Entry> hot = fresh_list(device, ZEPTL_CRSV_HOT);
 
@@ -195,9 +195,9 @@ TEST(K12gLists, VariantsDifferFromHotAsTheyShould) {
         har.push_back({0xF0000490, 0, "CBS_TLC"});
         EXPECT_EQ(fresh_list(device, ZEPTL_CRSV_HAR), har);
 
-        const uint32_t base = device == kQv2Fx ? kK2gBase : kK1gBase;
+        const uint32_t base = device == qv2fx_id ? k2g_base : k1g_base;
         std::vector<Entry> no_frills = {module(base, "ZEPT_OCS", 0x12000000)};
-        if (device == kQv2Fx) {
+        if (device == qv2fx_id) {
             no_frills.push_back(module(base, "ZEPT_MUX_TC_RC", 0x08008000));
             no_frills.push_back(module(base, "ZEPT_MUX", 0xC0808080));
         }
@@ -211,7 +211,7 @@ TEST(K12gLists, VariantsDifferFromHotAsTheyShould) {
 }
 
 TEST(K12gLists, Generation2DapeVariantLeavesOutTheDebugSystemAndTheEmemClock) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     std::vector<Entry> expected;
     for (const Entry& e : fresh_k2g_hot()) {
         if (e.name == "CBS_OEC" || e.name == "CBS_OCNTRL" || e.name == "CBS_TRMC" ||
@@ -224,7 +224,7 @@ TEST(K12gLists, Generation2DapeVariantLeavesOutTheDebugSystemAndTheEmemClock) {
 }
 
 TEST(K12gLists, SuspendingBufferAsksTheDebugSystemToSuspend) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     const zctrl_recbuf_ctrl_st ifsd{0, 0, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0};
     regs->set_recbuf(&ifsd);
     const std::vector<Entry> list = config_list(*regs, ZEPTL_CRSV_HOT);
@@ -241,9 +241,9 @@ struct TileCase {
 
 TEST(K12gLists, TcmBufferWritesItsTiles) {
     const TileCase cases[] = {
-        {kQv1FxEd, 64, 128, 0x3C, 0x6, true},
-        {kQv1ExEd, 0, 64, 0x3, 0x1, false},
-        {kQv2Fx, 256, 512, 0x3C, 0x6, false},
+        {qv1fx_ed_id, 64, 128, 0x3C, 0x6, true},
+        {qv1ex_ed_id, 0, 64, 0x3, 0x1, false},
+        {qv2fx_id, 256, 512, 0x3C, 0x6, false},
     };
     for (const TileCase& c : cases) {
         SCOPED_TRACE(c.device);
@@ -271,7 +271,7 @@ TEST(K12gLists, TcmBufferWritesItsTiles) {
 // ----- the register loop --------------------------------------------------------------------------
 
 TEST(K12gLists, RegisterLoopTakesChangedRegistersThatExist) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     put(*regs, "ZEPT_TCXEVT6", 0x1234);       // settable
     put(*regs, "ZEPT_TCXCID", 0x55);          // identification register: never listed
     put(*regs, "ZEPT_MCXCNT3", 0x66);         // counter: never listed
@@ -287,7 +287,7 @@ TEST(K12gLists, RegisterLoopTakesChangedRegistersThatExist) {
     // Registers come in ascending order of their offset.
     for (size_t i = 2; i < list.size(); ++i) EXPECT_LT(list[i - 1].address, list[i].address);
 
-    auto k2g = make_regs(kQv2Fx);
+    auto k2g = make_regs(qv2fx_id);
     put(*k2g, "ZEPT_TCZEVT6", 0x77);
     put(*k2g, "ZEPT_TCZDTUFLV", 0x5);  // fill level: never listed
     put(*k2g, "ZEPT_FIFOOVRCNT", 0x5);
@@ -298,19 +298,19 @@ TEST(K12gLists, RegisterLoopTakesChangedRegistersThatExist) {
 }
 
 TEST(K12gLists, Generation1MultiplexerOnlyWhenSet) {
-    EXPECT_FALSE(contains_name(fresh_list(kQv1FxEd, ZEPTL_CRSV_HOT), "ZEPT_MUX"));
-    auto regs = make_regs(kQv1FxEd);
+    EXPECT_FALSE(contains_name(fresh_list(qv1fx_ed_id, ZEPTL_CRSV_HOT), "ZEPT_MUX"));
+    auto regs = make_regs(qv1fx_ed_id);
     regs->set_cpu_block_opoint(0, 193);
     std::vector<Entry> list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);
     ASSERT_GE(list.size(), 2u);
-    EXPECT_EQ(list[1], module(kK1gBase, "ZEPT_MUX", 0x20000u | 0x08888080u));
+    EXPECT_EQ(list[1], module(k1g_base, "ZEPT_MUX", 0x20000u | 0x08888080u));
     list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);  // bus block 1 claimed by the first list
     ASSERT_GE(list.size(), 2u);
-    EXPECT_EQ(list[1], module(kK1gBase, "ZEPT_MUX", 0x28E00u | 0x08888080u));
+    EXPECT_EQ(list[1], module(k1g_base, "ZEPT_MUX", 0x28E00u | 0x08888080u));
 }
 
 TEST(K12gLists, ReducedModuleListsNoSpbOrSriRegisters) {
-    auto regs = make_regs(kQv2Bx);
+    auto regs = make_regs(qv2bx_id);
     regs->set_reset_trigger(ZCTRL_TGACT_WATCHPOINT);
     put(*regs, "ZEPT_SRIEVT3", 1);
     put(*regs, "ZEPT_TCXIDBND0", 1);  // no ID comparators on the reduced module
@@ -321,15 +321,15 @@ TEST(K12gLists, ReducedModuleListsNoSpbOrSriRegisters) {
     EXPECT_FALSE(contains_name(list, "ZEPT_SRIEVT3"));
     EXPECT_FALSE(contains_name(list, "ZEPT_TCXIDBND0"));
     EXPECT_TRUE(contains_name(list, "ZEPT_TCYEVT3"));
-    EXPECT_FALSE(contains_address(cleanup_list(*regs), kK2gBase + reg_offset("ZEPT_SPBEVT15")));
+    EXPECT_FALSE(contains_address(cleanup_list(*regs), k2g_base + reg_offset("ZEPT_SPBEVT15")));
 
-    auto full = make_regs(kQv2Fx);
+    auto full = make_regs(qv2fx_id);
     full->set_reset_trigger(ZCTRL_TGACT_WATCHPOINT);
     EXPECT_TRUE(contains_name(config_list(*full, ZEPTL_CRSV_HOT), "ZEPT_SPBEVT15"));
 }
 
 TEST(K12gLists, TriggerSourcesOnlyWhileTheTriggerBusIsObserved) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     zctrl_otgb_ctrl_st lanes;
     std::memset(&lanes, 0, sizeof lanes);
     lanes.otgb16[0].src = ZCTRL_OTGB_SRC_VADC;
@@ -350,7 +350,7 @@ TEST(K12gLists, TriggerSourcesOnlyWhileTheTriggerBusIsObserved) {
 // ----- clean-up list ------------------------------------------------------------------------------
 
 TEST(K12gLists, CleanupReturnsChangedRegistersToTheirDefaults) {
-    for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         auto regs = make_regs(device);
         const uint32_t base = base_of(*regs);
         put(*regs, "ZEPT_TCYEARNG2", 0x10);
@@ -370,7 +370,7 @@ TEST(K12gLists, CleanupReturnsChangedRegistersToTheirDefaults) {
 }
 
 TEST(K12gLists, ListsStopAtTheCallersCapacity) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     uint32_t addresses[12];
     uint32_t values[12];
     const char* names[12];
@@ -385,7 +385,7 @@ TEST(K12gLists, ListsStopAtTheCallersCapacity) {
 }
 
 TEST(K12gLists, ReadOnlyObjectStillListsWithoutChangingItsImage) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     regs->set_read_only();
     const std::vector<Entry> list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);
     EXPECT_TRUE(contains_name(list, "ZEPT_FIFOTOP"));
@@ -574,7 +574,7 @@ CZeptConfigRegsK12g* round_trip(CZeptConfigRegsK12g& regs, uint32_t variant) {
     std::fclose(file);
     EXPECT_TRUE(loaded);
     EXPECT_EQ(device, regs.device_type());
-    EXPECT_EQ(section, static_cast<uint32_t>(kZeptcSectionEnd));
+    EXPECT_EQ(section, static_cast<uint32_t>(zeptc_section_end));
     return dynamic_cast<CZeptConfigRegsK12g*>(g_config_regs);
 }
 
@@ -586,10 +586,10 @@ struct RoundTripCase {
 
 TEST(K12gLists, ConfigurationSurvivesTheZeptcRoundTrip) {
     const RoundTripCase cases[] = {
-        {kQv1FxEd, configure_k1g, ZEPTL_CRSV_HOT},
-        {kQv1FxEd, configure_k1g, ZEPTL_CRSV_NO_FRILLS},
-        {kQv2Fx, configure_k2g, ZEPTL_CRSV_HOT},
-        {kQv2Fx, configure_k2g, ZEPTL_CRSV_HAR},
+        {qv1fx_ed_id, configure_k1g, ZEPTL_CRSV_HOT},
+        {qv1fx_ed_id, configure_k1g, ZEPTL_CRSV_NO_FRILLS},
+        {qv2fx_id, configure_k2g, ZEPTL_CRSV_HOT},
+        {qv2fx_id, configure_k2g, ZEPTL_CRSV_HAR},
     };
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << " variant " << c.variant);
@@ -611,7 +611,7 @@ TEST(K12gLists, ConfigurationSurvivesTheZeptcRoundTrip) {
 }
 
 TEST(K12gLists, ConfigurationRecordOfTheCommonExport) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     configure_k2g(*regs);
     const zeptl_zeptc_st* record = nullptr;
     const zeptl_zeptc_st* cleanup = nullptr;
@@ -636,7 +636,7 @@ TEST(K12gLists, ConfigurationRecordOfTheCommonExport) {
 // register that also holds the suspend trigger's recording byte: the trigger must survive it, in
 // the list written to the device and in the object.
 TEST(K12gLists, SuspendTriggerToRecordingSurvivesTheList) {
-    for (uint32_t device : {kQv1FxEd, kQv2Fx}) {
+    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         SCOPED_TRACE(device);
         auto regs = make_regs(device);
         zctrl_recbuf_ctrl_st buf{};

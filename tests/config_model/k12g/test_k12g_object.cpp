@@ -52,8 +52,8 @@ TEST(K12gRegisterNumbers, NameTheRegistersOfTheMap) {
         {static_cast<uint16_t>(tcx + tc::act(23)), "ZEPT_TCXACT23"},
         {static_cast<uint16_t>(tcx + tc::ipbnd(3)), "ZEPT_TCXIPBND3"},
         {static_cast<uint16_t>(tcx + tc::iprng(5)), "ZEPT_TCXIPRNG5"},
-        {static_cast<uint16_t>(tcx + kTcyDistance + tc::evt(6)), "ZEPT_TCYEVT6"},
-        {static_cast<uint16_t>(tcx + kTczDistance + tc::act(19)), "ZEPT_TCZACT19"},
+        {static_cast<uint16_t>(tcx + tcy_distance + tc::evt(6)), "ZEPT_TCYEVT6"},
+        {static_cast<uint16_t>(tcx + tcz_distance + tc::act(19)), "ZEPT_TCZACT19"},
         {spb_eabnd(3), "ZEPT_SPBEABND3"},
         {spb_wdsgn(1), "ZEPT_SPBWDSGN1"},
         {spb_acmsk(3), "ZEPT_SPBACMSK3"},
@@ -65,8 +65,8 @@ TEST(K12gRegisterNumbers, NameTheRegistersOfTheMap) {
         {sri1_wdhmsk(2), "ZEPT_SRI1WDHMSK2"},
         {sri1_wdsgn(2), "ZEPT_SRI1WDSGN2"},
         {sri1_acmsk(2), "ZEPT_SRI1ACMSK2"},
-        {static_cast<uint16_t>(sri1_acmsk(1) + kSri2Distance), "ZEPT_SRI2ACMSK1"},
-        {static_cast<uint16_t>(sri1_wdbnd(1) + kSri2Distance), "ZEPT_SRI2WDBND1"},
+        {static_cast<uint16_t>(sri1_acmsk(1) + sri2_distance), "ZEPT_SRI2ACMSK1"},
+        {static_cast<uint16_t>(sri1_wdbnd(1) + sri2_distance), "ZEPT_SRI2WDBND1"},
         {sri_evt(15), "ZEPT_SRIEVT15"},
         {sri_act(26), "ZEPT_SRIACT26"},
         {SPBDCSTS, "ZEPT_SPBDCSTS"},
@@ -82,18 +82,18 @@ TEST(K12gRegisterNumbers, NameTheRegistersOfTheMap) {
 TEST(K12gObject, FreshObjectRefusesEveryWriteUntilInitDevice) {
     CZeptConfigRegsK1g regs;
     EXPECT_TRUE(regs.is_read_only());
-    EXPECT_FALSE(regs.set_reg(kK1gBase + 0x20C, 5));
+    EXPECT_FALSE(regs.set_reg(k1g_base + 0x20C, 5));
     regs.set_mcx_time(ZCTRL_TIME_TICKS);
     EXPECT_FALSE(regs.is_modified());
 
-    regs.init_device(kQv1FxEd);
+    regs.init_device(qv1fx_ed_id);
     EXPECT_FALSE(regs.is_read_only());
     EXPECT_TRUE(regs.is_modified());  // the reset after the device was taken
-    EXPECT_TRUE(regs.set_reg(kK1gBase + 0x20C, 5));
+    EXPECT_TRUE(regs.set_reg(k1g_base + 0x20C, 5));
     EXPECT_EQ(get(regs, "ZEPT_FIFOTOP"), 5u);
 
     regs.set_read_only();
-    EXPECT_FALSE(regs.set_reg(kK1gBase + 0x20C, 6));
+    EXPECT_FALSE(regs.set_reg(k1g_base + 0x20C, 6));
     regs.reset_regs();
     EXPECT_EQ(get(regs, "ZEPT_FIFOTOP"), 5u);
 }
@@ -106,7 +106,7 @@ TEST(K12gObject, CreateInstallsAnUninitialisedObjectOfTheClass) {
     ASSERT_TRUE(CZeptConfigRegsK1g::create());
     auto* k1g = dynamic_cast<CZeptConfigRegsK1g*>(g_config_regs);
     ASSERT_NE(k1g, nullptr);
-    k1g->init_device(kQv1FxEd);
+    k1g->init_device(qv1fx_ed_id);
     EXPECT_EQ(k1g->descriptor()->zept_version, 0x310u);
     free_current_config_regs();
 }
@@ -120,9 +120,9 @@ struct SetupCase {
 
 TEST(K12gObject, DeviceSetUpGivesBlocksAndSpb) {
     const SetupCase cases[] = {
-        {kQv1FxEd, 2, true, 2},  {kQv1ExEd, 2, true, 2},  {kQv1CxEd, 2, true, 2},
-        {0x0A00ED83, 2, true, 2}, {kQv2Fx, 2, true, 3},    {kQv2DxExt, 2, true, 3},
-        {0x0A20ED83, 2, true, 3}, {kQv2Bx, 0, false, 2},   {kQv2AxExt, 0, false, 2},
+        {qv1fx_ed_id, 2, true, 2},  {qv1ex_ed_id, 2, true, 2},  {qv1cx_ed_id, 2, true, 2},
+        {0x0A00ED83, 2, true, 2}, {qv2fx_id, 2, true, 3},    {qv2dx_ext_id, 2, true, 3},
+        {0x0A20ED83, 2, true, 3}, {qv2bx_id, 0, false, 2},   {qv2ax_ext_id, 0, false, 2},
     };
     for (const SetupCase& c : cases) {
         auto regs = make_regs(c.device);
@@ -133,8 +133,8 @@ TEST(K12gObject, DeviceSetUpGivesBlocksAndSpb) {
 }
 
 TEST(K12gObject, ResetWritesTheNotSetMarkerOverTheDefault) {
-    auto k1g = make_regs(kQv1FxEd);
-    auto k2g = make_regs(kQv2Fx);
+    auto k1g = make_regs(qv1fx_ed_id);
+    auto k2g = make_regs(qv2fx_id);
     EXPECT_EQ(get(*k1g, "ZEPT_MCXEVT0"), 0xFDFDFDFDu);
     EXPECT_EQ(get(*k2g, "ZEPT_MCXEVT0"), 0xFFDDDDFDu);
     EXPECT_EQ(k1g->get_reg_default(reg_offset("ZEPT_MCXEVT0")), 0u);
@@ -151,7 +151,7 @@ TEST(K12gObject, ResetWritesTheNotSetMarkerOverTheDefault) {
 // ----- register access ----------------------------------------------------------------------------
 
 TEST(K12gObject, GetRegTakesOffsetsAndWindowAddresses) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     uint32_t by_offset = 0;
     uint32_t by_address = 0;
     ASSERT_TRUE(regs->get_reg(0x20C, &by_offset));
@@ -166,13 +166,13 @@ TEST(K12gObject, GetRegTakesOffsetsAndWindowAddresses) {
     EXPECT_FALSE(regs->get_reg(0xF90F8000, &untouched));  // one past the window: no such source
     EXPECT_EQ(untouched, 0x1234u);
 
-    auto k2g = make_regs(kQv2Fx);
+    auto k2g = make_regs(qv2fx_id);
     ASSERT_TRUE(k2g->get_reg(0xFA01020C, &by_address));
     EXPECT_EQ(by_address, 0xEFEFEFEFu);
 }
 
 TEST(K12gObject, SetRegTakesWindowAddressesOnly) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     EXPECT_FALSE(regs->set_reg(0x20C, 1));  // no offset form
     EXPECT_FALSE(regs->set_reg(0xF90E800C, 1));
     EXPECT_TRUE(regs->set_reg(0xF90E8204, 0x4000));
@@ -185,14 +185,14 @@ TEST(K12gObject, SetRegTakesWindowAddressesOnly) {
 }
 
 TEST(K12gObject, SetRegsCountsTheAcceptedPairs) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     uint32_t addresses[10];
     uint32_t values[10];
     for (uint32_t i = 0; i < 10; ++i) {
-        addresses[i] = kK2gBase + reg_offset("ZEPT_MCXACT0") + 4 * i;
+        addresses[i] = k2g_base + reg_offset("ZEPT_MCXACT0") + 4 * i;
         values[i] = 0x100 + i;
     }
-    addresses[4] = kK2gBase + 0x00C;  // no register there
+    addresses[4] = k2g_base + 0x00C;  // no register there
     uint16_t accepted = 0;
     EXPECT_FALSE(regs->set_regs(addresses, values, 10, &accepted));
     EXPECT_EQ(accepted, 9);
@@ -203,12 +203,12 @@ TEST(K12gObject, SetRegsCountsTheAcceptedPairs) {
 }
 
 TEST(K12gObject, RegisterNamesInsideAndOutsideTheWindow) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     EXPECT_STREQ(regs->get_reg_name(0xF90E820C), "ZEPT_FIFOTOP");
     EXPECT_STREQ(regs->get_reg_name(0x20C), "ERROR");
     EXPECT_STREQ(regs->get_reg_name(0xF90E800C), "ERROR");
     EXPECT_STREQ(regs->get_reg_name(0xF0020028), "EVADC_OCS");
-    auto k2g = make_regs(kQv2Fx);
+    auto k2g = make_regs(qv2fx_id);
     EXPECT_STREQ(k2g->get_reg_name(0xFA019054), "ZEPT_TCZIPRNG5");
 }
 
@@ -229,8 +229,8 @@ TEST(K12gObject, DefaultsByOffsetFoldOntoTheModuleOnGeneration1) {
         {0x9054, 0, 0xFFFFFFFE},               // ZEPT_TCZIPRNG5; folds onto a gap on gen 1
         {0x00C, 0, 0},                         // no register
     };
-    auto k1g = make_regs(kQv1FxEd);
-    auto k2g = make_regs(kQv2Fx);
+    auto k1g = make_regs(qv1fx_ed_id);
+    auto k2g = make_regs(qv2fx_id);
     for (const DefaultCase& c : cases) {
         EXPECT_EQ(k1g->get_reg_default(c.offset), c.k1g) << std::hex << c.offset;
         EXPECT_EQ(k2g->get_reg_default(c.offset), c.k2g) << std::hex << c.offset;
@@ -240,15 +240,15 @@ TEST(K12gObject, DefaultsByOffsetFoldOntoTheModuleOnGeneration1) {
 // ----- device change ------------------------------------------------------------------------------
 
 TEST(K12gObject, ChangeToADeviceWithoutXtmMovesTheBufferToTheTcm) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     zctrl_recbuf_ctrl_st in{0, 0, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 0};
     regs->set_recbuf(&in);
     zctrl_recbuf_ctrl_st out;
     regs->get_recbuf(&out);
     ASSERT_EQ(out.trace_memory, 2u);
 
-    ASSERT_TRUE(regs->change_device(kQv1ExEd));
-    EXPECT_EQ(regs->device_type(), kQv1ExEd);
+    ASSERT_TRUE(regs->change_device(qv1ex_ed_id));
+    EXPECT_EQ(regs->device_type(), qv1ex_ed_id);
     regs->get_recbuf(&out);
     EXPECT_EQ(out.trace_memory, 1u);
     EXPECT_EQ(out.base_addr, 0x9F000000u);
@@ -256,12 +256,12 @@ TEST(K12gObject, ChangeToADeviceWithoutXtmMovesTheBufferToTheTcm) {
 }
 
 TEST(K12gObject, ChangeDeviceRefusesOtherFamilies) {
-    auto k2g = make_regs(kQv2Fx);
+    auto k2g = make_regs(qv2fx_id);
     put(*k2g, "ZEPT_MCXACT3", 7);
-    EXPECT_FALSE(k2g->change_device(kQv1ExEd));
-    EXPECT_EQ(k2g->device_type(), kQv2Fx);
-    EXPECT_TRUE(k2g->change_device(kQv2Bx));
-    EXPECT_EQ(k2g->device_type(), kQv2Bx);
+    EXPECT_FALSE(k2g->change_device(qv1ex_ed_id));
+    EXPECT_EQ(k2g->device_type(), qv2fx_id);
+    EXPECT_TRUE(k2g->change_device(qv2bx_id));
+    EXPECT_EQ(k2g->device_type(), qv2bx_id);
     EXPECT_EQ(k2g->bus_block_count(), 0u);
     EXPECT_FALSE(k2g->has_spb_opoint());
     EXPECT_EQ(get(*k2g, "ZEPT_MCXACT3"), 7u);  // the image stays
@@ -279,12 +279,12 @@ TEST(K12gObject, OpointParamOfGeneration1IsFixed) {
                                {20, 0},   {22, 0},   {144, 10}, {176, 10}, {191, 10},
                                {240, 10}, {241, 10}, {244, 10}, {248, 10}, {250, 0},
                                {249, 0},  {0, 0}};
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     for (const ParamCase& c : cases) EXPECT_EQ(regs->get_opoint_param(c.opoint), c.value) << c.opoint;
 }
 
 TEST(K12gObject, OpointParamOfGeneration2FollowsTheObservingBlocksMasks) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     EXPECT_EQ(regs->get_opoint_param(176), 12);
     put(*regs, "ZEPT_SPBACMSK2", 0x4000);
     EXPECT_EQ(regs->get_opoint_param(176), 0);
@@ -313,7 +313,7 @@ TEST(K12gObject, OpointParamOfGeneration2FollowsTheObservingBlocksMasks) {
 // ----- refresh ------------------------------------------------------------------------------------
 
 TEST(K12gObject, RefreshOfAReducedModuleLeavesBusAndSpbDescriptorsAlone) {
-    auto regs = make_regs(kQv2Bx);
+    auto regs = make_regs(qv2bx_id);
     regs->set_reset_trigger(ZCTRL_TGACT_WATCHPOINT);
     regs->set_krab_suspend_trigger(ZCTRL_TGACT_WATCHPOINT);
     regs->set_sri_error_trigger(ZCTRL_TGACT_WATCHPOINT);
@@ -322,7 +322,7 @@ TEST(K12gObject, RefreshOfAReducedModuleLeavesBusAndSpbDescriptorsAlone) {
     EXPECT_EQ(regs->get_trigger_info(16, 4)->name, nullptr);
     EXPECT_EQ(regs->get_trigger_info(249, 7)->name, nullptr);
 
-    auto full = make_regs(kQv2Fx);
+    auto full = make_regs(qv2fx_id);
     full->set_reset_trigger(ZCTRL_TGACT_WATCHPOINT);
     full->set_krab_suspend_trigger(ZCTRL_TGACT_WATCHPOINT);
     full->set_sri_error_trigger(ZCTRL_TGACT_WATCHPOINT);

@@ -9,8 +9,8 @@
 namespace zept::test {
 namespace {
 
-const uint32_t kDevices[] = {kQv1FxEd, kQv2Fx};
-constexpr uint32_t kEvadcOcs = 0xF0020028;  // the converter's trigger-source register
+const uint32_t tested_devices[] = {qv1fx_ed_id, qv2fx_id};
+constexpr uint32_t evadc_ocs = 0xF0020028;  // the converter's trigger-source register
 
 // ----- time stamps --------------------------------------------------------------------------------
 
@@ -28,7 +28,7 @@ TEST(K12gTime, ModesWriteBothRegistersAndReadBack) {
         {ZCTRL_TIME_TASK_QUAL, 0x27472100, 0xC70000},
         {ZCTRL_TIME_R_BY_TASK, 0x27472100, 0},
     };
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         auto regs = make_regs(device);
         for (const TimeCase& c : cases) {
             regs->set_mcx_time(c.mode);
@@ -45,7 +45,7 @@ TEST(K12gTime, ModesWriteBothRegistersAndReadBack) {
 }
 
 TEST(K12gTime, ReadingFollowsTheRecordingBuffer) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     const zctrl_recbuf_ctrl_st circular{0, 64, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_START, 1};
     regs->set_recbuf(&circular);
     regs->set_mcx_time(ZCTRL_TIME_R_AND_TICKS);
@@ -57,7 +57,7 @@ TEST(K12gTime, ReadingFollowsTheRecordingBuffer) {
 }
 
 TEST(K12gTime, RegisterCombinationsNoSetterWrites) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     put(*regs, "ZEPT_MCXACT28", 0xE00000);
     EXPECT_EQ(regs->get_mcx_time(), static_cast<uint32_t>(ZCTRL_TIME_TICKS));
     put(*regs, "ZEPT_MCXACT0", 0x5F);
@@ -80,7 +80,7 @@ zctrl_otgb_ctrl_st converter_lane(uint32_t lane) {
 }
 
 TEST(K12gOtgb, LanesAreReportedOnlyWhileTheTriggerBusIsObserved) {
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         SCOPED_TRACE(device);
         auto regs = make_regs(device);
         const zctrl_otgb_ctrl_st in = converter_lane(1);
@@ -113,16 +113,16 @@ TEST(K12gOtgb, LanesAreReportedOnlyWhileTheTriggerBusIsObserved) {
         regs->get_otgb_ctrl(&out);
         EXPECT_EQ(out.otgb16[1].src, 0);
         uint32_t value = 0;
-        EXPECT_TRUE(regs->get_reg(kEvadcOcs, &value));
+        EXPECT_TRUE(regs->get_reg(evadc_ocs, &value));
         EXPECT_EQ(value, 2u | 4u);  // kind 2 on lane 1
     }
 }
 
 TEST(K12gOtgb, DisablingBothLanesClearsTheTriggerBusDataTriggerAndTheSources) {
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         SCOPED_TRACE(device);
         auto regs = make_regs(device);
-        if (device == kQv2Fx) regs->set_bus_block_opoint(0, 250);  // keep the point on a CPU block
+        if (device == qv2fx_id) regs->set_bus_block_opoint(0, 250);  // keep the point on a CPU block
         ASSERT_TRUE(regs->setup_opoint(20));
         uint8_t is_cpu = 0;
         const uint32_t block = regs->find_opoint_block(20, &is_cpu);
@@ -138,7 +138,7 @@ TEST(K12gOtgb, DisablingBothLanesClearsTheTriggerBusDataTriggerAndTheSources) {
         regs->set_cpu_block_dtu_ctrl(block, &dtu);
         // An unrelated CPU block's data trace must survive.
         const uint32_t other = block == 0 ? 1 : 0;
-        regs->set_cpu_block_opoint(other, device == kQv2Fx ? 193 : 192);
+        regs->set_cpu_block_opoint(other, device == qv2fx_id ? 193 : 192);
         zeptcl_dtu_ctrl_st keep = initial_dtu();
         keep.tq.obdtm = ZCTRL_OBDTM_A__W;
         regs->set_cpu_block_dtu_ctrl(other, &keep);
@@ -152,7 +152,7 @@ TEST(K12gOtgb, DisablingBothLanesClearsTheTriggerBusDataTriggerAndTheSources) {
         regs->get_cpu_block_dtu_ctrl(other, &out);
         EXPECT_EQ(out.tq.obdtm, static_cast<uint32_t>(ZCTRL_OBDTM_A__W));
         uint32_t value = 0;
-        EXPECT_FALSE(regs->get_reg(kEvadcOcs, &value));  // no source register left written
+        EXPECT_FALSE(regs->get_reg(evadc_ocs, &value));  // no source register left written
         zctrl_otgb_ctrl_st lanes;
         regs->get_otgb_ctrl(&lanes);
         EXPECT_EQ(lanes.otgb16[0].src, 0);
@@ -160,7 +160,7 @@ TEST(K12gOtgb, DisablingBothLanesClearsTheTriggerBusDataTriggerAndTheSources) {
 }
 
 TEST(K12gOtgb, Generation2BusBlockOnTheTriggerBusIsClearedNotACpuBlock) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     ASSERT_TRUE(regs->setup_opoint(20));
     uint32_t p = 0;
     regs->get_bus_block_opoint(0, &p);
@@ -198,7 +198,7 @@ TEST(K12gTriggers, ResetTrigger) {
         {ZCTRL_TGACT_WATCHPOINT, 0xFFAFFFFF, 0xCF00, 0, 0},
         {ZCTRL_TGACT_DISABLED, 0, 0, 0, 0},
     };
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         auto regs = make_regs(device);
         put(*regs, "ZEPT_SPBACT10", 0xAB0000C1);  // bytes of other triggers
         for (const ModuleTriggerCase& c : cases) {
@@ -230,7 +230,7 @@ TEST(K12gTriggers, ResetTrigger) {
 }
 
 TEST(K12gTriggers, ResetTriggerInAnImageNoSetterWrites) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     regs->set_reset_trigger(ZCTRL_TGACT_WATCHPOINT);
     uint32_t tgact = 0;
     regs->get_reset_trigger(&tgact);
@@ -247,7 +247,7 @@ TEST(K12gTriggers, KrabSuspendTrigger) {
         {ZCTRL_TGACT_WATCHPOINT, 0xFFFFFFFE, 0x4F0000, 0, 0},
         {ZCTRL_TGACT_DISABLED, 0, 0, 0, 0},
     };
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         auto regs = make_regs(device);
         put(*regs, "ZEPT_MCXACT29", 0x120000A0);  // recording mode of the buffer, and more
         for (const ModuleTriggerCase& c : cases) {
@@ -277,7 +277,7 @@ TEST(K12gTriggers, KrabSuspendTrigger) {
 // ----- descriptors --------------------------------------------------------------------------------
 
 TEST(K12gTriggers, DescriptorLookUp) {
-    auto regs = make_regs(kQv1FxEd);
+    auto regs = make_regs(qv1fx_ed_id);
     EXPECT_EQ(regs->get_trigger_info(0, 0), nullptr);
     EXPECT_EQ(regs->get_trigger_info(16, 16), nullptr);
     EXPECT_EQ(regs->get_trigger_info(176, 8), nullptr);
@@ -301,7 +301,7 @@ TEST(K12gTriggers, DescriptorLookUp) {
 }
 
 TEST(K12gTriggers, RefreshRebuildsDescriptorsFromTheImage) {
-    auto source = make_regs(kQv2Fx);
+    auto source = make_regs(qv2fx_id);
     source->set_cpu_block_opoint(0, 192);
     zeptcl_ptu_ctrl_st ptu{};
     ptu.tgact = ZCTRL_TGACT_TRACE_REC;
@@ -311,11 +311,11 @@ TEST(K12gTriggers, RefreshRebuildsDescriptorsFromTheImage) {
     source->set_sri_error_trigger(ZCTRL_TGACT_TRACE_REC);
 
     // Copy the image register by register into a fresh object, then refresh it.
-    auto copy = make_regs(kQv2Fx);
+    auto copy = make_regs(qv2fx_id);
     for (uint16_t n = 0; n < k1g_num_regs; ++n) {
         uint32_t value = 0;
         ASSERT_TRUE(source->get_reg(k1g_reg_offset(n), &value));
-        ASSERT_TRUE(copy->set_reg(kK2gBase + k1g_reg_offset(n), value));
+        ASSERT_TRUE(copy->set_reg(k2g_base + k1g_reg_offset(n), value));
     }
     EXPECT_EQ(copy->get_trigger_info(16, 15)->name, nullptr);
     copy->refresh_from_registers();

@@ -9,7 +9,7 @@
 namespace zept::test {
 namespace {
 
-const uint32_t kDevices[] = {kQv1FxEd, kQv2Fx};
+const uint32_t tested_devices[] = {qv1fx_ed_id, qv2fx_id};
 
 // A device's object with CPU block 1 observing core 1.
 std::unique_ptr<CZeptConfigRegsK12g> with_core1(uint32_t device) {
@@ -45,8 +45,8 @@ TEST(K12gProgramTrace, ModesWriteTheActionRegistersAndReadBack) {
         {ZCTRL_POBPTM_FUNC, {0, 0xC6000000, 0}, {0, 0xC8000000, 0}},
         {ZCTRL_POBPTM_DISABLED, {0, 0, 0}, {0, 0, 0}},
     };
-    for (uint32_t device : kDevices) {
-        const bool gen2 = device == kQv2Fx;
+    for (uint32_t device : tested_devices) {
+        const bool gen2 = device == qv2fx_id;
         const char* const acts_k1g[] = {"ACT5", "ACT6", "ACT7"};
         const char* const acts_k2g[] = {"ACT6", "ACT7", "ACT8"};
         for (const ModeCase& c : cases) {
@@ -70,7 +70,7 @@ TEST(K12gProgramTrace, ModesWriteTheActionRegistersAndReadBack) {
 }
 
 TEST(K12gProgramTrace, ImageVariantsAndComplexModes) {
-    auto regs = with_core1(kQv1FxEd);
+    auto regs = with_core1(qv1fx_ed_id);
     zeptcl_ptu_ctrl_st in{};
     in.pobptm = ZCTRL_POBPTM_FLOW;
     regs->set_cpu_block_ptu_ctrl(1, &in);
@@ -83,7 +83,7 @@ TEST(K12gProgramTrace, ImageVariantsAndComplexModes) {
     regs->set_cpu_block_ptu_ctrl(1, &in);
     EXPECT_EQ(get(*regs, "ZEPT_TCYACT6"), 1u);
     // No action but a foreign event register is not "off".
-    auto other = with_core1(kQv2Fx);
+    auto other = with_core1(qv2fx_id);
     put(*other, "ZEPT_TCYEVT8", 0x1);
     EXPECT_EQ(read_ptu(*other, 1).pobptm, 192u);
 }
@@ -99,7 +99,7 @@ TEST(K12gProgramTrace, InstructionRangesAndStateReadBack) {
         {ZCTRL_STATECDTN_NOCO, range(2, 0x80000000, 0x8000FFFF), {}},
         {ZCTRL_STATECDTN_NOCO, {}, {}},
     };
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         for (const Case& c : cases) {
             auto regs = with_core1(device);
             zeptcl_ptu_ctrl_st in{};
@@ -140,7 +140,7 @@ TEST(K12gProgramTrace, InstructionPointerTriggerReadsBackWithItsDescriptor) {
         {ZCTRL_TGACT_COND_4DT, 0, range(1, 0x80000100, 0x80000100), nullptr, nullptr},
         {ZCTRL_TGACT_DISABLED, 0, range(0, 0, 0), nullptr, nullptr},
     };
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         for (const IpTriggerCase& c : cases) {
             SCOPED_TRACE(testing::Message() << std::hex << device << " tgact " << c.tgact);
             auto regs = with_core1(device);
@@ -175,7 +175,7 @@ TEST(K12gProgramTrace, InstructionPointerTriggerReadsBackWithItsDescriptor) {
 }
 
 TEST(K12gProgramTrace, ConditionForADataTriggerWritesNoStateAndNoAction) {
-    auto regs = with_core1(kQv1FxEd);
+    auto regs = with_core1(qv1fx_ed_id);
     zeptcl_ptu_ctrl_st in{};
     in.tgact = ZCTRL_TGACT_COND_4DT;
     in.statecdtn_ip_tg = ZCTRL_STATECDTN_IN;
@@ -188,7 +188,7 @@ TEST(K12gProgramTrace, ConditionForADataTriggerWritesNoStateAndNoAction) {
 }
 
 TEST(K12gProgramTrace, IpTriggerKeepsTheDataTriggersBytes) {
-    auto regs = with_core1(kQv2Fx);
+    auto regs = with_core1(qv2fx_id);
     put(*regs, "ZEPT_TCYACT19", 0xC400);
     put(*regs, "ZEPT_TCYACT23", 0xC400);
     zeptcl_ptu_ctrl_st in{};
@@ -204,7 +204,7 @@ TEST(K12gProgramTrace, IpTriggerKeepsTheDataTriggersBytes) {
 }
 
 TEST(K12gProgramTrace, Generation1InvertedWatchpoint) {
-    auto regs = with_core1(kQv1FxEd);
+    auto regs = with_core1(qv1fx_ed_id);
     zeptcl_ptu_ctrl_st in{};
     in.tgact = ZCTRL_TGACT_WATCHPOINT;
     in.ar_ip_tg = range(1, 0x2000, 0x2FFF);
@@ -218,14 +218,14 @@ TEST(K12gProgramTrace, Generation1InvertedWatchpoint) {
     EXPECT_EQ(out.tgact, static_cast<uint32_t>(ZCTRL_TGACT_TRACE_REC));
     EXPECT_EQ(out.ar_ip_tg.ctrl, static_cast<uint32_t>(ZCTRL_RANGE_OO));
     // Generation 2 knows no inverted form.
-    auto k2g = with_core1(kQv2Fx);
+    auto k2g = with_core1(qv2fx_id);
     k2g->set_cpu_block_ptu_ctrl(1, &in);
     put(*k2g, "ZEPT_TCYACT17", 0xA5);
     EXPECT_EQ(read_ptu(*k2g, 1).tgact, 255u);
 }
 
 TEST(K12gProgramTrace, UnknownTriggerActionsChangeNothing) {
-    auto regs = with_core1(kQv1FxEd);
+    auto regs = with_core1(qv1fx_ed_id);
     zeptcl_ptu_ctrl_st in{};
     in.tgact = ZCTRL_TGACT_WATCHPOINT;
     in.ar_ip_tg = range(1, 0x2000, 0x2FFF);
@@ -255,7 +255,7 @@ TEST(K12gDataTrace, ModesAndRangeQualificationReadBack) {
         {ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_PQ_OR_OO, range(2, 0x70000000, 0x7000FFFF)},
         {ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED, {}},
     };
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         for (const DtuModeCase& c : cases) {
             SCOPED_TRACE(testing::Message() << std::hex << device << " obdtm " << c.obdtm
                                             << " rqdop " << c.rqdop);
@@ -278,7 +278,7 @@ TEST(K12gDataTrace, ModesAndRangeQualificationReadBack) {
         }
     }
     // Generation 2 also traces data and addresses of reads.
-    auto regs = with_core1(kQv2Fx);
+    auto regs = with_core1(qv2fx_id);
     zeptcl_dtu_ctrl_st in = initial_dtu();
     in.tq.obdtm = ZCTRL_OBDTM_ADR;
     regs->set_cpu_block_dtu_ctrl(1, &in);
@@ -288,7 +288,7 @@ TEST(K12gDataTrace, ModesAndRangeQualificationReadBack) {
 }
 
 TEST(K12gDataTrace, Generation1HasNoReadDataMode) {
-    auto regs = with_core1(kQv1FxEd);
+    auto regs = with_core1(qv1fx_ed_id);
     zeptcl_dtu_ctrl_st in = initial_dtu();
     in.tq.obdtm = ZCTRL_OBDTM_A__W;
     regs->set_cpu_block_dtu_ctrl(1, &in);
@@ -299,7 +299,7 @@ TEST(K12gDataTrace, Generation1HasNoReadDataMode) {
 }
 
 TEST(K12gDataTrace, ProgramQualifiedOnlyDropsTheBlocksRanges) {
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         auto regs = with_core1(device);
         zeptcl_dtu_ctrl_st in = initial_dtu();
         in.tq.obdtm = ZCTRL_OBDTM_A_RW;
@@ -309,7 +309,7 @@ TEST(K12gDataTrace, ProgramQualifiedOnlyDropsTheBlocksRanges) {
         regs->set_cpu_block_dtu_ctrl(1, &in);
         in.tq.rqdop = ZCTRL_RQDOP_PQ_ONLY;
         regs->set_cpu_block_dtu_ctrl(1, &in);
-        EXPECT_EQ(get(*regs, "ZEPT_TCYACT3"), device == kQv2Fx ? 0xC80000u : 0xC60000u);
+        EXPECT_EQ(get(*regs, "ZEPT_TCYACT3"), device == qv2fx_id ? 0xC80000u : 0xC60000u);
         const zeptcl_dtu_ctrl_st out = read_dtu(*regs, 1);
         EXPECT_EQ(out.tq.rqdop, static_cast<uint32_t>(ZCTRL_RQDOP_PQ_ONLY));
         EXPECT_EQ(out.tq.ar_data[0].ctrl, 0u);
@@ -319,7 +319,7 @@ TEST(K12gDataTrace, ProgramQualifiedOnlyDropsTheBlocksRanges) {
 }
 
 TEST(K12gDataTrace, ComplexActionRegistersReadComplex) {
-    auto regs = with_core1(kQv1FxEd);
+    auto regs = with_core1(qv1fx_ed_id);
     put(*regs, "ZEPT_TCYACT3", 0x1234);
     zeptcl_dtu_ctrl_st out = read_dtu(*regs, 1);
     EXPECT_EQ(out.tq.obdtm, 192u);
@@ -339,7 +339,7 @@ TEST(K12gDataTrace, ComplexActionRegistersReadComplex) {
 }
 
 TEST(K12gDataTrace, Generation2AccessComparatorOfACoreBlock) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     regs->set_cpu_block_opoint(0, 192);
     regs->set_cpu_block_opoint(1, 209);
     zeptcl_dtu_ctrl_st in = initial_dtu();
@@ -386,7 +386,7 @@ TEST(K12gDataTrace, DataTriggerReadsBackWithItsDescriptor) {
         {ZCTRL_TGACT_TIMESTAMP, ZCTRL_ACCTP_WRITE, ZCTRL_ACCTP_WRITE, 0},
         {ZCTRL_TGACT_DISABLED, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_ALL, 0},
     };
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         for (const DataTriggerCase& c : cases) {
             SCOPED_TRACE(testing::Message() << std::hex << device << " tgact " << c.tgact);
             auto regs = with_core1(device);
@@ -409,7 +409,7 @@ TEST(K12gDataTrace, DataTriggerReadsBackWithItsDescriptor) {
                 EXPECT_EQ(info->name, nullptr);
                 continue;
             }
-            EXPECT_EQ(out.trig.acctp, device == kQv2Fx ? c.acctp : c.acctp_k1g);
+            EXPECT_EQ(out.trig.acctp, device == qv2fx_id ? c.acctp : c.acctp_k1g);
             EXPECT_EQ(out.trig.ip_trig_condition, c.ip_condition);
             EXPECT_EQ(out.trig.statecdtn, 1u);
             EXPECT_EQ(out.trig.ar.ctrl, 1u);
@@ -432,7 +432,7 @@ TEST(K12gDataTrace, DataTriggerReadsBackWithItsDescriptor) {
 }
 
 TEST(K12gDataTrace, DataTriggerKeepsTheIpTriggersBytes) {
-    auto regs = with_core1(kQv1FxEd);
+    auto regs = with_core1(qv1fx_ed_id);
     zeptcl_ptu_ctrl_st ptu{};
     ptu.tgact = ZCTRL_TGACT_TRACE_REC;
     ptu.ar_ip_tg = range(1, 0x10, 0x10);
@@ -451,12 +451,12 @@ TEST(K12gDataTrace, DataTriggerKeepsTheIpTriggersBytes) {
 }
 
 TEST(K12gDataTrace, TriggerBusBlockDescribesItsTriggerAsOtgb) {
-    for (uint32_t device : kDevices) {
+    for (uint32_t device : tested_devices) {
         auto regs = make_regs(device);
         ASSERT_TRUE(regs->setup_opoint(20));
         uint8_t is_cpu = 0;
         const uint32_t block = regs->find_opoint_block(20, &is_cpu);
-        if (device == kQv2Fx) {
+        if (device == qv2fx_id) {
             // Bus block 0 takes the trigger bus first on generation 2: occupy it to test a CPU block.
             regs->set_bus_block_opoint(0, 0);
             regs->set_bus_block_opoint(0, 250);
@@ -481,7 +481,7 @@ TEST(K12gDataTrace, TriggerBusBlockDescribesItsTriggerAsOtgb) {
 }
 
 TEST(K12gDataTrace, Generation2AccessComparatorOfTheTriggerWhenOff) {
-    auto regs = make_regs(kQv2Fx);
+    auto regs = make_regs(qv2fx_id);
     regs->set_cpu_block_opoint(0, 192);
     regs->set_cpu_block_opoint(1, 209);
     zeptcl_dtu_ctrl_st in = initial_dtu();
@@ -499,7 +499,7 @@ TEST(K12gDataTrace, Generation2AccessComparatorOfTheTriggerWhenOff) {
 }
 
 TEST(K12gDataTrace, ComplexAccessKindWritesNothing) {
-    auto regs = with_core1(kQv1FxEd);
+    auto regs = with_core1(qv1fx_ed_id);
     zeptcl_dtu_ctrl_st in = initial_dtu();
     in.trig.tgact = ZCTRL_TGACT_WATCHPOINT;
     in.trig.ar = range(1, 0x20, 0x20);

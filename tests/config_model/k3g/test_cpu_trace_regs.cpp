@@ -9,8 +9,8 @@
 namespace zept {
 namespace {
 
-constexpr uint32_t kSixCores = 0x21E083;   // QV3FxA: 6 cores
-constexpr uint32_t kFourCores = 0x21B083;  // QV3Dx: 4 cores
+constexpr uint32_t six_cores = 0x21E083;   // QV3FxA: 6 cores
+constexpr uint32_t four_cores = 0x21B083;  // QV3Dx: 4 cores
 
 struct Entry {
     uint32_t address, value;
@@ -39,9 +39,9 @@ std::vector<Entry> cleanup_list(const CpuTraceRegs& regs) {
 
 TEST(CpuTraceRegs, CoreIndexOfObservationPoints) {
     CpuTraceRegs six;
-    six.setup(kSixCores);
+    six.setup(six_cores);
     CpuTraceRegs four;
-    four.setup(kFourCores);
+    four.setup(four_cores);
     struct Case {
         uint32_t opoint, six, four;
     };
@@ -57,7 +57,7 @@ TEST(CpuTraceRegs, CoreIndexOfObservationPoints) {
 
 TEST(CpuTraceRegs, SourcesAndFiltersReachTheLists) {
     CpuTraceRegs regs;
-    regs.setup(kSixCores);
+    regs.setup(six_cores);
     EXPECT_TRUE(config_list(regs).empty());
     regs.set_source(207, 0xFF);
     regs.set_source(223, 0xFF);  // the SRI point of CPUCS: the same register
@@ -75,13 +75,13 @@ TEST(CpuTraceRegs, SourcesAndFiltersReachTheLists) {
     regs.clear(194);
     regs.set_exclude_csa(193, false);
     EXPECT_EQ(config_list(regs), (std::vector<Entry>{{0xF899FD50, 0xFF8003, "CPUCS_TRCCFG"}}));
-    regs.setup(kSixCores);
+    regs.setup(six_cores);
     EXPECT_TRUE(config_list(regs).empty());
 }
 
 TEST(CpuTraceRegs, CoresTheDeviceLacksNeverReachTheLists) {
     CpuTraceRegs regs;
-    regs.setup(kFourCores);
+    regs.setup(four_cores);
     EXPECT_TRUE(regs.set_reg(0xF891FD50, 1));  // CPU4_TRCCFG
     EXPECT_TRUE(regs.set_reg(0xF895FD54, 2));  // CPU5_TRCFILT
     EXPECT_TRUE(regs.set_reg(0xF899FD54, 3));  // CPUCS_TRCFILT
@@ -92,13 +92,13 @@ TEST(CpuTraceRegs, CoresTheDeviceLacksNeverReachTheLists) {
 
 TEST(CpuTraceRegs, SetRegByAddress) {
     CpuTraceRegs regs;
-    regs.setup(kSixCores);
+    regs.setup(six_cores);
     EXPECT_TRUE(regs.set_reg(0xF881FD54, 5));
     EXPECT_FALSE(regs.get_exclude_csa(192));  // 5 has no bit 8
     EXPECT_EQ(config_list(regs), (std::vector<Entry>{{0xF881FD54, 5, "CPU0_TRCFILT"}}));
     EXPECT_FALSE(regs.set_reg(0xF881FD58, 5));
     EXPECT_FALSE(regs.set_reg(0xF881FD51, 5));
-    for (uint32_t core = 0; core < CpuTraceRegs::kCores; ++core) {
+    for (uint32_t core = 0; core < CpuTraceRegs::core_count; ++core) {
         EXPECT_TRUE(regs.set_reg(CpuTraceRegs::trccfg_address(core), 1));
         EXPECT_TRUE(regs.set_reg(CpuTraceRegs::trcfilt_address(core), 1));
     }

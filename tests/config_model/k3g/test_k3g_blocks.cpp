@@ -32,24 +32,24 @@ TEST(K3gBlocks, LanesOfTheBlocks) {
         uint32_t readback;
     };
     const Case cases[] = {
-        {"core of block 4 on ZEPT2P lane 0", kQv3Gx, 4, 196, "ZEPT2P", 0x8, 0x0, 0x04, 196},
-        {"CPUCS on ZEPT2P lane 3", kQv3Gx, 5, 207, "ZEPT2P", 0x0F000000, 0x0, 0x04000010, 207},
-        {"CPUCS bus side", kQv3Gx, 5, 223, "ZEPT2P", 0x0F000000, 0xC0, 0x10000010, 223},
-        {"CPUCS instruction memory", kQv3Gx, 5, 239, "ZEPT2P", 0x0F000000, 0x40, 0x10, 239},
-        {"bus side of core 0", kQv3Gx, 0, 208, "ZEPT4P", 0x8, 0x3, 0x10, 208},
-        {"instruction memory of core 1", kQv3Gx, 1, 225, "ZEPT4P", 0x800, 0x4, 0x10, 225},
-        {"DMA point", kQv3Gx, 2, 146, "ZEPT4P", 0xC0000, 0, 0x100010, 146},
-        {"SPB point through a block", kQv3Gx, 1, 176, "ZEPT4P", 0xE00, 0, 0x10, 176},
-        {"trigger bus on block 4", kQv3Gx, 4, 20, "ZEPT2P", 0x9, 0, 0, 20},
-        {"FxA: its own table", kQv3FxA, 0, 22, "ZEPT4P", 0xF, 0, 0, 22},
-        {"FxA: trigger bus on block 1", kQv3FxA, 1, 20, "ZEPT4P", 0x900, 0, 0x10, 20},
+        {"core of block 4 on ZEPT2P lane 0", qv3gx_id, 4, 196, "ZEPT2P", 0x8, 0x0, 0x04, 196},
+        {"CPUCS on ZEPT2P lane 3", qv3gx_id, 5, 207, "ZEPT2P", 0x0F000000, 0x0, 0x04000010, 207},
+        {"CPUCS bus side", qv3gx_id, 5, 223, "ZEPT2P", 0x0F000000, 0xC0, 0x10000010, 223},
+        {"CPUCS instruction memory", qv3gx_id, 5, 239, "ZEPT2P", 0x0F000000, 0x40, 0x10, 239},
+        {"bus side of core 0", qv3gx_id, 0, 208, "ZEPT4P", 0x8, 0x3, 0x10, 208},
+        {"instruction memory of core 1", qv3gx_id, 1, 225, "ZEPT4P", 0x800, 0x4, 0x10, 225},
+        {"DMA point", qv3gx_id, 2, 146, "ZEPT4P", 0xC0000, 0, 0x100010, 146},
+        {"SPB point through a block", qv3gx_id, 1, 176, "ZEPT4P", 0xE00, 0, 0x10, 176},
+        {"trigger bus on block 4", qv3gx_id, 4, 20, "ZEPT2P", 0x9, 0, 0, 20},
+        {"FxA: its own table", qv3fx_a_id, 0, 22, "ZEPT4P", 0xF, 0, 0, 22},
+        {"FxA: trigger bus on block 1", qv3fx_a_id, 1, 20, "ZEPT4P", 0x900, 0, 0x10, 20},
         // Devices with only ZEPT2P: blocks 0 and 1 are its TCX and TCW, lanes 0 and 3.
-        {"Bx: core 0 on block 0", kQv3Bx, 0, 192, "ZEPT2P", 0x8, 0, 0x04, 192},
-        {"Bx: core 1 on block 1", kQv3Bx, 1, 193, "ZEPT2P", 0x08000000, 0, 0x04000010, 193},
-        {"Bx: point 154", kQv3Bx, 1, 154, "ZEPT2P", 0x0D000000, 0, 0x10000010, 154},
-        {"Bx: PPU", kQv3Bx, 0, 168, "ZEPT2P", 0xA, 0, 0, 168},
-        {"Ax: trigger bus", kQv3Ax, 0, 20, "ZEPT2P", 0x9, 0, 0, 20},
-        {"Ax: DMA point", kQv3Ax, 1, 147, "ZEPT2P", 0x0C000000, 0, 0x10000010, 147},
+        {"Bx: core 0 on block 0", qv3bx_id, 0, 192, "ZEPT2P", 0x8, 0, 0x04, 192},
+        {"Bx: core 1 on block 1", qv3bx_id, 1, 193, "ZEPT2P", 0x08000000, 0, 0x04000010, 193},
+        {"Bx: point 154", qv3bx_id, 1, 154, "ZEPT2P", 0x0D000000, 0, 0x10000010, 154},
+        {"Bx: PPU", qv3bx_id, 0, 168, "ZEPT2P", 0xA, 0, 0, 168},
+        {"Ax: trigger bus", qv3ax_id, 0, 20, "ZEPT2P", 0x9, 0, 0, 20},
+        {"Ax: DMA point", qv3ax_id, 1, 147, "ZEPT2P", 0x0C000000, 0, 0x10000010, 147},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -67,7 +67,7 @@ TEST(K3gBlocks, LanesOfTheBlocks) {
 }
 
 TEST(K3gBlocks, CoresGetTheirTraceSource) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(4, 196);
     EXPECT_EQ(trccfg(*object, "CPU4"), 0xFF8003u);
     object->set_cpu_block_opoint(4, 0);
@@ -81,7 +81,7 @@ TEST(K3gBlocks, CoresGetTheirTraceSource) {
 }
 
 TEST(K3gBlocks, BlocksOutOfRangeDoNothing) {
-    auto object = make(kQv3Bx);
+    auto object = make(qv3bx_id);
     object->set_cpu_block_opoint(2, 192);
     EXPECT_EQ(reg(*object, "ZEPT2P_MUX"), 0u);
     EXPECT_EQ(reg(*object, "ZEPT4P_MUX"), 0u);
@@ -94,7 +94,7 @@ TEST(K3gBlocks, BlocksOutOfRangeDoNothing) {
 }
 
 TEST(K3gBlocks, TwoBlockDevicesUseTheTraceCoresOfTheSecondModule) {
-    auto object = make(kQv3Bx);
+    auto object = make(qv3bx_id);
     object->set_cpu_block_dcu(0, ZCTRL_DIENC_ENABLED);
     object->set_cpu_block_dcu(1, ZCTRL_DIENC_ENABLED);
     EXPECT_EQ(reg(*object, "ZEPT2P_TCXEVT10"), 0xFDFFFFFFu);
@@ -106,7 +106,7 @@ TEST(K3gBlocks, TwoBlockDevicesUseTheTraceCoresOfTheSecondModule) {
 }
 
 TEST(K3gBlocks, StatusTrace) {
-    auto object = make(kQv3Dx);
+    auto object = make(qv3dx_id);
     EXPECT_EQ(object->get_cpu_block_dcu(2), ZCTRL_DIENC_DISABLED);
     object->set_cpu_block_dcu(2, ZCTRL_DIENC_ENABLED);
     EXPECT_EQ(reg(*object, "ZEPT4P_TCZEVT10"), 0xFDFFFFFFu);
@@ -127,10 +127,10 @@ TEST(K3gBlocks, ReleaseResetsTheTraceCoreButKeepsTheModuleResetTrigger) {
         const char* core;
         bool carries_reset;
     };
-    const Case cases[] = {{kQv3Gx, 0, "ZEPT4P_TCX", true},
-                          {kQv3Gx, 4, "ZEPT2P_TCX", true},
-                          {kQv3Gx, 1, "ZEPT4P_TCY", false},
-                          {kQv3Bx, 0, "ZEPT2P_TCX", true}};
+    const Case cases[] = {{qv3gx_id, 0, "ZEPT4P_TCX", true},
+                          {qv3gx_id, 4, "ZEPT2P_TCX", true},
+                          {qv3gx_id, 1, "ZEPT4P_TCY", false},
+                          {qv3bx_id, 0, "ZEPT2P_TCX", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.core) + " of " + hex(c.device));
         auto object = make(c.device);
@@ -154,7 +154,7 @@ TEST(K3gBlocks, ReleaseResetsTheTraceCoreButKeepsTheModuleResetTrigger) {
 }
 
 TEST(K3gBlocks, SetupUsesTheFirstFreeBlockThatCanObserve) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     EXPECT_TRUE(object->setup_opoint(193));
     EXPECT_EQ(opoint_of(*object, 1), 193u);
     EXPECT_TRUE(object->setup_opoint(168));
@@ -167,7 +167,7 @@ TEST(K3gBlocks, SetupUsesTheFirstFreeBlockThatCanObserve) {
 }
 
 TEST(K3gBlocks, SetupOfAPointAlreadyObservedTakesNoSecondBlock) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(2, 168);
     EXPECT_TRUE(object->setup_opoint(168));
     EXPECT_EQ(opoint_of(*object, 0), 0u);
@@ -179,10 +179,10 @@ TEST(K3gBlocks, SetupOfAPointAlreadyObservedTakesNoSecondBlock) {
 }
 
 TEST(K3gBlocks, SetupPrefersBlocksInAscendingOrder) {
-    auto object = make(kQv3FxA);
+    auto object = make(qv3fx_a_id);
     EXPECT_TRUE(object->setup_opoint(22));
     EXPECT_EQ(opoint_of(*object, 0), 22u);
-    auto other = make(kQv3FxA);
+    auto other = make(qv3fx_a_id);
     other->set_cpu_block_opoint(0, 168);
     EXPECT_TRUE(other->setup_opoint(22));
     EXPECT_EQ(opoint_of(*other, 0), 168u);
@@ -190,7 +190,7 @@ TEST(K3gBlocks, SetupPrefersBlocksInAscendingOrder) {
 }
 
 TEST(K3gBlocks, SetupMovesAnotherPointAndItsSettings) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_reset_trigger(ZCTRL_TGACT_WATCHPOINT);
     object->set_cpu_block_opoint(0, 145);
     object->set_cpu_block_opoint(2, 146);
@@ -224,7 +224,7 @@ TEST(K3gBlocks, SetupMovesAnotherPointAndItsSettings) {
 }
 
 TEST(K3gBlocks, SetupRestoresTheAssignmentWhenNothingCanMove) {
-    auto object = make(kQv3FxA);
+    auto object = make(qv3fx_a_id);
     object->set_cpu_block_opoint(0, 168);
     object->set_cpu_block_opoint(1, 191);
     object->set_cpu_block_opoint(2, 194);
@@ -242,7 +242,7 @@ TEST(K3gBlocks, SetupRestoresTheAssignmentWhenNothingCanMove) {
 
 TEST(K3gBlocks, MovingAPointOnAThreeCoreDeviceLeavesCoreZeroAlone) {
     // QV3Cx: four blocks but three cores; block 3's own core entry (195) is no core of it.
-    auto object = make(kQv3Cx);
+    auto object = make(qv3cx_id);
     object->set_cpu_block_opoint(0, 192);
     EXPECT_EQ(opoint_of(*object, 0), 192u);
     zeptcl_ptu_ctrl_st ptu{};
@@ -264,7 +264,7 @@ TEST(K3gBlocks, MovingAPointOnAThreeCoreDeviceLeavesCoreZeroAlone) {
 }
 
 TEST(K3gBlocks, ProgramTraceWithInstructionPointerTrigger) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(1, 193);
     EXPECT_EQ(opoint_of(*object, 1), 193u);
     zeptcl_ptu_ctrl_st in{};
@@ -317,7 +317,7 @@ TEST(K3gBlocks, InstructionPointerTriggerActions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tgact);
-        auto object = make(kQv3Dx);
+        auto object = make(qv3dx_id);
         object->set_cpu_block_opoint(3, 195);
         EXPECT_EQ(opoint_of(*object, 3), 195u);
         zeptcl_ptu_ctrl_st in{};
@@ -363,7 +363,7 @@ TEST(K3gBlocks, ProgramTraceModesReadFromTheirRegisters) {
         {0xC8000000, 0xC8000000, 0, 0xFFFFFFFF, ZCTRL_POBPTM_COMPLEX},
         {0, 0, 0xC600, 0xFFFFFFFF, ZCTRL_POBPTM_COMPLEX},
     };
-    auto object = make(kQv3Dx);
+    auto object = make(qv3dx_id);
     object->set_cpu_block_opoint(0, 192);
     for (const Case& c : cases) {
         set(*object, "ZEPT4P_TCXACT6", c.act6);
@@ -377,7 +377,7 @@ TEST(K3gBlocks, ProgramTraceModesReadFromTheirRegisters) {
 }
 
 TEST(K3gBlocks, ProgramTraceOnlyForBlocksObservingACore) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(1, 176);
     EXPECT_EQ(opoint_of(*object, 1), 176u);
     zeptcl_ptu_ctrl_st in{};
@@ -410,7 +410,7 @@ TEST(K3gBlocks, AssigningAPointRefreshesTheCoreFlagFromThePointItLeaves) {
 
     // Core 0 read once, then released: the flag now says "no core", so the block that is next
     // given a non-core point gets no program trace and core 0 no trace source.
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(0, 192);
     EXPECT_EQ(opoint_of(*object, 0), 192u);
     object->set_cpu_block_opoint(0, 0);
@@ -421,7 +421,7 @@ TEST(K3gBlocks, AssigningAPointRefreshesTheCoreFlagFromThePointItLeaves) {
     EXPECT_EQ(trccfg(*object, "CPU0"), 0u);
 
     // Core 1 assigned and directly replaced by a non-core point: the flag is that of core 1.
-    auto other = make(kQv3Gx);
+    auto other = make(qv3gx_id);
     other->set_cpu_block_opoint(1, 193);
     other->set_cpu_block_opoint(1, 176);
     other->set_cpu_block_ptu_ctrl(1, &in);
@@ -448,7 +448,7 @@ TEST(K3gBlocks, CallFlowQuery) {
         {0, 0, 0xC600, 0, 0, 0xFF, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        auto object = make(kQv3Dx);
+        auto object = make(qv3dx_id);
         object->set_cpu_block_opoint(2, 194);
         uint32_t o = 0;
         object->get_cpu_block_opoint(2, &o);
@@ -470,7 +470,7 @@ TEST(K3gBlocks, CallFlowQuery) {
 }
 
 TEST(K3gBlocks, ContextSaveAreaExclusionPerCore) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     zctrl_addr_range_st exclude{ZCTRL_RANGE_OO, 5, 6};
     object->set_cpu_block_dtu_exclude_csa(194, &exclude);
     zctrl_addr_range_st out{9, 9, 9};

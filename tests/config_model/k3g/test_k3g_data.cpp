@@ -28,7 +28,7 @@ zeptcl_dtu_ctrl_st read_block(CZeptConfigRegs& object, uint32_t block) {
 }
 
 TEST(K3gData, DisabledObservationClearsTheDefaultMarkOfTheMasks) {
-    auto object = observing(kQv3Gx, 0, 192);
+    auto object = observing(qv3gx_id, 0, 192);
     set(*object, "ZEPT4P_TCXEABND1", 0x1000);
     zeptcl_dtu_ctrl_st in = fresh_dtu();
     object->set_cpu_block_dtu_ctrl(0, &in);
@@ -48,7 +48,7 @@ TEST(K3gData, DisabledObservationClearsTheDefaultMarkOfTheMasks) {
 }
 
 TEST(K3gData, ReadingABlockOutOfRangeGivesTheZeroedFreshRecord) {
-    auto object = make(kQv3Dx);
+    auto object = make(qv3dx_id);
     zeptcl_dtu_ctrl_st fresh;
     std::memset(&fresh, 0, sizeof fresh);
     fresh.tq.busma_sub = -1;
@@ -61,7 +61,7 @@ TEST(K3gData, ReadingABlockOutOfRangeGivesTheZeroedFreshRecord) {
 }
 
 TEST(K3gData, RangesAndStateOfABlock) {
-    auto object = observing(kQv3Dx, 1, 193);
+    auto object = observing(qv3dx_id, 1, 193);
     zeptcl_dtu_ctrl_st in = fresh_dtu();
     in.tq.obdtm = ZCTRL_OBDTM_ADRW;
     in.tq.statecdtn = ZCTRL_STATECDTN_OO;
@@ -125,7 +125,7 @@ TEST(K3gData, BusMasters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto object = observing(kQv3Gx, 0, c.opoint);
+        auto object = observing(qv3gx_id, 0, c.opoint);
         zeptcl_dtu_ctrl_st in = fresh_dtu();
         in.tq.obdtm = c.obdtm;
         in.tq.dtubmq = c.dtubmq;
@@ -176,7 +176,7 @@ TEST(K3gData, AccessModes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.obdtm) + "/" + std::to_string(c.rqdop));
-        auto object = observing(kQv3Dx, 1, 193);
+        auto object = observing(qv3dx_id, 1, 193);
         zeptcl_dtu_ctrl_st in = fresh_dtu();
         in.tq.obdtm = c.obdtm;
         in.tq.rqdop = c.rqdop;
@@ -201,7 +201,7 @@ TEST(K3gData, AccessModes) {
 }
 
 TEST(K3gData, ActionRegistersOutsideTheTableReadAsComplex) {
-    auto object = observing(kQv3Dx, 1, 193);
+    auto object = observing(qv3dx_id, 1, 193);
     zeptcl_dtu_ctrl_st in = fresh_dtu();
     in.tq.obdtm = ZCTRL_OBDTM_ADRW;
     object->set_cpu_block_dtu_ctrl(1, &in);
@@ -219,7 +219,7 @@ TEST(K3gData, ActionRegistersOutsideTheTableReadAsComplex) {
 }
 
 TEST(K3gData, AddressTriggerOfABlock) {
-    auto object = observing(kQv3Gx, 2, 194);
+    auto object = observing(qv3gx_id, 2, 194);
     zeptcl_dtu_ctrl_st in = fresh_dtu();
     in.trig.tgact = ZCTRL_TGACT_WATCHPOINT;
     in.trig.ar = {ZCTRL_RANGE_IN, 0x70000000, 0x700000FF};
@@ -257,7 +257,7 @@ TEST(K3gData, TriggerActionsOfABlock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tgact);
-        auto object = observing(kQv3Dx, 0, 192);
+        auto object = observing(qv3dx_id, 0, 192);
         zeptcl_dtu_ctrl_st in = fresh_dtu();
         in.trig.tgact = c.tgact;
         in.trig.statecdtn = ZCTRL_STATECDTN_IN;
@@ -283,7 +283,7 @@ TEST(K3gData, TriggerActionsOfABlock) {
 }
 
 TEST(K3gData, ComplexTriggerChangesNothing) {
-    auto object = observing(kQv3Dx, 0, 192);
+    auto object = observing(qv3dx_id, 0, 192);
     zeptcl_dtu_ctrl_st in = fresh_dtu();
     in.trig.tgact = ZCTRL_TGACT_WATCHPOINT;
     in.trig.ar = {ZCTRL_RANGE_IN, 0x10, 0x20};
@@ -328,7 +328,7 @@ TEST(K3gData, DataComparisons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto object = observing(kQv3Dx, 0, 192);
+        auto object = observing(qv3dx_id, 0, 192);
         zeptcl_dtu_ctrl_st in = fresh_dtu();
         in.trig.tgact = ZCTRL_TGACT_WATCHPOINT;
         in.trig.ar = {ZCTRL_RANGE_IN, 0x70000000, 0x70000003};
@@ -352,7 +352,7 @@ TEST(K3gData, DataComparisons) {
 }
 
 TEST(K3gData, TriggerBusBlockDescribesItsComparisonAsAValueRange) {
-    auto object = observing(kQv3Gx, 4, 20);
+    auto object = observing(qv3gx_id, 4, 20);
     zeptcl_dtu_ctrl_st in = fresh_dtu();
     in.trig.tgact = ZCTRL_TGACT_TRACE_REC;
     in.trig.ar = {ZCTRL_RANGE_IN, 0, 0};
@@ -386,7 +386,7 @@ zeptcl_dtu_ctrl_st spb_request() {
 }
 
 TEST(K3gData, SpbObservationOfTheFxAStep) {
-    auto object = make(kQv3FxA);
+    auto object = make(qv3fx_a_id);
     const zeptcl_dtu_ctrl_st in = spb_request();
     object->set_spb_dtu_ctrl(&in);
     struct Expect {
@@ -431,7 +431,7 @@ TEST(K3gData, SpbObservationOfTheFxAStep) {
 }
 
 TEST(K3gData, SpbComparisonKeepsOnlySignBitsBelowSixteen) {
-    auto object = make(kQv3FxA);
+    auto object = make(qv3fx_a_id);
     zeptcl_dtu_ctrl_st in = spb_request();
     in.trig.dr = {ZCTRL_RANGE_IN, 1, 31, 5, 10, 0xFFFFFFFF};
     object->set_spb_dtu_ctrl(&in);
@@ -451,7 +451,7 @@ TEST(K3gData, SpbTriggerActions) {
                           {ZCTRL_TGACT_WP_WITH_TS, 0xC1, 0, 0xC100},
                           {ZCTRL_TGACT_TIMESTAMP, 0, 0, 0xC100}};
     for (const Case& c : cases) {
-        auto object = make(kQv3FxA);
+        auto object = make(qv3fx_a_id);
         zeptcl_dtu_ctrl_st in = spb_request();
         in.trig.tgact = c.tgact;
         object->set_spb_dtu_ctrl(&in);
@@ -465,7 +465,7 @@ TEST(K3gData, SpbTriggerActions) {
 }
 
 TEST(K3gData, FreshSpbRecordRestoresTheDefaultsWhateverItsPadding) {
-    auto object = make(kQv3FxA);
+    auto object = make(qv3fx_a_id);
     const zeptcl_dtu_ctrl_st in = spb_request();
     object->set_spb_dtu_ctrl(&in);
     // A fresh record built field by field on top of stale bytes.
@@ -496,7 +496,7 @@ TEST(K3gData, FreshSpbRecordRestoresTheDefaultsWhateverItsPadding) {
 }
 
 TEST(K3gData, SpbOperationsServeOnlyTheFxAStep) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     const zeptcl_dtu_ctrl_st in = spb_request();
     object->set_spb_dtu_ctrl(&in);
     EXPECT_EQ(reg(*object, "ZEPT2P_SPBACT7"), 0u);
@@ -507,7 +507,7 @@ TEST(K3gData, SpbOperationsServeOnlyTheFxAStep) {
     object->get_spb_dtu_ctrl(&out);
     EXPECT_EQ(std::memcmp(&out, untouched, sizeof out), 0);
 
-    auto locked = make(kQv3FxA);
+    auto locked = make(qv3fx_a_id);
     locked->set_read_only();
     locked->set_spb_dtu_ctrl(&in);
     EXPECT_EQ(reg(*locked, "ZEPT2P_SPBACT7"), 0u);

@@ -33,9 +33,9 @@ TEST(K3gDevice, CreatedObjectIsReadOnlyAndStartsZeroed) {
     object->get_otgb_sources(sources);
     EXPECT_EQ(sources[0] | sources[1] | sources[2], 0);
 
-    EXPECT_FALSE(object->set_reg(kBase + offset_of("ZEPT4P_FIFOTOP"), 5));
+    EXPECT_FALSE(object->set_reg(module_window + offset_of("ZEPT4P_FIFOTOP"), 5));
     uint16_t accepted = 7;
-    const uint32_t addresses[1] = {kBase};
+    const uint32_t addresses[1] = {module_window};
     const uint32_t values[1] = {1};
     EXPECT_FALSE(object->set_regs(addresses, values, 1, &accepted));
     EXPECT_EQ(accepted, 0);
@@ -50,7 +50,7 @@ TEST(K3gDevice, ResetImageIsTheDefaultTableWithTheMarkerInPresentModules) {
         uint32_t device;
         bool marker4, marker2;
     };
-    const Case cases[] = {{kQv3Gx, true, true}, {kQv3Dx, true, false}, {kQv3Bx, false, true}};
+    const Case cases[] = {{qv3gx_id, true, true}, {qv3dx_id, true, false}, {qv3bx_id, false, true}};
     const uint16_t evt4 = number_of("ZEPT4P_MCXEVT0");
     const uint16_t evt2 = number_of("ZEPT2P_MCXEVT0");
     for (const Case& c : cases) {
@@ -62,7 +62,7 @@ TEST(K3gDevice, ResetImageIsTheDefaultTableWithTheMarkerInPresentModules) {
         for (uint16_t n = 0; n < k3g_num_regs; ++n) {
             uint32_t expected = k3g_reg_default(n);
             nonzero_defaults += expected != 0 ? 1 : 0;
-            if ((n == evt4 && c.marker4) || (n == evt2 && c.marker2)) expected = kMarker;
+            if ((n == evt4 && c.marker4) || (n == evt2 && c.marker2)) expected = unset_marker;
             EXPECT_EQ(words[n], expected) << hex(c.device) << " " << k3g_reg_names[n];
         }
         EXPECT_EQ(nonzero_defaults, 196);
@@ -74,24 +74,24 @@ TEST(K3gDevice, ModuleLayoutFollowsTheBlockCount) {
         uint32_t device;
         bool zept4p, zept2p;
     };
-    const Case cases[] = {{kQv3Gx, true, true},  {kQv3FxA, true, true}, {kQv3Ex, true, false},
-                          {kQv3Cx, true, false}, {kQv3Bx, false, true}, {kQv3Ax, false, true}};
+    const Case cases[] = {{qv3gx_id, true, true},  {qv3fx_a_id, true, true}, {qv3ex_id, true, false},
+                          {qv3cx_id, true, false}, {qv3bx_id, false, true}, {qv3ax_id, false, true}};
     for (const Case& c : cases) {
         auto object = make(c.device);
         EXPECT_EQ(object->has_zept4p(), c.zept4p) << hex(c.device);
         EXPECT_EQ(object->has_zept2p(), c.zept2p) << hex(c.device);
-        EXPECT_EQ(object->window_first(), kBase);
+        EXPECT_EQ(object->window_first(), module_window);
     }
 }
 
 TEST(K3gDevice, RegisterAccessByOffsetAndByAddress) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     set(*object, "ZEPT2P_MUX", 0x0908);
     uint32_t v = 0;
     ASSERT_TRUE(object->get_reg(0x40014, &v));  // offset form
     EXPECT_EQ(v, 0x0908u);
     v = 0;
-    ASSERT_TRUE(object->get_reg(kBase + 0x40014, &v));
+    ASSERT_TRUE(object->get_reg(module_window + 0x40014, &v));
     EXPECT_EQ(v, 0x0908u);
     EXPECT_FALSE(object->set_reg(0x40014, 1));  // offsets are not taken by set_reg
     EXPECT_EQ(reg(*object, "ZEPT2P_MUX"), 0x0908u);
@@ -101,8 +101,8 @@ TEST(K3gDevice, RegisterAccessByOffsetAndByAddress) {
         bool found;
     };
     const Case reads[] = {{0x10, false},           {0x2004, false},        {0xA000, false},
-                          {0x1010F8, true},        {0x1010FC, false},      {kBase + 0x1010F8, true},
-                          {kBase + 0x101FFC, false}, {0xF881FD00, false},  {0xF881FD50, false}};
+                          {0x1010F8, true},        {0x1010FC, false},      {module_window + 0x1010F8, true},
+                          {module_window + 0x101FFC, false}, {0xF881FD00, false},  {0xF881FD50, false}};
     for (const Case& c : reads) {
         uint32_t value = 0x5A5A5A5A;
         EXPECT_EQ(object->get_reg(c.key, &value), c.found) << hex(c.key);
@@ -113,24 +113,24 @@ TEST(K3gDevice, RegisterAccessByOffsetAndByAddress) {
 }
 
 TEST(K3gDevice, WritesThatAreTakenWithoutARegister) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     const std::vector<uint32_t> before = image(*object);
     struct Case {
         uint32_t address;
         bool taken;
     };
     const Case cases[] = {
-        {kBase + 0x10000, true},  // TBUF0 memory
-        {kBase + 0x10004, true},     {kBase + 0x17FFC, true},
-        {kBase + 0x50000, true},     // TBUF1 memory
-        {kBase + 0x53FFC, true},     {kBase + 0x54000, false},  // beyond TBUF1
-        {kBase + 0x18000, false},    {kBase + 0x10, false},     // a gap of the map
-        {kDebug + 0x68, true},       // CBS_OEC
-        {kDebug + 0x1A0, true},      // CBS_TRMC
-        {kDebug + 0x2B8, true},      // CBS_TL1ST
+        {module_window + 0x10000, true},  // TBUF0 memory
+        {module_window + 0x10004, true},     {module_window + 0x17FFC, true},
+        {module_window + 0x50000, true},     // TBUF1 memory
+        {module_window + 0x53FFC, true},     {module_window + 0x54000, false},  // beyond TBUF1
+        {module_window + 0x18000, false},    {module_window + 0x10, false},     // a gap of the map
+        {debug_window + 0x68, true},       // CBS_OEC
+        {debug_window + 0x1A0, true},      // CBS_TRMC
+        {debug_window + 0x2B8, true},      // CBS_TL1ST
         {0xF881F000, true},          // CPU0_TR0EVT
         {0xF881FD00, true},          // CPU0_DBGSR
-        {kDebug + 0x6C, false},      {0x12345678, false},
+        {debug_window + 0x6C, false},      {0x12345678, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(object->set_reg(c.address, 0xFFFFFFFF), c.taken) << hex(c.address);
@@ -139,15 +139,15 @@ TEST(K3gDevice, WritesThatAreTakenWithoutARegister) {
 }
 
 TEST(K3gDevice, TrifControlKeepsItsLowFourBits) {
-    auto object = make(kQv3Dx);
-    EXPECT_TRUE(object->set_reg(kBase + 0x101010, 0x1234));
+    auto object = make(qv3dx_id);
+    EXPECT_TRUE(object->set_reg(module_window + 0x101010, 0x1234));
     EXPECT_EQ(reg(*object, "TRIF_CTRL"), 4u);
-    EXPECT_TRUE(object->set_reg(kBase + 0x101014, 0x1234));  // its neighbour keeps everything
+    EXPECT_TRUE(object->set_reg(module_window + 0x101014, 0x1234));  // its neighbour keeps everything
     EXPECT_EQ(reg(*object, "TRIF_TSR"), 0x1234u);
 }
 
 TEST(K3gDevice, PerCoreRegistersAreReachedByAddress) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     EXPECT_TRUE(object->set_reg(0xF881FD54, 5));   // CPU0_TRCFILT
     EXPECT_FALSE(object->set_reg(0xF881FD58, 5));  // nothing there
     const std::vector<Entry> list = config_list(*object, ZEPTL_CRSV_NO_FRILLS);
@@ -158,9 +158,9 @@ TEST(K3gDevice, PerCoreRegistersAreReachedByAddress) {
 }
 
 TEST(K3gDevice, SetRegsCountsTheAcceptedPairs) {
-    auto object = make(kQv3Gx);
-    const uint32_t addresses[3] = {kBase + offset_of("ZEPT4P_TSUPRSCL"), kBase + 0x10,
-                                   kBase + offset_of("ZEPT2P_TSUPRSCL")};
+    auto object = make(qv3gx_id);
+    const uint32_t addresses[3] = {module_window + offset_of("ZEPT4P_TSUPRSCL"), module_window + 0x10,
+                                   module_window + offset_of("ZEPT2P_TSUPRSCL")};
     const uint32_t values[3] = {7, 8, 9};
     uint16_t accepted = 0;
     EXPECT_FALSE(object->set_regs(addresses, values, 3, &accepted));
@@ -171,27 +171,27 @@ TEST(K3gDevice, SetRegsCountsTheAcceptedPairs) {
 }
 
 TEST(K3gDevice, RegisterNames) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     struct Case {
         uint32_t address;
         const char* name;
     };
     const Case cases[] = {
-        {kBase, "ZEPT4P_CLC"},
-        {kBase + 0x40014, "ZEPT2P_MUX"},
-        {kBase + 0x2020, "ZEPT4P_TCXDCUBND0"},
-        {kBase + 0x101010, "TRIF_CTRL"},
-        {kBase + 0x10, "ERROR"},
-        {kBase + 0x10000, "ERROR"},  // trace-buffer memory
+        {module_window, "ZEPT4P_CLC"},
+        {module_window + 0x40014, "ZEPT2P_MUX"},
+        {module_window + 0x2020, "ZEPT4P_TCXDCUBND0"},
+        {module_window + 0x101010, "TRIF_CTRL"},
+        {module_window + 0x10, "ERROR"},
+        {module_window + 0x10000, "ERROR"},  // trace-buffer memory
         {0x14, "ERROR"},             // offsets have no name here
         {0xF881FD50, "ERROR"},       // per-core registers neither
-        {kDebug + 0x68, "ERROR"},
+        {debug_window + 0x68, "ERROR"},
     };
     for (const Case& c : cases) EXPECT_STREQ(object->get_reg_name(c.address), c.name) << hex(c.address);
 }
 
 TEST(K3gDevice, RegisterDefaultsByOffset) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     struct Case {
         uint32_t offset;
         uint32_t value;
@@ -242,7 +242,7 @@ TEST(K3gDevice, ModuleSettingsReachEveryPresentModule) {
         uint32_t device;
         uint32_t expect4, expect2;
     };
-    const Case cases[] = {{kQv3Gx, 0xE0, 0xE0}, {kQv3Dx, 0xE0, 0}, {kQv3Bx, 0, 0xE0}};
+    const Case cases[] = {{qv3gx_id, 0xE0, 0xE0}, {qv3dx_id, 0xE0, 0}, {qv3bx_id, 0, 0xE0}};
     for (const Case& c : cases) {
         auto object = make(c.device);
         object->set_mcx_time(ZCTRL_TIME_BY_TRIGGERS);
@@ -259,11 +259,11 @@ TEST(K3gDevice, ModulesThatDisagreeReadAsComplexOnlyWhenBothArePresent) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {kQv3Gx, "ZEPT2P_MCXACT0", ZCTRL_TIME_COMPLEX},
-        {kQv3Gx, "ZEPT4P_MCXACT0", ZCTRL_TIME_COMPLEX},
-        {kQv3Dx, "ZEPT2P_MCXACT0", ZCTRL_TIME_BY_TRIGGERS},  // the absent module does not count
-        {kQv3Bx, "ZEPT4P_MCXACT0", ZCTRL_TIME_BY_TRIGGERS},
-        {kQv3Bx, "ZEPT2P_MCXACT0", ZCTRL_TIME_COMPLEX},
+        {qv3gx_id, "ZEPT2P_MCXACT0", ZCTRL_TIME_COMPLEX},
+        {qv3gx_id, "ZEPT4P_MCXACT0", ZCTRL_TIME_COMPLEX},
+        {qv3dx_id, "ZEPT2P_MCXACT0", ZCTRL_TIME_BY_TRIGGERS},  // the absent module does not count
+        {qv3bx_id, "ZEPT4P_MCXACT0", ZCTRL_TIME_BY_TRIGGERS},
+        {qv3bx_id, "ZEPT2P_MCXACT0", ZCTRL_TIME_COMPLEX},
     };
     for (const Case& c : cases) {
         auto object = make(c.device);
@@ -274,16 +274,16 @@ TEST(K3gDevice, ModulesThatDisagreeReadAsComplexOnlyWhenBothArePresent) {
 }
 
 TEST(K3gDevice, ChangeDeviceKeepsTheImageWithinTheFamily) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     set(*object, "ZEPT4P_TSUPRSCL", 0x42);
-    EXPECT_TRUE(object->change_device(kQv3Fx));
-    EXPECT_EQ(object->device_type(), kQv3Fx);
+    EXPECT_TRUE(object->change_device(qv3fx_id));
+    EXPECT_EQ(object->device_type(), qv3fx_id);
     EXPECT_EQ(reg(*object, "ZEPT4P_TSUPRSCL"), 0x42u);
     EXPECT_FALSE(object->change_device(0x00205083));  // a generation-2 device
     EXPECT_FALSE(object->change_device(0x0BADBAD0));
-    EXPECT_EQ(object->device_type(), kQv3Fx);
+    EXPECT_EQ(object->device_type(), qv3fx_id);
     // A device with one module: the module settings now go to ZEPT4P alone.
-    EXPECT_TRUE(object->change_device(kQv3Dx));
+    EXPECT_TRUE(object->change_device(qv3dx_id));
     EXPECT_FALSE(object->has_zept2p());
     object->set_mcx_time(ZCTRL_TIME_BY_TRIGGERS);
     EXPECT_EQ(reg(*object, "ZEPT4P_MCXACT0"), 0xE0u);
@@ -292,19 +292,19 @@ TEST(K3gDevice, ChangeDeviceKeepsTheImageWithinTheFamily) {
 }
 
 TEST(K3gDevice, InitDeviceStartsAfreshButResetRegsKeepsPerCoreRegisters) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(1, 193);  // CPU1_TRCCFG becomes 0xFF8003
     set(*object, "ZEPT4P_TSUPRSCL", 0x42);
     object->reset_regs();
     EXPECT_EQ(reg(*object, "ZEPT4P_TSUPRSCL"), 0u);
     EXPECT_GE(find(config_list(*object, ZEPTL_CRSV_NO_FRILLS), "CPU1_TRCCFG"), 0);
-    object->init_device(kQv3Gx);
+    object->init_device(qv3gx_id);
     object->reset_regs();
     EXPECT_EQ(find(config_list(*object, ZEPTL_CRSV_NO_FRILLS), "CPU1_TRCCFG"), -1);
 }
 
 TEST(K3gDevice, OpointParameterTellsWhetherDataObservationIsSet) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     EXPECT_EQ(object->get_opoint_param(20), 0);
     EXPECT_EQ(object->get_opoint_param(192), 19);  // no block observes core 0
     object->set_cpu_block_opoint(0, 192);
@@ -320,19 +320,19 @@ TEST(K3gDevice, OpointParameterTellsWhetherDataObservationIsSet) {
 }
 
 TEST(K3gDevice, OpointParameterOfTheSpbPoint) {
-    auto object = make(kQv3FxA);
+    auto object = make(qv3fx_a_id);
     EXPECT_EQ(object->get_opoint_param(176), 0);  // SPB masks at their defaults
     zeptcl_dtu_ctrl_st dtu = fresh_dtu();
     dtu.tq.obdtm = ZCTRL_OBDTM_ADRW;
     object->set_spb_dtu_ctrl(&dtu);
     EXPECT_EQ(object->get_opoint_param(176), 19);
     // Another device has no SPB fallback: point 176 without block gives 19.
-    auto other = make(kQv3Gx);
+    auto other = make(qv3gx_id);
     EXPECT_EQ(other->get_opoint_param(176), 19);
 }
 
 TEST(K3gDevice, NoBusBlocksAndNoSpbStatusOrErrorTriggers) {
-    auto object = make(kQv3FxA);
+    auto object = make(qv3fx_a_id);
     EXPECT_EQ(object->bus_block_count(), 0u);
     uint32_t value = 0x77;
     object->get_spb_dcu(&value);
@@ -357,9 +357,9 @@ TEST(K3gDevice, NoBusBlocksAndNoSpbStatusOrErrorTriggers) {
 }
 
 TEST(K3gDevice, OnlyTheFxAStepServesTheSpbPoint) {
-    EXPECT_TRUE(make(kQv3FxA)->has_spb_opoint());
-    EXPECT_FALSE(make(kQv3FxA & 0x0FFFFFFF)->has_spb_opoint());
-    EXPECT_FALSE(make(kQv3Gx)->has_spb_opoint());
+    EXPECT_TRUE(make(qv3fx_a_id)->has_spb_opoint());
+    EXPECT_FALSE(make(qv3fx_a_id & 0x0FFFFFFF)->has_spb_opoint());
+    EXPECT_FALSE(make(qv3gx_id)->has_spb_opoint());
 }
 
 }  // namespace

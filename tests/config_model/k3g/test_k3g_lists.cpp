@@ -19,7 +19,7 @@ namespace {
 class Expected {
 public:
     Expected& reg(const std::string& name, uint32_t value) {
-        list_.push_back({kBase + offset_of(name), value, name});
+        list_.push_back({module_window + offset_of(name), value, name});
         return *this;
     }
     Expected& at(uint32_t address, uint32_t value, const std::string& name) {
@@ -70,16 +70,16 @@ void start_up(Expected& e, bool zept4p, bool zept2p) {
 void module_part(Expected& e, bool zept4p, bool zept2p) {
     if (zept4p) {
         e.reg("ZEPT4P_OCS", 0x12000000).reg("ZEPT4P_MUXTCRC", 0x08808000).reg("ZEPT4P_MUX", 0x80808080);
-        e.at(kBase + 0x10000, 0xFFFFFFFF, "TBUF0 @FIFOBOT");
-        e.at(kBase + 0x10000, 0xFFFFFFFF, "TBUF0 @FIFOTOP-4095");
+        e.at(module_window + 0x10000, 0xFFFFFFFF, "TBUF0 @FIFOBOT");
+        e.at(module_window + 0x10000, 0xFFFFFFFF, "TBUF0 @FIFOTOP-4095");
     }
     if (zept2p) {
         e.reg("ZEPT2P_OCS", 0x12000000).reg("ZEPT2P_MUXTCRC", 0x08808000).reg("ZEPT2P_MUX", 0x80808080);
-        e.at(kBase + 0x50000, 0xFFFFFFFF, "TBUF1 @FIFOBOT");
-        e.at(kBase + 0x50000, 0xFFFFFFFF, "TBUF1 @FIFOTOP-4095");
+        e.at(module_window + 0x50000, 0xFFFFFFFF, "TBUF1 @FIFOBOT");
+        e.at(module_window + 0x50000, 0xFFFFFFFF, "TBUF1 @FIFOTOP-4095");
     }
-    if (zept4p) e.reg("ZEPT4P_FIFOTOP", 0xFFF).reg("ZEPT4P_MCXEVT0", kMarker);
-    if (zept2p) e.reg("ZEPT2P_FIFOTOP", 0xFFF).reg("ZEPT2P_MCXEVT0", kMarker);
+    if (zept4p) e.reg("ZEPT4P_FIFOTOP", 0xFFF).reg("ZEPT4P_MCXEVT0", unset_marker);
+    if (zept2p) e.reg("ZEPT2P_FIFOTOP", 0xFFF).reg("ZEPT2P_MCXEVT0", unset_marker);
 }
 
 void closing(Expected& e, bool zept4p, bool zept2p, uint32_t variant) {
@@ -97,15 +97,15 @@ std::vector<Entry> expected_default_list(bool zept4p, bool zept2p, uint32_t vari
     Expected e;
     if (variant != ZEPTL_CRSV_NO_FRILLS) {
         if (variant == ZEPTL_CRSV_HAR) {
-            for (uint32_t word : {0xA1u, 0x5Eu, 0xA1u, 0x5Eu}) e.at(kDebug + 0x68, word, "CBS_OEC");
-            e.at(kDebug + 0x1A0, 0x100100, "CBS_TRMC");
+            for (uint32_t word : {0xA1u, 0x5Eu, 0xA1u, 0x5Eu}) e.at(debug_window + 0x68, word, "CBS_OEC");
+            e.at(debug_window + 0x1A0, 0x100100, "CBS_TRMC");
         } else {
-            e.at(kDebug + 0x68, 0x10000, "CBS_OEC");
+            e.at(debug_window + 0x68, 0x10000, "CBS_OEC");
         }
         start_up(e, zept4p, zept2p);
         if (variant == ZEPTL_CRSV_HAR) {
             e.reg("TRIF_CTRL", 0x8000);
-            e.at(kDebug + 0x2B8, 1, "CBS_TL1ST");
+            e.at(debug_window + 0x2B8, 1, "CBS_TL1ST");
             e.at(0xF881F000, 0, "CPU0_TR0EVT");
             e.at(0xF881FD00, 4, "CPU0_DBGSR");
         }
@@ -126,7 +126,7 @@ TEST(K3gLists, ConfigurationListOfEveryVariant) {
         uint32_t id;
         bool zept4p, zept2p;
     };
-    const Device devices[] = {{kQv3Gx, true, true}, {kQv3Dx, true, false}, {kQv3Bx, false, true}};
+    const Device devices[] = {{qv3gx_id, true, true}, {qv3dx_id, true, false}, {qv3bx_id, false, true}};
     const uint32_t variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_START,
                                  ZEPTL_CRSV_NO_FRILLS, ZEPTL_CRSV_DAPEK2G};
     for (const Device& d : devices) {
@@ -154,7 +154,7 @@ TEST(K3gLists, DebugPatternForTheSuspendTriggerAndTheSuspendingBuffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto object = make(kQv3Dx);
+        auto object = make(qv3dx_id);
         zctrl_recbuf_ctrl_st rec{};
         rec.zctrl_recbuf = c.buffer;
         rec.trace_memory = 4;
@@ -167,7 +167,7 @@ TEST(K3gLists, DebugPatternForTheSuspendTriggerAndTheSuspendingBuffer) {
         if (c.pattern) {
             ASSERT_EQ(trmc, 4);
             EXPECT_EQ(list[trmc].value, c.trmc);
-            EXPECT_EQ(list[trmc].address, kDebug + 0x1A0);
+            EXPECT_EQ(list[trmc].address, debug_window + 0x1A0);
         } else {
             EXPECT_EQ(trmc, -1);
         }
@@ -177,7 +177,7 @@ TEST(K3gLists, DebugPatternForTheSuspendTriggerAndTheSuspendingBuffer) {
 }
 
 TEST(K3gLists, RegistersAwayFromTheirDefaultsInAscendingOrder) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     set(*object, "ZEPT2P_TCWIPRNG5", 0x55);
     set(*object, "ZEPT4P_TCXCFT", 0x1);
     set(*object, "TRIF_TMEDEST", 0x9);
@@ -195,14 +195,14 @@ TEST(K3gLists, RegistersAwayFromTheirDefaultsInAscendingOrder) {
     EXPECT_LT(top4, cft);
     EXPECT_LT(cft, iprng);
     EXPECT_LT(iprng, dest);
-    EXPECT_EQ(list[iprng].address, kBase + 0x47054);
+    EXPECT_EQ(list[iprng].address, module_window + 0x47054);
     EXPECT_EQ(list[iprng].value, 0x55u);
     EXPECT_EQ(find(list, "ZEPT4P_PALTIMER"), -1);
     EXPECT_EQ(find(list, "ZEPT4P_TCXDCSTS"), -1);
 }
 
 TEST(K3gLists, AbsentModuleRegistersStayOutOfTheList) {
-    auto object = make(kQv3Dx);
+    auto object = make(qv3dx_id);
     set(*object, "ZEPT2P_TCXCFT", 0x1);
     set(*object, "ZEPT4P_TCXCFT", 0x1);
     const std::vector<Entry> list = config_list(*object, ZEPTL_CRSV_HOT);
@@ -212,7 +212,7 @@ TEST(K3gLists, AbsentModuleRegistersStayOutOfTheList) {
 }
 
 TEST(K3gLists, BlockSettingsOfATwoBlockDeviceReachItsList) {
-    auto object = make(kQv3Bx);
+    auto object = make(qv3bx_id);
     object->set_cpu_block_opoint(1, 193);
     object->set_cpu_block_dcu(1, ZCTRL_DIENC_ENABLED);
     const std::vector<Entry> list = config_list(*object, ZEPTL_CRSV_HOT);
@@ -240,8 +240,8 @@ TEST(K3gLists, BufferMarkersOnlyForAnOnChipBufferInsideItsMemory) {
         uint32_t top_address;
     };
     const Case cases[] = {
-        {"whole TBUF0", 0, 0x7FFF, false, true, kBase + 0x10000 + 0x7FFF - 4095},
-        {"4 KB buffer", 0, 0xFFF, false, true, kBase + 0x10000},
+        {"whole TBUF0", 0, 0x7FFF, false, true, module_window + 0x10000 + 0x7FFF - 4095},
+        {"4 KB buffer", 0, 0xFFF, false, true, module_window + 0x10000},
         {"below one marker stride", 0, 0x7FF, false, false, 0},
         {"bottom above top", 0x2000, 0x1FFF, false, false, 0},
         {"top beyond TBUF0", 0, 0x8000, false, false, 0},
@@ -250,7 +250,7 @@ TEST(K3gLists, BufferMarkersOnlyForAnOnChipBufferInsideItsMemory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto object = make(kQv3Dx);
+        auto object = make(qv3dx_id);
         zctrl_recbuf_ctrl_st rec{};
         rec.trace_memory = c.ram ? 8 : 4;
         rec.base_addr = c.ram ? 0x90000000 : 0;
@@ -266,7 +266,7 @@ TEST(K3gLists, BufferMarkersOnlyForAnOnChipBufferInsideItsMemory) {
         EXPECT_EQ(bottom >= 0, c.markers);
         EXPECT_EQ(top >= 0, c.markers);
         if (c.markers) {
-            EXPECT_EQ(list[bottom].address, kBase + 0x10000 + c.bottom);
+            EXPECT_EQ(list[bottom].address, module_window + 0x10000 + c.bottom);
             EXPECT_EQ(list[top].address, c.top_address);
             EXPECT_EQ(list[top].value, 0xFFFFFFFFu);
         }
@@ -277,7 +277,7 @@ TEST(K3gLists, BufferMarkersOnlyForAnOnChipBufferInsideItsMemory) {
 }
 
 TEST(K3gLists, TbufOneMarkersFollowTheirOwnBuffer) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     set(*object, "ZEPT2P_FIFOTOP", 0x4000);  // beyond TBUF1's 16 KB
     std::vector<Entry> list = config_list(*object, ZEPTL_CRSV_HOT);
     EXPECT_EQ(find(list, "TBUF1 @FIFOBOT"), -1);
@@ -286,11 +286,11 @@ TEST(K3gLists, TbufOneMarkersFollowTheirOwnBuffer) {
     list = config_list(*object, ZEPTL_CRSV_HOT);
     const int top = find(list, "TBUF1 @FIFOTOP-4095");
     ASSERT_GE(top, 0);
-    EXPECT_EQ(list[top].address, kBase + 0x50000 + 0x3FFF - 4095);
+    EXPECT_EQ(list[top].address, module_window + 0x50000 + 0x3FFF - 4095);
 }
 
 TEST(K3gLists, PerCoreRegistersInBothLists) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(1, 193);
     zctrl_addr_range_st exclude{ZCTRL_RANGE_OO, 0, 0};
     object->set_cpu_block_dtu_exclude_csa(193, &exclude);
@@ -319,7 +319,7 @@ TEST(K3gLists, CleanupListOfEachLayout) {
         uint32_t id;
         bool zept4p, zept2p;
     };
-    const Device devices[] = {{kQv3Gx, true, true}, {kQv3Dx, true, false}, {kQv3Ax, false, true}};
+    const Device devices[] = {{qv3gx_id, true, true}, {qv3dx_id, true, false}, {qv3ax_id, false, true}};
     for (const Device& d : devices) {
         SCOPED_TRACE(hex(d.id));
         auto object = make(d.id);
@@ -338,7 +338,7 @@ TEST(K3gLists, CleanupListOfEachLayout) {
 }
 
 TEST(K3gLists, ListsHonourTheCapacityAndWorkOnAReadOnlyObject) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     const std::vector<Entry> whole = config_list(*object, ZEPTL_CRSV_HOT);
     object->set_read_only();
     EXPECT_EQ(config_list(*object, ZEPTL_CRSV_HOT).size(), whole.size());
@@ -357,7 +357,7 @@ class K3gTriggerSourceLists : public ::testing::Test {
 protected:
     void SetUp() override {
         table_ = trigger_source_table();
-        for (uint32_t id : {kQv3Gx, kQv3FxA & 0x0FFFFFFFu, kQv3Bx, kQv3Dx}) {
+        for (uint32_t id : {qv3gx_id, qv3fx_a_id & 0x0FFFFFFFu, qv3bx_id, qv3dx_id}) {
             ASSERT_TRUE(install_register_table(id, table_.data(), static_cast<uint32_t>(table_.size())));
         }
     }
@@ -366,7 +366,7 @@ protected:
 };
 
 TEST_F(K3gTriggerSourceLists, TriggerSourcesOnlyWhileABlockObservesTheTriggerBus) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     zctrl_otgb_ctrl_st lanes{};
     lanes.otgb16[1].src = ZCTRL_OTGB_SRC_DMA;
     lanes.otgb16[1].ts16 = ZCTRL_OTGB_TS16_DMA_ERR;
@@ -483,7 +483,7 @@ CZeptConfigRegs* round_trip(CZeptConfigRegs& object, uint32_t variant) {
     EXPECT_TRUE(load_zeptc(file, &device, &count, &section, 0));
     std::fclose(file);
     EXPECT_EQ(device, written_device);
-    EXPECT_EQ(section, static_cast<uint32_t>(kZeptcSectionEnd));
+    EXPECT_EQ(section, static_cast<uint32_t>(zeptc_section_end));
     return g_config_regs;
 }
 
@@ -556,7 +556,7 @@ void configure(CZeptConfigRegsK3g& o) {
 }
 
 TEST_F(K3gTriggerSourceLists, ConfigurationSurvivesAZeptcFile) {
-    const uint32_t devices[] = {kQv3Gx, kQv3FxA, kQv3Dx, kQv3Bx};
+    const uint32_t devices[] = {qv3gx_id, qv3fx_a_id, qv3dx_id, qv3bx_id};
     const uint32_t variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
     for (uint32_t device : devices) {
         for (uint32_t variant : variants) {
@@ -585,7 +585,7 @@ TEST_F(K3gTriggerSourceLists, ConfigurationSurvivesAZeptcFile) {
 }
 
 TEST_F(K3gTriggerSourceLists, ConfigurationRecordRoundTrip) {
-    auto original = make(kQv3Gx);
+    auto original = make(qv3gx_id);
     configure(*original);
     const zeptl_zeptc_st* record = nullptr;
     const zeptl_zeptc_st* cleanup = nullptr;

@@ -21,19 +21,19 @@
 namespace zept::k3gtest {
 
 // Devices (JTAG ids) and their module layouts.
-inline constexpr uint32_t kQv3Gx = 0x00225083;   // 6 blocks: ZEPT4P and ZEPT2P
-inline constexpr uint32_t kQv3Fx = 0x0022B083;   // 6 blocks
-inline constexpr uint32_t kQv3FxA = 0x1021E083;  // 6 blocks, SPB observation, own source table
-inline constexpr uint32_t kQv3Ex = 0x0021C083;   // 4 blocks: ZEPT4P only
-inline constexpr uint32_t kQv3Dx = 0x0021B083;   // 4 blocks
-inline constexpr uint32_t kQv3Cx = 0x0021A083;   // 4 blocks, 3 cores
-inline constexpr uint32_t kQv3Bx = 0x00226083;   // 2 blocks: ZEPT2P only, own source table
-inline constexpr uint32_t kQv3Ax = 0x00219083;   // 2 blocks
-inline constexpr uint32_t kQv3GxStep1 = 0x10225083;  // pretrigger in whole 4 KB units
+inline constexpr uint32_t qv3gx_id = 0x00225083;   // 6 blocks: ZEPT4P and ZEPT2P
+inline constexpr uint32_t qv3fx_id = 0x0022B083;   // 6 blocks
+inline constexpr uint32_t qv3fx_a_id = 0x1021E083;  // 6 blocks, SPB observation, own source table
+inline constexpr uint32_t qv3ex_id = 0x0021C083;   // 4 blocks: ZEPT4P only
+inline constexpr uint32_t qv3dx_id = 0x0021B083;   // 4 blocks
+inline constexpr uint32_t qv3cx_id = 0x0021A083;   // 4 blocks, 3 cores
+inline constexpr uint32_t qv3bx_id = 0x00226083;   // 2 blocks: ZEPT2P only, own source table
+inline constexpr uint32_t qv3ax_id = 0x00219083;   // 2 blocks
+inline constexpr uint32_t qv3gx_step1_id = 0x10225083;  // pretrigger in whole 4 KB units
 
-inline constexpr uint32_t kBase = 0xFA000000;   // module window of every generation-3 device
-inline constexpr uint32_t kDebug = 0xFA180000;  // debug-system registers
-inline constexpr uint32_t kMarker = 0xFFDDDDFD;
+inline constexpr uint32_t module_window = 0xFA000000;   // module window of every generation-3 device
+inline constexpr uint32_t debug_window = 0xFA180000;  // debug-system registers
+inline constexpr uint32_t unset_marker = 0xFFDDDDFD;
 
 inline std::string hex(uint32_t v) {
     char text[16];
@@ -69,7 +69,7 @@ inline uint32_t reg(CZeptConfigRegs& object, const std::string& name) {
 
 // Writes a module register by bus address through set_reg.
 inline void set(CZeptConfigRegs& object, const std::string& name, uint32_t value) {
-    EXPECT_TRUE(object.set_reg(kBase + offset_of(name), value)) << name;
+    EXPECT_TRUE(object.set_reg(module_window + offset_of(name), value)) << name;
 }
 
 // Name of a trace-core register of a CPU observation block, e.g. core_name(4, "ACT19") on a
@@ -77,9 +77,9 @@ inline void set(CZeptConfigRegs& object, const std::string& name, uint32_t value
 inline std::string core_name(const char* core, const char* stem) {
     return std::string(core) + stem;
 }
-inline const char* const kSixBlockCores[6] = {"ZEPT4P_TCX", "ZEPT4P_TCY", "ZEPT4P_TCZ",
+inline const char* const six_block_cores[6] = {"ZEPT4P_TCX", "ZEPT4P_TCY", "ZEPT4P_TCZ",
                                               "ZEPT4P_TCW", "ZEPT2P_TCX", "ZEPT2P_TCW"};
-inline const char* const kTwoBlockCores[2] = {"ZEPT2P_TCX", "ZEPT2P_TCW"};
+inline const char* const two_block_cores[2] = {"ZEPT2P_TCX", "ZEPT2P_TCW"};
 
 // One entry of a register list.
 struct Entry {
@@ -127,7 +127,7 @@ inline int count_named(const std::vector<Entry>& list, const std::string& name) 
 // devices the list tests use.
 inline std::vector<RegisterEntry> trigger_source_table() {
     std::vector<RegisterEntry> t;
-    for (uint32_t i = 0; i < Ts16RegsK3g::kCount; ++i) {
+    for (uint32_t i = 0; i < Ts16RegsK3g::set_size; ++i) {
         t.push_back({0xF8000000 + 0x100 * i, Ts16RegsK3g::name_of(i)});
     }
     return t;

@@ -25,14 +25,14 @@ TEST(K3gTriggers, TimeStampModes) {
         {33, 0, 0, ZCTRL_TIME_DISABLED},  // no encoding: both registers 0
     };
     for (const Case& c : cases) {
-        auto object = make(kQv3Dx);
+        auto object = make(qv3dx_id);
         object->set_mcx_time(ZCTRL_TIME_TASK_QUAL);
         object->set_mcx_time(c.mode);
         EXPECT_EQ(reg(*object, "ZEPT4P_MCXACT0"), c.act0) << c.mode;
         EXPECT_EQ(reg(*object, "ZEPT4P_MCXACT28"), c.act28) << c.mode;
         EXPECT_EQ(object->get_mcx_time(), c.read) << c.mode;
     }
-    auto object = make(kQv3Dx);
+    auto object = make(qv3dx_id);
     set(*object, "ZEPT4P_MCXACT0", 0xA05F);
     set(*object, "ZEPT4P_MCXACT28", 0xB70000);
     EXPECT_EQ(object->get_mcx_time(), ZCTRL_TIME_R_AND_TICKS);
@@ -47,11 +47,11 @@ TEST(K3gTriggers, TicksBecomeReferenceStampsOnSixBlocksWithABufferThatDoesNotSto
         uint32_t read;
     };
     const Case cases[] = {
-        {kQv3Gx, ZCTRL_RECBUF_CIRCULAR, 60, 0x5F, ZCTRL_TIME_R_AND_TICKS},
-        {kQv3Gx, ZCTRL_RECBUF_CIRCULAR, 0, 0xA05F, ZCTRL_TIME_R_AND_TICKS},
-        {kQv3Gx, ZCTRL_RECBUF_FIFO_IFTG, 0, 0x5F, ZCTRL_TIME_R_AND_TICKS},
-        {kQv3Gx, ZCTRL_RECBUF_STOP_FULL, 0, 0, ZCTRL_TIME_TICKS},
-        {kQv3Dx, ZCTRL_RECBUF_CIRCULAR, 60, 0, ZCTRL_TIME_TICKS},
+        {qv3gx_id, ZCTRL_RECBUF_CIRCULAR, 60, 0x5F, ZCTRL_TIME_R_AND_TICKS},
+        {qv3gx_id, ZCTRL_RECBUF_CIRCULAR, 0, 0xA05F, ZCTRL_TIME_R_AND_TICKS},
+        {qv3gx_id, ZCTRL_RECBUF_FIFO_IFTG, 0, 0x5F, ZCTRL_TIME_R_AND_TICKS},
+        {qv3gx_id, ZCTRL_RECBUF_STOP_FULL, 0, 0, ZCTRL_TIME_TICKS},
+        {qv3dx_id, ZCTRL_RECBUF_CIRCULAR, 60, 0, ZCTRL_TIME_TICKS},
     };
     for (const Case& c : cases) {
         auto object = make(c.device);
@@ -75,16 +75,16 @@ TEST(K3gTriggers, ResetTrigger) {
         uint32_t evt13, act16, act19;
     };
     const Case cases[] = {
-        {kQv3Dx, "ZEPT4P_TCX", "", ZCTRL_TGACT_TRACE_REC, 0xFBFFFFFF, 0xCD, 0xCD0000},
-        {kQv3Dx, "ZEPT4P_TCX", "", ZCTRL_TGACT_WATCHPOINT, 0xFBFFFFFF, 0xCD, 0},
-        {kQv3Dx, "ZEPT4P_TCX", "", ZCTRL_TGACT_DISABLED, 0, 0, 0},
-        {kQv3Gx, "ZEPT4P_TCX", "ZEPT2P_TCX", ZCTRL_TGACT_TRACE_REC, 0xFBFFFFFF, 0xCD, 0xCD0000},
-        {kQv3Bx, "ZEPT2P_TCX", "", ZCTRL_TGACT_TRACE_REC, 0xFBFFFFFF, 0xCD, 0xCD0000},
+        {qv3dx_id, "ZEPT4P_TCX", "", ZCTRL_TGACT_TRACE_REC, 0xFBFFFFFF, 0xCD, 0xCD0000},
+        {qv3dx_id, "ZEPT4P_TCX", "", ZCTRL_TGACT_WATCHPOINT, 0xFBFFFFFF, 0xCD, 0},
+        {qv3dx_id, "ZEPT4P_TCX", "", ZCTRL_TGACT_DISABLED, 0, 0, 0},
+        {qv3gx_id, "ZEPT4P_TCX", "ZEPT2P_TCX", ZCTRL_TGACT_TRACE_REC, 0xFBFFFFFF, 0xCD, 0xCD0000},
+        {qv3bx_id, "ZEPT2P_TCX", "", ZCTRL_TGACT_TRACE_REC, 0xFBFFFFFF, 0xCD, 0xCD0000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.device) + " " + std::to_string(c.tgact));
         auto object = make(c.device);
-        object->set_cpu_block_opoint(0, c.device == kQv3Bx ? 168 : 192);
+        object->set_cpu_block_opoint(0, c.device == qv3bx_id ? 168 : 192);
         object->set_reset_trigger(ZCTRL_TGACT_WATCHPOINT);
         object->set_reset_trigger(c.tgact);
         const std::string first = c.first;
@@ -116,7 +116,7 @@ TEST(K3gTriggers, ResetTrigger) {
 }
 
 TEST(K3gTriggers, ResetTriggerOutsideItsTable) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_reset_trigger(ZCTRL_TGACT_TRACE_REC);
     object->set_reset_trigger(ZCTRL_TGACT_WP_WITH_TS);  // no such action: nothing changes
     EXPECT_TRUE(object->is_modified());
@@ -142,17 +142,17 @@ TEST(K3gTriggers, SuspendTrigger) {
         bool zept2p;
     };
     const Case cases[] = {
-        {kQv3Gx, ZCTRL_TGACT_TRACE_REC, 0xFFFFFFFE, 0x4F0000, 0x4F0000, true},
-        {kQv3Gx, ZCTRL_TGACT_WATCHPOINT, 0xFFFFFFFE, 0x4F0000, 0, true},
-        {kQv3Dx, ZCTRL_TGACT_DISABLED, 0, 0, 0, false},
-        {kQv3Ax, ZCTRL_TGACT_TRACE_REC, 0xFFFFFFFE, 0x4F0000, 0x4F0000, true},
+        {qv3gx_id, ZCTRL_TGACT_TRACE_REC, 0xFFFFFFFE, 0x4F0000, 0x4F0000, true},
+        {qv3gx_id, ZCTRL_TGACT_WATCHPOINT, 0xFFFFFFFE, 0x4F0000, 0, true},
+        {qv3dx_id, ZCTRL_TGACT_DISABLED, 0, 0, 0, false},
+        {qv3ax_id, ZCTRL_TGACT_TRACE_REC, 0xFFFFFFFE, 0x4F0000, 0x4F0000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.device) + " " + std::to_string(c.tgact));
         auto object = make(c.device);
         object->set_krab_suspend_trigger(ZCTRL_TGACT_TRACE_REC);
         object->set_krab_suspend_trigger(c.tgact);
-        const std::string module = c.device == kQv3Ax ? "ZEPT2P_" : "ZEPT4P_";
+        const std::string module = c.device == qv3ax_id ? "ZEPT2P_" : "ZEPT4P_";
         EXPECT_EQ(reg(*object, module + "MCXEVT15"), c.evt15);
         EXPECT_EQ(reg(*object, module + "MCXACT8"), c.act8);
         EXPECT_EQ(reg(*object, module + "MCXACT29"), c.act29);
@@ -174,7 +174,7 @@ TEST(K3gTriggers, SuspendTrigger) {
 }
 
 TEST(K3gTriggers, SuspendTriggerCopiesTheBufferActionUnlessComplex) {
-    auto object = make(kQv3Dx);
+    auto object = make(qv3dx_id);
     set(*object, "ZEPT4P_MCXACT29", 0x510000A0);
     object->set_krab_suspend_trigger(ZCTRL_TGACT_COMPLEX);
     EXPECT_EQ(reg(*object, "ZEPT4P_MCXACT84"), 0u);
@@ -184,7 +184,7 @@ TEST(K3gTriggers, SuspendTriggerCopiesTheBufferActionUnlessComplex) {
 }
 
 TEST(K3gTriggers, TriggerDescriptorLookUp) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(1, 193);
     EXPECT_EQ(object->get_trigger_info(0, 0), nullptr);
     EXPECT_EQ(object->get_trigger_info(16, 16), nullptr);
@@ -205,7 +205,7 @@ TEST(K3gTriggers, TriggerDescriptorLookUp) {
 }
 
 TEST(K3gTriggers, RefreshRebuildsTheDescriptorsFromTheRegisters) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     object->set_cpu_block_opoint(2, 194);
     uint32_t o = 0;
     object->get_cpu_block_opoint(2, &o);
@@ -228,7 +228,7 @@ class K3gTriggerBus : public ::testing::Test {
 protected:
     void SetUp() override {
         table_ = trigger_source_table();
-        ASSERT_TRUE(install_register_table(kQv3Gx, table_.data(), static_cast<uint32_t>(table_.size())));
+        ASSERT_TRUE(install_register_table(qv3gx_id, table_.data(), static_cast<uint32_t>(table_.size())));
     }
     void TearDown() override { remove_installed_register_tables(); }
     std::vector<RegisterEntry> table_;
@@ -242,7 +242,7 @@ zctrl_otgb_ctrl_st dma_lane() {
 }
 
 TEST_F(K3gTriggerBus, LanesGoToTheTriggerSourceRegisters) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     const zctrl_otgb_ctrl_st lanes = dma_lane();
     object->set_otgb_ctrl(&lanes);
     zctrl_otgb_ctrl_st out;
@@ -267,7 +267,7 @@ TEST_F(K3gTriggerBus, LanesGoToTheTriggerSourceRegisters) {
 }
 
 TEST_F(K3gTriggerBus, EmptyLanesClearTheTriggerBusBlockAndEveryRegister) {
-    auto object = make(kQv3Gx);
+    auto object = make(qv3gx_id);
     ASSERT_TRUE(object->setup_opoint(20));
     const uint32_t block = object->find_opoint_block(20, nullptr);
     ASSERT_EQ(block, 4u);

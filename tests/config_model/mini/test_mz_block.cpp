@@ -43,10 +43,10 @@ TEST(MzOpoint, Version0x420PointsAndMultiplexerCodes) {
     };
     for (const OpointCase& c : cases) {
         SCOPED_TRACE(c.opoint);
-        auto object = make(kQv2Ex);
+        auto object = make(qv2ex_id);
         // Bits outside the fields belong to the lists and other users; they must stay.
-        set(*object, kGen2Base, "MINIZEPT_MUX", 0xA5A5A5A0);
-        set(*object, kGen2Base, "MINIZEPT_MUX_TC_RC", 0x12345555);
+        set(*object, gen2_base, "MINIZEPT_MUX", 0xA5A5A5A0);
+        set(*object, gen2_base, "MINIZEPT_MUX_TC_RC", 0x12345555);
         EXPECT_EQ(object->setup_opoint(c.opoint), c.observed);
         EXPECT_EQ(reg(*object, "MINIZEPT_MUX"), 0xA5A5A5A0 | c.mux_code);
         EXPECT_EQ(reg(*object, "MINIZEPT_MUX_TC_RC"), 0x12340000 | c.tc_rc_low);
@@ -61,8 +61,8 @@ TEST(MzOpoint, Version0x320ObservesOnlyTheFirstThreeCores) {
     };
     for (const OpointCase& c : cases) {
         SCOPED_TRACE(c.opoint);
-        auto object = make(kQv1Fx);
-        set(*object, kGen1Base, "MINIZEPT_MUX", 0xFFF8FFFF);
+        auto object = make(qv1fx_id);
+        set(*object, gen1_base, "MINIZEPT_MUX", 0xFFF8FFFF);
         EXPECT_EQ(object->setup_opoint(c.opoint), c.observed);
         EXPECT_EQ(reg(*object, "MINIZEPT_MUX"), 0xFFF8FFFF | c.mux_code << 16);
         EXPECT_EQ(opoint_of(*object), c.observed ? c.opoint : 0);
@@ -82,9 +82,9 @@ TEST(MzOpoint, ReadFromTheMultiplexers) {
     };
     for (const Case& c : gen2) {
         SCOPED_TRACE(hex(c.mux) + " " + hex(c.tc_rc));
-        auto object = make(kQv2Ex);
-        set(*object, kGen2Base, "MINIZEPT_MUX", c.mux);
-        set(*object, kGen2Base, "MINIZEPT_MUX_TC_RC", c.tc_rc);
+        auto object = make(qv2ex_id);
+        set(*object, gen2_base, "MINIZEPT_MUX", c.mux);
+        set(*object, gen2_base, "MINIZEPT_MUX_TC_RC", c.tc_rc);
         EXPECT_EQ(opoint_of(*object), c.opoint);
         EXPECT_EQ(opoint_of(*object, 3), c.opoint) << "the block index is ignored";
     }
@@ -92,14 +92,14 @@ TEST(MzOpoint, ReadFromTheMultiplexers) {
                          {0x8 << 16, 0, 0}, {0xFFF9FFFF, 0, 192}};
     for (const Case& c : gen1) {
         SCOPED_TRACE(hex(c.mux));
-        auto object = make(kQv1Fx);
-        set(*object, kGen1Base, "MINIZEPT_MUX", c.mux);
+        auto object = make(qv1fx_id);
+        set(*object, gen1_base, "MINIZEPT_MUX", c.mux);
         EXPECT_EQ(opoint_of(*object), c.opoint);
     }
 }
 
 TEST(MzOpoint, SpbPointIsRefusedWithoutTouchingTheBlock) {
-    for (const Device& d : kBothVersions) {
+    for (const Device& d : both_versions) {
         SCOPED_TRACE(d.label);
         auto object = make(d.id);
         ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_CPU1));
@@ -109,7 +109,7 @@ TEST(MzOpoint, SpbPointIsRefusedWithoutTouchingTheBlock) {
 }
 
 TEST(MzOpoint, ANewPointReplacesThePreviousOne) {
-    auto object = make(kQv2Ex);
+    auto object = make(qv2ex_id);
     ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_CPU2));
     EXPECT_EQ(opoint_of(*object), 194u);
@@ -120,7 +120,7 @@ TEST(MzOpoint, ANewPointReplacesThePreviousOne) {
 
 TEST(MzOpoint, SettingUpTheObservedPointAgainKeepsItsSettings) {
     // A bus-side point has no program trace: setting it would clear the trace enable again.
-    auto object = make(kQv2Ex);
+    auto object = make(qv2ex_id);
     ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_SRICPU1));
     object->set_cpu_block_dcu(0, ZCTRL_DIENC_ENABLED);
     EXPECT_TRUE(object->setup_opoint(ZCTRL_OPOINT_SRICPU1));
@@ -129,7 +129,7 @@ TEST(MzOpoint, SettingUpTheObservedPointAgainKeepsItsSettings) {
 }
 
 TEST(MzOpoint, BusSidePointClearsProgramTraceAndTraceEnable) {
-    auto object = make(kQv2Ex);
+    auto object = make(qv2ex_id);
     ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_CPU0));
     zeptcl_ptu_ctrl_st flow = ptu_record(ZCTRL_POBPTM_FLOW);
     flow.tgact = ZCTRL_TGACT_WATCHPOINT;
@@ -146,7 +146,7 @@ TEST(MzOpoint, BusSidePointClearsProgramTraceAndTraceEnable) {
 }
 
 TEST(MzOpoint, ReleaseClearsEverySettingOfTheBlock) {
-    for (const Device& d : kBothVersions) {
+    for (const Device& d : both_versions) {
         SCOPED_TRACE(d.label);
         auto object = make(d.id);
         ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_CPU0));
@@ -188,16 +188,16 @@ TEST(MzProgramTraceFlag, ProgramTraceIsWrittenOnlyWhileACoreProgramIsObserved) {
         uint32_t reads;
     };
     const Case cases[] = {
-        {"0x420 fresh", kQv2Ex, 0, false, ZCTRL_POBPTM_DISABLED},
-        {"0x420 core", kQv2Ex, 195, true, ZCTRL_POBPTM_FLOW},
-        {"0x420 bus side", kQv2Ex, 209, true, ZCTRL_POBPTM_DISABLED},
-        {"0x420 trigger bus", kQv2Ex, 20, true, ZCTRL_POBPTM_DISABLED},
-        {"0x420 released", kQv2Ex, 0, true, ZCTRL_POBPTM_DISABLED},
-        {"0x320 fresh", kQv1Fx, 0, false, ZCTRL_POBPTM_DISABLED},
-        {"0x320 core", kQv1Fx, 194, true, ZCTRL_POBPTM_FLOW},
+        {"0x420 fresh", qv2ex_id, 0, false, ZCTRL_POBPTM_DISABLED},
+        {"0x420 core", qv2ex_id, 195, true, ZCTRL_POBPTM_FLOW},
+        {"0x420 bus side", qv2ex_id, 209, true, ZCTRL_POBPTM_DISABLED},
+        {"0x420 trigger bus", qv2ex_id, 20, true, ZCTRL_POBPTM_DISABLED},
+        {"0x420 released", qv2ex_id, 0, true, ZCTRL_POBPTM_DISABLED},
+        {"0x320 fresh", qv1fx_id, 0, false, ZCTRL_POBPTM_DISABLED},
+        {"0x320 core", qv1fx_id, 194, true, ZCTRL_POBPTM_FLOW},
         // Version 0x320: every point write enables program-trace writes, also a refused point.
-        {"0x320 refused point", kQv1Fx, 20, true, ZCTRL_POBPTM_FLOW},
-        {"0x320 released", kQv1Fx, 0, true, ZCTRL_POBPTM_FLOW},
+        {"0x320 refused point", qv1fx_id, 20, true, ZCTRL_POBPTM_FLOW},
+        {"0x320 released", qv1fx_id, 0, true, ZCTRL_POBPTM_FLOW},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -540,7 +540,7 @@ TEST_P(MzProgramTrace, ContextSaveAreasCannotBeExcluded) {
     EXPECT_EQ(out.ctrl, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVersions, MzProgramTrace, ::testing::ValuesIn(kBothVersions),
+INSTANTIATE_TEST_SUITE_P(BothVersions, MzProgramTrace, ::testing::ValuesIn(both_versions),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

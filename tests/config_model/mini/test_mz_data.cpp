@@ -121,10 +121,10 @@ TEST(MzDataComparators, AccessComparatorsOfVersion0x420FollowTheProgramTraceFlag
         uint32_t msk1;
     };
     const Case cases[] = {
-        {kQv2Ex, ZCTRL_OPOINT_CPU0, 0x1000, 0x2000, 0x7000, 0x7FFF},
-        {kQv2Ex, ZCTRL_OPOINT_SRICPU0, 0x1000, 0x2000, 0x3000, 0x3FFF},
-        {kQv2Ex, ZCTRL_OPOINT_LMU0, 0x1000, 0x2000, 0x3000, 0x3FFF},
-        {kQv1Fx, ZCTRL_OPOINT_CPU0, 0, 0, 0x7FFF, 0x7FFF},
+        {qv2ex_id, ZCTRL_OPOINT_CPU0, 0x1000, 0x2000, 0x7000, 0x7FFF},
+        {qv2ex_id, ZCTRL_OPOINT_SRICPU0, 0x1000, 0x2000, 0x3000, 0x3FFF},
+        {qv2ex_id, ZCTRL_OPOINT_LMU0, 0x1000, 0x2000, 0x3000, 0x3FFF},
+        {qv1fx_id, ZCTRL_OPOINT_CPU0, 0, 0, 0x7FFF, 0x7FFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.opoint));
@@ -278,14 +278,14 @@ TEST_P(MzData, ModeReadFromTheActions) {
 }
 
 TEST(MzDataMode, ReadDataActionOfVersion0x420MakesAnUnknownCombination) {
-    auto object = make(kQv2Ex);
-    set(*object, kGen2Base, "MINIZEPT_MCXACT29", 0xC9C8);  // read data without read address
+    auto object = make(qv2ex_id);
+    set(*object, gen2_base, "MINIZEPT_MCXACT29", 0xC9C8);  // read data without read address
     zeptcl_dtu_ctrl_st out;
     object->get_cpu_block_dtu_ctrl(0, &out);
     EXPECT_EQ(out.tq.obdtm, static_cast<uint32_t>(ZCTRL_OBDTM_COMPLEX));
     // The same register is the read-address action on version 0x320.
-    auto gen1 = make(kQv1Fx);
-    set(*gen1, kGen1Base, "MINIZEPT_MCXACT29", 0xC9C8);
+    auto gen1 = make(qv1fx_id);
+    set(*gen1, gen1_base, "MINIZEPT_MCXACT29", 0xC9C8);
     gen1->get_cpu_block_dtu_ctrl(0, &out);
     EXPECT_EQ(out.tq.obdtm, static_cast<uint32_t>(ZCTRL_OBDTM_A_R));
 }
@@ -534,7 +534,7 @@ TEST_P(MzData, AccessKindTable) {
 }
 
 TEST(MzDataAccess, Version0x420BusSidePointNarrowsBothMasks) {
-    auto object = make(kQv2Ex);
+    auto object = make(qv2ex_id);
     ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_SRICPU2));
     zeptcl_dtu_ctrl_st dtu = dtu_record();
     dtu.trig.tgact = ZCTRL_TGACT_WATCHPOINT;
@@ -548,8 +548,8 @@ TEST(MzDataAccess, Version0x420BusSidePointNarrowsBothMasks) {
 }
 
 TEST(MzDataAccess, AccessKindReadFromRegisters) {
-    auto gen2 = make(kQv2Ex);
-    set(*gen2, kGen2Base, "MINIZEPT_MCXEVT10", 0xFCFFA333);
+    auto gen2 = make(qv2ex_id);
+    set(*gen2, gen2_base, "MINIZEPT_MCXEVT10", 0xFCFFA333);
     struct Case {
         uint32_t mask;
         uint32_t bnd;
@@ -563,15 +563,15 @@ TEST(MzDataAccess, AccessKindReadFromRegisters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.mask) + " " + hex(c.bnd) + " " + hex(c.rng));
-        set(*gen2, kGen2Base, "MINIZEPT_TCXACMSK1", c.mask);
-        set(*gen2, kGen2Base, "MINIZEPT_TCXACBND1", c.bnd);
-        set(*gen2, kGen2Base, "MINIZEPT_TCXACRNG1", c.rng);
+        set(*gen2, gen2_base, "MINIZEPT_TCXACMSK1", c.mask);
+        set(*gen2, gen2_base, "MINIZEPT_TCXACBND1", c.bnd);
+        set(*gen2, gen2_base, "MINIZEPT_TCXACRNG1", c.rng);
         zeptcl_dtu_ctrl_st out;
         gen2->get_cpu_block_dtu_ctrl(0, &out);
         EXPECT_EQ(out.trig.acctp, c.acctp);
     }
-    auto gen1 = make(kQv1Fx);
-    set(*gen1, kGen1Base, "MINIZEPT_MCXEVT10", 0xFCFFF333);  // fields 6 and 7 both 3
+    auto gen1 = make(qv1fx_id);
+    set(*gen1, gen1_base, "MINIZEPT_MCXEVT10", 0xFCFFF333);  // fields 6 and 7 both 3
     zeptcl_dtu_ctrl_st out;
     gen1->get_cpu_block_dtu_ctrl(0, &out);
     EXPECT_EQ(out.trig.acctp, static_cast<uint32_t>(ZCTRL_ACCTP_COMPLEX));
@@ -632,11 +632,11 @@ TEST_P(MzData, DescriptorSevenFollowsTheTrigger) {
     EXPECT_EQ(object_->get_trigger_info(0, 7), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVersions, MzData, ::testing::ValuesIn(kBothVersions),
+INSTANTIATE_TEST_SUITE_P(BothVersions, MzData, ::testing::ValuesIn(both_versions),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MzDataTriggerBus, TriggerOnTheTriggerBusIsNamedAfterIt) {
-    auto object = make(kQv2Ex);
+    auto object = make(qv2ex_id);
     ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_OTGB));
     zeptcl_dtu_ctrl_st dtu = dtu_record();
     dtu.trig.tgact = ZCTRL_TGACT_TRACE_REC;

@@ -64,23 +64,23 @@ struct SetupCase {
     uint32_t generic;
 };
 
-const SetupCase kSetupCases[] = {
-    {0x001E9083, 0x001E9083, 0x320, kGen1Base, kGen1Tram, zept_device_k1g_mini},
-    {0x101E9083, 0x001E9083, 0x320, kGen1Base, kGen1Tram, zept_device_k1g_mini},
-    {0x0A00DD83, 0x0A00DD83, 0x320, kGen1Base, kGen1Tram, zept_device_k1g_mini},
-    {0x00206083, 0x00206083, 0x420, kGen2Base, kGen2Tram, zept_device_k2g_mini},
-    {0x00207083, 0x00207083, 0x420, kGen2Base, kGen2Tram, zept_device_k2g_mini},
-    {0x00215083, 0x00215083, 0x420, kGen2Base, kGen2Tram, zept_device_k2g_mini},
-    {0x0A20DD83, 0x0A20DD83, 0x420, kGen2Base, kGen2Tram, zept_device_k2g_mini},
+const SetupCase setup_cases[] = {
+    {0x001E9083, 0x001E9083, 0x320, gen1_base, gen1_tram, zept_device_k1g_mini},
+    {0x101E9083, 0x001E9083, 0x320, gen1_base, gen1_tram, zept_device_k1g_mini},
+    {0x0A00DD83, 0x0A00DD83, 0x320, gen1_base, gen1_tram, zept_device_k1g_mini},
+    {0x00206083, 0x00206083, 0x420, gen2_base, gen2_tram, zept_device_k2g_mini},
+    {0x00207083, 0x00207083, 0x420, gen2_base, gen2_tram, zept_device_k2g_mini},
+    {0x00215083, 0x00215083, 0x420, gen2_base, gen2_tram, zept_device_k2g_mini},
+    {0x0A20DD83, 0x0A20DD83, 0x420, gen2_base, gen2_tram, zept_device_k2g_mini},
     // The QV2Fx A-step's mini module: a 0x320 module at the generation-2 addresses.
-    {0x10205083, 0x00205083, 0x320, kGen2Base, kGen2Tram, zept_device_k1g_mini},
+    {0x10205083, 0x00205083, 0x320, gen2_base, gen2_tram, zept_device_k1g_mini},
     // Devices without a mini module: the "Unknown" record and no module window.
     {0x00205083, zept_device_none, 0, 0, 0, zept_device_none},
     {0x001DA083, zept_device_none, 0, 0, 0, zept_device_none},
 };
 
 TEST(MzDeviceSetup, InitDeviceTakesTheMiniRecordAndItsWindows) {
-    for (const SetupCase& c : kSetupCases) {
+    for (const SetupCase& c : setup_cases) {
         SCOPED_TRACE(hex(c.id));
         auto object = make(c.id);
         EXPECT_FALSE(object->is_read_only());
@@ -103,9 +103,9 @@ TEST(MzDeviceSetup, InitDeviceTakesTheMiniRecordAndItsWindows) {
             EXPECT_EQ(start, c.tram);
             EXPECT_EQ(size, 0x2000u);
         } else {
-            EXPECT_STREQ(object->get_reg_name(kGen2Base + 0x14), "ERROR");
-            EXPECT_STREQ(object->get_reg_name(kGen1Base + 0x14), "ERROR");
-            EXPECT_FALSE(object->set_reg(kGen2Base + 0x14, 1));
+            EXPECT_STREQ(object->get_reg_name(gen2_base + 0x14), "ERROR");
+            EXPECT_STREQ(object->get_reg_name(gen1_base + 0x14), "ERROR");
+            EXPECT_FALSE(object->set_reg(gen2_base + 0x14, 1));
         }
     }
 }
@@ -119,9 +119,9 @@ TEST(MzDeviceSetup, ActionRegistersFollowTheVersion) {
         const char* untouched;
     };
     const Case cases[] = {
-        {kQv1Fx, "MINIZEPT_MCXACT30", "MINIZEPT_MCXACT32", "MINIZEPT_MCXACT33"},
-        {kQv2FxA, "MINIZEPT_MCXACT30", "MINIZEPT_MCXACT32", "MINIZEPT_MCXACT33"},
-        {kQv2Ex, "MINIZEPT_MCXACT31", "MINIZEPT_MCXACT33", "MINIZEPT_MCXACT30"},
+        {qv1fx_id, "MINIZEPT_MCXACT30", "MINIZEPT_MCXACT32", "MINIZEPT_MCXACT33"},
+        {qv2fx_a_id, "MINIZEPT_MCXACT30", "MINIZEPT_MCXACT32", "MINIZEPT_MCXACT33"},
+        {qv2ex_id, "MINIZEPT_MCXACT31", "MINIZEPT_MCXACT33", "MINIZEPT_MCXACT30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.device));
@@ -142,10 +142,10 @@ TEST(MzDeviceSetup, ChangeDeviceStaysInTheFamilyAndKeepsTheImage) {
         bool accepted;
     };
     const Case cases[] = {
-        {kQv2Ex, kQv2Dx, true},      {kQv2Ex, kQv2Gx, true},       {kQv2Ex, 0x10206083, true},
-        {kQv2Ex, 0x0A20DD83, false}, {kQv2Ex, kQv1Fx, false},      {kQv2Ex, 0x00205083, false},
-        {kQv2Ex, 0x0021A083, false}, {kQv1Fx, 0x201E9083, true},   {kQv1Fx, kQv2Ex, false},
-        {kQv1Fx, 0x001DA083, false}, {kQv2FxA, kQv1Fx, true},
+        {qv2ex_id, qv2dx_id, true},      {qv2ex_id, qv2gx_id, true},       {qv2ex_id, 0x10206083, true},
+        {qv2ex_id, 0x0A20DD83, false}, {qv2ex_id, qv1fx_id, false},      {qv2ex_id, 0x00205083, false},
+        {qv2ex_id, 0x0021A083, false}, {qv1fx_id, 0x201E9083, true},   {qv1fx_id, qv2ex_id, false},
+        {qv1fx_id, 0x001DA083, false}, {qv2fx_a_id, qv1fx_id, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.from) + " -> " + hex(c.to));
@@ -167,15 +167,15 @@ TEST(MzDeviceSetup, ChangeDeviceStaysInTheFamilyAndKeepsTheImage) {
 }
 
 TEST(MzDeviceSetup, ChangeFromTheAStepModuleMovesTheWindows) {
-    auto object = make(kQv2FxA);
-    EXPECT_STREQ(object->get_reg_name(kGen2Base + 0x14), "MINIZEPT_MUX");
-    ASSERT_TRUE(object->change_device(kQv1Fx));
-    EXPECT_STREQ(object->get_reg_name(kGen1Base + 0x14), "MINIZEPT_MUX");
-    EXPECT_STREQ(object->get_reg_name(kGen2Base + 0x14), "ERROR");
+    auto object = make(qv2fx_a_id);
+    EXPECT_STREQ(object->get_reg_name(gen2_base + 0x14), "MINIZEPT_MUX");
+    ASSERT_TRUE(object->change_device(qv1fx_id));
+    EXPECT_STREQ(object->get_reg_name(gen1_base + 0x14), "MINIZEPT_MUX");
+    EXPECT_STREQ(object->get_reg_name(gen2_base + 0x14), "ERROR");
     uint32_t start = 0;
     uint32_t size = 0;
     object->get_trace_memory_window(&start, &size);
-    EXPECT_EQ(start, kGen1Tram);
+    EXPECT_EQ(start, gen1_tram);
 }
 
 class MzRegisterAccess : public ::testing::TestWithParam<Device> {};
@@ -294,29 +294,29 @@ TEST_P(MzRegisterAccess, ResetRegsRestoresTheDefaultsButKeepsBufferSettingsAndDe
     EXPECT_EQ(suspend->rec_trigger, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVersions, MzRegisterAccess, ::testing::ValuesIn(kBothVersions),
+INSTANTIATE_TEST_SUITE_P(BothVersions, MzRegisterAccess, ::testing::ValuesIn(both_versions),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MzRegisterAccessOutsideTheModule, TriggerSourceRegistersOnlyOnVersion0x420) {
     install_trigger_source_table();
-    auto gen2 = make(kQv2Ex);
+    auto gen2 = make(qv2ex_id);
     uint32_t value = 0;
-    EXPECT_FALSE(gen2->get_reg(kEvadcOcs, &value)) << "not written yet";
-    EXPECT_TRUE(gen2->set_reg(kEvadcOcs, 0x5));
-    ASSERT_TRUE(gen2->get_reg(kEvadcOcs, &value));
+    EXPECT_FALSE(gen2->get_reg(evadc_ocs, &value)) << "not written yet";
+    EXPECT_TRUE(gen2->set_reg(evadc_ocs, 0x5));
+    ASSERT_TRUE(gen2->get_reg(evadc_ocs, &value));
     EXPECT_EQ(value, 5u);
-    EXPECT_STREQ(gen2->get_reg_name(kEvadcOcs), "EVADC_OCS");
-    EXPECT_TRUE(gen2->set_reg(kDmaOtss, 0x81));
-    EXPECT_STREQ(gen2->get_reg_name(kDmaOtss), "DMA_OTSS");
+    EXPECT_STREQ(gen2->get_reg_name(evadc_ocs), "EVADC_OCS");
+    EXPECT_TRUE(gen2->set_reg(dma_otss, 0x81));
+    EXPECT_STREQ(gen2->get_reg_name(dma_otss), "DMA_OTSS");
     // Addresses the trigger-source set does not own.
     EXPECT_FALSE(gen2->set_reg(0xF0000478, 1));
     EXPECT_STREQ(gen2->get_reg_name(0xF0000478), "ERROR");
     EXPECT_STREQ(gen2->get_reg_name(0x70000000), "ERROR");
 
-    auto gen1 = make(kQv1Fx);
-    EXPECT_FALSE(gen1->set_reg(kEvadcOcs, 0x5));
-    EXPECT_FALSE(gen1->get_reg(kEvadcOcs, &value));
-    EXPECT_STREQ(gen1->get_reg_name(kEvadcOcs), "ERROR");
+    auto gen1 = make(qv1fx_id);
+    EXPECT_FALSE(gen1->set_reg(evadc_ocs, 0x5));
+    EXPECT_FALSE(gen1->get_reg(evadc_ocs, &value));
+    EXPECT_STREQ(gen1->get_reg_name(evadc_ocs), "ERROR");
 }
 
 TEST(MzReadOnly, SettersChangeNothingOnAReadOnlyObject) {
@@ -329,11 +329,11 @@ TEST(MzReadOnly, SettersChangeNothingOnAReadOnlyObject) {
     buffer.size_kb = 2;
     const zctrl_otgb_ctrl_st dma = lanes(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF);
     const std::vector<std::pair<const char*, Setter>> setters = {
-        {"set_reg", [](CZeptConfigRegsMz& o) { EXPECT_FALSE(o.set_reg(kGen2Base + 0x14, 1)); }},
-        {"set_reg outside", [](CZeptConfigRegsMz& o) { EXPECT_FALSE(o.set_reg(kEvadcOcs, 1)); }},
+        {"set_reg", [](CZeptConfigRegsMz& o) { EXPECT_FALSE(o.set_reg(gen2_base + 0x14, 1)); }},
+        {"set_reg outside", [](CZeptConfigRegsMz& o) { EXPECT_FALSE(o.set_reg(evadc_ocs, 1)); }},
         {"set_regs",
          [](CZeptConfigRegsMz& o) {
-             const uint32_t a = kGen2Base + 0x14;
+             const uint32_t a = gen2_base + 0x14;
              const uint32_t v = 1;
              uint16_t accepted = 9;
              EXPECT_FALSE(o.set_regs(&a, &v, 1, &accepted));
@@ -354,7 +354,7 @@ TEST(MzReadOnly, SettersChangeNothingOnAReadOnlyObject) {
     };
     for (const auto& [label, setter] : setters) {
         SCOPED_TRACE(label);
-        auto object = make(kQv2Ex);
+        auto object = make(qv2ex_id);
         ASSERT_TRUE(object->setup_opoint(ZCTRL_OPOINT_OTGB));
         object->set_cpu_block_dcu(0, ZCTRL_DIENC_ENABLED);
         object->set_read_only();
@@ -365,7 +365,7 @@ TEST(MzReadOnly, SettersChangeNothingOnAReadOnlyObject) {
             EXPECT_EQ(reg(*object, mz_reg_names[n]), before[n]) << mz_reg_names[n];
         }
         uint32_t value = 0;
-        EXPECT_FALSE(object->get_reg(kEvadcOcs, &value));
+        EXPECT_FALSE(object->get_reg(evadc_ocs, &value));
         zctrl_otgb_ctrl_st out;
         object->get_otgb_ctrl(&out);
         EXPECT_EQ(out.otgb16[0].src, 0);
@@ -374,10 +374,10 @@ TEST(MzReadOnly, SettersChangeNothingOnAReadOnlyObject) {
 
 TEST(MzOpointParam, BusSidePointsOfVersion0x420DependOnTheAccessMasks) {
     const uint32_t points[] = {191, 192, 197, 20, 22, 208, 209, 213, 214, 250, 176, 0};
-    auto gen1 = make(kQv1Fx);
+    auto gen1 = make(qv1fx_id);
     for (uint32_t p : points) EXPECT_EQ(gen1->get_opoint_param(p), 0) << p;
 
-    auto gen2 = make(kQv2Ex);
+    auto gen2 = make(qv2ex_id);
     // Both masks at their default 0x7FFF have bit 14 set.
     for (uint32_t p : points) EXPECT_EQ(gen2->get_opoint_param(p), 0) << p;
 
@@ -392,7 +392,7 @@ TEST(MzOpointParam, BusSidePointsOfVersion0x420DependOnTheAccessMasks) {
         EXPECT_EQ(gen2->get_opoint_param(p), bus_side ? 12 : 0) << p;
     }
     // One mask with bit 14 is enough to make it 0.
-    set(*gen2, kGen2Base, "MINIZEPT_TCXACMSK1", 0x4000);
+    set(*gen2, gen2_base, "MINIZEPT_TCXACMSK1", 0x4000);
     EXPECT_EQ(gen2->get_opoint_param(ZCTRL_OPOINT_SRICPU1), 0);
 }
 
@@ -410,8 +410,8 @@ TEST(MzFactory, MiniRecordsMakeMiniModuleObjects) {
         uint32_t version;
     };
     const Case cases[] = {
-        {zept_device_k2g_mini, kQv2Dx, 0x420},     {zept_device_k2g_mini, 0x0A20DD83, 0x420},
-        {zept_device_k1g_mini, kQv1Fx, 0x320},     {zept_device_k1g_mini, kQv2FxA, 0x320},
+        {zept_device_k2g_mini, qv2dx_id, 0x420},     {zept_device_k2g_mini, 0x0A20DD83, 0x420},
+        {zept_device_k1g_mini, qv1fx_id, 0x320},     {zept_device_k1g_mini, qv2fx_a_id, 0x320},
         {zept_device_k1g_mini, 0x0A00DD83, 0x320},
     };
     for (const Case& c : cases) {
@@ -432,7 +432,7 @@ TEST(MzFactory, MiniRecordsMakeMiniModuleObjects) {
     zeptl_zeptc_st full;
     std::memset(&full, 0, sizeof full);
     full.zept_device = zept_device_k1g_full;
-    full.device_type = kQv1Fx;
+    full.device_type = qv1fx_id;
     if (apply_zeptc(full)) {
         EXPECT_EQ(dynamic_cast<CZeptConfigRegsMz*>(g_config_regs), nullptr);
     }
@@ -443,7 +443,7 @@ TEST(MzFactory, CreateInstallsAReadOnlyObject) {
     auto* mini = dynamic_cast<CZeptConfigRegsMz*>(g_config_regs);
     ASSERT_NE(mini, nullptr);
     EXPECT_TRUE(mini->is_read_only());
-    mini->init_device(kQv2Ex);
+    mini->init_device(qv2ex_id);
     EXPECT_FALSE(mini->is_read_only());
     free_current_config_regs();
 }
@@ -513,7 +513,7 @@ TEST_P(MzRefresh, DescriptorsAreRebuiltFromTheRegisters) {
     EXPECT_EQ(suspend->rec_trigger, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVersions, MzRefresh, ::testing::ValuesIn(kBothVersions),
+INSTANTIATE_TEST_SUITE_P(BothVersions, MzRefresh, ::testing::ValuesIn(both_versions),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -33,10 +33,10 @@ std::ostream& operator<<(std::ostream& out, const Entry& e) {
 }
 
 List config_list(CZeptConfigRegs& object, uint32_t variant) {
-    static uint32_t addresses[kZeptcMaxRegs];
-    static uint32_t values[kZeptcMaxRegs];
-    static const char* names[kZeptcMaxRegs];
-    uint16_t count = kZeptcMaxRegs;
+    static uint32_t addresses[zeptc_max_regs];
+    static uint32_t values[zeptc_max_regs];
+    static const char* names[zeptc_max_regs];
+    uint16_t count = zeptc_max_regs;
     object.get_config_list(addresses, values, names, &count, variant);
     List list;
     for (uint16_t i = 0; i < count; ++i) {
@@ -46,9 +46,9 @@ List config_list(CZeptConfigRegs& object, uint32_t variant) {
 }
 
 List cleanup_list(CZeptConfigRegs& object) {
-    static uint32_t addresses[kZeptcMaxRegs];
-    static uint32_t values[kZeptcMaxRegs];
-    uint32_t count = kZeptcMaxRegs;
+    static uint32_t addresses[zeptc_max_regs];
+    static uint32_t values[zeptc_max_regs];
+    uint32_t count = zeptc_max_regs;
     object.get_cleanup_list(addresses, values, &count);
     List list;
     for (uint32_t i = 0; i < count; ++i) list.push_back({addresses[i], values[i], ""});
@@ -70,8 +70,8 @@ void expect_lists(const List& actual, const List& expected) {
 
 List cbs_oec() {
     List l;
-    for (uint32_t k = 0; k < kCbsOecEnablePatternLength; ++k) {
-        l.push_back({0xF0000478, kCbsOecEnablePattern[k], "CBS_OEC"});
+    for (uint32_t k = 0; k < cbs_oec_enable_pattern_length; ++k) {
+        l.push_back({0xF0000478, cbs_oec_enable_pattern[k], "CBS_OEC"});
     }
     return l;
 }
@@ -359,7 +359,7 @@ TEST_P(MzLists, FifoModesNeverSuspendTheDevice) {
     EXPECT_EQ(list[5], (Entry{0xF000043C, 0x100000, "CBS_TRMC"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVersions, MzLists, ::testing::ValuesIn(kBothVersions),
+INSTANTIATE_TEST_SUITE_P(BothVersions, MzLists, ::testing::ValuesIn(both_versions),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ----- trigger-source registers ------------------------------------------------------------------
@@ -368,7 +368,7 @@ class MzListsTriggerBus : public ::testing::Test {
 protected:
     void SetUp() override {
         install_trigger_source_table();
-        object_ = make(kQv2Ex);
+        object_ = make(qv2ex_id);
         ASSERT_TRUE(object_->setup_opoint(ZCTRL_OPOINT_OTGB));
         const zctrl_otgb_ctrl_st two =
             lanes(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF, ZCTRL_OTGB_SRC_SMU,
@@ -385,22 +385,22 @@ TEST_F(MzListsTriggerBus, SourcesFollowTheModuleRegisters) {
                   {0xFB718014, 0x8D, "MINIZEPT_MUX"},
                   {0xFB71820C, 0x1FFF, "MINIZEPT_FIFOTOP"},
                   {0xFB718808, 0xFFFF7FFF, "MINIZEPT_MCXEVT2"},
-                  {kIntOmisp, 0xFFFFFFFF, "INT_OMISP"},
-                  {kIntOmisn, 0xFFFFFFFF, "INT_OMISN"},
-                  {kDmaOtss, 0x1, "DMA_OTSS"},
-                  {kSmuOcs, 0xD, "SMU_OCS"}});
+                  {int_omisp, 0xFFFFFFFF, "INT_OMISP"},
+                  {int_omisn, 0xFFFFFFFF, "INT_OMISN"},
+                  {dma_otss, 0x1, "DMA_OTSS"},
+                  {smu_ocs, 0xD, "SMU_OCS"}});
 }
 
 TEST_F(MzListsTriggerBus, HaltAfterResetClocksEachBlockBeforeTheStart) {
     const List list = config_list(*object_, ZEPTL_CRSV_HAR);
     const List tail(list.end() - 9, list.end());
     expect_lists(tail, {{0xF0002000, 0, "INT_CLC"},
-                        {kIntOmisp, 0xFFFFFFFF, "INT_OMISP"},
-                        {kIntOmisn, 0xFFFFFFFF, "INT_OMISN"},
+                        {int_omisp, 0xFFFFFFFF, "INT_OMISP"},
+                        {int_omisn, 0xFFFFFFFF, "INT_OMISN"},
                         {0xF0001000, 0, "DMA_CLC"},
-                        {kDmaOtss, 0x1, "DMA_OTSS"},
+                        {dma_otss, 0x1, "DMA_OTSS"},
                         {0xF0003000, 0, "SMU_CLC"},
-                        {kSmuOcs, 0xD, "SMU_OCS"},
+                        {smu_ocs, 0xD, "SMU_OCS"},
                         {0xFB718210, 0x4400, "MINIZEPT_FIFOCTL"},
                         {0xF0000490, 0, "CBS_TLC"}});
 }
@@ -408,10 +408,10 @@ TEST_F(MzListsTriggerBus, HaltAfterResetClocksEachBlockBeforeTheStart) {
 TEST_F(MzListsTriggerBus, CleanUpListClearsTheSources) {
     expect_lists(cleanup_list(*object_), {{0xFB718004, 0x10000000, ""},
                                           {0xFB718808, 0, ""},
-                                          {kIntOmisp, 0, ""},
-                                          {kIntOmisn, 0, ""},
-                                          {kDmaOtss, 0, ""},
-                                          {kSmuOcs, 8, ""}});
+                                          {int_omisp, 0, ""},
+                                          {int_omisn, 0, ""},
+                                          {dma_otss, 0, ""},
+                                          {smu_ocs, 8, ""}});
 }
 
 TEST_F(MzListsTriggerBus, SourcesAreLeftOutWhileTheBusIsNotObserved) {
@@ -423,8 +423,8 @@ TEST_F(MzListsTriggerBus, SourcesAreLeftOutWhileTheBusIsNotObserved) {
         EXPECT_EQ(e.name.find("SMU_"), std::string::npos) << e;
     }
     for (const Entry& e : cleanup_list(*object_)) {
-        EXPECT_NE(e.address, kDmaOtss);
-        EXPECT_NE(e.address, kSmuOcs);
+        EXPECT_NE(e.address, dma_otss);
+        EXPECT_NE(e.address, smu_ocs);
     }
 }
 
@@ -648,29 +648,29 @@ TEST_P(MzRoundTrip, SettingsSurviveAndTheImageSettlesAfterOnePass) {
     expect_same_settings(settings_of(second), before);
 }
 
-const RoundTrip kRoundTrips[] = {
-    {"QV1Fx_file_HOT", kQv1FxDevice, false, ZEPTL_CRSV_HOT, true},
-    {"QV1Fx_file_HAR", kQv1FxDevice, false, ZEPTL_CRSV_HAR, true},
-    {"QV1Fx_record_NO_FRILLS", kQv1FxDevice, false, ZEPTL_CRSV_NO_FRILLS, false},
-    {"QV2FxA_record_HOT", {"QV2FxA", kQv2FxA, 0x320, kGen2Base, kGen2Tram}, false, ZEPTL_CRSV_HOT,
+const RoundTrip round_trips[] = {
+    {"QV1Fx_file_HOT", qv1fx_device, false, ZEPTL_CRSV_HOT, true},
+    {"QV1Fx_file_HAR", qv1fx_device, false, ZEPTL_CRSV_HAR, true},
+    {"QV1Fx_record_NO_FRILLS", qv1fx_device, false, ZEPTL_CRSV_NO_FRILLS, false},
+    {"QV2FxA_record_HOT", {"QV2FxA", qv2fx_a_id, 0x320, gen2_base, gen2_tram}, false, ZEPTL_CRSV_HOT,
      false},
-    {"QV2Ex_file_HOT", kQv2ExDevice, false, ZEPTL_CRSV_HOT, true},
-    {"QV2Ex_file_NO_FRILLS", kQv2ExDevice, false, ZEPTL_CRSV_NO_FRILLS, true},
-    {"QV2Ex_record_HAR", kQv2ExDevice, false, ZEPTL_CRSV_HAR, false},
-    {"QV2Ex_bus_file_HOT", kQv2ExDevice, true, ZEPTL_CRSV_HOT, true},
-    {"QV2Ex_bus_file_HAR", kQv2ExDevice, true, ZEPTL_CRSV_HAR, true},
-    {"QV2Ex_bus_record_NO_FRILLS", kQv2ExDevice, true, ZEPTL_CRSV_NO_FRILLS, false},
-    {"QV2xxMini_file_HOT", {"QV2xxMini", 0x0A20DD83, 0x420, kGen2Base, kGen2Tram}, false,
+    {"QV2Ex_file_HOT", qv2ex_device, false, ZEPTL_CRSV_HOT, true},
+    {"QV2Ex_file_NO_FRILLS", qv2ex_device, false, ZEPTL_CRSV_NO_FRILLS, true},
+    {"QV2Ex_record_HAR", qv2ex_device, false, ZEPTL_CRSV_HAR, false},
+    {"QV2Ex_bus_file_HOT", qv2ex_device, true, ZEPTL_CRSV_HOT, true},
+    {"QV2Ex_bus_file_HAR", qv2ex_device, true, ZEPTL_CRSV_HAR, true},
+    {"QV2Ex_bus_record_NO_FRILLS", qv2ex_device, true, ZEPTL_CRSV_NO_FRILLS, false},
+    {"QV2xxMini_file_HOT", {"QV2xxMini", 0x0A20DD83, 0x420, gen2_base, gen2_tram}, false,
      ZEPTL_CRSV_HOT, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Configurations, MzRoundTrip, ::testing::ValuesIn(kRoundTrips),
+INSTANTIATE_TEST_SUITE_P(Configurations, MzRoundTrip, ::testing::ValuesIn(round_trips),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // A configuration loaded from a record or file still takes program-trace settings.
 TEST(MzRoundTripEditable, LoadedCoreConfigurationStaysEditable) {
     install_trigger_source_table();
-    for (const RoundTrip& t : kRoundTrips) {
+    for (const RoundTrip& t : round_trips) {
         if (t.trigger_bus) continue;
         SCOPED_TRACE(t.label);
         auto source = make(t.device.id);
@@ -700,17 +700,17 @@ TEST(MzLossyRoundTrip, CoarseSettingsReadBackAsTheModuleKeepsThem) {
         // 10 % of 2 KB keeps the 1 KB minimum and reads 60; the export writes the buffer again
         // from what it reads, and 60 % of 2 KB reads 90.
         {"2 KB 10 reads 90 after export", {0, 2, 0, ZCTRL_RECBUF_CIRCULAR, 10, 3},
-         ZCTRL_ACCTP_WRITE, kQv2Ex, ZCTRL_RECBUF_CIRCULAR, 90, ZCTRL_ACCTP_WRITE},
-        {"2 KB 90 stays", {0, 2, 0, ZCTRL_RECBUF_CIRCULAR, 90, 3}, ZCTRL_ACCTP_READ, kQv2Ex,
+         ZCTRL_ACCTP_WRITE, qv2ex_id, ZCTRL_RECBUF_CIRCULAR, 90, ZCTRL_ACCTP_WRITE},
+        {"2 KB 90 stays", {0, 2, 0, ZCTRL_RECBUF_CIRCULAR, 90, 3}, ZCTRL_ACCTP_READ, qv2ex_id,
          ZCTRL_RECBUF_CIRCULAR, 90, ZCTRL_ACCTP_READ},
-        {"4 KB 10 reads 30", {0, 4, 0, ZCTRL_RECBUF_CIRCULAR, 10, 3}, ZCTRL_ACCTP_WRITE, kQv1Fx,
+        {"4 KB 10 reads 30", {0, 4, 0, ZCTRL_RECBUF_CIRCULAR, 10, 3}, ZCTRL_ACCTP_WRITE, qv1fx_id,
          ZCTRL_RECBUF_CIRCULAR, 30, ZCTRL_ACCTP_WRITE},
-        {"8 KB 10 stays", {0, 8, 0, ZCTRL_RECBUF_CIRCULAR, 10, 3}, ZCTRL_ACCTP_WRITE, kQv1Fx,
+        {"8 KB 10 stays", {0, 8, 0, ZCTRL_RECBUF_CIRCULAR, 10, 3}, ZCTRL_ACCTP_WRITE, qv1fx_id,
          ZCTRL_RECBUF_CIRCULAR, 10, ZCTRL_ACCTP_WRITE},
         {"FIFO reads circular end", {0, 8, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 3}, ZCTRL_ACCTP_ALL,
-         kQv2Ex, ZCTRL_RECBUF_CIRCULAR, 100, ZCTRL_ACCTP_ALL},
+         qv2ex_id, ZCTRL_RECBUF_CIRCULAR, 100, ZCTRL_ACCTP_ALL},
         {"0x320 all accesses read writes", {0, 8, 0, ZCTRL_RECBUF_CIRCULAR, 90, 3},
-         ZCTRL_ACCTP_ALL, kQv1Fx, ZCTRL_RECBUF_CIRCULAR, 90, ZCTRL_ACCTP_WRITE},
+         ZCTRL_ACCTP_ALL, qv1fx_id, ZCTRL_RECBUF_CIRCULAR, 90, ZCTRL_ACCTP_WRITE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

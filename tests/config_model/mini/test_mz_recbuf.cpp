@@ -88,7 +88,7 @@ struct ModeCase {
     uint32_t read_position;
 };
 
-const ModeCase kModeCases[] = {
+const ModeCase mode_cases[] = {
     {"stop when full", 8, ZCTRL_RECBUF_STOP_FULL, 0, 0, 0, 0xE0000000, ZCTRL_RECBUF_STOP_FULL,
      100},
     // The stop action takes the top byte only: the triggers' recording actions stay.
@@ -123,7 +123,7 @@ const ModeCase kModeCases[] = {
 };
 
 TEST_P(MzRecbuf, ModeAndTriggerPositionTable) {
-    for (const ModeCase& c : kModeCases) {
+    for (const ModeCase& c : mode_cases) {
         SCOPED_TRACE(c.label);
         set(*object_, GetParam().base, "MINIZEPT_MCXACT22", c.act22_before);
         set(*object_, GetParam().base, "MINIZEPT_FIFOPRE", 0x1234);
@@ -236,11 +236,11 @@ TEST_P(MzRecbuf, TraceMemoryWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVersions, MzRecbuf, ::testing::ValuesIn(kBothVersions),
+INSTANTIATE_TEST_SUITE_P(BothVersions, MzRecbuf, ::testing::ValuesIn(both_versions),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MzRecbufMemory, NoTilesAndNoSpbPoint) {
-    auto object = make(kQv2Ex);
+    auto object = make(qv2ex_id);
     uint32_t tiles = 0x1234;
     uint32_t pairs = 0x5678;
     object->get_memory_tiles(&tiles, &pairs);

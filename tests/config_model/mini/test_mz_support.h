@@ -20,17 +20,17 @@
 namespace zept::mztest {
 
 // Devices.
-inline constexpr uint32_t kQv1Fx = 0x001E9083;   // generation 1, module version 0x320
-inline constexpr uint32_t kQv2Ex = 0x00206083;   // generation 2, module version 0x420
-inline constexpr uint32_t kQv2Dx = 0x00207083;   // 0x420
-inline constexpr uint32_t kQv2Gx = 0x00215083;   // 0x420
-inline constexpr uint32_t kQv2FxA = 0x10205083;  // QV2Fx A-step: version 0x320, generation-2 windows
+inline constexpr uint32_t qv1fx_id = 0x001E9083;   // generation 1, module version 0x320
+inline constexpr uint32_t qv2ex_id = 0x00206083;   // generation 2, module version 0x420
+inline constexpr uint32_t qv2dx_id = 0x00207083;   // 0x420
+inline constexpr uint32_t qv2gx_id = 0x00215083;   // 0x420
+inline constexpr uint32_t qv2fx_a_id = 0x10205083;  // QV2Fx A-step: version 0x320, generation-2 windows
 
 // Windows of the two generations.
-inline constexpr uint32_t kGen1Base = 0xF9100000;
-inline constexpr uint32_t kGen1Tram = 0xB0100000;
-inline constexpr uint32_t kGen2Base = 0xFB718000;
-inline constexpr uint32_t kGen2Tram = 0xB8000000;
+inline constexpr uint32_t gen1_base = 0xF9100000;
+inline constexpr uint32_t gen1_tram = 0xB0100000;
+inline constexpr uint32_t gen2_base = 0xFB718000;
+inline constexpr uint32_t gen2_tram = 0xB8000000;
 
 // One device of each module version, for tests that run on both.
 struct Device {
@@ -40,9 +40,9 @@ struct Device {
     uint32_t base;
     uint32_t tram;
 };
-inline constexpr Device kQv1FxDevice{"QV1Fx", kQv1Fx, 0x320, kGen1Base, kGen1Tram};
-inline constexpr Device kQv2ExDevice{"QV2Ex", kQv2Ex, 0x420, kGen2Base, kGen2Tram};
-inline const Device kBothVersions[] = {kQv1FxDevice, kQv2ExDevice};
+inline constexpr Device qv1fx_device{"QV1Fx", qv1fx_id, 0x320, gen1_base, gen1_tram};
+inline constexpr Device qv2ex_device{"QV2Ex", qv2ex_id, 0x420, gen2_base, gen2_tram};
+inline const Device both_versions[] = {qv1fx_device, qv2ex_device};
 
 inline std::string hex(uint32_t v) {
     char text[16];
@@ -85,7 +85,7 @@ inline uint32_t field(uint32_t word, uint32_t k) { return (word >> (2 * k)) & 3;
 
 // Register table for the generation-2 mini devices that places the trigger-source registers and
 // the clock registers of their blocks. Sorted by address.
-inline const RegisterEntry kTriggerSourceTable[] = {
+inline const RegisterEntry mz_trigger_source_table[] = {
     {0xF0000478, "CBS_OEC"},     {0xF0001000, "DMA_CLC"},   {0xF0001100, "DMA_OTSS"},
     {0xF0002000, "INT_CLC"},     {0xF0002100, "INT_OMISP"}, {0xF0002104, "INT_OMISN"},
     {0xF0002108, "INT_OSSIC"},   {0xF000210C, "INT_OIXTS"}, {0xF0002110, "INT_OIXMS"},
@@ -94,16 +94,16 @@ inline const RegisterEntry kTriggerSourceTable[] = {
     {0xF0020028, "EVADC_OCS"},   {0xF0040000, "PMS_CLC"},   {0xF0040100, "PMS_OTSS"},
     {0xF0040104, "PMS_OTSC0"},   {0xF0040108, "PMS_OTSC1"},
 };
-inline constexpr uint32_t kDmaOtss = 0xF0001100;
-inline constexpr uint32_t kIntOmisp = 0xF0002100;
-inline constexpr uint32_t kIntOmisn = 0xF0002104;
-inline constexpr uint32_t kSmuOcs = 0xF0003100;
-inline constexpr uint32_t kEvadcOcs = 0xF0020028;
+inline constexpr uint32_t dma_otss = 0xF0001100;
+inline constexpr uint32_t int_omisp = 0xF0002100;
+inline constexpr uint32_t int_omisn = 0xF0002104;
+inline constexpr uint32_t smu_ocs = 0xF0003100;
+inline constexpr uint32_t evadc_ocs = 0xF0020028;
 
 // Installs the table for the generation-2 devices of the tests; call before the object is built.
 inline void install_trigger_source_table() {
-    for (uint32_t id : {kQv2Ex, kQv2Dx, kQv2Gx}) {
-        ASSERT_TRUE(install_register_table(id, kTriggerSourceTable, std::size(kTriggerSourceTable)));
+    for (uint32_t id : {qv2ex_id, qv2dx_id, qv2gx_id}) {
+        ASSERT_TRUE(install_register_table(id, mz_trigger_source_table, std::size(mz_trigger_source_table)));
     }
 }
 

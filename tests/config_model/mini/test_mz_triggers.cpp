@@ -160,7 +160,7 @@ TEST_P(MzTriggers, TriggerDescriptorLookUp) {
     EXPECT_NE(object_->get_trigger_info(16, 6), object_->get_trigger_info(16, 7));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVersions, MzTriggers, ::testing::ValuesIn(kBothVersions),
+INSTANTIATE_TEST_SUITE_P(BothVersions, MzTriggers, ::testing::ValuesIn(both_versions),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ----- trigger bus -----------------------------------------------------------------------------
@@ -169,7 +169,7 @@ class MzTriggerBus : public ::testing::Test {
 protected:
     void SetUp() override {
         install_trigger_source_table();
-        object_ = make(kQv2Ex);
+        object_ = make(qv2ex_id);
     }
     zctrl_otgb_ctrl_st read_lanes() {
         zctrl_otgb_ctrl_st out;
@@ -184,14 +184,14 @@ TEST_F(MzTriggerBus, LanesAreTakenOnlyWhileTheBusIsObserved) {
     const zctrl_otgb_ctrl_st dma = lanes(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF);
     object_->set_otgb_ctrl(&dma);
     uint32_t value = 0;
-    EXPECT_FALSE(object_->get_reg(kDmaOtss, &value));
+    EXPECT_FALSE(object_->get_reg(dma_otss, &value));
     EXPECT_EQ(read_lanes().otgb16[0].src, 0);
 
     ASSERT_TRUE(object_->setup_opoint(ZCTRL_OPOINT_OTGB));
     object_->set_otgb_ctrl(&dma);
-    ASSERT_TRUE(object_->get_reg(kDmaOtss, &value));
+    ASSERT_TRUE(object_->get_reg(dma_otss, &value));
     EXPECT_EQ(value, 1u);
-    ASSERT_TRUE(object_->get_reg(kIntOmisp, &value));
+    ASSERT_TRUE(object_->get_reg(int_omisp, &value));
     EXPECT_EQ(value, 0xFFFFu);
     const zctrl_otgb_ctrl_st out = read_lanes();
     EXPECT_EQ(out.otgb16[0].src, ZCTRL_OTGB_SRC_DMA);
@@ -206,7 +206,7 @@ TEST_F(MzTriggerBus, LanesAreTakenOnlyWhileTheBusIsObserved) {
     // Another point: the lanes are no longer read (the registers stay).
     ASSERT_TRUE(object_->setup_opoint(ZCTRL_OPOINT_SRICPU0));
     EXPECT_EQ(read_lanes().otgb16[0].src, 0);
-    EXPECT_TRUE(object_->get_reg(kDmaOtss, &value));
+    EXPECT_TRUE(object_->get_reg(dma_otss, &value));
 }
 
 TEST_F(MzTriggerBus, TwoLanesReadBack) {
@@ -244,21 +244,21 @@ TEST_F(MzTriggerBus, EmptyLanesReleaseTheBusAndItsTrigger) {
     object_->get_cpu_block_dtu_ctrl(0, &out);
     EXPECT_EQ(out.trig.tgact, static_cast<uint32_t>(ZCTRL_TGACT_DISABLED));
     uint32_t value = 0;
-    EXPECT_FALSE(object_->get_reg(kDmaOtss, &value));
-    EXPECT_FALSE(object_->get_reg(kIntOmisp, &value));
+    EXPECT_FALSE(object_->get_reg(dma_otss, &value));
+    EXPECT_FALSE(object_->get_reg(int_omisp, &value));
     EXPECT_EQ(read_lanes().otgb16[0].src, 0);
 }
 
 TEST_F(MzTriggerBus, EmptyLanesClearTheSourcesAlsoWithoutTheBus) {
-    ASSERT_TRUE(object_->set_reg(kSmuOcs, 1));
+    ASSERT_TRUE(object_->set_reg(smu_ocs, 1));
     const zctrl_otgb_ctrl_st none = lanes(0, 0);
     object_->set_otgb_ctrl(&none);
     uint32_t value = 0;
-    EXPECT_FALSE(object_->get_reg(kSmuOcs, &value));
+    EXPECT_FALSE(object_->get_reg(smu_ocs, &value));
 }
 
 TEST(MzTriggerBusVersion0x320, TheTriggerBusCannotBeObserved) {
-    auto object = make(kQv1Fx);
+    auto object = make(qv1fx_id);
     EXPECT_FALSE(object->setup_opoint(ZCTRL_OPOINT_OTGB));
     const zctrl_otgb_ctrl_st dma = lanes(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF);
     object->set_otgb_ctrl(&dma);

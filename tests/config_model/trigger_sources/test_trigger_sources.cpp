@@ -17,12 +17,12 @@
 namespace zept {
 namespace {
 
-constexpr uint32_t kGen1 = 0x1E9083;  // QV1FxED
-constexpr uint32_t kGen2 = 0x205083;  // QV2Fx
-constexpr uint32_t kGen3 = 0x21E083;  // QV3FxA
+constexpr uint32_t gen1_device = 0x1E9083;  // QV1FxED
+constexpr uint32_t gen2_device = 0x205083;  // QV2Fx
+constexpr uint32_t gen3_device = 0x21E083;  // QV3FxA
 
 // Generation 1: no PMS registers (they cannot be placed), the converter under its VADC names.
-const RegisterEntry kGen1Table[] = {
+const RegisterEntry gen1_table[] = {
     {0xF0001000, "DMA_CLC"},   {0xF0001010, "DMA_OTSS"},  {0xF0002000, "INT_CLC"},
     {0xF0002010, "INT_OMISP"}, {0xF0002014, "INT_OMISN"}, {0xF0002018, "INT_OSSIC"},
     {0xF000201C, "INT_OIXTS"}, {0xF0002020, "INT_OIXMS"}, {0xF0002024, "INT_OIXS0"},
@@ -30,7 +30,7 @@ const RegisterEntry kGen1Table[] = {
     {0xF0003010, "SMU_OCS"},   {0xF0020000, "VADC_CLC"},  {0xF0020028, "VADC_OCS"},
 };
 // Generation 2: every register of the lane translation.
-const RegisterEntry kGen2Table[] = {
+const RegisterEntry gen2_table[] = {
     {0xF0001000, "DMA_CLC"},   {0xF0001010, "DMA_OTSS"},  {0xF0002000, "INT_CLC"},
     {0xF0002010, "INT_OMISP"}, {0xF0002014, "INT_OMISN"}, {0xF0002018, "INT_OSSIC"},
     {0xF000201C, "INT_OIXTS"}, {0xF0002020, "INT_OIXMS"}, {0xF0002024, "INT_OIXS0"},
@@ -46,20 +46,20 @@ std::vector<RegisterEntry> make_gen3_table() {
     std::vector<RegisterEntry> t;
     t.push_back({0xF7000000, "ADC_CLC"});
     t.push_back({0xF7000100, "DMA0_CLC"});
-    for (uint32_t i = 0; i + 1 < Ts16RegsK3g::kCount; ++i) {
+    for (uint32_t i = 0; i + 1 < Ts16RegsK3g::set_size; ++i) {
         t.push_back({0xF8000000 + 0x100 * i, Ts16RegsK3g::name_of(i)});
     }
     return t;
 }
-const std::vector<RegisterEntry> kGen3Table = make_gen3_table();
+const std::vector<RegisterEntry> gen3_table = make_gen3_table();
 uint32_t gen3_address(uint32_t index) { return 0xF8000000 + 0x100 * index; }
 
 class TriggerSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(install_register_table(kGen1, kGen1Table, std::size(kGen1Table)));
-        ASSERT_TRUE(install_register_table(kGen2, kGen2Table, std::size(kGen2Table)));
-        ASSERT_TRUE(install_register_table(kGen3, kGen3Table.data(), kGen3Table.size()));
+        ASSERT_TRUE(install_register_table(gen1_device, gen1_table, std::size(gen1_table)));
+        ASSERT_TRUE(install_register_table(gen2_device, gen2_table, std::size(gen2_table)));
+        ASSERT_TRUE(install_register_table(gen3_device, gen3_table.data(), gen3_table.size()));
     }
     void TearDown() override {
         remove_installed_register_tables();
@@ -85,7 +85,7 @@ zctrl_otgb_ctrl_st lanes_of(const zctrl_otgb16_ctrl& l0, const zctrl_otgb16_ctrl
     return c;
 }
 
-const zctrl_otgb16_ctrl kOff = lane_of(0, 0);
+const zctrl_otgb16_ctrl lane_off = lane_of(0, 0);
 
 struct Entry {
     uint32_t address, value;
@@ -129,7 +129,7 @@ TEST(FindSourceLane, TableOfCases) {
     const Case cases[] = {
         {lane_of(2, 201), lane_of(2, 202), 2, 0}, {lane_of(2, 0), lane_of(2, 202), 2, 1},
         {lane_of(2, 0), lane_of(2, 0), 2, 0},     {lane_of(2, 0), lane_of(3, 301), 2, 0},
-        {lane_of(3, 301), lane_of(2, 0), 2, 1},   {lane_of(3, 301), lane_of(4, 401), 2, kNoLane},
+        {lane_of(3, 301), lane_of(2, 0), 2, 1},   {lane_of(3, 301), lane_of(4, 401), 2, no_lane},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find_source_lane(lanes_of(c.l0, c.l1), c.src), c.expected);
@@ -148,24 +148,24 @@ struct ItemCase {
 
 TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
     const ItemCase cases[] = {
-        {kGen2, 1, 2, 201, {}, {}},
-        {kGen2, 0, 2, 215, {}, {}},
-        {kGen2, 1, 1, 101, {}, {}},
-        {kGen2, 0, 1, 111, {0x123, 0x456, 0x789, 0xABC, 0xDEF}, {}},
-        {kGen2,
+        {gen2_device, 1, 2, 201, {}, {}},
+        {gen2_device, 0, 2, 215, {}, {}},
+        {gen2_device, 1, 1, 101, {}, {}},
+        {gen2_device, 0, 1, 111, {0x123, 0x456, 0x789, 0xABC, 0xDEF}, {}},
+        {gen2_device,
          0,
          1,
          111,
          {0x1123, 0x456, 0x789, 0xABC, 0x1DEF},
          {0x123, 0x456, 0x789, 0xABC, 0xDEF}},
-        {kGen2, 1, 1, 112, {}, {}},
-        {kGen2, 1, 1, 102, {5}, {}},   // three bits of tos on generation 2
-        {kGen1, 1, 1, 102, {5}, {1}},  // two bits on generation 1
-        {kGen2, 1, 3, 301, {}, {}},
-        {kGen2, 1, 5, 501, {3, 9}, {}},
-        {kGen2, 0, 5, 502, {4, 0x12, 0x34}, {}},
-        {kGen2, 0, 4, 401, {}, {}},
-        {kGen1, 1, 4, 402, {}, {}},
+        {gen2_device, 1, 1, 112, {}, {}},
+        {gen2_device, 1, 1, 102, {5}, {}},   // three bits of tos on generation 2
+        {gen1_device, 1, 1, 102, {5}, {1}},  // two bits on generation 1
+        {gen2_device, 1, 3, 301, {}, {}},
+        {gen2_device, 1, 5, 501, {3, 9}, {}},
+        {gen2_device, 0, 5, 502, {4, 0x12, 0x34}, {}},
+        {gen2_device, 0, 4, 401, {}, {}},
+        {gen1_device, 1, 4, 402, {}, {}},
     };
     for (const ItemCase& c : cases) {
         use(c.device);
@@ -174,7 +174,7 @@ TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
         zctrl_otgb16_ctrl lane = lane_of(c.src, c.ts16);
         lane.param.num_param = static_cast<uint16_t>(c.params.size());
         for (size_t i = 0; i < c.params.size(); ++i) lane.param.value[i] = c.params[i];
-        const zctrl_otgb_ctrl_st in = c.lane == 0 ? lanes_of(lane, kOff) : lanes_of(kOff, lane);
+        const zctrl_otgb_ctrl_st in = c.lane == 0 ? lanes_of(lane, lane_off) : lanes_of(lane_off, lane);
         regs.set_otgb_ctrl(in);
 
         zctrl_otgb_ctrl_st out;
@@ -194,7 +194,7 @@ TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
 
         // The lane is enabled in both mask registers.
         uint32_t mask = 0;
-        ASSERT_TRUE(regs.get_reg(c.device == kGen1 ? 0xF0002010 : 0xF0002010, &mask)) << what;
+        ASSERT_TRUE(regs.get_reg(c.device == gen1_device ? 0xF0002010 : 0xF0002010, &mask)) << what;
         EXPECT_EQ(mask, 0xFFFFu << (16 * c.lane)) << what;
         ASSERT_TRUE(regs.get_reg(0xF0002014, &mask)) << what;
         EXPECT_EQ(mask, 0xFFFFu << (16 * c.lane)) << what;
@@ -202,9 +202,9 @@ TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
 }
 
 TEST_F(TriggerSourceTest, RegisterValuesOfTheLaneTranslation) {
-    use(kGen2);
+    use(gen2_device);
     Ts16Regs regs;
-    regs.init(kGen2);
+    regs.init(gen2_device);
     zctrl_otgb16_ctrl dma = lane_of(2, 209);
     zctrl_otgb16_ctrl adc = lane_of(4, 402);
     regs.set_otgb_ctrl(lanes_of(adc, dma));
@@ -217,14 +217,14 @@ TEST_F(TriggerSourceTest, RegisterValuesOfTheLaneTranslation) {
     EXPECT_EQ(v, 0xFFFFFFFFu);
 
     // A DMA item outside the DMA table still writes the lane bit, but enables nothing.
-    regs.set_otgb_ctrl(lanes_of(kOff, lane_of(2, 205)));
+    regs.set_otgb_ctrl(lanes_of(lane_off, lane_of(2, 205)));
     ASSERT_TRUE(regs.get_reg(0xF0001010, &v));
     EXPECT_EQ(v, 1u << 7);
     EXPECT_FALSE(regs.get_reg(0xF0002010, &v));
 }
 
 TEST_F(TriggerSourceTest, ComplexLanes) {
-    use(kGen2);
+    use(gen2_device);
     struct Case {
         std::vector<std::pair<uint32_t, uint32_t>> writes;
         uint32_t lane;
@@ -246,7 +246,7 @@ TEST_F(TriggerSourceTest, ComplexLanes) {
     };
     for (const Case& c : cases) {
         Ts16Regs regs;
-        regs.init(kGen2);
+        regs.init(gen2_device);
         for (const auto& [address, value] : c.writes) ASSERT_TRUE(regs.set_reg(address, value));
         zctrl_otgb_ctrl_st out;
         regs.get_otgb_ctrl(out);
@@ -260,8 +260,8 @@ TEST_F(TriggerSourceTest, ComplexLanes) {
         }
         // A complex lane is ignored when written back.
         Ts16Regs again;
-        again.init(kGen2);
-        zctrl_otgb_ctrl_st complex_only = lanes_of(kOff, kOff);
+        again.init(gen2_device);
+        zctrl_otgb_ctrl_st complex_only = lanes_of(lane_off, lane_off);
         complex_only.otgb16[c.lane] = l;
         if (c.src == 255) {
             again.set_otgb_ctrl(complex_only);
@@ -280,14 +280,14 @@ TEST_F(TriggerSourceTest, PmsLanesReadBackOnlyOnGeneration2) {
     pms1.param.value[0] = 7;
     pms1.param.value[1] = 0x56;
     pms1.param.value[2] = 0x78;
-    for (uint32_t device : {kGen1, kGen2}) {
+    for (uint32_t device : {gen1_device, gen2_device}) {
         use(device);
         Ts16Regs regs;
         regs.init(device);
         regs.set_otgb_ctrl(lanes_of(pms, pms1));
         zctrl_otgb_ctrl_st out;
         regs.get_otgb_ctrl(out);
-        if (device == kGen1) {
+        if (device == gen1_device) {
             EXPECT_EQ(out.otgb16[0].src, 0);
             EXPECT_EQ(out.otgb16[1].src, 0);
             continue;
@@ -307,7 +307,7 @@ TEST_F(TriggerSourceTest, PmsLanesReadBackOnlyOnGeneration2) {
 }
 
 TEST_F(TriggerSourceTest, SingleRegisterAccess) {
-    for (uint32_t device : {kGen1, kGen2}) {
+    for (uint32_t device : {gen1_device, gen2_device}) {
         use(device);
         Ts16Regs regs;
         regs.init(device);
@@ -324,11 +324,11 @@ TEST_F(TriggerSourceTest, SingleRegisterAccess) {
         EXPECT_FALSE(regs.set_reg(0x12345678, 1));
     }
     // Writing the lanes drops what set_reg stored.
-    use(kGen2);
+    use(gen2_device);
     Ts16Regs regs;
-    regs.init(kGen2);
+    regs.init(gen2_device);
     ASSERT_TRUE(regs.set_reg(0xF0003010, 1));
-    regs.set_otgb_ctrl(lanes_of(lane_of(2, 201), kOff));
+    regs.set_otgb_ctrl(lanes_of(lane_of(2, 201), lane_off));
     uint32_t v = 0;
     EXPECT_FALSE(regs.get_reg(0xF0003010, &v));
 }
@@ -338,7 +338,7 @@ TEST_F(TriggerSourceTest, HaltAfterResetListClocksEachBlockOnce) {
         uint32_t device;
         const char* converter_clock;
     };
-    for (const Case& c : {Case{kGen1, "VADC_CLC"}, Case{kGen2, "EVADC_CLC"}}) {
+    for (const Case& c : {Case{gen1_device, "VADC_CLC"}, Case{gen2_device, "EVADC_CLC"}}) {
         use(c.device);
         Ts16Regs regs;
         regs.init(c.device);
@@ -362,9 +362,9 @@ TEST_F(TriggerSourceTest, HaltAfterResetListClocksEachBlockOnce) {
 }
 
 TEST_F(TriggerSourceTest, OcsRegistersCarryBit3InBothLists) {
-    use(kGen2);
+    use(gen2_device);
     Ts16Regs regs;
-    regs.init(kGen2);
+    regs.init(gen2_device);
     ASSERT_TRUE(regs.set_reg(0xF0003010, 0));
     EXPECT_EQ(config_list(regs, ZEPTL_CRSV_HOT), (std::vector<Entry>{{0xF0003010, 8, "SMU_OCS"}}));
     EXPECT_EQ(cleanup_list(regs), (std::vector<Entry>{{0xF0003010, 8, ""}}));
@@ -372,9 +372,9 @@ TEST_F(TriggerSourceTest, OcsRegistersCarryBit3InBothLists) {
 
 TEST_F(TriggerSourceTest, RegistersWithoutAnAddressAreLeftOutOfBothLists) {
     // Generation 1 has no addresses for the PMS registers.
-    use(kGen1);
+    use(gen1_device);
     Ts16Regs regs;
-    regs.init(kGen1);
+    regs.init(gen1_device);
     zctrl_otgb16_ctrl pms = lane_of(5, 501);
     pms.param.num_param = 2;
     pms.param.value[0] = 1;
@@ -394,7 +394,7 @@ TEST_F(TriggerSourceTest, RegistersWithoutAnAddressAreLeftOutOfBothLists) {
     // configuration list, and nothing in the clean-up list.
     use(zept_device_k2g_full);
     Ts16Regs bare;
-    bare.init(kGen2);
+    bare.init(gen2_device);
     bare.set_otgb_ctrl(lanes_of(lane_of(4, 401), lane_of(2, 201)));
     EXPECT_EQ(config_list(bare, ZEPTL_CRSV_HAR),
               (std::vector<Entry>{{0xF0020028, 1 | 8, "EVADC_OCS"}}));
@@ -440,14 +440,14 @@ TEST_F(TriggerSourceTest, Gen3LanesReadBackAsWritten) {
         {0, 16, 1403, 0, {}, {}},
         {1, 17, 1501, 0, {}, {}},
     };
-    use(kGen3);
+    use(gen3_device);
     for (const Case& c : cases) {
         Ts16RegsK3g regs;
-        regs.init(kGen3);
+        regs.init(gen3_device);
         zctrl_otgb16_ctrl lane = lane_of(c.src, c.ts16, c.instance);
         lane.param.num_param = static_cast<uint16_t>(c.params.size());
         for (size_t i = 0; i < c.params.size(); ++i) lane.param.value[i] = c.params[i];
-        regs.set_otgb_ctrl(c.lane == 0 ? lanes_of(lane, kOff) : lanes_of(kOff, lane));
+        regs.set_otgb_ctrl(c.lane == 0 ? lanes_of(lane, lane_off) : lanes_of(lane_off, lane));
         zctrl_otgb_ctrl_st out;
         std::memset(&out, 0x5A, sizeof out);
         regs.get_otgb_ctrl(out);
@@ -468,18 +468,18 @@ TEST_F(TriggerSourceTest, Gen3LanesReadBackAsWritten) {
 }
 
 TEST_F(TriggerSourceTest, Gen3SpecialCases) {
-    use(kGen3);
+    use(gen3_device);
     uint32_t v = 0;
     {  // The SSI item of the older generations writes nothing here.
         Ts16RegsK3g regs;
-        regs.init(kGen3);
-        regs.set_otgb_ctrl(lanes_of(lane_of(1, 101), kOff));
-        for (uint32_t i = 0; i < Ts16RegsK3g::kCount; ++i)
+        regs.init(gen3_device);
+        regs.set_otgb_ctrl(lanes_of(lane_of(1, 101), lane_off));
+        for (uint32_t i = 0; i < Ts16RegsK3g::set_size; ++i)
             EXPECT_FALSE(regs.get_reg(gen3_address(i), &v));
     }
     {  // Two DMA lanes: only the lane find_source_lane picks is written.
         Ts16RegsK3g regs;
-        regs.init(kGen3);
+        regs.init(gen3_device);
         regs.set_otgb_ctrl(lanes_of(lane_of(2, 201, 0), lane_of(2, 202, 1)));
         ASSERT_TRUE(regs.get_reg(gen3_address(7), &v));
         EXPECT_EQ(v, 1u);
@@ -487,7 +487,7 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
     }
     {  // DMA0 and DMA1 on the same lane: the later instance wins, no complex lane.
         Ts16RegsK3g regs;
-        regs.init(kGen3);
+        regs.init(gen3_device);
         regs.set_reg(gen3_address(7), 1);
         regs.set_reg(gen3_address(8), 2);
         zctrl_otgb_ctrl_st out;
@@ -498,7 +498,7 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
     }
     {  // ADC: the second item's parameter is element 1; set_otgb_ctrl writes no parameter bits.
         Ts16RegsK3g regs;
-        regs.init(kGen3);
+        regs.init(gen3_device);
         regs.set_reg(gen3_address(10), 2 | 3 << 5);
         zctrl_otgb_ctrl_st out;
         regs.get_otgb_ctrl(out);
@@ -509,13 +509,13 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
         zctrl_otgb16_ctrl adc = lane_of(4, 403);
         adc.param.num_param = 1;
         adc.param.value[0] = 3;
-        regs.set_otgb_ctrl(lanes_of(kOff, adc));
+        regs.set_otgb_ctrl(lanes_of(lane_off, adc));
         ASSERT_TRUE(regs.get_reg(gen3_address(10), &v));
         EXPECT_EQ(v, 1u | 4u);
     }
     {  // Two ERAY lanes on one instance share its register.
         Ts16RegsK3g regs;
-        regs.init(kGen3);
+        regs.init(gen3_device);
         regs.set_otgb_ctrl(lanes_of(lane_of(7, 601), lane_of(7, 602)));
         ASSERT_TRUE(regs.get_reg(gen3_address(14), &v));
         EXPECT_EQ(v, 0x201u);
@@ -528,20 +528,20 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
         for (const zctrl_otgb16_ctrl& l :
              {lane_of(11, 1005), lane_of(12, 1102), lane_of(7, 603), lane_of(16, 1404)}) {
             Ts16RegsK3g regs;
-            regs.init(kGen3);
-            regs.set_otgb_ctrl(lanes_of(kOff, l));
+            regs.init(gen3_device);
+            regs.set_otgb_ctrl(lanes_of(lane_off, l));
             ASSERT_TRUE(regs.get_reg(gen3_address(0), &v)) << l.ts16;
             EXPECT_EQ(v, 0xFFFF0000u);
         }
         // A CAN lane of instance 5 writes nothing at all.
         Ts16RegsK3g regs;
-        regs.init(kGen3);
-        regs.set_otgb_ctrl(lanes_of(lane_of(8, 701, 5), kOff));
+        regs.init(gen3_device);
+        regs.set_otgb_ctrl(lanes_of(lane_of(8, 701, 5), lane_off));
         EXPECT_FALSE(regs.get_reg(gen3_address(0), &v));
     }
     {  // Different classes on one lane make it complex.
         Ts16RegsK3g regs;
-        regs.init(kGen3);
+        regs.init(gen3_device);
         regs.set_reg(gen3_address(9), 1);   // SMU lane 0
         regs.set_reg(gen3_address(38), 1);  // SBCU lane 0
         zctrl_otgb_ctrl_st out;
@@ -553,9 +553,9 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
 }
 
 TEST_F(TriggerSourceTest, Gen3ListsAddThePeripheralBitsAndLeaveOutUnplacedRegisters) {
-    use(kGen3);
+    use(gen3_device);
     Ts16RegsK3g regs;
-    regs.init(kGen3);
+    regs.init(gen3_device);
     zctrl_otgb16_ctrl dma = lane_of(2, 201, 0);
     zctrl_otgb16_ctrl ppu = lane_of(17, 1501);  // PPUC_OSTBC has no address
     regs.set_otgb_ctrl(lanes_of(dma, ppu));
