@@ -358,6 +358,7 @@ Bytes small_elf()
         append32(i % 2 ? 0x0000 : 0x00000002u);
     for (int i = 0; i < 4; ++i)
         append32(0x11111111u * (i + 1));
+    // clang-format off
     const uint32_t sym[symbols][4] = {
         {0, 0, 0, 0},
         {1, 0x80000000, 0x20, 0x12},      // main: global function
@@ -366,6 +367,7 @@ Bytes small_elf()
         {21, 0x80000030, 4, 0x22},        // weak_fn: weak function
         {29, 0x80000038, 0, 0x02},        // .Llabel
     };
+    // clang-format on
     for (const auto& s : sym) {
         append32(s[0]);
         append32(s[1]);

@@ -17,6 +17,7 @@ extern "C" {
 // Enumerations of the decoder only
 // ---------------------------------------------------------------------------------------------
 
+// clang-format off
 // Where instruction bytes come from while device callbacks are installed. Any other value acts
 // like ZCTRL_RCFD_ELF_ONLY.
 typedef ZEPT_ENUM(zctrl_rcfd_et) {
@@ -26,6 +27,7 @@ typedef ZEPT_ENUM(zctrl_rcfd_et) {
     ZCTRL_RCFD_DEVICE      = 2,  // from the device (read on a miss); the initial mode
     ZCTRL_RCFD_ELF_ONLY    = 3,  // from the ELF files only
 } zctrl_rcfd_et;
+// clang-format on
 ZEPT_STATIC_ASSERT(sizeof(zctrl_rcfd_et) == 4, "zctrl_rcfd_et is 32 bits");
 
 // ---------------------------------------------------------------------------------------------

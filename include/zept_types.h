@@ -46,6 +46,8 @@ extern "C" {
 // Enumerations
 // ---------------------------------------------------------------------------------------------
 
+// The enumerations keep their aligned values (the formatter does not read ZEPT_ENUM as an enum).
+// clang-format off
 // Interface versions of the three libraries, as each reports it in its lib_version
 // and accepts in its lib_init (the major number).
 typedef ZEPT_ENUM(zept_lib_version_et) {
@@ -532,6 +534,7 @@ typedef ZEPT_ENUM(jovt_device_type_t) {
     JOVT_DEVICE_TYPE_QV3GX    = 0x0021D083,
     JOVT_DEVICE_TYPE_QV3GX_A  = 0x1021D083,
 } jovt_device_type_t;
+// clang-format on
 
 // Parameters and results of enum type are 32-bit integers (not so with -fshort-enums).
 ZEPT_STATIC_ASSERT(sizeof(zept_lib_version_et) == 4, "zept_lib_version_et is 32 bits");

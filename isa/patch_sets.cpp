@@ -11,6 +11,7 @@ namespace {
 // Columns: id, mnemonic, op1, op2, ext (word bits 16-17 of the key under 0x4B/0x6B, else 0),
 // format, subformat, dest_kind, dest_place, iclass, sign_mode, scale.
 // Versions 258 and 259 (the only set of that group).
+// clang-format off
 constexpr PatchRecordRow records_258[] = {
     {145, "COP2RR",       0x4B,   0, 2,  88,  0, 1,  5, 37,  0,  0},
     {146, "COP2RRR",      0x6B,   0, 2, 115,  0, 3,  5, 37,  0,  0},
@@ -20,8 +21,10 @@ constexpr PatchRecordRow records_258[] = {
     {662, "MULMS.H",      0xB3,  63, 0, 105, 14, 3,  5, 23,  2,  0},
     {892, "UPDFL",        0x4B,  12, 1,  89,  0, 1,  5, 35,  0,  0},
 };
+// clang-format on
 
 // Every group from 517 on, before the group's own set.
+// clang-format off
 constexpr PatchRecordRow records_common[] = {
     {170, "DISABLE",      0x0D,  15, 0, 193,  0, 1,  1, 19,  0,  0},
     {171, "DIV",          0x4B,  32, 1,  88,  0, 3,  5, 35,  0,  0},
@@ -49,8 +52,10 @@ constexpr PatchRecordRow records_common[] = {
     {828, "ST.H",         0xF9,   0, 0,  56,  2, 0,  0,  4,  0,  2},
     {892, "UPDFL",        0x4B,  12, 1,  98,  0, 0,  0, 35,  0,  0},
 };
+// clang-format on
 
 // Version 517: CACHEI.I with the system class, and the co-processor-2 forms.
+// clang-format off
 constexpr PatchRecordRow records_517[] = {
     { 99, "CACHEI.I",     0x89,  26, 0,  48,  3, 1,  4, 18,  1,  0},
     {100, "CACHEI.I",     0x89,  42, 0,  18,  3, 0,  0, 18,  1,  0},
@@ -58,8 +63,10 @@ constexpr PatchRecordRow records_517[] = {
     {145, "COP2RR",       0x4B,   0, 2,  88,  0, 1,  5, 37,  0,  0},
     {146, "COP2RRR",      0x6B,   0, 2, 115,  0, 3,  5, 37,  0,  0},
 };
+// clang-format on
 
 // Versions 1542-1545 and 2572-2574.
+// clang-format off
 constexpr PatchRecordRow records_1542[] = {
     { 99, "CACHEI.I",     0x89,  26, 0,  48,  3, 1,  4, 18,  1,  0},
     {100, "CACHEI.I",     0x89,  42, 0,  18,  3, 0,  0, 18,  1,  0},
@@ -79,8 +86,10 @@ constexpr PatchRecordRow records_1542[] = {
     {880, "SWAPMSK.W",    0x69,   2, 0,  25,  3, 1,  1, 33,  0,  4},
     {895, "WAIT",         0x0D,  22, 0, 194,  0, 0,  0, 18,  0,  0},
 };
+// clang-format on
 
 // Versions 1546 and 1547.
+// clang-format off
 constexpr PatchRecordRow records_1546[] = {
     { 99, "CACHEI.I",     0x89,  26, 0,  48,  3, 1,  4, 20,  1,  0},
     {100, "CACHEI.I",     0x89,  42, 0,  18,  3, 0,  0, 20,  1,  0},
@@ -108,9 +117,11 @@ constexpr PatchRecordRow records_1546[] = {
     {880, "SWAPMSK.W",    0x69,   2, 0,  25,  3, 1,  1, 33,  0,  4},
     {895, "WAIT",         0x0D,  22, 0, 194,  0, 0,  0, 18,  0,  0},
 };
+// clang-format on
 
 // Versions 5647-5654: the double-precision and 64-bit divide forms under co-processor 2
 // take the place of the co-processor-2 fallback.
+// clang-format off
 constexpr PatchRecordRow records_5651[] = {
     {  3, "ABS.DF",       0x4B,  48, 2,  80,  0, 3,  5, 37,  0,  0},
     {  4, "ABS.F",        0x4B,  48, 1,  89,  0, 1,  5, 35,  0,  0},
@@ -204,8 +215,10 @@ constexpr PatchRecordRow records_5651[] = {
     {893, "UTODF",        0x4B,  22, 2,  89,  0, 3,  5, 37,  0,  0},
     {895, "WAIT",         0x0D,  22, 0, 194,  0, 0,  0, 18,  0,  0},
 };
+// clang-format on
 
 // Columns: op1, id.
+// clang-format off
 constexpr PatchLeafRow leaves_common[] = {
     {0x39, 320},
     {0x61, 207},
@@ -223,6 +236,7 @@ constexpr PatchLeafRow leaves_common[] = {
     {0xFB, 531},
     {0xFE, 279},
 };
+// clang-format on
 
 // Columns: op1, id.
 constexpr PatchLeafRow leaves_5651[] = {

@@ -13,6 +13,7 @@ struct TextField {
     char (::mcd_core_con_info_st::*field)[MCD_CON_INFO_TEXT_LEN];
 };
 
+// clang-format off
 const TextField text_fields[] = {
     {"host", &mcd_core_con_info::host, &::mcd_core_con_info_st::host},
     {"server_key", &mcd_core_con_info::server_key, &::mcd_core_con_info_st::server_key},
@@ -24,6 +25,7 @@ const TextField text_fields[] = {
     {"device", &mcd_core_con_info::device, &::mcd_core_con_info_st::device},
     {"core", &mcd_core_con_info::core, &::mcd_core_con_info_st::core},
 };
+// clang-format on
 
 }  // namespace
 

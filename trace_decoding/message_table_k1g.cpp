@@ -10,6 +10,7 @@ namespace {
 
 // Columns: id, name, twin name, data_width, value_b_width, value_a_width, id_ext_bits, layout,
 // compress_mode, display_flags, ref_slot, msg_class, msg_kind, opoint, opoint_cell.
+// clang-format off
 const MessageTableEntry entries[] = {
     {   1, "TSU_MCX.TSR", "TSU_MCX.TSRc",  0, 32,  0, 0,  2, 0, 0x01,    1,  17,  18,  16, no_opoint_cell},
     {   2, "WTU_MCX.WPS", "WTU_MCX.WPSc",  0,  3,  0, 0,  2, 0, 0x03,    2,  17, 160,  16, no_opoint_cell},
@@ -96,6 +97,7 @@ const MessageTableEntry entries[] = {
     {  81, nullptr, nullptr,  0,  0,  0, 2,  1, 0, 0x00,   17,   0,   0,   0, no_opoint_cell},
     {  83, nullptr, nullptr,  0,  0,  0, 2,  1, 0, 0x00,   19,   0,   0,   0, no_opoint_cell},
 };
+// clang-format on
 
 }  // namespace
 

@@ -11,6 +11,7 @@ namespace {
 
 // Columns: id, name, twin name, data_width, value_b_width, value_a_width, id_ext_bits, layout,
 // compress_mode, display_flags, ref_slot, msg_class, msg_kind, opoint, opoint_cell.
+// clang-format off
 const MessageTableEntry entries[] = {
     {   1, "DTU0_TCZ.DTWD", "DTU0_TCZ.DTWDc", 64,  0,  0, 0,  5, 0, 0x40,    1, 193, 130,   0, k3g_cell_sel_tcz},
     {   2, "WTU_TCZ.WPS", "WTU_TCZ.WPSc",  0,  3,  0, 0,  2, 0, 0x03,    2, 192, 160,   0, k3g_cell_sel_tcz},
@@ -115,6 +116,7 @@ const MessageTableEntry entries[] = {
     { 859, "DTU1_TCW.DTRA", "DTU1_TCW.DTRAc",  0, 32, 19, 2,  4, 0, 0x80,   27, 194, 133,   0, k3g_cell_sel_tcw},
     {  87, nullptr, nullptr,  0,  0,  0, 2,  1, 0, 0x00,    0,   0,   0,   0, no_opoint_cell},
 };
+// clang-format on
 
 }  // namespace
 

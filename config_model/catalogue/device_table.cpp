@@ -7,6 +7,7 @@ namespace zept {
 
 // Fields: name, device_type, num_cpus, num_cpu_blocks, trace_buf_kb, generation, zept_version,
 // trace_data_format, debug_base, zept_base, range_first, range_last.
+// clang-format off
 constinit const DeviceDescriptor device_table[device_table_count] = {
     {"Unknown", 0x0BADBAD0, 0, 0, 0, 0, 0x000, 0x00, 0x00000000, 0x00000000, 0x00000000, 0x00000000},
     {"QV1xx", 0x0A00ED83, 3, 2, 16, 1, 0x310, 0x00, 0xF0000400, 0xF90E8000, 0x8FE70000, 0x8FE77FFF},
@@ -43,6 +44,7 @@ constinit const DeviceDescriptor device_table[device_table_count] = {
     {"QV3Bx", 0x00226083, 2, 2, 16, 3, 0x500, 0x10, 0xFA180000, 0xFA000000, 0x8FE00000, 0x8FE7FFFF},
     {"QV3Ax", 0x00219083, 2, 2, 16, 3, 0x500, 0x10, 0xFA180000, 0xFA000000, 0x8FE00000, 0x8FE7FFFF},
 };
+// clang-format on
 
 // The generic family ids select their family records, and the DAPE id 0xDA9E of the K2g emulation
 // device selects the K2g full-module family record. The generation-1 devices that exist both as
@@ -90,6 +92,7 @@ constinit const DeviceKey mini_device_keys[] = {
 };
 const size_t mini_device_key_count = std::size(mini_device_keys);
 
+// clang-format off
 constinit const DeviceKey production_device_keys[] = {
     {0x001E9083, DeviceRecord::qv1fx},
     {0x001DA083, DeviceRecord::qv1ex},
@@ -98,6 +101,7 @@ constinit const DeviceKey production_device_keys[] = {
     {0x00201083, DeviceRecord::qv1bx},
     {0x00202083, DeviceRecord::qv1ax},
 };
+// clang-format on
 const size_t production_device_key_count = std::size(production_device_keys);
 
 // Names written into files; they differ from the records' names in places (emulation-device

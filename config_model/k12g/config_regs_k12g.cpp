@@ -67,7 +67,7 @@ bool CZeptConfigRegsK12g::reg_exists(uint16_t number) const {
     return reduced_module_ ? k2g_reg_exists(number) : number < k1g_num_regs;
 }
 
-// ----- device -------------------------------------------------------------------------------------
+// ----- device ------------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::setup_device() {
     adopt_device(device_type_, find_device_descriptor(device_type_));
@@ -156,7 +156,7 @@ bool CZeptConfigRegsK12g::change_device(uint32_t device_type) {
 
 bool CZeptConfigRegsK12g::has_spb_opoint() { return !gen2() || reduced_module_ == 0; }
 
-// ----- registers ----------------------------------------------------------------------------------
+// ----- registers ---------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::reset_regs() {
     if (!begin_set()) return;
@@ -210,7 +210,7 @@ uint32_t CZeptConfigRegsK12g::get_reg_default(uint32_t offset) {
     return number < k1g_num_regs ? k1g_reg_default(number) : 0;
 }
 
-// ----- per-point decoder parameter ----------------------------------------------------------------
+// ----- per-point decoder parameter ---------------------------------------------------------------
 
 uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
     if (!gen2()) {
@@ -273,7 +273,7 @@ uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
     return 12;
 }
 
-// ----- refresh ------------------------------------------------------------------------------------
+// ----- refresh -----------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::refresh_from_registers() {
     for (uint32_t b = 0; b < bus_block_count_; ++b) {

@@ -29,7 +29,7 @@ constexpr uint32_t text_sri0 = 2;
 
 }  // namespace
 
-// ----- parameter sets -----------------------------------------------------------------------------
+// ----- parameter sets ----------------------------------------------------------------------------
 
 CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::spb_params() const {
     BusParams p{};
@@ -94,7 +94,7 @@ CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::bus_params(uint32_t block) c
     return p;
 }
 
-// ----- status trace -------------------------------------------------------------------------------
+// ----- status trace ------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_spb_dcu(uint32_t* dienc) {
     const uint32_t evt = reg(spb_evt(14));
@@ -136,7 +136,7 @@ void CZeptConfigRegsK12g::set_bus_block_dcu(uint32_t dienc) {
     if (dienc == ZCTRL_DIENC_DISABLED) reg(sri_act(0)) = 0;
 }
 
-// ----- bus error triggers -------------------------------------------------------------------------
+// ----- bus error triggers ------------------------------------------------------------------------
 
 namespace {
 
@@ -226,7 +226,7 @@ void CZeptConfigRegsK12g::set_sri_error_trigger(uint32_t tgact) {
     write_error_trigger(regs_, sri_error_trigger_bits, tgact);
 }
 
-// ----- bus-block assignment -----------------------------------------------------------------------
+// ----- bus-block assignment ----------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::claim_bus_block(uint32_t block) {
     // Code 14 (no source) with the enable bit: the block is reserved for this configuration.
@@ -364,7 +364,7 @@ uint32_t CZeptConfigRegsK12g::get_bus_block_state(uint32_t block) {
     return 255;
 }
 
-// ----- data observation ---------------------------------------------------------------------------
+// ----- data observation --------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_block_dtu(const BusParams& p, zeptcl_dtu_ctrl_st& rec, bool spb) {
     get_range_qual(p.range_evt, p.range_state_field, p.bnd, p.rng, rec.tq);
@@ -434,7 +434,7 @@ void CZeptConfigRegsK12g::set_bus_block_task_dtu_ctrl(uint32_t block, const Task
     set_bus_data_trigger(block, in->trig);
 }
 
-// ----- data triggers ------------------------------------------------------------------------------
+// ----- data triggers -----------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::describe_data_trigger(TriggerInfo* info, uint32_t opoint,
                                                 const char* name, char* text,
@@ -557,7 +557,7 @@ void CZeptConfigRegsK12g::set_bus_data_trigger(uint32_t block, const zeptcl_dtu_
     }
 }
 
-// ----- task qualifier -----------------------------------------------------------------------------
+// ----- task qualifier ----------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_task_qualifier(TaskQualifier& task) {
     if (reg(sri_evt(0)) != 0xFFEFEFEFu || reg(sri_evt(1)) != 0xFFEFDFEFu ||

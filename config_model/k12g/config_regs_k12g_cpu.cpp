@@ -34,7 +34,7 @@ bool CZeptConfigRegsK12g::block_observes_core(uint32_t block) const {
     return block < 6 && core_flags_[block] != 0;
 }
 
-// ----- assignment ---------------------------------------------------------------------------------
+// ----- assignment --------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint) {
     *opoint = 0;
@@ -152,7 +152,7 @@ void CZeptConfigRegsK12g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) 
     }
 }
 
-// ----- finding a block for a point ----------------------------------------------------------------
+// ----- finding a block for a point ---------------------------------------------------------------
 
 bool CZeptConfigRegsK12g::try_bus_blocks(uint32_t opoint) {
     for (uint32_t b = 0; b < bus_block_count_; ++b) {
@@ -266,7 +266,7 @@ bool CZeptConfigRegsK12g::setup_opoint_k2g(uint32_t opoint) {
     return p == opoint;
 }
 
-// ----- status trace -------------------------------------------------------------------------------
+// ----- status trace ------------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsK12g::get_cpu_block_dcu(uint32_t block) {
     if (!cpu_block_ok(block)) return ZCTRL_DIENC_DISABLED;
@@ -293,7 +293,7 @@ void CZeptConfigRegsK12g::set_cpu_block_dcu(uint32_t block, uint32_t dienc) {
     }
 }
 
-// ----- call-flow query and context-save areas -----------------------------------------------------
+// ----- call-flow query and context-save areas ----------------------------------------------------
 
 uint8_t CZeptConfigRegsK12g::get_cpu_block_cft(uint32_t block, uint8_t* unconditional,
                                                uint16_t* field_high, uint16_t* field_low) {

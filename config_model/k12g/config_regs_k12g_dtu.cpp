@@ -66,7 +66,7 @@ CZeptConfigRegsK12g::DataTriggerRegs CZeptConfigRegsK12g::cpu_data_trigger_regs(
                            0xCFB0F3FFu};
 }
 
-// ----- state condition and data ranges ------------------------------------------------------------
+// ----- state condition and data ranges -----------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_dtu_ranges(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq) const {
     const uint16_t evt = cpu_reg(block, tc::evt(gen2() ? 6 : 10));
@@ -174,7 +174,7 @@ void CZeptConfigRegsK12g::set_dtu_master(uint32_t block, const zeptcl_dtu_ctrl_t
     }
 }
 
-// ----- data-trace mode and range qualification ----------------------------------------------------
+// ----- data-trace mode and range qualification ---------------------------------------------------
 
 void CZeptConfigRegsK12g::get_dtu_mode(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq) const {
     const uint32_t count = gen2() ? 4 : 3;
@@ -265,7 +265,7 @@ void CZeptConfigRegsK12g::set_dtu_mode(uint32_t block, uint32_t obdtm, uint32_t 
     }
 }
 
-// ----- data trigger -------------------------------------------------------------------------------
+// ----- data trigger ------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::write_cpu_data_trigger(uint32_t block,
                                                  const zeptcl_dtu_ctrl_trig_st& trig) {
@@ -390,7 +390,7 @@ void CZeptConfigRegsK12g::read_cpu_data_trigger(uint32_t block, zeptcl_dtu_ctrl_
                           trig_text(text_cpu_data + block), trig, 64, otgb);
 }
 
-// ----- operations ---------------------------------------------------------------------------------
+// ----- operations --------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_cpu_block_dtu_ctrl(uint32_t block, zeptcl_dtu_ctrl_st* out) {
     init_dtu_ctrl(*out);

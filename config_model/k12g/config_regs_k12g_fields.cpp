@@ -29,7 +29,7 @@ bool is_cpu_master(uint32_t busma) {
 
 }  // namespace
 
-// ----- primitives ---------------------------------------------------------------------------------
+// ----- primitives --------------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsK12g::get_evt_field(uint16_t n, uint8_t i) const {
     return (reg(n) >> (2u * i)) & 3u;
@@ -44,7 +44,7 @@ bool CZeptConfigRegsK12g::is_default_reg(uint16_t n) const { return reg(n) == k1
 
 void CZeptConfigRegsK12g::restore_default_reg(uint16_t n) { reg(n) = k1g_reg_default(n); }
 
-// ----- range qualification ------------------------------------------------------------------------
+// ----- range qualification -----------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_range_qual(uint16_t evt, uint8_t state_field, const uint16_t bnd[3],
                                          const uint16_t rng[3], zeptcl_dtu_ctrl_tq_st& tq) const {
@@ -103,7 +103,7 @@ void CZeptConfigRegsK12g::set_task_range_qual(const zeptcl_dtu_ctrl_tq_st& tq) {
     if (tq.statecdtn <= ZCTRL_STATECDTN_OO) set_evt_field(evt, 12, field_of_condition(tq.statecdtn));
 }
 
-// ----- bus-master qualification -------------------------------------------------------------------
+// ----- bus-master qualification ------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_bus_master_qual(uint16_t msk, uint16_t bnd, uint16_t rng,
                                               uint16_t evt, uint8_t field,
@@ -237,7 +237,7 @@ void CZeptConfigRegsK12g::set_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
     }
 }
 
-// ----- trace mode ---------------------------------------------------------------------------------
+// ----- trace mode --------------------------------------------------------------------------------
 
 namespace {
 
@@ -277,7 +277,7 @@ void CZeptConfigRegsK12g::set_trace_mode(const uint16_t act[4], uint32_t value, 
     for (int i = 0; i < 4; ++i) reg(act[i]) = 0;
 }
 
-// ----- watchpoint action and access kind ----------------------------------------------------------
+// ----- watchpoint action and access kind ---------------------------------------------------------
 
 uint32_t CZeptConfigRegsK12g::get_wp_action(uint16_t n, uint32_t code) const {
     if (reg(n) == 0) return ZCTRL_TGACT_DISABLED;
@@ -355,7 +355,7 @@ void CZeptConfigRegsK12g::set_access_kind(uint16_t bnd, uint16_t rng, uint16_t m
     }
 }
 
-// ----- address-and-value comparison of a data trigger ---------------------------------------------
+// ----- address-and-value comparison of a data trigger --------------------------------------------
 
 void CZeptConfigRegsK12g::get_addr_data_trigger(const DataTriggerRegs& p,
                                                 zeptcl_dtu_ctrl_trig_st& trig) const {
@@ -450,7 +450,7 @@ void CZeptConfigRegsK12g::set_addr_data_trigger(const DataTriggerRegs& p,
     }
 }
 
-// ----- trace-recording action of a CPU block's triggers -------------------------------------------
+// ----- trace-recording action of a CPU block's triggers ------------------------------------------
 
 uint32_t CZeptConfigRegsK12g::get_cpu_block_rec_action(uint32_t block, bool upper) const {
     const uint32_t value = reg(cpu_reg(block, tc::act(gen2() ? 19 : 18)));

@@ -56,7 +56,7 @@ constexpr uint32_t condition_of_field(uint32_t f) { return f == 2 ? 1u : f == 1 
 
 }  // namespace
 
-// ----- program-trace mode -------------------------------------------------------------------------
+// ----- program-trace mode ------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsK12g::get_pob_mode(uint32_t block) const {
     const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
@@ -102,7 +102,7 @@ void CZeptConfigRegsK12g::set_pob_mode(uint32_t block, uint32_t mode) {
     for (int i = 0; i < 3; ++i) reg(cpu_reg(block, r.pt_act[i])) = values[i];
 }
 
-// ----- instruction-pointer ranges -----------------------------------------------------------------
+// ----- instruction-pointer ranges ----------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_ip_ranges(uint32_t block, zeptcl_ptu_ctrl_st& rec) const {
     const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
@@ -136,7 +136,7 @@ void CZeptConfigRegsK12g::set_ip_ranges(uint32_t block, const zeptcl_ptu_ctrl_st
     }
 }
 
-// ----- instruction-pointer trigger ----------------------------------------------------------------
+// ----- instruction-pointer trigger ---------------------------------------------------------------
 
 void CZeptConfigRegsK12g::write_ip_trigger(uint32_t block, const zeptcl_ptu_ctrl_st& rec) {
     const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
@@ -260,7 +260,7 @@ void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& re
     if (a == ZCTRL_TGACT_TRACE_REC) info->rec_trigger = 1;
 }
 
-// ----- operations ---------------------------------------------------------------------------------
+// ----- operations --------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_st* out) {
     std::memset(out, 0, sizeof *out);

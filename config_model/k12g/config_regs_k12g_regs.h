@@ -13,7 +13,7 @@
 
 namespace zept::k12g {
 
-// ----- module registers ---------------------------------------------------------------------------
+// ----- module registers --------------------------------------------------------------------------
 inline constexpr uint16_t CLC = 0;
 inline constexpr uint16_t OCS = 1;
 inline constexpr uint16_t ID = 2;
@@ -40,7 +40,7 @@ constexpr uint16_t mcx_lmt(uint16_t k) { return static_cast<uint16_t>(126 + 3 * 
 constexpr uint16_t mcx_cnt(uint16_t k) { return static_cast<uint16_t>(127 + 3 * k); }
 inline constexpr uint16_t mcx_counters = 32;
 
-// ----- CPU observation blocks (relative to the block's first register) ----------------------------
+// ----- CPU observation blocks (relative to the block's first register) ---------------------------
 namespace tc {
 inline constexpr uint16_t DCSTS = 0;
 inline constexpr uint16_t CFT = 3;
@@ -64,7 +64,7 @@ constexpr uint16_t iprng(uint16_t k) { return static_cast<uint16_t>(124 + 2 * k)
 inline constexpr uint16_t tcy_distance = k1g_first_tcy - k1g_first_tcx;  // 135
 inline constexpr uint16_t tcz_distance = k1g_first_tcz - k1g_first_tcx;  // 506
 
-// ----- SPB observation block ----------------------------------------------------------------------
+// ----- SPB observation block ---------------------------------------------------------------------
 constexpr uint16_t spb_eabnd(uint16_t k) { return static_cast<uint16_t>(493 + 2 * k); }
 constexpr uint16_t spb_earng(uint16_t k) { return static_cast<uint16_t>(494 + 2 * k); }
 constexpr uint16_t spb_wdbnd(uint16_t k) { return static_cast<uint16_t>(501 + 4 * k); }

@@ -43,7 +43,7 @@ TriggerInfo* CZeptConfigRegsK12g::get_trigger_info(uint32_t opoint, uint32_t num
     return info;
 }
 
-// ----- reset trigger ------------------------------------------------------------------------------
+// ----- reset trigger -----------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_reset_trigger(uint32_t* tgact) {
     const uint32_t evt = reg(spb_evt(15));
@@ -95,7 +95,7 @@ void CZeptConfigRegsK12g::set_reset_trigger(uint32_t tgact) {
     }
 }
 
-// ----- debug-system suspend trigger ---------------------------------------------------------------
+// ----- debug-system suspend trigger --------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_krab_suspend_trigger(uint32_t* tgact) {
     const uint32_t evt = reg(mcx_evt(15));

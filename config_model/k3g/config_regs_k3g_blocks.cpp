@@ -72,7 +72,7 @@ uint32_t field_to_statecdtn(uint32_t value) {
 
 const uint32_t* CZeptConfigRegsK3g::source_table() const { return k3g_opoint_table(device_type_); }
 
-// ----- which point a block observes ---------------------------------------------------------------
+// ----- which point a block observes --------------------------------------------------------------
 
 uint32_t CZeptConfigRegsK3g::lane_opoint(uint32_t block) const {
     if (block >= block_count()) return 0;
@@ -282,7 +282,7 @@ void CZeptConfigRegsK3g::move_trace_core(uint32_t from, uint32_t to) {
     put(crc, read_flag ? (reg(crc) | bit) : (reg(crc) & ~bit));
 }
 
-// ----- program trace and instruction-pointer trigger ----------------------------------------------
+// ----- program trace and instruction-pointer trigger ---------------------------------------------
 
 void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_st* out) {
     std::memset(out, 0, sizeof *out);
@@ -489,7 +489,7 @@ void CZeptConfigRegsK3g::write_record_byte(uint32_t block, uint32_t byte, uint32
     }
 }
 
-// ----- status trace, call flow, context-save-area exclusion ---------------------------------------
+// ----- status trace, call flow, context-save-area exclusion --------------------------------------
 
 uint32_t CZeptConfigRegsK3g::get_cpu_block_dcu(uint32_t block) {
     if (block >= block_count()) return ZCTRL_DIENC_DISABLED;

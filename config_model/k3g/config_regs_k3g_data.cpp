@@ -88,6 +88,7 @@ struct Master {
     uint32_t code;
     Sub sub;
 };
+// clang-format off
 constexpr Master other_masters[] = {
     {ZCTRL_BUSMA_DMA0, 8, Sub::Channel},  {ZCTRL_BUSMA_DMA1, 9, Sub::Channel},
     {ZCTRL_BUSMA_RDMA, 10, Sub::None},    {ZCTRL_BUSMA_HSSL0, 12, Sub::Instance},
@@ -99,6 +100,7 @@ constexpr Master other_masters[] = {
     {ZCTRL_BUSMA_MCXCAN0, 28, Sub::None}, {ZCTRL_BUSMA_PCIE0, 29, Sub::Instance},
     {ZCTRL_BUSMA_TRIF, 30, Sub::None},
 };
+// clang-format on
 // Read back as complex: the master can be written but not told apart when read.
 constexpr uint32_t write_only_code = 28;
 
@@ -217,7 +219,7 @@ CZeptConfigRegsK3g::DataRegs CZeptConfigRegsK3g::spb_data_regs() const {
     return r;
 }
 
-// ----- address ranges and state condition ---------------------------------------------------------
+// ----- address ranges and state condition --------------------------------------------------------
 
 void CZeptConfigRegsK3g::get_ranges(const DataRegs& r, zeptcl_dtu_ctrl_tq_st& tq) const {
     if (reg(r.obs_evt) == 0) return;
@@ -403,7 +405,7 @@ void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl
     put(r.ac_rng0, rng);
 }
 
-// ----- data trigger -------------------------------------------------------------------------------
+// ----- data trigger ------------------------------------------------------------------------------
 
 void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_trig_st& trig,
                                           uint32_t block) {

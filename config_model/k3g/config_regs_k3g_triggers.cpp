@@ -99,7 +99,7 @@ void CZeptConfigRegsK3g::set_mcx_time(uint32_t time) {
     set_masked(k3g::mcx_act(28), a28, 0xFFFFFFFFu);
 }
 
-// ----- trigger bus --------------------------------------------------------------------------------
+// ----- trigger bus -------------------------------------------------------------------------------
 
 void CZeptConfigRegsK3g::get_otgb_ctrl(zctrl_otgb_ctrl_st* out) { ts16_.get_otgb_ctrl(*out); }
 
@@ -127,7 +127,7 @@ void CZeptConfigRegsK3g::get_otgb_sources(uint8_t sources[3]) {
     std::memcpy(sources, ts16_.sources(), 3);
 }
 
-// ----- module triggers ------------------------------------------------------------------------------
+// ----- module triggers ---------------------------------------------------------------------------
 
 namespace {
 

@@ -67,6 +67,7 @@ constexpr ValueText comparison_entries[] = {
     {2, "Out of Range Comparison"},
 };
 
+// clang-format off
 constexpr ValueText tgact_entries[] = {
     {0, "Disabled"},
     {2, "Trigger Trace Recording"},
@@ -76,6 +77,7 @@ constexpr ValueText tgact_entries[] = {
     {8, "Condition for Data Trigger"},
     {255, "Complex"},
 };
+// clang-format on
 
 constexpr ValueText statecdtn_entries[] = {
     {0, "No State Condition"},
@@ -90,6 +92,7 @@ constexpr ValueText dtubmq_entries[] = {
     {2, "Exclude Bus Master"},
 };
 
+// clang-format off
 constexpr ValueText opoint_entries[] = {
     {0, "Disabled"},
     {16, "ZEPT"},
@@ -141,8 +144,10 @@ constexpr ValueText opoint_entries[] = {
     {250, "LMU0"},
     {255, "Complex"},
 };
+// clang-format on
 
 // The bus master 0 (no master) and the error master 0xFE00 have no text.
+// clang-format off
 constexpr ValueText busma_entries[] = {
     {0xC00, "CPU0"},    {0xC01, "CPU1"},     {0xC02, "CPU2"},    {0xC03, "CPU3"},
     {0xC04, "CPU4"},    {0xC05, "CPU5"},     {0xC0F, "CPUCS"},   {0xCFF, "All CPUs"},
@@ -154,6 +159,7 @@ constexpr ValueText busma_entries[] = {
     {0x8810, "RIF0"},   {0x8811, "RIF1"},    {0x8820, "RMEM"},   {0x8828, "RDMA"},
     {0xF802, "AMU"},    {0xF804, "HSM"},     {0xFFFF, "Complex"},
 };
+// clang-format on
 
 constexpr ValueText bmsub_entries[] = {
     {0, ""},
@@ -177,6 +183,7 @@ constexpr ValueText otgb_src_entries[] = {
     {13, "SBCU"},    {14, "CBCU"}, {15, "CSS"},  {16, "PCIE"}, {17, "PPUC"}, {255, "Complex"},
 };
 
+// clang-format off
 constexpr ValueText otgb_ts16_entries[] = {
     {0, "Disabled"},
     {101, "INT TS16_SSI"},
@@ -224,6 +231,7 @@ constexpr ValueText otgb_ts16_entries[] = {
     {1501, "PPU TS16_PPU"},
     {0xC000, "Complex"},
 };
+// clang-format on
 
 constexpr ValueText recbuf_memory_entries[] = {
     {1, "TCM"}, {2, "XTM"}, {3, "TRAM"}, {4, "TBUF"}, {8, "RAM"},

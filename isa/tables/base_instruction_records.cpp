@@ -8,6 +8,7 @@ namespace zept {
 namespace {
 
 // Columns: id, mnemonic, op1, op2, format, subformat, dest_kind, dest_place, iclass, sign_mode, scale.
+// clang-format off
 const BaseInstructionRow rows[] = {
     {  1, "ABS",         0x0B, 0x1C,  90,  0, 1,  5,  0,  0,  0},
     {  2, "ABS.B",       0x0B, 0x5C,  90,  0, 1,  5,  0,  0,  0},
@@ -801,6 +802,7 @@ const BaseInstructionRow rows[] = {
     {912, "XOR.NE",      0x8B, 0x30,  66,  2, 3,  5,  0,  1,  0},
     {914, "XOR.T",       0x07, 0x03,  10,  6, 1,  5,  0,  2,  0},
 };
+// clang-format on
 
 }  // namespace
 

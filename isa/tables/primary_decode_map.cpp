@@ -9,6 +9,7 @@ namespace zept {
 namespace {
 
 // Columns: op1, kind (0 leaf, 1 branch), shift, mask, id.
+// clang-format off
 const PrimaryMapRow rows[] = {
     {0x00, 1, 12,   15,  -1},
     {0x01, 1, 20,  255,  -1},
@@ -204,6 +205,7 @@ const PrimaryMapRow rows[] = {
     {0xFD, 1, 31,    1,  -1},
     {0xFF, 1, 31,    1,  -1},
 };
+// clang-format on
 
 }  // namespace
 

@@ -11,6 +11,7 @@ namespace zept {
 namespace {
 
 // Columns: op1, key, id.
+// clang-format off
 const SecondaryMapRow rows[] = {
     {0x00, 0x0000, 683},  // NOP
     {0x00, 0x0008, 725},  // RFE
@@ -809,6 +810,7 @@ const SecondaryMapRow rows[] = {
     {0xFF, 0x0000, 258},  // JGE
     {0xFF, 0x0001, 260},  // JGE.U
 };
+// clang-format on
 
 }  // namespace
 

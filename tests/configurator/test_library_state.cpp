@@ -308,6 +308,7 @@ TEST(ConfiguratorRecords, SetZeptconfigTakesAnyDeviceId) {
         uint32_t device_type;
         uint32_t expected_zept_device;
     };
+    // clang-format off
     const Case cases[] = {
         {0x0A20ED83, qv2fx_a_step_id, 0x0A00ED83},  // the A-step is not refused on this road
         {0x0BADBAD0, 0x00ABC083, 0x0BADBAD0},   // unknown device: a generation-3 object
@@ -316,6 +317,7 @@ TEST(ConfiguratorRecords, SetZeptconfigTakesAnyDeviceId) {
         {0x0A00DD83, qv1fx_ed_id, 0x0A00DD83},
         {0x0A00ED83, qv1fx_ed_id, 0x0A00ED83},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device_type);
         init_device(qv1fx_ed_id);

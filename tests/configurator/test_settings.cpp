@@ -363,6 +363,7 @@ TEST(SettingsTriggers, ActionsReadBack) {
         uint32_t tg_type;
         bool present;  // the device has this trigger; otherwise it reads 0 whatever was written
     };
+    // clang-format off
     const Case cases[] = {
         {qv1fx_ed_id, ZEPTCL_TGT_RESET, true},    {qv1fx_ed_id, ZEPTCL_TGT_KRAB_SUS, true},
         {qv1fx_ed_id, ZEPTCL_TGT_BUS_ERR, true},  {qv2fx_id, ZEPTCL_TGT_RESET, true},
@@ -374,6 +375,7 @@ TEST(SettingsTriggers, ActionsReadBack) {
         {qv2ex_id, ZEPTCL_TGT_KRAB_SUS, true},   {qv2ex_id, ZEPTCL_TGT_BUS_ERR, false},
         {k1g_mini, ZEPTCL_TGT_KRAB_SUS, true},
     };
+    // clang-format on
     auto get_tg = [&](uint32_t tg_type, void* param, uint32_t* action) {
         zctrl_tgact_et value = as<zctrl_tgact_et>(*action);
         const zeptl_return_et ret = cl.get_tg(as<zeptcl_tg_type_et>(tg_type), param, &value);

@@ -121,6 +121,7 @@ TEST_F(TextTest, AbsoluteAndRelativeTimes)
         const char* time_r_text;
         const char* ticks;
     };
+    // clang-format off
     const Case cases[] = {
         {100e6f, 0, 250000000, "2.500.000.000", "250000000", ""},
         {200e6f, 0, 100000000000, "500.000.000.000", "100000000000", ""},  // the product needs 128 bits
@@ -135,6 +136,7 @@ TEST_F(TextTest, AbsoluteAndRelativeTimes)
         {100e6f, 9, 150, "0.000.001.500", "150", ""},     // no predecessor message
         {100e6f, 2, -1, "", "", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         k3g.set_trace_clock_hz(c.clock);
         zeptdl_msg_st m = data_msg(176, 0, 4);

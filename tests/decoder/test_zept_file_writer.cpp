@@ -104,6 +104,7 @@ TEST(HexDataRow, BytesLastFirstWithTheTrailerOfTheirPlace)
         bool qbrx;
         std::string text;
     };
+    // clang-format off
     const Case cases[] = {
         {32, 0, true, all + "  QBRX  0\n"},
         {32, 0x20, true, all + "  0020\n"},
@@ -115,6 +116,7 @@ TEST(HexDataRow, BytesLastFirstWithTheTrailerOfTheirPlace)
         {32, 0x12340, false, all + "  12340\n"},
         {3, 0x40, false, "02 01 00   0040\n"},  // a short last row holds only the bytes there are
     };
+    // clang-format on
     for (const Case& c : cases) {
         char row[hex_row_capacity];
         const size_t n = format_hex_data_row(row, sizeof row, bytes, c.count, c.offset, c.qbrx);

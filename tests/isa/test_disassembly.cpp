@@ -296,6 +296,7 @@ TEST_F(Disassembly, UnusedFormatsPrintThroughTheirPrinters)
     const struct {
         int format;
         const char* text;
+    // clang-format off
     } cases[] = {
         {15, "LD.A A4, [P6+i]"},
         {27, "LD.A [P6+r], Q4"},
@@ -308,6 +309,7 @@ TEST_F(Disassembly, UnusedFormatsPrintThroughTheirPrinters)
         {41, "LD.A [P6+i], D4"},
         {97, "LD.A D4, D6"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         decoder.print_format(c.format);
         EXPECT_STREQ(decoder.text(), c.text) << "format " << c.format;

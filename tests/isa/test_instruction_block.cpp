@@ -121,6 +121,7 @@ TEST(InstructionBlock, DefaultVersionLookUps)
         uint32_t word;
         int id;
     };
+    // clang-format off
     const Case cases[] = {
         {0x00000000, 683},              // 16-bit NOP
         {0xFFFF0000, 683},              // bits 16-31 of a 16-bit word do not count
@@ -171,6 +172,7 @@ TEST(InstructionBlock, DefaultVersionLookUps)
         {0x0000FFFC, 393},              // 16-bit LOOP
         {0x00003C00 | 0x39, 320},       // LD.BU, a leaf of the common set
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(block.lookup(c.word), c.id) << "word 0x" << std::hex << c.word;
 }

@@ -229,6 +229,7 @@ struct FlowRow {
     const char* mnemonic;
     int32_t op1, op2, format, subformat, dest_kind, dest_place, iclass, sign_mode;
 };
+// clang-format off
 const FlowRow flow_rows[] = {
     {123, "CALL",   0x5C, 0, 147, 2, 1, 10, 17, 1},
     {124, "CALL",   0x6D, 0,   8, 2, 1, 10, 17, 1},
@@ -289,6 +290,7 @@ const FlowRow flow_rows[] = {
     {726, "RFE",    0x0D, 7, 194, 0, 0, 12, 13, 0},
     {728, "RFM",    0x0D, 5, 194, 0, 0, 12, 14, 0},
 };
+// clang-format on
 
 TEST(BaseInstructionRecords, EveryFlowRecord)
 {
@@ -317,6 +319,7 @@ TEST(BaseInstructionRecords, SampleRecords)
         const char* mnemonic;
         int32_t op1, op2, format, subformat, dest_kind, dest_place, iclass, sign_mode, scale;
     };
+    // clang-format off
     const Sample samples[] = {
         {683, "NOP", 0x00, 0x00, 165, 0, 0, 0, 18, 0, 0},      // 16-bit NOP
         {540, "MOVH", 0x7B, 0x00, 75, 5, 1, 5, 0, 3, 0},       // constant into the upper half
@@ -336,6 +339,7 @@ TEST(BaseInstructionRecords, SampleRecords)
         {389, "LEA", 0x49, 0x28, 12, 3, 1, 2, 2, 12, 0},
         {857, "SUB.A", 0x20, 0x00, 157, 8, 1, 14, 1, 2, 0},
     };
+    // clang-format on
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.id);
         const BaseInstructionRow* row = base_row(s.id);

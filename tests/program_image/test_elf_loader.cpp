@@ -224,6 +224,7 @@ TEST_F(ElfLoaderTest, FunctionsOfOneAddressAreMerged)
         uint32_t address;
         const char* survivor;
         uint32_t size;
+    // clang-format off
     } cases[] = {
         {0x80003000, "a20", 0x20},   // the larger size survives
         {0x80003100, "user", 8},     // equal sizes: not the "__" name
@@ -231,6 +232,7 @@ TEST_F(ElfLoaderTest, FunctionsOfOneAddressAreMerged)
         {0x80003300, "isr", 8},      // a name ending in '.' is stored without it
         {0x80003400, "fn", 8},       // a name with ".." is stored up to the first '.'
     };
+    // clang-format on
     for (const Case& c : cases) {
         const char* name = nullptr;
         uint32_t start = 0, size = 0;

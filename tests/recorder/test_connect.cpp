@@ -358,6 +358,7 @@ struct Capability {
 };
 
 TEST_F(Connect, CapabilityFollowsTheTraceModuleVersion) {
+    // clang-format off
     const Capability cases[] = {
         {qv1fx_ed_id, 1, 8, 2666, 16, "QV1FxED"},  // 0x310
         {qv1fx_ed_id, 0, 4, 0, 8, "QV1Fx"},        // production variant: mini module 0x320
@@ -366,6 +367,7 @@ TEST_F(Connect, CapabilityFollowsTheTraceModuleVersion) {
         {qv3fx_id, 1, 8, 2666, 48, "QV3Fx"},      // 0x500
         {qv3bx_id, 1, 8, 2666, 16, "QV3Bx"},
     };
+    // clang-format on
     for (const Capability& c : cases) {
         SCOPED_TRACE(c.name);
         rec().disconnect_device();

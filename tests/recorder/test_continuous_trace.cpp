@@ -277,6 +277,7 @@ struct ErrorCase {
 };
 
 TEST_F(ContTrace, ErrorWordsOfTheThreadsAccessesEndTheRecording) {
+    // clang-format off
     const ErrorCase cases[] = {
         {1, 1, "Power-on reset (PORST) detected"},
         {5, 1, "Power-on reset (PORST) detected"},
@@ -286,6 +287,7 @@ TEST_F(ContTrace, ErrorWordsOfTheThreadsAccessesEndTheRecording) {
         {0x10, 0x300, "Tool HW connection lost"},
         {0x200, 0x300, "Tool HW connection lost"},
     };
+    // clang-format on
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.word);
         trace.reset();

@@ -72,6 +72,7 @@ TEST(BlockSplits, MalformedLengthsDecodeAlikeInEverySplit)
     // An extended length below 8 (the id would lie after the message), one that is not a multiple
     // of 4 (the payload's last bits would), and a layout-11 message too short for its width and
     // size codes; each followed by a time count and the end of trace.
+    // clang-format off
     const std::vector<std::vector<uint8_t>> repros = {
         {0x12, 0x08, 0x0E, 0xF0, 0xFF},
         {0xF0, 0x13, 0x0C, 0x00, 0x0E, 0xF0, 0xFF},
@@ -80,6 +81,7 @@ TEST(BlockSplits, MalformedLengthsDecodeAlikeInEverySplit)
         {0xF0, 0x09, 0x41, 0xFE, 0xF0, 0xFF},
         {0xF0, 0x0B, 0x81, 0xFE, 0xF0, 0xFF},
     };
+    // clang-format on
     for (uint32_t device : all_devices)
         for (const std::vector<uint8_t>& bytes : repros)
             expect_split_independent(device, bytes, true);

@@ -82,6 +82,7 @@ struct MuxCase {
 
 TEST(DecoderK1g, SourceMultiplexer)
 {
+    // clang-format off
     const MuxCase cases[] = {
         {device_k1g, 0, 0x00030000, 194, 0, 0, 208},             // TCX field 3; SRI2 field 0 is core 0's SRI side
         {device_k1g, 0, 0x00010000, 192, 0, 0, 208},
@@ -99,6 +100,7 @@ TEST(DecoderK1g, SourceMultiplexer)
         {device_k1g, 0, 0x00000F04, 0, 0, 248, 0},               // SRI2 field 15: none
         {device_k1g, 0, 0x0000030F, 0, 0, 247, 0},
     };
+    // clang-format on
     for (const MuxCase& c : cases) {
         auto d = make_decoder(c.device, c.mux, 0, c.mini);
         EXPECT_EQ(d->group_opoint(k1g_cell_tcx), c.tcx) << std::hex << c.mux;

@@ -75,6 +75,7 @@ struct MuxCase {
 
 TEST(DecoderK2g, SourceMultiplexers)
 {
+    // clang-format off
     const MuxCase cases[] = {
         {0x0C0B0201, 0, 192, 193, 0, 0, 161},        // SRI1 code 11 is not listed
         {0x0C0B0201, 0xA, 208, 209, 0, 0, 161},      // cores 0 and 1 on their SRI side
@@ -85,6 +86,7 @@ TEST(DecoderK2g, SourceMultiplexers)
         {0x000D000E, 0, 22, 0, 0, 20, 0},
         {0x00000007, 0, 0, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const MuxCase& c : cases) {
         auto d = make_decoder(device_k2g, c.mux, c.tc);
         EXPECT_EQ(d->group_opoint(k2g_cell_tcx), c.tcx) << std::hex << c.mux;

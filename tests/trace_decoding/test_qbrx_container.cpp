@@ -120,6 +120,7 @@ TEST(QbrxSequence, FindWrap)
         bool wrapped;
         uint32_t run;
     };
+    // clang-format off
     const Case cases[] = {
         {{5, 6, 7, 2, 3, 4}, true, 6},
         {{5, 6, 7, 9}, false, 3},
@@ -131,6 +132,7 @@ TEST(QbrxSequence, FindWrap)
         {{7}, false, 1},
         {{}, false, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::vector<uint8_t> blocks = blocks_with_sequences(c.seqs);
         uint32_t run = 12345;

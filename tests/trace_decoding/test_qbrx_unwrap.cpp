@@ -54,6 +54,7 @@ TEST(TdrScanner, MessageLengthsByTable)
         uint32_t word;
         uint8_t nibbles;
     };
+    // clang-format off
     const Case cases[] = {
         {device_k1g, 0x1, 4},            // FIFO overrun
         {device_k1g, 0xFFF, 3},          // end of trace
@@ -70,6 +71,7 @@ TEST(TdrScanner, MessageLengthsByTable)
         {device_k1g, 0xE, 0},            // code 14 has no length
         {0x0BADBAD0, 0x2, 0},            // unknown device: no table
     };
+    // clang-format on
     for (const Case& c : cases) {
         TdrScanner s;
         s.init(c.device);

@@ -302,6 +302,7 @@ TEST(TimeOrder, TimeThenChannelThenIndex)
         uint32_t ib;
         int sign;
     };
+    // clang-format off
     const Case cases[] = {
         {5, 1, 0, 5, 0, 1, 1},                  // equal times: channel 0 first
         {0, 0, 9, 0x100000000ll, 0, 1, -1},     // times differ only above bit 31
@@ -311,6 +312,7 @@ TEST(TimeOrder, TimeThenChannelThenIndex)
         {7, 0, 4, 7, 0, 4, 0},
         {7, -1, 4, 7, 1, 2, -1},                // channels compare signed
     };
+    // clang-format on
     for (const Case& c : cases) {
         const int r = compare_time_order(c.ta, c.ca, c.ia, c.tb, c.cb, c.ib);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.ta << "/" << c.tb;

@@ -82,6 +82,7 @@ struct TimeCountCase {
 
 TEST(StreamParser, TimeCountsAddTheirCountToTheNextRecord)
 {
+    // clang-format off
     const TimeCountCase cases[] = {
         {device_k2g, "E53", 0x35},          // 8-bit count
         {device_k2g, "EFF", 0xFF},
@@ -93,6 +94,7 @@ TEST(StreamParser, TimeCountsAddTheirCountToTheNextRecord)
         {device_k3g_qv3fa, "E53", 0x35},    // the QV3FxA keeps 8-bit counts
         {device_k3g, "00E9642EA6", 2 + 0x1234 + 0x35},
     };
+    // clang-format on
     for (const TimeCountCase& c : cases) {
         auto d = make_decoder(c.device);
         const std::vector<uint8_t> bytes = Bits().nibbles(std::string(c.nibbles) + "FFF").bytes();

@@ -44,6 +44,7 @@ TEST(TraceEncoder, PicksTheShortestLengthThatHoldsTheValues)
         const char* line;
         uint32_t nibbles;
     };
+    // clang-format off
     const Case cases[] = {
         {"PTU_TCX.IPA b=0xF", 4},           // code 2: 12 bits, 4 of them payload
         {"PTU_TCX.IPA b=0x1F", 5},          // code 3: 16 bits
@@ -56,6 +57,7 @@ TEST(TraceEncoder, PicksTheShortestLengthThatHoldsTheValues)
         {"time 300", 6},                    // two counts of 8 bits
         {"idle 5", 5},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TdrEncoder enc(device_k2g);
         std::string error;

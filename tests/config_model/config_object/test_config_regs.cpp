@@ -264,6 +264,7 @@ TEST_F(ConfigRegsTest, GenericDeviceIdFollowsTheModuleVersion) {
         bool mini;
         uint32_t expected;
     };
+    // clang-format off
     const Case cases[] = {
         {qv1fx_id, false, zept_device_k1g_full},    {qv1fx_id, true, zept_device_k1g_mini},
         {qv2fx_id, false, zept_device_k2g_full},    {qv2dx_id, true, zept_device_k2g_mini},
@@ -271,6 +272,7 @@ TEST_F(ConfigRegsTest, GenericDeviceIdFollowsTheModuleVersion) {
         {qv3fx_a_id, false, zept_device_k3g},        {0x209083, false, zept_device_none},
         {0x12345678, false, zept_device_none},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TestConfigRegs regs;
         if (c.mini) {

@@ -9,7 +9,7 @@
 namespace zept::test {
 namespace {
 
-// ----- status trace and error triggers ------------------------------------------------------------
+// ----- status trace and error triggers -----------------------------------------------------------
 
 TEST(K12gBus, SpbStatusTrace) {
     auto regs = make_regs(qv1fx_ed_id);
@@ -114,7 +114,7 @@ TEST(K12gBus, SriErrorTrigger) {
     EXPECT_EQ(get(*regs, "ZEPT_SRIEVT9"), 0u);
 }
 
-// ----- bus-block assignment -----------------------------------------------------------------------
+// ----- bus-block assignment ----------------------------------------------------------------------
 
 struct AssignCase {
     uint32_t block;
@@ -236,7 +236,7 @@ TEST(K12gBus, BlockState) {
     EXPECT_EQ(regs->get_bus_block_state(0), 255u);
 }
 
-// ----- data observation ---------------------------------------------------------------------------
+// ----- data observation --------------------------------------------------------------------------
 
 // Data-observation records that must read back as written, on the SPB and on both bus blocks.
 struct DtuCase {
@@ -398,7 +398,7 @@ TEST(K12gBus, TraceModeOutsideTheTableReadsComplex) {
     }
 }
 
-// ----- data triggers ------------------------------------------------------------------------------
+// ----- data triggers -----------------------------------------------------------------------------
 
 zeptcl_dtu_ctrl_st with_trigger(uint32_t tgact, uint32_t acctp, zctrl_addr_range_st ar) {
     zeptcl_dtu_ctrl_st rec = initial_dtu();
@@ -547,7 +547,7 @@ TEST(K12gBus, MalformedTriggerEventReadsComplex) {
     EXPECT_EQ(out.trig.tgact, 255u);
 }
 
-// ----- task-qualified data observation ------------------------------------------------------------
+// ----- task-qualified data observation -----------------------------------------------------------
 
 TEST(K12gBus, TaskQualifierRoundTrip) {
     auto regs = make_regs(qv1fx_ed_id);  // three cores

@@ -13,7 +13,7 @@ uint32_t opoint_of(CZeptConfigRegsK12g& regs, uint32_t block) {
     return opoint;
 }
 
-// ----- assignment ---------------------------------------------------------------------------------
+// ----- assignment --------------------------------------------------------------------------------
 
 struct AssignCase {
     uint32_t device;
@@ -142,7 +142,7 @@ TEST(K12gCpu, Generation2BlockOffACoreLosesProgramAndStatusTrace) {
     EXPECT_EQ(get(*regs, "ZEPT_TCYACT6"), 0u);
 }
 
-// ----- finding a block ----------------------------------------------------------------------------
+// ----- finding a block ---------------------------------------------------------------------------
 
 TEST(K12gCpu, Generation1MovesTheOccupantToMakeRoom) {
     auto regs = make_regs(qv1fx_ed_id);
@@ -283,7 +283,7 @@ TEST(K12gCpu, Generation2TriggerBusOnAReducedModule) {
     EXPECT_EQ(opoint_of(*regs, 1), 192u);
 }
 
-// ----- status trace and call flow -----------------------------------------------------------------
+// ----- status trace and call flow ----------------------------------------------------------------
 
 struct DcuCase {
     uint32_t device;

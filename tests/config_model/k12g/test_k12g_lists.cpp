@@ -71,7 +71,7 @@ Entry module(uint32_t base, const char* name, uint32_t value) {
     return {base + reg_offset(name), value, name};
 }
 
-// ----- the full list of a fresh object ------------------------------------------------------------
+// ----- the full list of a fresh object -----------------------------------------------------------
 
 // Debug-system entries that start every full list.
 std::vector<Entry> debug_system(uint32_t trmc) {
@@ -268,7 +268,7 @@ TEST(K12gLists, TcmBufferWritesItsTiles) {
     }
 }
 
-// ----- the register loop --------------------------------------------------------------------------
+// ----- the register loop -------------------------------------------------------------------------
 
 TEST(K12gLists, RegisterLoopTakesChangedRegistersThatExist) {
     auto regs = make_regs(qv1fx_ed_id);
@@ -347,7 +347,7 @@ TEST(K12gLists, TriggerSourcesOnlyWhileTheTriggerBusIsObserved) {
     EXPECT_EQ(cleanup.back(), (Entry{0xF0020028, 8, ""}));
 }
 
-// ----- clean-up list ------------------------------------------------------------------------------
+// ----- clean-up list -----------------------------------------------------------------------------
 
 TEST(K12gLists, CleanupReturnsChangedRegistersToTheirDefaults) {
     for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
@@ -393,7 +393,7 @@ TEST(K12gLists, ReadOnlyObjectStillListsWithoutChangingItsImage) {
     EXPECT_FALSE(contains_name(list, "ZEPT_FIFOBOT"));
 }
 
-// ----- round trip through .zeptc text -------------------------------------------------------------
+// ----- round trip through .zeptc text ------------------------------------------------------------
 
 void configure_k1g(CZeptConfigRegsK12g& regs) {
     ASSERT_TRUE(regs.setup_opoint(192));

@@ -77,7 +77,7 @@ TEST(K12gRegisterNumbers, NameTheRegistersOfTheMap) {
     }
 }
 
-// ----- creation and device set-up -----------------------------------------------------------------
+// ----- creation and device set-up ----------------------------------------------------------------
 
 TEST(K12gObject, FreshObjectRefusesEveryWriteUntilInitDevice) {
     CZeptConfigRegsK1g regs;
@@ -148,7 +148,7 @@ TEST(K12gObject, ResetWritesTheNotSetMarkerOverTheDefault) {
     EXPECT_EQ(get(*k1g, "ZEPT_FIFOTOP"), 0xEFEFEFEFu);
 }
 
-// ----- register access ----------------------------------------------------------------------------
+// ----- register access ---------------------------------------------------------------------------
 
 TEST(K12gObject, GetRegTakesOffsetsAndWindowAddresses) {
     auto regs = make_regs(qv1fx_ed_id);
@@ -237,7 +237,7 @@ TEST(K12gObject, DefaultsByOffsetFoldOntoTheModuleOnGeneration1) {
     }
 }
 
-// ----- device change ------------------------------------------------------------------------------
+// ----- device change -----------------------------------------------------------------------------
 
 TEST(K12gObject, ChangeToADeviceWithoutXtmMovesTheBufferToTheTcm) {
     auto regs = make_regs(qv1fx_ed_id);
@@ -267,7 +267,7 @@ TEST(K12gObject, ChangeDeviceRefusesOtherFamilies) {
     EXPECT_EQ(get(*k2g, "ZEPT_MCXACT3"), 7u);  // the image stays
 }
 
-// ----- per-point decoder parameter ----------------------------------------------------------------
+// ----- per-point decoder parameter ---------------------------------------------------------------
 
 struct ParamCase {
     uint32_t opoint;
@@ -310,7 +310,7 @@ TEST(K12gObject, OpointParamOfGeneration2FollowsTheObservingBlocksMasks) {
     EXPECT_EQ(regs->get_opoint_param(250), 12);
 }
 
-// ----- refresh ------------------------------------------------------------------------------------
+// ----- refresh -----------------------------------------------------------------------------------
 
 TEST(K12gObject, RefreshOfAReducedModuleLeavesBusAndSpbDescriptorsAlone) {
     auto regs = make_regs(qv2bx_id);

@@ -12,7 +12,7 @@ namespace {
 const uint32_t tested_devices[] = {qv1fx_ed_id, qv2fx_id};
 constexpr uint32_t evadc_ocs = 0xF0020028;  // the converter's trigger-source register
 
-// ----- time stamps --------------------------------------------------------------------------------
+// ----- time stamps -------------------------------------------------------------------------------
 
 struct TimeCase {
     uint32_t mode;
@@ -69,7 +69,7 @@ TEST(K12gTime, RegisterCombinationsNoSetterWrites) {
     EXPECT_EQ(regs->get_mcx_time(), static_cast<uint32_t>(ZCTRL_TIME_COMPLEX));
 }
 
-// ----- trigger bus --------------------------------------------------------------------------------
+// ----- trigger bus -------------------------------------------------------------------------------
 
 zctrl_otgb_ctrl_st converter_lane(uint32_t lane) {
     zctrl_otgb_ctrl_st lanes;
@@ -184,7 +184,7 @@ TEST(K12gOtgb, Generation2BusBlockOnTheTriggerBusIsClearedNotACpuBlock) {
     EXPECT_EQ(out.tq.obdtm, static_cast<uint32_t>(ZCTRL_OBDTM_ADRW));
 }
 
-// ----- module triggers ----------------------------------------------------------------------------
+// ----- module triggers ---------------------------------------------------------------------------
 
 struct ModuleTriggerCase {
     uint32_t tgact;
@@ -274,7 +274,7 @@ TEST(K12gTriggers, KrabSuspendTrigger) {
     }
 }
 
-// ----- descriptors --------------------------------------------------------------------------------
+// ----- descriptors -------------------------------------------------------------------------------
 
 TEST(K12gTriggers, DescriptorLookUp) {
     auto regs = make_regs(qv1fx_ed_id);

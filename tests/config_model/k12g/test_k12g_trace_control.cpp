@@ -30,7 +30,7 @@ zeptcl_dtu_ctrl_st read_dtu(CZeptConfigRegsK12g& regs, uint32_t block) {
     return out;
 }
 
-// ----- program trace ------------------------------------------------------------------------------
+// ----- program trace -----------------------------------------------------------------------------
 
 struct ModeCase {
     uint32_t mode;
@@ -237,7 +237,7 @@ TEST(K12gProgramTrace, UnknownTriggerActionsChangeNothing) {
     }
 }
 
-// ----- data trace ---------------------------------------------------------------------------------
+// ----- data trace --------------------------------------------------------------------------------
 
 struct DtuModeCase {
     uint32_t obdtm;
@@ -369,7 +369,7 @@ TEST(K12gDataTrace, Generation2AccessComparatorOfACoreBlock) {
     EXPECT_EQ(out.tq.busma_sub, 17);
 }
 
-// ----- data trigger -------------------------------------------------------------------------------
+// ----- data trigger ------------------------------------------------------------------------------
 
 struct DataTriggerCase {
     uint32_t tgact;

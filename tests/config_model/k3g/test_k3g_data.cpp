@@ -393,6 +393,7 @@ TEST(K3gData, SpbObservationOfTheFxAStep) {
         const char* name;
         uint32_t value;
     };
+    // clang-format off
     const Expect regs[] = {
         {"ZEPT2P_SPBEVT0", 0xFFFEFFD5},  {"ZEPT2P_SPBEABND0", 0},
         {"ZEPT2P_SPBEARNG0", 0xEFFFFFFF}, {"ZEPT2P_SPBEABND1", 0xF0000100},
@@ -410,6 +411,7 @@ TEST(K3gData, SpbObservationOfTheFxAStep) {
         {"ZEPT2P_SPBACT14", 0},          {"ZEPT2P_SPBACMSK2", 0x00777FFF},
         {"ZEPT2P_SPBACMSK3", 0x00777FFF}, {"ZEPT4P_SPBACMSK0", 0x80777FFF},
     };
+    // clang-format on
     for (const Expect& e : regs) EXPECT_EQ(reg(*object, e.name), e.value) << e.name;
 
     zeptcl_dtu_ctrl_st out;

@@ -119,6 +119,7 @@ TEST(K3gDevice, WritesThatAreTakenWithoutARegister) {
         uint32_t address;
         bool taken;
     };
+    // clang-format off
     const Case cases[] = {
         {module_window + 0x10000, true},  // TBUF0 memory
         {module_window + 0x10004, true},     {module_window + 0x17FFC, true},
@@ -132,6 +133,7 @@ TEST(K3gDevice, WritesThatAreTakenWithoutARegister) {
         {0xF881FD00, true},          // CPU0_DBGSR
         {debug_window + 0x6C, false},      {0x12345678, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(object->set_reg(c.address, 0xFFFFFFFF), c.taken) << hex(c.address);
     }
@@ -196,6 +198,7 @@ TEST(K3gDevice, RegisterDefaultsByOffset) {
         uint32_t offset;
         uint32_t value;
     };
+    // clang-format off
     const Case cases[] = {
         {0x8, 0x0105C001},     // ZEPT4P_ID
         {0x40008, 0x0104C001}, // ZEPT2P_ID: its own default, not that of ZEPT4P_ID
@@ -207,6 +210,7 @@ TEST(K3gDevice, RegisterDefaultsByOffset) {
         {0x10, 0},             // no register
         {0xFA000008, 0},       // an address is no offset
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(object->get_reg_default(c.offset), c.value) << hex(c.offset);
 }
 

@@ -34,6 +34,7 @@ struct OpointCase {
 };
 
 TEST(MzOpoint, Version0x420PointsAndMultiplexerCodes) {
+    // clang-format off
     const OpointCase cases[] = {
         {192, true, 1, 0},      {193, true, 2, 0},     {195, true, 4, 0},     {197, true, 6, 0},
         {208, true, 1, 2},      {209, true, 2, 8},     {211, true, 4, 0x80},  {213, true, 6, 0x800},
@@ -41,6 +42,7 @@ TEST(MzOpoint, Version0x420PointsAndMultiplexerCodes) {
         {198, false, 0, 0},     {214, false, 0, 0},    {224, false, 0, 0},    {249, false, 0, 0},
         {16, false, 0, 0},
     };
+    // clang-format on
     for (const OpointCase& c : cases) {
         SCOPED_TRACE(c.opoint);
         auto object = make(qv2ex_id);
@@ -485,6 +487,7 @@ TEST_P(MzProgramTrace, FlowTraceSetUp) {
         uint8_t traces;
         uint8_t unconditional;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0xC2000000, 0, 0xFFFFFFFF, 1, 1},
         {0, 0xC2000000, 0, 0xFFFF7FFF, 1, 0},
@@ -499,6 +502,7 @@ TEST_P(MzProgramTrace, FlowTraceSetUp) {
         {0, 0xC2000000, 1, 0xFFFFFFFF, 0, 0},
         {1, 0x60, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.a) + " " + hex(c.b) + " " + hex(c.c) + " " + hex(c.e));
         write_actions(c.a, c.b, c.c, c.e);

@@ -254,6 +254,7 @@ TEST_P(MzRegisterAccess, DefaultsByOffset) {
         uint32_t offset;
         uint32_t value;
     };
+    // clang-format off
     const Case cases[] = {
         {0x000, 0x3},        {0x004, 0},          {0x008, 0xD6C007},   {0x010, 0xA0},
         {0x014, 0},          {0x20C, 0x1FFF},     {0x210, 0x2002},     {0x2404, 0xFFFFFFFF},
@@ -261,6 +262,7 @@ TEST_P(MzRegisterAccess, DefaultsByOffset) {
         {0x2520, 0x7FFF},    {0x3004, 0xFFFFFFFE}, {0x3014, 0xFFFFFFFE}, {0x018, 0},
         {0x1020C, 0x1FFF},  // only the low 16 bits count
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(object->get_reg_default(c.offset), c.value) << hex(c.offset);
     }

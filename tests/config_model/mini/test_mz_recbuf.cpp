@@ -88,6 +88,7 @@ struct ModeCase {
     uint32_t read_position;
 };
 
+// clang-format off
 const ModeCase mode_cases[] = {
     {"stop when full", 8, ZCTRL_RECBUF_STOP_FULL, 0, 0, 0, 0xE0000000, ZCTRL_RECBUF_STOP_FULL,
      100},
@@ -121,6 +122,7 @@ const ModeCase mode_cases[] = {
     {"fifo after stop", 8, ZCTRL_RECBUF_FIFO_IFTG, 0, 0xE0000000, 8160, 0xE0000000,
      ZCTRL_RECBUF_COMPLEX, 255},
 };
+// clang-format on
 
 TEST_P(MzRecbuf, ModeAndTriggerPositionTable) {
     for (const ModeCase& c : mode_cases) {
@@ -167,6 +169,7 @@ TEST_P(MzRecbuf, ModeReadFromRegisters) {
         uint32_t mode;
         uint32_t position;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0xE0000000, ZCTRL_RECBUF_STOP_FULL, 100},
         {0, 0xE04F0000, ZCTRL_RECBUF_STOP_FULL, 100},
@@ -177,6 +180,7 @@ TEST_P(MzRecbuf, ModeReadFromRegisters) {
         {0, 0x0000CB00, ZCTRL_RECBUF_COMPLEX, 255},
         {0, 0x000000CA, ZCTRL_RECBUF_COMPLEX, 255},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.act22));
         write_raw(0, c.pre, 0x1FFF, c.act22);
@@ -216,6 +220,7 @@ TEST_P(MzRecbuf, TraceMemoryWindow) {
         uint32_t start_offset;  // from the TRAM address
         uint32_t size;          // 0: no window (start 0 too)
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0x1FFF, 0, 0x2000},
         {0, 0x7FF, 0, 0x800},
@@ -225,6 +230,7 @@ TEST_P(MzRecbuf, TraceMemoryWindow) {
         {0, 0x3FFFFF, 0, 0x200000},
         {0, 0xFFFFFFFF, 0, 0x200000},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.bot) + ".." + hex(c.top));
         write_raw(c.bot, 0, c.top, 0);

@@ -85,6 +85,7 @@ inline uint32_t field(uint32_t word, uint32_t k) { return (word >> (2 * k)) & 3;
 
 // Register table for the generation-2 mini devices that places the trigger-source registers and
 // the clock registers of their blocks. Sorted by address.
+// clang-format off
 inline const RegisterEntry mz_trigger_source_table[] = {
     {0xF0000478, "CBS_OEC"},     {0xF0001000, "DMA_CLC"},   {0xF0001100, "DMA_OTSS"},
     {0xF0002000, "INT_CLC"},     {0xF0002100, "INT_OMISP"}, {0xF0002104, "INT_OMISN"},
@@ -94,6 +95,7 @@ inline const RegisterEntry mz_trigger_source_table[] = {
     {0xF0020028, "EVADC_OCS"},   {0xF0040000, "PMS_CLC"},   {0xF0040100, "PMS_OTSS"},
     {0xF0040104, "PMS_OTSC0"},   {0xF0040108, "PMS_OTSC1"},
 };
+// clang-format on
 inline constexpr uint32_t dma_otss = 0xF0001100;
 inline constexpr uint32_t int_omisp = 0xF0002100;
 inline constexpr uint32_t int_omisn = 0xF0002104;

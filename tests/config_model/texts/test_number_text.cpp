@@ -18,6 +18,7 @@ TEST(ParseNumberAfter, Cases) {
         uint64_t value;
         uint32_t decimal;
     };
+    // clang-format off
     const Case cases[] = {
         {"i8 == -5", "==", 1, true, static_cast<uint64_t>(-5), 1},
         {"x < 0x1F", "<", 1, true, 0x1F, 0},
@@ -42,6 +43,7 @@ TEST(ParseNumberAfter, Cases) {
         {"&-2", "&", 1, true, static_cast<uint64_t>(-2), 1},
         {"", "", 1, false, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         uint64_t value = 0xDEAD;
         uint32_t decimal = 77;

@@ -20,6 +20,7 @@ struct Case {
 };
 
 TEST(TaskLabel, Cases) {
+    // clang-format off
     const Case cases[] = {
         {"cpu 2 task 17", true, 17, 2, 0, 0},
         {"T5 VM3", true, 5, 0, 3, 1},
@@ -48,6 +49,7 @@ TEST(TaskLabel, Cases) {
         {"C1\nT5", false, 0, 0, 0, 0},                // only the first line counts
         {"T5\r\nC1", true, 5, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TaskQualifier q;
         std::memset(&q, 0xA5, sizeof q);
