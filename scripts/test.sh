@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite twice: once in a normal
 # build and once with AddressSanitizer and UndefinedBehaviorSanitizer; the continuous-trace tests
-# also run under ThreadSanitizer, and every fuzz target runs briefly.
+# also run under ThreadSanitizer, and every fuzz target runs briefly. Every build treats compiler
+# warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -14,18 +15,18 @@ build_and_test() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
 
-build_and_test "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_and_test "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPT_WERROR=ON
 # The sanitizer build uses clang, whose UndefinedBehaviorSanitizer also checks every value loaded
 # as an enum.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build_and_test "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZEPT_WERROR=ON
 # Third build: the continuous-trace tests (recording thread and ring, of the classes and through the
 # exports) under ThreadSanitizer.
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPT_TSAN=ON \
-  -DZEPT_BUILD_BENCHMARKS=OFF
+  -DZEPT_BUILD_BENCHMARKS=OFF -DZEPT_WERROR=ON
 cmake --build "$root/build-tsan" -j "$jobs" --target recorder_test_continuous_trace \
   recorder_test_continuous_recording
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L continuous)
 # Fourth build: every fuzz target (clang, libFuzzer) runs 20 s from its seeds, several at once.
-bash "$root/scripts/fuzz.sh" 20
+ZEPT_WERROR=ON bash "$root/scripts/fuzz.sh" 20
