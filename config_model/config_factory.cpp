@@ -17,10 +17,10 @@ namespace {
 // library has no hook and is refused by the factory. To add a class, include its header and put
 // its create function here, e.g. &CZeptConfigRegsK1g::create.
 ConfigCreateFn g_family_creators[config_family_count] = {
-    &CZeptConfigRegsK1g::create,  // ConfigFamily::K1g
-    &CZeptConfigRegsK2g::create,  // ConfigFamily::K2g
-    &CZeptConfigRegsK3g::create,  // ConfigFamily::K3g
-    &CZeptConfigRegsMz::create,  // ConfigFamily::Mz
+    &CZeptConfigRegsK1g::create,  // ConfigFamily::k1g
+    &CZeptConfigRegsK2g::create,  // ConfigFamily::k2g
+    &CZeptConfigRegsK3g::create,  // ConfigFamily::k3g
+    &CZeptConfigRegsMz::create,  // ConfigFamily::mz
 };
 
 uint32_t index_of(ConfigFamily family) { return static_cast<uint32_t>(family); }
@@ -30,14 +30,14 @@ uint32_t index_of(ConfigFamily family) { return static_cast<uint32_t>(family); }
 ConfigFamily config_family_of_version(uint32_t zept_version) {
     switch (zept_version) {
         case 0x310:
-            return ConfigFamily::K1g;
+            return ConfigFamily::k1g;
         case 0x410:
-            return ConfigFamily::K2g;
+            return ConfigFamily::k2g;
         case 0x320:
         case 0x420:
-            return ConfigFamily::Mz;
+            return ConfigFamily::mz;
         default:
-            return ConfigFamily::K3g;
+            return ConfigFamily::k3g;
     }
 }
 

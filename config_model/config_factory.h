@@ -15,7 +15,7 @@
 namespace zept {
 
 // Configuration-class families.
-enum class ConfigFamily : uint32_t { K1g, K2g, K3g, Mz };
+enum class ConfigFamily : uint32_t { k1g, k2g, k3g, mz };
 inline constexpr uint32_t config_family_count = 4;
 
 // Creation hook of a family: builds a new object of the family's class, makes it the current one

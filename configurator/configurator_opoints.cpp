@@ -82,12 +82,12 @@ bool is_allowed_tg_action(uint32_t tgact) {
 }
 
 // How a bus-error trigger is served by an object.
-enum class BusErrorTrigger { SpbAndSri, SpbOnly, None };
+enum class BusErrorTrigger { spb_and_sri, spb_only, none };
 
 BusErrorTrigger bus_error_trigger_of(CZeptConfigRegs& regs) {
-    if (regs.bus_block_count() > 0) return BusErrorTrigger::SpbAndSri;
-    if (regs.has_spb_opoint() && is_gen12(regs)) return BusErrorTrigger::SpbOnly;
-    return BusErrorTrigger::None;
+    if (regs.bus_block_count() > 0) return BusErrorTrigger::spb_and_sri;
+    if (regs.has_spb_opoint() && is_gen12(regs)) return BusErrorTrigger::spb_only;
+    return BusErrorTrigger::none;
 }
 
 // The list of active observation points handed to callers.
@@ -359,7 +359,7 @@ zeptl_return_et get_tg(uint32_t tg_type, zctrl_tgact_et* tgact) {
             break;
         case ZEPTCL_TGT_BUS_ERR:
             // Objects with bus blocks report the SPB half of their bus-error trigger.
-            if (bus_error_trigger_of(*regs) != BusErrorTrigger::None) {
+            if (bus_error_trigger_of(*regs) != BusErrorTrigger::none) {
                 regs->get_spb_error_trigger(&action);
             }
             break;
@@ -386,14 +386,14 @@ zeptl_return_et set_tg(uint32_t tg_type, uint32_t tgact) {
             break;
         case ZEPTCL_TGT_BUS_ERR:
             switch (bus_error_trigger_of(*regs)) {
-                case BusErrorTrigger::SpbAndSri:
+                case BusErrorTrigger::spb_and_sri:
                     regs->set_sri_error_trigger(tgact);
                     regs->set_spb_error_trigger(tgact);
                     break;
-                case BusErrorTrigger::SpbOnly:
+                case BusErrorTrigger::spb_only:
                     regs->set_spb_error_trigger(tgact);
                     break;
-                case BusErrorTrigger::None:
+                case BusErrorTrigger::none:
                     break;
             }
             break;

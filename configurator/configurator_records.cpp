@@ -29,18 +29,18 @@ constexpr uint32_t qv1fx_device_id = 0x001E9083u;
 ConfigCreateFn creator_for_device(uint32_t device_type) {
     switch (device_zept_version(device_type, 0)) {
         case 0x310:
-            return config_family_creator(ConfigFamily::K1g);
+            return config_family_creator(ConfigFamily::k1g);
         case 0x410:
-            return config_family_creator(ConfigFamily::K2g);
+            return config_family_creator(ConfigFamily::k2g);
         case 0x500:
-            return config_family_creator(ConfigFamily::K3g);
+            return config_family_creator(ConfigFamily::k3g);
         default:
             break;
     }
     switch (device_zept_version(device_type, 1)) {
         case 0x320:
         case 0x420:
-            return config_family_creator(ConfigFamily::Mz);
+            return config_family_creator(ConfigFamily::mz);
         default:
             return nullptr;
     }

@@ -44,7 +44,7 @@ constexpr DtuModeRow dtu_modes[] = {
 };
 
 // Classes of a data-trace action register.
-enum class ActClass { Off, On, Qualified, Complex };
+enum class ActClass { off, on, qualified, complex };
 
 }  // namespace
 
@@ -186,13 +186,13 @@ void CZeptConfigRegsK12g::get_dtu_mode(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq
     bool qualified = false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t v = reg(cpu_reg(block, tc::act(static_cast<uint16_t>(2 + i))));
-        ActClass c = ActClass::Complex;
-        if (v == 0 || v == 0xCFu || v == 0xCF000000u) c = ActClass::Off;
-        if (v == on) c = ActClass::On;
-        if (v == qualified_a || v == qualified_b) c = ActClass::Qualified;
-        if (c == ActClass::Complex) complex = true;
-        if (c == ActClass::Qualified) qualified = true;
-        active[i] = c == ActClass::On || c == ActClass::Qualified;
+        ActClass c = ActClass::complex;
+        if (v == 0 || v == 0xCFu || v == 0xCF000000u) c = ActClass::off;
+        if (v == on) c = ActClass::on;
+        if (v == qualified_a || v == qualified_b) c = ActClass::qualified;
+        if (c == ActClass::complex) complex = true;
+        if (c == ActClass::qualified) qualified = true;
+        active[i] = c == ActClass::on || c == ActClass::qualified;
     }
     uint32_t mode = ZCTRL_OBDTM_COMPLEX;
     if (!complex) {

@@ -82,7 +82,7 @@ bool is_read_mode(uint32_t obdtm) { return obdtm == ZCTRL_OBDTM_A_R || obdtm == 
 bool is_rw_mode(uint32_t obdtm) { return obdtm == ZCTRL_OBDTM_A_RW || obdtm == ZCTRL_OBDTM_ADRW; }
 
 // Bus masters other than the cores: master code, and how the sub field is used.
-enum class Sub { None, Instance, Channel };
+enum class Sub { none, instance, channel };
 struct Master {
     uint32_t busma;  // first (instance 0) value
     uint32_t code;
@@ -90,15 +90,15 @@ struct Master {
 };
 // clang-format off
 constexpr Master other_masters[] = {
-    {ZCTRL_BUSMA_DMA0, 8, Sub::Channel},  {ZCTRL_BUSMA_DMA1, 9, Sub::Channel},
-    {ZCTRL_BUSMA_RDMA, 10, Sub::None},    {ZCTRL_BUSMA_HSSL0, 12, Sub::Instance},
-    {ZCTRL_BUSMA_GETH0, 13, Sub::Instance}, {ZCTRL_BUSMA_DRET0, 14, Sub::Instance},
-    {ZCTRL_BUSMA_CBS, 15, Sub::None},     {ZCTRL_BUSMA_LETH0, 17, Sub::Instance},
-    {ZCTRL_BUSMA_PPU0, 20, Sub::None},    {ZCTRL_BUSMA_RIF0, 23, Sub::Instance},
-    {ZCTRL_BUSMA_RMEM, 24, Sub::None},    {ZCTRL_BUSMA_SDMMC0, 25, Sub::None},
-    {ZCTRL_BUSMA_XSPI0, 26, Sub::None},   {ZCTRL_BUSMA_GTM0, 27, Sub::None},
-    {ZCTRL_BUSMA_MCXCAN0, 28, Sub::None}, {ZCTRL_BUSMA_PCIE0, 29, Sub::Instance},
-    {ZCTRL_BUSMA_TRIF, 30, Sub::None},
+    {ZCTRL_BUSMA_DMA0, 8, Sub::channel},  {ZCTRL_BUSMA_DMA1, 9, Sub::channel},
+    {ZCTRL_BUSMA_RDMA, 10, Sub::none},    {ZCTRL_BUSMA_HSSL0, 12, Sub::instance},
+    {ZCTRL_BUSMA_GETH0, 13, Sub::instance}, {ZCTRL_BUSMA_DRET0, 14, Sub::instance},
+    {ZCTRL_BUSMA_CBS, 15, Sub::none},     {ZCTRL_BUSMA_LETH0, 17, Sub::instance},
+    {ZCTRL_BUSMA_PPU0, 20, Sub::none},    {ZCTRL_BUSMA_RIF0, 23, Sub::instance},
+    {ZCTRL_BUSMA_RMEM, 24, Sub::none},    {ZCTRL_BUSMA_SDMMC0, 25, Sub::none},
+    {ZCTRL_BUSMA_XSPI0, 26, Sub::none},   {ZCTRL_BUSMA_GTM0, 27, Sub::none},
+    {ZCTRL_BUSMA_MCXCAN0, 28, Sub::none}, {ZCTRL_BUSMA_PCIE0, 29, Sub::instance},
+    {ZCTRL_BUSMA_TRIF, 30, Sub::none},
 };
 // clang-format on
 // Read back as complex: the master can be written but not told apart when read.
@@ -305,8 +305,8 @@ void CZeptConfigRegsK3g::get_bus_master(const DataRegs& r, zeptcl_dtu_ctrl_tq_st
     for (const Master& m : other_masters) {
         if (m.code != code) continue;
         tq.busma = m.busma;
-        if (m.sub == Sub::Instance && sub != 0) tq.busma = m.busma + 1;
-        if (m.sub == Sub::Channel && sub_compared) tq.busma_sub = static_cast<int16_t>(sub);
+        if (m.sub == Sub::instance && sub != 0) tq.busma = m.busma + 1;
+        if (m.sub == Sub::channel && sub_compared) tq.busma_sub = static_cast<int16_t>(sub);
         return;
     }
 }
@@ -347,7 +347,7 @@ void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl
             } else {
                 const Master* found = nullptr;
                 for (const Master& m : other_masters) {
-                    const bool two = m.sub == Sub::Instance;
+                    const bool two = m.sub == Sub::instance;
                     if (busma == m.busma || (two && busma == m.busma + 1)) {
                         found = &m;
                         break;
@@ -357,8 +357,8 @@ void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl
                     rng |= 0x40;  // unknown master: matches none
                 } else {
                     code = found->code;
-                    if (found->sub == Sub::Instance) sub = static_cast<int32_t>(busma - found->busma);
-                    if (found->sub == Sub::Channel && tq.busma_sub >= 0) sub = tq.busma_sub & 0x7F;
+                    if (found->sub == Sub::instance) sub = static_cast<int32_t>(busma - found->busma);
+                    if (found->sub == Sub::channel && tq.busma_sub >= 0) sub = tq.busma_sub & 0x7F;
                 }
             }
             if (sub < 0) {

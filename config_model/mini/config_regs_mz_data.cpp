@@ -59,19 +59,19 @@ constexpr ModeRow mode_rows[] = {
     {ZCTRL_OBDTM_ADRW, {true, true, true, true}},
 };
 
-enum class ActionState { Off, On, Qualified, Unreadable };
+enum class ActionState { off, on, qualified, unreadable };
 
 ActionState classify(uint32_t value) {
     switch (value) {
         case action_off:
-            return ActionState::Off;
+            return ActionState::off;
         case action_on:
-            return ActionState::On;
+            return ActionState::on;
         case action_pq_only:
         case action_pq_or_range:
-            return ActionState::Qualified;
+            return ActionState::qualified;
         default:
-            return ActionState::Unreadable;
+            return ActionState::unreadable;
     }
 }
 
@@ -156,9 +156,9 @@ void CZeptConfigRegsMz::read_mode(zeptcl_dtu_ctrl_tq_st& tq) const {
     for (int i = 0; i < 4; ++i) {
         if (regs[i] == mz::no_register) continue;  // no read-data action on version 0x320
         const ActionState s = classify(regs_[regs[i]]);
-        readable = readable && s != ActionState::Unreadable;
-        on[i] = s == ActionState::On || s == ActionState::Qualified;
-        qualified = qualified || s == ActionState::Qualified;
+        readable = readable && s != ActionState::unreadable;
+        on[i] = s == ActionState::on || s == ActionState::qualified;
+        qualified = qualified || s == ActionState::qualified;
     }
     const ModeRow* row = nullptr;
     if (readable) {

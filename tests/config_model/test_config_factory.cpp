@@ -32,10 +32,10 @@ protected:
         for (uint32_t f = 0; f < config_family_count; ++f) {
             saved_[f] = config_family_creator(static_cast<ConfigFamily>(f));
         }
-        set_config_family_creator(ConfigFamily::K1g, &create_recording<ConfigFamily::K1g>);
-        set_config_family_creator(ConfigFamily::K2g, &create_recording<ConfigFamily::K2g>);
-        set_config_family_creator(ConfigFamily::K3g, &create_recording<ConfigFamily::K3g>);
-        set_config_family_creator(ConfigFamily::Mz, &create_recording<ConfigFamily::Mz>);
+        set_config_family_creator(ConfigFamily::k1g, &create_recording<ConfigFamily::k1g>);
+        set_config_family_creator(ConfigFamily::k2g, &create_recording<ConfigFamily::k2g>);
+        set_config_family_creator(ConfigFamily::k3g, &create_recording<ConfigFamily::k3g>);
+        set_config_family_creator(ConfigFamily::mz, &create_recording<ConfigFamily::mz>);
         g_asked = -1;
     }
     void TearDown() override {
@@ -66,10 +66,10 @@ TEST_F(FactoryTest, FamilyOfTheTraceModuleVersion) {
         uint32_t version;
         ConfigFamily family;
     };
-    const Case cases[] = {{0x310, ConfigFamily::K1g}, {0x410, ConfigFamily::K2g},
-                          {0x320, ConfigFamily::Mz},  {0x420, ConfigFamily::Mz},
-                          {0x500, ConfigFamily::K3g}, {0, ConfigFamily::K3g},
-                          {0x311, ConfigFamily::K3g}, {0xFFFFFFFF, ConfigFamily::K3g}};
+    const Case cases[] = {{0x310, ConfigFamily::k1g}, {0x410, ConfigFamily::k2g},
+                          {0x320, ConfigFamily::mz},  {0x420, ConfigFamily::mz},
+                          {0x500, ConfigFamily::k3g}, {0, ConfigFamily::k3g},
+                          {0x311, ConfigFamily::k3g}, {0xFFFFFFFF, ConfigFamily::k3g}};
     for (const Case& c : cases) {
         EXPECT_EQ(config_family_of_version(c.version), c.family) << std::hex << c.version;
     }
@@ -81,16 +81,16 @@ TEST_F(FactoryTest, RecordChoosesTheClassByItsDevice) {
         ConfigFamily family;
     };
     const Case cases[] = {
-        {zept_device_k1g_full, 0x1E9083, ConfigFamily::K1g},
-        {zept_device_k1g_mini, 0x1E9083, ConfigFamily::Mz},  // the mini-module catalogue
-        {zept_device_k2g_full, 0x205083, ConfigFamily::K2g},
-        {zept_device_k2g_mini, 0x207083, ConfigFamily::Mz},
-        {zept_device_k2g_full, 0x207083, ConfigFamily::Mz},  // the device has only a mini module
-        {zept_device_k2g_mini, 0, ConfigFamily::K3g},        // no device: version 0
-        {zept_device_k3g, 0x21E083, ConfigFamily::K3g},
-        {zept_device_none, 0x10205083, ConfigFamily::K1g},
-        {zept_device_none, zept_device_k2g_full, ConfigFamily::K2g},
-        {zept_device_none, 0x12345678, ConfigFamily::K3g},
+        {zept_device_k1g_full, 0x1E9083, ConfigFamily::k1g},
+        {zept_device_k1g_mini, 0x1E9083, ConfigFamily::mz},  // the mini-module catalogue
+        {zept_device_k2g_full, 0x205083, ConfigFamily::k2g},
+        {zept_device_k2g_mini, 0x207083, ConfigFamily::mz},
+        {zept_device_k2g_full, 0x207083, ConfigFamily::mz},  // the device has only a mini module
+        {zept_device_k2g_mini, 0, ConfigFamily::k3g},        // no device: version 0
+        {zept_device_k3g, 0x21E083, ConfigFamily::k3g},
+        {zept_device_none, 0x10205083, ConfigFamily::k1g},
+        {zept_device_none, zept_device_k2g_full, ConfigFamily::k2g},
+        {zept_device_none, 0x12345678, ConfigFamily::k3g},
     };
     for (const Case& c : cases) {
         g_asked = -1;
@@ -172,7 +172,7 @@ TEST_F(FactoryTest, RecordsWhosePairsLieOutsideAreRefusedBeforeTheCurrentObjectI
 TEST_F(FactoryTest, FamiliesWithoutAClassAreRefused) {
     ASSERT_TRUE(TestConfigRegs::create());
     TestConfigRegs* before = current();
-    set_config_family_creator(ConfigFamily::K2g, nullptr);
+    set_config_family_creator(ConfigFamily::k2g, nullptr);
     EXPECT_FALSE(apply_zeptc(make_record(zept_device_k2g_full, 0x205083)));
     EXPECT_EQ(current(), before);
     EXPECT_FALSE(create_config_regs_for_version(0x410));
@@ -180,9 +180,9 @@ TEST_F(FactoryTest, FamiliesWithoutAClassAreRefused) {
 }
 
 TEST_F(FactoryTest, SetReturnsThePreviousHook) {
-    ConfigCreateFn previous = set_config_family_creator(ConfigFamily::Mz, nullptr);
-    EXPECT_EQ(previous, &create_recording<ConfigFamily::Mz>);
-    EXPECT_EQ(config_family_creator(ConfigFamily::Mz), nullptr);
+    ConfigCreateFn previous = set_config_family_creator(ConfigFamily::mz, nullptr);
+    EXPECT_EQ(previous, &create_recording<ConfigFamily::mz>);
+    EXPECT_EQ(config_family_creator(ConfigFamily::mz), nullptr);
 }
 
 struct FileCloser {
@@ -232,7 +232,7 @@ TEST_F(FactoryTest, LoadStoresClockAndRecordingTimeOnlyWhenAsked) {
         EXPECT_EQ(device, 0x1021E083u);
         EXPECT_EQ(count, 1u);
         EXPECT_EQ(section, 0u);
-        EXPECT_EQ(g_asked, static_cast<int>(ConfigFamily::K3g));
+        EXPECT_EQ(g_asked, static_cast<int>(ConfigFamily::k3g));
         if (store != 0) {
             EXPECT_EQ(current()->trace_clock_hz(), 80000000.0f);
             EXPECT_NE(current()->recording_time(), 0);
@@ -244,7 +244,7 @@ TEST_F(FactoryTest, LoadStoresClockAndRecordingTimeOnlyWhenAsked) {
 }
 
 TEST_F(FactoryTest, LoadReportsAConfigurationThatCouldNotBeApplied) {
-    set_config_family_creator(ConfigFamily::K3g, nullptr);
+    set_config_family_creator(ConfigFamily::k3g, nullptr);
     File f = text_file("ZeptDeviceUsed=0x0021E083\n\nFA000010 00000001\n");
     uint32_t device = 0, count = 0, section = 9;
     EXPECT_FALSE(load_zeptc(f.get(), &device, &count, &section, 1));

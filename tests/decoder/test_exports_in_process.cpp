@@ -23,8 +23,8 @@ namespace {
 // Refuses the generation-2 family while it lives.
 class RefuseK2g {
 public:
-    RefuseK2g() : previous_(zept::set_config_family_creator(zept::ConfigFamily::K2g, nullptr)) {}
-    ~RefuseK2g() { zept::set_config_family_creator(zept::ConfigFamily::K2g, previous_); }
+    RefuseK2g() : previous_(zept::set_config_family_creator(zept::ConfigFamily::k2g, nullptr)) {}
+    ~RefuseK2g() { zept::set_config_family_creator(zept::ConfigFamily::k2g, previous_); }
 
 private:
     zept::ConfigCreateFn previous_;

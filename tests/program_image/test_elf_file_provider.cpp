@@ -208,10 +208,10 @@ uint32_t flow_word(uint8_t opcode, uint32_t from, uint32_t to)
 // itself. Entry functions: main, r and i.
 TEST(ElfFileProvider, EntryFunctionsAreThoseNoOtherFunctionReaches)
 {
-    const uint32_t main_ = 0x80000000, a = 0x80000040, b = 0x80000080, r = 0x800000C0, i = 0x80000100,
+    const uint32_t main_fn = 0x80000000, a = 0x80000040, b = 0x80000080, r = 0x800000C0, i = 0x80000100,
                    last = 0x80000140;
     std::map<uint32_t, std::vector<uint32_t>> words = {
-        {main_, {flow_word(0x6D, main_, a), 0x0000002D, flow_word(0x6D, main_ + 8, last + 0x10)}},
+        {main_fn, {flow_word(0x6D, main_fn, a), 0x0000002D, flow_word(0x6D, main_fn + 8, last + 0x10)}},
         {a, {flow_word(0x1D, a, b)}},
         {r, {flow_word(0x6D, r, r)}},
     };
@@ -223,7 +223,7 @@ TEST(ElfFileProvider, EntryFunctionsAreThoseNoOtherFunctionReaches)
         const uint32_t word = it != words.end() && k < it->second.size() ? it->second[k] : 0;
         s += ".long " + std::to_string(word) + "\n";
     }
-    s += symbol_line("main", "function", main_, 0x20) + symbol_line("a", "function", a, 0x20) +
+    s += symbol_line("main", "function", main_fn, 0x20) + symbol_line("a", "function", a, 0x20) +
          symbol_line("b", "function", b, 0x20) + symbol_line("r", "function", r, 0x20) +
          symbol_line("i", "function", i, 0x20) + symbol_line("last", "function", last, 0x20);
     test::TempDir dir;

@@ -41,14 +41,14 @@ struct Family {
 };
 
 const Family round_trip_families[] = {
-    {"K1g", zept_device_k1g_full, 0x1E9083, ConfigFamily::K1g, ZEPTL_CRSV_HOT},
-    {"K1g trace file", zept_device_k1g_full, 0x1E9083, ConfigFamily::K1g, ZEPTL_CRSV_NO_FRILLS},
-    {"K2g", zept_device_k2g_full, 0x205083, ConfigFamily::K2g, ZEPTL_CRSV_HOT},
-    {"K2g halt after reset", zept_device_k2g_full, 0x208083, ConfigFamily::K2g, ZEPTL_CRSV_HAR},
-    {"mini K1g", zept_device_k1g_mini, 0x1E9083, ConfigFamily::Mz, ZEPTL_CRSV_HOT},
-    {"mini K2g", zept_device_k2g_mini, 0x207083, ConfigFamily::Mz, ZEPTL_CRSV_NO_FRILLS},
-    {"K3g", zept_device_k3g, 0x21E083, ConfigFamily::K3g, ZEPTL_CRSV_HOT},
-    {"K3g trace file", zept_device_k3g, 0x22B083, ConfigFamily::K3g, ZEPTL_CRSV_NO_FRILLS},
+    {"K1g", zept_device_k1g_full, 0x1E9083, ConfigFamily::k1g, ZEPTL_CRSV_HOT},
+    {"K1g trace file", zept_device_k1g_full, 0x1E9083, ConfigFamily::k1g, ZEPTL_CRSV_NO_FRILLS},
+    {"K2g", zept_device_k2g_full, 0x205083, ConfigFamily::k2g, ZEPTL_CRSV_HOT},
+    {"K2g halt after reset", zept_device_k2g_full, 0x208083, ConfigFamily::k2g, ZEPTL_CRSV_HAR},
+    {"mini K1g", zept_device_k1g_mini, 0x1E9083, ConfigFamily::mz, ZEPTL_CRSV_HOT},
+    {"mini K2g", zept_device_k2g_mini, 0x207083, ConfigFamily::mz, ZEPTL_CRSV_NO_FRILLS},
+    {"K3g", zept_device_k3g, 0x21E083, ConfigFamily::k3g, ZEPTL_CRSV_HOT},
+    {"K3g trace file", zept_device_k3g, 0x22B083, ConfigFamily::k3g, ZEPTL_CRSV_NO_FRILLS},
 };
 
 // What a configuration looks like through the operations.
