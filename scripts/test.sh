@@ -16,6 +16,18 @@ build_and_test() {
 }
 
 build_and_test "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPT_WERROR=ON
+# The naming rules of .clang-tidy over every source of the project (not the generated ones), from
+# the normal build's compile_commands.json.
+root_re=$(printf '%s' "$root" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+sources="^$root_re/(benchmarks|config_model|configurator|decoder|fuzz|include|isa|program_image|python|recorder|tests|tools|trace_decoding)/"
+headers="^$root_re/((benchmarks|config_model|configurator|decoder|fuzz|include|isa|program_image|recorder|tests|tools|trace_decoding)/|python/[^/]*$)"
+if ! run-clang-tidy-14 -p "$root/build" -j "$jobs" -quiet -header-filter="$headers" "$sources" \
+     >"$root/build/clang-tidy.log" 2>&1; then
+  grep -E -A3 'error:' "$root/build/clang-tidy.log" || tail -n 40 "$root/build/clang-tidy.log"
+  echo "clang-tidy: naming rules broken (whole log in build/clang-tidy.log)"
+  exit 1
+fi
+echo "clang-tidy: naming rules kept"
 # The sanitizer build uses clang, whose UndefinedBehaviorSanitizer also checks every value loaded
 # as an enum.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
