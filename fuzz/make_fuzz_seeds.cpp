@@ -400,10 +400,12 @@ void elf_seeds()
 
 void text_seeds()
 {
+    // clang-format off
     const char* expressions[] = {
         "i8 == -5", "(u16 & 0x3FF) != 0x100", "-27 < i32 < 200", "!(0x0300 <= (u16 & 0xFFF) <= 0x0400)",
         "u64 >= 0x8000000000000000", "i64 < -1", "(u32 & 0xF0) == 0x10",
     };
+    // clang-format on
     for (const char* e : expressions) {
         write_seed("comparison_expr", {32, 100, 40}, text_bytes(e));
         write_seed("comparison_expr", {64, 60, 60}, text_bytes(e));

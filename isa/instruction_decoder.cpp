@@ -24,10 +24,12 @@ static_assert(std::endian::native == std::endian::little, "destination texts are
 
 // The decimal digits of a register number 0-15 as the bytes of a little-endian word, followed by
 // NULs: a destination text is its letter and these.
+// clang-format off
 constexpr uint32_t register_digits[16] = {
     '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
     '1' | '0' << 8, '1' | '1' << 8, '1' | '2' << 8, '1' | '3' << 8, '1' | '4' << 8, '1' | '5' << 8,
 };
+// clang-format on
 
 }  // namespace
 

@@ -49,6 +49,7 @@ constinit const DeviceDescriptor device_table[device_table_count] = {
 // The generic family ids select their family records, and the DAPE id 0xDA9E of the K2g emulation
 // device selects the K2g full-module family record. The generation-1 devices that exist both as
 // emulation and as production device answer with their emulation-device record here.
+// clang-format off
 constinit const DeviceKey main_device_keys[] = {
     {0x001E9083, DeviceRecord::qv1fx_ed},
     {0x001DA083, DeviceRecord::qv1ex_ed},
@@ -80,6 +81,7 @@ constinit const DeviceKey main_device_keys[] = {
     {zept_device_k3g, DeviceRecord::qv3xx},
     {0x0000DA9E, DeviceRecord::qv2xx_full},
 };
+// clang-format on
 const size_t main_device_key_count = std::size(main_device_keys);
 
 constinit const DeviceKey mini_device_keys[] = {
@@ -106,6 +108,7 @@ const size_t production_device_key_count = std::size(production_device_keys);
 
 // Names written into files; they differ from the records' names in places (emulation-device
 // variants of generation 2 are called "ED" here, the QV2Ax id names both of its devices).
+// clang-format off
 constinit const DeviceNameRow device_name_rows[] = {
     {0x001DA083, "QV1Ex", "QV1ExED"},
     {0x001E8083, "QV1Dx", "QV1DxED"},
@@ -136,6 +139,7 @@ constinit const DeviceNameRow device_name_rows[] = {
     {0x0A20DD83, "QV2XX_MINIZEPT", "QV2XX_MINIZEPT"},
     {0x0A30ED83, "QV3XX", "QV3XX"},
 };
+// clang-format on
 const size_t device_name_row_count = std::size(device_name_rows);
 
 constinit const DeviceAddressRow emem_base_rows[] = {

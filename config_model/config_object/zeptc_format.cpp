@@ -29,6 +29,7 @@ struct DeviceKey {
     const char* text;
     uint32_t zept_device;
 };
+// clang-format off
 constexpr DeviceKey device_keys[] = {
     {"ZeptDevice=QV1XX_ED", zept_device_k1g_full},
     {"ZeptDevice=KORVA_ED", zept_device_k1g_full},
@@ -41,6 +42,7 @@ constexpr DeviceKey device_keys[] = {
     {"ZeptDevice=QV2XX_MINIZEPT", zept_device_k2g_mini},
     {"ZeptDevice=K2G_MINIZEPT", zept_device_k2g_mini},
 };
+// clang-format on
 
 using text_scan::hex_digit;
 using text_scan::is_space;

@@ -33,6 +33,7 @@ struct DtuModeRow {
     bool k2g[4];
     bool k1g_supported;
 };
+// clang-format off
 constexpr DtuModeRow dtu_modes[] = {
     {ZCTRL_OBDTM_DISABLED, {false, false, false}, {false, false, false, false}, true},
     {ZCTRL_OBDTM_A__W, {false, true, false}, {false, true, false, false}, true},
@@ -42,6 +43,7 @@ constexpr DtuModeRow dtu_modes[] = {
     {ZCTRL_OBDTM_ADR, {false, false, false}, {false, false, true, true}, false},
     {ZCTRL_OBDTM_ADRW, {true, true, true}, {true, true, true, true}, true},
 };
+// clang-format on
 
 // Classes of a data-trace action register.
 enum class ActClass { off, on, qualified, complex };

@@ -53,6 +53,7 @@ struct AccessMode {
     uint32_t obdtm;
     bool wd, wa, rd, ra;
 };
+// clang-format off
 constexpr AccessMode access_modes[] = {
     {ZCTRL_OBDTM_DISABLED, false, false, false, false},
     {ZCTRL_OBDTM_A__W, false, true, false, false},
@@ -62,6 +63,7 @@ constexpr AccessMode access_modes[] = {
     {ZCTRL_OBDTM_ADR, false, false, true, true},
     {ZCTRL_OBDTM_ADRW, true, true, true, true},
 };
+// clang-format on
 
 const AccessMode* find_access_mode(uint32_t obdtm) {
     for (const AccessMode& m : access_modes) {

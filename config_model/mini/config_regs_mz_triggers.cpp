@@ -16,6 +16,7 @@ struct TimeRow {
     uint32_t act0;
     uint32_t act21;
 };
+// clang-format off
 constexpr TimeRow time_rows[] = {
     {ZCTRL_TIME_DISABLED, 0, 0},
     {ZCTRL_TIME_TICKS, 0, 0xE00000},
@@ -24,6 +25,7 @@ constexpr TimeRow time_rows[] = {
     {ZCTRL_TIME_TASK_QUAL, 0x27470000, 0xC70000},
     {ZCTRL_TIME_R_BY_TASK, 0x27470000, 0},
 };
+// clang-format on
 
 // Suspend trigger: MINIZEPT_MCXEVT15, MINIZEPT_MCXACT9 and byte 2 of MINIZEPT_MCXACT22.
 struct SuspendRow {

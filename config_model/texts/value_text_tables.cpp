@@ -16,6 +16,7 @@ constexpr ValueText addr_qual_entries[] = {
     {2, "Out Of Range Qualification"},
 };
 
+// clang-format off
 constexpr ValueText rqdop_entries[] = {
     {0, "No Address Qualification"},
     {1, "In Range Qualification"},
@@ -25,6 +26,7 @@ constexpr ValueText rqdop_entries[] = {
     {18, "Out of Range or PQ"},
     {255, "Complex"},
 };
+// clang-format on
 
 constexpr ValueText dienc_entries[] = {
     {0, "Disabled"},
@@ -39,6 +41,7 @@ constexpr ValueText acctp_entries[] = {
     {255, "Complex"},
 };
 
+// clang-format off
 constexpr ValueText recbuf_entries[] = {
     {0, "Record until full"},
     {1, "Circular stopped by trigger"},
@@ -46,11 +49,13 @@ constexpr ValueText recbuf_entries[] = {
     {3, "FIFO - if full suspend device"},
     {255, "Complex"},
 };
+// clang-format on
 
 constexpr ValueText tritra_entries[] = {
     {0, "Start"}, {10, "10%"}, {30, "30%"}, {60, "60%"}, {90, "90%"}, {100, "End"}, {255, "Complex"},
 };
 
+// clang-format off
 constexpr ValueText time_entries[] = {
     {0, "Disabled"},
     {8, "Ticks On"},
@@ -60,6 +65,7 @@ constexpr ValueText time_entries[] = {
     {44, "Timestamps by STDSW Task"},
     {255, "Complex"},
 };
+// clang-format on
 
 constexpr ValueText comparison_entries[] = {
     {0, "No Comparison"},

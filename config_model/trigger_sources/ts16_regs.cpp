@@ -52,6 +52,7 @@ void clc_block(uint32_t generation, char (&block)[64]) {
 }  // namespace
 
 namespace ts16 {
+// clang-format off
 constexpr RegisterTable regs_table = {
     .names = reg_names,
     .count = std::size(reg_names),
@@ -60,6 +61,7 @@ constexpr RegisterTable regs_table = {
     .list_bits = list_bits,
     .clc_block = clc_block,
 };
+// clang-format on
 static_assert(regs_table.count == Ts16Regs::set_size);
 }  // namespace ts16
 

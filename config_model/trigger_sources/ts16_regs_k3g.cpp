@@ -107,6 +107,7 @@ void read_ios_params(zctrl_otgb_param& p, const uint32_t otbu[4], uint32_t otsc0
 
 namespace ts16 {
 // No register has a fixed address, and every block's clock register is named after the block.
+// clang-format off
 constexpr RegisterTable regs_k3g_table = {
     .names = reg_names,
     .count = std::size(reg_names),
@@ -115,6 +116,7 @@ constexpr RegisterTable regs_k3g_table = {
     .list_bits = list_bits,
     .clc_block = nullptr,
 };
+// clang-format on
 static_assert(regs_k3g_table.count == Ts16RegsK3g::set_size);
 }  // namespace ts16
 

@@ -340,6 +340,7 @@ TEST(ConfiguratorRecords, RecordsWhosePairsLieOutsideAreRefused) {
         uint32_t vsi;
         bool accepted;
     };
+    // clang-format off
     const Case cases[] = {
         {1500, 1500, true},         {0, 3000, true},          {1, 2999, true},
         {1501, 1500, false},        {1, 3000, false},         {1500, 1501, false},
@@ -347,6 +348,7 @@ TEST(ConfiguratorRecords, RecordsWhosePairsLieOutsideAreRefused) {
         {1, 0xFFFFFFFF, false},     // the sum wraps in 32 bits
         {0xFFFFFFFF, 1, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.num_reg << " pairs from " << c.vsi);
         init_device(qv1fx_ed_id);

@@ -274,6 +274,7 @@ TEST(OpointChecks, SetUpComesBeforeKindAndGeneration) {
         zeptl_return_et code;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         // Not set up wins over every later check.
         {qv1fx_ed_id, {}, ZCTRL_OPOINT_CPU0, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
@@ -287,6 +288,7 @@ TEST(OpointChecks, SetUpComesBeforeKindAndGeneration) {
         {qv3fx_a_id, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
         {qv3ex_id, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << std::dec << " point " << c.opoint);
         init_device(c.device);

@@ -278,6 +278,7 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
     Configurator& cl = lib();
     const uint32_t k3g_tbuf0 = 0xFA000000 + 0x10000;
     // {addr_kb_start, size_kb, base_addr, zctrl_recbuf, zctrl_tritra, trace_memory}
+    // clang-format off
     const RecbufCase cases[] = {
         // Generation 1, QV1FxED: 1024 KB TCM, 16 KB XTM.
         {"XTM default buffer", qv1fx_ed_id, {0, 0, 0, 1, 30, 0}, {0, 16, 0x9F200000, 1, 30, 2}},
@@ -310,6 +311,7 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
         {"mini circular 10 in 2 KB reads 60", qv2ex_id, {0, 2, 0, 1, 10, 0}, {0, 2, 0x98000000, 1, 60, 3}},
         {"mini FIFO reads as circular", qv2ex_id, {0, 8, 0, 2, 0, 0}, {0, 8, 0x98000000, 1, 100, 3}},
     };
+    // clang-format on
     for (const RecbufCase& c : cases) {
         SCOPED_TRACE(c.what);
         init_device(c.device);
@@ -333,12 +335,14 @@ TEST(SettingsMcxTime, ModesReadBackAndUnknownModesDisable) {
     auto set_time = [&](uint32_t mode) { return cl.set_mcx_time(as<zctrl_time_et>(mode)); };
     const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3ex_id, qv3fx_a_id, qv2ex_id, k1g_mini};
     // mode written, mode read back
+    // clang-format off
     const std::pair<uint32_t, uint32_t> steps[] = {
         {ZCTRL_TIME_TICKS, 8},     {ZCTRL_TIME_R_AND_TICKS, 9}, {ZCTRL_TIME_BY_TRIGGERS, 20},
         {ZCTRL_TIME_TASK_QUAL, 40}, {ZCTRL_TIME_R_BY_TASK, 44},  {ZCTRL_TIME_DISABLED, 0},
         {ZCTRL_TIME_TICKS, 8},     {ZCTRL_TIME_COMPLEX, 0},     {ZCTRL_TIME_TICKS, 8},
         {7, 0},                    {0x10000008, 0},
     };
+    // clang-format on
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);

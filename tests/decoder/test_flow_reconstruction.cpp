@@ -48,6 +48,7 @@ struct SequenceCase {
 
 TEST_F(FlowTest, SequencesOutsideCallFlowMode)
 {
+    // clang-format off
     const std::vector<SequenceCase> cases = {
         {"16-bit then 32-bit, increment 6", {nop16(), add32(), nop16()},
          "PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\n",
@@ -82,6 +83,7 @@ TEST_F(FlowTest, SequencesOutsideCallFlowMode)
          "PTU_TCX.IPA b=2\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=2\n",
          {{0, 0, 0, 0, 0, 0, false}, {1, 0, T, T, 1, 0, false}, {2, T, T, T + 2, 1, 0, true}}},
     };
+    // clang-format on
     for (const SequenceCase& c : cases) {
         code = FakeCode{};
         code.put(T, c.code);

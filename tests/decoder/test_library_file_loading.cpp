@@ -158,6 +158,7 @@ std::vector<GenerationCase> generation_cases()
                               "DTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4\neot\n";
     const char* k3g_script = "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n";
     const uint8_t data = ZCTRL_MT_DATA, end = ZCTRL_MT_ENDOFTRACE;
+    // clang-format off
     return {
         {"generation 1 TDR", k1g, SampleDataForm::tdr, k1g_script, {data, data, end}},
         {"generation 1 QBRX", k1g, SampleDataForm::qbrx, k1g_script, {data, data, end}},
@@ -167,6 +168,7 @@ std::vector<GenerationCase> generation_cases()
         {"generation 3 QBRX", k3g, SampleDataForm::qbrx, k3g_script, {data, data, end}},
         {"generation 3 TDR, read as QBRX of stream 0", k3g, SampleDataForm::tdr, k3g_script, {data, data, end}},
     };
+    // clang-format on
 }
 
 TEST(FileLoading, EachGenerationAndDataForm)

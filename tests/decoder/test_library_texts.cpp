@@ -83,6 +83,7 @@ TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace)
     load(SampleSetup{}, main_job_sample(), "texts_k1g.zept");
     ASSERT_EQ(msgs.size(), 8u);
     // Times: 1000 ticks at 100 MHz are 10 microseconds.
+    // clang-format off
     const Expected expected[] = {
         {0, 1, {{"time_a", "0.000.010.000"}, {"time_r", "1000"}, {"ticks", ""}, {"opoint", "ZEPT"},
                 {"origin", "ZEPT Time"}, {"operation", "Time stamp"}, {"comment", ""}, {"symbol", ""}}},
@@ -103,6 +104,7 @@ TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace)
                 {"comment", "ZEPT message fifo overrun in observation block (PTU)"}}},
         {7, 1, {{"opoint", "ZEPT"}, {"operation", "EndOfTrace"}, {"comment", ""}}},
     };
+    // clang-format on
     for (const Expected& e : expected) {
         const Columns c = texts(msgs[e.index], ZEPTDL_MSO_BSCA, 0);
         EXPECT_EQ(c.s.index, e.index);

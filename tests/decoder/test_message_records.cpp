@@ -18,6 +18,7 @@ struct TypeCase {
 
 TEST_F(MessageRecordTest, MessageTypeByKind)
 {
+    // clang-format off
     const std::vector<TypeCase> cases = {
         {16, 1, 16, ZCTRL_MT_IGNORE},         {16, 2, 16, ZCTRL_MT_ENDOFTRACE},
         {16, 12, 16, ZCTRL_MT_IFTG},          {17, 17, 16, ZCTRL_MT_TIME},
@@ -30,6 +31,7 @@ TEST_F(MessageRecordTest, MessageTypeByKind)
         {160, 254, 176, ZCTRL_MT_ERROR_MSG_FIFO}, {227, 0, 0, ZCTRL_MT_ERROR_MSG_OTHER},
         {160, 132, 176, ZCTRL_MT_ERROR_MSG_OTHER},
     };
+    // clang-format on
     TestConfigK3g config;
     std::vector<RawMessage> records;
     for (const TypeCase& c : cases)

@@ -304,6 +304,7 @@ std::vector<RoundTripCase> round_trip_cases()
 
     const SampleDataForm tdr = SampleDataForm::tdr;
     const SampleDataForm qbrx = SampleDataForm::qbrx;
+    // clang-format off
     std::vector<RoundTripCase> cases = {
         {"generation 1 TDR", k1g, tdr, flow_script, {}},
         {"generation 1 QBRX", k1g, qbrx, flow_script, {}},
@@ -333,6 +334,7 @@ std::vector<RoundTripCase> round_trip_cases()
         {"a write cut inside its payload", k1g, tdr, "", cut_write},
         {"a flow cut inside its last message", k1g, tdr, "", cut_flow},
     };
+    // clang-format on
     for (CodeFrom code : {CodeFrom::file, CodeFrom::elf, CodeFrom::device}) {
         RoundTripCase call_flow{"call flow and a task state", k1g, tdr, call_flow_script, {}, code};
         call_flow.call_flow = true;

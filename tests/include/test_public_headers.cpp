@@ -259,6 +259,7 @@ TEST(PublicHeaders, DeviceCodesHaveTheJtagLayout) {
 #define STEPS2(chip)                                                                    \
     {#chip, JOVT_DEVICE_TYPE_##chip, JOVT_DEVICE_TYPE_##chip, 0},                       \
         {#chip "_A", JOVT_DEVICE_TYPE_##chip##_A, JOVT_DEVICE_TYPE_##chip, 1}
+    // clang-format off
     const Case cases[] = {
         STEPS2(QV1AX),  STEPS2(QV1BX),  STEPS2(QV1CX),  STEPS3(QV1DX),  STEPS3(QV1FX),
         STEPS2(QV2AX),  STEPS2(QV2AXE), STEPS2(QV2BX),  STEPS2(QV2CX),  STEPS2(QV2DX),
@@ -272,6 +273,7 @@ TEST(PublicHeaders, DeviceCodesHaveTheJtagLayout) {
         {"QV1EX_C", JOVT_DEVICE_TYPE_QV1EX_C, JOVT_DEVICE_TYPE_QV1EX, 4},
         {"QV1EX_D", JOVT_DEVICE_TYPE_QV1EX_D, JOVT_DEVICE_TYPE_QV1EX, 5},
     };
+    // clang-format on
 #undef STEPS2
 #undef STEPS3
     // 52 chip codes plus DAPEK2G make the 53 items.

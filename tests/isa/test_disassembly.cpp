@@ -38,6 +38,7 @@ struct TextCase {
 
 TEST_F(Disassembly, ReferenceWords)
 {
+    // clang-format off
     const TextCase cases[] = {
         {0x0000, 2, "NOP"},
         {0x0003, 4, "ILLEGAL"},
@@ -54,6 +55,7 @@ TEST_F(Disassembly, ReferenceWords)
         {0x1C2109, 4, "LD.B D1, [A2+]1, 0x1c"},
         {0x80042E93, 4, "MUL.Q D8, D14, D2L, 0x0"},
     };
+    // clang-format on
     for (const TextCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << "word 0x" << c.word);
         EXPECT_EQ(decoder.disassemble(c.word), c.size);
@@ -293,6 +295,7 @@ TEST_F(Disassembly, UnusedFormatsPrintThroughTheirPrinters)
     // LD.A A4, [P6+c], 0x10 fills a destination, rb, ra and an offset for the printers to show.
     decoder.disassemble(0x05906429);
     ASSERT_STREQ(decoder.text(), "LD.A A4, [P6+c], 0x10");
+    // clang-format off
     const struct {
         int format;
         const char* text;
@@ -309,6 +312,7 @@ TEST_F(Disassembly, UnusedFormatsPrintThroughTheirPrinters)
         {41, "LD.A [P6+i], D4"},
         {97, "LD.A D4, D6"},
     };
+    // clang-format on
     // clang-format on
     for (const auto& c : cases) {
         decoder.print_format(c.format);

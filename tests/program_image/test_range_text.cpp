@@ -74,6 +74,7 @@ TEST_F(RangeTextTest, ParsesExpressions)
         bool ok;
         uint32_t start, end;
     };
+    // clang-format off
     const Case cases[] = {
         {true, "main+10 main+all", true, 0x80001010, 0x8000101F},
         {true, "main", true, 0x80001000, 0x8000101F},
@@ -107,6 +108,7 @@ TEST_F(RangeTextTest, ParsesExpressions)
         {true, long_name + "+4", true, 0x80002004, 0x80002004},
         {true, long_name + "q+4", false, 0, 0},  // 128 characters: not cut to a known name
     };
+    // clang-format on
     for (const Case& c : cases) {
         uint32_t start = 7, end = 7;
         EXPECT_EQ(image->parse_range_text(c.code, c.text.c_str(), &start, &end), c.ok) << c.text;

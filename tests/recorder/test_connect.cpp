@@ -27,6 +27,7 @@ struct Translation {
 };
 
 TEST_F(Connect, AddressesAreTranslatedPerGeneration) {
+    // clang-format off
     const Translation cases[] = {
         {qv1fx_ed_id, 0xF9001234, true, 1, 0xF0001234},
         {qv1fx_ed_id, 0xF90FFFFC, false, 1, 0xF00FFFFC},
@@ -45,6 +46,7 @@ TEST_F(Connect, AddressesAreTranslatedPerGeneration) {
         {qv3fx_id, 0xF9001234, true, 0, 0xF9001234},
         {qv3fx_id, 0xFA000000, false, 0, 0xFA000000},
     };
+    // clang-format on
     for (const Translation& t : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << t.jtag << " " << t.address << " " << t.write);
         rec().disconnect_device();
@@ -76,6 +78,7 @@ struct ModuleEnable {
 };
 
 TEST_F(Connect, TraceModuleIsEnabledInEachUsedModule) {
+    // clang-format off
     const ModuleEnable cases[] = {
         {qv3bx_id, {0xFA040000}, 0},
         {qv3ex_id, {0xFA000000}, 0},
@@ -83,6 +86,7 @@ TEST_F(Connect, TraceModuleIsEnabledInEachUsedModule) {
         {qv1fx_ed_id, {0xF00E8000}, 1},
         {qv2fx_id, {0xFA010000}, 1},
     };
+    // clang-format on
     for (const ModuleEnable& m : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << m.jtag);
         rec().disconnect_device();

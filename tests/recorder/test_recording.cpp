@@ -27,6 +27,7 @@ TEST_F(Recording, StartRefusalsInTheirOrder) {
         uint32_t rc;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {"HAR without halt", k3g_tbuf(ZEPTL_CRSV_HAR, 0xFA101010), false, 0, 0, {}, true, 0x1000000,
          "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state"},
@@ -48,6 +49,7 @@ TEST_F(Recording, StartRefusalsInTheirOrder) {
          "Reset requested but last write in ZEPT config does not start CPU0"},
         {"HAR starting CPU 0", k3g_tbuf(ZEPTL_CRSV_HAR, 0xFA101010), true, 0, 0, {}, true, 0, "(null)"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec().disconnect_device();

@@ -243,6 +243,7 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
     big.vsi = 1501;
     zeptl_zeptc_st shifted = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}});
     shifted.vsi = 3000;
+    // clang-format off
     const std::vector<Refusal> cases = {
         {"too many registers", big, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
         {"values beyond the record", shifted, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
@@ -271,6 +272,7 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
         {"unknown device", make_record(0x0BADBAD0, 0, {{0x204, 0}, {0x20C, 0xFFF}}), 0x20000000,
          "No EMEM configuration found in ZEPT configuration"},
     };
+    // clang-format on
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         TraceConfig tc;

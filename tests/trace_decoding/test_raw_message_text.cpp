@@ -95,11 +95,13 @@ TEST(RawMessageColumns, HexWidths)
         uint32_t width;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {0x1ABC, 13, "1ABC"}, {0x5, 1, "5"},   {0x5, 4, "5"},     {0x5, 5, "05"},
         {0xFFFFFFFFFull, 32, "FFFFFFFF"},      {0x12, 40, "0000000000000012"},
         {0x12, 0, "0000000000000012"},         {0xFEDCBA9876543210ull, 64, "FEDCBA9876543210"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         char text[17];
         format_hex_width(text, sizeof text, c.value, c.width);

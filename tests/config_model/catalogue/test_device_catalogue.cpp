@@ -363,6 +363,7 @@ struct NameCase {
 };
 
 TEST(DeviceCatalogue, DisplayNames) {
+    // clang-format off
     const NameCase cases[] = {
         {0x001DA083, "QV1Ex", "QV1ExED"},
         {0x001E8083, "QV1Dx", "QV1DxED"},
@@ -395,6 +396,7 @@ TEST(DeviceCatalogue, DisplayNames) {
         // Known to the main look-up, but it has no display name.
         {0x0000DA9E, "UNKNOWN", "UNKNOWN"},
     };
+    // clang-format on
     EXPECT_EQ(device_name_row_count, 28u);
     for (const auto& c : cases) {
         SCOPED_TRACE(hex(c.id));

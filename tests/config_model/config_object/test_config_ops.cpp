@@ -30,6 +30,7 @@ struct WindowCase {
     zctrl_addr_range_st back[2];
 };
 
+// clang-format off
 const WindowCase window_cases[] = {
     {"one in-range",
      {in(0x1000, 0x1FFF), no_range},
@@ -85,6 +86,7 @@ const WindowCase window_cases[] = {
      {out(0x100, 0x1FF), out(0x400, 0x4FF)}},
     {"no range", {no_range, no_range}, {no_range, no_range, no_range}, {no_range, no_range}},
 };
+// clang-format on
 
 TEST(RangesToWindows, TableOfCases) {
     for (const WindowCase& c : window_cases) {

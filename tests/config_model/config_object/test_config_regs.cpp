@@ -196,6 +196,7 @@ struct AcceptCase {
 };
 
 TEST_F(ConfigRegsTest, AcceptsDeviceByFamily) {
+    // clang-format off
     const AcceptCase cases[] = {
         // generation 1, full module
         {qv1fx_id, false, qv1fx_id, 0, true},
@@ -245,6 +246,7 @@ TEST_F(ConfigRegsTest, AcceptsDeviceByFamily) {
         {qv1fx_id, true, 0x10205083, 1, false},
         {qv3fx_a_id, false, 0x10205083, 0, false},
     };
+    // clang-format on
     for (const AcceptCase& c : cases) {
         TestConfigRegs regs;
         if (c.object_mini) {

@@ -190,6 +190,7 @@ TEST(ZeptCodeLine, FieldCounts) {
         int fields;
     };
     // Every line of nine fields holds the address 80001000 and the words 8, 7, ..., 1.
+    // clang-format off
     const Case cases[] = {
         {"C@80001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001", 9},
         {"C@80001000 8 7 6 5 4 3 2 1 trailing text", 9},
@@ -205,6 +206,7 @@ TEST(ZeptCodeLine, FieldCounts) {
         // Words of more than eight digits run into the next field.
         {"C@800010000000000800000007000000060000000500000004000000030000000200000001", 9},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         uint8_t bytes[zept_code_line_bytes];
@@ -264,6 +266,7 @@ TEST(ZeptKeywordLine, TextAndRecognition) {
 // The readers give the field counts and values of the C library's scanf of the same forms, for
 // lines well and badly formed (signs, prefixes, overlong numbers, odd white space).
 TEST(ZeptLineReaders, AgreeWithScanf) {
+    // clang-format off
     const std::vector<std::string> tails = {
         "80001000 1A main", "0x 1 a", "0xg 1 a", "- 1 a", "-1 1 a", "+0x1F 2 b", "0X123456789 5 c",
         "12345678 100000000 d", "1 1FFFFFFFF e", "1 -2 f", "1 0x g", " 0xx 1 h", "0xABCDEF12 1 i",
@@ -273,6 +276,7 @@ TEST(ZeptLineReaders, AgreeWithScanf) {
         "80001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001",
         "80001000000000080000000700000006", "1 2 3 4 5 6 7 8x9",
     };
+    // clang-format on
     for (const std::string& tail : tails) {
         const std::string symbol = "CS@" + tail;
         SCOPED_TRACE("\"" + symbol + "\"");

@@ -123,6 +123,7 @@ TEST(ReadZeptc, DeviceNames) {
         const char* line;
         uint32_t zept_device;
     };
+    // clang-format off
     const Case cases[] = {
         {"ZeptDevice=QV1XX_ED", zept_device_k1g_full},
         {"ZeptDevice=KORVA_ED", zept_device_k1g_full},
@@ -138,6 +139,7 @@ TEST(ReadZeptc, DeviceNames) {
         {"ZeptDevice=QV4XX", zept_device_none},
         {"ZeptDeviceUsed=nothing", zept_device_none},
     };
+    // clang-format on
     for (const Case& c : cases) {
         File f = text_file(std::string("ZeptDevice=QV2XX_ED\n") + c.line + "\n");
         Read r = read_text(f.get());
@@ -241,6 +243,7 @@ TEST(ReadZeptc, RecordingDateAndTime) {
         const char* time;
         int64_t expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"2023-02-29", "10:00:00", local_time(2023, 3, 1, 10, 0, 0)},
         {"2024-02-29", "10:00:00", local_time(2024, 2, 29, 10, 0, 0)},
@@ -258,6 +261,7 @@ TEST(ReadZeptc, RecordingDateAndTime) {
         {"2023-01-01", nullptr, 0},
         {nullptr, "10:00:00", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string text = "ZeptDevice=QV3XX\n";
         if (c.date != nullptr) text += std::string("RecordingDate=") + c.date + "\n";

@@ -247,6 +247,7 @@ struct DtuCase {
 };
 
 TEST(K12gBus, DataObservationReadsBackAsWritten) {
+    // clang-format off
     const DtuCase cases[] = {
         {"off", 0, 0, 0, 0, -1, {}, {}},
         {"addresses of writes", 0, ZCTRL_OBDTM_A__W, 0, 0, -1, {}, {}},
@@ -262,6 +263,7 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
         {"only any CPU", 0, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_CPU_C0, -1, {}, {}},
         {"all but the error master", 0, ZCTRL_OBDTM_ADRW, 2, ZCTRL_BUSMA_ERR, -1, {}, {}},
     };
+    // clang-format on
     for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         for (const DtuCase& c : cases) {
             for (int target = -1; target < 2; ++target) {  // -1: SPB, else the bus block

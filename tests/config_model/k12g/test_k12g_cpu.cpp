@@ -25,6 +25,7 @@ struct AssignCase {
 };
 
 TEST(K12gCpu, AssignmentFields) {
+    // clang-format off
     const AssignCase cases[] = {
         // generation 1: block 0 bits 16-18, block 1 bits 20-22
         {qv1fx_ed_id, 0, 192, 0x10000, 0, 192},
@@ -52,6 +53,7 @@ TEST(K12gCpu, AssignmentFields) {
         {qv2fx_id, 2, 193, 0, 0, 0},
         {qv2bx_id, 1, 192, 0x100, 0, 192},
     };
+    // clang-format on
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << " block " << c.block
                                         << " opoint " << std::dec << c.opoint);

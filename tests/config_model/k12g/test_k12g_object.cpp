@@ -21,6 +21,7 @@ struct NumberCase {
 TEST(K12gRegisterNumbers, NameTheRegistersOfTheMap) {
     using namespace k12g;
     const uint16_t tcx = k1g_first_tcx;
+    // clang-format off
     const NumberCase cases[] = {
         {CLC, "ZEPT_CLC"},
         {MUX, "ZEPT_MUX"},
@@ -71,6 +72,7 @@ TEST(K12gRegisterNumbers, NameTheRegistersOfTheMap) {
         {sri_act(26), "ZEPT_SRIACT26"},
         {SPBDCSTS, "ZEPT_SPBDCSTS"},
     };
+    // clang-format on
     for (const NumberCase& c : cases) {
         ASSERT_LT(c.number, k1g_num_regs) << c.name;
         EXPECT_STREQ(k1g_reg_names[c.number], c.name);

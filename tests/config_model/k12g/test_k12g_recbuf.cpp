@@ -43,6 +43,7 @@ struct PlacementCase {
 };
 
 TEST(K12gRecbuf, PlacementByDeviceModeAndMemory) {
+    // clang-format off
     const PlacementCase cases[] = {
         {"default buffer in the XTM of QV1FxED", qv1fx_ed_id, buffer(0, 0, 1, 30, 0), 0xE000, 0x11FFF,
          {0, 16, 0x9F200000, 1, 30, 2}},
@@ -71,6 +72,7 @@ TEST(K12gRecbuf, PlacementByDeviceModeAndMemory) {
         {"generation 2: 1024-KB TCM of QV2AxEXT", qv2ax_ext_id, buffer(2000, 100, 0, 0, 1),
          1016 * 1024, 1024 * 1024 - 1, {1016, 8, 0xB9000000, 0, 100, 1}},
     };
+    // clang-format on
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto regs = make_regs(c.device);

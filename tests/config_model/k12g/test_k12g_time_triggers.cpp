@@ -20,6 +20,7 @@ struct TimeCase {
 };
 
 TEST(K12gTime, ModesWriteBothRegistersAndReadBack) {
+    // clang-format off
     const TimeCase cases[] = {
         {ZCTRL_TIME_DISABLED, 0, 0},
         {ZCTRL_TIME_TICKS, 0, 0xB70000},
@@ -28,6 +29,7 @@ TEST(K12gTime, ModesWriteBothRegistersAndReadBack) {
         {ZCTRL_TIME_TASK_QUAL, 0x27472100, 0xC70000},
         {ZCTRL_TIME_R_BY_TASK, 0x27472100, 0},
     };
+    // clang-format on
     for (uint32_t device : tested_devices) {
         auto regs = make_regs(device);
         for (const TimeCase& c : cases) {

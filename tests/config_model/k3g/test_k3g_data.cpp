@@ -312,6 +312,7 @@ TEST(K3gData, DataComparisons) {
         uint32_t read_decimal;
         uint8_t read_sign;
     };
+    // clang-format off
     const Case cases[] = {
         {"signed byte, decimal", {ZCTRL_RANGE_IN, 1, 7, 5, 10, 0xFF}, 5, 5, 0xFF, 7, 0, 0, 0, 1, 7},
         {"decimal unsigned stores 63", {ZCTRL_RANGE_OO, 1, 0, 5, 10, 0xFF}, 5, 5, 0xFF, 63, 0, 0, 0,
@@ -326,6 +327,7 @@ TEST(K3gData, DataComparisons) {
         {"signed word, sign 31", {ZCTRL_RANGE_IN, 1, 31, 1, 2, 0xFFFFFFFF}, 1, 1, 0xFFFFFFFF, 31, 0,
          0, 0, 1, 31},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto object = observing(qv3dx_id, 0, 192);

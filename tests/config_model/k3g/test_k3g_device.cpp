@@ -178,6 +178,7 @@ TEST(K3gDevice, RegisterNames) {
         uint32_t address;
         const char* name;
     };
+    // clang-format off
     const Case cases[] = {
         {module_window, "ZEPT4P_CLC"},
         {module_window + 0x40014, "ZEPT2P_MUX"},
@@ -189,6 +190,7 @@ TEST(K3gDevice, RegisterNames) {
         {0xF881FD50, "ERROR"},       // per-core registers neither
         {debug_window + 0x68, "ERROR"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_STREQ(object->get_reg_name(c.address), c.name) << hex(c.address);
 }
 

@@ -40,6 +40,7 @@ zctrl_recbuf_ctrl_st request(const Request& r) {
     return rec;
 }
 
+// clang-format off
 const Case recbuf_cases[] = {
     {"six blocks, whole buffer", qv3gx_id, {0, trace_memory_tbuf, 0, 0, 0},
      {0x7FFF, 0x3FFF, 0, 0, 2, 0, 0, 0}, {48, module_window + 0x10000, 0, 100, trace_memory_tbuf}},
@@ -93,6 +94,7 @@ const Case recbuf_cases[] = {
     {"second module only, RAM circular", qv3ax_id, {1, trace_memory_ram, 64, 0x90000000, 60},
      {0xFFF, 0xFFFF, 0, 0x9800, 3, 64 << 16, 0x90000000, 64}, {64, 0x90000000, 1, 60, trace_memory_ram}},
 };
+// clang-format on
 
 TEST(K3gRecbuf, RequestsEncodeAndReadBack) {
     for (const Case& c : recbuf_cases) {
@@ -127,12 +129,14 @@ TEST(K3gRecbuf, BufferModeActionsInEveryPresentModule) {
         uint32_t mode;
         uint32_t act29_4, act29_2;
     };
+    // clang-format off
     const ModeCase cases[] = {
         {qv3gx_id, 0, 0x510000E0, 0x510000E0}, {qv3gx_id, 1, 0x510000A0, 0x510000A0},
         {qv3gx_id, 2, 0x51000000, 0x51000000}, {qv3dx_id, 3, 0x51000000, 0},
         {qv3bx_id, 0, 0, 0x510000E0},
         {qv3dx_id, 7, 0x510000E0, 0},  // a mode without a code stops when full
     };
+    // clang-format on
     for (const ModeCase& c : cases) {
         auto object = make(c.device);
         const zctrl_recbuf_ctrl_st in = request({c.mode, trace_memory_tbuf, 0, 0, 0});
@@ -285,6 +289,7 @@ TEST(K3gRecbuf, MemoryTilesNeverReachBeyondTheMasks) {
         uint32_t bottom;  // written into ZEPT4P_FIFOBOT afterwards, not_checked: not written
         uint32_t tiles, pairs;
     };
+    // clang-format off
     const TileCase cases[] = {
         {"whole TBUF0", {0, trace_memory_tbuf, 0, 0, 0}, not_checked, 0xFF, 0xFFFF},
         {"8 KB", {0, trace_memory_tbuf, 8, 0, 0}, not_checked, 0x3, 0xF},
@@ -293,6 +298,7 @@ TEST(K3gRecbuf, MemoryTilesNeverReachBeyondTheMasks) {
         {"4 MB in system memory", {0, trace_memory_ram, 4096, 0x90000000, 0}, not_checked, 0xFFFFFFFF, 0xFFFFFFFF},
         {"beyond every tile", {0, trace_memory_ram, 4096, 0x90000000, 0}, 0x40000, 0, 0},
     };
+    // clang-format on
     for (const TileCase& c : cases) {
         SCOPED_TRACE(c.label);
         auto object = make(qv3dx_id);

@@ -280,6 +280,7 @@ TEST_P(MzProgramTrace, ModeReadFromTheActions) {
         uint32_t e;
         uint32_t mode;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0, 0, 0, ZCTRL_POBPTM_DISABLED},
         {0, 0, 0, 0xFFFF4FFF, ZCTRL_POBPTM_DISABLED},
@@ -295,6 +296,7 @@ TEST_P(MzProgramTrace, ModeReadFromTheActions) {
         {0xC2000000, 0xC2000000, 0, 0, ZCTRL_POBPTM_COMPLEX},
         {1, 0, 0, 0, ZCTRL_POBPTM_COMPLEX},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.a) + " " + hex(c.b) + " " + hex(c.c) + " " + hex(c.e));
         write_actions(c.a, c.b, c.c, c.e);

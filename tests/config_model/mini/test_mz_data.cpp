@@ -157,6 +157,7 @@ TEST_P(MzData, ModeAndRangeQualificationTable) {
     constexpr uint32_t on = 0xC9C8;
     constexpr uint32_t pq = 0xC60000;
     constexpr uint32_t pq_or = 0xC6C9C8;
+    // clang-format off
     const Case cases[] = {
         {"address of writes", ZCTRL_OBDTM_A__W, 0, 0, {0, on, 0, 0}, {0, on, 0}, ZCTRL_OBDTM_A__W,
          ZCTRL_OBDTM_A__W, 0},
@@ -192,6 +193,7 @@ TEST_P(MzData, ModeAndRangeQualificationTable) {
         {"off", ZCTRL_OBDTM_DISABLED, 0, 0, {0, 0, 0, 0}, {0, 0, 0}, ZCTRL_OBDTM_DISABLED,
          ZCTRL_OBDTM_DISABLED, 0},
     };
+    // clang-format on
     const DataActions names = actions_of(GetParam().version);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -464,11 +466,13 @@ TEST_P(MzData, TriggerActionReadFromRegisters) {
         uint32_t stamp;
         uint32_t tgact;
     };
+    // clang-format off
     const Case cases[] = {
         {0xCA00, 0, 0, ZCTRL_TGACT_COMPLEX},         {0xCA00, 0xCA00, 0xCA00, ZCTRL_TGACT_COMPLEX},
         {0, 0xCA, 0, ZCTRL_TGACT_COMPLEX},           {0xCB00, 0xCA00, 0, ZCTRL_TGACT_COMPLEX},
         {0, 0xCA00, 0x1200, ZCTRL_TGACT_COMPLEX},    {0xFF00FF, 0xCA00, 0xFF00FF, ZCTRL_TGACT_WATCHPOINT},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.record) + " " + hex(c.watch) + " " + hex(c.stamp));
         write("MINIZEPT_MCXACT22", c.record);

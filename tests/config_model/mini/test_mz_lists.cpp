@@ -303,11 +303,13 @@ TEST_P(MzLists, FillWordsOnlyInsideTheTram) {
         uint32_t top;
         bool fill;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0x1FFF, true},       {0x1000, 0x1FFF, true}, {0, 0x1F, true},
         {0x10000000, 0x1FFF, false}, {0, 0x3FFFFF, false},  {0, 0x2000, false},
         {0, 0x10, false},        {0x1FF0, 0x1FFF, false}, {0xFFFFFFF0, 0xFFFFFFFF, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.bot) + ".." + hex(c.top));
         auto object = make(GetParam().id);
@@ -696,6 +698,7 @@ TEST(MzLossyRoundTrip, CoarseSettingsReadBackAsTheModuleKeepsThem) {
         uint32_t position;
         uint32_t reads_acctp;
     };
+    // clang-format off
     const Case cases[] = {
         // 10 % of 2 KB keeps the 1 KB minimum and reads 60; the export writes the buffer again
         // from what it reads, and 60 % of 2 KB reads 90.
@@ -712,6 +715,7 @@ TEST(MzLossyRoundTrip, CoarseSettingsReadBackAsTheModuleKeepsThem) {
         {"0x320 all accesses read writes", {0, 8, 0, ZCTRL_RECBUF_CIRCULAR, 90, 3},
          ZCTRL_ACCTP_ALL, qv1fx_id, ZCTRL_RECBUF_CIRCULAR, 90, ZCTRL_ACCTP_WRITE},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto source = make(c.device);

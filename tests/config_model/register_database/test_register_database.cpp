@@ -199,6 +199,7 @@ TEST_F(RegisterDatabaseTest, ConverterStatusRegisterNamePerGeneration) {
 }
 
 // A test table with aliases, a duplicated name and a byte register (addresses partly invented).
+// clang-format off
 const RegisterEntry alias_table[] = {
     {0xF0018000, "CAN_CLC"},
     {0xF0018210, "CAN_NBTEVR0"},
@@ -212,6 +213,7 @@ const RegisterEntry alias_table[] = {
     {0xF02B0429, "SDMMC0_PWR_CTRL"},
     {0xF02B042C, "SDMMC0_NEXT"},
 };
+// clang-format on
 
 TEST_F(RegisterDatabaseTest, AliasesAndDuplicatedNames) {
     ASSERT_TRUE(install_register_table(0x00219083, alias_table, std::size(alias_table)));

@@ -156,6 +156,7 @@ void check_cases(const MapView& map, const std::vector<RegisterCase>& cases) {
 }
 
 TEST(RegisterMaps, FullModuleRegisters) {
+    // clang-format off
     check_cases(maps[0], {
         {"ZEPT_CLC", 0, 0x000, 0x3},
         {"ZEPT_OCS", 1, 0x004, 0},
@@ -192,6 +193,7 @@ TEST(RegisterMaps, FullModuleRegisters) {
         {"ZEPT_SRI2ACMSK3", 684, 0x7738, 0xFFF},
         {"ZEPT_SRIACT26", 727, 0x78E8, 0},
     });
+    // clang-format on
 }
 
 TEST(RegisterMaps, FullModuleNonzeroDefaultCount) {
@@ -226,6 +228,7 @@ TEST(RegisterMaps, FullModuleExistencePerModuleVariant) {
 }
 
 TEST(RegisterMaps, MiniModuleRegisters) {
+    // clang-format off
     check_cases(maps[1], {
         {"MINIZEPT_CLC", 0, 0x000, 0x3},
         {"MINIZEPT_ID", 2, 0x008, 0xD6C007},
@@ -249,6 +252,7 @@ TEST(RegisterMaps, MiniModuleRegisters) {
         {"MINIZEPT_TCXIPRNG0", 121, 0x3004, 0xFFFFFFFE},
         {"MINIZEPT_TCXIPRNG1", 123, 0x3014, 0xFFFFFFFE},
     });
+    // clang-format on
     int nonzero = 0;
     for (uint16_t n = 0; n < mz_num_regs; ++n) nonzero += mz_reg_default(n) != 0;
     EXPECT_EQ(nonzero, 13);
@@ -260,6 +264,7 @@ TEST(RegisterMaps, MiniModuleRegisters) {
 }
 
 TEST(RegisterMaps, Generation3Registers) {
+    // clang-format off
     check_cases(maps[2], {
         {"ZEPT4P_CLC", 0, 0x000000, 0x3},
         {"ZEPT4P_ID", 2, 0x000008, 0x105C001},
@@ -303,6 +308,7 @@ TEST(RegisterMaps, Generation3Registers) {
         {"TRIF_PROTSE", 1421, 0x1010E0, 0x4C000000},
         {"TRIF_RSTSTAT", 1424, 0x1010F8, 0},
     });
+    // clang-format on
     int nonzero = 0;
     for (uint16_t n = 0; n < k3g_num_regs; ++n) nonzero += k3g_reg_default(n) != 0;
     EXPECT_EQ(nonzero, 196);

@@ -25,6 +25,7 @@ struct TextCase {
 
 // Each expression prints as its normalised text, and the normalised text reads back to itself.
 TEST(ComparisonExpr, NormalisedTextAndRoundTrip) {
+    // clang-format off
     const TextCase cases[] = {
         {"i8 == -5", "i8 == -5"},
         {"(u16 & 0x3FF) != 0x100", "(u16 & 0x3FF) != 0x0100"},
@@ -85,6 +86,7 @@ TEST(ComparisonExpr, NormalisedTextAndRoundTrip) {
         {"!(u8 > 5)", "!(6 <= u8 <= 255)"},
         {"!(u8 < 5)", "!(0 <= u8 <= 4)"},
     };
+    // clang-format on
     for (const TextCase& c : cases) {
         const std::string text = normalise(c.input);
         EXPECT_EQ(text, c.text) << "input \"" << c.input << "\"";

@@ -95,6 +95,7 @@ TEST(FormatHexValue, Cases) {
         uint32_t width;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {0x3FF, 10, "0x03FF"},
         {7, 64, "7"},
@@ -111,6 +112,7 @@ TEST(FormatHexValue, Cases) {
         {0x3200, 33, "0x0000000000003200"},
         {UINT64_MAX, 64, "0xFFFFFFFFFFFFFFFF"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         char out[number_text_size];
         format_hex_value(out, sizeof out, c.value, c.width);

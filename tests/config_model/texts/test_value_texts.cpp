@@ -31,6 +31,7 @@ struct Vocabulary {
 };
 
 std::vector<Vocabulary> vocabularies() {
+    // clang-format off
     return {
         {"addr_qual", addr_qual_to_text, text_to_addr_qual, &addr_qual_text_table,
          {{ZCTRL_RQDOP_DISABLED, "No Address Qualification"},
@@ -226,6 +227,7 @@ std::vector<Vocabulary> vocabularies() {
           {ZCTRL_OTGB_TS16_COMPLEX, "Complex"}},
          "Disabled", 0, 0xC000},
     };
+    // clang-format on
 }
 
 bool is_named(const Vocabulary& v, uint32_t value) {

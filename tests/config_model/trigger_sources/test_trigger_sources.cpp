@@ -147,6 +147,7 @@ struct ItemCase {
 };
 
 TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
+    // clang-format off
     const ItemCase cases[] = {
         {gen2_device, 1, 2, 201, {}, {}},
         {gen2_device, 0, 2, 215, {}, {}},
@@ -167,6 +168,7 @@ TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
         {gen2_device, 0, 4, 401, {}, {}},
         {gen1_device, 1, 4, 402, {}, {}},
     };
+    // clang-format on
     for (const ItemCase& c : cases) {
         use(c.device);
         Ts16Regs regs;
@@ -411,6 +413,7 @@ TEST_F(TriggerSourceTest, Gen3LanesReadBackAsWritten) {
         std::vector<uint32_t> params;
         std::vector<uint32_t> back;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 1, 111, 0, {1, 2, 3, 4, 5}, {}},
         {1, 1, 112, 0, {}, {}},
@@ -440,6 +443,7 @@ TEST_F(TriggerSourceTest, Gen3LanesReadBackAsWritten) {
         {0, 16, 1403, 0, {}, {}},
         {1, 17, 1501, 0, {}, {}},
     };
+    // clang-format on
     use(gen3_device);
     for (const Case& c : cases) {
         Ts16RegsK3g regs;
@@ -563,6 +567,7 @@ TEST_F(TriggerSourceTest, Gen3ListsAddThePeripheralBitsAndLeaveOutUnplacedRegist
     regs.set_reg(gen3_address(11), 1);  // PMS_OTSS
     regs.set_reg(gen3_address(9), 0);   // SMU_OCS
     regs.set_reg(gen3_address(29), 0);  // GTM_KRAB_OTSS
+    // clang-format off
     const std::vector<Entry> har = {
         {gen3_address(0), 0xFFFFFFFF, "CBS_OMISP"},
         {gen3_address(1), 0xFFFFFFFF, "CBS_OMISN"},
@@ -574,6 +579,7 @@ TEST_F(TriggerSourceTest, Gen3ListsAddThePeripheralBitsAndLeaveOutUnplacedRegist
         {gen3_address(11), 1, "PMS_OTSS"},
         {gen3_address(29), 0, "GTM_KRAB_OTSS"},
     };
+    // clang-format on
     EXPECT_EQ(config_list(regs, ZEPTL_CRSV_HAR), har);
     const std::vector<Entry> cleanup = {{gen3_address(0), 0, ""},      {gen3_address(1), 0, ""},
                                         {gen3_address(7), 0x8000, ""}, {gen3_address(9), 8, ""},
