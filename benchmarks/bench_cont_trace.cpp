@@ -36,7 +36,8 @@ struct Session {
     explicit Session(uint32_t jtag) {
         obxsim_reset();
         const int server = obxsim_add_server("localhost:5000", "5000", "EOBX", 1);
-        obxsim_add_core(obxsim_add_device(server, 3), jtag, 1, 1, jtag == qv3fx_id ? 3 : 2, "probe", "1");
+        obxsim_add_core(obxsim_add_device(server, 3), jtag, 1, 1, jtag == qv3fx_id ? 3 : 2, "probe",
+                        "1");
         if (jtag == qv3fx_id) {
             obxsim_trace_setup(3, 0xFA000000, 48, 0, 0);
         } else {
@@ -94,7 +95,8 @@ void BM_Overhead(benchmark::State& state, uint32_t jtag) {
         std::memcpy(copy.data(), buf.data(), ring_size);
         benchmark::DoNotOptimize(copy.data());
     }
-    const double memcpy_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - m0).count();
+    const double memcpy_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m0).count();
     s.trace->stop(nullptr);
     state.SetBytesProcessed(static_cast<int64_t>(total));
     const double mb = static_cast<double>(total) / (1 << 20);
@@ -130,8 +132,16 @@ void BM_DeviceRate(benchmark::State& state, uint32_t jtag) {
 
 BENCHMARK_CAPTURE(BM_Overhead, k3g, qv3fx_id)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Overhead, k1g2g, qv2fx_id)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DeviceRate, k3g, qv3fx_id)->Arg(90)->Arg(110)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DeviceRate, k1g2g, qv2fx_id)->Arg(90)->Arg(110)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeviceRate, k3g, qv3fx_id)
+    ->Arg(90)
+    ->Arg(110)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeviceRate, k1g2g, qv2fx_id)
+    ->Arg(90)
+    ->Arg(110)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zept::recorder

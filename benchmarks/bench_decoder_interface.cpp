@@ -13,7 +13,8 @@
 //   bench_decoder_interface [--sample FILE.zept] [--write-sample FILE.zept] [benchmark options]
 //   bench_decoder_interface --time-loads FILE.zept   (the fresh process: prints its figures)
 //
-// --write-sample writes the sample file and exits; --sample uses the given file instead of a new one.
+// --write-sample writes the sample file and exits; --sample uses the given file instead of a new
+// one.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -48,10 +49,11 @@ std::string g_sample_path;
 
 // Writes the sample file: the configuration of a QV2Fx with program trace of CPU 0 and data trace
 // of the SPB, 4000 functions and 1000 objects, code over the traced range, 20 MB of TDR data.
-bool write_sample(const std::string& path)
-{
-    zept::CZeptConfigRegs& regs = zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, bench_device);
-    zept::test::ZeptSample s = zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
+bool write_sample(const std::string& path) {
+    zept::CZeptConfigRegs& regs =
+        zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, bench_device);
+    zept::test::ZeptSample s =
+        zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
     s.form = zept::test::SampleDataForm::tdr;
     s.stream = zept::test::make_trace_stream(bench_device, sample_trace_bytes).bytes;
     std::string error;
@@ -67,21 +69,19 @@ struct Library {
     zeptl_return_et (*zept_file_load)(const char*) = nullptr;
     int (*get_num_msg)(void) = nullptr;
     int (*get_msg)(int, zeptdl_msg_st*) = nullptr;
-    unsigned (*get_msg_str)(const zeptdl_msg_st*, zeptdl_msg_str_option_et, unsigned, zeptdl_msg_str_st*) = nullptr;
+    unsigned (*get_msg_str)(const zeptdl_msg_st*, zeptdl_msg_str_option_et, unsigned,
+                            zeptdl_msg_str_st*) = nullptr;
     int messages = 0;
 
     template <class F>
-    void bind(F& field, const char* name)
-    {
+    void bind(F& field, const char* name) {
         void* address = dlsym(handle, name);
         std::memcpy(&field, &address, sizeof address);
     }
 
-    Library()
-    {
+    Library() {
         handle = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
+        if (handle == nullptr) return;
         bind(zept_file_load, "zeptdl_zept_file_load");
         bind(get_num_msg, "zeptdl_get_num_msg");
         bind(get_msg, "zeptdl_get_msg");
@@ -93,25 +93,21 @@ struct Library {
     }
 };
 
-Library& library()
-{
+Library& library() {
     static Library lib;
     return lib;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start)
-{
+double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The fresh process: loads the library, then the file twice; prints the wall seconds of both
 // loads and the peak resident memory in KB after the first one. Returns the exit status.
-int time_loads(const char* path)
-{
+int time_loads(const char* path) {
     void* handle = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
     void* symbol = handle != nullptr ? dlsym(handle, "zeptdl_zept_file_load") : nullptr;
-    if (symbol == nullptr)
-        return 2;
+    if (symbol == nullptr) return 2;
     zeptl_return_et (*load)(const char*) = nullptr;
     std::memcpy(&load, &symbol, sizeof symbol);
     auto start = std::chrono::steady_clock::now();
@@ -122,18 +118,15 @@ int time_loads(const char* path)
     start = std::chrono::steady_clock::now();
     const zeptl_return_et later = load(path);
     const double later_s = seconds_since(start);
-    if (first != ZEPTL_RET_SUCCESS || later != ZEPTL_RET_SUCCESS)
-        return 3;
+    if (first != ZEPTL_RET_SUCCESS || later != ZEPTL_RET_SUCCESS) return 3;
     std::printf("%.6f %.6f %ld\n", first_s, later_s, usage.ru_maxrss);
     return 0;
 }
 
 // Runs this program again with --time-loads; false when it fails.
-bool run_fresh_process(double& first_s, double& later_s, long& peak_kb)
-{
+bool run_fresh_process(double& first_s, double& later_s, long& peak_kb) {
     int out[2];
-    if (pipe(out) != 0)
-        return false;
+    if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -152,15 +145,15 @@ bool run_fresh_process(double& first_s, double& later_s, long& peak_kb)
         text.append(buffer, static_cast<size_t>(n));
     close(out[0]);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
         return false;
     return std::sscanf(text.c_str(), "%lf %lf %ld", &first_s, &later_s, &peak_kb) == 3;
 }
 
 uint64_t sample_bytes() { return std::filesystem::file_size(g_sample_path); }
 
-void BM_FirstLoadInFreshProcess(benchmark::State& state)
-{
+void BM_FirstLoadInFreshProcess(benchmark::State& state) {
     double later_sum = 0, first_sum = 0;
     long peak_kb = 0;
     for (auto _ : state) {
@@ -179,10 +172,12 @@ void BM_FirstLoadInFreshProcess(benchmark::State& state)
     state.counters["file_MB/s"] = static_cast<double>(sample_bytes()) * n / first_sum / 1e6;
     state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
 }
-BENCHMARK(BM_FirstLoadInFreshProcess)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoadInFreshProcess)
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_LaterLoad(benchmark::State& state)
-{
+void BM_LaterLoad(benchmark::State& state) {
     Library& lib = library();
     if (lib.zept_file_load == nullptr || lib.messages <= 0) {
         state.SkipWithError("no decoder library or no messages");
@@ -198,13 +193,12 @@ void BM_LaterLoad(benchmark::State& state)
             return;
         }
     }
-    state.counters["file_MB/s"] = static_cast<double>(sample_bytes()) * static_cast<double>(state.iterations()) /
-                                  seconds / 1e6;
+    state.counters["file_MB/s"] = static_cast<double>(sample_bytes()) *
+                                  static_cast<double>(state.iterations()) / seconds / 1e6;
 }
 BENCHMARK(BM_LaterLoad)->MinTime(4.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_GetMsg(benchmark::State& state)
-{
+void BM_GetMsg(benchmark::State& state) {
     Library& lib = library();
     if (lib.get_msg == nullptr || lib.messages <= 0) {
         state.SkipWithError("no decoder library or no messages");
@@ -217,13 +211,12 @@ void BM_GetMsg(benchmark::State& state)
         mi = mi + 1 < lib.messages ? mi + 1 : 0;
     }
     state.counters["messages"] = lib.messages;
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GetMsg)->MinTime(2.0);
 
-void BM_GetMsgStr(benchmark::State& state)
-{
+void BM_GetMsgStr(benchmark::State& state) {
     Library& lib = library();
     if (lib.get_msg_str == nullptr || lib.messages <= 0) {
         state.SkipWithError("zeptdl_get_msg_str not exported or no messages");
@@ -237,17 +230,15 @@ void BM_GetMsgStr(benchmark::State& state)
         benchmark::DoNotOptimize(lib.get_msg_str(&msg, ZEPTDL_MSO_BSCMAT, 0, &text));
         mi = mi + 1 < lib.messages ? mi + 1 : 0;
     }
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GetMsgStr)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc == 3 && std::strcmp(argv[1], "--time-loads") == 0)
-        return time_loads(argv[2]);
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--time-loads") == 0) return time_loads(argv[2]);
     std::vector<char*> rest;
     bool own_sample = true;
     for (int i = 0; i < argc; ++i) {
@@ -264,14 +255,12 @@ int main(int argc, char** argv)
         g_sample_path = (std::filesystem::temp_directory_path() /
                          ("bench_decoder_interface_" + std::to_string(getpid()) + ".zept"))
                             .string();
-        if (!write_sample(g_sample_path))
-            return 1;
+        if (!write_sample(g_sample_path)) return 1;
     }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (own_sample)
-        std::remove(g_sample_path.c_str());
+    if (own_sample) std::remove(g_sample_path.c_str());
     return 0;
 }

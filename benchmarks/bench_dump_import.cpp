@@ -24,28 +24,24 @@ struct SectionFile {
     std::FILE* file = nullptr;
     long data_start = 0;
 
-    SectionFile()
-    {
+    SectionFile() {
         file = std::tmpfile();
         std::fputs(dump_file_header, file);
         data_start = std::ftell(file);
         std::mt19937 rng(2024);
         std::vector<uint8_t> bytes(dump_section_bytes);
-        for (uint8_t& b : bytes)
-            b = static_cast<uint8_t>(rng());
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fflush(file);
     }
 };
 
-SectionFile& section()
-{
+SectionFile& section() {
     static SectionFile s;
     return s;
 }
 
-void BM_SniffRawSection(benchmark::State& state)
-{
+void BM_SniffRawSection(benchmark::State& state) {
     SectionFile& s = section();
     for (auto _ : state) {
         std::fseek(s.file, s.data_start, SEEK_SET);
@@ -55,14 +51,14 @@ void BM_SniffRawSection(benchmark::State& state)
 }
 BENCHMARK(BM_SniffRawSection)->Unit(benchmark::kMillisecond);
 
-void BM_ImportRawSection(benchmark::State& state)
-{
+void BM_ImportRawSection(benchmark::State& state) {
     SectionFile& s = section();
     std::vector<uint8_t> buffer(dump_section_bytes);
     for (auto _ : state) {
         std::fseek(s.file, s.data_start, SEEK_SET);
         uint32_t count = 0, start = 0;
-        benchmark::DoNotOptimize(zept::import_trace_data(s.file, buffer.data(), dump_section_bytes, count, start));
+        benchmark::DoNotOptimize(
+            zept::import_trace_data(s.file, buffer.data(), dump_section_bytes, count, start));
         if (count != dump_section_bytes)
             state.SkipWithError("the import did not read the whole section");
     }
@@ -70,8 +66,7 @@ void BM_ImportRawSection(benchmark::State& state)
 }
 BENCHMARK(BM_ImportRawSection)->Unit(benchmark::kMillisecond);
 
-void BM_ReadRawOnly(benchmark::State& state)
-{
+void BM_ReadRawOnly(benchmark::State& state) {
     SectionFile& s = section();
     std::vector<uint8_t> buffer(dump_section_bytes);
     for (auto _ : state) {
@@ -92,34 +87,30 @@ struct HexDumpFile {
     std::FILE* file = nullptr;
     long data_start = 0;
 
-    HexDumpFile()
-    {
+    HexDumpFile() {
         file = std::tmpfile();
         std::fputs(dump_file_header, file);
         data_start = std::ftell(file);
         std::mt19937 rng(2025);
         uint8_t row[32];
         for (uint32_t at = 0; at < dump_bytes; at += 32) {
-            for (uint8_t& b : row)
-                b = static_cast<uint8_t>(rng());
-            for (int i = 31; i >= 0; --i)
-                std::fprintf(file, "%02X ", row[i]);
+            for (uint8_t& b : row) b = static_cast<uint8_t>(rng());
+            for (int i = 31; i >= 0; --i) std::fprintf(file, "%02X ", row[i]);
             std::fputs("\n", file);
         }
         std::fflush(file);
     }
 };
 
-void BM_ImportHexRows(benchmark::State& state)
-{
+void BM_ImportHexRows(benchmark::State& state) {
     static HexDumpFile dump;
     std::vector<uint8_t> buffer(dump_bytes);
     for (auto _ : state) {
         std::fseek(dump.file, dump.data_start, SEEK_SET);
         uint32_t count = 0, start = 0;
-        benchmark::DoNotOptimize(zept::import_trace_data(dump.file, buffer.data(), dump_bytes, count, start));
-        if (count != dump_bytes)
-            state.SkipWithError("the import did not read the whole dump");
+        benchmark::DoNotOptimize(
+            zept::import_trace_data(dump.file, buffer.data(), dump_bytes, count, start));
+        if (count != dump_bytes) state.SkipWithError("the import did not read the whole dump");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * dump_bytes);
 }

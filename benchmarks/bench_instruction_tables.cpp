@@ -16,8 +16,7 @@ namespace {
 using zept::InstructionBlock;
 using zept::ISA_VERSION_DEFAULT;
 
-void BM_RebuildBlock(benchmark::State& state)
-{
+void BM_RebuildBlock(benchmark::State& state) {
     InstructionBlock block(ISA_VERSION_DEFAULT);
     for (auto _ : state) {
         block.setup_instructions(ISA_VERSION_DEFAULT);
@@ -26,8 +25,7 @@ void BM_RebuildBlock(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildBlock);
 
-void BM_NewBlock(benchmark::State& state)
-{
+void BM_NewBlock(benchmark::State& state) {
     for (auto _ : state) {
         auto block = std::make_unique<InstructionBlock>(ISA_VERSION_DEFAULT);
         benchmark::DoNotOptimize(block->record_count());
@@ -35,20 +33,17 @@ void BM_NewBlock(benchmark::State& state)
 }
 BENCHMARK(BM_NewBlock);
 
-void BM_LookUp(benchmark::State& state)
-{
+void BM_LookUp(benchmark::State& state) {
     InstructionBlock block(ISA_VERSION_DEFAULT);
     std::mt19937 rng(7);
     std::vector<uint32_t> words;
     while (words.size() < (1u << 16)) {
         const uint32_t word = static_cast<uint32_t>(rng());
-        if (block.lookup(word) != 0)
-            words.push_back(word);
+        if (block.lookup(word) != 0) words.push_back(word);
     }
     int64_t sum = 0;
     for (auto _ : state) {
-        for (uint32_t word : words)
-            sum += block.record_by_id(block.lookup(word))->format;
+        for (uint32_t word : words) sum += block.record_by_id(block.lookup(word))->format;
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(words.size()));

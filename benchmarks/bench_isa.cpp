@@ -15,8 +15,7 @@ namespace {
 using zept::DisasmDecoder;
 using zept::ISA_VERSION_DEFAULT;
 
-std::vector<uint64_t> make_stream(DisasmDecoder& decoder, std::size_t count)
-{
+std::vector<uint64_t> make_stream(DisasmDecoder& decoder, std::size_t count) {
     std::mt19937_64 rng(99);
     std::vector<uint64_t> words;
     words.reserve(count);
@@ -24,14 +23,12 @@ std::vector<uint64_t> make_stream(DisasmDecoder& decoder, std::size_t count)
         uint64_t code = rng();
         code = (rng() % 10 < 6) ? (code & ~uint64_t{1}) : (code | 1);
         decoder.decode(code);
-        if (decoder.decoded().id != 0)
-            words.push_back(code);
+        if (decoder.decoded().id != 0) words.push_back(code);
     }
     return words;
 }
 
-void BM_Decode(benchmark::State& state)
-{
+void BM_Decode(benchmark::State& state) {
     DisasmDecoder decoder(ISA_VERSION_DEFAULT);
     decoder.set_version(ISA_VERSION_DEFAULT);
     const std::vector<uint64_t> words = make_stream(decoder, 1 << 16);
@@ -50,8 +47,7 @@ void BM_Decode(benchmark::State& state)
 }
 BENCHMARK(BM_Decode);
 
-void BM_Disassemble(benchmark::State& state)
-{
+void BM_Disassemble(benchmark::State& state) {
     DisasmDecoder decoder(ISA_VERSION_DEFAULT);
     decoder.set_version(ISA_VERSION_DEFAULT);
     const std::vector<uint64_t> words = make_stream(decoder, 1 << 16);

@@ -36,12 +36,14 @@ struct SampleFile {
     uint64_t size = 0;
     uint64_t trace_bytes = 0;
 
-    SampleFile()
-    {
-        path = (std::filesystem::temp_directory_path() / ("bench_zept_load_" + std::to_string(getpid()) + ".zept"))
+    SampleFile() {
+        path = (std::filesystem::temp_directory_path() /
+                ("bench_zept_load_" + std::to_string(getpid()) + ".zept"))
                    .string();
-        zept::CZeptConfigRegs& regs = zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, bench_device);
-        zept::test::ZeptSample s = zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
+        zept::CZeptConfigRegs& regs =
+            zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, bench_device);
+        zept::test::ZeptSample s =
+            zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
         s.form = zept::test::SampleDataForm::tdr;
         s.stream = zept::test::make_trace_stream(bench_device, sample_trace_bytes).bytes;
         trace_bytes = s.stream.size();
@@ -53,18 +55,15 @@ struct SampleFile {
     ~SampleFile() { std::remove(path.c_str()); }
 };
 
-SampleFile& sample()
-{
+SampleFile& sample() {
     static SampleFile s;
     return s;
 }
 
 // Loads the sample once; returns the loader's result.
-int load_once()
-{
+int load_once() {
     std::FILE* f = std::fopen(sample().path.c_str(), "rb");
-    if (f == nullptr)
-        return -100;
+    if (f == nullptr) return -100;
     const char* text = nullptr;
     const int result = zept::g_decoder_context.read_zept_file(f, &text);
     std::fclose(f);
@@ -72,19 +71,16 @@ int load_once()
 }
 
 // Peak resident memory in KB of a child process that loads the sample (or does nothing).
-long child_peak_kb(bool load)
-{
+long child_peak_kb(bool load) {
     const pid_t pid = fork();
-    if (pid == 0)
-        _exit(load ? (load_once() == 0 ? 0 : 1) : 0);
+    if (pid == 0) _exit(load ? (load_once() == 0 ? 0 : 1) : 0);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     return usage.ru_maxrss;
 }
 
-void BM_PeakMemoryOfOneLoad(benchmark::State& state)
-{
+void BM_PeakMemoryOfOneLoad(benchmark::State& state) {
     SampleFile& s = sample();
     long baseline = 0, peak = 0;
     for (auto _ : state) {
@@ -95,16 +91,15 @@ void BM_PeakMemoryOfOneLoad(benchmark::State& state)
     state.counters["baseline_MB"] = static_cast<double>(baseline) / 1024.0;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
     state.counters["load_MB"] = extra_mb;
-    state.counters["load_per_trace_size"] = extra_mb * 1024.0 * 1024.0 / static_cast<double>(s.trace_bytes);
+    state.counters["load_per_trace_size"] =
+        extra_mb * 1024.0 * 1024.0 / static_cast<double>(s.trace_bytes);
 }
 BENCHMARK(BM_PeakMemoryOfOneLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_LoadZeptFile20MB(benchmark::State& state)
-{
+void BM_LoadZeptFile20MB(benchmark::State& state) {
     SampleFile& s = sample();
     int result = 0;
-    for (auto _ : state)
-        result = load_once();
+    for (auto _ : state) result = load_once();
     if (result != 0) {
         state.SkipWithError("the load failed");
         return;
@@ -114,8 +109,8 @@ void BM_LoadZeptFile20MB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size));
     state.counters["messages"] = messages;
     state.counters["raw_messages"] = list.raw_count();
-    state.counters["messages/s"] = benchmark::Counter(messages * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["messages/s"] = benchmark::Counter(
+        messages * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = static_cast<double>(s.size) / (1024.0 * 1024.0);
     state.counters["raw_B/msg"] = list.raw_capacity() * sizeof(zept::RawMessage) / messages;
     state.counters["flow_B/msg"] = list.flow_capacity() * sizeof(zept::FlowRecord) / messages;
@@ -126,14 +121,14 @@ BENCHMARK(BM_LoadZeptFile20MB)->Unit(benchmark::kMillisecond)->MinTime(8.0);
 
 // The decoding of the loaded trace alone (the file's trace buffer, already imported), without and
 // with post-processing: what of the load is decoding and what is post-processing.
-void BM_DecodeLoadedTrace(benchmark::State& state)
-{
+void BM_DecodeLoadedTrace(benchmark::State& state) {
     SampleFile& s = sample();
     if (load_once() != 0 || zept::g_decoder_context.last_data() == nullptr) {
         state.SkipWithError("the load failed");
         return;
     }
-    const uint32_t mode = state.range(0) != 0 ? static_cast<uint32_t>(ZEPTDL_DM_SINGLE) : zept::decoding_mode_raw;
+    const uint32_t mode =
+        state.range(0) != 0 ? static_cast<uint32_t>(ZEPTDL_DM_SINGLE) : zept::decoding_mode_raw;
     const uint8_t* data = zept::g_decoder_context.last_data();
     const uint32_t size = zept::g_decoder_context.last_size();
     for (auto _ : state) {

@@ -13,8 +13,8 @@
 namespace zept::bench {
 
 // Makes a configuration object of the device current and sets it up; returns it.
-inline zept::CZeptConfigRegs& configure_program_and_spb_trace(uint32_t zept_device, uint32_t device_type)
-{
+inline zept::CZeptConfigRegs& configure_program_and_spb_trace(uint32_t zept_device,
+                                                              uint32_t device_type) {
     zeptl_zeptc_st empty{};
     empty.zept_device = zept_device;
     empty.device_type = device_type;
@@ -28,8 +28,8 @@ inline zept::CZeptConfigRegs& configure_program_and_spb_trace(uint32_t zept_devi
 }
 
 // A sample with its symbols and code sections filled for code at code_start (code_bytes long).
-inline zept::test::ZeptSample sample_with_symbols_and_code(uint32_t code_start, uint32_t code_bytes)
-{
+inline zept::test::ZeptSample sample_with_symbols_and_code(uint32_t code_start,
+                                                           uint32_t code_bytes) {
     zept::test::ZeptSample s;
     s.symbols_section = true;
     for (uint32_t i = 0; i < 4000; ++i)

@@ -20,7 +20,7 @@ ConfigCreateFn g_family_creators[config_family_count] = {
     &CZeptConfigRegsK1g::create,  // ConfigFamily::k1g
     &CZeptConfigRegsK2g::create,  // ConfigFamily::k2g
     &CZeptConfigRegsK3g::create,  // ConfigFamily::k3g
-    &CZeptConfigRegsMz::create,  // ConfigFamily::mz
+    &CZeptConfigRegsMz::create,   // ConfigFamily::mz
 };
 
 uint32_t index_of(ConfigFamily family) { return static_cast<uint32_t>(family); }
@@ -29,15 +29,11 @@ uint32_t index_of(ConfigFamily family) { return static_cast<uint32_t>(family); }
 
 ConfigFamily config_family_of_version(uint32_t zept_version) {
     switch (zept_version) {
-        case 0x310:
-            return ConfigFamily::k1g;
-        case 0x410:
-            return ConfigFamily::k2g;
+        case 0x310: return ConfigFamily::k1g;
+        case 0x410: return ConfigFamily::k2g;
         case 0x320:
-        case 0x420:
-            return ConfigFamily::mz;
-        default:
-            return ConfigFamily::k3g;
+        case 0x420: return ConfigFamily::mz;
+        default: return ConfigFamily::k3g;
     }
 }
 
@@ -84,8 +80,8 @@ namespace {
 
 // The body of load_zeptc and load_trace_file_config: with `keep_file_values` the file's register
 // values are written again after the record was applied.
-bool load_config_text(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
-                      uint8_t store, bool keep_file_values) {
+bool load_config_text(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
+                      uint32_t* section, uint8_t store, bool keep_file_values) {
     zeptl_zeptc_st record;
     double clock_mhz = 0.0;
     int64_t time = 0;

@@ -51,9 +51,9 @@ bool apply_zeptc(const zeptl_zeptc_st& record);
 // device id (0 when the catalogue gives that id no trace module), *register_count its num_reg and
 // *section the section code. With a nonzero device id the register-name database is selected and
 // the record applied (apply_zeptc: a new current object); with `store` nonzero the new object's
-// trace clock becomes trace_clock_hz_of_mhz of the MHz value and its recording time the time read. Returns false
-// only when a record was to be applied and the family factory refused it (the current object then
-// stays); true otherwise. None of the pointers may be null.
+// trace clock becomes trace_clock_hz_of_mhz of the MHz value and its recording time the time read.
+// Returns false only when a record was to be applied and the family factory refused it (the current
+// object then stays); true otherwise. None of the pointers may be null.
 bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
                 uint8_t store);
 

@@ -1,6 +1,6 @@
 // Error texts that more than one of the libraries gives, each written once here. They are the texts
-// that callers read through zeptdl_get_error, zeptcl_get_error and zeptrl_get_error, and scripts may
-// compare them: they never change.
+// that callers read through zeptdl_get_error, zeptcl_get_error and zeptrl_get_error, and scripts
+// may compare them: they never change.
 #pragma once
 
 namespace zept {
@@ -8,15 +8,19 @@ namespace zept {
 // A pointer argument that must be given was null.
 inline constexpr const char* text_null_pointer = "NULL pointer parameter not allowed";
 // lib_init was asked for a major version other than the library's.
-inline constexpr const char* text_lib_version = "Requested lib version not supported by lib implementation";
+inline constexpr const char* text_lib_version =
+    "Requested lib version not supported by lib implementation";
 // The QV2Fx A-step id (device_type_qv2fx_a_step) where a caller chooses a device.
-inline constexpr const char* text_a_step = "QV2Fx A-step not supported anymore by this library version";
+inline constexpr const char* text_a_step =
+    "QV2Fx A-step not supported anymore by this library version";
 // A configuration record whose pairs do not lie inside it (zeptc_record_fits).
-inline constexpr const char* text_record_counts = "num_reg or vsi of the zeptc record exceeds the record";
+inline constexpr const char* text_record_counts =
+    "num_reg or vsi of the zeptc record exceeds the record";
 // A device whose configuration class the library cannot make.
 inline constexpr const char* text_device_not_supported = "Device not supported";
 // A configuration file without a device with a trace module, or without registers.
-inline constexpr const char* text_zeptc_no_device = "ZeptDeviceUsed is not defined in ZEPT config file";
+inline constexpr const char* text_zeptc_no_device =
+    "ZeptDeviceUsed is not defined in ZEPT config file";
 inline constexpr const char* text_zeptc_no_registers = "No registers found in ZEPT config file";
 
 }  // namespace zept

@@ -26,7 +26,9 @@ uint32_t load_word(const void* from) {
 }
 void store_word(void* to, uint32_t word) { std::memcpy(to, &word, sizeof word); }
 
-bool is_cpu_point(uint32_t opoint) { return opoint >= first_cpu_opoint && opoint <= last_cpu_opoint; }
+bool is_cpu_point(uint32_t opoint) {
+    return opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
+}
 
 // Generations 1 and 2 have the SPB status-trace enable and the "not supported" exclusion of
 // context-save-area accesses.
@@ -64,7 +66,9 @@ zeptcl_dtu_ctrl_st spb_record(uint32_t obdtm) {
     return record;
 }
 
-zeptl_return_et fail_not_set_up() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_setup_first); }
+zeptl_return_et fail_not_set_up() {
+    return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_setup_first);
+}
 zeptl_return_et fail_cpu_only() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_cpu_only); }
 
 // The block of a CPU point for the program-trace and context-save-area functions: the set-up
@@ -251,7 +255,8 @@ zeptl_return_et get_dtu_exclude_csa(uint32_t opoint, zctrl_addr_range_st* range)
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (range == nullptr) return fail_null_pointer();
-    if (const zeptl_return_et rc = check_csa_point(*regs, opoint); rc != ZEPTL_RET_SUCCESS) return rc;
+    if (const zeptl_return_et rc = check_csa_point(*regs, opoint); rc != ZEPTL_RET_SUCCESS)
+        return rc;
     *range = zctrl_addr_range_st{};
     regs->get_cpu_block_dtu_exclude_csa(opoint, range);
     return succeed();
@@ -261,7 +266,8 @@ zeptl_return_et set_dtu_exclude_csa(uint32_t opoint, const zctrl_addr_range_st* 
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (range == nullptr) return fail_null_pointer();
-    if (const zeptl_return_et rc = check_csa_point(*regs, opoint); rc != ZEPTL_RET_SUCCESS) return rc;
+    if (const zeptl_return_et rc = check_csa_point(*regs, opoint); rc != ZEPTL_RET_SUCCESS)
+        return rc;
     regs->set_cpu_block_dtu_exclude_csa(opoint, range);
     return succeed();
 }
@@ -351,20 +357,15 @@ zeptl_return_et get_tg(uint32_t tg_type, zctrl_tgact_et* tgact) {
     uint32_t action = ZCTRL_TGACT_DISABLED;
     store_word(tgact, action);
     switch (tg_type) {
-        case ZEPTCL_TGT_RESET:
-            regs->get_reset_trigger(&action);
-            break;
-        case ZEPTCL_TGT_KRAB_SUS:
-            regs->get_krab_suspend_trigger(&action);
-            break;
+        case ZEPTCL_TGT_RESET: regs->get_reset_trigger(&action); break;
+        case ZEPTCL_TGT_KRAB_SUS: regs->get_krab_suspend_trigger(&action); break;
         case ZEPTCL_TGT_BUS_ERR:
             // Objects with bus blocks report the SPB half of their bus-error trigger.
             if (bus_error_trigger_of(*regs) != BusErrorTrigger::none) {
                 regs->get_spb_error_trigger(&action);
             }
             break;
-        default:
-            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_tg_type);
+        default: return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_tg_type);
     }
     store_word(tgact, action);
     return succeed();
@@ -378,27 +379,19 @@ zeptl_return_et set_tg(uint32_t tg_type, uint32_t tgact) {
                     "Only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT are allowed");
     }
     switch (tg_type) {
-        case ZEPTCL_TGT_RESET:
-            regs->set_reset_trigger(tgact);
-            break;
-        case ZEPTCL_TGT_KRAB_SUS:
-            regs->set_krab_suspend_trigger(tgact);
-            break;
+        case ZEPTCL_TGT_RESET: regs->set_reset_trigger(tgact); break;
+        case ZEPTCL_TGT_KRAB_SUS: regs->set_krab_suspend_trigger(tgact); break;
         case ZEPTCL_TGT_BUS_ERR:
             switch (bus_error_trigger_of(*regs)) {
                 case BusErrorTrigger::spb_and_sri:
                     regs->set_sri_error_trigger(tgact);
                     regs->set_spb_error_trigger(tgact);
                     break;
-                case BusErrorTrigger::spb_only:
-                    regs->set_spb_error_trigger(tgact);
-                    break;
-                case BusErrorTrigger::none:
-                    break;
+                case BusErrorTrigger::spb_only: regs->set_spb_error_trigger(tgact); break;
+                case BusErrorTrigger::none: break;
             }
             break;
-        default:
-            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_tg_type);
+        default: return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_tg_type);
     }
     return succeed();
 }
@@ -408,7 +401,8 @@ zeptl_return_et get_reg(uint32_t addr, uint32_t* value) {
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (value == nullptr) return fail_null_pointer();
-    if (!regs->get_reg(addr, value)) return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
+    if (!regs->get_reg(addr, value))
+        return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
     return succeed();
 }
 
@@ -416,7 +410,8 @@ zeptl_return_et set_reg(uint32_t addr, uint32_t value) {
     succeed();
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
-    if (!regs->set_reg(addr, value)) return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
+    if (!regs->set_reg(addr, value))
+        return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
     return succeed();
 }
 

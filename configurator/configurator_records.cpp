@@ -17,8 +17,8 @@ namespace zept::configurator {
 
 namespace {
 
-constexpr zeptl_version_st configurator_version = {
-    ZEPTCLIB_VERSION_MAJOR, ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD};
+constexpr zeptl_version_st configurator_version = {ZEPTCLIB_VERSION_MAJOR, ZEPTCLIB_VERSION_MINOR,
+                                                   ZEPTCLIB_VERSION_BUILD};
 
 // The generic K1g mini-module id stands for the one generation-1 device with a mini module.
 constexpr uint32_t qv1fx_device_id = 0x001E9083u;
@@ -28,21 +28,15 @@ constexpr uint32_t qv1fx_device_id = 0x001E9083u;
 // record's version chooses the mini-module class.
 ConfigCreateFn creator_for_device(uint32_t device_type) {
     switch (device_zept_version(device_type, 0)) {
-        case 0x310:
-            return config_family_creator(ConfigFamily::k1g);
-        case 0x410:
-            return config_family_creator(ConfigFamily::k2g);
-        case 0x500:
-            return config_family_creator(ConfigFamily::k3g);
-        default:
-            break;
+        case 0x310: return config_family_creator(ConfigFamily::k1g);
+        case 0x410: return config_family_creator(ConfigFamily::k2g);
+        case 0x500: return config_family_creator(ConfigFamily::k3g);
+        default: break;
     }
     switch (device_zept_version(device_type, 1)) {
         case 0x320:
-        case 0x420:
-            return config_family_creator(ConfigFamily::mz);
-        default:
-            return nullptr;
+        case 0x420: return config_family_creator(ConfigFamily::mz);
+        default: return nullptr;
     }
 }
 
@@ -110,7 +104,8 @@ zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
     if (!zeptc_record_fits(*zeptc)) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_record_counts);
     }
-    if (!apply_zeptc(*zeptc)) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
+    if (!apply_zeptc(*zeptc))
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
     return succeed();
 }
 

@@ -27,7 +27,9 @@ UnloadConfigurator g_unload_configurator;
 
 const char* last_error() { return g_configurator_error.text(); }
 
-zeptl_return_et fail(zeptl_return_et code, const char* text) { return g_configurator_error.fail(code, text); }
+zeptl_return_et fail(zeptl_return_et code, const char* text) {
+    return g_configurator_error.fail(code, text);
+}
 
 zeptl_return_et succeed() {
     g_configurator_error.clear();

@@ -33,7 +33,9 @@ zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_zeptc_st**
     return cl::get_zeptconfig(word(crsv), zeptc, zeptc_cleanup);
 }
 
-zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc) { return cl::set_zeptconfig(zeptc); }
+zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc) {
+    return cl::set_zeptconfig(zeptc);
+}
 
 zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name) {
     return cl::load_zeptc_file(zeptc_file_name);
@@ -43,7 +45,9 @@ zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* zeptc_fil
     return cl::save_zeptc_file(word(crsv), zeptc_file_name);
 }
 
-zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint) { return cl::setup_opoint(word(opoint)); }
+zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint) {
+    return cl::setup_opoint(word(opoint));
+}
 
 zeptl_return_et zeptcl_release_opoint(zctrl_opoint_et opoint) {
     return cl::release_opoint(word(opoint));
@@ -65,7 +69,8 @@ zeptl_return_et zeptcl_set_dtu_ctrl(zctrl_opoint_et opoint, const zeptcl_dtu_ctr
     return cl::set_dtu_ctrl(word(opoint), dtu_buf);
 }
 
-zeptl_return_et zeptcl_get_dtu_exclude_csa(zctrl_opoint_et opoint, zctrl_addr_range_st* addr_range) {
+zeptl_return_et zeptcl_get_dtu_exclude_csa(zctrl_opoint_et opoint,
+                                           zctrl_addr_range_st* addr_range) {
     return cl::get_dtu_exclude_csa(word(opoint), addr_range);
 }
 
@@ -82,21 +87,29 @@ zeptl_return_et zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint, const zeptcl_ptu_ctr
     return cl::set_ptu_ctrl(word(opoint), ptu_buf);
 }
 
-zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl) { return cl::get_otgb_ctrl(otgb_ctrl); }
+zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl) {
+    return cl::get_otgb_ctrl(otgb_ctrl);
+}
 
 zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctrl) {
     return cl::set_otgb_ctrl(otgb_ctrl);
 }
 
-zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl) { return cl::get_recbuf(recbuf_ctrl); }
+zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl) {
+    return cl::get_recbuf(recbuf_ctrl);
+}
 
 zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl) {
     return cl::set_recbuf(recbuf_ctrl);
 }
 
-zeptl_return_et zeptcl_get_mcx_time(zctrl_time_et* ctrl_time) { return cl::get_mcx_time(ctrl_time); }
+zeptl_return_et zeptcl_get_mcx_time(zctrl_time_et* ctrl_time) {
+    return cl::get_mcx_time(ctrl_time);
+}
 
-zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time) { return cl::set_mcx_time(word(ctrl_time)); }
+zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time) {
+    return cl::set_mcx_time(word(ctrl_time));
+}
 
 zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et* tgact) {
     (void)param;  // never read

@@ -9,8 +9,7 @@
 
 namespace zept {
 
-void PostProcessor::mark_cft_record(uint32_t k, uint32_t j)
-{
+void PostProcessor::mark_cft_record(uint32_t k, uint32_t j) {
     const RawMessage& m = raw_[j];
     FlowRecord& f = flow_[j];
     if (m.msg_kind == raw_kind_ip) {
@@ -24,54 +23,49 @@ void PostProcessor::mark_cft_record(uint32_t k, uint32_t j)
     }
 }
 
-void PostProcessor::track_calls(uint32_t k)
-{
+void PostProcessor::track_calls(uint32_t k) {
     const OpointSlot& slot = list_.opoint_slot(k);
     const CoreWalk& walk = walks_[k];
-    if (!first_of_opoint(k))
-        return;
+    if (!first_of_opoint(k)) return;
     // One WCED mark since the last reset (on any core tracked so far) keeps depths off.
     bool may_run = error_counters_.wced == 0;
     CallStack& cs = call_stacks_[k];
     cs.bottom = CallStack::start;
     cs.top = CallStack::start;
     cs.stopped = 0;
-    for (const uint32_t* it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
+    for (const uint32_t *it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
         const uint32_t j = *it;
         const RawMessage& m = raw_[j];
-        if (slot.cft_on)
-            mark_cft_record(k, j);
-        if (!may_run)
-            continue;
+        if (slot.cft_on) mark_cft_record(k, j);
+        if (!may_run) continue;
         const FlowRecord& f = flow_[j];
         switch (f.flow_type) {
-        case 0:
-            // A flow message after the trace start that could not be reconstructed: the depths
-            // would be wrong from here on.
-            if ((m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_increment) &&
-                j >= static_cast<uint32_t>(walk.first_index) && !(f.flags & FLOW_CFT))
-                may_run = false;
-            break;
-        case ZEPTDL_FIT_CALL:
-        case ZEPTDL_FIT_CALLI: push_call(k, j); break;
-        case ZEPTDL_FIT_RET:
-            if (f.flags & FLOW_CFT)
-                pop_cft_return(k, j);
-            else
-                pop_flow_return(k, j);
-            break;
-        default: break;
+            case 0:
+                // A flow message after the trace start that could not be reconstructed: the depths
+                // would be wrong from here on.
+                if ((m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_increment) &&
+                    j >= static_cast<uint32_t>(walk.first_index) && !(f.flags & FLOW_CFT))
+                    may_run = false;
+                break;
+            case ZEPTDL_FIT_CALL:
+            case ZEPTDL_FIT_CALLI: push_call(k, j); break;
+            case ZEPTDL_FIT_RET:
+                if (f.flags & FLOW_CFT)
+                    pop_cft_return(k, j);
+                else
+                    pop_flow_return(k, j);
+                break;
+            default: break;
         }
     }
-    if (!may_run)
-        return;
+    if (!may_run) return;
 
     int32_t depth = CallStack::start;
     cs.min_depth = CallStack::start;
     // An interrupt service that began in an earlier buffer of a continuous decoding goes on (its
     // depth is never 0 while it runs).
     bool isr = cs.isr_depth != 0;
-    for (const uint32_t* it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
+    for (const uint32_t *it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
         const uint32_t j = *it;
         const RawMessage& m = raw_[j];
         FlowRecord& f = flow_[j];
@@ -84,14 +78,12 @@ void PostProcessor::track_calls(uint32_t k)
                 cs.isr_depth = 0;
             }
         }
-        if (isr)
-            f.isr_base_depth = static_cast<int16_t>(cs.isr_depth);
+        if (isr) f.isr_base_depth = static_cast<int16_t>(cs.isr_depth);
         const bool call = f.flow_type == ZEPTDL_FIT_CALL || f.flow_type == ZEPTDL_FIT_CALLI;
         if (f.flags & FLOW_CFT) {
             if ((m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_call) && call) {
                 f.call_depth = static_cast<int16_t>(depth);
-                if (!(f.flags & FLOW_SHORT_CALL))
-                    ++depth;
+                if (!(f.flags & FLOW_SHORT_CALL)) ++depth;
             } else if (m.msg_kind == raw_kind_ip_return) {
                 f.call_depth = static_cast<int16_t>(depth);
                 --depth;
@@ -103,20 +95,15 @@ void PostProcessor::track_calls(uint32_t k)
             else if (f.flow_type == ZEPTDL_FIT_RET)
                 --depth;
         }
-        if (depth < 1 || depth > CallStack::entries - 1)
-            break;
-        if (depth < cs.min_depth)
-            cs.min_depth = depth;
-        if (f.flags & FLOW_STACK_ERROR)
-            break;
+        if (depth < 1 || depth > CallStack::entries - 1) break;
+        if (depth < cs.min_depth) cs.min_depth = depth;
+        if (f.flags & FLOW_STACK_ERROR) break;
     }
 }
 
-void PostProcessor::push_call(uint32_t k, uint32_t j)
-{
+void PostProcessor::push_call(uint32_t k, uint32_t j) {
     CallStack& cs = call_stacks_[k];
-    if (cs.stopped)
-        return;
+    if (cs.stopped) return;
     const int32_t t = cs.top;
     cs.top = t + 1;
     if (cs.top == CallStack::entries) {
@@ -130,12 +117,10 @@ void PostProcessor::push_call(uint32_t k, uint32_t j)
     cs.call_index[t] = j;
 }
 
-void PostProcessor::pop_cft_return(uint32_t k, uint32_t j)
-{
+void PostProcessor::pop_cft_return(uint32_t k, uint32_t j) {
     CallStack& cs = call_stacks_[k];
     FlowRecord& f = flow_[j];
-    if (cs.stopped)
-        return;
+    if (cs.stopped) return;
     const uint32_t key = static_cast<uint32_t>(raw_[j].data);
     int32_t i = -1;
     for (int32_t t = cs.top - 1; t >= cs.bottom; --t) {
@@ -159,15 +144,13 @@ void PostProcessor::pop_cft_return(uint32_t k, uint32_t j)
         // Calls above the matched one returned without their own return being traced.
         for (int32_t t = cs.top - 1; t > i; --t) {
             FlowRecord& c = flow_[cs.call_index[t]];
-            if (c.flags & FLOW_CFT)
-                c.flags |= FLOW_SHORT_CALL;
+            if (c.flags & FLOW_CFT) c.flags |= FLOW_SHORT_CALL;
         }
         const uint32_t name = flow_[cs.call_index[i]].function_name;
         if (name != 0) {
             for (int32_t t = i - 1; t > cs.bottom; --t) {
                 FlowRecord& c = flow_[cs.call_index[t]];
-                if (!(c.flags & FLOW_CFT) || c.function_name != name)
-                    break;
+                if (!(c.flags & FLOW_CFT) || c.function_name != name) break;
                 c.flags |= FLOW_SHORT_CALL;
                 i = t;
             }
@@ -176,7 +159,8 @@ void PostProcessor::pop_cft_return(uint32_t k, uint32_t j)
     if (cs.call_target[i] != 0) {
         CodeSymbol called{};
         if (CodeSource* const code = list_.code_source(); code != nullptr)
-            code->get_code_symbol(static_cast<uint8_t>(k), cs.call_target[i], 4, called, nullptr, nullptr);
+            code->get_code_symbol(static_cast<uint8_t>(k), cs.call_target[i], 4, called, nullptr,
+                                  nullptr);
         if (f.function_name != names_.intern(called.name)) {
             const uint32_t c = cs.call_index[i];
             if (c >= j) {
@@ -186,21 +170,20 @@ void PostProcessor::pop_cft_return(uint32_t k, uint32_t j)
                 return;
             }
             if (!(flow_[c].flags & FLOW_SHORT_CALL))
-                flow_[c].callee_name = f.function_name != 0 ? f.function_name : names_.unknown_function();
+                flow_[c].callee_name =
+                    f.function_name != 0 ? f.function_name : names_.unknown_function();
         }
     }
     cs.top = i;
 }
 
-void PostProcessor::pop_flow_return(uint32_t k, uint32_t j)
-{
+void PostProcessor::pop_flow_return(uint32_t k, uint32_t j) {
     // Outside call-flow mode a return carries no return address to match, and the pushed entries
     // hold byte counts: a return simply ends the newest pending call. A return with no call
     // pending moves the bottom down (a function entered before the trace began); below entry 0
     // the stack stops with an error.
     CallStack& cs = call_stacks_[k];
-    if (cs.stopped)
-        return;
+    if (cs.stopped) return;
     if (cs.top > cs.bottom) {
         --cs.top;
         return;

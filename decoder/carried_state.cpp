@@ -18,10 +18,8 @@ constexpr uint32_t first_status_entry = opoint_slot_count;
 
 }  // namespace
 
-void PostProcessor::reset_carried_state()
-{
-    for (uint32_t c = 0; c < carried_capacity; ++c)
-        carried_[c].valid = 0;
+void PostProcessor::reset_carried_state() {
+    for (uint32_t c = 0; c < carried_capacity; ++c) carried_[c].valid = 0;
     for (CoreWalk& w : walks_) {
         w.started_earlier = 0;
         w.candidate_earlier = 0;
@@ -38,19 +36,16 @@ void PostProcessor::reset_carried_state()
     first_time_stamps_ = FirstTimeStamps{};
 }
 
-uint32_t PostProcessor::place_carried_record(uint32_t c)
-{
+uint32_t PostProcessor::place_carried_record(uint32_t c) {
     const uint32_t j = raw_count_ + context_count_++;
     raw_[j] = carried_[c].raw;
     flow_[j] = carried_[c].flow;
     // Its own related record stayed in its buffer; the passes only ask whether it had one.
-    if (flow_[j].related >= 0)
-        flow_[j].related = static_cast<int32_t>(j);
+    if (flow_[j].related >= 0) flow_[j].related = static_cast<int32_t>(j);
     return j;
 }
 
-void PostProcessor::resume_carried_state()
-{
+void PostProcessor::resume_carried_state() {
     // The raw array has room for the carried records (see run).
     context_count_ = 0;
     time_before_first_ = last_output_time_;
@@ -61,8 +56,7 @@ void PostProcessor::resume_carried_state()
             w.first_index = 0;
             w.started_earlier = 1;
         }
-        if (carried_[k].valid)
-            last_ptu_index_[k] = static_cast<int32_t>(place_carried_record(k));
+        if (carried_[k].valid) last_ptu_index_[k] = static_cast<int32_t>(place_carried_record(k));
     }
     for (uint32_t p = 0; p < 256; ++p) {
         const uint32_t c = first_status_entry + p;
@@ -70,8 +64,7 @@ void PostProcessor::resume_carried_state()
     }
 }
 
-void PostProcessor::keep_carried_state()
-{
+void PostProcessor::keep_carried_state() {
     const auto keep = [this](uint32_t c, int32_t j) {
         carried_[c].valid = j >= 0 ? 1 : 0;
         if (j >= 0) {
@@ -79,10 +72,8 @@ void PostProcessor::keep_carried_state()
             carried_[c].flow = flow_[j];
         }
     };
-    for (uint32_t k = 0; k < opoint_slot_count; ++k)
-        keep(k, last_ptu_index_[k]);
-    for (uint32_t p = 0; p < 256; ++p)
-        keep(first_status_entry + p, status_last_[p]);
+    for (uint32_t k = 0; k < opoint_slot_count; ++k) keep(k, last_ptu_index_[k]);
+    for (uint32_t p = 0; p < 256; ++p) keep(first_status_entry + p, status_last_[p]);
     stream_base_ += raw_count_;
     const uint32_t output_count = list_.output_count();
     if (output_count > 0) {

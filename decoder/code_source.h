@@ -31,8 +31,8 @@ public:
     // (target memory over the ELF files when both have them), `provider_code` those of the ELF
     // files (or the same bytes when only one source had them); both 0 without code. Either
     // pointer may be null. `out` is cleared on a miss. Never fails loudly.
-    virtual void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, CodeSymbol& out, uint64_t* code,
-                                 uint64_t* provider_code) = 0;
+    virtual void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, CodeSymbol& out,
+                                 uint64_t* code, uint64_t* provider_code) = 0;
 
     // Reads up to `length` bytes of code at `address` without a symbol. Returns true when bytes
     // were found; both outputs follow the rule of get_code_symbol.
@@ -42,8 +42,7 @@ public:
     // Looks up the data symbol at `address` of core `core` (a symbol of the program, else a
     // register, task-state or memory-region name). `out` is cleared on a miss. A source without
     // data symbols finds none.
-    virtual void get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out)
-    {
+    virtual void get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out) {
         (void)core;
         (void)address;
         out = CodeSymbol{};
@@ -80,8 +79,7 @@ public:
 
     // Decodes and disassembles the instruction of `code` like decode; `text` receives its text,
     // owned by the classifier and valid until its next decode or disassembly. Returns the size.
-    virtual int disassemble(uint64_t code, const char*& text)
-    {
+    virtual int disassemble(uint64_t code, const char*& text) {
         text = "";
         return decode(code);
     }

@@ -14,8 +14,7 @@
 namespace zept {
 
 DecoderContext::DecoderContext(ProgramImage& image)
-    : code_(image), list_(std::make_unique<DisasmClassifier>()), program_image_(image)
-{
+    : code_(image), list_(std::make_unique<DisasmClassifier>()), program_image_(image) {
     // The library starts with a default configuration for the QV1FxED.
     if (CZeptConfigRegsK1g::create() && g_config_regs != nullptr)
         g_config_regs->init_device(JOVT_DEVICE_TYPE_QV1FX);
@@ -23,8 +22,7 @@ DecoderContext::DecoderContext(ProgramImage& image)
     list_.reset();
 }
 
-DecoderContext::~DecoderContext()
-{
+DecoderContext::~DecoderContext() {
     trace_buffer_.reset();
     last_data_ = nullptr;
     // The configuration object was made by this context and is not used after it: free it here
@@ -33,14 +31,11 @@ DecoderContext::~DecoderContext()
     free_current_config_regs();
 }
 
-void DecoderContext::setup_list()
-{
-    if (g_config_regs != nullptr)
-        list_.setup(*g_config_regs, &code_);
+void DecoderContext::setup_list() {
+    if (g_config_regs != nullptr) list_.setup(*g_config_regs, &code_);
 }
 
-void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size, bool qbrx)
-{
+void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size, bool qbrx) {
     // A caller's buffer is read during the call only; the library keeps no pointer to it.
     const bool own = data != nullptr && data == trace_buffer_.get();
     last_data_ = own ? data : nullptr;
@@ -48,8 +43,7 @@ void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size, bool qbr
     last_qbrx_ = own && qbrx;
 }
 
-bool DecoderContext::check_decode_mode(uint32_t mode, uint32_t recbuf_mode, const char** text)
-{
+bool DecoderContext::check_decode_mode(uint32_t mode, uint32_t recbuf_mode, const char** text) {
     *text = nullptr;
     if (mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw) {
         decode_mode_ = mode == ZEPTDL_DM_SINGLE ? 1 : 0;
@@ -66,28 +60,25 @@ bool DecoderContext::check_decode_mode(uint32_t mode, uint32_t recbuf_mode, cons
     return false;
 }
 
-bool DecoderContext::start_decoding(uint32_t mode, uint32_t recbuf_mode, bool& setup, const char** text)
-{
+bool DecoderContext::start_decoding(uint32_t mode, uint32_t recbuf_mode, bool& setup,
+                                    const char** text) {
     const char* refusal = nullptr;
     setup = check_decode_mode(mode, recbuf_mode, &refusal);
     if (refusal != nullptr) {
         *text = refusal;
         return false;
     }
-    if (setup)
-        setup_list();
+    if (setup) setup_list();
     return true;
 }
 
-void DecoderContext::finish_decoding(bool setup, const char** text)
-{
+void DecoderContext::finish_decoding(bool setup, const char** text) {
     list_.post_process(decode_mode_ != 0, output_count_, setup);
-    if (fatal_error_)
-        *text = fatal_decoding_text;
+    if (fatal_error_) *text = fatal_decoding_text;
 }
 
-void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char** text, uint32_t mode)
-{
+void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char** text,
+                                uint32_t mode) {
     *text = nullptr;
     raw_count_ = 0;
     output_count_ = 0;
@@ -95,16 +86,15 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
     keep_last_data(data, bytes, false);
 
     zctrl_recbuf_ctrl_st recbuf{};
-    if (g_config_regs != nullptr)
-        g_config_regs->get_recbuf(&recbuf);
+    if (g_config_regs != nullptr) g_config_regs->get_recbuf(&recbuf);
 
     // A buffer of exactly the configured size of a circular recording is a full circular buffer:
     // unwrapped on a copy (with spare bytes behind the data) so that the oldest data comes first.
     std::unique_ptr<uint8_t[]> unwrapped;
     const uint8_t* bytes_in = data;
     uint32_t count = bytes;
-    if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && bytes > 0 && uint64_t{bytes} == uint64_t{recbuf.size_kb} * 1024
-        && g_config_regs != nullptr) {
+    if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && bytes > 0 &&
+        uint64_t{bytes} == uint64_t{recbuf.size_kb} * 1024 && g_config_regs != nullptr) {
         unwrapped.reset(new uint8_t[static_cast<size_t>(bytes) + 16]());
         std::memcpy(unwrapped.get(), data, bytes);
         unwrap_circular_buffer(g_config_regs->descriptor(), unwrapped.get(), count);
@@ -112,24 +102,22 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
     }
 
     bool setup = false;
-    if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text))
-        return;
+    if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text)) return;
     const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
     list_.decode_tdr_blocks(bytes_in, count, raw_count_, fatal_error_, single);
     unwrapped.reset();
     finish_decoding(setup, text);
 }
 
-void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const char** text, uint32_t mode)
-{
+void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const char** text,
+                                 uint32_t mode) {
     *text = nullptr;
     raw_count_ = 0;
     output_count_ = 0;
     list_.reset();
 
     zctrl_recbuf_ctrl_st recbuf{};
-    if (g_config_regs != nullptr)
-        g_config_regs->get_recbuf(&recbuf);
+    if (g_config_regs != nullptr) g_config_regs->get_recbuf(&recbuf);
 
     // The ascending run of blocks from block 0, or every block of a wrapped circular recording
     // rotated into sequence order.
@@ -150,48 +138,39 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
     keep_last_data(data, decoded * qbrx_block_size, true);
 
     bool setup = false;
-    if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text))
-        return;
+    if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text)) return;
     const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
     list_.decode_qbrx_blocks(blocks_in, decoded, raw_count_, fatal_error_, setup, single);
     rotated.reset();
     finish_decoding(setup, text);
 }
 
-void DecoderContext::set_post_processing(bool on, const char** text)
-{
+void DecoderContext::set_post_processing(bool on, const char** text) {
     *text = nullptr;
     const uint8_t wanted = on ? 1 : 0;
-    if (wanted == decode_mode_)
-        return;
+    if (wanted == decode_mode_) return;
     decode_mode_ = wanted;
-    if (raw_count_ > 0)
-        redo_post_processing(text);
+    if (raw_count_ > 0) redo_post_processing(text);
 }
 
-void DecoderContext::redo_post_processing(const char** text)
-{
+void DecoderContext::redo_post_processing(const char** text) {
     setup_list();
     list_.post_process(decode_mode_ != 0, output_count_, true);
-    if (text != nullptr)
-        *text = fatal_error_ ? fatal_decoding_text : nullptr;
+    if (text != nullptr) *text = fatal_error_ ? fatal_decoding_text : nullptr;
 }
 
-void DecoderContext::clear()
-{
+void DecoderContext::clear() {
     list_.reset();
     raw_count_ = 0;
     output_count_ = 0;
     decoder_ready_ = 0;
 }
 
-void DecoderContext::format_tdr_columns(uint32_t output_index, RawHeaderColumns& out) const
-{
+void DecoderContext::format_tdr_columns(uint32_t output_index, RawHeaderColumns& out) const {
     std::memset(&out, 0, sizeof out);
     const int32_t r = list_.raw_index(output_index);
     const CZeptDecoder* decoder = list_.decoder(0);
-    if (r < 0 || static_cast<uint32_t>(r) >= raw_count_ || decoder == nullptr)
-        return;
+    if (r < 0 || static_cast<uint32_t>(r) >= raw_count_ || decoder == nullptr) return;
     format_raw_header(*decoder, list_.raw()[r], out);
 }
 

@@ -42,8 +42,7 @@ private:
 };
 
 // True when `line` is the keyword of a data section (TDR or QBRX); `section` is then that section.
-bool opens_data_section(const char* line, uint32_t& section)
-{
+bool opens_data_section(const char* line, uint32_t& section) {
     if (line_has_keyword(line, zept_tdr_keyword))
         section = zeptc_section_tdr;
     else if (line_has_keyword(line, zept_qbrx_keyword))
@@ -55,8 +54,7 @@ bool opens_data_section(const char* line, uint32_t& section)
 
 }  // namespace
 
-const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section)
-{
+const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section) {
     section = zeptc_section_end;
     SectionLines lines(file);
     while (const char* line = lines.next()) {
@@ -79,20 +77,17 @@ const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t&
                 image.add_trace_file_data_symbol(symbol.start, symbol.size, name.c_str());
             continue;
         }
-        if (fields > 0)
-            return symbols_section_error_text;
+        if (fields > 0) return symbols_section_error_text;
         if (line_has_keyword(line, zept_code_keyword)) {
             section = zeptc_section_code;
             return nullptr;
         }
-        if (opens_data_section(line, section))
-            return nullptr;
+        if (opens_data_section(line, section)) return nullptr;
     }
     return nullptr;
 }
 
-const char* read_code_section(std::FILE* file, ProgramImage& image, uint32_t& section)
-{
+const char* read_code_section(std::FILE* file, ProgramImage& image, uint32_t& section) {
     section = zeptc_section_end;
     SectionLines lines(file);
     while (const char* line = lines.next()) {
@@ -103,16 +98,13 @@ const char* read_code_section(std::FILE* file, ProgramImage& image, uint32_t& se
             image.store_code_line(address, bytes);
             continue;
         }
-        if (fields > 0)
-            return code_section_error_text;
-        if (opens_data_section(line, section))
-            return nullptr;
+        if (fields > 0) return code_section_error_text;
+        if (opens_data_section(line, section)) return nullptr;
     }
     return no_trace_data_text;
 }
 
-int DecoderContext::read_zept_file(std::FILE* file, const char** text)
-{
+int DecoderContext::read_zept_file(std::FILE* file, const char** text) {
     *text = nullptr;
     uint64_t file_size = 0;
     if (std::fseek(file, 0, SEEK_END) == 0) {
@@ -142,12 +134,10 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
 
     if (section == zeptc_section_symbols) {
         program_image_.unload_all();
-        if ((*text = read_symbols_section(file, program_image_, section)) != nullptr)
-            return -2;
+        if ((*text = read_symbols_section(file, program_image_, section)) != nullptr) return -2;
     }
     if (section == zeptc_section_code) {
-        if ((*text = read_code_section(file, program_image_, section)) != nullptr)
-            return -3;
+        if ((*text = read_code_section(file, program_image_, section)) != nullptr) return -3;
     }
     if (section != zeptc_section_tdr && section != zeptc_section_qbrx) {
         *text = no_trace_data_text;
@@ -179,7 +169,8 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
     const char* decode_text = nullptr;
     if (section == zeptc_section_qbrx) {
         decode_qbrx(trace_buffer_.get(), count / qbrx_block_size, &decode_text, ZEPTDL_DM_SINGLE);
-    } else if (const uint32_t generation = g_config_regs->descriptor()->generation; generation == 1 || generation == 2) {
+    } else if (const uint32_t generation = g_config_regs->descriptor()->generation;
+               generation == 1 || generation == 2) {
         decode_tdr(trace_buffer_.get(), count, &decode_text, ZEPTDL_DM_SINGLE);
     } else {
         // Generation 3 reads TDR data as QBRX blocks of stream 0.
@@ -188,12 +179,14 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text)
         if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR)
             unwrap_circular_buffer(g_config_regs->descriptor(), trace_buffer_.get(), count);
         const uint32_t blocks = qbrx_packed_block_count(count);
-        std::unique_ptr<uint8_t[]> packed(new uint8_t[static_cast<size_t>(blocks) * qbrx_block_size]);
+        std::unique_ptr<uint8_t[]> packed(
+            new uint8_t[static_cast<size_t>(blocks) * qbrx_block_size]);
         uint16_t sequence = 0;
-        if (!pack_tdr_into_qbrx(g_config_regs->descriptor(), 0, trace_buffer_.get(), count, packed.get(), blocks,
-                                sequence))
+        if (!pack_tdr_into_qbrx(g_config_regs->descriptor(), 0, trace_buffer_.get(), count,
+                                packed.get(), blocks, sequence))
             std::memset(packed.get(), 0, static_cast<size_t>(blocks) * qbrx_block_size);
-        std::memcpy(trace_buffer_.get(), packed.get(), static_cast<size_t>(blocks) * qbrx_block_size);
+        std::memcpy(trace_buffer_.get(), packed.get(),
+                    static_cast<size_t>(blocks) * qbrx_block_size);
         packed.reset();
         decode_qbrx(trace_buffer_.get(), blocks, &decode_text, ZEPTDL_DM_SINGLE);
     }

@@ -16,25 +16,21 @@
 
 namespace zept {
 
-int DecoderContext::write_zept_file(const char* path, bool with_symbols, bool hex_rows, const char** text)
-{
+int DecoderContext::write_zept_file(const char* path, bool with_symbols, bool hex_rows,
+                                    const char** text) {
     if (g_config_regs == nullptr) {
-        if (text != nullptr)
-            *text = no_trace_data_to_write;
+        if (text != nullptr) *text = no_trace_data_to_write;
         return -1;
     }
     const bool collect = with_symbols && last_data_ != nullptr;
-    if (collect)
-        collect_written_program();
-    const int result = zept::write_zept_file(path, *g_config_regs, program_image_, last_data_, last_size_,
-                                             last_qbrx_, with_symbols, hex_rows, text);
-    if (collect)
-        program_image_.set_code_source(program_image_.requested_mode(), false);
+    if (collect) collect_written_program();
+    const int result = zept::write_zept_file(path, *g_config_regs, program_image_, last_data_,
+                                             last_size_, last_qbrx_, with_symbols, hex_rows, text);
+    if (collect) program_image_.set_code_source(program_image_.requested_mode(), false);
     return result;
 }
 
-void DecoderContext::collect_written_program()
-{
+void DecoderContext::collect_written_program() {
     program_image_.set_code_source(program_image_.requested_mode(), true);
     redo_post_processing(nullptr);
     // Texts look up symbols and read code that post-processing does not (the instruction address
@@ -44,21 +40,17 @@ void DecoderContext::collect_written_program()
     const MessageTextSources sources{&list_, g_config_regs, nullptr, nullptr, nullptr};
     for (uint32_t i = 0; i < output_count_; ++i) {
         zeptdl_msg_st msg{};
-        if (list_.get_msg(i, msg) < 0)
-            continue;
+        if (list_.get_msg(i, msg) < 0) continue;
         zeptdl_msg_str_st texts{};
         renderer.render(sources, &msg, ZEPTDL_MSO_BSCMA, 0, &texts);
         renderer.render(sources, &msg, ZEPTDL_MSO_BS, 0, &texts);
     }
 }
 
-int DecoderContext::load_zept_file_by_name(const char* path, const char** text)
-{
-    if (text != nullptr)
-        *text = nullptr;
+int DecoderContext::load_zept_file_by_name(const char* path, const char** text) {
+    if (text != nullptr) *text = nullptr;
     std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr)
-        return -1;
+    if (file == nullptr) return -1;
     const char* ignored = nullptr;
     const int result = read_zept_file(file, text != nullptr ? text : &ignored);
     std::fclose(file);
@@ -71,17 +63,13 @@ namespace {
 // was and marks the buffer full, so that nothing more is appended.
 class BoundedText {
 public:
-    BoundedText(char* buffer, uint32_t capacity) : buffer_(buffer), capacity_(capacity)
-    {
-        if (capacity_ > 0)
-            buffer_[0] = '\0';
+    BoundedText(char* buffer, uint32_t capacity) : buffer_(buffer), capacity_(capacity) {
+        if (capacity_ > 0) buffer_[0] = '\0';
     }
 
     template <typename... Args>
-    bool append(const char* format, Args... args)
-    {
-        if (full_ || capacity_ == 0)
-            return false;
+    bool append(const char* format, Args... args) {
+        if (full_ || capacity_ == 0) return false;
         const uint32_t room = capacity_ - length_;
         const int n = std::snprintf(buffer_ + length_, room, format, args...);
         if (n < 0 || static_cast<uint32_t>(n) >= room) {
@@ -94,10 +82,8 @@ public:
     }
 
     // Replaces the last character (a line end) by `c`.
-    void replace_last(char c)
-    {
-        if (length_ > 0)
-            buffer_[length_ - 1] = c;
+    void replace_last(char c) {
+        if (length_ > 0) buffer_[length_ - 1] = c;
     }
     uint32_t length() const { return length_; }
     bool full() const { return full_; }
@@ -111,33 +97,34 @@ private:
 
 }  // namespace
 
-uint32_t DecoderContext::format_text_rows(uint32_t i, char* buffer, uint32_t capacity, bool raw_view)
-{
+uint32_t DecoderContext::format_text_rows(uint32_t i, char* buffer, uint32_t capacity,
+                                          bool raw_view) {
     BoundedText text(buffer, capacity);
     const int32_t trigger = list_.post_processor().trace_markers()->mi_trigger_trace;
-    const int printed = trigger > 0 ? static_cast<int>(static_cast<int64_t>(i) - trigger) : static_cast<int>(i);
-    if (i >= output_count_)
-        return 0;
+    const int printed =
+        trigger > 0 ? static_cast<int>(static_cast<int64_t>(i) - trigger) : static_cast<int>(i);
+    if (i >= output_count_) return 0;
 
     MessageTextRecord rec{};
     uint32_t lines = 0;  // the largest listing
     row_comments_.format_msg(list_, i, rec, &lines, nullptr);
     for (uint32_t k = 0; k < lines && !text.full(); ++k) {
         row_comments_.listing_line(list_, i, k, rec);
-        if (!raw_view)
-            rec.cft[0] = '\0';
+        if (!raw_view) rec.cft[0] = '\0';
         const int d = static_cast<int>(k) - static_cast<int>(lines) + 1;
         if (d != 0)
-            text.append("%d\t%s\t%s\t%d\t\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t\t\n", printed, rec.spare_a,
-                        rec.spare_b, d, rec.unit, rec.source, rec.data, rec.operation, rec.address, rec.symbol,
-                        rec.symbol_offset, rec.comment, rec.stream_state);
+            text.append("%d\t%s\t%s\t%d\t\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t\t\n", printed,
+                        rec.spare_a, rec.spare_b, d, rec.unit, rec.source, rec.data, rec.operation,
+                        rec.address, rec.symbol, rec.symbol_offset, rec.comment, rec.stream_state);
         else
-            text.append("%d\t%s\t%s\t\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", printed, rec.spare_a,
-                        rec.spare_b, rec.ticks, rec.unit, rec.source, rec.data, rec.operation, rec.address,
-                        rec.symbol, rec.symbol_offset, rec.comment, rec.stream_state, rec.flow_marker, rec.cft);
+            text.append("%d\t%s\t%s\t\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", printed,
+                        rec.spare_a, rec.spare_b, rec.ticks, rec.unit, rec.source, rec.data,
+                        rec.operation, rec.address, rec.symbol, rec.symbol_offset, rec.comment,
+                        rec.stream_state, rec.flow_marker, rec.cft);
     }
     const int32_t r = list_.raw_index(i);
-    if (raw_view && !text.full() && text.length() > 0 && r >= 0 && static_cast<uint32_t>(r) < raw_count_) {
+    if (raw_view && !text.full() && text.length() > 0 && r >= 0 &&
+        static_cast<uint32_t>(r) < raw_count_) {
         RawHeaderColumns header{};
         format_tdr_columns(i, header);
         char row[raw_row_max_length + 1];
@@ -145,21 +132,19 @@ uint32_t DecoderContext::format_text_rows(uint32_t i, char* buffer, uint32_t cap
         // The raw-view columns continue the last row; they are left out when they do not fit.
         const uint32_t before = text.length();
         text.replace_last('\t');
-        if (!text.append("%s\n", row) && text.length() == before)
-            text.replace_last('\n');
+        if (!text.append("%s\n", row) && text.length() == before) text.replace_last('\n');
     }
     return text.length();
 }
 
-int DecoderContext::export_text_rows(const char* path, uint32_t first, uint32_t count, bool raw_view)
-{
-    if (first >= output_count_)
-        return -2;
+int DecoderContext::export_text_rows(const char* path, uint32_t first, uint32_t count,
+                                     bool raw_view) {
+    if (first >= output_count_) return -2;
     std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
-    if (file == nullptr)
-        return -1;
+    if (file == nullptr) return -1;
     const uint64_t wanted = static_cast<uint64_t>(first) + count;
-    const uint32_t end = count == 0 || wanted >= output_count_ ? output_count_ : static_cast<uint32_t>(wanted);
+    const uint32_t end =
+        count == 0 || wanted >= output_count_ ? output_count_ : static_cast<uint32_t>(wanted);
     std::unique_ptr<char[]> rows(new (std::nothrow) char[text_row_buffer_size]);
     bool failed = rows == nullptr;
     for (uint32_t i = first; i < end && !failed; ++i) {
@@ -171,10 +156,8 @@ int DecoderContext::export_text_rows(const char* path, uint32_t first, uint32_t 
     return failed ? -1 : 0;
 }
 
-bool DecoderContext::second_unit_only() const
-{
-    if (g_config_regs == nullptr)
-        return false;
+bool DecoderContext::second_unit_only() const {
+    if (g_config_regs == nullptr) return false;
     uint32_t first = 0, second = 0;
     g_config_regs->get_reg(0x14, &first);
     g_config_regs->get_reg(0x40014, &second);

@@ -22,8 +22,7 @@ ArtiContext g_arti_context(g_program_image);
 
 std::unique_ptr<DisasmDecoder> g_disassembler;
 
-DisasmDecoder& ensure_disassembler()
-{
+DisasmDecoder& ensure_disassembler() {
     if (g_disassembler == nullptr) {
         g_disassembler = std::make_unique<DisasmDecoder>(ISA_VERSION_DEFAULT);
         g_disassembler->set_version(ISA_VERSION_DEFAULT);

@@ -16,38 +16,32 @@ bool in_brom_window(uint32_t a) { return (a & 0xDFFE0000u) == 0x8FFE0000u; }
 
 }  // namespace
 
-bool is_debug_instruction(uint32_t w, bool only_low)
-{
-    if ((w & 0xF0FFu) == 0xA000u)
-        return true;
-    if ((w & 0x0FC000FFu) == 0x0100000Du)
-        return true;
+bool is_debug_instruction(uint32_t w, bool only_low) {
+    if ((w & 0xF0FFu) == 0xA000u) return true;
+    if ((w & 0x0FC000FFu) == 0x0100000Du) return true;
     return !only_low && (w & 0x8000u) != 0 && (w & 0xF0FF0000u) == 0xA0000000u;
 }
 
-bool PostProcessor::first_of_opoint(uint32_t k) const
-{
+bool PostProcessor::first_of_opoint(uint32_t k) const {
     for (uint32_t e = 0; e < k; ++e) {
-        if (list_.opoint_slot(e).opoint == list_.opoint_slot(k).opoint)
-            return false;
+        if (list_.opoint_slot(e).opoint == list_.opoint_slot(k).opoint) return false;
     }
     return true;
 }
 
-void PostProcessor::code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l)
-{
+void PostProcessor::code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l) {
     l.clear();
     if (CodeSource* const code = list_.code_source(); code != nullptr)
-        code->get_code_symbol(static_cast<uint8_t>(k), address, length, l.symbol, &l.code, &l.provider_code);
+        code->get_code_symbol(static_cast<uint8_t>(k), address, length, l.symbol, &l.code,
+                              &l.provider_code);
 }
 
-void PostProcessor::reconstruct_core_flow(uint32_t k)
-{
+void PostProcessor::reconstruct_core_flow(uint32_t k) {
     CoreWalk& walk = walks_[k];
-    if (!first_of_opoint(k))
-        return;
+    if (!first_of_opoint(k)) return;
     // The walk goes on from where the previous buffer of a continuous decoding left it.
-    int state = walk.resync;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and its increment
+    int state = walk.resync;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and
+                              // its increment
     uint32_t brom_starts = walk.brom_starts;
     int64_t candidate = -1;  // the first IP inside the BROM window, when it lies in this buffer
     bool isr = walk.in_isr != 0;
@@ -72,14 +66,13 @@ void PostProcessor::reconstruct_core_flow(uint32_t k)
             state = 0;
             continue;
         }
-        if (state == 2 && kind == raw_kind_ip)
-            state = 0;
+        if (state == 2 && kind == raw_kind_ip) state = 0;
 
         // Trace start: the first IP outside the BROM window, or the first IP at all once two IPs
         // inside it were seen (the first of them may lie in an earlier buffer).
-        if (kind == raw_kind_ip && m.value_b != 0 && static_cast<uint32_t>(walk.first_index) >= raw_count_) {
-            if (candidate < 0 && !walk.candidate_earlier)
-                candidate = j;
+        if (kind == raw_kind_ip && m.value_b != 0 &&
+            static_cast<uint32_t>(walk.first_index) >= raw_count_) {
+            if (candidate < 0 && !walk.candidate_earlier) candidate = j;
             if (!in_brom_window(m.value_b)) {
                 walk.first_index = static_cast<int32_t>(j);
             } else if (++brom_starts > 1) {
@@ -91,22 +84,18 @@ void PostProcessor::reconstruct_core_flow(uint32_t k)
             reconstruct_ptu_message(k, j);
         else if (kind == raw_kind_status)
             isr = (f.flags & FLOW_IN_ISR) != 0;
-        if (isr)
-            f.flags |= FLOW_IN_ISR;
+        if (isr) f.flags |= FLOW_IN_ISR;
     }
     walk.resync = static_cast<uint8_t>(state);
     walk.brom_starts = brom_starts;
     walk.in_isr = isr ? 1 : 0;
-    if (candidate >= 0)
-        walk.candidate_earlier = 1;
+    if (candidate >= 0) walk.candidate_earlier = 1;
     for (const uint32_t* it = begin; it != end; ++it) {
-        if (flow_[*it].error_mark != 0)
-            count_flow_error(*it);
+        if (flow_[*it].error_mark != 0) count_flow_error(*it);
     }
 }
 
-void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j)
-{
+void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j) {
     const RawMessage& m = raw_[j];
     FlowRecord& f = flow_[j];
     const bool cft = list_.opoint_slot(k).cft_on != 0;
@@ -121,24 +110,30 @@ void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j)
         start = prev >= 0 ? flow_[prev].target : 0;
         f.first_address = start;
     }
-    if (prev < 0 && start + length < 4)
-        return;
+    if (prev < 0 && start + length < 4) return;
 
     Lookup l;
     l.clear();
     bool ok = false;
     switch (kind) {
-    case raw_kind_ip: ok = cft ? locate_flow_instruction(k, j, start, raw_kind_ip, l) : fetch_ip(k, j, start, l); break;
-    case raw_kind_ip_call: ok = locate_flow_instruction(k, j, start, raw_kind_ip_call, l); break;
-    case raw_kind_ip_end: ok = reconstruct_ip_end(k, j, start, length, l); break;
-    case raw_kind_ip_increment:
-        if (cft)
-            reconstruct_cft_increment(k, j, l);
-        else
-            ok = walk_sequence(k, j, start, length, l);
-        break;
-    case raw_kind_ip_return: ok = locate_flow_instruction(k, j, start, raw_kind_ip_return, l); break;
-    default: break;
+        case raw_kind_ip:
+            ok = cft ? locate_flow_instruction(k, j, start, raw_kind_ip, l)
+                     : fetch_ip(k, j, start, l);
+            break;
+        case raw_kind_ip_call:
+            ok = locate_flow_instruction(k, j, start, raw_kind_ip_call, l);
+            break;
+        case raw_kind_ip_end: ok = reconstruct_ip_end(k, j, start, length, l); break;
+        case raw_kind_ip_increment:
+            if (cft)
+                reconstruct_cft_increment(k, j, l);
+            else
+                ok = walk_sequence(k, j, start, length, l);
+            break;
+        case raw_kind_ip_return:
+            ok = locate_flow_instruction(k, j, start, raw_kind_ip_return, l);
+            break;
+        default: break;
     }
 
     if (ok) {
@@ -146,11 +141,12 @@ void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j)
         // halfword counts, and a debugger's DEBUG instruction in target memory is no mismatch.
         const uint32_t w = static_cast<uint32_t>(l.code);
         if ((l.symbol.flags & code_symbol_has_code) && l.code != l.provider_code &&
-            ((w & 1) || ((l.code ^ l.provider_code) & 0xFFFF) != 0) && !is_debug_instruction(w, false))
+            ((w & 1) || ((l.code ^ l.provider_code) & 0xFFFF) != 0) &&
+            !is_debug_instruction(w, false))
             f.error_mark = EDEM;
         classify_sequence_end(k, j, l.code);
-    } else if (list_.post_processing() && prev >= 0 && flow_[prev].related < 0 && f.error_mark == EIAA &&
-               kind == raw_kind_ip_increment && !cft) {
+    } else if (list_.post_processing() && prev >= 0 && flow_[prev].related < 0 &&
+               f.error_mark == EIAA && kind == raw_kind_ip_increment && !cft) {
         // An alignment error right after the core's first message is not reported.
         drop_record(j);
     }
@@ -161,23 +157,19 @@ void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j)
     last_ptu_index_[k] = static_cast<int32_t>(j);
 }
 
-bool PostProcessor::fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l)
-{
+bool PostProcessor::fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l) {
     code_symbol(k, a, 4, l);
-    if (!(l.symbol.flags & code_symbol_has_code))
-        return false;
+    if (!(l.symbol.flags & code_symbol_has_code)) return false;
     flow_[j].address = a;
     return true;
 }
 
-bool PostProcessor::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l)
-{
+bool PostProcessor::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l) {
     if (s == 0) {
         l.clear();
         return false;
     }
-    if (n == 0)
-        return walk_empty_sequence(k, j, s, l);
+    if (n == 0) return walk_empty_sequence(k, j, s, l);
     uint32_t done = 0;  // bytes from s to the current instruction
     // Code is read eight bytes at a time (four where eight are not there) and stepped through.
     uint64_t bytes = 0;
@@ -203,8 +195,7 @@ bool PostProcessor::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n
         }
         if (done + step > n) {
             l.clear();
-            if (!in_brom_window(s))
-                flow_[j].error_mark = EIAA;
+            if (!in_brom_window(s)) flow_[j].error_mark = EIAA;
             return false;
         }
         done += step;
@@ -213,8 +204,7 @@ bool PostProcessor::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n
     }
 }
 
-bool PostProcessor::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l)
-{
+bool PostProcessor::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l) {
     FlowRecord& f = flow_[j];
     code_symbol(k, s, 4, l);
     const bool has_code = (l.symbol.flags & code_symbol_has_code) != 0;
@@ -222,8 +212,7 @@ bool PostProcessor::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Look
         f.address = s;
         return has_code;
     }
-    if (!has_code)
-        return false;
+    if (!has_code) return false;
     int type = 0, offset = 0;
     bool absolute = false, is_flow = false;
     const int size = list_.decode_instruction(l.code, type, offset, absolute, is_flow);
@@ -244,8 +233,7 @@ bool PostProcessor::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Look
     return true;
 }
 
-bool PostProcessor::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l)
-{
+bool PostProcessor::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l) {
     FlowRecord& f = flow_[j];
     const int32_t prev = f.related;
     if (list_.opoint_slot(k).cft_on && prev > 0 && raw_[prev].msg_kind == raw_kind_ip) {
@@ -263,8 +251,8 @@ bool PostProcessor::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint3
     return walk_sequence(k, j, s, n, l);
 }
 
-bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind, Lookup& l)
-{
+bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind,
+                                            Lookup& l) {
     FlowRecord& f = flow_[j];
     // The start of the trace is not yet known, or this is it: missing code there is no error.
     const bool excused = walks_[k].first_index == -1 || is_trace_start(k, j);
@@ -298,7 +286,8 @@ bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, 
             const uint32_t ret16 = w & 0xF0FF0000u;
             if (ret32 == 0x0180000Du || ret32 == 0x00C0000Du) {
                 size = 4;
-            } else if (ret16 == 0x90000000u || ret16 == 0x70000000u) {  // 16-bit RET or FRET at a - 2
+            } else if (ret16 == 0x90000000u ||
+                       ret16 == 0x70000000u) {  // 16-bit RET or FRET at a - 2
                 code_symbol(k, a - 2, 2, l);
                 size = 2;
             }
@@ -308,8 +297,7 @@ bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, 
                 if (a - 4 == l.symbol.start) {
                     size = 4;
                 } else {
-                    if (a > l.symbol.start + l.symbol.size)
-                        code_symbol(k, a - 2, 2, l);
+                    if (a > l.symbol.start + l.symbol.size) code_symbol(k, a - 2, 2, l);
                     const uint32_t from = l.symbol.start;
                     Lookup walk;
                     if (walk_sequence(k, j, from, a - from, walk)) {
@@ -334,43 +322,37 @@ bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, 
             f.error_mark = WCED;
         }
     }
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     f.address = a - size;
     return true;
 }
 
-void PostProcessor::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
-{
+void PostProcessor::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l) {
     FlowRecord& f = flow_[j];
     f.first_address = 0;
     f.address = 0;
     f.flags |= FLOW_HIDDEN;
     const int32_t prev = f.related;
-    if (prev <= 0)
-        return;
+    if (prev <= 0) return;
     const uint8_t prev_kind = raw_[prev].msg_kind;
-    if (prev_kind != raw_kind_ip_call && prev_kind != raw_kind_ip_return)
-        return;
+    if (prev_kind != raw_kind_ip_call && prev_kind != raw_kind_ip_return) return;
     const uint32_t pv = raw_[prev].value_b;
     locate_flow_instruction(k, j, pv, 0, l);
     f.error_mark &= static_cast<uint8_t>(~WCED);
-    if (!(l.symbol.flags & code_symbol_has_code))
-        return;
+    if (!(l.symbol.flags & code_symbol_has_code)) return;
     int type = 0, offset = 0;
     bool absolute = false, is_flow = false;
     const int size = list_.decode_instruction(l.code, type, offset, absolute, is_flow);
-    if (!is_flow || type != ZEPTDL_FIT_BRANCH)
-        return;
+    if (!is_flow || type != ZEPTDL_FIT_BRANCH) return;
     uint32_t a = absolute ? static_cast<uint32_t>(offset)
                           : pv - static_cast<uint32_t>(size) + static_cast<uint32_t>(offset);
     // The jump after the call or return leads to the call or return instruction itself.
     for (int n = 0; n < 3; ++n) {
         uint64_t code = 0, provider = 0;
-        if (!list_.read_code(static_cast<uint8_t>(k), a, 4, code, provider))
-            return;
+        if (!list_.read_code(static_cast<uint8_t>(k), a, 4, code, provider)) return;
         const int s = list_.decode_instruction(code, type, offset, absolute, is_flow);
-        if (is_flow && (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET)) {
+        if (is_flow &&
+            (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET)) {
             FlowRecord& p = flow_[prev];
             p.flow_type = prev_kind == raw_kind_ip_call ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_RET;
             p.address = a;
@@ -381,8 +363,7 @@ void PostProcessor::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
     }
 }
 
-void PostProcessor::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code)
-{
+void PostProcessor::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code) {
     const RawMessage& m = raw_[j];
     FlowRecord& f = flow_[j];
     int type = 0, offset = 0;
@@ -393,67 +374,63 @@ void PostProcessor::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code)
     const uint32_t prev_target = prev >= 0 ? flow_[prev].target : 0;
     const bool cft = list_.opoint_slot(k).cft_on != 0;
     switch (m.msg_kind) {
-    case raw_kind_ip:
-        if (!cft) {
-            f.target = m.value_b;
+        case raw_kind_ip:
+            if (!cft) {
+                f.target = m.value_b;
+                break;
+            }
+            [[fallthrough]];
+        case raw_kind_ip_increment:
+            if (is_flow) {
+                f.flow_type = static_cast<uint8_t>(type);
+                if (type == ZEPTDL_FIT_BRANCH || type == ZEPTDL_FIT_CALL)
+                    f.target = absolute ? static_cast<uint32_t>(offset)
+                                        : f.address + static_cast<uint32_t>(offset);
+            }
+            if (f.target == 0 && !is_flow)
+                f.target = m.msg_kind == raw_kind_ip ? m.value_b : prev_target + m.value_b;
             break;
-        }
-        [[fallthrough]];
-    case raw_kind_ip_increment:
-        if (is_flow) {
-            f.flow_type = static_cast<uint8_t>(type);
-            if (type == ZEPTDL_FIT_BRANCH || type == ZEPTDL_FIT_CALL)
-                f.target = absolute ? static_cast<uint32_t>(offset) : f.address + static_cast<uint32_t>(offset);
-        }
-        if (f.target == 0 && !is_flow)
-            f.target = m.msg_kind == raw_kind_ip ? m.value_b : prev_target + m.value_b;
-        break;
-    case raw_kind_ip_call:
-        f.target = static_cast<uint32_t>(m.data);
-        f.flow_type = is_flow && type == ZEPTDL_FIT_CALLI ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_CALL;
-        break;
-    case raw_kind_ip_return:
-        f.flow_type = is_flow && type >= ZEPTDL_FIT_RFE && type <= ZEPTDL_FIT_RFH ? static_cast<uint8_t>(type)
-                                                                                  : uint8_t{ZEPTDL_FIT_RET};
-        break;
-    case raw_kind_ip_end: f.target = prev_target + m.value_b; break;
-    default: break;
+        case raw_kind_ip_call:
+            f.target = static_cast<uint32_t>(m.data);
+            f.flow_type = is_flow && type == ZEPTDL_FIT_CALLI ? ZEPTDL_FIT_CALLI : ZEPTDL_FIT_CALL;
+            break;
+        case raw_kind_ip_return:
+            f.flow_type = is_flow && type >= ZEPTDL_FIT_RFE && type <= ZEPTDL_FIT_RFH
+                              ? static_cast<uint8_t>(type)
+                              : uint8_t{ZEPTDL_FIT_RET};
+            break;
+        case raw_kind_ip_end: f.target = prev_target + m.value_b; break;
+        default: break;
     }
 }
 
-void PostProcessor::count_flow_error(uint32_t j)
-{
+void PostProcessor::count_flow_error(uint32_t j) {
     switch (flow_[j].error_mark) {
-    case WCED: ++error_counters_.wced; break;
-    case EDEM: ++error_counters_.edem; break;
-    case EIAA: ++error_counters_.eiaa; break;
-    case EITM: ++error_counters_.eitm; break;
-    default: break;
+        case WCED: ++error_counters_.wced; break;
+        case EDEM: ++error_counters_.edem; break;
+        case EIAA: ++error_counters_.eiaa; break;
+        case EITM: ++error_counters_.eitm; break;
+        default: break;
     }
 }
 
-void PostProcessor::drop_record(uint32_t j)
-{
+void PostProcessor::drop_record(uint32_t j) {
     flow_[j].flags |= FLOW_HIDDEN;
     flow_[j].error_mark = 0;
 }
 
-void PostProcessor::hide_empty_increments(uint32_t k)
-{
-    if (list_.opoint_slot(k).cft_on)
-        return;
+void PostProcessor::hide_empty_increments(uint32_t k) {
+    if (list_.opoint_slot(k).cft_on) return;
     const uint32_t from = static_cast<uint32_t>(walks_[k].first_index);
     const uint32_t* const begin = core_records_begin(k);
     const uint32_t* const end = core_records_end(k);
     for (const uint32_t* it = std::lower_bound(begin, end, from); it != end; ++it) {
         const uint32_t j = *it;
-        if (raw_[j].msg_kind != raw_kind_status || it == begin)
-            continue;
+        if (raw_[j].msg_kind != raw_kind_status || it == begin) continue;
         // The nearest earlier message of the core, if it is among the nine before the status
         // message.
         const uint32_t e = it[-1];
-        if (j - e > 9)
-            continue;
+        if (j - e > 9) continue;
         FlowRecord& found = flow_[e];
         if (raw_[e].msg_kind != raw_kind_ip_increment || raw_[e].value_b != 0 || found.related < 0)
             continue;

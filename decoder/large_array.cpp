@@ -5,17 +5,14 @@
 
 namespace zept {
 
-void* allocate_large_storage(size_t bytes)
-{
+void* allocate_large_storage(size_t bytes) {
     void* p = nullptr;
     if (bytes < huge_page_bytes) {
         p = std::malloc(bytes > 0 ? bytes : 1);
-        if (p == nullptr)
-            throw std::bad_alloc();
+        if (p == nullptr) throw std::bad_alloc();
         return p;
     }
-    if (posix_memalign(&p, huge_page_bytes, bytes) != 0)
-        throw std::bad_alloc();
+    if (posix_memalign(&p, huge_page_bytes, bytes) != 0) throw std::bad_alloc();
     return p;
 }
 

@@ -28,7 +28,8 @@ void free_large_storage(void* p);
 // An owned array of trivial elements, uninitialised: only the elements a caller wrote are read.
 template <class T>
 class LargeArray {
-    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
+    static_assert(std::is_trivially_default_constructible_v<T> &&
+                      std::is_trivially_destructible_v<T>,
                   "LargeArray holds records without constructors or destructors");
 
 public:
@@ -39,8 +40,7 @@ public:
 
     // Replaces the array by one of `count` elements; the old elements are dropped. Throws
     // std::bad_alloc (the old array already freed) when the memory runs out.
-    void allocate(size_t count)
-    {
+    void allocate(size_t count) {
         reset();
         data_ = static_cast<T*>(allocate_large_storage(count * sizeof(T)));
         count_ = count;
@@ -48,18 +48,15 @@ public:
     // Replaces the array by one of `count` elements that starts with the first `kept` elements of
     // the old one (`kept` at most size() and count). Throws std::bad_alloc (the old array kept)
     // when the memory runs out.
-    void reallocate_keeping(size_t count, size_t kept)
-    {
+    void reallocate_keeping(size_t count, size_t kept) {
         T* grown = static_cast<T*>(allocate_large_storage(count * sizeof(T)));
-        if (kept > 0)
-            std::memcpy(static_cast<void*>(grown), data_, kept * sizeof(T));
+        if (kept > 0) std::memcpy(static_cast<void*>(grown), data_, kept * sizeof(T));
         free_large_storage(data_);
         data_ = grown;
         count_ = count;
     }
     // Frees the array; afterwards it is empty and get() is null.
-    void reset()
-    {
+    void reset() {
         free_large_storage(data_);
         data_ = nullptr;
         count_ = 0;

@@ -14,8 +14,7 @@ constexpr uint32_t closing_room = sizeof ellipsis + 1;
 
 }  // namespace
 
-Listing::Listing()
-{
+Listing::Listing() {
     for (int c = 0; c < column_count; ++c) {
         text_[c] = std::make_unique<char[]>(capacity[c]);
         starts_[c] = std::make_unique<uint32_t[]>(line_start_capacity);
@@ -23,8 +22,7 @@ Listing::Listing()
     reset(max_listing_lines);
 }
 
-void Listing::reset(uint32_t limit)
-{
+void Listing::reset(uint32_t limit) {
     for (int c = 0; c < column_count; ++c) {
         text_[c][0] = '\0';
         length_[c] = 0;
@@ -36,19 +34,16 @@ void Listing::reset(uint32_t limit)
     ended_ = false;
 }
 
-void Listing::append(Column c, const char* s)
-{
+void Listing::append(Column c, const char* s) {
     const size_t n = std::strlen(s);
     std::memcpy(text_[c].get() + length_[c], s, n + 1);
     length_[c] += static_cast<uint32_t>(n);
 }
 
-void Listing::close_with_ellipsis()
-{
+void Listing::close_with_ellipsis() {
     for (int c = 0; c < column_count; ++c) {
         const Column col = static_cast<Column>(c);
-        if (count_ > 0)
-            append(col, "\n");
+        if (count_ > 0) append(col, "\n");
         starts_[c][count_] = length_[c];
         append(col, ellipsis);
     }
@@ -57,24 +52,19 @@ void Listing::close_with_ellipsis()
     open_ = false;
 }
 
-bool Listing::begin_line()
-{
-    if (ended_)
-        return false;
+bool Listing::begin_line() {
+    if (ended_) return false;
     if (count_ >= limit_) {
         close_with_ellipsis();
         return false;
     }
-    for (int c = 0; c < column_count; ++c)
-        line_[c][0] = '\0';
+    for (int c = 0; c < column_count; ++c) line_[c][0] = '\0';
     open_ = true;
     return true;
 }
 
-void Listing::end_line()
-{
-    if (!open_)
-        return;
+void Listing::end_line() {
+    if (!open_) return;
     open_ = false;
     for (int c = 0; c < column_count; ++c) {
         line_[c][sizeof line_[c] - 1] = '\0';
@@ -86,26 +76,21 @@ void Listing::end_line()
     }
     for (int c = 0; c < column_count; ++c) {
         const Column col = static_cast<Column>(c);
-        if (count_ > 0)
-            append(col, "\n");
+        if (count_ > 0) append(col, "\n");
         starts_[c][count_] = length_[c];
         append(col, line_[c]);
     }
     ++count_;
 }
 
-void Listing::copy_line(Column c, uint32_t k, char* out, size_t size) const
-{
-    if (size == 0)
-        return;
+void Listing::copy_line(Column c, uint32_t k, char* out, size_t size) const {
+    if (size == 0) return;
     out[0] = '\0';
-    if (k >= count_)
-        return;
+    if (k >= count_) return;
     const char* begin = text_[c].get() + starts_[c][k];
     const char* end = std::strchr(begin, '\n');
     size_t n = end != nullptr ? static_cast<size_t>(end - begin) : std::strlen(begin);
-    if (n > size - 1)
-        n = size - 1;
+    if (n > size - 1) n = size - 1;
     std::memcpy(out, begin, n);
     out[n] = '\0';
 }

@@ -34,35 +34,40 @@ public:
     // `listing`, it receives the listing built last when that has lines, else null (the listing
     // stays valid until the next format_msg with a line count). An index without a message gives
     // the comment "ERROR no msg available" and nothing else.
-    void format_msg(const MessageList& list, uint32_t i, MessageTextRecord& rec, uint32_t* line_count,
-                    const Listing** listing);
+    void format_msg(const MessageList& list, uint32_t i, MessageTextRecord& rec,
+                    uint32_t* line_count, const Listing** listing);
 
     // Line `line` of the listing built last: the record kept by format_msg with its address,
     // symbol, symbol-offset and comment columns replaced by that line's texts; `i` is the output
     // index the listing was built for. The kept record itself when no listing lines were built;
     // all columns empty for a line beyond the listing.
-    void listing_line(const MessageList& list, uint32_t i, uint32_t line, MessageTextRecord& out) const;
+    void listing_line(const MessageList& list, uint32_t i, uint32_t line,
+                      MessageTextRecord& out) const;
 
 private:
     // The comments of one message, by raw index r (message_comments.cpp). `listing` is null when
     // no listing is wanted.
     static uint8_t text_core(const MessageList& list, uint8_t source);
     static void format_data_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec);
-    static void format_csa_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec, uint32_t& w);
+    static void format_csa_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec,
+                                   uint32_t& w);
     static void format_task_state(const MessageList& list, uint32_t r, MessageTextRecord& rec);
-    static void format_flow_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec, Listing* listing);
-    static void format_cft_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec, Listing* listing);
+    static void format_flow_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec,
+                                    Listing* listing);
+    static void format_cft_comment(const MessageList& list, uint32_t r, MessageTextRecord& rec,
+                                   Listing* listing);
     static void format_flow_operation(const MessageList& list, uint32_t r, MessageTextRecord& rec);
-    static void format_ip_line(const MessageList& list, uint32_t r, uint32_t a, MessageTextRecord& rec);
+    static void format_ip_line(const MessageList& list, uint32_t r, uint32_t a,
+                               MessageTextRecord& rec);
     static void format_stream_state(const MessageList& list, uint32_t r, MessageTextRecord& rec);
 
     // The listing lines of a program-trace message (sequence_listing.cpp): the source and target
     // of a call or return (`t` the target; the first line falls back to rec's address and symbol
     // columns), or every instruction from `first` to `last`.
-    static void list_call_lines(const MessageList& list, uint32_t r, const MessageTextRecord& rec, uint32_t t,
-                                Listing& out);
-    static void list_sequence_lines(const MessageList& list, uint32_t r, uint32_t first, uint32_t last,
-                                    Listing& out);
+    static void list_call_lines(const MessageList& list, uint32_t r, const MessageTextRecord& rec,
+                                uint32_t t, Listing& out);
+    static void list_sequence_lines(const MessageList& list, uint32_t r, uint32_t first,
+                                    uint32_t last, Listing& out);
 
     MessageTextRecord kept_{};
     std::unique_ptr<Listing> listing_;

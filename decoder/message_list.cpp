@@ -21,20 +21,21 @@ namespace {
 
 // Raw messages one QBRX block can produce at most: every frame a run of its own (the smallest
 // runs give the most records per byte), each with a restart record before it.
-constexpr uint32_t qbrx_block_room = qbrx_frames_per_block * (CZeptDecoder::block_capacity(qbrx_frame_size) + 1);
+constexpr uint32_t qbrx_block_room =
+    qbrx_frames_per_block * (CZeptDecoder::block_capacity(qbrx_frame_size) + 1);
 
 }  // namespace
 
 MessageList::MessageList(std::unique_ptr<FlowClassifier> classifier)
-    : classifier_(std::move(classifier)), linear_cache_(new LinearAnswer[linear_cache_size]()), post_(*this)
-{
+    : classifier_(std::move(classifier)),
+      linear_cache_(new LinearAnswer[linear_cache_size]()),
+      post_(*this) {
     classifier_->reset_version();
 }
 
 MessageList::~MessageList() = default;
 
-void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
-{
+void MessageList::setup(CZeptConfigRegs& config, CodeSource* code) {
     code_ = code;
     config_ = &config;
     device_type_ = config.device_type();
@@ -54,29 +55,29 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
         return config.get_reg(offset, &value) ? value : 0u;
     };
     switch (zept_version_ & 0xFF00) {
-    case 0x300:
-        decoders_[0] = make_decoder_for_device(device_type_, mini_);
-        decoders_[0]->init(0, device_type_, reg(0x14), 0, mini_, 1, nullptr);
-        otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK1g2g>();
-        break;
-    case 0x400:
-        decoders_[0] = make_decoder_for_device(device_type_, mini_);
-        decoders_[0]->init(0, device_type_, reg(0x14), reg(0x20), mini_, 1, nullptr);
-        otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK1g2g>();
-        break;
-    default:
-        for (uint8_t c = 0; c < 2; ++c) {
-            decoders_[c] = make_decoder_for_device(device_type_, 0);
-            const uint32_t base = c == 0 ? 0 : 0x40000;
-            decoders_[c]->init(c, device_type_, reg(base + 0x14), reg(base + 0x20), 0, 1, nullptr);
-        }
-        otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK3g>();
-        break;
+        case 0x300:
+            decoders_[0] = make_decoder_for_device(device_type_, mini_);
+            decoders_[0]->init(0, device_type_, reg(0x14), 0, mini_, 1, nullptr);
+            otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK1g2g>();
+            break;
+        case 0x400:
+            decoders_[0] = make_decoder_for_device(device_type_, mini_);
+            decoders_[0]->init(0, device_type_, reg(0x14), reg(0x20), mini_, 1, nullptr);
+            otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK1g2g>();
+            break;
+        default:
+            for (uint8_t c = 0; c < 2; ++c) {
+                decoders_[c] = make_decoder_for_device(device_type_, 0);
+                const uint32_t base = c == 0 ? 0 : 0x40000;
+                decoders_[c]->init(c, device_type_, reg(base + 0x14), reg(base + 0x20), 0, 1,
+                                   nullptr);
+            }
+            otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK3g>();
+            break;
     }
     otgb_decoder_->configure(config);
 
-    for (OpointSlot& s : opoint_slots_)
-        s = OpointSlot{};
+    for (OpointSlot& s : opoint_slots_) s = OpointSlot{};
     post_.forget_core_walks();
     stream_ = StreamPosition{};
     time_mode_ = config.get_mcx_time();
@@ -97,11 +98,9 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
     for (uint32_t j = 0; j < cpu_block_count_; ++j) {
         uint32_t opoint = 0;
         config.get_cpu_block_opoint(j, &opoint);
-        if (!is_cpu_trace_opoint(static_cast<int>(opoint)))
-            continue;
+        if (!is_cpu_trace_opoint(static_cast<int>(opoint))) continue;
         const uint32_t k = opoint_core_index(generation_, opoint);
-        if (k >= opoint_slot_count)
-            continue;
+        if (k >= opoint_slot_count) continue;
         OpointSlot& s = opoint_slots_[k];
         s.opoint = static_cast<uint8_t>(opoint);
         uint8_t unconditional = 0;
@@ -115,59 +114,46 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code)
 
 void MessageList::release_config() { config_ = nullptr; }
 
-void MessageList::reset()
-{
+void MessageList::reset() {
     raw_count_ = 0;
     output_count_ = 0;
     post_.forget_output();
 }
 
-void MessageList::reserve_raw(uint32_t count)
-{
-    if (raw_capacity_ >= count)
-        return;
+void MessageList::reserve_raw(uint32_t count) {
+    if (raw_capacity_ >= count) return;
     const uint32_t capacity = std::max(count, min_message_capacity);
     raw_.allocate(capacity);
     raw_capacity_ = capacity;
 }
 
-void MessageList::assign_raw(const RawMessage* records, uint32_t count)
-{
+void MessageList::assign_raw(const RawMessage* records, uint32_t count) {
     reserve_raw(count);
-    if (count > 0)
-        std::memcpy(raw_.get(), records, sizeof(RawMessage) * count);
+    if (count > 0) std::memcpy(raw_.get(), records, sizeof(RawMessage) * count);
     raw_count_ = count;
 }
 
-void MessageList::grow_raw_keeping(uint32_t count)
-{
-    if (raw_capacity_ >= count)
-        return;
+void MessageList::grow_raw_keeping(uint32_t count) {
+    if (raw_capacity_ >= count) return;
     const uint32_t capacity = std::max(count, min_message_capacity);
     raw_.reallocate_keeping(capacity, raw_count_);
     raw_capacity_ = capacity;
 }
 
-void MessageList::refresh_recbuf()
-{
-    if (config_ != nullptr)
-        config_->get_recbuf(&recbuf_);
+void MessageList::refresh_recbuf() {
+    if (config_ != nullptr) config_->get_recbuf(&recbuf_);
 }
 
-void MessageList::refresh_from_config()
-{
-    if (config_ == nullptr)
-        return;
+void MessageList::refresh_from_config() {
+    if (config_ == nullptr) return;
     config_->refresh_from_registers();
     config_->get_recbuf(&recbuf_);
-    if (otgb_decoder_ != nullptr)
-        otgb_decoder_->configure(*config_);
+    if (otgb_decoder_ != nullptr) otgb_decoder_->configure(*config_);
 }
 
-void MessageList::append_incomplete_record(uint32_t channel, uint32_t position, uint32_t& room_left)
-{
-    if (room_left == 0 || raw_count_ >= raw_capacity_)
-        return;
+void MessageList::append_incomplete_record(uint32_t channel, uint32_t position,
+                                           uint32_t& room_left) {
+    if (room_left == 0 || raw_count_ >= raw_capacity_) return;
     RawMessage& m = raw_[raw_count_++];
     m = RawMessage{};
     m.id = raw_id_incomplete_message;
@@ -177,9 +163,8 @@ void MessageList::append_incomplete_record(uint32_t channel, uint32_t position, 
     --room_left;
 }
 
-void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count, uint8_t& fatal,
-                                    bool data_ends)
-{
+void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count,
+                                    uint8_t& fatal, bool data_ends) {
     const uint32_t block = mini_ ? 1024 : 4096;
     // The buffer is cut into the stream's blocks: the first piece runs to the end of the block
     // that earlier buffers began, the others are whole blocks, the last may end early.
@@ -206,18 +191,16 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
             uint32_t consumed = length;
             uint32_t capacity = CZeptDecoder::block_capacity(length);
             // A guard only: the reservation above covers every piece.
-            if (raw_count_ + capacity > raw_capacity_)
-                break;
+            if (raw_count_ + capacity > raw_capacity_) break;
             uint8_t carry = 0, block_end = 0, end_of_trace = 0;
             uint32_t status = 0;
-            d->decode_block(data + offset, consumed, raw_.get() + raw_count_, capacity, carry, block_end,
-                            end_of_trace, status, fatal, static_cast<int32_t>(offset));
+            d->decode_block(data + offset, consumed, raw_.get() + raw_count_, capacity, carry,
+                            block_end, end_of_trace, status, fatal, static_cast<int32_t>(offset));
             raw_count_ += capacity;
             // A block-end marker leaves the rest of the block undecoded; so does an end of trace
             // in the gap mode, after which the stream starts afresh with the next block. Any
             // other end of trace ends the stream.
-            if (block_end)
-                stream_.tdr_skip_block = 1;
+            if (block_end) stream_.tdr_skip_block = 1;
             if (end_of_trace) {
                 if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG) {
                     d->reset_state();
@@ -229,8 +212,7 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
         }
         offset += length;
         stream_.tdr_block_offset = (stream_.tdr_block_offset + length) % block;
-        if (stream_.tdr_block_offset == 0)
-            stream_.tdr_skip_block = 0;
+        if (stream_.tdr_block_offset == 0) stream_.tdr_skip_block = 0;
     }
     if (data_ends && d->carry_length() != 0 && !fatal && d->carry_holds_message()) {
         uint32_t room = raw_capacity_ - raw_count_;
@@ -239,19 +221,17 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
     raw_count = raw_count_;
 }
 
-void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count, uint8_t& fatal,
-                                     bool fresh, bool data_ends)
-{
-    reserve_raw(static_cast<uint32_t>(
-        std::min<uint64_t>(uint64_t{blocks} * qbrx_block_room + 2 + PostProcessor::carried_capacity, 0xFFFFFFFFu)));
+void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count,
+                                     uint8_t& fatal, bool fresh, bool data_ends) {
+    reserve_raw(static_cast<uint32_t>(std::min<uint64_t>(
+        uint64_t{blocks} * qbrx_block_room + 2 + PostProcessor::carried_capacity, 0xFFFFFFFFu)));
     refresh_recbuf();
     raw_count_ = 0;
     fatal = 0;
     // Each stream is decoded from its first start frame to its end of trace, whatever the calls
     // that bring its blocks.
     if (fresh) {
-        for (uint32_t s = 0; s < 2; ++s)
-            stream_.qbrx_started[s] = stream_.qbrx_ended[s] = 0;
+        for (uint32_t s = 0; s < 2; ++s) stream_.qbrx_started[s] = stream_.qbrx_ended[s] = 0;
     }
     uint8_t* const ended = stream_.qbrx_ended;
     uint8_t* const started = stream_.qbrx_started;
@@ -259,8 +239,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
     uint32_t carry_end[2] = {0, 0};
     for (uint32_t b = 0; b < blocks && !fatal; ++b) {
         // A guard only: the reservation above covers every block.
-        if (raw_count_ + qbrx_block_room > raw_capacity_)
-            break;
+        if (raw_count_ + qbrx_block_room > raw_capacity_) break;
         const uint8_t* block = data + static_cast<size_t>(b) * qbrx_block_size;
         const uint8_t* tags = block + qbrx_tags_offset;
         uint32_t frame = 0, run = 0;
@@ -268,11 +247,9 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
         while (!fatal && qbrx_next_frame_run(tags, frame, run, stream, start, restart)) {
             const uint32_t first = frame;
             frame += run;
-            if (stream > 1 || decoders_[stream] == nullptr)
-                continue;
+            if (stream > 1 || decoders_[stream] == nullptr) continue;
             CZeptDecoder* d = decoders_[stream].get();
-            if (ended[stream])
-                continue;
+            if (ended[stream]) continue;
             if (restart && started[stream]) {
                 RawMessage& m = raw_[raw_count_++];
                 m = RawMessage{};
@@ -283,16 +260,15 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
                 d->reset_state();
                 carrying[stream] = false;
             }
-            if (!started[stream] && !start)
-                continue;
+            if (!started[stream] && !start) continue;
             started[stream] = 1;
             const uint32_t offset = b * qbrx_block_size + first * qbrx_frame_size;
             uint32_t length = run * qbrx_frame_size;
             uint32_t capacity = CZeptDecoder::block_capacity(length);
             uint8_t carry = 0, block_end = 0, end_of_trace = 0;
             uint32_t status = 0;
-            d->decode_block(data + offset, length, raw_.get() + raw_count_, capacity, carry, block_end, end_of_trace,
-                            status, fatal, static_cast<int32_t>(offset));
+            d->decode_block(data + offset, length, raw_.get() + raw_count_, capacity, carry,
+                            block_end, end_of_trace, status, fatal, static_cast<int32_t>(offset));
             raw_count_ += capacity;
             carrying[stream] = carry != 0;
             carry_end[stream] = offset + run * qbrx_frame_size;
@@ -312,31 +288,25 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
     raw_count = raw_count_;
 }
 
-int32_t MessageList::raw_index(uint32_t output_index) const
-{
+int32_t MessageList::raw_index(uint32_t output_index) const {
     if (!post_processing_)
         return output_index < raw_count_ ? static_cast<int32_t>(output_index) : -1;
-    if (output_index >= output_count_)
-        return -1;
+    if (output_index >= output_count_) return -1;
     return static_cast<int32_t>(output_order_[output_index]);
 }
 
-void MessageList::post_process(bool post_processing, uint32_t& output_count, bool setup)
-{
+void MessageList::post_process(bool post_processing, uint32_t& output_count, bool setup) {
     post_processing_ = post_processing ? 1 : 0;
     // Answers about the code are worked out again for every decoding.
-    if (raw_count_ != 0)
-        forget_linear_answers();
+    if (raw_count_ != 0) forget_linear_answers();
     post_.run(setup);
     output_count = output_count_;
 }
 
-void MessageList::ensure_flow_capacity()
-{
+void MessageList::ensure_flow_capacity() {
     // Records carried from an earlier buffer are placed behind the raw messages.
     const uint32_t needed = raw_count_ + PostProcessor::carried_capacity;
-    if (flow_capacity_ >= needed && !flow_.empty())
-        return;
+    if (flow_capacity_ >= needed && !flow_.empty()) return;
     const uint32_t capacity = std::max(needed, min_message_capacity);
     flow_.reset();
     output_order_.reset();
@@ -346,21 +316,19 @@ void MessageList::ensure_flow_capacity()
 }
 
 bool MessageList::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code,
-                            uint64_t& provider_code) const
-{
+                            uint64_t& provider_code) const {
     code = provider_code = 0;
     return code_ != nullptr && code_->read_code(core, address, length, code, provider_code);
 }
 
-int MessageList::decode_instruction(uint64_t code, int& type, int& offset, bool& absolute, bool& is_flow) const
-{
+int MessageList::decode_instruction(uint64_t code, int& type, int& offset, bool& absolute,
+                                    bool& is_flow) const {
     const int size = classifier_->decode(code);
     type = ZEPTDL_FIT_NONE;
     offset = 0;
     absolute = false;
     is_flow = classifier_->get_flow_info(type, offset, absolute);
-    if (!is_flow)
-        type = ZEPTDL_FIT_NONE;
+    if (!is_flow) type = ZEPTDL_FIT_NONE;
     return size;
 }
 

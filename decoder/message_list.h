@@ -87,14 +87,15 @@ public:
     // trace (a single decoding); a message that is then still incomplete becomes a decoding-error
     // record (a time count or a skip cut there leaves none: they carry no message). Reports the
     // raw count and the decoder's fatal mark. Requires a set-up.
-    void decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count, uint8_t& fatal, bool data_ends);
+    void decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count, uint8_t& fatal,
+                           bool data_ends);
 
     // Decodes `blocks` QBRX blocks of 1024 bytes at data, each stream with its channel's decoder.
     // Each stream waits for its start frame and stops at its end of trace; both states go on from
     // the earlier calls since the set-up. `fresh`: the streams start here (as after a set-up).
     // `data_ends` as for decode_tdr_blocks. Requires a set-up.
-    void decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count, uint8_t& fatal, bool fresh,
-                            bool data_ends);
+    void decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count,
+                            uint8_t& fatal, bool fresh, bool data_ends);
 
     // Raw index of an output index, -1 when there is none.
     int32_t raw_index(uint32_t output_index) const;
@@ -133,8 +134,7 @@ public:
 
     // True for a record that `related` may name: a raw message of this run or a record carried
     // from an earlier buffer (placed behind the raw messages).
-    bool has_record(int32_t j) const
-    {
+    bool has_record(int32_t j) const {
         return j >= 0 && static_cast<uint32_t>(j) < raw_count_ + post_.carried_count();
     }
 
@@ -142,12 +142,14 @@ public:
 
     // Reads up to `length` bytes of code of core `core` at `address` from the code source (see
     // CodeSource::read_code); false, with both outputs 0, without a code source or code there.
-    bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code) const;
+    bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code,
+                   uint64_t& provider_code) const;
 
     // Decodes the instruction of `code` with the list's classifier: `is_flow` tells whether it is
     // a flow instruction, `type` its zeptdl_flow_instr_type_et (ZEPTDL_FIT_NONE when it is none),
     // `offset` and `absolute` its branch target (0 and false when it is none). Returns its size.
-    int decode_instruction(uint64_t code, int& type, int& offset, bool& absolute, bool& is_flow) const;
+    int decode_instruction(uint64_t code, int& type, int& offset, bool& absolute,
+                           bool& is_flow) const;
 
     // The list's instruction decoder, for disassembly; its last decoding is its only state.
     FlowClassifier& classifier() const { return *classifier_; }
@@ -176,7 +178,9 @@ public:
     const zctrl_recbuf_ctrl_st& recbuf() const { return recbuf_; }
     // Whether the last post-processing filtered and ordered the output (else: every raw message).
     bool post_processing() const { return post_processing_ != 0; }
-    CZeptDecoder* decoder(uint32_t channel) const { return channel < 2 ? decoders_[channel].get() : nullptr; }
+    CZeptDecoder* decoder(uint32_t channel) const {
+        return channel < 2 ? decoders_[channel].get() : nullptr;
+    }
     CZeptOtgbDecoder* otgb_decoder() const { return otgb_decoder_.get(); }
 
     // Replaces the raw messages by `count` copies from `records` (the raw array grows as needed).
@@ -209,7 +213,8 @@ private:
     void fill_pair_view(uint32_t r, zeptdl_msg_st& msg) const;
     void fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const;
     void fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const;
-    void fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued, zeptdl_msg_st& msg) const;
+    void fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued,
+                       zeptdl_msg_st& msg) const;
 
     // ----- block decoding (message_list.cpp) -----
     void refresh_recbuf();
@@ -220,11 +225,11 @@ private:
     // starts are the stream's own. Cleared at every set-up.
     struct StreamPosition {
         uint32_t tdr_block_offset = 0;  // bytes of the current TDR block that earlier buffers held
-        uint8_t tdr_skip_block = 0;     // the rest of that block is skipped (block-end marker, or an
-                                        // end of trace in the gap mode)
-        uint8_t tdr_ended = 0;          // the stream ended (end of trace outside the gap mode)
-        uint8_t qbrx_started[2] = {};   // QBRX stream s met its start frame
-        uint8_t qbrx_ended[2] = {};     // QBRX stream s met its end of trace
+        uint8_t tdr_skip_block = 0;    // the rest of that block is skipped (block-end marker, or an
+                                       // end of trace in the gap mode)
+        uint8_t tdr_ended = 0;         // the stream ended (end of trace outside the gap mode)
+        uint8_t qbrx_started[2] = {};  // QBRX stream s met its start frame
+        uint8_t qbrx_ended[2] = {};    // QBRX stream s met its end of trace
     };
 
     // Arrays: allocated without initialisation (only the used entries are ever read), kept across

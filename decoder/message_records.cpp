@@ -12,27 +12,24 @@ namespace zept {
 
 namespace {
 
-void clear_record(zeptdl_msg_st& msg)
-{
+void clear_record(zeptdl_msg_st& msg) {
     std::memset(&msg, 0, sizeof msg);
     msg.index = 0xFFFFFFFFu;
 }
 
-uint64_t cut_to_size(uint64_t data, uint8_t size)
-{
+uint64_t cut_to_size(uint64_t data, uint8_t size) {
     switch (size) {
-    case 1: return data & 0xFF;
-    case 2: return data & 0xFFFF;
-    case 4: return data & 0xFFFFFFFFu;
-    case 8: return data;
-    default: return 0;
+        case 1: return data & 0xFF;
+        case 2: return data & 0xFFFF;
+        case 4: return data & 0xFFFFFFFFu;
+        case 8: return data;
+        default: return 0;
     }
 }
 
 }  // namespace
 
-int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg) const
-{
+int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg) const {
     const int32_t r = raw_index(i);
     if (r < 0) {
         clear_record(msg);
@@ -42,12 +39,12 @@ int32_t MessageList::get_msg(uint32_t i, zeptdl_msg_st& msg) const
     return static_cast<int32_t>(i);
 }
 
-void MessageList::fill_msg(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const
-{
+void MessageList::fill_msg(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const {
     clear_record(msg);
     const RawMessage& m = raw_[r];
     static const FlowRecord no_flow{};
-    const FlowRecord& f = !flow_.empty() && static_cast<uint32_t>(r) < flow_capacity_ ? flow_[r] : no_flow;
+    const FlowRecord& f =
+        !flow_.empty() && static_cast<uint32_t>(r) < flow_capacity_ ? flow_[r] : no_flow;
     msg.index = i;
     msg.opoint = m.source;
     msg.channel = static_cast<uint8_t>(m.channel * 64);
@@ -55,79 +52,75 @@ void MessageList::fill_msg(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const
 
     int64_t t = -1;
     if (post_.time_stamp_seen()) {
-        if (m.msg_kind == 18 || post_.time_delta_seen())
-            t = f.time_r;
+        if (m.msg_kind == 18 || post_.time_delta_seen()) t = f.time_r;
     } else if (post_.time_delta_seen() && !post_.has_gaps()) {
         t = f.time_r;
     }
-    if (post_.task_qualified_time() && t == 0)
-        t = -1;
+    if (post_.task_qualified_time() && t == 0) t = -1;
     msg.time_r = t;
 
     switch (m.msg_kind) {
-    case raw_kind_skip: msg.msg_type = ZCTRL_MT_IGNORE; break;
-    case raw_kind_end_of_trace:
-        msg.msg_type = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ? ZCTRL_MT_IFTG : ZCTRL_MT_ENDOFTRACE;
-        break;
-    case raw_kind_restart:
-        msg.msg_type = ZCTRL_MT_IFTG;
-        msg.mt_iftg.tb = m.channel;
-        break;
-    case 17:
-    case 18:
-        msg.msg_type = ZCTRL_MT_TIME;
-        msg.mt_time.time = m.value_b;
-        msg.mt_time.is_tsa = m.msg_kind == 17 ? 1 : 0;
-        break;
-    case 49:
-    case 50:
-    case 51:
-    case 52:
-    case 53: fill_ptu_view(static_cast<uint32_t>(r), msg); break;
-    case 129:
-    case 130:
-    case 131:
-    case 133:
-    case 134:
-    case 135: fill_data_view(static_cast<uint32_t>(r), msg); break;
-    case 136: fill_pair_view(static_cast<uint32_t>(r), msg); break;
-    case 160:
-    case 161: fill_watch_view(i, static_cast<uint32_t>(r), msg); break;
-    case 168:
-        msg.msg_type = ZCTRL_MT_COUNTER;
-        msg.mt_counter.index = m.value_a;
-        msg.mt_counter.value = m.value_b;
-        break;
-    case 176:
-        msg.msg_type = ZCTRL_MT_STATUS;
-        msg.mt_status.value = m.value_b;
-        if (has_record(f.related)) {
-            msg.mt_status.value_last = raw_[f.related].value_b;
-            msg.mt_status.value_last_valid = 1;
-        } else {
-            msg.mt_status.value_last = 0xFFFFFFFFu;
-            msg.mt_status.value_last_valid = 0;
-        }
-        msg.mt_status.vm = f.vm;
-        break;
-    case raw_kind_fifo_overrun_program: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO_PTU; break;
-    case raw_kind_fifo_overrun_other: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO; break;
-    default: msg.msg_type = ZCTRL_MT_ERROR_MSG_OTHER; break;
+        case raw_kind_skip: msg.msg_type = ZCTRL_MT_IGNORE; break;
+        case raw_kind_end_of_trace:
+            msg.msg_type = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ? ZCTRL_MT_IFTG
+                                                                          : ZCTRL_MT_ENDOFTRACE;
+            break;
+        case raw_kind_restart:
+            msg.msg_type = ZCTRL_MT_IFTG;
+            msg.mt_iftg.tb = m.channel;
+            break;
+        case 17:
+        case 18:
+            msg.msg_type = ZCTRL_MT_TIME;
+            msg.mt_time.time = m.value_b;
+            msg.mt_time.is_tsa = m.msg_kind == 17 ? 1 : 0;
+            break;
+        case 49:
+        case 50:
+        case 51:
+        case 52:
+        case 53: fill_ptu_view(static_cast<uint32_t>(r), msg); break;
+        case 129:
+        case 130:
+        case 131:
+        case 133:
+        case 134:
+        case 135: fill_data_view(static_cast<uint32_t>(r), msg); break;
+        case 136: fill_pair_view(static_cast<uint32_t>(r), msg); break;
+        case 160:
+        case 161: fill_watch_view(i, static_cast<uint32_t>(r), msg); break;
+        case 168:
+            msg.msg_type = ZCTRL_MT_COUNTER;
+            msg.mt_counter.index = m.value_a;
+            msg.mt_counter.value = m.value_b;
+            break;
+        case 176:
+            msg.msg_type = ZCTRL_MT_STATUS;
+            msg.mt_status.value = m.value_b;
+            if (has_record(f.related)) {
+                msg.mt_status.value_last = raw_[f.related].value_b;
+                msg.mt_status.value_last_valid = 1;
+            } else {
+                msg.mt_status.value_last = 0xFFFFFFFFu;
+                msg.mt_status.value_last_valid = 0;
+            }
+            msg.mt_status.vm = f.vm;
+            break;
+        case raw_kind_fifo_overrun_program: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO_PTU; break;
+        case raw_kind_fifo_overrun_other: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO; break;
+        default: msg.msg_type = ZCTRL_MT_ERROR_MSG_OTHER; break;
     }
 }
 
-void MessageList::fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const
-{
+void MessageList::fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const {
     uint32_t sideband = m.value_a;
     const bool valid = m.value_a != 0 || (m.source != 0 && opoint_param_[m.source] != 0);
     msg.mt_data.sideband_valid = valid ? m.value_a_width : 0;
-    if (device_type_ == device_qv3fx_a && (sideband & 0x1FFE) <= 12)
-        sideband |= 0xC0;
+    if (device_type_ == device_qv3fx_a && (sideband & 0x1FFE) <= 12) sideband |= 0xC0;
     msg.mt_data.sideband = sideband;
 }
 
-void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg) const
-{
+void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg) const {
     const RawMessage& m = raw_[r];
     const uint8_t kind = m.msg_kind;
     if (kind == 130 || kind == 131 || kind == 134 || kind == 135) {
@@ -137,8 +130,7 @@ void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg) const
     if (m.source == ZCTRL_OPOINT_OTGB) {
         msg.msg_type = ZCTRL_MT_OTGB;
         msg.mt_otgb.otgb_three_lanes = m.value_b == 8 ? 1 : 0;
-        if (config_ != nullptr)
-            config_->get_otgb_sources(msg.mt_otgb.otgb_sources);
+        if (config_ != nullptr) config_->get_otgb_sources(msg.mt_otgb.otgb_sources);
         return;
     }
     msg.msg_type = ZCTRL_MT_DATA;
@@ -150,15 +142,13 @@ void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg) const
     fill_sideband(m, msg);
 }
 
-void MessageList::fill_pair_view(uint32_t r, zeptdl_msg_st& msg) const
-{
+void MessageList::fill_pair_view(uint32_t r, zeptdl_msg_st& msg) const {
     const RawMessage& m = raw_[r];
     const FlowRecord& f = flow_[r];
     msg.msg_type = ZCTRL_MT_DATA;
     if (f.flags == FLOW_PAIRED) {
         const int32_t j = f.related;
-        if (j <= static_cast<int32_t>(r) || static_cast<uint32_t>(j) >= raw_count_)
-            return;
+        if (j <= static_cast<int32_t>(r) || static_cast<uint32_t>(j) >= raw_count_) return;
         const RawMessage& d = raw_[j];
         msg.mt_data.addr = m.value_b;
         msg.mt_data.addr_valid = 1;
@@ -174,16 +164,17 @@ void MessageList::fill_pair_view(uint32_t r, zeptdl_msg_st& msg) const
     fill_sideband(m, msg);
 }
 
-void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const
-{
+void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const {
     const RawMessage& m = raw_[r];
     msg.msg_type = ZCTRL_MT_WATCH;
-    msg.mt_watch.trigger_trace = static_cast<int32_t>(i) == post_.trace_markers()->mi_trigger_trace ? 1 : 0;
+    msg.mt_watch.trigger_trace =
+        static_cast<int32_t>(i) == post_.trace_markers()->mi_trigger_trace ? 1 : 0;
     uint32_t mask = m.msg_kind == 161 ? m.value_b : 1u << (m.value_b % 32);
     uint32_t bit = lowest_set_bit(mask);
     uint32_t opoint = m.source;
     // The trace module's own reset trigger.
-    if ((generation_ <= 2 && m.msg_class == raw_class_bus_a && bit == 2) || (generation_ >= 3 && m.msg_class == raw_class_cpu && bit == 5)) {
+    if ((generation_ <= 2 && m.msg_class == raw_class_bus_a && bit == 2) ||
+        (generation_ >= 3 && m.msg_class == raw_class_cpu && bit == 5)) {
         opoint = 16;
         bit = 15;
         mask = 0x8000;
@@ -191,72 +182,73 @@ void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg) co
     msg.mt_watch.watchpoints = mask;
     if (config_ != nullptr) {
         const TriggerInfo* t = config_->get_trigger_info(opoint, bit);
-        if (t != nullptr)
-            msg.opoint = static_cast<uint8_t>(t->opoint);
+        if (t != nullptr) msg.opoint = static_cast<uint8_t>(t->opoint);
     }
-    msg.mt_watch.ifsd =
-        m.msg_class == raw_class_time && recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD && (mask & 0x20) != 0 ? 1 : 0;
-    if (msg.opoint == 0 && opoint != 0)
-        msg.opoint = static_cast<uint8_t>(opoint);
+    msg.mt_watch.ifsd = m.msg_class == raw_class_time &&
+                                recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD && (mask & 0x20) != 0
+                            ? 1
+                            : 0;
+    if (msg.opoint == 0 && opoint != 0) msg.opoint = static_cast<uint8_t>(opoint);
 }
 
-void MessageList::fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued, zeptdl_msg_st& msg) const
-{
+void MessageList::fill_sequence(uint8_t core, uint32_t first, uint32_t last, bool continued,
+                                zeptdl_msg_st& msg) const {
     msg.mt_ptu.subtype = ZCTRL_MSTP_SEQUENCE;
     if (continued && first != last) {
         // The sequence starts behind the instruction that ended the previous message.
         uint64_t code = 0, provider = 0;
         if (read_code(core, first, 4, code, provider)) {
             const int size = classifier_->decode(code);
-            if (size == 2 || size == 4)
-                first += static_cast<uint32_t>(size);
+            if (size == 2 || size == 4) first += static_cast<uint32_t>(size);
         }
     }
     msg.mt_ptu.mstp_sequence.first = first;
     msg.mt_ptu.mstp_sequence.last = last;
 }
 
-void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg) const
-{
+void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg) const {
     const RawMessage& m = raw_[r];
     const FlowRecord& f = flow_[r];
     msg.msg_type = ZCTRL_MT_PTU;
-    const uint8_t core = is_cpu_trace_opoint(m.source) ? opoint_core_index(generation_, m.source) : 0;
+    const uint8_t core =
+        is_cpu_trace_opoint(m.source) ? opoint_core_index(generation_, m.source) : 0;
     msg.mt_ptu.vm = f.vm;
     const int32_t j = f.related;
     const bool has_related = has_record(j);
     msg.mt_ptu.start_of_trace =
-        (has_related && raw_[j].msg_kind == raw_kind_ip_end) || post_.is_trace_start(core, r) ? 1 : 0;
+        (has_related && raw_[j].msg_kind == raw_kind_ip_end) || post_.is_trace_start(core, r) ? 1
+                                                                                              : 0;
     msg.mt_ptu.end_of_trace = m.msg_kind == raw_kind_ip_end ? 1 : 0;
     const uint8_t kind = m.msg_kind;
     if (f.flags & FLOW_CFT) {
         switch (kind) {
-        case raw_kind_ip:
-            if (f.address != 0) {
-                if (f.flow_type == ZEPTDL_FIT_CALL) {
-                    msg.mt_ptu.subtype = ZCTRL_MSTP_CFT_CALL;
-                    msg.mt_ptu.mstp_cft_call.source = f.address;
-                    msg.mt_ptu.mstp_cft_call.target = f.target;
+            case raw_kind_ip:
+                if (f.address != 0) {
+                    if (f.flow_type == ZEPTDL_FIT_CALL) {
+                        msg.mt_ptu.subtype = ZCTRL_MSTP_CFT_CALL;
+                        msg.mt_ptu.mstp_cft_call.source = f.address;
+                        msg.mt_ptu.mstp_cft_call.target = f.target;
+                    } else {
+                        msg.mt_ptu.subtype = ZCTRL_MSTP_CFT_SAMPLE;
+                        msg.mt_ptu.mstp_cft_sample.sample = f.address;
+                    }
                 } else {
                     msg.mt_ptu.subtype = ZCTRL_MSTP_CFT_SAMPLE;
-                    msg.mt_ptu.mstp_cft_sample.sample = f.address;
+                    msg.mt_ptu.mstp_cft_sample.sample = m.value_b;
                 }
-            } else {
+                break;
+            case raw_kind_ip_call:
+            case raw_kind_ip_return:
+                msg.mt_ptu.subtype =
+                    kind == raw_kind_ip_call ? ZCTRL_MSTP_CFT_CALL : ZCTRL_MSTP_CFT_RET;
+                msg.mt_ptu.mstp_cft_call.target = static_cast<uint32_t>(m.data);
+                msg.mt_ptu.mstp_cft_call.source = f.address != 0 ? f.address : m.value_b;
+                break;
+            case raw_kind_ip_end:
                 msg.mt_ptu.subtype = ZCTRL_MSTP_CFT_SAMPLE;
-                msg.mt_ptu.mstp_cft_sample.sample = m.value_b;
-            }
-            break;
-        case raw_kind_ip_call:
-        case raw_kind_ip_return:
-            msg.mt_ptu.subtype = kind == raw_kind_ip_call ? ZCTRL_MSTP_CFT_CALL : ZCTRL_MSTP_CFT_RET;
-            msg.mt_ptu.mstp_cft_call.target = static_cast<uint32_t>(m.data);
-            msg.mt_ptu.mstp_cft_call.source = f.address != 0 ? f.address : m.value_b;
-            break;
-        case raw_kind_ip_end:
-            msg.mt_ptu.subtype = ZCTRL_MSTP_CFT_SAMPLE;
-            msg.mt_ptu.mstp_cft_sample.sample = 0;
-            break;
-        default: break;
+                msg.mt_ptu.mstp_cft_sample.sample = 0;
+                break;
+            default: break;
         }
         return;
     }
@@ -269,30 +261,26 @@ void MessageList::fill_ptu_view(uint32_t r, zeptdl_msg_st& msg) const
             if (p.msg_kind == raw_kind_ip && p.value_b < c) {
                 first = p.value_b;
                 continued = true;
-            } else if (p.msg_kind == raw_kind_ip_increment && flow_[j].target != 0 && c >= flow_[j].target) {
+            } else if (p.msg_kind == raw_kind_ip_increment && flow_[j].target != 0 &&
+                       c >= flow_[j].target) {
                 first = flow_[j].target;
             }
         }
-        if (first != 0 && c != 0 && !is_linear_code(core, first, c))
-            first = 0;
-        if (c == 0)
-            return;
-        if (first == 0)
-            first = c;
-        if (c >= first)
-            fill_sequence(core, first, c, continued, msg);
+        if (first != 0 && c != 0 && !is_linear_code(core, first, c)) first = 0;
+        if (c == 0) return;
+        if (first == 0) first = c;
+        if (c >= first) fill_sequence(core, first, c, continued, msg);
     } else if (kind == raw_kind_ip_end || kind == raw_kind_ip_increment) {
         const uint32_t b = f.first_address;
         const uint32_t c = f.address;
-        if (b == 0 || c == 0)
-            return;
-        const bool continued = c > b && has_related && raw_[j].msg_kind == raw_kind_ip && raw_[j].value_b == b;
+        if (b == 0 || c == 0) return;
+        const bool continued =
+            c > b && has_related && raw_[j].msg_kind == raw_kind_ip && raw_[j].value_b == b;
         fill_sequence(core, b, c, continued, msg);
     }
 }
 
-int32_t MessageList::find_msg(const zeptdl_msg_st& ref, zeptdl_msg_st& out, bool forward) const
-{
+int32_t MessageList::find_msg(const zeptdl_msg_st& ref, zeptdl_msg_st& out, bool forward) const {
     const zeptdl_msg_st r = ref;  // out may be ref itself
     if (r.index >= output_count_ || (!forward && r.index == 0)) {
         clear_record(out);
@@ -301,24 +289,18 @@ int32_t MessageList::find_msg(const zeptdl_msg_st& ref, zeptdl_msg_st& out, bool
     const int64_t step = forward ? 1 : -1;
     for (int64_t i = static_cast<int64_t>(r.index) + step; i >= 0 && i < output_count_; i += step) {
         const int32_t raw = raw_index(static_cast<uint32_t>(i));
-        if (raw < 0)
-            break;
-        if (r.opoint != 0 && raw_[raw].source != r.opoint)
-            continue;
+        if (raw < 0) break;
+        if (r.opoint != 0 && raw_[raw].source != r.opoint) continue;
         get_msg(static_cast<uint32_t>(i), out);
-        if (r.msg_type == 0 || r.msg_type == out.msg_type)
-            return static_cast<int32_t>(i);
+        if (r.msg_type == 0 || r.msg_type == out.msg_type) return static_cast<int32_t>(i);
     }
     clear_record(out);
     return -1;
 }
 
-bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to) const
-{
-    if (to < from)
-        return false;
-    if (to == from)
-        return true;
+bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to) const {
+    if (to < from) return false;
+    if (to == from) return true;
     // Answers worked out before the code or symbols changed are stale.
     const uint32_t revision = code_ != nullptr ? code_->revision() : 0;
     if (revision != linear_revision_) {
@@ -334,8 +316,7 @@ bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to) const
     for (int n = 0; n < 4000; ++n) {
         CodeSymbol symbol{};
         uint64_t code = 0;
-        if (code_ != nullptr)
-            code_->get_code_symbol(core, a, 4, symbol, &code, nullptr);
+        if (code_ != nullptr) code_->get_code_symbol(core, a, 4, symbol, &code, nullptr);
         if (!(symbol.flags & code_symbol_has_code)) {
             answer = false;
             break;
@@ -348,8 +329,7 @@ bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to) const
             break;
         }
         a += static_cast<uint32_t>(size);
-        if (a >= to)
-            break;
+        if (a >= to) break;
     }
     // An answer during which the source changed (a device read) is not kept.
     if (code_ == nullptr || code_->revision() == revision)
@@ -357,10 +337,8 @@ bool MessageList::is_linear_code(uint8_t core, uint32_t from, uint32_t to) const
     return answer;
 }
 
-void MessageList::forget_linear_answers() const
-{
-    for (uint32_t i = 0; i < linear_cache_size; ++i)
-        linear_cache_[i].valid = 0;
+void MessageList::forget_linear_answers() const {
+    for (uint32_t i = 0; i < linear_cache_size; ++i) linear_cache_[i].valid = 0;
 }
 
 }  // namespace zept

@@ -42,20 +42,25 @@ public:
     // the line limit in the multi-line form). Returns the number of comment lines (at least 1),
     // or 0 without touching anything when `msg` or `out` is null. The texts stay valid until the
     // next call.
-    uint32_t render(const MessageTextSources& src, const zeptdl_msg_st* msg, uint32_t mso, uint32_t line,
-                    zeptdl_msg_str_st* out);
+    uint32_t render(const MessageTextSources& src, const zeptdl_msg_st* msg, uint32_t mso,
+                    uint32_t line, zeptdl_msg_str_st* out);
 
 private:
-    void format_times(const MessageTextSources& src, const zeptdl_msg_st& m, zeptdl_msg_str_st& out);
-    void format_origin(const MessageTextSources& src, const zeptdl_msg_st& m, zeptdl_msg_str_st& out);
+    void format_times(const MessageTextSources& src, const zeptdl_msg_st& m,
+                      zeptdl_msg_str_st& out);
+    void format_origin(const MessageTextSources& src, const zeptdl_msg_st& m,
+                       zeptdl_msg_str_st& out);
     const char* otgb_origin(const zeptdl_msg_st& m);
-    void format_operation(const MessageTextSources& src, const zeptdl_msg_st& m, zeptdl_msg_str_st& out);
-    void format_basic(const MessageTextSources& src, const zeptdl_msg_st& m, zeptdl_msg_str_st& out);
-    void format_symbols(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso, zeptdl_msg_str_st& out);
-    uint32_t format_comment(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso, uint32_t line,
-                            zeptdl_msg_str_st& out, bool& record_formatted);
-    uint32_t format_ptu_comment(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso, uint32_t line,
-                                zeptdl_msg_str_st& out, bool& record_formatted);
+    void format_operation(const MessageTextSources& src, const zeptdl_msg_st& m,
+                          zeptdl_msg_str_st& out);
+    void format_basic(const MessageTextSources& src, const zeptdl_msg_st& m,
+                      zeptdl_msg_str_st& out);
+    void format_symbols(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso,
+                        zeptdl_msg_str_st& out);
+    uint32_t format_comment(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso,
+                            uint32_t line, zeptdl_msg_str_st& out, bool& record_formatted);
+    uint32_t format_ptu_comment(const MessageTextSources& src, const zeptdl_msg_st& m, uint32_t mso,
+                                uint32_t line, zeptdl_msg_str_st& out, bool& record_formatted);
     const char* format_status_comment(const MessageTextSources& src, const zeptdl_msg_st& m);
 
     // The watch message's lowest watchpoint, multi flag and trigger descriptor.
@@ -86,7 +91,7 @@ private:
 // Bus-master name of a sideband word per generation (empty for an unnamed master); `opoint` is
 // the message's observation point (generation 3 names DMA channels only below 191). `text` must
 // hold `size` bytes; 48 hold every name.
-void bus_master_name(uint32_t generation, uint32_t sideband, uint32_t sideband_bits, uint8_t opoint, char* text,
-                     size_t size);
+void bus_master_name(uint32_t generation, uint32_t sideband, uint32_t sideband_bits, uint8_t opoint,
+                     char* text, size_t size);
 
 }  // namespace zept

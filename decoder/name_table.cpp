@@ -5,12 +5,9 @@ namespace zept {
 
 NameTable::NameTable() { clear(); }
 
-uint32_t NameTable::intern(const char* name)
-{
-    if (name == nullptr)
-        return 0;
-    if (name == last_pointer_)
-        return last_id_;
+uint32_t NameTable::intern(const char* name) {
+    if (name == nullptr) return 0;
+    if (name == last_pointer_) return last_id_;
     const std::string_view text(name);
     auto it = ids_.find(text);
     uint32_t id = 0;
@@ -26,15 +23,12 @@ uint32_t NameTable::intern(const char* name)
     return id;
 }
 
-const char* NameTable::name(uint32_t id) const
-{
-    if (id == 0 || id > names_.size())
-        return nullptr;
+const char* NameTable::name(uint32_t id) const {
+    if (id == 0 || id > names_.size()) return nullptr;
     return names_[id - 1].c_str();
 }
 
-void NameTable::clear()
-{
+void NameTable::clear() {
     names_.clear();
     ids_.clear();
     last_pointer_ = nullptr;

@@ -14,14 +14,12 @@ namespace zept {
 namespace {
 
 // A watch message of the time unit that reports watchpoint 5 (the trace buffer's fill level).
-bool is_watch5(const RawMessage& m)
-{
-    return m.msg_class == raw_class_time &&
-           ((m.msg_kind == 160 && m.value_b == 5) || (m.msg_kind == 161 && (m.value_b & 0x20) != 0));
+bool is_watch5(const RawMessage& m) {
+    return m.msg_class == raw_class_time && ((m.msg_kind == 160 && m.value_b == 5) ||
+                                             (m.msg_kind == 161 && (m.value_b & 0x20) != 0));
 }
 
-bool is_csa_kind(uint8_t kind)
-{
+bool is_csa_kind(uint8_t kind) {
     return kind == 129 || kind == 131 || kind == 133 || kind == 135 || kind == 136;
 }
 
@@ -33,8 +31,7 @@ constexpr uint32_t context_save_reach = 30;
 
 }  // namespace
 
-void PostProcessor::filter_output(bool setup, bool scan_markers)
-{
+void PostProcessor::filter_output(bool setup, bool scan_markers) {
     const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
     const uint32_t generation = list_.generation();
     const bool circular_from_start =
@@ -44,20 +41,17 @@ void PostProcessor::filter_output(bool setup, bool scan_markers)
     if (ticks && (setup || (has_gaps_ && ended_with_end_of_trace_))) {
         for (uint32_t c = 0; c < channel_count_max; ++c) {
             hide_before_time_stamp(channel_first_[c]);
-            if (circular_from_start)
-                rebase_channel_ticks(c);
+            if (circular_from_start) rebase_channel_ticks(c);
         }
     }
-    if (generation >= 3)
-        hide_duplicate_time_stamps();
+    if (generation >= 3) hide_duplicate_time_stamps();
 
     // Status bits of the bus units that change without making the status new.
     const uint32_t bus_ignored =
         (generation == 1 || generation == 2 || list_.device_type() == device_qv3fx_a) ? 8u : 0u;
     uint32_t output_count = 0;
     MarkerScan markers;
-    if (scan_markers)
-        markers = start_marker_scan();
+    if (scan_markers) markers = start_marker_scan();
     uint32_t next_burst = 0;  // where the search for context saves goes on
     for (uint32_t j = 0; j < raw_count_; ++j) {
         // A context-save burst starting at a record reads the pairs of the 30 records after it:
@@ -71,69 +65,70 @@ void PostProcessor::filter_output(bool setup, bool scan_markers)
         FlowRecord& f = flow_[j];
         if (!(f.flags & FLOW_HIDDEN)) {
             switch (m.msg_class) {
-            case raw_class_control:
-                if (m.msg_kind == raw_kind_skip) {
-                    hide_record(j);
-                } else if (m.msg_kind == raw_kind_end_of_trace && gap_mode) {
-                    if (generation == 1 || generation == 2)
-                        hide_gap_repeats(j);
-                    if (ticks)
-                        hide_before_time_stamp(static_cast<int64_t>(j) + 1);
-                }
-                break;
-            case raw_class_missing_reference: hide_record(j); break;
-            case raw_class_time:
-                // The first four records of the stream, whichever buffer brings them.
-                if (stream_base_ + j <= 3) {
-                    if (!watch7_hidden_ && m.msg_kind == 160 && m.value_b == 7) {
+                case raw_class_control:
+                    if (m.msg_kind == raw_kind_skip) {
                         hide_record(j);
-                        watch7_hidden_ = 1;
+                    } else if (m.msg_kind == raw_kind_end_of_trace && gap_mode) {
+                        if (generation == 1 || generation == 2) hide_gap_repeats(j);
+                        if (ticks) hide_before_time_stamp(static_cast<int64_t>(j) + 1);
                     }
-                } else if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) {
-                    hide_suspend_status(j);
-                }
-                break;
-            case raw_class_bus_a:
-            case raw_class_bus_b:
-                if (m.msg_kind == raw_kind_status) {
-                    if (f.related >= 0 && ((m.value_b ^ raw_[f.related].value_b) & ~bus_ignored) == 0)
-                        hide_record(j);
-                } else if ((m.msg_kind == 129 || m.msg_kind == 133) && m.msg_class == raw_class_bus_a) {
-                    // An address message that a later complete message of the bus repeats.
-                    const uint8_t complete = m.msg_kind == 129 ? 131 : 135;
-                    const uint32_t last = std::min(j + 20, raw_count_ - 1);
-                    for (uint32_t t = j + 1; t <= last; ++t) {
-                        const RawMessage& o = raw_[t];
-                        if (o.msg_class != m.msg_class || o.msg_kind == raw_kind_status || o.value_a != m.value_a)
-                            continue;
-                        if (o.value_b != m.value_b)
-                            break;
-                        if (o.msg_kind == m.msg_kind)
-                            continue;
-                        if (o.msg_kind == complete)
+                    break;
+                case raw_class_missing_reference: hide_record(j); break;
+                case raw_class_time:
+                    // The first four records of the stream, whichever buffer brings them.
+                    if (stream_base_ + j <= 3) {
+                        if (!watch7_hidden_ && m.msg_kind == 160 && m.value_b == 7) {
                             hide_record(j);
-                        break;
+                            watch7_hidden_ = 1;
+                        }
+                    } else if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) {
+                        hide_suspend_status(j);
                     }
-                }
-                break;
-            case raw_class_cpu:
-                if (m.msg_kind == raw_kind_status) {
-                    if (f.related >= 0 && m.value_b == raw_[f.related].value_b)
-                        hide_record(j);
-                } else if (m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_end || m.msg_kind == raw_kind_ip_increment) {
-                    const uint32_t core =
-                        is_cpu_trace_opoint(m.source) ? opoint_core_index(generation, m.source) : 0;
-                    if (j < static_cast<uint32_t>(walks_[core].first_index)) {
-                        hide_record(j);
-                    } else if (m.msg_kind == raw_kind_ip_increment && m.value_b != 0 && f.related >= 0 &&
-                               raw_[f.related].msg_kind == raw_kind_ip && f.address == f.first_address && f.address != 0) {
-                        // The increment only reported the flow instruction at the IP's own target.
-                        hide_record(j);
-                        flow_[f.related].merged_flow_type = f.flow_type;
+                    break;
+                case raw_class_bus_a:
+                case raw_class_bus_b:
+                    if (m.msg_kind == raw_kind_status) {
+                        if (f.related >= 0 &&
+                            ((m.value_b ^ raw_[f.related].value_b) & ~bus_ignored) == 0)
+                            hide_record(j);
+                    } else if ((m.msg_kind == 129 || m.msg_kind == 133) &&
+                               m.msg_class == raw_class_bus_a) {
+                        // An address message that a later complete message of the bus repeats.
+                        const uint8_t complete = m.msg_kind == 129 ? 131 : 135;
+                        const uint32_t last = std::min(j + 20, raw_count_ - 1);
+                        for (uint32_t t = j + 1; t <= last; ++t) {
+                            const RawMessage& o = raw_[t];
+                            if (o.msg_class != m.msg_class || o.msg_kind == raw_kind_status ||
+                                o.value_a != m.value_a)
+                                continue;
+                            if (o.value_b != m.value_b) break;
+                            if (o.msg_kind == m.msg_kind) continue;
+                            if (o.msg_kind == complete) hide_record(j);
+                            break;
+                        }
                     }
-                }
-                break;
-            default: break;
+                    break;
+                case raw_class_cpu:
+                    if (m.msg_kind == raw_kind_status) {
+                        if (f.related >= 0 && m.value_b == raw_[f.related].value_b) hide_record(j);
+                    } else if (m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_end ||
+                               m.msg_kind == raw_kind_ip_increment) {
+                        const uint32_t core = is_cpu_trace_opoint(m.source)
+                                                  ? opoint_core_index(generation, m.source)
+                                                  : 0;
+                        if (j < static_cast<uint32_t>(walks_[core].first_index)) {
+                            hide_record(j);
+                        } else if (m.msg_kind == raw_kind_ip_increment && m.value_b != 0 &&
+                                   f.related >= 0 && raw_[f.related].msg_kind == raw_kind_ip &&
+                                   f.address == f.first_address && f.address != 0) {
+                            // The increment only reported the flow instruction at the IP's own
+                            // target.
+                            hide_record(j);
+                            flow_[f.related].merged_flow_type = f.flow_type;
+                        }
+                    }
+                    break;
+                default: break;
             }
         }
 
@@ -150,54 +145,44 @@ void PostProcessor::filter_output(bool setup, bool scan_markers)
                     }
                     break;
                 }
-                if (t - j >= 17 || o.time_delta != 0)
-                    break;
+                if (t - j >= 17 || o.time_delta != 0) break;
             }
         }
         if ((m.msg_kind == 130 || m.msg_kind == 134) && f.flags == FLOW_PAIRED)
             f.flags |= FLOW_HIDDEN;
         if (!(f.flags & FLOW_HIDDEN)) {
             // No later step hides or moves an output message: its output index is final.
-            if (markers.active)
-                scan_marker(markers, output_count, j);
+            if (markers.active) scan_marker(markers, output_count, j);
             output_order_[output_count++] = j;
         }
     }
     list_.set_output_count(output_count);
     for (uint32_t i = next_burst; i < raw_count_;)
         i = is_cpu_data_class(raw_[i].msg_class) ? detect_context_save(i) : i + 1;
-    if (scan_markers)
-        finish_marker_scan(markers);
+    if (scan_markers) finish_marker_scan(markers);
 }
 
-void PostProcessor::hide_before_time_stamp(int64_t a)
-{
-    if (a < 0 || a >= raw_count_)
-        return;
+void PostProcessor::hide_before_time_stamp(int64_t a) {
+    if (a < 0 || a >= raw_count_) return;
     const uint32_t from = static_cast<uint32_t>(a);
     const uint32_t end = std::min(from + 40, raw_count_);
     int64_t first[2] = {-1, -1};
     int64_t last = -1;
     for (uint32_t t = from; t < end; ++t) {
-        if (raw_[t].msg_kind != 18)
-            continue;
+        if (raw_[t].msg_kind != 18) continue;
         const uint32_t c = raw_[t].channel & 1;
-        if (first[c] < 0)
-            first[c] = t;
+        if (first[c] < 0) first[c] = t;
         last = t;
     }
     for (int64_t t = from; t < last; ++t) {
         const int64_t f = first[raw_[t].channel & 1];
-        if (f >= 0 && t < f)
-            drop_record(static_cast<uint32_t>(t));
+        if (f >= 0 && t < f) drop_record(static_cast<uint32_t>(t));
     }
 }
 
-void PostProcessor::rebase_channel_ticks(uint32_t c)
-{
+void PostProcessor::rebase_channel_ticks(uint32_t c) {
     const int32_t i = channel_first_time_stamp_[c];
-    if (channel_count_[c] <= 2 || i < 1 || static_cast<uint32_t>(i) >= raw_count_)
-        return;
+    if (channel_count_[c] <= 2 || i < 1 || static_cast<uint32_t>(i) >= raw_count_) return;
     int64_t base = 0;
     for (int32_t t = i - 1; t >= 1; --t) {
         if ((raw_[t].channel & 1) == c) {
@@ -208,34 +193,27 @@ void PostProcessor::rebase_channel_ticks(uint32_t c)
     const int64_t delta = base + raw_[i].time_delta - flow_[i].time_r;
     for (uint32_t t = static_cast<uint32_t>(i); t < raw_count_; ++t) {
         // Records without a time keep "no time".
-        if ((raw_[t].channel & 1) == c && flow_[t].time_r >= 0)
-            flow_[t].time_r += delta;
+        if ((raw_[t].channel & 1) == c && flow_[t].time_r >= 0) flow_[t].time_r += delta;
     }
 }
 
-void PostProcessor::hide_gap_repeats(uint32_t a)
-{
+void PostProcessor::hide_gap_repeats(uint32_t a) {
     const uint32_t end = std::min(a + 8, raw_count_);
     for (uint32_t t = a + 1; t < end; ++t) {
-        if (raw_[t].msg_kind != raw_kind_end_of_trace)
-            continue;
-        for (uint32_t d = a + 1; d <= t; ++d)
-            drop_record(d);
+        if (raw_[t].msg_kind != raw_kind_end_of_trace) continue;
+        for (uint32_t d = a + 1; d <= t; ++d) drop_record(d);
         return;
     }
 }
 
-void PostProcessor::hide_duplicate_time_stamps()
-{
+void PostProcessor::hide_duplicate_time_stamps() {
     // The stream's first 20 records, whichever buffers bring them.
     FirstTimeStamps& first = first_time_stamps_;
-    if (first.done || stream_base_ >= 20)
-        return;
+    if (first.done || stream_base_ >= 20) return;
     const uint32_t end = std::min<uint32_t>(20 - static_cast<uint32_t>(stream_base_), raw_count_);
     for (uint32_t t = 0; t < end; ++t) {
         const RawMessage& m = raw_[t];
-        if (m.msg_kind != 18)
-            continue;
+        if (m.msg_kind != 18) continue;
         if (m.value_b == 0) {
             hide_record(t);
             continue;
@@ -246,17 +224,14 @@ void PostProcessor::hide_duplicate_time_stamps()
             first.value = m.value_b;
             continue;
         }
-        if (m.channel != first.channel && m.value_b == first.value)
-            hide_record(t);
+        if (m.channel != first.channel && m.value_b == first.value) hide_record(t);
         first.done = 1;
         return;
     }
 }
 
-void PostProcessor::hide_suspend_status(uint32_t j)
-{
-    if (!is_watch5(raw_[j]))
-        return;
+void PostProcessor::hide_suspend_status(uint32_t j) {
+    if (!is_watch5(raw_[j])) return;
     const uint32_t suspend = list_.generation() >= 3 ? 0x1000u : 4u;
     uint32_t limit = 32;
     const uint32_t cpu_count = list_.cpu_count();
@@ -268,16 +243,13 @@ void PostProcessor::hide_suspend_status(uint32_t j)
                 limit = t - j;
                 break;
             }
-            if (o.msg_kind != raw_kind_status || o.source != 192 + cpu)
-                continue;
+            if (o.msg_kind != raw_kind_status || o.source != 192 + cpu) continue;
             const int32_t rel = flow_[t].related;
             const bool suspend_change = rel >= 0 && (o.value_b ^ raw_[rel].value_b) == suspend;
             if (first) {
                 first = false;
-                if (!(o.value_b & suspend))
-                    break;
-                if (suspend_change)
-                    hide_record(t);
+                if (!(o.value_b & suspend)) break;
+                if (suspend_change) hide_record(t);
                 continue;
             }
             if (suspend_change) {
@@ -288,37 +260,32 @@ void PostProcessor::hide_suspend_status(uint32_t j)
     }
 }
 
-int PostProcessor::csa_normalised_kind(uint32_t j) const
-{
+int PostProcessor::csa_normalised_kind(uint32_t j) const {
     switch (raw_[j].msg_kind) {
-    case 129:
-    case 131: return 129;
-    case 133:
-    case 135: return 133;
-    case 136: {
-        const FlowRecord& f = flow_[j];
-        if (!(f.flags & FLOW_PAIRED) || f.related <= static_cast<int32_t>(j) ||
-            static_cast<uint32_t>(f.related) >= raw_count_)
-            return -1;
-        const uint8_t paired = raw_[f.related].msg_kind;
-        return paired == 130 ? 129 : paired == 134 ? 133 : -1;
-    }
-    default: return -1;
+        case 129:
+        case 131: return 129;
+        case 133:
+        case 135: return 133;
+        case 136: {
+            const FlowRecord& f = flow_[j];
+            if (!(f.flags & FLOW_PAIRED) || f.related <= static_cast<int32_t>(j) ||
+                static_cast<uint32_t>(f.related) >= raw_count_)
+                return -1;
+            const uint8_t paired = raw_[f.related].msg_kind;
+            return paired == 130 ? 129 : paired == 134 ? 133 : -1;
+        }
+        default: return -1;
     }
 }
 
-bool PostProcessor::csa_burst_start(uint32_t j, CsaBurst& burst) const
-{
+bool PostProcessor::csa_burst_start(uint32_t j, CsaBurst& burst) const {
     const RawMessage& m = raw_[j];
     // The address first: it rules out most data messages.
     const uint32_t low = m.value_b & 0x3F;
-    if (low != 0x08 && low != 0x18)
-        return false;
-    if (!is_cpu_data_class(m.msg_class) || !is_csa_kind(m.msg_kind))
-        return false;
+    if (low != 0x08 && low != 0x18) return false;
+    if (!is_cpu_data_class(m.msg_class) || !is_csa_kind(m.msg_kind)) return false;
     const int kind = csa_normalised_kind(j);
-    if (kind < 0)
-        return false;
+    if (kind < 0) return false;
     const uint32_t member = low == 0x08 ? 0 : 1;
     burst = CsaBurst{};
     burst.kind = static_cast<uint8_t>(kind);
@@ -329,14 +296,12 @@ bool PostProcessor::csa_burst_start(uint32_t j, CsaBurst& burst) const
     return true;
 }
 
-int PostProcessor::csa_burst_member(uint32_t j, CsaBurst& burst) const
-{
+int PostProcessor::csa_burst_member(uint32_t j, CsaBurst& burst) const {
     const RawMessage& m = raw_[j];
     if (!is_cpu_data_class(m.msg_class) || !is_csa_kind(m.msg_kind) || m.source != burst.source)
         return 0;  // passed over
     const int kind = csa_normalised_kind(j);
-    if (kind < 0)
-        return -1;
+    if (kind < 0) return -1;
     const uint32_t v = m.value_b;
     const uint32_t frame = burst.frame;
     int member = -1;
@@ -354,57 +319,46 @@ int PostProcessor::csa_burst_member(uint32_t j, CsaBurst& burst) const
         if ((burst.kind == 129 && v == (frame | 0x28)) || (burst.kind == 133 && v == frame))
             member = 2;
     }
-    if (member < 0 || (burst.members & (1u << member)))
-        return -1;
-    if (member == 2 && !(burst.members & 1))
-        return -1;
-    if (member == 3 && (burst.members & 3) != 3)
-        return -1;
+    if (member < 0 || (burst.members & (1u << member))) return -1;
+    if (member == 2 && !(burst.members & 1)) return -1;
+    if (member == 3 && (burst.members & 3) != 3) return -1;
     burst.members = static_cast<uint8_t>(burst.members | (1u << member));
     burst.records[member] = j;
     return 1;
 }
 
-uint32_t PostProcessor::detect_context_save(uint32_t i)
-{
+uint32_t PostProcessor::detect_context_save(uint32_t i) {
     CsaBurst burst;
-    if (!csa_burst_start(i, burst))
-        return i + 1;
+    if (!csa_burst_start(i, burst)) return i + 1;
     uint32_t last = i;
-    for (uint32_t t = i + 1; t < raw_count_ && t <= i + context_save_reach && burst.members != 0xF; ++t) {
+    for (uint32_t t = i + 1; t < raw_count_ && t <= i + context_save_reach && burst.members != 0xF;
+         ++t) {
         const int r = csa_burst_member(t, burst);
-        if (r < 0)
-            break;
-        if (r > 0)
-            last = t;
+        if (r < 0) break;
+        if (r > 0) last = t;
     }
-    if (burst.members != 0xF)
-        return i + 1;
+    if (burst.members != 0xF) return i + 1;
     const uint32_t restore = burst.kind == 133 ? 0x10 : 0;
-    for (uint32_t n = 0; n < 4; ++n)
-        flow_[burst.records[n]].target = burst.frame | n | restore;
+    for (uint32_t n = 0; n < 4; ++n) flow_[burst.records[n]].target = burst.frame | n | restore;
     return last + 1;
 }
 
-PostProcessor::MarkerScan PostProcessor::start_marker_scan() const
-{
+PostProcessor::MarkerScan PostProcessor::start_marker_scan() const {
     MarkerScan scan;
     const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
-    scan.active = !(recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf.zctrl_tritra == ZCTRL_TRITRA_START);
+    scan.active = !(recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
+                    recbuf.zctrl_tritra == ZCTRL_TRITRA_START);
     return scan;
 }
 
-void PostProcessor::scan_trigger(MarkerScan& scan, uint32_t i, uint32_t j)
-{
+void PostProcessor::scan_trigger(MarkerScan& scan, uint32_t i, uint32_t j) {
     CZeptConfigRegs* const config = list_.config();
-    if (config == nullptr)
-        return;
+    if (config == nullptr) return;
     const int32_t oi = static_cast<int32_t>(i);
     zeptdl_msg_st msg;
     list_.fill_msg(i, j, msg);
     for (uint32_t bit = 0; bit < 16 && !scan.trigger_found; ++bit) {
-        if (!(msg.mt_watch.watchpoints & (1u << bit)))
-            continue;
+        if (!(msg.mt_watch.watchpoints & (1u << bit))) continue;
         const TriggerInfo* t = config->get_trigger_info(msg.opoint, bit);
         if (t != nullptr && (t->rec_trigger & 1)) {
             trace_markers_.mi_trigger_trace = oi;
@@ -413,35 +367,30 @@ void PostProcessor::scan_trigger(MarkerScan& scan, uint32_t i, uint32_t j)
     }
 }
 
-void PostProcessor::finish_marker_scan(const MarkerScan& scan)
-{
+void PostProcessor::finish_marker_scan(const MarkerScan& scan) {
     const uint32_t output_count = list_.output_count();
     trace_markers_.num_msg = static_cast<int32_t>(output_count);
     if (list_.post_processing() && list_.cpu_block_count() > 4) {
         const int64_t count = output_count;
         int64_t start = -1, end = count - 1;
         for (uint32_t c = 0; c < channel_count_max; ++c) {
-            if (scan.first_real[c] < 0)
-                continue;
+            if (scan.first_real[c] < 0) continue;
             start = std::max<int64_t>(start, scan.first[c]);
-            if (scan.last[c] > 0)
-                end = std::min<int64_t>(end, scan.last[c]);
+            if (scan.last[c] > 0) end = std::min<int64_t>(end, scan.last[c]);
         }
-        if (end >= 0 && end + 1 < count && raw_[output_order_[end]].msg_kind == raw_kind_skip && end > count - 10 &&
-            raw_[output_order_[count - 1]].msg_kind == raw_kind_skip)
+        if (end >= 0 && end + 1 < count && raw_[output_order_[end]].msg_kind == raw_kind_skip &&
+            end > count - 10 && raw_[output_order_[count - 1]].msg_kind == raw_kind_skip)
             end = count - 1;
         trace_markers_.mi_all_zept_start = static_cast<int32_t>(start);
         trace_markers_.mi_all_zept_end = static_cast<int32_t>(end);
     }
 }
 
-void PostProcessor::trace_marker_pass()
-{
+void PostProcessor::trace_marker_pass() {
     MarkerScan scan = start_marker_scan();
     if (scan.active) {
         const uint32_t output_count = list_.output_count();
-        for (uint32_t i = 0; i < output_count; ++i)
-            scan_marker(scan, i, output_order_[i]);
+        for (uint32_t i = 0; i < output_count; ++i) scan_marker(scan, i, output_order_[i]);
     }
     finish_marker_scan(scan);
 }

@@ -18,45 +18,44 @@ namespace {
 
 // Writes a flow record that is zero but for its time, virtual machine, flags and related record,
 // as six 8-byte stores (a record assembled field by field takes a store per field).
-inline void write_cleared_flow_record(FlowRecord& out, int64_t time_r, uint8_t vm, uint16_t flags, int32_t related)
-{
+inline void write_cleared_flow_record(FlowRecord& out, int64_t time_r, uint8_t vm, uint16_t flags,
+                                      int32_t related) {
     static_assert(offsetof(FlowRecord, time_r) == 0 && offsetof(FlowRecord, vm) == 14 &&
                   offsetof(FlowRecord, flags) == 16 && offsetof(FlowRecord, related) == 32);
-    const uint64_t words[6] = {static_cast<uint64_t>(time_r), uint64_t{vm} << 48, flags, 0,
-                               static_cast<uint32_t>(related), 0};
+    const uint64_t words[6] = {static_cast<uint64_t>(time_r),
+                               uint64_t{vm} << 48,
+                               flags,
+                               0,
+                               static_cast<uint32_t>(related),
+                               0};
     unsigned char* const p = reinterpret_cast<unsigned char*>(&out);
-    for (size_t w = 0; w < 6; ++w)
-        std::memcpy(p + 8 * w, &words[w], 8);
+    for (size_t w = 0; w < 6; ++w) std::memcpy(p + 8 * w, &words[w], 8);
 }
 
 }  // namespace
 
 PostProcessor::PostProcessor(MessageList& list)
-    : list_(list), carried_(new CarriedRecord[carried_capacity]()), call_stacks_(new CallStack[opoint_slot_count]())
-{
+    : list_(list),
+      carried_(new CarriedRecord[carried_capacity]()),
+      call_stacks_(new CallStack[opoint_slot_count]()) {
     reset_carried_state();
 }
 
 PostProcessor::~PostProcessor() = default;
 
-void PostProcessor::forget_core_walks()
-{
-    for (CoreWalk& w : walks_)
-        w = CoreWalk{};
+void PostProcessor::forget_core_walks() {
+    for (CoreWalk& w : walks_) w = CoreWalk{};
 }
 
-void PostProcessor::forget_output()
-{
+void PostProcessor::forget_output() {
     context_count_ = 0;
     std::memset(&trace_markers_, 0xFF, sizeof trace_markers_);
     trace_markers_.num_msg = 0;
 }
 
-void PostProcessor::run(bool setup)
-{
+void PostProcessor::run(bool setup) {
     // A decoding that sets up starts its own counters and markers, also when it has no messages.
-    if (setup)
-        reset_running_state();
+    if (setup) reset_running_state();
     raw_count_ = list_.raw_count();
     if (raw_count_ == 0) {
         list_.set_output_count(0);
@@ -65,29 +64,24 @@ void PostProcessor::run(bool setup)
     // The flow records are cleared by the time pass, the first pass that writes them. A run that
     // continues the stream places the carried records behind the raw messages.
     list_.ensure_flow_capacity();
-    if (!setup)
-        list_.grow_raw_keeping(raw_count_ + carried_capacity);
+    if (!setup) list_.grow_raw_keeping(raw_count_ + carried_capacity);
     raw_ = list_.mutable_raw();
     flow_ = list_.mutable_flow();
     output_order_ = list_.mutable_output_order();
-    for (int32_t& i : last_ptu_index_)
-        i = -1;
+    for (int32_t& i : last_ptu_index_) i = -1;
     names_.clear();
 
-    if (!setup)
-        resume_carried_state();
+    if (!setup) resume_carried_state();
     // The passes over the whole raw array are memory-bound: the work of several passes is done
     // in one walk wherever the order of their effects allows.
     // The index of core records needs each core's count first when several cores trace; with
     // one core (or none) every core record goes to one list that starts at 0.
     const bool several_cores = map_core_slots();
-    if (several_cores)
-        count_core_records();
+    if (several_cores) count_core_records();
     find_time_delta();
     time_and_status_pass(several_cores);
     for (uint32_t k = 0; k < opoint_slot_count; ++k) {
-        if (list_.opoint_slot(k).opoint == 0)
-            continue;
+        if (list_.opoint_slot(k).opoint == 0) continue;
         reconstruct_core_flow(k);
         hide_empty_increments(k);
         track_calls(k);
@@ -103,21 +97,18 @@ void PostProcessor::run(bool setup)
             trace_marker_pass();
         }
     } else {
-        for (uint32_t j = 0; j < raw_count_; ++j)
-            output_order_[j] = j;
+        for (uint32_t j = 0; j < raw_count_; ++j) output_order_[j] = j;
         list_.set_output_count(raw_count_);
         trace_marker_pass();
     }
     CodeSource* const code = list_.code_source();
-    if (code != nullptr && code->collects_data_addresses())
-        data_address_pass();
+    if (code != nullptr && code->collects_data_addresses()) data_address_pass();
     ended_with_end_of_trace_ = raw_[raw_count_ - 1].msg_kind == raw_kind_end_of_trace ? 1 : 0;
     trace_markers_.num_msg = static_cast<int32_t>(list_.output_count());
     keep_carried_state();
 }
 
-void PostProcessor::reset_running_state()
-{
+void PostProcessor::reset_running_state() {
     error_counters_ = zeptdl_error_counter_st{};
     std::memset(call_stacks_.get(), 0, sizeof(CallStack) * opoint_slot_count);
     time_delta_seen_ = 0;
@@ -142,8 +133,7 @@ void PostProcessor::reset_running_state()
     }
 }
 
-bool PostProcessor::map_core_slots()
-{
+bool PostProcessor::map_core_slots() {
     // Each observation point's records go to the first slot that traces it (a later slot of the
     // same point is skipped by the per-core passes).
     std::memset(slot_of_, no_slot, sizeof slot_of_);
@@ -158,8 +148,7 @@ bool PostProcessor::map_core_slots()
     return slots > 1;
 }
 
-void PostProcessor::count_core_records()
-{
+void PostProcessor::count_core_records() {
     uint32_t per_slot[opoint_slot_count + 1] = {};
     const RawMessage* const raw = raw_;
     for (uint32_t j = 0; j < raw_count_; ++j) {
@@ -171,18 +160,15 @@ void PostProcessor::count_core_records()
         core_begin_[k + 1] = core_begin_[k] + per_slot[k];
 }
 
-void PostProcessor::find_time_delta()
-{
+void PostProcessor::find_time_delta() {
     // Usually among the first records; only a trace without any time reads all of them.
     const RawMessage* const raw = raw_;
     for (uint32_t j = 0; j < raw_count_ && !time_delta_seen_; ++j) {
-        if (raw[j].time_delta != 0)
-            time_delta_seen_ = 1;
+        if (raw[j].time_delta != 0) time_delta_seen_ = 1;
     }
 }
 
-void PostProcessor::time_and_status_pass(bool several_cores)
-{
+void PostProcessor::time_and_status_pass(bool several_cores) {
     // Four things per record, each in raw order:
     // - the index of core records: the raw index goes to its core's list in the output array.
     //   Records of no core go to the single place past the last record, written again and again,
@@ -210,7 +196,8 @@ void PostProcessor::time_and_status_pass(bool several_cores)
     bool stamp_seen = false;
     int64_t tick[channel_count_max] = {channel_tick_[0], channel_tick_[1]};
     int32_t first[channel_count_max] = {channel_first_[0], channel_first_[1]};
-    int32_t first_stamp[channel_count_max] = {channel_first_time_stamp_[0], channel_first_time_stamp_[1]};
+    int32_t first_stamp[channel_count_max] = {channel_first_time_stamp_[0],
+                                              channel_first_time_stamp_[1]};
     uint32_t on_channel[channel_count_max] = {};
 
     // The last status message of each source, from earlier buffers too (placed behind the raw
@@ -235,15 +222,14 @@ void PostProcessor::time_and_status_pass(bool several_cores)
         next[k] += k != no_slot;
 
         switch (kind) {
-        case raw_kind_restart: ++restarts; break;
-        case raw_kind_fifo_overrun_program: ++overruns_program; break;
-        case raw_kind_fifo_overrun_other: ++overruns_other; break;
-        default: break;
+            case raw_kind_restart: ++restarts; break;
+            case raw_kind_fifo_overrun_program: ++overruns_program; break;
+            case raw_kind_fifo_overrun_other: ++overruns_other; break;
+            default: break;
         }
         // A message cut off by the end of the data: its rest is missing from the trace, which
         // counts as a gap (etfo counts FIFO overruns only).
-        if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message)
-            ++gaps;
+        if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message) ++gaps;
 
         // The fields of the flow record that this pass sets; the others are zero.
         int64_t time_r = -1;
@@ -251,13 +237,11 @@ void PostProcessor::time_and_status_pass(bool several_cores)
         uint16_t flags = 0;
         uint8_t vm = 0;
         const uint32_t c = m.channel & 1;
-        if (first[c] < 0)
-            first[c] = static_cast<int32_t>(j);
+        if (first[c] < 0) first[c] = static_cast<int32_t>(j);
         ++on_channel[c];
         if (m.msg_class != raw_class_time) {
             tick[c] += m.time_delta;
-            if (timing && deltas)
-                time_r = tick[c];
+            if (timing && deltas) time_r = tick[c];
         } else {
             int64_t& t = tick[c];
             if (kind == 18) {
@@ -265,20 +249,17 @@ void PostProcessor::time_and_status_pass(bool several_cores)
                 const uint32_t v = m.value_b;
                 if (first_stamp[c] < 0) {
                     t = v;
-                    if (v != 0)
-                        first_stamp[c] = static_cast<int32_t>(j);
+                    if (v != 0) first_stamp[c] = static_cast<int32_t>(j);
                 }
                 uint64_t u = static_cast<uint64_t>(t);
-                if (v < static_cast<uint32_t>(u))
-                    u += uint64_t{1} << 32;
+                if (v < static_cast<uint32_t>(u)) u += uint64_t{1} << 32;
                 u = (u & 0xFFFFFFFF00000000ull) | v;
                 t = static_cast<int64_t>(u);
                 time_r = t;
             } else {
                 t += m.time_delta;
             }
-            if (kind == 17)
-                t = 0;
+            if (kind == 17) t = 0;
             bool off_after = false;
             if (task_qualified && kind == 160) {
                 if (m.value_b == 6)
@@ -286,13 +267,10 @@ void PostProcessor::time_and_status_pass(bool several_cores)
                 else if (m.value_b == 7)
                     off_after = true;
             }
-            if (timing && deltas)
-                time_r = t;
-            if (off_after)
-                timing = false;
+            if (timing && deltas) time_r = t;
+            if (off_after) timing = false;
         }
-        if (time_r < 0)
-            complete = false;
+        if (time_r < 0) complete = false;
 
         if ((!gen3 && kind == raw_kind_end_of_trace) || kind == raw_kind_restart) {
             std::fill(last, last + 256, -1);
@@ -307,13 +285,13 @@ void PostProcessor::time_and_status_pass(bool several_cores)
                 CoreWalk& e = walks_[m.source - 192];
                 if (status) {
                     if (gen3) {
-                        if (m.value_b & 0xF)
-                            flags |= FLOW_IN_ISR;
+                        if (m.value_b & 0xF) flags |= FLOW_IN_ISR;
                         e.vm = static_cast<uint8_t>((m.value_b >> 5) & 7);
                     } else if (m.value_b & 8) {
                         flags |= FLOW_IN_ISR;
                     }
-                    if (post_processing && related >= 0 && ((m.value_b ^ raw[related].value_b) & ~ignored) == 0)
+                    if (post_processing && related >= 0 &&
+                        ((m.value_b ^ raw[related].value_b) & ~ignored) == 0)
                         flags |= FLOW_HIDDEN;
                 }
                 vm = e.vm;
@@ -332,12 +310,10 @@ void PostProcessor::time_and_status_pass(bool several_cores)
     error_counters_.ecthg += restarts + gaps;
     error_counters_.etfop += overruns_program;
     error_counters_.etfo += overruns_other;
-    if (restarts != 0)
-        has_gaps_ = 1;
+    if (restarts != 0) has_gaps_ = 1;
     timing_on_ = timing ? 1 : 0;
     times_complete_ = complete ? 1 : 0;
-    if (stamp_seen)
-        time_stamp_seen_ = 1;
+    if (stamp_seen) time_stamp_seen_ = 1;
     for (uint32_t c = 0; c < channel_count_max; ++c) {
         channel_tick_[c] = tick[c];
         channel_first_[c] = first[c];
@@ -346,19 +322,18 @@ void PostProcessor::time_and_status_pass(bool several_cores)
     }
 }
 
-void PostProcessor::order_by_time()
-{
+void PostProcessor::order_by_time() {
     // Only devices with more than four CPU observation blocks record two streams whose messages
     // interleave by time.
-    if (list_.cpu_block_count() <= 4)
-        return;
+    if (list_.cpu_block_count() <= 4) return;
     const TimeOrder<FlowRecord> order(raw_, flow_);
     uint32_t* const out = output_order_;
     const uint32_t n = list_.output_count();
     // The output list is in raw order. A stream's times mostly rise, and then its messages are
     // already in time order among themselves: the two streams are merged. Otherwise (a time line
     // restarted, or a record of another channel) the whole list is sorted.
-    const std::unique_ptr<uint32_t[]> streams(new uint32_t[n]);  // the two streams, one after the other
+    const std::unique_ptr<uint32_t[]> streams(
+        new uint32_t[n]);  // the two streams, one after the other
     uint32_t* const scratch = streams.get();
     uint32_t n0 = 0;
     bool two_streams = true;
@@ -370,9 +345,9 @@ void PostProcessor::order_by_time()
     if (two_streams) {
         uint32_t* s0 = scratch;
         uint32_t* s1 = scratch + n0;
-        for (uint32_t i = 0; i < n; ++i)
-            *(raw_[out[i]].channel == 0 ? s0++ : s1++) = out[i];
-        if (std::is_sorted(scratch, scratch + n0, order) && std::is_sorted(scratch + n0, scratch + n, order)) {
+        for (uint32_t i = 0; i < n; ++i) *(raw_[out[i]].channel == 0 ? s0++ : s1++) = out[i];
+        if (std::is_sorted(scratch, scratch + n0, order) &&
+            std::is_sorted(scratch + n0, scratch + n, order)) {
             std::merge(scratch, scratch + n0, scratch + n0, scratch + n, out, order);
             return;
         }
@@ -380,27 +355,24 @@ void PostProcessor::order_by_time()
     std::sort(out, out + n, order);
 }
 
-void PostProcessor::data_address_pass()
-{
+void PostProcessor::data_address_pass() {
     CodeSource* const code = list_.code_source();
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
         switch (m.msg_kind) {
-        case 129:
-        case 131:
-        case 133:
-        case 135:
-        case 136:
-            if (m.source != ZCTRL_OPOINT_OTGB)
-                code->record_data_access(m.value_b);
-            break;
-        default: break;
+            case 129:
+            case 131:
+            case 133:
+            case 135:
+            case 136:
+                if (m.source != ZCTRL_OPOINT_OTGB) code->record_data_access(m.value_b);
+                break;
+            default: break;
         }
     }
 }
 
-const zeptdl_error_counter_st* PostProcessor::get_error_counter()
-{
+const zeptdl_error_counter_st* PostProcessor::get_error_counter() {
     zeptdl_error_counter_st& e = error_counters_;
     e.sum_of_all = e.wced + e.eiaa + e.eitm + e.edem + e.etfo + e.etfop + e.ecthg;
     return &e;

@@ -84,8 +84,7 @@ public:
     const char* function_name(const FlowRecord& f) const { return names_.name(f.function_name); }
     const char* callee_name(const FlowRecord& f) const { return names_.name(f.callee_name); }
     // True when raw index j is core k's trace start (found in this buffer).
-    bool is_trace_start(uint32_t k, uint32_t j) const
-    {
+    bool is_trace_start(uint32_t k, uint32_t j) const {
         const CoreWalk& w = walks_[k & 15];
         return !w.started_earlier && w.first_index == static_cast<int32_t>(j);
     }
@@ -127,7 +126,9 @@ private:
     };
     // Raw indices of core k's program-trace records (class 192 of the slot's point), in raw order.
     const uint32_t* core_records_begin(uint32_t k) const { return output_order_ + core_begin_[k]; }
-    const uint32_t* core_records_end(uint32_t k) const { return output_order_ + core_begin_[k + 1]; }
+    const uint32_t* core_records_end(uint32_t k) const {
+        return output_order_ + core_begin_[k + 1];
+    }
     void reconstruct_core_flow(uint32_t k);
     void reconstruct_ptu_message(uint32_t k, uint32_t j);
     bool fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l);
@@ -180,13 +181,11 @@ private:
     void trace_marker_pass();
     MarkerScan start_marker_scan() const;
     // Takes output index i (raw index j) into the scan.
-    void scan_marker(MarkerScan& scan, uint32_t i, uint32_t j)
-    {
+    void scan_marker(MarkerScan& scan, uint32_t i, uint32_t j) {
         const RawMessage& m = raw_[j];
         const uint32_t c = m.channel & 1;
         const int32_t oi = static_cast<int32_t>(i);
-        if (scan.first[c] < 0)
-            scan.first[c] = oi;
+        if (scan.first[c] < 0) scan.first[c] = oi;
         scan.last[c] = oi;
         if (scan.first_real[c] < 0 && m.msg_kind != 18 && m.msg_kind != raw_kind_end_of_trace)
             scan.first_real[c] = oi;
@@ -240,7 +239,8 @@ private:
     int32_t channel_first_[2] = {-1, -1};
     int32_t channel_first_time_stamp_[2] = {-1, -1};
     int64_t channel_tick_[2] = {};
-    uint8_t timing_on_ = 1;  // the time pass's timing switch (task-qualified time), kept between runs
+    uint8_t timing_on_ =
+        1;  // the time pass's timing switch (task-qualified time), kept between runs
     int32_t last_ptu_index_[opoint_slot_count] = {};
     // The status pass's table: per observation point the raw index of its last status message, -1
     // none. Kept at the end of a run for the next buffer.
@@ -255,12 +255,12 @@ private:
         uint8_t valid;
     };
     std::unique_ptr<CarriedRecord[]> carried_;
-    uint32_t context_count_ = 0;  // carried records placed behind the raw messages in this run
-    uint64_t stream_base_ = 0;    // raw messages of the earlier runs since the last reset
+    uint32_t context_count_ = 0;      // carried records placed behind the raw messages in this run
+    uint64_t stream_base_ = 0;        // raw messages of the earlier runs since the last reset
     int64_t time_before_first_ = -1;  // see time_before_first()
     int64_t last_output_time_ = -1;   // tick time of the last output message since the last reset
-    uint8_t watch7_hidden_ = 0;   // the stream's first records held a watch-7 message of the time
-                                  // unit that was hidden (set from the start for a mini module)
+    uint8_t watch7_hidden_ = 0;  // the stream's first records held a watch-7 message of the time
+                                 // unit that was hidden (set from the start for a mini module)
     // The time stamps among the stream's first 20 records, as far as examined.
     struct FirstTimeStamps {
         uint8_t seen = 0;     // the first one with a nonzero value was met

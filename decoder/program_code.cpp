@@ -5,22 +5,19 @@
 
 namespace zept {
 
-void ProgramImageCode::get_code_symbol(uint8_t core, uint32_t address, uint8_t length, CodeSymbol& out,
-                                       uint64_t* code, uint64_t* provider_code)
-{
+void ProgramImageCode::get_code_symbol(uint8_t core, uint32_t address, uint8_t length,
+                                       CodeSymbol& out, uint64_t* code, uint64_t* provider_code) {
     SymbolInfo info{};
     image_.get_code_symbol(core, address, length, &info, code, provider_code);
     out = CodeSymbol{info.start, info.size, info.flags, info.name};
 }
 
 bool ProgramImageCode::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code,
-                                 uint64_t& provider_code)
-{
+                                 uint64_t& provider_code) {
     return image_.read_code(core, address, length, &code, &provider_code) == 2;
 }
 
-void ProgramImageCode::get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out)
-{
+void ProgramImageCode::get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out) {
     SymbolInfo info{};
     image_.get_data_symbol(core, address, &info, 0);
     out = CodeSymbol{info.start, info.size, info.flags, info.name};
@@ -28,27 +25,28 @@ void ProgramImageCode::get_data_symbol(uint8_t core, uint32_t address, CodeSymbo
 
 uint32_t ProgramImageCode::revision() const { return image_.revision(); }
 
-bool ProgramImageCode::collects_data_addresses() const { return image_.accessed_data().collecting(); }
+bool ProgramImageCode::collects_data_addresses() const {
+    return image_.accessed_data().collecting();
+}
 
 void ProgramImageCode::record_data_access(uint32_t address) { image_.record_data_access(address); }
 
-DisasmClassifier::DisasmClassifier() : decoder_(ISA_VERSION_DEFAULT) { decoder_.set_version(ISA_VERSION_DEFAULT); }
+DisasmClassifier::DisasmClassifier() : decoder_(ISA_VERSION_DEFAULT) {
+    decoder_.set_version(ISA_VERSION_DEFAULT);
+}
 
 void DisasmClassifier::reset_version() { decoder_.set_version(ISA_VERSION_DEFAULT); }
 
-int DisasmClassifier::decode(uint64_t code)
-{
+int DisasmClassifier::decode(uint64_t code) {
     decoder_.decode(code);
     return decoder_.size();
 }
 
-bool DisasmClassifier::get_flow_info(int& type, int& offset, bool& absolute)
-{
+bool DisasmClassifier::get_flow_info(int& type, int& offset, bool& absolute) {
     return decoder_.get_flow_info(type, offset, absolute);
 }
 
-int DisasmClassifier::disassemble(uint64_t code, const char*& text)
-{
+int DisasmClassifier::disassemble(uint64_t code, const char*& text) {
     const int size = decoder_.disassemble(code);
     text = decoder_.text();
     return size;

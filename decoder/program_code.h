@@ -16,9 +16,10 @@ class ProgramImageCode final : public CodeSource {
 public:
     explicit ProgramImageCode(ProgramImage& image) : image_(image) {}
 
-    void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, CodeSymbol& out, uint64_t* code,
-                         uint64_t* provider_code) override;
-    bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code, uint64_t& provider_code) override;
+    void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, CodeSymbol& out,
+                         uint64_t* code, uint64_t* provider_code) override;
+    bool read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code,
+                   uint64_t& provider_code) override;
     void get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out) override;
     uint32_t revision() const override;
     // Whether the program image is collecting accessed data addresses.

@@ -9,22 +9,21 @@
 namespace zept {
 namespace {
 
-void put_line(Listing& listing, Listing::Column c, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void put_line(Listing& listing, Listing::Column c, const char* format, ...)
-{
+    __attribute__((format(printf, 3, 4)));
+void put_line(Listing& listing, Listing::Column c, const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::vsnprintf(listing.line_text(c), Listing::line_size, format, args);
     va_end(args);
 }
 
-void append_line(Listing& listing, Listing::Column c, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void append_line(Listing& listing, Listing::Column c, const char* format, ...)
-{
+    __attribute__((format(printf, 3, 4)));
+void append_line(Listing& listing, Listing::Column c, const char* format, ...) {
     char* text = listing.line_text(c);
     const size_t n = std::strlen(text);
-    if (n + 1 >= Listing::line_size)
-        return;
+    if (n + 1 >= Listing::line_size) return;
     va_list args;
     va_start(args, format);
     std::vsnprintf(text + n, Listing::line_size - n, format, args);
@@ -33,9 +32,8 @@ void append_line(Listing& listing, Listing::Column c, const char* format, ...)
 
 }  // namespace
 
-void MessageComments::list_call_lines(const MessageList& list, uint32_t r, const MessageTextRecord& rec, uint32_t t,
-                                      Listing& l)
-{
+void MessageComments::list_call_lines(const MessageList& list, uint32_t r,
+                                      const MessageTextRecord& rec, uint32_t t, Listing& l) {
     const RawMessage& m = list.raw()[r];
     const FlowRecord& f = list.flow()[r];
     const uint8_t core = text_core(list, m.source);
@@ -43,8 +41,7 @@ void MessageComments::list_call_lines(const MessageList& list, uint32_t r, const
     FlowClassifier& classifier = list.classifier();
 
     // Line 0: where the call or return was made.
-    if (!l.begin_line())
-        return;
+    if (!l.begin_line()) return;
     copy_text(l.line_text(Listing::address), Listing::line_size, rec.address);
     bool named = false;
     if (source != nullptr) {
@@ -80,14 +77,12 @@ void MessageComments::list_call_lines(const MessageList& list, uint32_t r, const
     l.end_line();
 
     // Line 1: where execution went.
-    if (!l.begin_line())
-        return;
+    if (!l.begin_line()) return;
     if (t != 0) {
         put_hex(l.line_text(Listing::address), t, true);
         CodeSymbol symbol{};
         uint64_t code = 0;
-        if (source != nullptr)
-            source->get_code_symbol(core, t, 4, symbol, &code, nullptr);
+        if (source != nullptr) source->get_code_symbol(core, t, 4, symbol, &code, nullptr);
         if (symbol.name != nullptr) {
             copy_text(l.line_text(Listing::symbol), Listing::line_size, symbol.name);
             put_hex(l.line_text(Listing::offset), t - symbol.start, false);
@@ -99,7 +94,8 @@ void MessageComments::list_call_lines(const MessageList& list, uint32_t r, const
             bool absolute = false;
             const bool flow = classifier.get_flow_info(type, offset, absolute);
             const bool call_or_return =
-                flow && (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET);
+                flow &&
+                (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET);
             put_line(l, Listing::comment, "%s", call_or_return ? " " : text);
         } else {
             put_line(l, Listing::comment, " ");
@@ -108,9 +104,8 @@ void MessageComments::list_call_lines(const MessageList& list, uint32_t r, const
     l.end_line();
 }
 
-void MessageComments::list_sequence_lines(const MessageList& list, uint32_t r, uint32_t first, uint32_t last,
-                                          Listing& l)
-{
+void MessageComments::list_sequence_lines(const MessageList& list, uint32_t r, uint32_t first,
+                                          uint32_t last, Listing& l) {
     const uint8_t core = text_core(list, list.raw()[r].source);
     CodeSource* const source = list.code_source();
     FlowClassifier& classifier = list.classifier();
@@ -118,16 +113,13 @@ void MessageComments::list_sequence_lines(const MessageList& list, uint32_t r, u
     uint32_t a = first;
     bool open = false;
     while (a <= last) {
-        if (open)
-            l.end_line();
+        if (open) l.end_line();
         open = l.begin_line();
-        if (!open)
-            return;
+        if (!open) return;
         CodeSymbol symbol{};
         uint64_t code = 0;
         uint64_t provider = 0;
-        if (source != nullptr)
-            source->get_code_symbol(core, a, 4, symbol, &code, &provider);
+        if (source != nullptr) source->get_code_symbol(core, a, 4, symbol, &code, &provider);
         const uint32_t off = a - symbol.start;
         const uint32_t before = a;
         if (symbol.flags & code_symbol_has_code) {
@@ -161,12 +153,12 @@ void MessageComments::list_sequence_lines(const MessageList& list, uint32_t r, u
             put_hex(l.line_text(Listing::offset), off, false);
         }
         // An address that wrapped past the top of the address space ends the sequence.
-        if (a <= before)
-            break;
+        if (a <= before) break;
     }
     if (open) {
         if (mismatches != 0)
-            append_line(l, Listing::comment, "   Found %s", "ERROR Device ELF file Mismatch (EDEM)");
+            append_line(l, Listing::comment, "   Found %s",
+                        "ERROR Device ELF file Mismatch (EDEM)");
         l.end_line();
     }
 }

@@ -10,8 +10,8 @@
 namespace zept {
 
 // Formats into `text` (`size` bytes), cut to size - 1 characters.
-__attribute__((format(printf, 3, 4))) inline void put_text(char* text, size_t size, const char* format, ...)
-{
+__attribute__((format(printf, 3, 4))) inline void put_text(char* text, size_t size,
+                                                           const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, size, format, args);
@@ -19,11 +19,10 @@ __attribute__((format(printf, 3, 4))) inline void put_text(char* text, size_t si
 }
 
 // Appends to the text already in `text` (`size` bytes), cut to size - 1 characters.
-__attribute__((format(printf, 3, 4))) inline void append_text(char* text, size_t size, const char* format, ...)
-{
+__attribute__((format(printf, 3, 4))) inline void append_text(char* text, size_t size,
+                                                              const char* format, ...) {
     const size_t n = std::strlen(text);
-    if (n + 1 >= size)
-        return;
+    if (n + 1 >= size) return;
     va_list args;
     va_start(args, format);
     std::vsnprintf(text + n, size - n, format, args);
@@ -32,28 +31,23 @@ __attribute__((format(printf, 3, 4))) inline void append_text(char* text, size_t
 
 // Copies `from` into `text` (`size` bytes, size > 0), cut to size - 1 characters: "%s" without
 // the formatting machinery.
-inline void copy_text(char* text, size_t size, const char* from)
-{
+inline void copy_text(char* text, size_t size, const char* from) {
     size_t n = std::strlen(from);
-    if (n > size - 1)
-        n = size - 1;
+    if (n > size - 1) n = size - 1;
     std::memcpy(text, from, n);
     text[n] = '\0';
 }
 
 // Writes `value` as upper-case hexadecimal into `text` (at least 9 bytes): exactly eight digits
 // ("%8.8X") with `all_digits`, else without leading zeros ("%X").
-inline void put_hex(char* text, uint32_t value, bool all_digits)
-{
+inline void put_hex(char* text, uint32_t value, bool all_digits) {
     static constexpr char digits[] = "0123456789ABCDEF";
     int n = 8;
     if (!all_digits) {
         n = 1;
-        while (n < 8 && (value >> (4 * n)) != 0)
-            ++n;
+        while (n < 8 && (value >> (4 * n)) != 0) ++n;
     }
-    for (int i = 0; i < n; ++i)
-        text[i] = digits[(value >> (4 * (n - 1 - i))) & 0xF];
+    for (int i = 0; i < n; ++i) text[i] = digits[(value >> (4 * (n - 1 - i))) & 0xF];
     text[n] = '\0';
 }
 

@@ -8,10 +8,8 @@ namespace zept {
 namespace {
 
 // Copies at most size - 1 characters and always terminates.
-void store_text(char* area, size_t size, const char* text)
-{
-    if (text == nullptr)
-        text = "";
+void store_text(char* area, size_t size, const char* text) {
+    if (text == nullptr) text = "";
     const size_t n = strnlen(text, size - 1);
     std::memcpy(area, text, n);
     area[n] = '\0';
@@ -19,13 +17,11 @@ void store_text(char* area, size_t size, const char* text)
 
 }  // namespace
 
-void TraceFileHandle::set_error_from_errno(int error)
-{
+void TraceFileHandle::set_error_from_errno(int error) {
     store_text(error_, sizeof error_, std::strerror(error));
 }
 
-int TraceFileHandle::open(const char* name)
-{
+int TraceFileHandle::open(const char* name) {
     close();
     if (name == nullptr || strnlen(name, sizeof file_name_) >= sizeof file_name_) {
         store_text(error_, sizeof error_, trace_file_open_error);
@@ -40,21 +36,18 @@ int TraceFileHandle::open(const char* name)
     return 0;
 }
 
-int TraceFileHandle::set_tool_text(const char* text)
-{
+int TraceFileHandle::set_tool_text(const char* text) {
     store_text(tool_, sizeof tool_, text);
     return trace_handle_text_chars;
 }
 
-int TraceFileHandle::set_next_name(const char* name)
-{
+int TraceFileHandle::set_next_name(const char* name) {
     close();
     store_text(next_name_, sizeof next_name_, name);
     return trace_handle_text_chars;
 }
 
-int TraceFileHandle::close()
-{
+int TraceFileHandle::close() {
     int result = 0;
     if (file_ != nullptr) {
         // A write through file() that failed before (the stream's error state) fails the close
@@ -72,10 +65,8 @@ int TraceFileHandle::close()
     return result;
 }
 
-int TraceFileHandle::flush()
-{
-    if (file_ == nullptr)
-        return 0;
+int TraceFileHandle::flush() {
+    if (file_ == nullptr) return 0;
     errno = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
         set_error_from_errno(errno != 0 ? errno : EIO);

@@ -19,66 +19,55 @@ public:
     explicit StreamWriter(std::FILE* file) : file_(file) {}
 
     void text(const char* text, size_t length) { bytes(text, length); }
-    void bytes(const void* data, size_t length)
-    {
-        if (length == 0)
-            return;
+    void bytes(const void* data, size_t length) {
+        if (length == 0) return;
         errno = 0;
-        if (std::fwrite(data, 1, length, file_) != length)
-            fail();
+        if (std::fwrite(data, 1, length, file_) != length) fail();
     }
     // Picks up a failure of writes done by others on the same stream.
-    void check()
-    {
-        if (std::ferror(file_) != 0)
-            fail();
+    void check() {
+        if (std::ferror(file_) != 0) fail();
     }
-    int flush()
-    {
+    int flush() {
         errno = 0;
-        if (std::fflush(file_) != 0)
-            fail();
+        if (std::fflush(file_) != 0) fail();
         check();
         return error_;
     }
     int error() const { return error_; }
 
 private:
-    void fail()
-    {
-        if (error_ == 0)
-            error_ = errno != 0 ? errno : EIO;
+    void fail() {
+        if (error_ == 0) error_ = errno != 0 ? errno : EIO;
     }
 
     std::FILE* file_;
     int error_ = 0;
 };
 
-void write_keyword(StreamWriter& out, const char* keyword)
-{
+void write_keyword(StreamWriter& out, const char* keyword) {
     char line[64];
     out.text(line, format_section_keyword_line(line, sizeof line, keyword));
 }
 
-void write_symbols_and_code(StreamWriter& out, ProgramImage& image)
-{
-    char line[zept_symbol_line_capacity > zept_code_line_capacity ? zept_symbol_line_capacity : zept_code_line_capacity];
+void write_symbols_and_code(StreamWriter& out, ProgramImage& image) {
+    char line[zept_symbol_line_capacity > zept_code_line_capacity ? zept_symbol_line_capacity
+                                                                  : zept_code_line_capacity];
     write_keyword(out, zept_symbols_keyword);
     SymbolInfo symbol{};
     // A recorded start that no longer names a symbol gives no line: a line without a name would
     // make the file unreadable.
     for (bool first = true; image.next_code_symbol(&symbol, first); first = false) {
         if (symbol.name != nullptr)
-            out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::code, symbol.start, symbol.size,
-                                              symbol.name));
+            out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::code, symbol.start,
+                                              symbol.size, symbol.name));
     }
     bool any_data = false;
     for (bool first = true; image.next_data_symbol(&symbol, first); first = false) {
-        if (!any_data)
-            out.text("\n", 1);
+        if (!any_data) out.text("\n", 1);
         any_data = true;
-        out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::data, symbol.start, symbol.size,
-                                          symbol.name));
+        out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::data, symbol.start,
+                                          symbol.size, symbol.name));
     }
 
     write_keyword(out, zept_code_keyword);
@@ -89,8 +78,7 @@ void write_symbols_and_code(StreamWriter& out, ProgramImage& image)
         out.text(line, format_code_line(line, sizeof line, address, bytes));
 }
 
-void write_hex_rows(StreamWriter& out, const uint8_t* data, uint32_t size, bool qbrx)
-{
+void write_hex_rows(StreamWriter& out, const uint8_t* data, uint32_t size, bool qbrx) {
     char row[hex_row_capacity];
     for (uint32_t offset = 0; offset < size; offset += hex_row_bytes) {
         // A last, shorter row holds only the bytes there are: filler bytes would be read as the
@@ -102,15 +90,12 @@ void write_hex_rows(StreamWriter& out, const uint8_t* data, uint32_t size, bool 
 
 }  // namespace
 
-size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, uint32_t count, uint32_t offset,
-                           bool qbrx)
-{
+size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, uint32_t count,
+                           uint32_t offset, bool qbrx) {
     static const char digits[] = "0123456789ABCDEF";
-    if (capacity == 0)
-        return 0;
+    if (capacity == 0) return 0;
     buffer[0] = '\0';
-    if (count > hex_row_bytes || count * 3 >= capacity)
-        return 0;
+    if (count > hex_row_bytes || count * 3 >= capacity) return 0;
     size_t n = 0;
     for (uint32_t i = count; i-- > 0;) {
         buffer[n++] = digits[bytes[i] >> 4];
@@ -132,19 +117,18 @@ size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, 
     return n + static_cast<size_t>(trailer);
 }
 
-int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
-                      uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows)
-{
+int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image,
+                      const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,
+                      bool hex_rows) {
     StreamWriter out(file);
     char tool[64];
     std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d D%d.%d.%d", ZEPTCLIB_VERSION_MAJOR,
-                  ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD, ZEPTDLIB_VERSION_MAJOR, ZEPTDLIB_VERSION_MINOR,
-                  ZEPTDLIB_VERSION_BUILD);
+                  ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD, ZEPTDLIB_VERSION_MAJOR,
+                  ZEPTDLIB_VERSION_MINOR, ZEPTDLIB_VERSION_BUILD);
     errno = 0;
     write_zept_header(file, regs, tool);
     out.check();
-    if (with_symbols)
-        write_symbols_and_code(out, image);
+    if (with_symbols) write_symbols_and_code(out, image);
     const int generation = device_generation(regs.device_type());
     const bool qbrx = qbrx_data || (generation != 1 && generation != 2);
     write_keyword(out, qbrx ? zept_qbrx_keyword : zept_tdr_keyword);
@@ -157,26 +141,21 @@ int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& imag
     return out.flush();
 }
 
-int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
-                    uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows, const char** text)
-{
+int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image,
+                    const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,
+                    bool hex_rows, const char** text) {
     static char error_text[256];
-    if (text != nullptr)
-        *text = nullptr;
+    if (text != nullptr) *text = nullptr;
     if (data == nullptr) {
-        if (text != nullptr)
-            *text = no_trace_data_to_write;
+        if (text != nullptr) *text = no_trace_data_to_write;
         return -1;
     }
     std::FILE* file = path != nullptr ? std::fopen(path, "wb+") : nullptr;
-    if (file == nullptr)
-        return -1;
+    if (file == nullptr) return -1;
     int error = write_zept_stream(file, regs, image, data, size, qbrx_data, with_symbols, hex_rows);
     errno = 0;
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno != 0 ? errno : EIO;
-    if (error == 0)
-        return 0;
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error == 0) return 0;
     if (text != nullptr) {
         std::snprintf(error_text, sizeof error_text, "%s", std::strerror(error));
         *text = error_text;

@@ -30,24 +30,26 @@ inline constexpr char no_trace_data_to_write[] = "No trace data from a .zept fil
 // the first row of a 1024-byte block ends in "  QBRX  <block>\n", its last row (offset 0x3E0 in
 // the block) in "  qline <block>\n", the rows between in "  %4.4X\n" of the offset; TDR rows always
 // end in the offset. Returns the length, or 0 with an empty text when it does not fit `capacity`.
-size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, uint32_t count, uint32_t offset,
-                           bool qbrx);
+size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, uint32_t count,
+                           uint32_t offset, bool qbrx);
 
 // Writes a whole .zept file to `file` from the configuration object, the program image (symbols
 // and code only `with_symbols`: the accessed code and data symbols and the code image's lines)
 // and the `size` bytes of trace data (with `hex_rows` as rows of 32 bytes, the last one holding
-// only the bytes that are left, which the data-section import reads back as they are). The data section is QBRX for devices of generation 3 (any
-// generation but 1 and 2) and for data that are QBRX blocks (`qbrx_data`, as a trace file of an
-// older device may hold them), TDR otherwise. Returns 0, or the C library's error number of the
-// first write error (nonzero).
-int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
-                      uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows);
+// only the bytes that are left, which the data-section import reads back as they are). The data
+// section is QBRX for devices of generation 3 (any generation but 1 and 2) and for data that are
+// QBRX blocks (`qbrx_data`, as a trace file of an older device may hold them), TDR otherwise.
+// Returns 0, or the C library's error number of the first write error (nonzero).
+int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image,
+                      const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,
+                      bool hex_rows);
 
 // Opens `path` for binary writing with truncation, writes it with write_zept_stream and closes it.
 // 0 on success; -1 with `*text` null when the file cannot be opened; -1 with `*text` the C
 // library's text of the error when writing, flushing or closing fails; -1 with
 // no_trace_data_to_write when `data` is null. `text` may be null.
-int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image, const uint8_t* data,
-                    uint32_t size, bool qbrx_data, bool with_symbols, bool hex_rows, const char** text);
+int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image,
+                    const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,
+                    bool hex_rows, const char** text);
 
 }  // namespace zept

@@ -40,40 +40,45 @@ constinit zept::LastError g_last_error;
 constinit zept::MessageTextRenderer g_message_texts;
 
 // The raw-view columns of a message for its texts.
-void tdr_columns_of(void*, uint32_t output_index, zept::RawHeaderColumns& out)
-{
+void tdr_columns_of(void*, uint32_t output_index, zept::RawHeaderColumns& out) {
     g_decoder_context.format_tdr_columns(output_index, out);
 }
 
 constexpr const char* text_decodes_with_errors = "Trace file decodes with errors";
-constexpr const char* text_keep_mode = "ZEPTDL_DM_CONT not supported for zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)";
+constexpr const char* text_keep_mode =
+    "ZEPTDL_DM_CONT not supported for zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)";
 constexpr const char* text_trace_size = "Maximum trace_size_kb is 20480 (20MB)";
 constexpr const char* text_trace_format = "This trace data format is not supported";
 constexpr const char* text_not_cpu = "Not a CPU opoint";
 constexpr const char* text_no_code = "Binary code not avialable for this instruction";
 
-zeptl_return_et fail(zeptl_return_et code, const char* text) { return g_last_error.fail(code, text); }
+zeptl_return_et fail(zeptl_return_et code, const char* text) {
+    return g_last_error.fail(code, text);
+}
 
-zeptl_return_et succeed()
-{
+zeptl_return_et succeed() {
     g_last_error.clear();
     return ZEPTL_RET_SUCCESS;
 }
 
-zeptl_return_et fail_null_pointer() { return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer); }
+zeptl_return_et fail_null_pointer() {
+    return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
+}
 
 // The end of every decoding, file load and ELF load: errors other than flow messages without code
 // make the call report "decodes with errors".
-zeptl_return_et by_error_counters()
-{
-    const zeptdl_error_counter_st* c = g_decoder_context.list().post_processor().get_error_counter();
+zeptl_return_et by_error_counters() {
+    const zeptdl_error_counter_st* c =
+        g_decoder_context.list().post_processor().get_error_counter();
     if (c->sum_of_all > c->wced)
         return fail(ZEPTL_RET_TRACE_DECODING_ERRORS, text_decodes_with_errors);
     return succeed();
 }
 
 // The core of an observation point for the symbol look-ups: n for the CPU points 192 + n, else 0.
-uint8_t core_of(unsigned char opoint) { return zept::is_cpu_trace_opoint(opoint) ? opoint - 192 : 0; }
+uint8_t core_of(unsigned char opoint) {
+    return zept::is_cpu_trace_opoint(opoint) ? opoint - 192 : 0;
+}
 
 // The ARTI context reads the addresses of its variables again: symbols may have changed.
 void refresh_arti() { zept::g_arti_context.refresh(); }
@@ -82,8 +87,7 @@ void refresh_arti() { zept::g_arti_context.refresh(); }
 
 extern "C" {
 
-zeptl_return_et zeptdl_lib_init(unsigned int version_major)
-{
+zeptl_return_et zeptdl_lib_init(unsigned int version_major) {
     if ((version_major & 0xFFu) != g_decoder_version.major)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_lib_version);
     return succeed();
@@ -95,10 +99,8 @@ const char* zeptdl_get_error(void) { return g_last_error.text(); }
 
 // ----- configuration ---------------------------------------------------------------------------
 
-zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz)
-{
-    if (zeptc == nullptr)
-        return fail_null_pointer();
+zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz) {
+    if (zeptc == nullptr) return fail_null_pointer();
     if (zeptc->device_type == device_type_qv2fx_a_step)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     if (!zept::zeptc_record_fits(*zeptc))
@@ -112,23 +114,18 @@ zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_fr
     return succeed();
 }
 
-zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name)
-{
-    if (zeptc_file_name == nullptr)
-        return fail_null_pointer();
+zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) {
+    if (zeptc_file_name == nullptr) return fail_null_pointer();
     std::FILE* file = std::fopen(zeptc_file_name, "r");
-    if (file == nullptr)
-        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file");
+    if (file == nullptr) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file");
     uint32_t device = 0, registers = 0, section = 0;
     g_decoder_context.release_config();
     const bool applied = zept::load_zeptc(file, &device, &registers, &section, 1);
     std::fclose(file);
-    if (device == 0)
-        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_device);
+    if (device == 0) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_device);
     if (!applied || g_config_regs == nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_device_not_supported);
-    if (registers == 0)
-        return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_registers);
+    if (registers == 0) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_registers);
     if (device == device_type_qv2fx_a_step) {
         g_config_regs->init_device(0);
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
@@ -140,26 +137,21 @@ zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name)
 
 // ----- decoding --------------------------------------------------------------------------------
 
-zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name)
-{
-    if (zept_file_name == nullptr)
-        return fail_null_pointer();
+zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name) {
+    if (zept_file_name == nullptr) return fail_null_pointer();
     std::FILE* file = std::fopen(zept_file_name, "rb");
-    if (file == nullptr)
-        return fail(ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
+    if (file == nullptr) return fail(ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
     const char* text = nullptr;
     const int result = g_decoder_context.read_zept_file(file, &text);
     std::fclose(file);
     refresh_arti();
     zept::ensure_disassembler();
-    if (result < 0)
-        return fail(ZEPTL_RET_ERROR_TRACE_FILE, text);
+    if (result < 0) return fail(ZEPTL_RET_ERROR_TRACE_FILE, text);
     return by_error_counters();
 }
 
 zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trace_size_kb,
-                              zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm)
-{
+                              zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm) {
     refresh_arti();
     const uint32_t format = static_cast<uint32_t>(tdf);
     const uint32_t mode = static_cast<uint32_t>(dm);
@@ -177,34 +169,29 @@ zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trac
             return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_trace_size);
         if (format != ZCTRL_TDF_TDR && format != ZCTRL_TDF_QBRX)
             return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_trace_format);
-        if (trace_data == nullptr && trace_size_kb > 0)
-            return fail_null_pointer();
+        if (trace_data == nullptr && trace_size_kb > 0) return fail_null_pointer();
         if (format == ZCTRL_TDF_TDR)
             g_decoder_context.decode_tdr(trace_data, trace_size_kb * 1024, &text, mode);
         else
             g_decoder_context.decode_qbrx(trace_data, trace_size_kb, &text, mode);
     }
-    if (text != nullptr)
-        return fail(ZEPTL_RET_TRACE_DECODING_ERRORS, text);
+    if (text != nullptr) return fail(ZEPTL_RET_TRACE_DECODING_ERRORS, text);
     return by_error_counters();
 }
 
-void zeptdl_clear(void)
-{
+void zeptdl_clear(void) {
     g_last_error.clear();
     g_decoder_context.clear();
 }
 
 // ----- messages --------------------------------------------------------------------------------
 
-int zeptdl_get_num_msg(void)
-{
+int zeptdl_get_num_msg(void) {
     g_last_error.clear();
     return static_cast<int>(g_decoder_context.output_count());
 }
 
-int zeptdl_get_msg(int mi, zeptdl_msg_st* msg)
-{
+int zeptdl_get_msg(int mi, zeptdl_msg_st* msg) {
     if (msg == nullptr) {
         fail_null_pointer();
         return -1;
@@ -213,8 +200,7 @@ int zeptdl_get_msg(int mi, zeptdl_msg_st* msg)
     return g_decoder_context.list().get_msg(static_cast<uint32_t>(mi), *msg);
 }
 
-static int find_message(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg, bool forward)
-{
+static int find_message(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg, bool forward) {
     if (msg_ref == nullptr || msg == nullptr) {
         fail_null_pointer();
         return -1;
@@ -223,31 +209,28 @@ static int find_message(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg, bool f
     return g_decoder_context.list().find_msg(*msg_ref, *msg, forward);
 }
 
-int zeptdl_get_next_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg) { return find_message(msg_ref, msg, true); }
+int zeptdl_get_next_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg) {
+    return find_message(msg_ref, msg, true);
+}
 
-int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg)
-{
+int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg) {
     return find_message(msg_ref, msg, false);
 }
 
-const zeptdl_error_counter_st* zeptdl_get_error_counter(void)
-{
+const zeptdl_error_counter_st* zeptdl_get_error_counter(void) {
     g_last_error.clear();
     return g_decoder_context.list().post_processor().get_error_counter();
 }
 
-const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void)
-{
+const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void) {
     g_last_error.clear();
     return g_decoder_context.list().post_processor().trace_markers();
 }
 
 // ----- program image and instructions ----------------------------------------------------------
 
-zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file)
-{
-    if (elf_file_name == nullptr)
-        return fail_null_pointer();
+zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file) {
+    if (elf_file_name == nullptr) return fail_null_pointer();
     const char* text = nullptr;
     if (g_program_image.load_elf_file(elf_file_name, add_file != 0, &text) != 0)
         return fail(ZEPTL_RET_ERROR_ELF_FILE, text);
@@ -255,20 +238,18 @@ zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add
     // Messages decoded before take the new symbols and code into account, and the load reports
     // what that post-processing finds. Without messages the counters of an earlier decoding stay
     // readable, but they are not this load's.
-    if (g_decoder_context.output_count() == 0)
-        return succeed();
+    if (g_decoder_context.output_count() == 0) return succeed();
     g_decoder_context.redo_post_processing(nullptr);
     return by_error_counters();
 }
 
-void zeptdl_elf_file_unload_all(void)
-{
+void zeptdl_elf_file_unload_all(void) {
     g_last_error.clear();
     g_program_image.unload_all();
 }
 
-unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode, const zeptdl_device_callback_st* callbacks)
-{
+unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode,
+                                        const zeptdl_device_callback_st* callbacks) {
     // A null record removes the callbacks (the device becomes 0), so that a caller can detach
     // before it frees its record.
     g_program_image.set_code_source(mode, false);
@@ -276,44 +257,37 @@ unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode, const zeptdl_device_
     return 0;
 }
 
-unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
-                                    unsigned int* start_addr, unsigned int* size)
-{
+unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr,
+                                    const char** symbol, unsigned int* start_addr,
+                                    unsigned int* size) {
     // Refused without touching the last-error text, which the symbol look-ups keep.
-    if (start_addr == nullptr || size == nullptr)
-        return 0;
+    if (start_addr == nullptr || size == nullptr) return 0;
     zept::SymbolInfo info{};
     g_program_image.get_code_symbol(core_of(opoint_ptu), addr, 0, &info, nullptr, nullptr);
-    if (symbol != nullptr)
-        *symbol = info.name;
+    if (symbol != nullptr) *symbol = info.name;
     *start_addr = info.start;
     *size = info.size;
     return info.name != nullptr ? 1 : 0;
 }
 
-unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
-                                    unsigned int* start_addr, unsigned int* size)
-{
-    if (start_addr == nullptr || size == nullptr)
-        return 0;
+unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr,
+                                    const char** symbol, unsigned int* start_addr,
+                                    unsigned int* size) {
+    if (start_addr == nullptr || size == nullptr) return 0;
     zept::SymbolInfo info{};
     g_program_image.get_data_symbol(core_of(opoint_ptu), addr, &info, 0);
     const bool found = info.name != nullptr;
-    if (symbol != nullptr)
-        *symbol = info.name;
+    if (symbol != nullptr) *symbol = info.name;
     *start_addr = found ? info.start : 0;
     *size = found ? info.size : 0;
     return found ? 1 : 0;
 }
 
 static unsigned int find_symbol_address(bool is_code, const char* symbol, unsigned int* start_addr,
-                                        unsigned int* last_offset)
-{
+                                        unsigned int* last_offset) {
     if (symbol == nullptr || start_addr == nullptr || last_offset == nullptr) {
-        if (start_addr != nullptr)
-            *start_addr = 0;
-        if (last_offset != nullptr)
-            *last_offset = 0;
+        if (start_addr != nullptr) *start_addr = 0;
+        if (last_offset != nullptr) *last_offset = 0;
         return 0;
     }
     uint32_t start = 0, end = 0;
@@ -327,49 +301,43 @@ static unsigned int find_symbol_address(bool is_code, const char* symbol, unsign
     return 1;
 }
 
-unsigned int zeptdl_get_code_symbol_addr(unsigned char opoint_ptu, const char* symbol, unsigned int* start_addr,
-                                         unsigned int* last_offset)
-{
+unsigned int zeptdl_get_code_symbol_addr(unsigned char opoint_ptu, const char* symbol,
+                                         unsigned int* start_addr, unsigned int* last_offset) {
     (void)opoint_ptu;  // names are looked up in every segment
     return find_symbol_address(true, symbol, start_addr, last_offset);
 }
 
-unsigned int zeptdl_get_data_symbol_addr(unsigned char opoint_ptu, const char* symbol, unsigned int* start_addr,
-                                         unsigned int* last_offset)
-{
+unsigned int zeptdl_get_data_symbol_addr(unsigned char opoint_ptu, const char* symbol,
+                                         unsigned int* start_addr, unsigned int* last_offset) {
     (void)opoint_ptu;
     return find_symbol_address(false, symbol, start_addr, last_offset);
 }
 
 zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr, unsigned int* instr,
-                                 unsigned int* instr_size, const char** instr_str)
-{
-    if (instr == nullptr || instr_size == nullptr)
-        return fail_null_pointer();
+                                 unsigned int* instr_size, const char** instr_str) {
+    if (instr == nullptr || instr_size == nullptr) return fail_null_pointer();
     if (!zept::is_cpu_trace_opoint(opoint_ptu))
         return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_not_cpu);
     uint64_t code = 0, provider_code = 0;
-    if (g_program_image.read_code(static_cast<uint8_t>(opoint_ptu - 192), addr, 4, &code, &provider_code) != 2) {
+    if (g_program_image.read_code(static_cast<uint8_t>(opoint_ptu - 192), addr, 4, &code,
+                                  &provider_code) != 2) {
         *instr = 0;
         *instr_size = 0;
-        if (instr_str != nullptr)
-            *instr_str = nullptr;
+        if (instr_str != nullptr) *instr_str = nullptr;
         return fail(ZEPTL_RET_FUNCTION_FAILED, text_no_code);
     }
     zept::DisasmDecoder& disassembler = zept::ensure_disassembler();
     const int size = disassembler.disassemble(code);
     *instr_size = static_cast<unsigned int>(size);
     *instr = static_cast<unsigned int>(size == 2 ? (code & 0xFFFFu) : (code & 0xFFFFFFFFu));
-    if (instr_str != nullptr)
-        *instr_str = disassembler.text();
+    if (instr_str != nullptr) *instr_str = disassembler.text();
     return succeed();
 }
 
-zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset, unsigned int* absolute)
-{
+zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset,
+                                                unsigned int* absolute) {
     // Refused without touching the last-error text, which this query keeps.
-    if (offset == nullptr || absolute == nullptr)
-        return ZEPTDL_FIT_UNKNOWN;
+    if (offset == nullptr || absolute == nullptr) return ZEPTDL_FIT_UNKNOWN;
     zept::DisasmDecoder& disassembler = zept::ensure_disassembler();
     disassembler.disassemble(instr);
     int type = ZEPTDL_FIT_NONE, branch = 0;
@@ -381,16 +349,14 @@ zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset,
     }
     *offset = branch;
     *absolute = is_absolute ? 1 : 0;
-    if (type < ZEPTDL_FIT_NONE || type > ZEPTDL_FIT_RFH)
-        return ZEPTDL_FIT_UNKNOWN;
+    if (type < ZEPTDL_FIT_NONE || type > ZEPTDL_FIT_RFH) return ZEPTDL_FIT_UNKNOWN;
     return static_cast<zeptdl_flow_instr_type_et>(type);
 }
 
-unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso, unsigned int line,
-                                zeptdl_msg_str_st* msg_str)
-{
-    const zept::MessageTextSources sources{&g_decoder_context.list(), g_config_regs, &zept::g_arti_context,
-                                           tdr_columns_of, nullptr};
+unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso,
+                                unsigned int line, zeptdl_msg_str_st* msg_str) {
+    const zept::MessageTextSources sources{&g_decoder_context.list(), g_config_regs,
+                                           &zept::g_arti_context, tdr_columns_of, nullptr};
     return g_message_texts.render(sources, msg, static_cast<uint32_t>(mso), line, msg_str);
 }
 

@@ -8,8 +8,7 @@
 #include "config_model/texts/comparison_expr.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zept;
     fuzz::Input in(data, size);
     const uint8_t width = in.byte();

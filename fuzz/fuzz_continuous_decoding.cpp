@@ -34,14 +34,12 @@ constexpr std::size_t setup_count = sizeof setups / sizeof setups[0];
 
 // The configuration records of the set-ups, made once with the configurator library: program
 // trace of CPU 0 in flow mode, the SPB where the device has it, tick time stamps, the FIFO mode.
-const std::vector<zeptl_zeptc_st>& records()
-{
+const std::vector<zeptl_zeptc_st>& records() {
     static const std::vector<zeptl_zeptc_st> all = [] {
         std::vector<zeptl_zeptc_st> out(setup_count);
         for (std::size_t i = 0; i < setup_count; ++i) {
             std::memset(&out[i], 0, sizeof out[i]);
-            if (zeptcl_init(setups[i].device) != ZEPTL_RET_SUCCESS)
-                continue;
+            if (zeptcl_init(setups[i].device) != ZEPTL_RET_SUCCESS) continue;
             zeptcl_setup_opoint(ZCTRL_OPOINT_CPU0);
             zeptcl_setup_opoint(ZCTRL_OPOINT_SPB);
             zctrl_recbuf_ctrl_st recbuf;
@@ -51,7 +49,9 @@ const std::vector<zeptl_zeptc_st>& records()
             zeptcl_set_recbuf(&recbuf);
             zeptcl_set_mcx_time(ZCTRL_TIME_TICKS);
             const zeptl_zeptc_st* record = nullptr;
-            if (zeptcl_get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr) == ZEPTL_RET_SUCCESS && record != nullptr)
+            if (zeptcl_get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr) ==
+                    ZEPTL_RET_SUCCESS &&
+                record != nullptr)
                 out[i] = *record;
         }
         return out;
@@ -60,10 +60,10 @@ const std::vector<zeptl_zeptc_st>& records()
 }
 
 // Reads every message of the last call with its record and its texts.
-void read_messages()
-{
+void read_messages() {
     const int count = zeptdl_get_num_msg();
-    zept::fuzz::check(count >= 0 && zeptdl_get_trace_marker()->num_msg == count, "message count out of step");
+    zept::fuzz::check(count >= 0 && zeptdl_get_trace_marker()->num_msg == count,
+                      "message count out of step");
     zeptdl_msg_st m;
     zeptdl_msg_str_st texts;
     for (int i = 0; i < count; ++i) {
@@ -75,19 +75,16 @@ void read_messages()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zept::fuzz::Input in(data, size);
     const Setup& setup = setups[in.byte() % setup_count];
     const zeptl_zeptc_st& record = records()[&setup - setups];
     zept::fuzz::Choices cuts(in.byte());
-    if (in.rest_size() > 16 * 1024 || record.num_reg == 0)
-        return 0;
+    if (in.rest_size() > 16 * 1024 || record.num_reg == 0) return 0;
     std::vector<uint8_t> recording(in.rest(), in.rest() + in.rest_size());
     recording.resize((recording.size() + 1023) / 1024 * 1024);
     const unsigned kb = static_cast<unsigned>(recording.size() / 1024);
-    if (zeptdl_set_zeptconfig(&record, 100e6f) != ZEPTL_RET_SUCCESS)
-        return 0;
+    if (zeptdl_set_zeptconfig(&record, 100e6f) != ZEPTL_RET_SUCCESS) return 0;
 
     zeptdl_clear();
     for (unsigned at = 0; at < kb;) {

@@ -2,7 +2,8 @@
 // memory regions and trace-module register maps. Whatever a reader accepts must keep the rules the
 // look-ups rely on, and a refusal must name the file.
 //
-// Input: the kind (u8: 0 register names, 1 memory regions, 2 register map, modulo 3), then the text.
+// Input: the kind (u8: 0 register names, 1 memory regions, 2 register map, modulo 3), then the
+// text.
 #include <string>
 
 #include "config_model/device_data_gen/memory_regions.h"
@@ -10,12 +11,12 @@
 #include "config_model/device_data_gen/register_names.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zept::device_data;
     zept::fuzz::Input in(data, size);
     const uint8_t kind = in.byte() % 3;
-    const Source source{"fuzz.txt", std::string(reinterpret_cast<const char*>(in.rest()), in.rest_size())};
+    const Source source{"fuzz.txt",
+                        std::string(reinterpret_cast<const char*>(in.rest()), in.rest_size())};
     std::string error;
     bool accepted = false;
     if (kind == 0) {
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 zept::fuzz::check(!e.name.empty() && e.name.size() <= 52 && is_printable(e.name),
                                   "register name");
                 if (i > 0)
-                    zept::fuzz::check(table.entries[i - 1].address <= e.address, "register names not sorted");
+                    zept::fuzz::check(table.entries[i - 1].address <= e.address,
+                                      "register names not sorted");
             }
             register_names_source({table});
         }
@@ -41,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   "region crosses a segment");
                 zept::fuzz::check(!r.name.empty() && r.name[0] == '.', "region name");
                 if (i > 0)
-                    zept::fuzz::check(table.rows[i - 1].end < r.start, "regions overlap or are unsorted");
+                    zept::fuzz::check(table.rows[i - 1].end < r.start,
+                                      "regions overlap or are unsorted");
             }
             regions_source({table});
         }
@@ -56,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     if (!accepted)
-        zept::fuzz::check(error.rfind("fuzz.txt:", 0) == 0, "refusal does not name the file and line");
+        zept::fuzz::check(error.rfind("fuzz.txt:", 0) == 0,
+                          "refusal does not name the file and line");
     return 0;
 }

@@ -17,20 +17,19 @@ namespace {
 
 // One device per trace-module kind: generation 1 full and mini, generation 2, generation 3.
 const uint32_t devices[][2] = {
-    {0x001E9083, 0}, {0x001E9083, 1}, {0x00205083, 0}, {0x00206083, 1}, {0x0022B083, 0}, {0x1021E083, 0},
+    {0x001E9083, 0}, {0x001E9083, 1}, {0x00205083, 0},
+    {0x00206083, 1}, {0x0022B083, 0}, {0x1021E083, 0},
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zept;
     fuzz::Input in(data, size);
     const uint32_t frames0 = in.byte();
     const uint32_t frames1 = in.byte();
     const uint32_t which = in.byte() % (sizeof(devices) / sizeof(devices[0]));
-    if (in.rest_size() > 64 * qbrx_block_size)
-        return 0;
+    if (in.rest_size() > 64 * qbrx_block_size) return 0;
     const uint32_t count = static_cast<uint32_t>(in.rest_size() / qbrx_block_size);
     const std::vector<uint8_t> blocks(in.rest(), in.rest() + count * qbrx_block_size);
 
@@ -49,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (;;) {
             uint32_t run_length = 0;
             uint8_t stream = 0, start = 0, restart = 0;
-            if (!qbrx_next_frame_run(tags, frame, run_length, stream, start, restart))
-                break;
-            fuzz::check(run_length >= 1 && frame + run_length <= qbrx_frames_per_block, "frame run inside the block");
+            if (!qbrx_next_frame_run(tags, frame, run_length, stream, start, restart)) break;
+            fuzz::check(run_length >= 1 && frame + run_length <= qbrx_frames_per_block,
+                        "frame run inside the block");
             frame += run_length;
             fuzz::check(++runs <= qbrx_frames_per_block, "more runs than frames");
         }
@@ -69,13 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QbrxStreamOutput o0{out0.data(), static_cast<uint32_t>(out0.size()), 0};
     QbrxStreamOutput o1{out1.data(), static_cast<uint32_t>(out1.size()), 0};
     const bool fit = qbrx_split_streams(blocks.data(), count, stats, &o0, &o1);
-    fuzz::check(o0.written <= o0.capacity && o1.written <= o1.capacity, "stream output beyond its capacity");
-    fuzz::check(o0.written % qbrx_frame_size == 0 && o1.written % qbrx_frame_size == 0, "partial frames");
+    fuzz::check(o0.written <= o0.capacity && o1.written <= o1.capacity,
+                "stream output beyond its capacity");
+    fuzz::check(o0.written % qbrx_frame_size == 0 && o1.written % qbrx_frame_size == 0,
+                "partial frames");
     // Every frame a stream takes is written, and so is the one frame of 0xFF bytes that ends it
     // (which is not counted in `frames`).
     for (int t = 0; t < 2; ++t) {
         const QbrxStreamOutput& o = t == 0 ? o0 : o1;
-        const uint32_t expected = (stats.frames[t] + (stats.ended[t] > 0 ? 1 : 0)) * qbrx_frame_size;
+        const uint32_t expected =
+            (stats.frames[t] + (stats.ended[t] > 0 ? 1 : 0)) * qbrx_frame_size;
         fuzz::check(!fit || o.written == expected, "all frames fit but not all were written");
     }
     QbrxStreamStats counted{};
@@ -83,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(std::memcmp(&counted, &stats, sizeof stats) == 0, "counting differs from writing");
 
     // The whole input as a TDR buffer of the chosen device.
-    const DeviceDescriptor* descriptor = devices[which][1] ? find_mini_device_descriptor(devices[which][0])
-                                                           : find_device_descriptor(devices[which][0]);
+    const DeviceDescriptor* descriptor = devices[which][1]
+                                             ? find_mini_device_descriptor(devices[which][0])
+                                             : find_device_descriptor(devices[which][0]);
     std::vector<uint8_t> tdr(in.rest(), in.rest() + in.rest_size());
     uint32_t tdr_size = static_cast<uint32_t>(tdr.size());
     (void)circular_block_size(descriptor);

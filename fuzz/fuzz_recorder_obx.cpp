@@ -54,7 +54,8 @@ void set_config(const uint8_t* a) {
     static constexpr uint32_t modes[] = {224, 160, 80, 0};
     const uint32_t mode = modes[a[3] % 4];
     const bool suspend = (a[3] & 0x10) != 0;  // generations 1 and 2: the continuous suspend mode
-    static constexpr uint32_t variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_START, ZEPTL_CRSV_CLEANUP};
+    static constexpr uint32_t variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_START,
+                                            ZEPTL_CRSV_CLEANUP};
     const uint32_t crsv = variants[a[6] % 4];
     std::vector<std::pair<uint32_t, uint32_t>> regs;
     uint32_t zept_device = 0, device_type = 0, base = 0;
@@ -120,25 +121,29 @@ void set_config(const uint8_t* a) {
     // A halt-after-reset configuration ends with the start of CPU 0.
     if (crsv == ZEPTL_CRSV_HAR) regs.push_back({k3g ? 0xFA101010u : 0xF0000490u, 1});
     const zeptl_zeptc_st config = record_of(zept_device, device_type, crsv, regs);
-    const zeptl_zeptc_st cleanup = record_of(zept_device, device_type, ZEPTL_CRSV_CLEANUP, {{base + 4, 0}});
+    const zeptl_zeptc_st cleanup =
+        record_of(zept_device, device_type, ZEPTL_CRSV_CLEANUP, {{base + 4, 0}});
     zeptrl_set_zeptconfig(&config, &cleanup);
 }
 
 void connect(const uint8_t* a) {
-    static constexpr uint32_t types[] = {0, 0x0022B083, 0x00226083, 0x001E9083, 0x00205083, 0x00206083, 0x0021D083};
+    static constexpr uint32_t types[] = {0,          0x0022B083, 0x00226083, 0x001E9083,
+                                         0x00205083, 0x00206083, 0x0021D083};
     mcd_core_con_info_st request{};
     std::strcpy(request.host, (a[4] & 1) != 0 ? "remote" : "localhost");
     request.device_type = types[a[0] % (sizeof types / sizeof types[0])];
     if ((a[1] & 1) != 0) std::strcpy(request.acc_hw, "miniVarlock SN0001");
     if ((a[2] & 1) != 0) request.server_port = 5000;
     mcd_core_con_info_st connected{};
-    zeptrl_connect_device((a[3] & 1) != 0 ? nullptr : &request, (a[3] & 2) != 0 ? nullptr : &connected);
+    zeptrl_connect_device((a[3] & 1) != 0 ? nullptr : &request,
+                          (a[3] & 2) != 0 ? nullptr : &connected);
 }
 
 void check_device_exports() {
     if (zeptrl_device_connected(nullptr) != nullptr) return;
     uint32_t value = 0;
-    check(zeptrl_read(0, &value) == ZEPTL_RET_FUNCTION_USED_WRONGLY, "a device export without a device passed");
+    check(zeptrl_read(0, &value) == ZEPTL_RET_FUNCTION_USED_WRONGLY,
+          "a device export without a device passed");
 }
 
 void run_step(const uint8_t* s) {
@@ -147,8 +152,9 @@ void run_step(const uint8_t* s) {
     zeptrl_trace_state_st ts{};
     switch (s[0] % recorder_step_count) {
         case step_query_devices: {
-            static const char* const hosts[] = {nullptr, "localhost", "",
-                                                "0123456789012345678901234567890123456789012345678901234567890123"};
+            static const char* const hosts[] = {
+                nullptr, "localhost", "",
+                "0123456789012345678901234567890123456789012345678901234567890123"};
             uint32_t count = 0;
             zeptrl_qry_devices(hosts[a[0] % 4], a[1] % 21, &count, g_found);
             check(count <= a[1] % 21, "more devices than asked for");
@@ -201,7 +207,8 @@ void run_step(const uint8_t* s) {
             break;
         }
         case step_list_access: {
-            const uint16_t count = static_cast<uint16_t>((uint32_t{a[0]} | uint32_t{a[1]} << 8) % 1100);
+            const uint16_t count =
+                static_cast<uint16_t>((uint32_t{a[0]} | uint32_t{a[1]} << 8) % 1100);
             const uint32_t first = word_of(a + 2);
             for (uint16_t i = 0; i < count; ++i) {
                 // Runs of neighbouring words, with a jump now and then.

@@ -13,21 +13,21 @@
 namespace zept::fuzz {
 
 enum RecorderStep : uint8_t {
-    step_query_devices,   // host choice, maximum
-    step_connect,         // device type choice, access-hardware text, port, null request
+    step_query_devices,  // host choice, maximum
+    step_connect,        // device type choice, access-hardware text, port, null request
     step_device_connected,
-    step_set_config,      // configuration template, its settings
-    step_set_trace_buf,   // size choice
+    step_set_config,     // configuration template, its settings
+    step_set_trace_buf,  // size choice
     step_open_trace_file,
-    step_start,           // limits
+    step_start,  // limits
     step_get_state,
     step_stop,
-    step_word_access,     // address, value, write flag
-    step_block_access,    // address, size, write flag
-    step_list_access,     // count, first address, write flag
-    step_reset,           // halt flag
+    step_word_access,   // address, value, write flag
+    step_block_access,  // address, size, write flag
+    step_list_access,   // count, first address, write flag
+    step_reset,         // halt flag
     step_disconnect,
-    step_read_fifo,       // KB wanted
+    step_read_fifo,  // KB wanted
     recorder_step_count
 };
 

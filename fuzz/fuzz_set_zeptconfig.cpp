@@ -8,8 +8,7 @@
 #include "fuzz_support.h"
 #include "zept_configurator.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zept;
     // Every function but the version handshake needs a current configuration object first.
     static const bool initialised = zeptcl_init(0x001E9083) == ZEPTL_RET_SUCCESS;
@@ -17,16 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static zeptl_zeptc_st record;
     std::memset(&record, 0, sizeof record);
     std::memcpy(&record, data, size < sizeof record ? size : sizeof record);
-    if (zeptcl_set_zeptconfig(&record) != ZEPTL_RET_SUCCESS)
-        return 0;
+    if (zeptcl_set_zeptconfig(&record) != ZEPTL_RET_SUCCESS) return 0;
 
     for (int32_t crsv : {0, 1, 2, 4, 6, 9, 12, 77}) {
         const zeptl_zeptc_st* out = nullptr;
         const zeptl_zeptc_st* cleanup = nullptr;
-        fuzz::check(zeptcl_get_zeptconfig(static_cast<zeptl_crsv_et>(crsv), &out, &cleanup) == ZEPTL_RET_SUCCESS,
+        fuzz::check(zeptcl_get_zeptconfig(static_cast<zeptl_crsv_et>(crsv), &out, &cleanup) ==
+                        ZEPTL_RET_SUCCESS,
                     "export refused");
-        fuzz::check(out->num_reg <= ZEPTL_ZEPTC_MAX_REGS && cleanup->num_reg <= ZEPTL_ZEPTC_MAX_REGS,
-                    "exported record too long");
+        fuzz::check(
+            out->num_reg <= ZEPTL_ZEPTC_MAX_REGS && cleanup->num_reg <= ZEPTL_ZEPTC_MAX_REGS,
+            "exported record too long");
     }
     const zctrl_opoint_et* points = nullptr;
     const unsigned int count = zeptcl_get_active_opoints(&points);
@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zctrl_tgact_et action;
         zeptcl_get_tg(static_cast<zeptcl_tg_type_et>(tg), nullptr, &action);
     }
-    const uint32_t pairs = record.num_reg < ZEPTL_ZEPTC_MAX_REGS ? record.num_reg : ZEPTL_ZEPTC_MAX_REGS;
+    const uint32_t pairs =
+        record.num_reg < ZEPTL_ZEPTC_MAX_REGS ? record.num_reg : ZEPTL_ZEPTC_MAX_REGS;
     for (uint32_t i = 0; i < pairs && i < 64; ++i) {
         uint32_t value = 0;
         zeptcl_get_reg(record.reg_data[i], &value);

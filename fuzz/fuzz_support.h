@@ -14,17 +14,13 @@ class Input {
 public:
     Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    uint8_t byte()
-    {
-        if (at_ >= size_)
-            return 0;
+    uint8_t byte() {
+        if (at_ >= size_) return 0;
         return data_[at_++];
     }
-    uint32_t word()
-    {
+    uint32_t word() {
         uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(byte()) << (8 * i);
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
         return v;
     }
     const uint8_t* rest() const { return data_ + at_; }
@@ -40,8 +36,7 @@ private:
 class Choices {
 public:
     explicit Choices(uint32_t seed) : state_(seed * 2654435761u + 1u) {}
-    uint32_t next()
-    {
+    uint32_t next() {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
         state_ ^= state_ << 5;
@@ -54,16 +49,13 @@ private:
 };
 
 // Stops the run with a message: libFuzzer keeps the input as a crash.
-[[noreturn]] inline void finding(const char* what)
-{
+[[noreturn]] inline void finding(const char* what) {
     std::fprintf(stderr, "fuzz finding: %s\n", what);
     std::abort();
 }
 
-inline void check(bool ok, const char* what)
-{
-    if (!ok)
-        finding(what);
+inline void check(bool ok, const char* what) {
+    if (!ok) finding(what);
 }
 
 }  // namespace zept::fuzz
@@ -74,8 +66,7 @@ inline void check(bool ok, const char* what)
 namespace zept::fuzz {
 
 // A file of this process for entry points that take a path; removed when the process ends.
-inline const std::string& scratch_file()
-{
+inline const std::string& scratch_file() {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");
         std::string p = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zept_fuzz_" +
@@ -87,11 +78,9 @@ inline const std::string& scratch_file()
 }
 
 // Writes the bytes to the scratch file; false when it cannot be written.
-inline bool write_scratch_file(const uint8_t* data, std::size_t size)
-{
+inline bool write_scratch_file(const uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen(scratch_file().c_str(), "wb");
-    if (f == nullptr)
-        return false;
+    if (f == nullptr) return false;
     const bool ok = std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
 }

@@ -7,8 +7,7 @@
 #include "config_model/texts/task_label.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zept;
     const std::string text(reinterpret_cast<const char*>(data), size);
     TaskQualifier q;

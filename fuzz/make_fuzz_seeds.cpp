@@ -32,40 +32,33 @@ using zept::test::TraceItem;
 
 fs::path out_dir;
 
-void write_seed(const std::string& target, const Bytes& bytes)
-{
+void write_seed(const std::string& target, const Bytes& bytes) {
     const fs::path dir = out_dir / target;
     fs::create_directories(dir);
     std::size_t n = 0;
-    while (fs::exists(dir / std::to_string(n)))
-        ++n;
+    while (fs::exists(dir / std::to_string(n))) ++n;
     std::ofstream(dir / std::to_string(n), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
-void write_seed(const std::string& target, const Bytes& prefix, const Bytes& bytes)
-{
+void write_seed(const std::string& target, const Bytes& prefix, const Bytes& bytes) {
     Bytes all = prefix;
     all.insert(all.end(), bytes.begin(), bytes.end());
     write_seed(target, all);
 }
 
-Bytes text_bytes(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
+Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // Streams of the device: every message of the tables at its widest values and its compressed twin,
 // in pieces of `per_stream` messages, then control items (time counts, overruns, skips, the end).
-std::vector<Bytes> streams_of(uint32_t device, uint8_t mini, std::size_t per_stream)
-{
+std::vector<Bytes> streams_of(uint32_t device, uint8_t mini, std::size_t per_stream) {
     std::vector<Bytes> out;
     TdrEncoder probe(device, mini);
     const zept::CZeptDecoder& t = probe.tables();
     std::vector<uint32_t> ids;
     for (uint32_t id = 0; id < zept::message_definition_count; ++id)
-        if (t.definition(id).layout >= 2 && (id & 0x20) == 0)
-            ids.push_back(id);
+        if (t.definition(id).layout >= 2 && (id & 0x20) == 0) ids.push_back(id);
     for (std::size_t first = 0; first < ids.size(); first += per_stream) {
         TdrEncoder enc(device, mini);
         for (std::size_t k = first; k < ids.size() && k < first + per_stream; ++k) {
@@ -75,8 +68,11 @@ std::vector<Bytes> streams_of(uint32_t device, uint8_t mini, std::size_t per_str
                 TraceItem item;
                 item.id = static_cast<uint16_t>(id + 32 * twin);
                 const uint64_t pattern = twin ? 0x5A5A5A5A5A5A5A5Aull : 0x0123456789ABCDEFull;
-                auto widest = [&](uint32_t w) { return w >= 64 ? pattern : pattern & ((uint64_t{1} << w) - 1); };
-                item.value_a = static_cast<uint32_t>(widest(row.layout == 8 ? 4 : row.value_a_width));
+                auto widest = [&](uint32_t w) {
+                    return w >= 64 ? pattern : pattern & ((uint64_t{1} << w) - 1);
+                };
+                item.value_a =
+                    static_cast<uint32_t>(widest(row.layout == 8 ? 4 : row.value_a_width));
                 item.value_b = static_cast<uint32_t>(widest(row.value_b_width));
                 if (row.data_width > 0) {
                     item.size = static_cast<uint8_t>(row.layout == 9 ? 0 : row.data_width / 8);
@@ -84,21 +80,20 @@ std::vector<Bytes> streams_of(uint32_t device, uint8_t mini, std::size_t per_str
                 }
                 enc.add(item, nullptr);
             }
-            if (k % 5 == 0)
-                enc.add_script("time 300\nidle 3\n", nullptr);
+            if (k % 5 == 0) enc.add_script("time 300\nidle 3\n", nullptr);
         }
         out.push_back(enc.bytes());
     }
     TdrEncoder control(device, mini);
-    control.add_script("idle 5\ntime 70000\nfifo 3 count=9\nfifo 12 count=127\nskip\ntime 12\nnibbles F03\n"
-                       "nibbles F13C000\neot\n",
-                       nullptr);
+    control.add_script(
+        "idle 5\ntime 70000\nfifo 3 count=9\nfifo 12 count=127\nskip\ntime 12\nnibbles F03\n"
+        "nibbles F13C000\neot\n",
+        nullptr);
     out.push_back(control.bytes());
     return out;
 }
 
-void decoder_seeds()
-{
+void decoder_seeds() {
     struct Generation {
         const char* target;
         uint32_t device;
@@ -124,8 +119,7 @@ void decoder_seeds()
     }
 }
 
-void qbrx_seeds()
-{
+void qbrx_seeds() {
     // Two generation-3 streams packed one after the other, in order and rotated (a wrapped
     // recording), and a mini-module TDR buffer with the end of trace in its second block.
     std::vector<Bytes> streams = streams_of(0x0022B083, 0, 40);
@@ -133,8 +127,10 @@ void qbrx_seeds()
     const Bytes& b = streams[1];
     Bytes blocks(8 * zept::qbrx_block_size);
     uint16_t sequence = 0;
-    zept::pack_tdr_into_qbrx(nullptr, 0, a.data(), static_cast<uint32_t>(a.size()), blocks.data(), 8, sequence);
-    zept::pack_tdr_into_qbrx(nullptr, 1, b.data(), static_cast<uint32_t>(b.size()), blocks.data(), 8, sequence);
+    zept::pack_tdr_into_qbrx(nullptr, 0, a.data(), static_cast<uint32_t>(a.size()), blocks.data(),
+                             8, sequence);
+    zept::pack_tdr_into_qbrx(nullptr, 1, b.data(), static_cast<uint32_t>(b.size()), blocks.data(),
+                             8, sequence);
     blocks.resize(sequence * zept::qbrx_block_size);
     write_seed("qbrx_container", {40, 40, 4}, blocks);
     if (sequence > 1) {
@@ -145,7 +141,8 @@ void qbrx_seeds()
     TdrEncoder enc(0x001E9083, 1);
     std::string script;
     for (int i = 0; enc.nibble_count() < 2 * 1500; ++i) {
-        enc.add_script("PTU_TCX.IPA b=" + std::to_string(0x80000000u + 4u * i) + "\nidle 1\n", nullptr);
+        enc.add_script("PTU_TCX.IPA b=" + std::to_string(0x80000000u + 4u * i) + "\nidle 1\n",
+                       nullptr);
     }
     enc.add_script("eot\n", nullptr);
     Bytes tdr = enc.bytes();
@@ -156,8 +153,7 @@ void qbrx_seeds()
 // Recordings of the continuous-decoding target, one per set-up of the target: program trace of
 // CPU 0 over a few KB with status words, watch messages, skips, a block-end marker and ends of
 // trace; generation 3 as QBRX blocks of its two streams.
-void continuous_seeds()
-{
+void continuous_seeds() {
     struct Setup {
         uint32_t device;
         const char* unit;  // where the set-up's multiplexer puts CPU 0
@@ -171,9 +167,13 @@ void continuous_seeds()
         const std::string u = setups[i].unit;
         TdrEncoder enc(setups[i].device, 0);
         for (int round = 0; enc.nibble_count() < 2 * 5000; ++round) {
-            enc.add_script("time 20\nWTU_MCX.WPS b=7\nDCU_" + u + ".DST b=0x1" + std::to_string(round % 3) +
-                               "\nPTU_" + u + ".IPA b=0x80002000\nPTU_" + u + ".IPI b=6\nskip\nPTU_" + u +
-                               ".IPI b=6\n" + (round % 7 == 3 ? "block_end\n" : round % 11 == 5 ? "eot\n" : ""),
+            enc.add_script("time 20\nWTU_MCX.WPS b=7\nDCU_" + u + ".DST b=0x1" +
+                               std::to_string(round % 3) + "\nPTU_" + u +
+                               ".IPA b=0x80002000\nPTU_" + u + ".IPI b=6\nskip\nPTU_" + u +
+                               ".IPI b=6\n" +
+                               (round % 7 == 3    ? "block_end\n"
+                                : round % 11 == 5 ? "eot\n"
+                                                  : ""),
                            nullptr);
         }
         Bytes stream = enc.bytes();
@@ -182,8 +182,10 @@ void continuous_seeds()
             const uint32_t count = 2 * zept::qbrx_packed_block_count(half);
             Bytes blocks(count * zept::qbrx_block_size);
             uint16_t sequence = 0;
-            zept::pack_tdr_into_qbrx(nullptr, 0, stream.data(), half, blocks.data(), count, sequence);
-            zept::pack_tdr_into_qbrx(nullptr, 1, stream.data() + half, half, blocks.data(), count, sequence);
+            zept::pack_tdr_into_qbrx(nullptr, 0, stream.data(), half, blocks.data(), count,
+                                     sequence);
+            zept::pack_tdr_into_qbrx(nullptr, 1, stream.data() + half, half, blocks.data(), count,
+                                     sequence);
             blocks.resize(sequence * zept::qbrx_block_size);
             stream = blocks;
         }
@@ -191,41 +193,36 @@ void continuous_seeds()
     }
 }
 
-std::string hex2(uint32_t v)
-{
+std::string hex2(uint32_t v) {
     char t[4];
     std::snprintf(t, sizeof t, "%02X", v & 0xFF);
     return t;
 }
 
-std::string hex8(uint32_t v)
-{
+std::string hex8(uint32_t v) {
     char t[12];
     std::snprintf(t, sizeof t, "%08X", v);
     return t;
 }
 
-uint32_t word_at(const Bytes& b, std::size_t i)
-{
+uint32_t word_at(const Bytes& b, std::size_t i) {
     return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
 }
 
-std::string hex_row(const Bytes& b, std::size_t at)
-{
+std::string hex_row(const Bytes& b, std::size_t at) {
     std::string line;
-    for (int i = 31; i >= 0; --i)
-        line += hex2(b[at + static_cast<std::size_t>(i)]) + " ";
+    for (int i = 31; i >= 0; --i) line += hex2(b[at + static_cast<std::size_t>(i)]) + " ";
     return line;
 }
 
-void dump_seeds()
-{
+void dump_seeds() {
     // The same trace bytes in every dump form; each seed once through the sniffer (reader 0) and
     // once through its own reader.
     Bytes raw = streams_of(0x001E9083, 0, 12)[0];
     raw.resize(256, 0);
     const char* eol = "\n";
-    std::string hex_rows, monitor = "monitor session\nconnected\n", addr_words, window4, window8, sof = "capture\n";
+    std::string hex_rows, monitor = "monitor session\nconnected\n", addr_words, window4, window8,
+                          sof = "capture\n";
     for (std::size_t at = 0; at + 32 <= raw.size(); at += 32) {
         hex_rows += hex_row(raw, at) + eol;
         monitor += "VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(raw, at) + eol;
@@ -237,11 +234,13 @@ void dump_seeds()
         addr_words += "\r\n";
     }
     window4 = "_____address|________0________4________8________C\n";
-    window8 = "_____address|________0________4________8________C________0________4________8________C\n";
+    window8 =
+        "_____address|________0________4________8________C________0________4________8________C\n";
     for (uint32_t words : {4u, 8u}) {
         std::string& s = words == 4 ? window4 : window8;
         for (std::size_t at = 0; at + 4 * words <= raw.size(); at += 4 * words) {
-            s += "EEC:" + hex8(0xB0000000u + static_cast<uint32_t>(at)) + "|" + (at % 64 ? " " : "*");
+            s += "EEC:" + hex8(0xB0000000u + static_cast<uint32_t>(at)) + "|" +
+                 (at % 64 ? " " : "*");
             for (uint32_t w = 0; w < words; ++w)
                 s += (w ? " " : "") + hex8(word_at(raw, at + 4 * w));
             s += eol;
@@ -257,11 +256,11 @@ void dump_seeds()
     sof += "#EOF\n";
     // Rows as a trace-file writer writes data of any length: a short last row with its trailer.
     std::string short_rows = hex_rows;
-    for (int i = 17; i >= 0; --i)
-        short_rows += hex2(raw[static_cast<std::size_t>(i)]) + " ";
+    for (int i = 17; i >= 0; --i) short_rows += hex2(raw[static_cast<std::size_t>(i)]) + " ";
     short_rows += "  0100\n";
     const std::pair<std::string, uint8_t> forms[] = {
-        {hex_rows, 1}, {monitor, 2}, {addr_words, 3}, {window4, 4}, {window8, 5}, {sof, 6}, {short_rows, 1},
+        {hex_rows, 1}, {monitor, 2}, {addr_words, 3}, {window4, 4},
+        {window8, 5},  {sof, 6},     {short_rows, 1},
     };
     for (const auto& [text, reader] : forms) {
         write_seed("dump_import", {0x00, 0x04, 0}, text_bytes(text));
@@ -270,20 +269,16 @@ void dump_seeds()
     write_seed("dump_import", {0x80, 0x00, 7}, raw);
 }
 
-bool ok(zeptl_return_et r)
-{
-    return r == ZEPTL_RET_SUCCESS;
-}
+bool ok(zeptl_return_et r) { return r == ZEPTL_RET_SUCCESS; }
 
 // Configurations made with the configurator library: a device with program trace of CPU 0, data
 // trace of a bus point where it has one, a circular buffer and time stamps.
-void configuration_seeds()
-{
-    const uint32_t devices[] = {0x001E9083, 0x00205083, 0x0021C083, 0x1021E083, 0x00206083, 0x0A00DD83};
+void configuration_seeds() {
+    const uint32_t devices[] = {0x001E9083, 0x00205083, 0x0021C083,
+                                0x1021E083, 0x00206083, 0x0A00DD83};
     const fs::path file = out_dir / "configuration.zeptc";
     for (uint32_t device : devices) {
-        if (!ok(zeptcl_init(device)))
-            continue;
+        if (!ok(zeptcl_init(device))) continue;
         if (ok(zeptcl_setup_opoint(ZCTRL_OPOINT_CPU0))) {
             zeptcl_ptu_ctrl_st ptu;
             if (ok(zeptcl_get_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu))) {
@@ -312,52 +307,50 @@ void configuration_seeds()
         }
         if (ok(zeptcl_save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()))) {
             std::ifstream in(file, std::ios::binary);
-            write_seed("zeptc_file", Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            write_seed("zeptc_file",
+                       Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         }
     }
     fs::remove(file);
 }
 
-
 // A small 32-bit ELF file: an executable segment at 0x80000000 with two functions (the first calls
-// the second), a data segment at 0x70000000 with one object, a symbol table with a local, a weak and
-// a ".L" symbol, and its string table.
-Bytes small_elf()
-{
+// the second), a data segment at 0x70000000 with one object, a symbol table with a local, a weak
+// and a ".L" symbol, and its string table.
+Bytes small_elf() {
     Bytes b(52, 0);
     auto put = [&b](std::size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
     auto append32 = [&b](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     const char strings[] = "\0main\0helper\0counter\0weak_fn\0.Llabel\0";
     const uint32_t phoff = 52, code = phoff + 64, data = code + 64, symtab = data + 16, symbols = 6;
     const uint32_t strtab = symtab + symbols * 16, shoff = strtab + sizeof strings;
-    std::memcpy(b.data(), "\x7f" "ELF\x01\x01\x01", 7);
-    put(16, 2, 2);            // executable
-    put(18, 3, 2);            // machine
-    put(20, 1, 4);            // version
-    put(24, 0x80000000, 4);   // entry
+    std::memcpy(b.data(),
+                "\x7f"
+                "ELF\x01\x01\x01",
+                7);
+    put(16, 2, 2);           // executable
+    put(18, 3, 2);           // machine
+    put(20, 1, 4);           // version
+    put(24, 0x80000000, 4);  // entry
     put(28, phoff, 4);
     put(32, shoff, 4);
     put(40, 52, 2);
     put(42, 32, 2);
-    put(44, 2, 2);            // program headers
+    put(44, 2, 2);  // program headers
     put(46, 40, 2);
-    put(48, 3, 2);            // section headers
-    for (uint32_t v : {1u, code, 0x80000000u, 0x80000000u, 64u, 96u, 5u, 4u})  // code, 32 bytes beyond the file
+    put(48, 3, 2);  // section headers
+    for (uint32_t v :
+         {1u, code, 0x80000000u, 0x80000000u, 64u, 96u, 5u, 4u})  // code, 32 bytes beyond the file
         append32(v);
-    for (uint32_t v : {1u, data, 0x70000000u, 0x70000000u, 16u, 16u, 6u, 4u})
-        append32(v);
+    for (uint32_t v : {1u, data, 0x70000000u, 0x70000000u, 16u, 16u, 6u, 4u}) append32(v);
     const uint32_t call = 0x6D | (((0x20u >> 1) & 0xFFFF) << 16);  // CALL +0x20
     append32(call);
-    for (int i = 1; i < 16; ++i)
-        append32(i % 2 ? 0x0000 : 0x00000002u);
-    for (int i = 0; i < 4; ++i)
-        append32(0x11111111u * (i + 1));
+    for (int i = 1; i < 16; ++i) append32(i % 2 ? 0x0000 : 0x00000002u);
+    for (int i = 0; i < 4; ++i) append32(0x11111111u * (i + 1));
     // clang-format off
     const uint32_t sym[symbols][4] = {
         {0, 0, 0, 0},
@@ -378,17 +371,15 @@ Bytes small_elf()
         b.push_back(0);
     }
     b.insert(b.end(), strings, strings + sizeof strings);
-    for (int i = 0; i < 10; ++i)
-        append32(0);  // section 0
-    for (uint32_t v : {0u, 2u, 0u, 0u, symtab, symbols * 16, 2u, 1u, 4u, 16u})
-        append32(v);
-    for (uint32_t v : {0u, 3u, 0u, 0u, strtab, static_cast<uint32_t>(sizeof strings), 0u, 0u, 1u, 0u})
+    for (int i = 0; i < 10; ++i) append32(0);  // section 0
+    for (uint32_t v : {0u, 2u, 0u, 0u, symtab, symbols * 16, 2u, 1u, 4u, 16u}) append32(v);
+    for (uint32_t v :
+         {0u, 3u, 0u, 0u, strtab, static_cast<uint32_t>(sizeof strings), 0u, 0u, 1u, 0u})
         append32(v);
     return b;
 }
 
-void elf_seeds()
-{
+void elf_seeds() {
     const Bytes elf = small_elf();
     write_seed("elf_loader", elf);
     Bytes odd = elf;  // an odd last byte: the target also loads it through the provider
@@ -398,8 +389,7 @@ void elf_seeds()
     write_seed("elf_loader", cut);
 }
 
-void text_seeds()
-{
+void text_seeds() {
     // clang-format off
     const char* expressions[] = {
         "i8 == -5", "(u16 & 0x3FF) != 0x100", "-27 < i32 < 200", "!(0x0300 <= (u16 & 0xFFF) <= 0x0400)",
@@ -412,7 +402,8 @@ void text_seeds()
     }
     for (const char* label : {"CPU1 TASK 12", "T5 C0 VM2", "task 123456 cpu 3 v 7", "C2 T 99"})
         write_seed("task_label", text_bytes(label));
-    // Device data files: register names, memory regions, a register map (the first byte picks the kind).
+    // Device data files: register names, memory regions, a register map (the first byte picks the
+    // kind).
     write_seed("device_data", {0},
                text_bytes("# names\n0xF0000000 STM0_CLC\r\nF0000004 STM0_ID\n0xF0000000 ALIAS\n"));
     write_seed("device_data", {1},
@@ -427,29 +418,29 @@ void text_seeds()
 
 // Lines of a trace file's symbols and code sections as the writers make them, and a few damaged
 // ones.
-void zept_line_seeds()
-{
+void zept_line_seeds() {
     char line[zept::zept_symbol_line_capacity];
-    zept::format_symbol_line(line, sizeof line, zept::ZeptSymbolKind::code, 0x80001000, 0x1A, "main");
+    zept::format_symbol_line(line, sizeof line, zept::ZeptSymbolKind::code, 0x80001000, 0x1A,
+                             "main");
     write_seed("zept_file_lines", text_bytes(line));
-    zept::format_symbol_line(line, sizeof line, zept::ZeptSymbolKind::data, 0x70000010, 0x12345, "counter");
+    zept::format_symbol_line(line, sizeof line, zept::ZeptSymbolKind::data, 0x70000010, 0x12345,
+                             "counter");
     write_seed("zept_file_lines", text_bytes(line));
     uint8_t bytes[zept::zept_code_line_bytes];
-    for (std::size_t i = 0; i < sizeof bytes; ++i)
-        bytes[i] = static_cast<uint8_t>(0x11 * i);
+    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<uint8_t>(0x11 * i);
     char code[zept::zept_code_line_capacity];
     zept::format_code_line(code, sizeof code, 0x80001000, bytes);
     write_seed("zept_file_lines", text_bytes(code));
     write_seed("zept_file_lines", text_bytes(zept::zept_code_ruler_line));
-    for (const char* text : {"CS@80001000 1A\n", "xxCS@80001000 1A main\n", "C@80001000 -0x1 0x 8\r\n",
-                             "DS@+0x7000 FFFFFFFFFFFF name with spaces\n", "\nSTART_OF_TDR\n"})
+    for (const char* text :
+         {"CS@80001000 1A\n", "xxCS@80001000 1A main\n", "C@80001000 -0x1 0x 8\r\n",
+          "DS@+0x7000 FFFFFFFFFFFF name with spaces\n", "\nSTART_OF_TDR\n"})
         write_seed("zept_file_lines", text_bytes(text));
 }
 
 // .zept trace files of the sample maker: each generation and data form, with symbols and code
 // sections, a data section that is no stream, and an empty one.
-void zept_file_seeds()
-{
+void zept_file_seeds() {
     struct Seed {
         uint32_t zept_device;
         uint32_t device_type;
@@ -466,7 +457,8 @@ void zept_file_seeds()
          "DTU0_TCX.DTWD d=0xAABBCCDD size=4\nidle 3\neot\n"},
         {zept::zept_device_k3g, 0x0022B083, zept::test::SampleDataForm::qbrx,
          "time 9\nPTU_TCW.IPA b=0x80000000\nPTU_TCY.IPI b=0x1\nDTU_SPB.DTWD d=0x12345678 size=4\neot\n"},
-        {zept::zept_device_k3g, 0x0022B083, zept::test::SampleDataForm::tdr, "time 9\nDTU_SPB.DTWD d=0x1 size=4\neot\n"},
+        {zept::zept_device_k3g, 0x0022B083, zept::test::SampleDataForm::tdr,
+         "time 9\nDTU_SPB.DTWD d=0x1 size=4\neot\n"},
     };
     for (const Seed& seed : seeds) {
         zeptl_zeptc_st empty;
@@ -474,8 +466,7 @@ void zept_file_seeds()
         empty.zept_device = seed.zept_device;
         empty.device_type = seed.device_type;
         empty.vsi = 1500;
-        if (!zept::apply_zeptc(empty) || zept::g_config_regs == nullptr)
-            continue;
+        if (!zept::apply_zeptc(empty) || zept::g_config_regs == nullptr) continue;
         zept::g_config_regs->setup_opoint(192);
         zept::test::ZeptSample sample;
         sample.form = seed.form;
@@ -484,11 +475,13 @@ void zept_file_seeds()
         sample.code_symbols = {{0x80000100, 0x40, "main"}, {0x80000140, 0x20, "helper"}};
         sample.data_symbols = {{0x70000000, 4, "counter"}};
         sample.code_section = true;
-        sample.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}, {0xA0000106, 0x205C, 2}};
+        sample.code = {
+            {0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}, {0xA0000106, 0x205C, 2}};
         const fs::path file = out_dir / "sample.zept";
         if (zept::test::write_zept_sample_file(file.string(), *zept::g_config_regs, sample)) {
             std::ifstream in(file, std::ios::binary);
-            write_seed("zept_file", Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            write_seed("zept_file",
+                       Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         }
         sample.symbols_section = false;
         sample.code_section = false;
@@ -497,7 +490,8 @@ void zept_file_seeds()
         sample.stream = {0x0F, 0x00};
         if (zept::test::write_zept_sample_file(file.string(), *zept::g_config_regs, sample)) {
             std::ifstream in(file, std::ios::binary);
-            write_seed("zept_file", Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            write_seed("zept_file",
+                       Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         }
         fs::remove(file);
     }
@@ -506,32 +500,47 @@ void zept_file_seeds()
 // Scripts of recorder calls against a stand-in with no replies of its own (every access answered
 // with success and zero data, the device a generation-3 one): one-shot recordings into the buffer
 // and into a file, a continuous start, and the device-access exports.
-void recorder_seeds()
-{
+void recorder_seeds() {
     using namespace zept::fuzz;
     const auto script = [](std::initializer_list<std::array<uint8_t, recorder_step_bytes>> steps) {
         Bytes b{static_cast<uint8_t>(steps.size())};
-        for (const auto& step : steps)
-            b.insert(b.end(), step.begin(), step.end());
+        for (const auto& step : steps) b.insert(b.end(), step.begin(), step.end());
         return b;
     };
     const std::array<uint8_t, 8> connect{step_connect}, state{step_get_state}, stop{step_stop},
         disconnect{step_disconnect};
-    write_seed("recorder_obx", script({connect, {step_set_config, 0, 0xFF, 0x3F}, {step_set_trace_buf, 3},
-                                       {step_start, 1}, state, state, stop, disconnect}));
-    write_seed("recorder_obx", script({connect, {step_set_config, 1, 0, 0, 0, 0, 16}, {step_open_trace_file},
-                                       {step_start, 1}, state, stop}));
-    write_seed("recorder_obx", script({connect, {step_set_config, 0, 0xFF, 0x3F, 2}, {step_start, 0, 4, 1}, state,
-                                       {step_read_fifo, 8}, stop}));
-    write_seed("recorder_obx",
-               script({{step_query_devices, 1, 4}, connect, {step_device_connected},
-                       {step_word_access, 0, 0, 0, 0xFA, 1, 2, 0x80}, {step_word_access, 4, 0, 0, 0xFA},
-                       {step_block_access, 0, 0, 0, 0, 1, 0x10}, {step_list_access, 40, 0, 0, 0, 0, 0xFA, 0x80},
-                       {step_reset, 1}, disconnect}));
+    write_seed("recorder_obx", script({connect,
+                                       {step_set_config, 0, 0xFF, 0x3F},
+                                       {step_set_trace_buf, 3},
+                                       {step_start, 1},
+                                       state,
+                                       state,
+                                       stop,
+                                       disconnect}));
+    write_seed("recorder_obx", script({connect,
+                                       {step_set_config, 1, 0, 0, 0, 0, 16},
+                                       {step_open_trace_file},
+                                       {step_start, 1},
+                                       state,
+                                       stop}));
+    write_seed("recorder_obx", script({connect,
+                                       {step_set_config, 0, 0xFF, 0x3F, 2},
+                                       {step_start, 0, 4, 1},
+                                       state,
+                                       {step_read_fifo, 8},
+                                       stop}));
+    write_seed("recorder_obx", script({{step_query_devices, 1, 4},
+                                       connect,
+                                       {step_device_connected},
+                                       {step_word_access, 0, 0, 0, 0xFA, 1, 2, 0x80},
+                                       {step_word_access, 4, 0, 0, 0xFA},
+                                       {step_block_access, 0, 0, 0, 0, 1, 0x10},
+                                       {step_list_access, 40, 0, 0, 0, 0, 0xFA, 0x80},
+                                       {step_reset, 1},
+                                       disconnect}));
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
         return 2;

@@ -43,9 +43,8 @@ public:
     }
     // An error word: 0 for bytes below 0xC0, else one of the words the client library reports.
     uint32_t error() {
-        static constexpr uint32_t words[] = {1,     2,     3,      4,          5,          8,  9, 0xB,
-                                             0x10,  0x100, 0x200,  0x204,      0x1000,     0x80000004u,
-                                             0x7FFFFFFFu};
+        static constexpr uint32_t words[] = {
+            1, 2, 3, 4, 5, 8, 9, 0xB, 0x10, 0x100, 0x200, 0x204, 0x1000, 0x80000004u, 0x7FFFFFFFu};
         const uint8_t b = byte();
         if (b < 0xC0) return 0;
         const uint32_t pick = (b - 0xC0u) % 16u;
@@ -86,7 +85,8 @@ ObxApiTable g_table{};
 
 FuzzHandle* known(ObxHandle handle) {
     const auto it = g_handles.find(handle);
-    if (it == g_handles.end()) zept::fuzz::finding("the recorder used a handle that is closed or was never opened");
+    if (it == g_handles.end())
+        zept::fuzz::finding("the recorder used a handle that is closed or was never opened");
     return it->second.get();
 }
 
@@ -107,12 +107,15 @@ uint32_t jtag_id(uint8_t pick) {
 
 // Runs one packet: each command's status, bytes done and read data from the stream.
 uint32_t run(ObxPacket* packet) {
-    zept::fuzz::check(packet != nullptr && packet->commands != nullptr, "a packet without commands");
-    zept::fuzz::check(packet->count >= 1 && packet->count <= 32, "a packet outside 1 to 32 commands");
+    zept::fuzz::check(packet != nullptr && packet->commands != nullptr,
+                      "a packet without commands");
+    zept::fuzz::check(packet->count >= 1 && packet->count <= 32,
+                      "a packet outside 1 to 32 commands");
     uint32_t bytes = 0;
     for (uint8_t i = 0; i < packet->count; ++i) {
         const ObxCommand& c = packet->commands[i];
-        zept::fuzz::check(c.size <= 1024 || packet->count == 1, "a command above 1024 bytes among others");
+        zept::fuzz::check(c.size <= 1024 || packet->count == 1,
+                          "a command above 1024 bytes among others");
         zept::fuzz::check(c.size == 0 || c.data != nullptr, "a command without data");
         bytes += c.size + (i + 1 < packet->count ? 12u : 0u);
     }
@@ -263,7 +266,8 @@ void op_select_device(ObxHandle handle, uint32_t, uint32_t, uint32_t, uint32_t* 
 }
 
 ObxHandle op_open_server(uint32_t, const char* server, const ObxKeyRecord* keys, uint32_t* error) {
-    zept::fuzz::check(server != nullptr && strnlen(server, 65) < 65, "a server text without its end");
+    zept::fuzz::check(server != nullptr && strnlen(server, 65) < 65,
+                      "a server text without its end");
     zept::fuzz::check(keys != nullptr, "no key record");
     const uint32_t e = g_replies.error();
     if (e != 0) {
@@ -308,7 +312,8 @@ ObxHandle op_open_extra_handle(ObxHandle handle, uint32_t, uint32_t* error) {
 }
 
 void op_start_server(const char* server, uint32_t, uint32_t* error) {
-    zept::fuzz::check(server != nullptr && strnlen(server, 65) < 65, "a server text without its end");
+    zept::fuzz::check(server != nullptr && strnlen(server, 65) < 65,
+                      "a server text without its end");
     *error |= g_replies.error();
 }
 

@@ -154,7 +154,8 @@ ZEPT_API zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time);
 // setter takes only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT, checked before tg_type.
 // Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY for another action;
 // ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for an unknown tg_type or a null tgact.
-ZEPT_API zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et* tgact);
+ZEPT_API zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param,
+                                       zctrl_tgact_et* tgact);
 ZEPT_API zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* param,
                                        zctrl_tgact_et tgact);
 

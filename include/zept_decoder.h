@@ -40,8 +40,8 @@ ZEPT_STATIC_ASSERT(sizeof(zctrl_rcfd_et) == 4, "zctrl_rcfd_et is 32 bits");
 
 // ZCTRL_MT_TIME
 typedef struct zeptdl_mt_time_st {
-    uint64_t time;    // time-stamp value
-    uint8_t is_tsa;   // 1 for an absolute (TSA) time stamp
+    uint64_t time;   // time-stamp value
+    uint8_t is_tsa;  // 1 for an absolute (TSA) time stamp
 } zeptdl_mt_time_st;
 
 // ZCTRL_MT_STATUS
@@ -67,25 +67,25 @@ typedef struct zeptdl_mt_counter_st {
 
 // ZCTRL_MT_DATA
 typedef struct zeptdl_mt_data_st {
-    uint64_t data;           // transferred value, masked to num_bytes
-    uint32_t addr;           // valid when addr_valid is 1
+    uint64_t data;  // transferred value, masked to num_bytes
+    uint32_t addr;  // valid when addr_valid is 1
     uint32_t sideband;
-    uint8_t r_not_w;         // 1 read, 0 write, 255 no direction in the message
-    uint8_t num_bytes;       // 1, 2, 4 or 8
+    uint8_t r_not_w;    // 1 read, 0 write, 255 no direction in the message
+    uint8_t num_bytes;  // 1, 2, 4 or 8
     uint8_t addr_valid;
     uint8_t sideband_valid;  // number of valid sideband bits, 0 none
 } zeptdl_mt_data_st;
 
 // ZCTRL_MT_OTGB: the data view with the address word holding the trigger-bus description.
 typedef struct zeptdl_mt_otgb_st {
-    uint64_t data;              // trigger-bus value
-    uint8_t otgb_three_lanes;   // flag byte
-    uint8_t otgb_sources[3];    // the configuration's trigger-bus source bytes
-    uint32_t sideband;          // 0
-    uint8_t r_not_w;            // 0
-    uint8_t num_bytes;          // width of data
-    uint8_t addr_valid;         // 0
-    uint8_t sideband_valid;     // 0
+    uint64_t data;             // trigger-bus value
+    uint8_t otgb_three_lanes;  // flag byte
+    uint8_t otgb_sources[3];   // the configuration's trigger-bus source bytes
+    uint32_t sideband;         // 0
+    uint8_t r_not_w;           // 0
+    uint8_t num_bytes;         // width of data
+    uint8_t addr_valid;        // 0
+    uint8_t sideband_valid;    // 0
 } zeptdl_mt_otgb_st;
 
 // Program-trace payloads, chosen by the subtype (zctrl_msg_subtype_ptu_et).
@@ -107,10 +107,10 @@ typedef struct zeptdl_mstp_cft_sample_st {  // ZCTRL_MSTP_CFT_SAMPLE
 
 // ZCTRL_MT_PTU
 typedef struct zeptdl_mt_ptu_st {
-    uint8_t subtype;         // zctrl_msg_subtype_ptu_et
+    uint8_t subtype;  // zctrl_msg_subtype_ptu_et
     uint8_t start_of_trace;
     uint8_t end_of_trace;
-    uint8_t vm;              // virtual machine of the program flow
+    uint8_t vm;  // virtual machine of the program flow
     union {
         zeptdl_mstp_sequence_st mstp_sequence;
         zeptdl_mstp_cft_call_st mstp_cft_call;
@@ -155,7 +155,8 @@ ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_status_st, value_last) == 4, "mt_status.va
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_status_st, value_last_valid) == 8,
                    "mt_status.value_last_valid at 24");
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_status_st, vm) == 9, "mt_status.vm at 25");
-ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_watch_st, trigger_trace) == 4, "mt_watch.trigger_trace at 20");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_watch_st, trigger_trace) == 4,
+                   "mt_watch.trigger_trace at 20");
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_watch_st, ifsd) == 5, "mt_watch.ifsd at 21");
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_counter_st, index) == 8, "mt_counter.index at 24");
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_mt_data_st, addr) == 8, "mt_data.addr at 24");
@@ -234,7 +235,8 @@ typedef struct zeptdl_trace_marker_st {
     uint8_t reserved[48];       // 0xFF
 } zeptdl_trace_marker_st;
 ZEPT_STATIC_ASSERT(sizeof(zeptdl_trace_marker_st) == 64, "zeptdl_trace_marker_st is 64 bytes");
-ZEPT_STATIC_ASSERT(offsetof(zeptdl_trace_marker_st, reserved) == 16, "zeptdl_trace_marker_st.reserved");
+ZEPT_STATIC_ASSERT(offsetof(zeptdl_trace_marker_st, reserved) == 16,
+                   "zeptdl_trace_marker_st.reserved");
 
 // ---------------------------------------------------------------------------------------------
 // Device callbacks: how the decoder reads target memory through its caller. The library keeps
@@ -242,17 +244,18 @@ ZEPT_STATIC_ASSERT(offsetof(zeptdl_trace_marker_st, reserved) == 16, "zeptdl_tra
 // the entries synchronously from inside its own calls.
 // ---------------------------------------------------------------------------------------------
 typedef struct zeptdl_device_callback_st {
-    void (*reserved)(void);             // never called; may be null
-    uint32_t (*get_device_id)(void);    // JTAG id of the connected device, 0 when none
-    int (*code_from_device)(void);      // nonzero: read code from the device (ZCTRL_RCFD_BY_CALLBACK)
-    int (*code_changed)(void);          // nonzero: target code changed since it was last read
+    void (*reserved)(void);           // never called; may be null
+    uint32_t (*get_device_id)(void);  // JTAG id of the connected device, 0 when none
+    int (*code_from_device)(void);    // nonzero: read code from the device (ZCTRL_RCFD_BY_CALLBACK)
+    int (*code_changed)(void);        // nonzero: target code changed since it was last read
     // Reads length bytes (a multiple of 32, 32 to 512, never crossing a 4 KiB boundary) from
     // addr (a multiple of 32) into buffer and stores the number delivered in *bytes_read; the
     // result is not used.
     uint32_t (*read_memory)(uint32_t addr, uint8_t* buffer, uint32_t length, uint32_t* bytes_read);
 } zeptdl_device_callback_st;
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
-ZEPT_STATIC_ASSERT(sizeof(zeptdl_device_callback_st) == 40, "zeptdl_device_callback_st: 5 pointers");
+ZEPT_STATIC_ASSERT(sizeof(zeptdl_device_callback_st) == 40,
+                   "zeptdl_device_callback_st: 5 pointers");
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -279,10 +282,12 @@ ZEPT_API const char* zeptdl_get_error(void);
 // device (dropping device callbacks and the symbols of a trace file; ELF files stay), and the trace
 // clock becomes zept_frequency_hz. Messages decoded before stay. Refused: a null record, a record
 // whose num_reg or vsi exceed it, the QV2Fx A-step, a device the library has no class for.
-ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz);
+ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
+                                               float zept_frequency_hz);
 
 // Applies a .zeptc configuration file as zeptdl_set_zeptconfig applies a record, with the file's
-// clock. ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened or names no device or no register.
+// clock. ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened or names no device or no
+// register.
 ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name);
 
 // ----- decoding -----------------------------------------------------------------------------
@@ -345,33 +350,40 @@ ZEPT_API void zeptdl_elf_file_unload_all(void);
 // Installs the caller's device callbacks (kept by pointer until the next configuration or
 // trace-file load) and the code-source mode; a null record removes the callbacks and the device
 // becomes 0. The result carries no information. Leaves the last-error text alone.
-ZEPT_API unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode, const zeptdl_device_callback_st* callbacks);
+ZEPT_API unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode,
+                                                 const zeptdl_device_callback_st* callbacks);
 
 // The code (data) symbol at addr as seen by the core of opoint_ptu: its name to *symbol (when
 // symbol is not null; null when none), its start and size. Returns 1 when found, else 0 (also,
 // writing nothing, when start_addr or size is null). Leaves the last-error text alone.
-ZEPT_API unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
-                                             unsigned int* start_addr, unsigned int* size);
-ZEPT_API unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr, const char** symbol,
-                                             unsigned int* start_addr, unsigned int* size);
+ZEPT_API unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr,
+                                             const char** symbol, unsigned int* start_addr,
+                                             unsigned int* size);
+ZEPT_API unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr,
+                                             const char** symbol, unsigned int* start_addr,
+                                             unsigned int* size);
 
 // The address range of a code (data) symbol by name: its start and its last address minus its
 // start. Returns 1 when found, else 0 (the outputs given are 0; also for a null name or output).
 // Leaves the last-error text alone.
 ZEPT_API unsigned int zeptdl_get_code_symbol_addr(unsigned char opoint_ptu, const char* symbol,
-                                                  unsigned int* start_addr, unsigned int* last_offset);
+                                                  unsigned int* start_addr,
+                                                  unsigned int* last_offset);
 ZEPT_API unsigned int zeptdl_get_data_symbol_addr(unsigned char opoint_ptu, const char* symbol,
-                                                  unsigned int* start_addr, unsigned int* last_offset);
+                                                  unsigned int* start_addr,
+                                                  unsigned int* last_offset);
 
 // The instruction at addr of the core of opoint_ptu (192..207): its word, size (2 or 4) and
 // disassembly (when instr_str is not null; valid until the next instruction query).
-ZEPT_API zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr, unsigned int* instr,
-                                          unsigned int* instr_size, const char** instr_str);
+ZEPT_API zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr,
+                                          unsigned int* instr, unsigned int* instr_size,
+                                          const char** instr_str);
 
 // The flow kind of an instruction word, with its branch offset (or absolute target) and whether
 // that is absolute. ZEPTDL_FIT_UNKNOWN, writing nothing, when offset or absolute is null. Leaves
 // the last-error text alone.
-ZEPT_API zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset, unsigned int* absolute);
+ZEPT_API zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset,
+                                                         unsigned int* absolute);
 
 // Renders message msg (a record from zeptdl_get_msg, _next_msg or _previous_msg) as texts into
 // msg_str: every field is written, the fields mso does not select are the empty text. For a
@@ -381,8 +393,8 @@ ZEPT_API zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int
 // lines separated by "\n". Returns the number of comment lines (at least 1): the listing's line
 // count for line 0 or the multi-line form, else 1; 0 when msg or msg_str is null (nothing is
 // written then). The texts stay valid until the next call. Leaves the last-error text alone.
-ZEPT_API unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso, unsigned int line,
-                                         zeptdl_msg_str_st* msg_str);
+ZEPT_API unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso,
+                                         unsigned int line, zeptdl_msg_str_st* msg_str);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -44,35 +44,42 @@ ZEPT_STATIC_ASSERT(offsetof(zeptrl_cplty_st, trace_buf_kb) == 8, "zeptrl_cplty_s
 // device and core to connect to, or which one is connected. Every text is zero-terminated inside
 // its field (at most 63 characters).
 typedef struct mcd_core_con_info_st {
-    char host[MCD_CON_INFO_TEXT_LEN];             // host of the access server
-    uint32_t server_port;                         // 0: choose the server by name
+    char host[MCD_CON_INFO_TEXT_LEN];  // host of the access server
+    uint32_t server_port;              // 0: choose the server by name
     char server_key[MCD_CON_INFO_TEXT_LEN];
     char system_key[MCD_CON_INFO_TEXT_LEN];
     char device_key[MCD_CON_INFO_TEXT_LEN];
     char system[MCD_CON_INFO_TEXT_LEN];
     char system_instance[MCD_CON_INFO_TEXT_LEN];
-    char acc_hw[MCD_CON_INFO_TEXT_LEN];           // access hardware (debug probe); empty: any
-    uint32_t device_type;                         // JTAG id; 0: any
-    char device[MCD_CON_INFO_TEXT_LEN];           // device name
+    char acc_hw[MCD_CON_INFO_TEXT_LEN];  // access hardware (debug probe); empty: any
+    uint32_t device_type;                // JTAG id; 0: any
+    char device[MCD_CON_INFO_TEXT_LEN];  // device name
     uint32_t device_id;
     char core[MCD_CON_INFO_TEXT_LEN];
     uint32_t core_type;
     uint32_t core_id;
 } mcd_core_con_info_st;
 ZEPT_STATIC_ASSERT(sizeof(mcd_core_con_info_st) == 596, "mcd_core_con_info_st is 596 bytes");
-ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, server_port) == 64, "mcd_core_con_info_st.server_port");
-ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, server_key) == 68, "mcd_core_con_info_st.server_key");
-ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, system_key) == 132, "mcd_core_con_info_st.system_key");
-ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, device_key) == 196, "mcd_core_con_info_st.device_key");
+ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, server_port) == 64,
+                   "mcd_core_con_info_st.server_port");
+ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, server_key) == 68,
+                   "mcd_core_con_info_st.server_key");
+ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, system_key) == 132,
+                   "mcd_core_con_info_st.system_key");
+ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, device_key) == 196,
+                   "mcd_core_con_info_st.device_key");
 ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, system) == 260, "mcd_core_con_info_st.system");
 ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, system_instance) == 324,
                    "mcd_core_con_info_st.system_instance");
 ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, acc_hw) == 388, "mcd_core_con_info_st.acc_hw");
-ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, device_type) == 452, "mcd_core_con_info_st.device_type");
+ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, device_type) == 452,
+                   "mcd_core_con_info_st.device_type");
 ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, device) == 456, "mcd_core_con_info_st.device");
-ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, device_id) == 520, "mcd_core_con_info_st.device_id");
+ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, device_id) == 520,
+                   "mcd_core_con_info_st.device_id");
 ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, core) == 524, "mcd_core_con_info_st.core");
-ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, core_type) == 588, "mcd_core_con_info_st.core_type");
+ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, core_type) == 588,
+                   "mcd_core_con_info_st.core_type");
 ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, core_id) == 592, "mcd_core_con_info_st.core_id");
 
 // Version handshake and library start: loads the access server's client library
@@ -135,29 +142,33 @@ ZEPT_API zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_
                                            uint32_t* num_bytes_ok);
 ZEPT_API zeptl_return_et zeptrl_write_block(uint32_t addr, uint8_t* data, uint32_t num_bytes,
                                             uint32_t* num_bytes_ok);
-ZEPT_API zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok);
-ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num, uint16_t* num_ok);
+ZEPT_API zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num,
+                                          uint16_t* num_ok);
+ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num,
+                                           uint16_t* num_ok);
 
 // Recording. Calling order: zeptrl_connect_device, zeptrl_set_zeptconfig, zeptrl_set_trace_buf or
-// zeptrl_open_trace_file, zeptrl_start_recording, zeptrl_get_recstate (and zeptrl_get_data_from_fifo
-// for continuous trace), zeptrl_stop_recording. Null pointers are refused with 0x20000000 "NULL
-// pointer parameter not allowed" (a null stop-limit record means no limits).
+// zeptrl_open_trace_file, zeptrl_start_recording, zeptrl_get_recstate (and
+// zeptrl_get_data_from_fifo for continuous trace), zeptrl_stop_recording. Null pointers are refused
+// with 0x20000000 "NULL pointer parameter not allowed" (a null stop-limit record means no limits).
 
 // Takes copies of the configuration to write at the start and of the clean-up configuration to
 // write at the stop, and works out where the trace will lie. Returns 0; 0x20000000 for an
 // inconsistent configuration; 0x200000 "Unknown device". After a refusal a start answers
 // 0x1000000 "Set zeptconfig first".
-ZEPT_API zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc, const zeptl_zeptc_st* zeptc_cleanup);
+ZEPT_API zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
+                                               const zeptl_zeptc_st* zeptc_cleanup);
 
 // The caller's buffer for one-shot trace (max_trace_size_kb, a multiple of 4 KB and at least 4 KB);
 // kept only when accepted. The caller keeps it valid until the recording is read out. 0x1000000
 // while a trace file is open.
 ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_trace_size_kb);
 
-// Closes an open trace file and opens `file_name` for writing; the next recording goes there (header
-// and configuration at the start, trace at the read-out or as it comes). 0x400000 "Could not open
-// trace file"; 0x1000000 "Recording already started" while a continuous recording runs. A failed
-// write of the file is reported by the call that made it with 0x400000 "Could not write trace file".
+// Closes an open trace file and opens `file_name` for writing; the next recording goes there
+// (header and configuration at the start, trace at the read-out or as it comes). 0x400000 "Could
+// not open trace file"; 0x1000000 "Recording already started" while a continuous recording runs. A
+// failed write of the file is reported by the call that made it with 0x400000 "Could not write
+// trace file".
 ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
@@ -174,7 +185,8 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // write of the trace file of a continuous recording returns 0x400000 "Could not write trace file"
 // from the next call on (the state stays 8 while the recording goes on). After the call that
 // reported the end, the state is 0 with code 0.
-ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate, zeptrl_trace_state_st* trace_state);
+ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
+                                             zeptrl_trace_state_st* trace_state);
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
 // whole KB into `trace_size_kb`. 0x1000000 (count 0) when the configuration is not continuous.

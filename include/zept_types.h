@@ -564,7 +564,8 @@ ZEPT_STATIC_ASSERT(sizeof(zctrl_rqdop_et) == 4, "zctrl_rqdop_et is 32 bits");
 ZEPT_STATIC_ASSERT(sizeof(zctrl_statecdtn_et) == 4, "zctrl_statecdtn_et is 32 bits");
 ZEPT_STATIC_ASSERT(sizeof(zctrl_tgact_et) == 4, "zctrl_tgact_et is 32 bits");
 ZEPT_STATIC_ASSERT(sizeof(zctrl_time_et) == 4, "zctrl_time_et is 32 bits");
-ZEPT_STATIC_ASSERT(sizeof(zctrl_trace_data_format_et) == 4, "zctrl_trace_data_format_et is 32 bits");
+ZEPT_STATIC_ASSERT(sizeof(zctrl_trace_data_format_et) == 4,
+                   "zctrl_trace_data_format_et is 32 bits");
 ZEPT_STATIC_ASSERT(sizeof(zctrl_tritra_et) == 4, "zctrl_tritra_et is 32 bits");
 ZEPT_STATIC_ASSERT(sizeof(jovt_device_type_t) == 4, "jovt_device_type_t is 32 bits");
 
@@ -593,14 +594,14 @@ ZEPT_STATIC_ASSERT(offsetof(zeptl_version_st, build) == 2, "zeptl_version_st.bui
 // fill a record with vsi 1500 and hand it out compacted (vsi == num_reg, values right behind the
 // addresses); readers always take the values from vsi.
 typedef struct zeptl_zeptc_st {
-    uint8_t zeptc_hdr_type;    // header kind; 0 from every producer, read by nobody
-    uint8_t hdr_reserved[3];   // 0
-    uint32_t zept_device;      // generic id of the trace-module family; 0x0BADBAD0 for none
-    uint32_t device_type;      // JTAG id of the device (jovt_device_type_t)
-    uint32_t crsv;             // configuration variant, zeptl_crsv_et
-    uint32_t reserved[2];      // 0
-    uint32_t num_reg;          // number of register pairs, at most ZEPTL_ZEPTC_MAX_REGS
-    uint32_t vsi;              // word index in reg_data of the first value
+    uint8_t zeptc_hdr_type;   // header kind; 0 from every producer, read by nobody
+    uint8_t hdr_reserved[3];  // 0
+    uint32_t zept_device;     // generic id of the trace-module family; 0x0BADBAD0 for none
+    uint32_t device_type;     // JTAG id of the device (jovt_device_type_t)
+    uint32_t crsv;            // configuration variant, zeptl_crsv_et
+    uint32_t reserved[2];     // 0
+    uint32_t num_reg;         // number of register pairs, at most ZEPTL_ZEPTC_MAX_REGS
+    uint32_t vsi;             // word index in reg_data of the first value
     uint32_t reg_data[ZEPTL_ZEPTC_NUM_WORDS];  // addresses from word 0, values from word vsi
 } zeptl_zeptc_st;
 ZEPT_STATIC_ASSERT(sizeof(zeptl_zeptc_st) == 12032, "zeptl_zeptc_st is 12032 bytes");
@@ -634,12 +635,12 @@ ZEPT_STATIC_ASSERT(offsetof(zctrl_addr_range_st, end) == 8, "zctrl_addr_range_st
 // Comparison of a data value: in range means start <= value <= end (equality when start == end),
 // out of range the opposite; only the bits of mask take part.
 typedef struct zctrl_data_range_st {
-    uint32_t ctrl;      // zctrl_range_et: 0 no comparison, 1 in range / equal, 2 out / not equal
-    uint32_t decimal;   // 1: the bounds were written (and are printed) in decimal; 0 hexadecimal
-    uint8_t sign_bit;   // 0 unsigned; else index of the sign bit (7, 15, 31 or 63)
-    uint64_t start;     // lower bound, already masked
-    uint64_t end;       // upper bound, already masked
-    uint64_t mask;      // bits of the value that take part
+    uint32_t ctrl;     // zctrl_range_et: 0 no comparison, 1 in range / equal, 2 out / not equal
+    uint32_t decimal;  // 1: the bounds were written (and are printed) in decimal; 0 hexadecimal
+    uint8_t sign_bit;  // 0 unsigned; else index of the sign bit (7, 15, 31 or 63)
+    uint64_t start;    // lower bound, already masked
+    uint64_t end;      // upper bound, already masked
+    uint64_t mask;     // bits of the value that take part
 } zctrl_data_range_st;
 ZEPT_STATIC_ASSERT(sizeof(zctrl_data_range_st) == 40, "zctrl_data_range_st is 40 bytes");
 ZEPT_STATIC_ASSERT(offsetof(zctrl_data_range_st, decimal) == 4, "zctrl_data_range_st.decimal");
@@ -659,7 +660,8 @@ typedef struct zctrl_recbuf_ctrl_st {
 } zctrl_recbuf_ctrl_st;
 ZEPT_STATIC_ASSERT(sizeof(zctrl_recbuf_ctrl_st) == 24, "zctrl_recbuf_ctrl_st is 24 bytes");
 ZEPT_STATIC_ASSERT(offsetof(zctrl_recbuf_ctrl_st, size_kb) == 4, "zctrl_recbuf_ctrl_st.size_kb");
-ZEPT_STATIC_ASSERT(offsetof(zctrl_recbuf_ctrl_st, base_addr) == 8, "zctrl_recbuf_ctrl_st.base_addr");
+ZEPT_STATIC_ASSERT(offsetof(zctrl_recbuf_ctrl_st, base_addr) == 8,
+                   "zctrl_recbuf_ctrl_st.base_addr");
 ZEPT_STATIC_ASSERT(offsetof(zctrl_recbuf_ctrl_st, zctrl_recbuf) == 12,
                    "zctrl_recbuf_ctrl_st.zctrl_recbuf");
 ZEPT_STATIC_ASSERT(offsetof(zctrl_recbuf_ctrl_st, zctrl_tritra) == 16,
@@ -669,15 +671,15 @@ ZEPT_STATIC_ASSERT(offsetof(zctrl_recbuf_ctrl_st, trace_memory) == 20,
 
 // Trace qualification of a data observation: what is traced and under which conditions.
 typedef struct zeptcl_dtu_ctrl_tq_st {
-    uint32_t statecdtn;    // zctrl_statecdtn_et: state condition under which data is traced
-    uint32_t obdtm;        // zctrl_obdtm_et: address and/or data of reads and/or writes
-    uint32_t dtubmq;       // zctrl_dtubmq_et: none, only busma, all but busma
-    uint32_t busma;        // zctrl_busma_et: the bus master
-    int16_t busma_sub;     // CPU master: access path (zctrl_bmsub_et); DMA master: channel
-                           // 0-127; -1 any
-    uint8_t busma_qual1;   // generation 3: 3-bit qualifier (master-qualifier bits 16-18); 255 unused
-    uint8_t busma_qual2;   // generation 3: the same for bits 20-22; 255 unused
-    uint32_t rqdop;        // zctrl_rqdop_et: range qualification of the traced accesses
+    uint32_t statecdtn;   // zctrl_statecdtn_et: state condition under which data is traced
+    uint32_t obdtm;       // zctrl_obdtm_et: address and/or data of reads and/or writes
+    uint32_t dtubmq;      // zctrl_dtubmq_et: none, only busma, all but busma
+    uint32_t busma;       // zctrl_busma_et: the bus master
+    int16_t busma_sub;    // CPU master: access path (zctrl_bmsub_et); DMA master: channel
+                          // 0-127; -1 any
+    uint8_t busma_qual1;  // generation 3: 3-bit qualifier (master-qualifier bits 16-18); 255 unused
+    uint8_t busma_qual2;  // generation 3: the same for bits 20-22; 255 unused
+    uint32_t rqdop;       // zctrl_rqdop_et: range qualification of the traced accesses
     zctrl_addr_range_st ar_data[2];  // address ranges used by rqdop
 } zeptcl_dtu_ctrl_tq_st;
 ZEPT_STATIC_ASSERT(sizeof(zeptcl_dtu_ctrl_tq_st) == 48, "zeptcl_dtu_ctrl_tq_st is 48 bytes");
@@ -721,12 +723,12 @@ ZEPT_STATIC_ASSERT(offsetof(zeptcl_dtu_ctrl_st, trig) == 48, "zeptcl_dtu_ctrl_st
 
 // Program observation and instruction-pointer trigger of a CPU observation block.
 typedef struct zeptcl_ptu_ctrl_st {
-    uint32_t pobptm;           // zctrl_pobptm_et: program trace mode
-    uint32_t core_trace_mask;  // low byte only: generation 3 reports the complement of bits
-                               // 16-23 of a per-core trace register; 0 on other generations
-    uint32_t tgact;            // zctrl_tgact_et: action of the instruction-pointer trigger
-    uint32_t statecdtn_ip;     // zctrl_statecdtn_et: state condition of the program trace
-    uint32_t statecdtn_ip_tg;  // zctrl_statecdtn_et: state condition of the IP trigger
+    uint32_t pobptm;               // zctrl_pobptm_et: program trace mode
+    uint32_t core_trace_mask;      // low byte only: generation 3 reports the complement of bits
+                                   // 16-23 of a per-core trace register; 0 on other generations
+    uint32_t tgact;                // zctrl_tgact_et: action of the instruction-pointer trigger
+    uint32_t statecdtn_ip;         // zctrl_statecdtn_et: state condition of the program trace
+    uint32_t statecdtn_ip_tg;      // zctrl_statecdtn_et: state condition of the IP trigger
     zctrl_addr_range_st ar_ip[2];  // address ranges that qualify the program trace
     zctrl_addr_range_st ar_ip_tg;  // address range of the instruction-pointer trigger
 } zeptcl_ptu_ctrl_st;
@@ -734,7 +736,8 @@ ZEPT_STATIC_ASSERT(sizeof(zeptcl_ptu_ctrl_st) == 56, "zeptcl_ptu_ctrl_st is 56 b
 ZEPT_STATIC_ASSERT(offsetof(zeptcl_ptu_ctrl_st, core_trace_mask) == 4,
                    "zeptcl_ptu_ctrl_st.core_trace_mask");
 ZEPT_STATIC_ASSERT(offsetof(zeptcl_ptu_ctrl_st, tgact) == 8, "zeptcl_ptu_ctrl_st.tgact");
-ZEPT_STATIC_ASSERT(offsetof(zeptcl_ptu_ctrl_st, statecdtn_ip) == 12, "zeptcl_ptu_ctrl_st.statecdtn_ip");
+ZEPT_STATIC_ASSERT(offsetof(zeptcl_ptu_ctrl_st, statecdtn_ip) == 12,
+                   "zeptcl_ptu_ctrl_st.statecdtn_ip");
 ZEPT_STATIC_ASSERT(offsetof(zeptcl_ptu_ctrl_st, statecdtn_ip_tg) == 16,
                    "zeptcl_ptu_ctrl_st.statecdtn_ip_tg");
 ZEPT_STATIC_ASSERT(offsetof(zeptcl_ptu_ctrl_st, ar_ip) == 20, "zeptcl_ptu_ctrl_st.ar_ip");
@@ -777,9 +780,9 @@ ZEPT_STATIC_ASSERT(offsetof(zctrl_otgb_param, int_is) == 4, "zctrl_otgb_param.in
 // One lane of the 16-bit trigger bus. A lane whose registers match more than one source reads as
 // src 255 and ts16 0xC000, everything else 0.
 typedef struct zctrl_otgb16_ctrl {
-    uint8_t src;       // zctrl_otgb_src_et: source class
-    uint16_t instance; // instance of the peripheral within the class
-    uint16_t ts16;     // zctrl_otgb_ts16_et: trigger source selected in that class
+    uint8_t src;        // zctrl_otgb_src_et: source class
+    uint16_t instance;  // instance of the peripheral within the class
+    uint16_t ts16;      // zctrl_otgb_ts16_et: trigger source selected in that class
     zctrl_otgb_param param;
 } zctrl_otgb16_ctrl;
 ZEPT_STATIC_ASSERT(sizeof(zctrl_otgb16_ctrl) == 140, "zctrl_otgb16_ctrl is 140 bytes");
@@ -789,7 +792,7 @@ ZEPT_STATIC_ASSERT(offsetof(zctrl_otgb16_ctrl, param) == 8, "zctrl_otgb16_ctrl.p
 
 // 32-bit form of a lane (no trigger-source selection); declared for callers, used by no function.
 typedef struct zctrl_otgb32_ctrl {
-    uint8_t src;       // zctrl_otgb_src_et
+    uint8_t src;  // zctrl_otgb_src_et
     uint16_t instance;
     zctrl_otgb_param param;
 } zctrl_otgb32_ctrl;

@@ -8,23 +8,18 @@ namespace zept {
 namespace {
 
 // Opcode bytes whose key also carries the co-processor number of word bits 16-17.
-bool has_coprocessor_bits(uint32_t op1)
-{
-    return op1 == 0x4B || op1 == 0x6B;
-}
+bool has_coprocessor_bits(uint32_t op1) { return op1 == 0x4B || op1 == 0x6B; }
 
 }  // namespace
 
-void DecodeCache::build(const InstructionBlock& block)
-{
+void DecodeCache::build(const InstructionBlock& block) {
     block_ = &block;
     slots_.fill(Slot{});
     ids_.assign(1, 0);  // index 0: the answer for opcode bytes without entry
 
     for (uint32_t op1 = 0; op1 < 256; ++op1) {
         const DecodeEntry* entry = block.primary_entry(static_cast<int>(op1));
-        if (entry == nullptr)
-            continue;
+        if (entry == nullptr) continue;
         Slot& slot = slots_[op1];
         if (entry->kind != DecodeEntry::kind_secondary) {
             slot.base = static_cast<uint32_t>(ids_.size());
@@ -37,8 +32,9 @@ void DecodeCache::build(const InstructionBlock& block)
         // A run needs a contiguous key of at most 16 bits that stays clear of the opcode byte and,
         // on the co-processor bytes, of bits 16-17; anything else is left to the block.
         const uint64_t key_bits = static_cast<uint64_t>(mask) << shift;
-        if (entry->mask < 0 || entry->shift < 0 || shift > 31 || mask > 0xFFFF || (mask & (mask + 1)) != 0 ||
-            (key_bits & 0xFF) != 0 || key_bits > 0xFFFFFFFFu || (key_bits & (uint64_t{ext_mask} << 16)) != 0) {
+        if (entry->mask < 0 || entry->shift < 0 || shift > 31 || mask > 0xFFFF ||
+            (mask & (mask + 1)) != 0 || (key_bits & 0xFF) != 0 || key_bits > 0xFFFFFFFFu ||
+            (key_bits & (uint64_t{ext_mask} << 16)) != 0) {
             slot.ask_block = true;
             continue;
         }
@@ -50,7 +46,8 @@ void DecodeCache::build(const InstructionBlock& block)
         slot.ext_rotate = static_cast<uint8_t>((16 - ext_shift) & 31);
         for (uint32_t ext = 0; ext <= ext_mask; ++ext)
             for (uint32_t key = 0; key <= mask; ++key)
-                ids_.push_back(static_cast<uint16_t>(block.lookup(op1 | (key << shift) | (ext << 16))));
+                ids_.push_back(
+                    static_cast<uint16_t>(block.lookup(op1 | (key << shift) | (ext << 16))));
     }
 
     for (int id = 0; id < InstructionBlock::record_limit; ++id) {

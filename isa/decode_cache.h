@@ -31,11 +31,9 @@ public:
     void build(const InstructionBlock& block);
 
     // The instruction id of `word`, the same as InstructionBlock::lookup of the built block.
-    int lookup(uint32_t word) const
-    {
+    int lookup(uint32_t word) const {
         const Slot& slot = slots_[word & 0xFF];
-        if (slot.ask_block)
-            return block_->lookup(word);
+        if (slot.ask_block) return block_->lookup(word);
         const uint32_t index = slot.base + (std::rotr(word, slot.shift) & slot.mask) +
                                (std::rotr(word, slot.ext_rotate) & slot.ext_mask);
         return ids_[index];
@@ -44,18 +42,18 @@ public:
     // A record with the decoder's plans for its 2-byte and 4-byte words, and its mnemonic padded
     // with NULs to 16 bytes for the printers (which copy it whole).
     struct Entry {
-        static constexpr uint8_t long_mnemonic = 0xFF;  // mnemonic_length of a mnemonic of 16 or more
+        static constexpr uint8_t long_mnemonic =
+            0xFF;  // mnemonic_length of a mnemonic of 16 or more
 
         const Instruction* record;
-        DecodePlan plans[2];      // [0] for 2-byte words, [1] for 4-byte words
+        DecodePlan plans[2];  // [0] for 2-byte words, [1] for 4-byte words
         char mnemonic[16];
         uint8_t mnemonic_length;  // or long_mnemonic: then only `record` holds it whole
     };
 
     // The entry of `id`: its record as InstructionBlock::record_by_id answers it (the id-0 record
     // for an id without one). The record is null before the first build.
-    const Entry& entry(int id) const
-    {
+    const Entry& entry(int id) const {
         const auto index = static_cast<uint32_t>(id);
         return index < entries_.size() ? entries_[index] : entries_[0];
     }

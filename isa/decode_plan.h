@@ -20,7 +20,7 @@ namespace zept {
 // masked with `mask`, which is the field's mask already at its target position (bits first..last
 // of the word land at bit `to` when rotate = first - to, modulo 32).
 struct BitField {
-    uint32_t mask = 0;   // 0: the field contributes nothing
+    uint32_t mask = 0;  // 0: the field contributes nothing
     uint8_t rotate = 0;
 };
 
@@ -36,13 +36,13 @@ struct DecodePlan {
     uint32_t offset_fill = 0;       // bits ORed into the offset before its shift
     uint8_t ra_keep = 0xF;          // register field a = (ra & ra_keep) | ra_set
     uint8_t ra_set = 0;
-    BitField dest_field;            // the destination register number = dest_field | dest_fixed
+    BitField dest_field;  // the destination register number = dest_field | dest_fixed
     uint8_t dest_fixed = 0;
-    char dest_letter = 0;           // 'D', 'E', 'Q' or 'A'; 0 when the record has no destination
-    uint8_t dest_file = 83;         // register file of the destination: 83 data, 84 address
-    bool absolute = false;          // offset is an absolute target
+    char dest_letter = 0;    // 'D', 'E', 'Q' or 'A'; 0 when the record has no destination
+    uint8_t dest_file = 83;  // register file of the destination: 83 data, 84 address
+    bool absolute = false;   // offset is an absolute target
     bool is_flow = false;
-    uint8_t flow_type = 0;          // zeptdl_flow_instr_type_et value of a flow record
+    uint8_t flow_type = 0;  // zeptdl_flow_instr_type_et value of a flow record
 };
 
 // The plan for words of `size` bytes (2 or 4) that decode to `record` under instruction id `id`.

@@ -251,27 +251,23 @@ inline constexpr FormatPrinter g_format_printers[format_printer_count] = {
 
 // True when every entry's conversions are "%s", "%u" or "%x", the first is "%s" with the mnemonic,
 // "%s" takes exactly the text operands, and the selectors match the conversions one for one.
-consteval bool printers_are_consistent()
-{
+consteval bool printers_are_consistent() {
     for (const FormatPrinter& printer : g_format_printers) {
         std::size_t used = 0;
         for (const char* p = printer.text; *p != 0; ++p) {
-            if (*p != '%')
-                continue;
+            if (*p != '%') continue;
             ++p;
-            if (used >= FormatPrinter::max_operands)
-                return false;
+            if (used >= FormatPrinter::max_operands) return false;
             const PrintOperand operand = printer.operands[used];
-            const bool is_text = operand == PrintOperand::mnemonic || operand == PrintOperand::dest_text;
+            const bool is_text =
+                operand == PrintOperand::mnemonic || operand == PrintOperand::dest_text;
             if (operand == PrintOperand::none || (used == 0) != (operand == PrintOperand::mnemonic))
                 return false;
-            if (*p == 's' ? !is_text : ((*p != 'u' && *p != 'x') || is_text))
-                return false;
+            if (*p == 's' ? !is_text : ((*p != 'u' && *p != 'x') || is_text)) return false;
             ++used;
         }
         for (std::size_t i = used; i < FormatPrinter::max_operands; ++i)
-            if (printer.operands[i] != PrintOperand::none)
-                return false;
+            if (printer.operands[i] != PrintOperand::none) return false;
     }
     return true;
 }

@@ -8,35 +8,35 @@ namespace zept {
 // Instruction classes (`Instruction::iclass`) that the decoder and the flow classification name.
 // Classes 10 to 17 and 39 are program flow.
 enum InstructionClass : int32_t {
-    iclass_integer = 0,           // integer arithmetic, logic, moves, bit fields, COP3 forms
-    iclass_address = 1,           // address arithmetic
-    iclass_load = 2,              // loads and address loads
-    iclass_context_load = 3,      // LDLCX, LDUCX, RSLCX
-    iclass_store = 4,             // stores
-    iclass_context_store = 5,     // STLCX, STUCX, SVLCX
-    iclass_store_bit = 6,         // ST.T
-    iclass_swap = 7,              // SWAP.W
-    iclass_load_modify_store = 8, // LDMST
-    iclass_jump = 10,             // jumps and conditional branches
-    iclass_loop = 11,             // LOOP, LOOPU
-    iclass_return = 12,           // RET
-    iclass_return_exception = 13, // RFE
-    iclass_return_monitor = 14,   // RFM
-    iclass_fast_return = 15,      // FRET
-    iclass_fast_call = 16,        // FCALL, FCALLA, FCALLI
-    iclass_call = 17,             // CALL, CALLA, CALLI
-    iclass_system = 18,           // synchronisation, cache write-back, system and trap forms
-    iclass_interrupt = 19,        // DISABLE, ENABLE, RESTORE
-    iclass_privileged = 20,       // cache invalidation, core-register writes, MMU and hypervisor
-    iclass_address_compare = 22,  // address compares, data-address moves
-    iclass_multiply = 23,         // multiply and multiply-accumulate
-    iclass_swap_mask = 33,        // SWAPMSK.W
-    iclass_compare_swap = 34,     // CMPSWAP.W
-    iclass_float = 35,            // single-precision float and divide
-    iclass_float_madd = 36,       // MADD.F, MSUB.F
-    iclass_double = 37,           // double-precision float, 64-bit divide, COP2 forms
-    iclass_double_madd = 38,      // MADD.DF, MSUB.DF
-    iclass_return_hypervisor = 39 // RFH
+    iclass_integer = 0,            // integer arithmetic, logic, moves, bit fields, COP3 forms
+    iclass_address = 1,            // address arithmetic
+    iclass_load = 2,               // loads and address loads
+    iclass_context_load = 3,       // LDLCX, LDUCX, RSLCX
+    iclass_store = 4,              // stores
+    iclass_context_store = 5,      // STLCX, STUCX, SVLCX
+    iclass_store_bit = 6,          // ST.T
+    iclass_swap = 7,               // SWAP.W
+    iclass_load_modify_store = 8,  // LDMST
+    iclass_jump = 10,              // jumps and conditional branches
+    iclass_loop = 11,              // LOOP, LOOPU
+    iclass_return = 12,            // RET
+    iclass_return_exception = 13,  // RFE
+    iclass_return_monitor = 14,    // RFM
+    iclass_fast_return = 15,       // FRET
+    iclass_fast_call = 16,         // FCALL, FCALLA, FCALLI
+    iclass_call = 17,              // CALL, CALLA, CALLI
+    iclass_system = 18,            // synchronisation, cache write-back, system and trap forms
+    iclass_interrupt = 19,         // DISABLE, ENABLE, RESTORE
+    iclass_privileged = 20,        // cache invalidation, core-register writes, MMU and hypervisor
+    iclass_address_compare = 22,   // address compares, data-address moves
+    iclass_multiply = 23,          // multiply and multiply-accumulate
+    iclass_swap_mask = 33,         // SWAPMSK.W
+    iclass_compare_swap = 34,      // CMPSWAP.W
+    iclass_float = 35,             // single-precision float and divide
+    iclass_float_madd = 36,        // MADD.F, MSUB.F
+    iclass_double = 37,            // double-precision float, 64-bit divide, COP2 forms
+    iclass_double_madd = 38,       // MADD.DF, MSUB.DF
+    iclass_return_hypervisor = 39  // RFH
 };
 
 // One instruction form. The id is not stored: it is the key under which the block files the
@@ -60,20 +60,35 @@ struct Instruction {
 
     // The default record (id 0): "ILLEGAL", op1 and op2 -1, every other field 0.
     constexpr Instruction()
-        : mnemonic("ILLEGAL"), op1(-1), op2(-1), format(0), subformat(0), dest_kind(0), dest_place(0),
-          iclass(0), sign_mode(0), spare_ptr(nullptr), spare_int(0), scale(0)
-    {
-    }
+        : mnemonic("ILLEGAL"),
+          op1(-1),
+          op2(-1),
+          format(0),
+          subformat(0),
+          dest_kind(0),
+          dest_place(0),
+          iclass(0),
+          sign_mode(0),
+          spare_ptr(nullptr),
+          spare_int(0),
+          scale(0) {}
 
     // A record from its ten values; spare_ptr null and spare_int 0.
-    constexpr Instruction(const char* mnemonic_, int32_t op1_, int32_t op2_, int32_t format_, int32_t subformat_,
-                          int32_t dest_kind_, int32_t dest_place_, int32_t iclass_, int32_t sign_mode_,
-                          int32_t scale_)
-        : mnemonic(mnemonic_), op1(op1_), op2(op2_), format(format_), subformat(subformat_),
-          dest_kind(dest_kind_), dest_place(dest_place_), iclass(iclass_), sign_mode(sign_mode_),
-          spare_ptr(nullptr), spare_int(0), scale(scale_)
-    {
-    }
+    constexpr Instruction(const char* mnemonic_, int32_t op1_, int32_t op2_, int32_t format_,
+                          int32_t subformat_, int32_t dest_kind_, int32_t dest_place_,
+                          int32_t iclass_, int32_t sign_mode_, int32_t scale_)
+        : mnemonic(mnemonic_),
+          op1(op1_),
+          op2(op2_),
+          format(format_),
+          subformat(subformat_),
+          dest_kind(dest_kind_),
+          dest_place(dest_place_),
+          iclass(iclass_),
+          sign_mode(sign_mode_),
+          spare_ptr(nullptr),
+          spare_int(0),
+          scale(scale_) {}
 };
 
 // The primary-map entry of one opcode byte: a leaf {0, -1, -1, id} names the form directly; a

@@ -19,8 +19,7 @@ constexpr int32_t id_cop2rrr = 146;
 constexpr int32_t id_cop3rr = 147;
 constexpr int32_t id_cop3rrr = 148;
 
-[[noreturn]] void fatal(const char* text)
-{
+[[noreturn]] void fatal(const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
     std::exit(1);
@@ -31,31 +30,24 @@ constexpr const char* unknown_version_text =
 constexpr const char* allocation_text =
     "Error: InstructionBlock::setup_instructions: Error allocating decode tables.\n";
 
-Instruction make_record(const PatchRecordRow& row)
-{
+Instruction make_record(const PatchRecordRow& row) {
     return Instruction(row.mnemonic, row.op1, row.op2, row.format, row.subformat, row.dest_kind,
                        row.dest_place, row.iclass, row.sign_mode, row.scale);
 }
 
 }  // namespace
 
-void check_record_limit(std::size_t record_count)
-{
+void check_record_limit(std::size_t record_count) {
     if (record_count > static_cast<std::size_t>(InstructionBlock::record_limit))
         fatal(allocation_text);
 }
 
-InstructionBlock::InstructionBlock(int isa_version)
-{
-    setup_instructions(isa_version);
-}
+InstructionBlock::InstructionBlock(int isa_version) { setup_instructions(isa_version); }
 
 InstructionBlock::~InstructionBlock() = default;
 
-void InstructionBlock::clear()
-{
-    for (RecordSlot& slot : records)
-        slot = RecordSlot{};
+void InstructionBlock::clear() {
+    for (RecordSlot& slot : records) slot = RecordSlot{};
     record_count_ = 0;
     primary.fill(std::nullopt);
     primary_count_ = 0;
@@ -63,8 +55,7 @@ void InstructionBlock::clear()
         keys.clear();  // keeps the capacity: the next set-up refills without allocating
 }
 
-void InstructionBlock::setup_instructions(int isa_version)
-{
+void InstructionBlock::setup_instructions(int isa_version) {
     // Always start from empty tables, so that a change of version leaves nothing of the last one.
     clear();
     initialised_ = false;
@@ -84,7 +75,8 @@ void InstructionBlock::setup_instructions(int isa_version)
         patch_records_517();
         patch_secondary_517();
         no_cop2_fallback_ = false;
-    } else if ((isa_version >= 1542 && isa_version <= 1545) || (isa_version >= 2572 && isa_version <= 2574)) {
+    } else if ((isa_version >= 1542 && isa_version <= 1545) ||
+               (isa_version >= 2572 && isa_version <= 2574)) {
         patch_records_common();
         patch_primary_common();
         patch_secondary_common();
@@ -115,126 +107,96 @@ void InstructionBlock::setup_instructions(int isa_version)
     initialised_ = true;
 }
 
-int InstructionBlock::lookup(uint32_t word) const
-{
+int InstructionBlock::lookup(uint32_t word) const {
     const int32_t op1 = static_cast<int32_t>(word & 0xFFu);
     const std::optional<DecodeEntry>& entry = primary[static_cast<std::size_t>(op1)];
-    if (!entry)
-        return 0;
-    if (entry->kind != DecodeEntry::kind_secondary)
-        return entry->id;
+    if (!entry) return 0;
+    if (entry->kind != DecodeEntry::kind_secondary) return entry->id;
 
     int32_t key = static_cast<int32_t>((word >> entry->shift) & static_cast<uint32_t>(entry->mask));
-    if (op1 != op1_cop_rr && op1 != op1_cop_rrr)
-        return secondary_id(op1, key);
+    if (op1 != op1_cop_rr && op1 != op1_cop_rrr) return secondary_id(op1, key);
 
     const int32_t ext = static_cast<int32_t>((word >> 16) & 3u);
     key |= ext << 12;
-    if (const int32_t id = secondary_id(op1, key); id != 0)
-        return id;
+    if (const int32_t id = secondary_id(op1, key); id != 0) return id;
     if (op1 == op1_cop_rrr) {
-        if (ext == 2 && !no_cop2_fallback_)
-            return id_cop2rrr;
-        if (ext == 3 && !no_cop3_fallback_)
-            return id_cop3rrr;
+        if (ext == 2 && !no_cop2_fallback_) return id_cop2rrr;
+        if (ext == 3 && !no_cop3_fallback_) return id_cop3rrr;
     } else {
-        if (ext == 2 && !no_cop2_fallback_)
-            return id_cop2rr;
-        if (ext == 3 && !no_cop3_fallback_)
-            return id_cop3rr;
+        if (ext == 2 && !no_cop2_fallback_) return id_cop2rr;
+        if (ext == 3 && !no_cop3_fallback_) return id_cop3rr;
     }
     return 0;
 }
 
-const Instruction* InstructionBlock::record_by_id(int id) const
-{
-    if (has_record(id))
-        return &records[static_cast<std::size_t>(id)].record;
+const Instruction* InstructionBlock::record_by_id(int id) const {
+    if (has_record(id)) return &records[static_cast<std::size_t>(id)].record;
     return &records[0].record;
 }
 
-bool InstructionBlock::has_record(int id) const
-{
+bool InstructionBlock::has_record(int id) const {
     return id >= 0 && id < record_limit && records[static_cast<std::size_t>(id)].present;
 }
 
-const DecodeEntry* InstructionBlock::primary_entry(int op1) const
-{
-    if (op1 < 0 || op1 > 255 || !primary[static_cast<std::size_t>(op1)])
-        return nullptr;
+const DecodeEntry* InstructionBlock::primary_entry(int op1) const {
+    if (op1 < 0 || op1 > 255 || !primary[static_cast<std::size_t>(op1)]) return nullptr;
     return &*primary[static_cast<std::size_t>(op1)];
 }
 
-const std::vector<InstructionBlock::SecondaryKey>& InstructionBlock::secondary_keys(int op1) const
-{
+const std::vector<InstructionBlock::SecondaryKey>& InstructionBlock::secondary_keys(int op1) const {
     static const std::vector<SecondaryKey> none;
-    if (op1 < 0 || op1 > 255)
-        return none;
+    if (op1 < 0 || op1 > 255) return none;
     return secondary[static_cast<std::size_t>(op1)];
 }
 
-std::size_t InstructionBlock::secondary_key_count() const
-{
+std::size_t InstructionBlock::secondary_key_count() const {
     std::size_t count = 0;
-    for (const std::vector<SecondaryKey>& keys : secondary)
-        count += keys.size();
+    for (const std::vector<SecondaryKey>& keys : secondary) count += keys.size();
     return count;
 }
 
-const char* InstructionBlock::mnemonic_of(int op1, int key) const
-{
+const char* InstructionBlock::mnemonic_of(int op1, int key) const {
     const DecodeEntry* entry = primary_entry(op1);
-    if (!entry)
-        return nullptr;
-    const int32_t id = entry->kind == DecodeEntry::kind_secondary ? secondary_id(op1, key) : entry->id;
+    if (!entry) return nullptr;
+    const int32_t id =
+        entry->kind == DecodeEntry::kind_secondary ? secondary_id(op1, key) : entry->id;
     return has_record(id) ? records[static_cast<std::size_t>(id)].record.mnemonic : "ERROR";
 }
 
-int InstructionBlock::class_of(int id) const
-{
+int InstructionBlock::class_of(int id) const {
     return has_record(id) ? records[static_cast<std::size_t>(id)].record.iclass : 0;
 }
 
-Instruction* InstructionBlock::set_record_pointer(int id, void* value)
-{
-    if (!has_record(id))
-        return nullptr;
+Instruction* InstructionBlock::set_record_pointer(int id, void* value) {
+    if (!has_record(id)) return nullptr;
     Instruction& record = records[static_cast<std::size_t>(id)].record;
     record.spare_ptr = value;
     return &record;
 }
 
-Instruction* InstructionBlock::set_record_int(int id, int32_t value)
-{
-    if (!has_record(id))
-        return nullptr;
+Instruction* InstructionBlock::set_record_int(int id, int32_t value) {
+    if (!has_record(id)) return nullptr;
     Instruction& record = records[static_cast<std::size_t>(id)].record;
     record.spare_int = value;
     return &record;
 }
 
-void InstructionBlock::store_record(int32_t id, const Instruction& record)
-{
+void InstructionBlock::store_record(int32_t id, const Instruction& record) {
     // The tables hold ids 0 to 914 only; an id beyond them is a table that cannot be allocated.
-    if (id < 0 || id >= record_limit)
-        fatal(allocation_text);
+    if (id < 0 || id >= record_limit) fatal(allocation_text);
     RecordSlot& slot = records[static_cast<std::size_t>(id)];
-    if (!slot.present)
-        ++record_count_;
+    if (!slot.present) ++record_count_;
     slot.present = true;
     slot.record = record;
 }
 
-void InstructionBlock::store_primary(int32_t op1, const DecodeEntry& entry)
-{
+void InstructionBlock::store_primary(int32_t op1, const DecodeEntry& entry) {
     std::optional<DecodeEntry>& slot = primary[static_cast<std::size_t>(op1 & 0xFF)];
-    if (!slot)
-        ++primary_count_;
+    if (!slot) ++primary_count_;
     slot = entry;
 }
 
-void InstructionBlock::store_secondary(int32_t op1, int32_t key, int32_t id)
-{
+void InstructionBlock::store_secondary(int32_t op1, int32_t key, int32_t id) {
     std::vector<SecondaryKey>& keys = secondary[static_cast<std::size_t>(op1 & 0xFF)];
     auto at = std::lower_bound(keys.begin(), keys.end(), key,
                                [](const SecondaryKey& entry, int32_t k) { return entry.key < k; });
@@ -244,49 +206,42 @@ void InstructionBlock::store_secondary(int32_t op1, int32_t key, int32_t id)
         keys.insert(at, SecondaryKey{key, id});
 }
 
-int32_t InstructionBlock::secondary_id(int32_t op1, int32_t key) const
-{
+int32_t InstructionBlock::secondary_id(int32_t op1, int32_t key) const {
     const std::vector<SecondaryKey>& keys = secondary[static_cast<std::size_t>(op1 & 0xFF)];
     auto at = std::lower_bound(keys.begin(), keys.end(), key,
                                [](const SecondaryKey& entry, int32_t k) { return entry.key < k; });
     return (at != keys.end() && at->key == key) ? at->id : 0;
 }
 
-void InstructionBlock::build_base_records()
-{
+void InstructionBlock::build_base_records() {
     store_record(0, Instruction());
     for (const BaseInstructionRow& row : base_instruction_rows())
-        store_record(row.id, Instruction(row.mnemonic, row.op1, row.op2, row.format, row.subformat, row.dest_kind,
-                                         row.dest_place, row.iclass, row.sign_mode, row.scale));
+        store_record(row.id, Instruction(row.mnemonic, row.op1, row.op2, row.format, row.subformat,
+                                         row.dest_kind, row.dest_place, row.iclass, row.sign_mode,
+                                         row.scale));
 }
 
-void InstructionBlock::build_primary_map()
-{
+void InstructionBlock::build_primary_map() {
     for (const PrimaryMapRow& row : base_primary_rows())
         store_primary(row.op1, DecodeEntry{row.kind, row.shift, row.mask, row.id});
 }
 
-void InstructionBlock::build_secondary_map()
-{
+void InstructionBlock::build_secondary_map() {
     // The rows come in ascending key order per opcode byte, so every store appends.
     for (const SecondaryMapRow& row : base_secondary_rows())
         store_secondary(row.op1, row.key, row.id);
 }
 
-void InstructionBlock::apply_patch_records(const PatchSet& set)
-{
-    for (const PatchRecordRow& row : set.records)
-        store_record(row.id, make_record(row));
+void InstructionBlock::apply_patch_records(const PatchSet& set) {
+    for (const PatchRecordRow& row : set.records) store_record(row.id, make_record(row));
 }
 
-void InstructionBlock::apply_patch_primary(const PatchSet& set)
-{
+void InstructionBlock::apply_patch_primary(const PatchSet& set) {
     for (const PatchLeafRow& row : set.leaves)
         store_primary(row.op1, DecodeEntry{DecodeEntry::kind_leaf, -1, -1, row.id});
 }
 
-void InstructionBlock::apply_patch_secondary(const PatchSet& set)
-{
+void InstructionBlock::apply_patch_secondary(const PatchSet& set) {
     for (const PatchRecordRow& row : set.records)
         store_secondary(row.op1, patch_secondary_key(row), row.id);
 }

@@ -82,16 +82,17 @@ public:
     Instruction* set_record_int(int id, int32_t value);
 
     // Read access to the tables.
-    int32_t version() const { return version_; }                  // isa_version of the last set-up
-    bool initialised() const { return initialised_; }             // a set-up has completed
-    bool no_cop2_fallback() const { return no_cop2_fallback_; }   // lookup never answers 145/146
-    bool no_cop3_fallback() const { return no_cop3_fallback_; }   // lookup never answers 147/148
-    bool has_record(int id) const;                                // id 0..914 has a record
-    std::size_t record_count() const { return record_count_; }    // records, the id-0 record included
-    const DecodeEntry* primary_entry(int op1) const;              // null when op1 has no entry
+    int32_t version() const { return version_; }                 // isa_version of the last set-up
+    bool initialised() const { return initialised_; }            // a set-up has completed
+    bool no_cop2_fallback() const { return no_cop2_fallback_; }  // lookup never answers 145/146
+    bool no_cop3_fallback() const { return no_cop3_fallback_; }  // lookup never answers 147/148
+    bool has_record(int id) const;                               // id 0..914 has a record
+    std::size_t record_count() const { return record_count_; }  // records, the id-0 record included
+    const DecodeEntry* primary_entry(int op1) const;            // null when op1 has no entry
     std::size_t primary_count() const { return primary_count_; }  // opcode bytes with an entry
-    const std::vector<SecondaryKey>& secondary_keys(int op1) const;  // ascending keys; empty if none
-    std::size_t secondary_key_count() const;                      // keys of all secondary maps
+    const std::vector<SecondaryKey>& secondary_keys(
+        int op1) const;                       // ascending keys; empty if none
+    std::size_t secondary_key_count() const;  // keys of all secondary maps
 
 private:
     struct RecordSlot {

@@ -60,8 +60,7 @@ public:
     // (zeptdl_flow_instr_type_et), its offset in bytes from the instruction's own address (or its
     // target address when `absolute` comes back true) and returns true. Otherwise writes
     // ZEPTDL_FIT_NONE to `type`, leaves `offset` and `absolute` as they were and returns false.
-    bool get_flow_info(int& type, int& offset, bool& absolute) const
-    {
+    bool get_flow_info(int& type, int& offset, bool& absolute) const {
         const bool flow = decoded_.is_flow;
         type = flow ? decoded_.flow_type : ZEPTDL_FIT_NONE;
         if (flow) {
@@ -97,7 +96,9 @@ protected:
 
     char* text_buffer() { return text_; }
     // The decode cache's entry of the last decoded word's id (its record and padded mnemonic).
-    const DecodeCache::Entry& decoded_entry() const { return cache_.entry(static_cast<int>(decoded_.id)); }
+    const DecodeCache::Entry& decoded_entry() const {
+        return cache_.entry(static_cast<int>(decoded_.id));
+    }
 
 private:
     std::unique_ptr<InstructionBlock> block_;

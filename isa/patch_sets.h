@@ -1,5 +1,5 @@
-// The constant patch sets of the core-version groups, applied by InstructionBlock::setup_instructions
-// after the base tables.
+// The constant patch sets of the core-version groups, applied by
+// InstructionBlock::setup_instructions after the base tables.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +44,7 @@ extern const PatchSet patch_set_1546;    // 1546, 1547
 extern const PatchSet patch_set_5651;    // 5647-5654
 
 // The secondary key of a patch record.
-constexpr int32_t patch_secondary_key(const PatchRecordRow& row)
-{
+constexpr int32_t patch_secondary_key(const PatchRecordRow& row) {
     return (row.op1 == 0x4B || row.op1 == 0x6B) ? row.op2 + 4096 * row.ext : row.op2;
 }
 

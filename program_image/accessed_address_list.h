@@ -36,8 +36,7 @@ public:
     // Frees the block; the list no longer collects and holds nothing.
     void release();
     // The distinct-entry count and the listing cursor become 0.
-    void reset_listing()
-    {
+    void reset_listing() {
         distinct_ = 0;
         cursor_ = 0;
     }
@@ -52,10 +51,8 @@ public:
 
     // Replaces every sorted entry by `map(entry)` and sorts and merges the results again.
     template <typename Map>
-    void remap(Map map)
-    {
-        for (uint32_t i = 0; i < distinct_; ++i)
-            block_[i] = map(block_[i]);
+    void remap(Map map) {
+        for (uint32_t i = 0; i < distinct_; ++i) block_[i] = map(block_[i]);
         resort();
     }
 

@@ -4,46 +4,38 @@
 
 namespace zept {
 
-void ProgramImage::stop_collecting()
-{
+void ProgramImage::stop_collecting() {
     // A listing's own look-ups must add nothing to what the listings deliver.
     captured_code_.stop();
 }
 
-uint32_t ProgramImage::next_code_line(uint32_t* address, uint8_t bytes[code_line_size], bool first)
-{
-    if (first)
-        stop_collecting();
-    if (captured_code_.started())
-        return captured_code_.next_line(address, bytes, first);
+uint32_t ProgramImage::next_code_line(uint32_t* address, uint8_t bytes[code_line_size],
+                                      bool first) {
+    if (first) stop_collecting();
+    if (captured_code_.started()) return captured_code_.next_line(address, bytes, first);
     // Lines that were asked for but never held target memory are not delivered: written out they
     // would read back as code of zero bytes.
     for (;;) {
-        if (code_image_.next_line(address, bytes, first) == 0)
-            return 0;
-        if ((code_image_.line_flags(*address) & LINE_VALID) != 0)
-            return code_line_size;
+        if (code_image_.next_line(address, bytes, first) == 0) return 0;
+        if ((code_image_.line_flags(*address) & LINE_VALID) != 0) return code_line_size;
         first = false;
     }
 }
 
-bool ProgramImage::next_code_symbol(SymbolInfo* out, bool first)
-{
+bool ProgramImage::next_code_symbol(SymbolInfo* out, bool first) {
     if (first) {
         stop_collecting();
         accessed_code_.finish();
     }
     uint32_t start = 0;
-    if (!accessed_code_.next(&start))
-        return false;
+    if (!accessed_code_.next(&start)) return false;
     // The list has stopped collecting, so this look-up records nothing.
     uint64_t scratch = 0, provider_scratch = 0;
     get_code_symbol(0, start, 2, out, &scratch, &provider_scratch);
     return true;
 }
 
-bool ProgramImage::next_data_symbol(SymbolInfo* out, bool first)
-{
+bool ProgramImage::next_data_symbol(SymbolInfo* out, bool first) {
     if (first) {
         stop_collecting();
         if (accessed_data_.collecting()) {

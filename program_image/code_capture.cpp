@@ -7,8 +7,7 @@ namespace zept {
 
 CodeCapture::~CodeCapture() = default;
 
-void CodeCapture::start()
-{
+void CodeCapture::start() {
     if (lines_ == nullptr)
         lines_.reset(new (std::nothrow) Lines());
     else
@@ -17,33 +16,26 @@ void CodeCapture::start()
     cursor_ = 0;
 }
 
-void CodeCapture::release()
-{
+void CodeCapture::release() {
     lines_.reset();
     capturing_ = false;
     cursor_ = 0;
 }
 
-bool CodeCapture::holds(uint32_t line_address) const
-{
+bool CodeCapture::holds(uint32_t line_address) const {
     return lines_ != nullptr && lines_->find(line_address) != lines_->end();
 }
 
-void CodeCapture::store(uint32_t line_address, const uint8_t (&bytes)[captured_line_size])
-{
-    if (!capturing_)
-        return;
+void CodeCapture::store(uint32_t line_address, const uint8_t (&bytes)[captured_line_size]) {
+    if (!capturing_) return;
     std::array<uint8_t, captured_line_size> line;
     std::memcpy(line.data(), bytes, captured_line_size);
     lines_->emplace(line_address, line);
 }
 
-uint32_t CodeCapture::next_line(uint32_t* address, uint8_t bytes[captured_line_size], bool first)
-{
-    if (first)
-        cursor_ = 0;
-    if (lines_ == nullptr || cursor_ > UINT32_MAX)
-        return 0;
+uint32_t CodeCapture::next_line(uint32_t* address, uint8_t bytes[captured_line_size], bool first) {
+    if (first) cursor_ = 0;
+    if (lines_ == nullptr || cursor_ > UINT32_MAX) return 0;
     const auto it = lines_->lower_bound(static_cast<uint32_t>(cursor_));
     if (it == lines_->end()) {
         cursor_ = uint64_t{UINT32_MAX} + 1;

@@ -48,7 +48,9 @@ public:
     uint32_t next_line(uint32_t* address, uint8_t bytes[captured_line_size], bool first);
 
     // Number of lines held.
-    uint32_t line_count() const { return lines_ != nullptr ? static_cast<uint32_t>(lines_->size()) : 0; }
+    uint32_t line_count() const {
+        return lines_ != nullptr ? static_cast<uint32_t>(lines_->size()) : 0;
+    }
 
 private:
     using Lines = std::map<uint32_t, std::array<uint8_t, captured_line_size>>;

@@ -13,17 +13,14 @@ CZeptElfFileLoaderOv::CZeptElfFileLoaderOv() : loader_(std::make_unique<ElfLoade
 
 CZeptElfFileLoaderOv::~CZeptElfFileLoaderOv() = default;
 
-void CZeptElfFileLoaderOv::unload()
-{
+void CZeptElfFileLoaderOv::unload() {
     loader_.reset();
     entry_functions_.clear();
     entry_functions_.shrink_to_fit();
 }
 
-int CZeptElfFileLoaderOv::load(const char* path, char* text, int size)
-{
-    if (!loader_)
-        loader_ = std::make_unique<ElfLoader>();
+int CZeptElfFileLoaderOv::load(const char* path, char* text, int size) {
+    if (!loader_) loader_ = std::make_unique<ElfLoader>();
     loader_->use_physical_address = false;
     loader_->set_path(path);
     char error[elf_error_text_size];
@@ -34,8 +31,7 @@ int CZeptElfFileLoaderOv::load(const char* path, char* text, int size)
         message = error;
     } else {
         file_name_ = std::string(path ? path : "").substr(0, elf_file_name_limit);
-        if (scan_entry_functions())
-            message = elf_duplicates_warning;
+        if (scan_entry_functions()) message = elf_duplicates_warning;
     }
     if (text != nullptr && size > 0) {
         if (message != nullptr) {
@@ -46,12 +42,10 @@ int CZeptElfFileLoaderOv::load(const char* path, char* text, int size)
     return ok ? 0 : -1;
 }
 
-bool CZeptElfFileLoaderOv::copy_code(uint32_t address, uint8_t length, uint64_t* code)
-{
+bool CZeptElfFileLoaderOv::copy_code(uint32_t address, uint8_t length, uint64_t* code) {
     uint32_t available = 0;
     const uint8_t* p = loader_ ? loader_->image_pointer(address, &available) : nullptr;
-    if (p == nullptr)
-        return false;
+    if (p == nullptr) return false;
     const uint32_t n = std::min<uint8_t>(length, 8);
     uint8_t bytes[8] = {};
     uint32_t held = std::min(n, available);
@@ -59,44 +53,37 @@ bool CZeptElfFileLoaderOv::copy_code(uint32_t address, uint8_t length, uint64_t*
     // A read across the end of the segment goes on in the segment that holds the next byte.
     while (held < n && uint64_t{address} + held <= 0xFFFFFFFFu) {
         const uint8_t* next = loader_->image_pointer(address + held, &available);
-        if (next == nullptr)
-            break;
+        if (next == nullptr) break;
         const uint32_t take = std::min(n - held, available);
         std::memcpy(bytes + held, next, take);
         held += take;
     }
     // Bit 0 of the first halfword clear: a 16-bit instruction, whole in its first two bytes.
     const bool whole_instruction = n <= 4 && held >= 2 && (bytes[0] & 1) == 0;
-    if (held < n && !whole_instruction)
-        return false;
+    if (held < n && !whole_instruction) return false;
     uint64_t value = 0;
-    for (uint32_t i = n; i-- > 0;)
-        value = (value << 8) | bytes[i];
+    for (uint32_t i = n; i-- > 0;) value = (value << 8) | bytes[i];
     *code = value;
     return true;
 }
 
-void CZeptElfFileLoaderOv::get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code)
-{
+void CZeptElfFileLoaderOv::get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out,
+                                           uint64_t* code) {
     *out = SymbolInfo{};
-    if (!loader_)
-        return;
+    if (!loader_) return;
     const char* name = nullptr;
     uint32_t start = 0, size = 0;
     if (loader_->find_function(address, &name, &start, &size))
         *out = SymbolInfo{start, size, SYMBOL_FOUND | SYMBOL_FROM_TABLE, name};
     uint64_t bytes = 0;
-    if (code != nullptr)
-        *code = 0;
+    if (code != nullptr) *code = 0;
     if (copy_code(address, length, &bytes)) {
-        if (code != nullptr)
-            *code = bytes;
+        if (code != nullptr) *code = bytes;
         out->flags |= SYMBOL_FOUND | SYMBOL_HAS_CODE;
     }
 }
 
-void CZeptElfFileLoaderOv::get_data_symbol(uint32_t address, SymbolInfo* out)
-{
+void CZeptElfFileLoaderOv::get_data_symbol(uint32_t address, SymbolInfo* out) {
     *out = SymbolInfo{};
     const char* name = nullptr;
     uint32_t start = 0, size = 0;
@@ -104,8 +91,8 @@ void CZeptElfFileLoaderOv::get_data_symbol(uint32_t address, SymbolInfo* out)
         *out = SymbolInfo{start, size, SYMBOL_FOUND | SYMBOL_FROM_TABLE, name};
 }
 
-bool CZeptElfFileLoaderOv::find_symbol_address(bool is_code, const char* name, uint32_t* start, uint32_t* size)
-{
+bool CZeptElfFileLoaderOv::find_symbol_address(bool is_code, const char* name, uint32_t* start,
+                                               uint32_t* size) {
     const bool found = loader_ && (is_code ? loader_->find_function_address(name, start, size)
                                            : loader_->find_data_address(name, start, size));
     if (!found) {
@@ -115,26 +102,22 @@ bool CZeptElfFileLoaderOv::find_symbol_address(bool is_code, const char* name, u
     return found;
 }
 
-uint8_t CZeptElfFileLoaderOv::read_code(uint32_t address, uint8_t length, uint64_t* code)
-{
+uint8_t CZeptElfFileLoaderOv::read_code(uint32_t address, uint8_t length, uint64_t* code) {
     return copy_code(address, length, code) ? 2 : 0;
 }
 
-void CZeptElfFileLoaderOv::get_entry_functions(uint32_t* count, const SymbolInfo** table)
-{
+void CZeptElfFileLoaderOv::get_entry_functions(uint32_t* count, const SymbolInfo** table) {
     *count = static_cast<uint32_t>(entry_functions_.size());
     *table = entry_functions_.empty() ? nullptr : entry_functions_.data();
 }
 
 // Walks every executable segment from its start and lists each function met, as the functions
 // that code of the program can be in.
-std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functions()
-{
+std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functions() {
     std::vector<WalkRecord> records;
     records.reserve(std::min<uint32_t>(entry_scan_limit, loader_->function_count() + 1));
     for (uint32_t segment = 0; segment < loader_->segment_count(); ++segment) {
-        if (!loader_->segment_is_executable(segment))
-            continue;
+        if (!loader_->segment_is_executable(segment)) continue;
         uint64_t address = loader_->segment_address(segment);
         // A segment that would run past the top of the address space ends there.
         const uint64_t end = std::min(address + loader_->segment_size(segment), uint64_t{1} << 32);
@@ -146,8 +129,7 @@ std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functio
                 // steps of 8 below that start would all miss: go to the first step at or above it.
                 const uint64_t next = loader_->next_function_start(static_cast<uint32_t>(address));
                 address = (address + 8 + 1) & ~uint64_t{1};
-                if (next > address)
-                    address += (next - address + 7) / 8 * 8;
+                if (next > address) address += (next - address + 7) / 8 * 8;
                 continue;
             }
             if (size == 0) {
@@ -160,8 +142,7 @@ std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functio
             }
             records.push_back({start, uint64_t{start} + size, name});
             address = uint64_t{start} + size;
-            if (records.size() == entry_scan_limit)
-                return records;
+            if (records.size() == entry_scan_limit) return records;
             address = (address + 1) & ~uint64_t{1};
         }
     }
@@ -171,17 +152,15 @@ std::vector<CZeptElfFileLoaderOv::WalkRecord> CZeptElfFileLoaderOv::walk_functio
 // Marks every record that a direct call or branch from another function reaches: each
 // instruction of each function is decoded once; a target outside its own function marks the last
 // record starting at or below the target when the target lies below that record's end.
-void CZeptElfFileLoaderOv::mark_reached(const std::vector<WalkRecord>& records, std::vector<bool>& reached)
-{
-    if (records.empty())
-        return;  // nothing to mark: the decoder's tables are not built
+void CZeptElfFileLoaderOv::mark_reached(const std::vector<WalkRecord>& records,
+                                        std::vector<bool>& reached) {
+    if (records.empty()) return;  // nothing to mark: the decoder's tables are not built
     DisasmDecoder decoder(ISA_VERSION_DEFAULT);
     decoder.set_version(ISA_VERSION_DEFAULT);
     for (const WalkRecord& record : records) {
         uint32_t available = 0;
         const uint8_t* image = loader_->image_pointer(record.start, &available);
-        if (image == nullptr)
-            continue;
+        if (image == nullptr) continue;
         // The walk stays inside the function and inside the segment's image.
         const uint64_t end = std::min<uint64_t>(record.end, uint64_t{record.start} + available);
         for (uint64_t address = record.start; address < end;) {
@@ -195,24 +174,24 @@ void CZeptElfFileLoaderOv::mark_reached(const std::vector<WalkRecord>& records, 
             bool absolute = false;
             if (decoder.get_flow_info(type, displacement, absolute) &&
                 (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_BRANCH)) {
-                const uint32_t target = absolute ? static_cast<uint32_t>(displacement)
-                                                 : static_cast<uint32_t>(address) + static_cast<uint32_t>(displacement);
+                const uint32_t target =
+                    absolute ? static_cast<uint32_t>(displacement)
+                             : static_cast<uint32_t>(address) + static_cast<uint32_t>(displacement);
                 if (target < record.start || target > record.end) {
-                    auto after = std::upper_bound(records.begin(), records.end(), target,
-                                                  [](uint32_t t, const WalkRecord& r) { return t < r.start; });
+                    auto after = std::upper_bound(
+                        records.begin(), records.end(), target,
+                        [](uint32_t t, const WalkRecord& r) { return t < r.start; });
                     if (after != records.begin() && target < std::prev(after)->end)
                         reached[std::prev(after) - records.begin()] = true;
                 }
             }
-            if (size != 2 && size != 4)
-                break;
+            if (size != 2 && size != 4) break;
             address += static_cast<uint64_t>(size);
         }
     }
 }
 
-bool CZeptElfFileLoaderOv::scan_entry_functions()
-{
+bool CZeptElfFileLoaderOv::scan_entry_functions() {
     entry_functions_.clear();
     std::vector<WalkRecord> records = walk_functions();
     auto by_start = [](const WalkRecord& a, const WalkRecord& b) { return a.start < b.start; };
@@ -233,13 +212,12 @@ bool CZeptElfFileLoaderOv::scan_entry_functions()
     mark_reached(records, reached);
 
     // The entry functions: every record not reached, as get_code_symbol reports it.
-    for (std::size_t i = 0; i < records.size() && entry_functions_.size() < ENTRY_FUNCTION_LIMIT; ++i) {
-        if (reached[i])
-            continue;
+    for (std::size_t i = 0; i < records.size() && entry_functions_.size() < ENTRY_FUNCTION_LIMIT;
+         ++i) {
+        if (reached[i]) continue;
         SymbolInfo entry{};
         get_code_symbol(records[i].start, 0, &entry, nullptr);
-        if (entry.size != 0)
-            entry_functions_.push_back(entry);
+        if (entry.size != 0) entry_functions_.push_back(entry);
     }
     return duplicates > 0;
 }

@@ -32,9 +32,11 @@ public:
     int load(const char* path, char* text, int size) override;
     // The function holding the address (flags 5); where an executable segment holds the address,
     // `length` bytes of it into `code` and flags |= 3. Bytes beyond the segment's image read as 0.
-    void get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code) override;
+    void get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out,
+                         uint64_t* code) override;
     void get_data_symbol(uint32_t address, SymbolInfo* out) override;
-    bool find_symbol_address(bool is_code, const char* name, uint32_t* start, uint32_t* size) override;
+    bool find_symbol_address(bool is_code, const char* name, uint32_t* start,
+                             uint32_t* size) override;
     uint8_t read_code(uint32_t address, uint8_t length, uint64_t* code) override;
     void get_entry_functions(uint32_t* count, const SymbolInfo** table) override;
     // The path of the last successful load (at most 255 characters), empty otherwise.

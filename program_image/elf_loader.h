@@ -113,7 +113,9 @@ public:
     uint16_t segment_count() const { return header_.phnum; }
     uint32_t segment_size(uint32_t index) const { return program_headers_[index].memsz; }
     uint32_t segment_address(uint32_t index) const;
-    bool segment_is_executable(uint32_t index) const { return (program_headers_[index].flags & 1) != 0; }
+    bool segment_is_executable(uint32_t index) const {
+        return (program_headers_[index].flags & 1) != 0;
+    }
 
     // Image of segment `index` (segment_size bytes), null when it has none.
     const uint8_t* segment_image(uint32_t index) const;
@@ -155,8 +157,8 @@ private:
         uint32_t shift = 0;
         // Number of entries whose start is at or below `address` (0 when none is).
         uint32_t count_at_or_below(uint32_t address) const;
-        bool disjoint = true;          // no two entries hold a common address
-        std::vector<uint64_t> tree;    // max of the ends over each node's range; leaves at [leaves..)
+        bool disjoint = true;        // no two entries hold a common address
+        std::vector<uint64_t> tree;  // max of the ends over each node's range; leaves at [leaves..)
         uint32_t leaves = 0;
         void build(const std::vector<ElfSymbol>& list);
         // Lowest index in [lo, hi] whose end exceeds `address`, or -1.
@@ -169,8 +171,9 @@ private:
     bool parse(const uint8_t* file, std::size_t file_size, char* error_text);
     void build_symbol_lists();
     void clear_tables();
-    static bool search(const std::vector<ElfSymbol>& list, const AddressIndex& index, uint32_t& cursor,
-                       uint32_t address, const char** name, uint32_t* start, uint32_t* size);
+    static bool search(const std::vector<ElfSymbol>& list, const AddressIndex& index,
+                       uint32_t& cursor, uint32_t address, const char** name, uint32_t* start,
+                       uint32_t* size);
 
     uint32_t function_cursor_ = 0;
     uint32_t data_cursor_ = 0;
@@ -183,10 +186,10 @@ private:
     uint32_t symbol_table_index_ = 0;
 
     bool has_lists_ = false;
-    std::vector<char> name_pool_;                 // every stored name, NUL-terminated
-    std::vector<ElfSymbol> functions_;            // ascending by address, merged, sizes adjusted
-    std::vector<ElfSymbol> data_;                 // ascending by address, sizes adjusted
-    std::vector<ElfSymbol> function_names_;       // ascending by name, symbol-table sizes
+    std::vector<char> name_pool_;            // every stored name, NUL-terminated
+    std::vector<ElfSymbol> functions_;       // ascending by address, merged, sizes adjusted
+    std::vector<ElfSymbol> data_;            // ascending by address, sizes adjusted
+    std::vector<ElfSymbol> function_names_;  // ascending by name, symbol-table sizes
     // The answers of the name searches, worked out once: name -> index into function_names_
     // (the entry the bisection meets) and name -> index into data_ (the lowest address).
     std::unordered_map<std::string_view, uint32_t> function_by_name_;

@@ -43,7 +43,8 @@ public:
 
     // The row that holds the address: true with its name, start and end - start (one less than
     // its byte count); false with null, 0, 0. `index`, when given, receives find_index's result.
-    bool region_at(uint32_t address, const char** name, uint32_t* start, uint32_t* size, int* index = nullptr);
+    bool region_at(uint32_t address, const char** name, uint32_t* start, uint32_t* size,
+                   int* index = nullptr);
 
     // Finds a row by name (compared over at most 64 characters, case-sensitive). With a segment
     // above 15 the first row of that name answers; with a segment of 0 to 15 the first row of that
@@ -57,8 +58,7 @@ public:
     bool region_opoint(uint32_t address, bool* peripheral, uint32_t* opoint);
 
     // scratchpad_to_global with the map's generation.
-    uint32_t to_global(uint32_t core, uint32_t address) const
-    {
+    uint32_t to_global(uint32_t core, uint32_t address) const {
         return scratchpad_to_global(generation_, core, address);
     }
 

@@ -34,8 +34,7 @@ constexpr uint32_t task_state_first = 0x8FE71000;
 constexpr uint32_t task_state_last = 0x8FE710FF;
 
 // The pseudo name of an address of the task-state area; `start` becomes the name's address.
-const char* stdsw_name(uint32_t address, uint32_t range_end, uint32_t* start)
-{
+const char* stdsw_name(uint32_t address, uint32_t range_end, uint32_t* start) {
     if (address == task_state_first && range_end == task_state_last) {
         *start = address;
         return ".STDSW";
@@ -55,8 +54,7 @@ const char* stdsw_name(uint32_t address, uint32_t range_end, uint32_t* start)
 }
 
 // The range of an upper-case name beginning with ".STDSW": its row, or the whole area.
-void stdsw_range(const char* name, uint32_t* start, uint32_t* end)
-{
+void stdsw_range(const char* name, uint32_t* start, uint32_t* end) {
     for (const TaskStateName& t : task_state_names) {
         if (std::strcmp(t.name, name) == 0) {
             *start = t.start;
@@ -72,14 +70,12 @@ bool core_local(uint32_t address) { return (address >> 28) == 0xC || (address >>
 
 }  // namespace
 
-ProgramImage::~ProgramImage()
-{
+ProgramImage::~ProgramImage() {
     unload_all();
     trace_file_.unload();
 }
 
-void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks)
-{
+void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks) {
     ++revision_;
     code_image_.set_callbacks(callbacks);
     const uint32_t connected = callbacks != nullptr ? code_image_.callback_device_id() : 0;
@@ -95,14 +91,12 @@ void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback
     trace_file_.reset();
     g_register_database.select_device(device_);
     code_image_.drop_all();
-    if (trace_file_in_use())
-        unload_all();
+    if (trace_file_in_use()) unload_all();
     set_code_source(requested_mode_, false);
     memory_map_.select(device_);
 }
 
-void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool collect)
-{
+void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool collect) {
     ++revision_;
     requested_mode_ = mode;
     effective_mode_ = mode;
@@ -121,11 +115,9 @@ void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool collect)
         captured_code_.release();
 }
 
-int ProgramImage::load_elf_file(const char* path, bool add_file, const char** text)
-{
+int ProgramImage::load_elf_file(const char* path, bool add_file, const char** text) {
     ++revision_;
-    if (!add_file || trace_file_in_use())
-        unload_all();
+    if (!add_file || trace_file_in_use()) unload_all();
     text_[0] = '\0';
     int result = -1;
     if (provider_count_ >= program_image_provider_limit) {
@@ -139,28 +131,23 @@ int ProgramImage::load_elf_file(const char* path, bool add_file, const char** te
     } else {
         std::snprintf(text_, sizeof text_, "Failed to allocate memory");
     }
-    if (text != nullptr)
-        *text = text_[0] != '\0' ? text_ : nullptr;
+    if (text != nullptr) *text = text_[0] != '\0' ? text_ : nullptr;
     return result;
 }
 
-void ProgramImage::unload_all()
-{
+void ProgramImage::unload_all() {
     ++revision_;
     trace_file_.reset();
     for (uint32_t i = 0; i < provider_count_; ++i) {
-        if (providers_[i] == &trace_file_)
-            continue;
+        if (providers_[i] == &trace_file_) continue;
         providers_[i]->unload();
         delete providers_[i];
     }
-    for (uint32_t i = 0; i < provider_count_; ++i)
-        providers_[i] = nullptr;
+    for (uint32_t i = 0; i < provider_count_; ++i) providers_[i] = nullptr;
     provider_count_ = 0;
 }
 
-void ProgramImage::add_trace_file_code_symbol(uint32_t start, uint32_t size, const char* name)
-{
+void ProgramImage::add_trace_file_code_symbol(uint32_t start, uint32_t size, const char* name) {
     ++revision_;
     if (provider_count_ == 0) {
         trace_file_.reset();
@@ -169,8 +156,7 @@ void ProgramImage::add_trace_file_code_symbol(uint32_t start, uint32_t size, con
     trace_file_.add_code_symbol(start, size, name);
 }
 
-void ProgramImage::add_trace_file_data_symbol(uint32_t start, uint32_t size, const char* name)
-{
+void ProgramImage::add_trace_file_data_symbol(uint32_t start, uint32_t size, const char* name) {
     ++revision_;
     if (provider_count_ == 0) {
         trace_file_.reset();
@@ -179,48 +165,39 @@ void ProgramImage::add_trace_file_data_symbol(uint32_t start, uint32_t size, con
     trace_file_.add_data_symbol(start, size, name);
 }
 
-void ProgramImage::store_code_line(uint32_t address, const uint8_t bytes[code_line_size])
-{
+void ProgramImage::store_code_line(uint32_t address, const uint8_t bytes[code_line_size]) {
     code_image_.store_line(address, bytes);
 }
 
-void ProgramImage::providers_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out,
-                                         uint64_t* code)
-{
+void ProgramImage::providers_code_symbol(uint8_t core, uint32_t address, uint8_t length,
+                                         SymbolInfo* out, uint64_t* code) {
     *out = SymbolInfo{};
     for (uint32_t i = 0; i < provider_count_; ++i) {
         providers_[i]->get_code_symbol(address, length, out, code);
-        if (out->flags != 0)
-            break;
+        if (out->flags != 0) break;
         uint32_t alias = 0;
         if (address_alias(address, &alias)) {
             providers_[i]->get_code_symbol(alias, length, out, code);
-            if (out->flags != 0)
-                break;
+            if (out->flags != 0) break;
         }
     }
     record_code_symbol(core, *out);
 }
 
-void ProgramImage::record_code_symbol(uint8_t core, const SymbolInfo& symbol)
-{
-    if (!accessed_code_.collecting() || symbol.name == nullptr)
-        return;
+void ProgramImage::record_code_symbol(uint8_t core, const SymbolInfo& symbol) {
+    if (!accessed_code_.collecting() || symbol.name == nullptr) return;
     uint32_t start = symbol.start;
     if (core_local(start)) {
         // A core-local symbol is kept under the global address of the core's scratchpad; where
         // the device has no such translation the address stays as it is.
-        if (const uint32_t global = memory_map_.to_global(core, start))
-            start = global;
+        if (const uint32_t global = memory_map_.to_global(core, start)) start = global;
     }
     accessed_code_.record(start);
 }
 
-bool ProgramImage::providers_read_code(uint32_t address, uint8_t length, uint64_t* code)
-{
+bool ProgramImage::providers_read_code(uint32_t address, uint8_t length, uint64_t* code) {
     for (uint32_t i = 0; i < provider_count_; ++i) {
-        if (providers_[i]->read_code(address, length, code) == 2)
-            return true;
+        if (providers_[i]->read_code(address, length, code) == 2) return true;
         uint32_t alias = 0;
         if (address_alias(address, &alias) && providers_[i]->read_code(alias, length, code) == 2)
             return true;
@@ -228,8 +205,7 @@ bool ProgramImage::providers_read_code(uint32_t address, uint8_t length, uint64_
     return false;
 }
 
-bool ProgramImage::code_image_asked(bool provider_has_code) const
-{
+bool ProgramImage::code_image_asked(bool provider_has_code) const {
     return !callbacks_active_ || effective_mode_ == ZCTRL_RCFD_DEVICE ||
            (effective_mode_ == ZCTRL_RCFD_ELF_FIRST && !provider_has_code);
 }
@@ -238,20 +214,17 @@ namespace {
 
 // Both code outputs by the one rule: image bytes first, provider bytes second, each standing in
 // for the other when only one source delivered.
-void write_code(uint64_t* code, uint64_t* provider_code, bool image_has, uint64_t image_bytes, bool provider_has,
-                uint64_t provider_bytes)
-{
-    if (code != nullptr)
-        *code = image_has ? image_bytes : provider_has ? provider_bytes : 0;
+void write_code(uint64_t* code, uint64_t* provider_code, bool image_has, uint64_t image_bytes,
+                bool provider_has, uint64_t provider_bytes) {
+    if (code != nullptr) *code = image_has ? image_bytes : provider_has ? provider_bytes : 0;
     if (provider_code != nullptr)
         *provider_code = provider_has ? provider_bytes : image_has ? image_bytes : 0;
 }
 
 }  // namespace
 
-void ProgramImage::get_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code,
-                                   uint64_t* provider_code)
-{
+void ProgramImage::get_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out,
+                                   uint64_t* code, uint64_t* provider_code) {
     uint64_t provider_bytes = 0;
     providers_code_symbol(core, address, length, out, &provider_bytes);
     const bool provider_has = (out->flags & SYMBOL_HAS_CODE) != 0;
@@ -259,15 +232,14 @@ void ProgramImage::get_code_symbol(uint8_t core, uint32_t address, uint8_t lengt
     bool image_has = false;
     if (length > 0 && code_image_asked(provider_has))
         image_has = code_image_.read(core, address, length, &image_bytes);
-    if (image_has && !provider_has)
-        out->flags |= SYMBOL_HAS_CODE;
+    if (image_has && !provider_has) out->flags |= SYMBOL_HAS_CODE;
     write_code(code, provider_code, image_has, image_bytes, provider_has, provider_bytes);
     if (captured_code_.capturing() && length > 0 && (image_has || provider_has))
         capture_code(core, address, length, image_has);
 }
 
-uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t* code, uint64_t* provider_code)
-{
+uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t* code,
+                                uint64_t* provider_code) {
     uint64_t provider_bytes = 0;
     bool provider_has = false;
     if (accessed_code_.collecting()) {
@@ -275,8 +247,7 @@ uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, 
         SymbolInfo symbol;
         providers_code_symbol(core, address, length, &symbol, &provider_bytes);
         provider_has = (symbol.flags & SYMBOL_HAS_CODE) != 0;
-        if (!provider_has)
-            provider_bytes = 0;
+        if (!provider_has) provider_bytes = 0;
     } else {
         provider_has = providers_read_code(address, length, &provider_bytes);
     }
@@ -290,8 +261,7 @@ uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, 
     return provider_has || image_has ? 2 : 0;
 }
 
-void ProgramImage::capture_code(uint8_t core, uint32_t address, uint8_t length, bool from_image)
-{
+void ProgramImage::capture_code(uint8_t core, uint32_t address, uint8_t length, bool from_image) {
     // The code image keeps core-local and cached addresses under another address, line by line
     // alike: the lines of the read lie at the same offsets in both address spaces.
     const uint32_t image_address = code_image_.image_address(core, address);
@@ -299,8 +269,7 @@ void ProgramImage::capture_code(uint8_t core, uint32_t address, uint8_t length, 
     const uint32_t lines = (offset + length + code_line_size - 1) / code_line_size;
     for (uint32_t i = 0; i < lines; ++i) {
         const uint32_t image_line = image_address - offset + i * code_line_size;
-        if (captured_code_.holds(image_line))
-            continue;
+        if (captured_code_.holds(image_line)) continue;
         uint8_t bytes[code_line_size] = {};
         if (from_image) {
             code_image_.copy_line(image_line, bytes);
@@ -324,10 +293,11 @@ void ProgramImage::capture_code(uint8_t core, uint32_t address, uint8_t length, 
     }
 }
 
-void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* out, uint32_t range_end)
-{
+void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* out,
+                                   uint32_t range_end) {
     *out = SymbolInfo{};
-    const uint32_t region_address = core_local(address) ? memory_map_.to_global(core, address) : address;
+    const uint32_t region_address =
+        core_local(address) ? memory_map_.to_global(core, address) : address;
     const char* region_name = nullptr;
     uint32_t region_start = 0, region_size = 0;
     int row = 0;
@@ -340,8 +310,7 @@ void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* o
     for (uint32_t i = 0; i < provider_count_; ++i) {
         SymbolInfo hit{};
         providers_[i]->get_data_symbol(address, &hit);
-        if (hit.flags == 0)
-            continue;
+        if (hit.flags == 0) continue;
         if ((hit.start >> 28) == (address >> 28) && memory_map_.find_index(hit.start) == row) {
             *out = hit;
             // A text shows this symbol: a trace file written from here must carry it.
@@ -353,24 +322,23 @@ void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* o
     if (region_name != nullptr)
         *out = SymbolInfo{region_start, region_size, SYMBOL_FOUND, region_name};
     const uint32_t segment = address >> 28;
-    if (segment == 0xE || segment == 0xF || (generation_ == 2 && segment == 0xA && address >= 0xA8000000u)) {
+    if (segment == 0xE || segment == 0xF ||
+        (generation_ == 2 && segment == 0xA && address >= 0xA8000000u)) {
         if (const char* register_name = g_register_database.find_name(address))
             *out = SymbolInfo{address, 0, SYMBOL_FOUND, register_name};
     }
 }
 
-bool ProgramImage::find_symbol_range(bool is_code, const char* name, uint32_t* start, uint32_t* end, uint8_t segment)
-{
+bool ProgramImage::find_symbol_range(bool is_code, const char* name, uint32_t* start, uint32_t* end,
+                                     uint8_t segment) {
     *start = 0;
     *end = 0;
-    if (name == nullptr)
-        return false;
+    if (name == nullptr) return false;
     if (std::strchr(name, '.') != nullptr) {
         // Names are compared in upper case; a copy that would not fit its buffer finds nothing.
         char upper[1024];
         const std::size_t length = strnlen(name, sizeof upper);
-        if (length >= sizeof upper)
-            return false;
+        if (length >= sizeof upper) return false;
         for (std::size_t i = 0; i <= length; ++i)
             upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
         if (std::strncmp(upper, ".ALL", 4) == 0) {
@@ -393,11 +361,9 @@ bool ProgramImage::find_symbol_range(bool is_code, const char* name, uint32_t* s
         *end = size != 0 ? symbol_start + size - 1 : symbol_start;
         return true;
     }
-    if (is_code)
-        return false;
+    if (is_code) return false;
     const uint32_t address = g_register_database.find_address(name);
-    if (address == 0)
-        return false;
+    if (address == 0) return false;
     *start = address;
     *end = address;
     return true;

@@ -76,12 +76,13 @@ public:
     // any, else the provider bytes; `provider_code` the provider bytes when there are any, else
     // the code-image bytes; 0 when neither delivered. `core` is the core that made the access
     // (for core-local scratchpad addresses). A miss leaves `out` cleared.
-    void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code,
-                         uint64_t* provider_code);
+    void get_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out,
+                         uint64_t* code, uint64_t* provider_code);
 
     // The instruction bytes at an address, chosen like get_code_symbol's; both outputs are always
     // written (given that they are not null). Returns 2 when either source delivered bytes, else 0.
-    uint8_t read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t* code, uint64_t* provider_code);
+    uint8_t read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t* code,
+                      uint64_t* provider_code);
 
     // The data symbol at an address: a provider's symbol in the same segment and memory region,
     // else a register name (peripheral segments), else a task-state pseudo name or the memory
@@ -94,7 +95,8 @@ public:
     // `segment` unless it is above 15); symbols of the providers, and for data register names,
     // for names without. False with 0, 0 when nothing has the name; a null name or a name with a
     // '.' of 1024 characters or more has none.
-    bool find_symbol_range(bool is_code, const char* name, uint32_t* start, uint32_t* end, uint8_t segment);
+    bool find_symbol_range(bool is_code, const char* name, uint32_t* start, uint32_t* end,
+                           uint8_t segment);
 
     // Records the address of a data access while accessed data addresses are being collected.
     void record_data_access(uint32_t address);
@@ -116,8 +118,8 @@ public:
     // The code symbol of the next recorded symbol start (looked up with core 0): true, or false at
     // the end.
     bool next_code_symbol(SymbolInfo* out, bool first);
-    // The next data symbol of a symbol table (flags SYMBOL_FOUND and SYMBOL_FROM_TABLE) that holds a
-    // recorded data address, each once and in address order: true, or false at the end. Region
+    // The next data symbol of a symbol table (flags SYMBOL_FOUND and SYMBOL_FROM_TABLE) that holds
+    // a recorded data address, each once and in address order: true, or false at the end. Region
     // and register names are not listed.
     bool next_data_symbol(SymbolInfo* out, bool first);
 
@@ -154,13 +156,16 @@ public:
     zctrl_rcfd_et requested_mode() const { return requested_mode_; }
     zctrl_rcfd_et effective_mode() const { return effective_mode_; }
     uint32_t provider_count() const { return provider_count_; }
-    CZeptElfFileLoader* provider(uint32_t index) const { return index < provider_count_ ? providers_[index] : nullptr; }
+    CZeptElfFileLoader* provider(uint32_t index) const {
+        return index < provider_count_ ? providers_[index] : nullptr;
+    }
     CZeptElfFromZeptFile& trace_file_symbols() { return trace_file_; }
     CodeImage& code_image() { return code_image_; }
     MemoryMap& memory_map() { return memory_map_; }
 
 private:
-    void providers_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code);
+    void providers_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out,
+                               uint64_t* code);
     void record_code_symbol(uint8_t core, const SymbolInfo& symbol);
     bool providers_read_code(uint32_t address, uint8_t length, uint64_t* code);
     void capture_code(uint8_t core, uint32_t address, uint8_t length, bool from_image);

@@ -25,13 +25,15 @@ public:
     // Clears `out`, then fills it with the code symbol that holds the address (flags 5) and, where
     // the provider has code there, `length` (0 to 8) bytes into `code` (may be null) with
     // SYMBOL_FOUND | SYMBOL_HAS_CODE added.
-    virtual void get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code) = 0;
+    virtual void get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out,
+                                 uint64_t* code) = 0;
 
     // Clears `out`, then fills it with the data symbol that holds the address (flags 5).
     virtual void get_data_symbol(uint32_t address, SymbolInfo* out) = 0;
 
     // Finds a code (is_code) or data symbol by name: true with its start and size; false with 0, 0.
-    virtual bool find_symbol_address(bool is_code, const char* name, uint32_t* start, uint32_t* size) = 0;
+    virtual bool find_symbol_address(bool is_code, const char* name, uint32_t* start,
+                                     uint32_t* size) = 0;
 
     // Reads `length` (0 to 8) code bytes at the address: 2 when delivered (`code` written), else 0
     // (`code` untouched).

@@ -18,9 +18,9 @@
 
 namespace zept {
 
-inline constexpr uint32_t trace_file_symbol_limit = 0x100000;   // entries per table
+inline constexpr uint32_t trace_file_symbol_limit = 0x100000;     // entries per table
 inline constexpr uint32_t trace_file_name_pool_size = 0x2000000;  // 32 MiB
-inline constexpr uint32_t trace_file_name_limit = 256;          // a name must be shorter
+inline constexpr uint32_t trace_file_name_limit = 256;            // a name must be shorter
 
 // One symbol of a table; `name` points into the name pool.
 struct TraceFileSymbol {
@@ -43,10 +43,12 @@ public:
     // The code symbol added last whose range [start, start + size) holds the address (flags 5);
     // symbols of size 0 never hold an address. No code is delivered; `length` and `code` are
     // ignored.
-    void get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code) override;
+    void get_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out,
+                         uint64_t* code) override;
     void get_data_symbol(uint32_t address, SymbolInfo* out) override;
     // The first symbol of that name added to the code or data table.
-    bool find_symbol_address(bool is_code, const char* name, uint32_t* start, uint32_t* size) override;
+    bool find_symbol_address(bool is_code, const char* name, uint32_t* start,
+                             uint32_t* size) override;
     uint8_t read_code(uint32_t, uint8_t, uint64_t*) override { return 0; }
     void get_entry_functions(uint32_t* count, const SymbolInfo** table) override;
     const char* get_source_name() override { return "Symbols and code from .zept file"; }

@@ -13,16 +13,14 @@ RecordReleaseHook record_release_hook = nullptr;
 
 namespace {
 
-void* cpp_of(const AttributeHooks& hooks, PyObject* self)
-{
+void* cpp_of(const AttributeHooks& hooks, PyObject* self) {
     return Shiboken::Conversions::cppPointer(hooks.type, reinterpret_cast<SbkObject*>(self));
 }
 
 // `value` as the setter will convert it: an integer-like object that is neither an int, an enum
 // item nor an object of the module is taken by its integer value here, so that its __index__ runs
 // before the generated setter holds the native record. A new reference, or null with an error set.
-PyObject* without_script_code(PyObject* value)
-{
+PyObject* without_script_code(PyObject* value) {
     if (PyLong_Check(value) || !PyIndex_Check(value) || Shiboken::Enum::check(value) ||
         Shiboken::Object::checkType(value)) {
         Py_INCREF(value);
@@ -35,13 +33,13 @@ PyObject* without_script_code(PyObject* value)
 // it (its __len__ is at most a size hint), each item of a list of numbers taken by its integer
 // value. A deleted object among the items is refused with the runtime's deleted-object error. A new
 // reference, or null with an error set.
-PyObject* list_snapshot(const AttributeHooks& hooks, PyObject* value)
-{
+PyObject* list_snapshot(const AttributeHooks& hooks, PyObject* value) {
     PyObject* items = PySequence_Tuple(value);
     if (items == nullptr) {
         if (PyErr_ExceptionMatches(PyExc_TypeError)) {
             PyErr_Clear();
-            PyErr_Format(PyExc_TypeError, "wrong type attributed to '%s', 'QList' or convertible type expected",
+            PyErr_Format(PyExc_TypeError,
+                         "wrong type attributed to '%s', 'QList' or convertible type expected",
                          hooks.name);
         }
         return nullptr;
@@ -49,8 +47,7 @@ PyObject* list_snapshot(const AttributeHooks& hooks, PyObject* value)
     Shiboken::AutoDecRef given(items);
     const Py_ssize_t count = PyTuple_GET_SIZE(items);
     PyObject* snapshot = PyTuple_New(count);
-    if (snapshot == nullptr)
-        return nullptr;
+    if (snapshot == nullptr) return nullptr;
     for (Py_ssize_t i = 0; i < count; ++i) {
         PyObject* item = PyTuple_GET_ITEM(items, i);
         PyObject* taken = nullptr;
@@ -71,8 +68,7 @@ PyObject* list_snapshot(const AttributeHooks& hooks, PyObject* value)
     return snapshot;
 }
 
-int guarded_set(PyObject* self, PyObject* value, void* closure)
-{
+int guarded_set(PyObject* self, PyObject* value, void* closure) {
     const auto& hooks = *static_cast<const AttributeHooks*>(closure);
     if (value == nullptr) {
         // The generated setter refuses the deletion.
@@ -80,29 +76,23 @@ int guarded_set(PyObject* self, PyObject* value, void* closure)
         return result != 0 || PyErr_Occurred() != nullptr ? -1 : 0;
     }
     // A deleted object of the module has no record to copy from.
-    if (!Shiboken::Object::isValid(value))
-        return -1;
-    PyObject* taken = hooks.list_size != nullptr ? list_snapshot(hooks, value) : without_script_code(value);
-    if (taken == nullptr)
-        return -1;
+    if (!Shiboken::Object::isValid(value)) return -1;
+    PyObject* taken =
+        hooks.list_size != nullptr ? list_snapshot(hooks, value) : without_script_code(value);
+    if (taken == nullptr) return -1;
     Shiboken::AutoDecRef given(taken);
-    if (hooks.check != nullptr && hooks.check(taken) < 0)
-        return -1;
+    if (hooks.check != nullptr && hooks.check(taken) < 0) return -1;
     // The script code run above (iteration, __index__) may have deleted the object, or the parent
     // whose record a view refers to.
-    if (!Shiboken::Object::isValid(self))
-        return -1;
+    if (!Shiboken::Object::isValid(self)) return -1;
     const int old_size = hooks.list_size != nullptr ? hooks.list_size(cpp_of(hooks, self)) : 0;
     const int result = hooks.set(self, taken, nullptr);
-    if (result != 0 || PyErr_Occurred() != nullptr)
-        return -1;
-    if (hooks.after_set != nullptr)
-        hooks.after_set(cpp_of(hooks, self), old_size);
+    if (result != 0 || PyErr_Occurred() != nullptr) return -1;
+    if (hooks.after_set != nullptr) hooks.after_set(cpp_of(hooks, self), old_size);
     return 0;
 }
 
-PyObject* guarded_get(PyObject* self, void* closure)
-{
+PyObject* guarded_get(PyObject* self, void* closure) {
     const auto& hooks = *static_cast<const AttributeHooks*>(closure);
     PyObject* value = hooks.get(self, nullptr);
     if (value != nullptr && hooks.items_are_children && PyList_Check(value)) {
@@ -112,21 +102,18 @@ PyObject* guarded_get(PyObject* self, void* closure)
     return value;
 }
 
-PyObject* overflow(const char* type_word)
-{
+PyObject* overflow(const char* type_word) {
     PyErr_Format(PyExc_OverflowError, "value out of range for %s", type_word);
     return nullptr;
 }
 
 // Detaches the Python object of a record that its list frees: the object becomes invalid (any use
 // raises) and no longer answers for the record's address.
-void release_record(const void* record)
-{
+void release_record(const void* record) {
     // Runs inside library calls too, where the interpreter lock is released.
     Shiboken::GilState gil;
     SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(record);
-    if (wrapper == nullptr)
-        return;
+    if (wrapper == nullptr) return;
     Py_INCREF(wrapper);
     Shiboken::Object::destroy(wrapper, const_cast<void*>(record));
     Py_DECREF(wrapper);
@@ -134,17 +121,14 @@ void release_record(const void* record)
 
 }  // namespace
 
-void guard_attributes(PyTypeObject* type)
-{
+void guard_attributes(PyTypeObject* type) {
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     Py_ssize_t pos = 0;
     while (PyDict_Next(type->tp_dict, &pos, &key, &value)) {
-        if (!PyObject_TypeCheck(value, &PyGetSetDescr_Type))
-            continue;
+        if (!PyObject_TypeCheck(value, &PyGetSetDescr_Type)) continue;
         PyGetSetDef* def = reinterpret_cast<PyGetSetDescrObject*>(value)->d_getset;
-        if (def->set == nullptr || def->set == guarded_set)
-            continue;
+        if (def->set == nullptr || def->set == guarded_set) continue;
         // Lives as long as the type, which lives to the end of the process.
         auto* hooks = new AttributeHooks;
         hooks->type = type;
@@ -157,17 +141,14 @@ void guard_attributes(PyTypeObject* type)
     }
 }
 
-AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name)
-{
+AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name) {
     PyObject* descr = PyDict_GetItemString(type->tp_dict, name);
     auto* def = reinterpret_cast<PyGetSetDescrObject*>(descr)->d_getset;
     return *static_cast<AttributeHooks*>(def->closure);
 }
 
-int check_c_int(PyObject* value)
-{
-    if (!PyLong_Check(value))
-        return 0;
+int check_c_int(PyObject* value) {
+    if (!PyLong_Check(value)) return 0;
     int overflow_flag = 0;
     const long long v = PyLong_AsLongLongAndOverflow(value, &overflow_flag);
     if (overflow_flag != 0 || v < INT_MIN || v > INT_MAX) {
@@ -177,18 +158,14 @@ int check_c_int(PyObject* value)
     return 0;
 }
 
-int check_u32_items(PyObject* value)
-{
-    if (!PyTuple_Check(value))
-        return 0;
+int check_u32_items(PyObject* value) {
+    if (!PyTuple_Check(value)) return 0;
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(value); ++i) {
         PyObject* item = PyTuple_GET_ITEM(value, i);
-        if (!PyLong_Check(item))
-            continue;
+        if (!PyLong_Check(item)) continue;
         uint32_t ignored = 0;
         int_to_native(item, ignored, "uint32_t");
-        if (PyErr_Occurred() != nullptr)
-            return -1;
+        if (PyErr_Occurred() != nullptr) return -1;
     }
     return 0;
 }
@@ -205,13 +182,11 @@ struct ConstructorRule {
 ConstructorRule constructor_rules[3];
 int constructor_rule_count = 0;
 
-int init_with_rule(PyObject* self, PyObject* args, PyObject* kwds)
-{
+int init_with_rule(PyObject* self, PyObject* args, PyObject* kwds) {
     const ConstructorRule* rule = nullptr;
     for (PyTypeObject* t = Py_TYPE(self); t != nullptr && rule == nullptr; t = t->tp_base) {
         for (int i = 0; i < constructor_rule_count; ++i) {
-            if (constructor_rules[i].type == t)
-                rule = &constructor_rules[i];
+            if (constructor_rules[i].type == t) rule = &constructor_rules[i];
         }
     }
     if (rule == nullptr) {
@@ -230,37 +205,31 @@ int init_with_rule(PyObject* self, PyObject* args, PyObject* kwds)
 
 }  // namespace
 
-void apply_constructor_rule(PyTypeObject* type, const char* full_name, const char* keyword)
-{
-    if (constructor_rule_count == 3 || type->tp_init == init_with_rule)
-        return;
+void apply_constructor_rule(PyTypeObject* type, const char* full_name, const char* keyword) {
+    if (constructor_rule_count == 3 || type->tp_init == init_with_rule) return;
     constructor_rules[constructor_rule_count++] = {type, type->tp_init, full_name, keyword};
     type->tp_init = init_with_rule;
 }
 
-bool refuse_none(PyObject* arg, PyObject* args, const char* full_name)
-{
-    if (arg != Py_None)
-        return false;
+bool refuse_none(PyObject* arg, PyObject* args, const char* full_name) {
+    if (arg != Py_None) return false;
     Shiboken::setErrorAboutWrongArguments(args, full_name, nullptr);
     return true;
 }
 
-bool raise_if_unbound(const ZeptLibCallbackBase& member)
-{
-    if (member.bound())
-        return false;
+bool raise_if_unbound(const ZeptLibCallbackBase& member) {
+    if (member.bound()) return false;
     PyErr_Format(PyExc_RuntimeError, "%s is not bound: not found in %s",
                  member.name() != nullptr ? member.name() : "(none)", member.path().c_str());
     return true;
 }
 
-#define ZEPT_PY_ERROR_CONVENTION                                                                   \
+#define ZEPT_PY_ERROR_CONVENTION                                                                    \
     "Library failures never raise: a method returns the library's code (an item of\n"               \
     "zeptl_return_et, or a value no item names) and the text is read with get_error. Argument\n"    \
     "faults raise before the library is called: TypeError for a wrong type or count (None for a\n"  \
     "record, a plain int for an enum), OverflowError for an integer outside its C type. A method\n" \
-    "whose function the library lacks raises RuntimeError. Calls into one library file are\n"     \
+    "whose function the library lacks raises RuntimeError. Calls into one library file are\n"       \
     "serialised: objects bound to the same file share one lock.\n"
 
 const char* const configurator_doc =
@@ -284,29 +253,24 @@ const char* const recorder_doc =
     "its memory until the Recorder goes (then it becomes unusable): a loop that polls the\n"
     "connection through one long-lived Recorder grows.\n";
 
-void set_class_doc(PyTypeObject* type, const char* text)
-{
+void set_class_doc(PyTypeObject* type, const char* text) {
     Shiboken::AutoDecRef doc(PyUnicode_FromString(text));
-    if (doc.isNull() || PyDict_SetItemString(type->tp_dict, "__doc__", doc) < 0)
-        PyErr_Clear();
+    if (doc.isNull() || PyDict_SetItemString(type->tp_dict, "__doc__", doc) < 0) PyErr_Clear();
     PyType_Modified(type);
 }
 
-void install_record_release_hook()
-{
-    record_release_hook = release_record;
-}
+void install_record_release_hook() { record_release_hook = release_record; }
 
-void register_signature_types()
-{
+void register_signature_types() {
     Shiboken::AutoDecRef mapping(PyImport_ImportModule("shibokensupport.signature.mapping"));
-    Shiboken::AutoDecRef type_map(mapping.isNull() ? nullptr : PyObject_GetAttrString(mapping, "type_map"));
+    Shiboken::AutoDecRef type_map(mapping.isNull() ? nullptr
+                                                   : PyObject_GetAttrString(mapping, "type_map"));
     if (type_map.isNull() || !PyDict_Check(type_map.object())) {
         PyErr_Clear();  // introspection then names these types as unknown; nothing else changes
         return;
     }
-    for (const char* name : {"uint8_t", "uint16_t", "uint32_t", "int32_t", "int64_t", "uint64_t",
-                             "zctrl_opoint_et8"})
+    for (const char* name :
+         {"uint8_t", "uint16_t", "uint32_t", "int32_t", "int64_t", "uint64_t", "zctrl_opoint_et8"})
         PyDict_SetItemString(type_map, name, reinterpret_cast<PyObject*>(&PyLong_Type));
     PyDict_SetItemString(type_map, "mcd_char_t", reinterpret_cast<PyObject*>(&PyUnicode_Type));
 }

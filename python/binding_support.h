@@ -22,16 +22,13 @@ namespace zept_py {
 // Converts a Python integer to T. A value outside T's range raises OverflowError and leaves `out`
 // unchanged (so a refused attribute keeps its value and a refused argument stops the call).
 template <class T>
-void int_to_native(PyObject* object, T& out, const char* type_word)
-{
+void int_to_native(PyObject* object, T& out, const char* type_word) {
     // The generated code converts every argument before it looks for an error: a refusal of an
     // earlier argument must survive this conversion (it clears only what it raises itself).
-    if (PyErr_Occurred() != nullptr)
-        return;
+    if (PyErr_Occurred() != nullptr) return;
     // Any integer-like object (an int, an enum item) is taken by its integer value.
     Shiboken::AutoDecRef number(PyNumber_Index(object));
-    if (number.isNull())
-        return;
+    if (number.isNull()) return;
     PyObject* in = number.object();
     bool fits = false;
     T value{};
@@ -49,7 +46,8 @@ void int_to_native(PyObject* object, T& out, const char* type_word)
         const long long small = PyLong_AsLongLongAndOverflow(in, &overflow);
         if (!(small == -1 && PyErr_Occurred())) {
             if (overflow == 0) {
-                if (small >= 0 && static_cast<unsigned long long>(small) <= std::numeric_limits<T>::max()) {
+                if (small >= 0 &&
+                    static_cast<unsigned long long>(small) <= std::numeric_limits<T>::max()) {
                     fits = true;
                     value = static_cast<T>(small);
                 }
@@ -113,12 +111,13 @@ int check_u32_items(PyObject* value);
 
 // A list of numbers: an assignment replaces the list by the given items.
 template <class Owner, QList<uint32_t> Owner::*List>
-void replace_value_list(PyTypeObject* type, const char* name)
-{
+void replace_value_list(PyTypeObject* type, const char* name) {
     AttributeHooks& hooks = attribute_hooks(type, name);
     hooks.check = check_u32_items;
     hooks.numeric_items = true;
-    hooks.list_size = [](void* cpp) { return static_cast<int>((static_cast<Owner*>(cpp)->*List).size()); };
+    hooks.list_size = [](void* cpp) {
+        return static_cast<int>((static_cast<Owner*>(cpp)->*List).size());
+    };
     hooks.after_set = [](void* cpp, int old_size) {
         QList<uint32_t>& list = static_cast<Owner*>(cpp)->*List;
         list.erase(list.begin(), list.begin() + old_size);
@@ -128,11 +127,12 @@ void replace_value_list(PyTypeObject* type, const char* name)
 // A list of records owned by the object: an assignment replaces the list by copies of the given
 // records; the records read from the list are the object's own, as children of the object.
 template <class Owner, class T, QList<T*> Owner::*List, OwnedRecords<T> Owner::*Records>
-void own_record_list(PyTypeObject* type, const char* name)
-{
+void own_record_list(PyTypeObject* type, const char* name) {
     AttributeHooks& hooks = attribute_hooks(type, name);
     hooks.items_are_children = true;
-    hooks.list_size = [](void* cpp) { return static_cast<int>((static_cast<Owner*>(cpp)->*List).size()); };
+    hooks.list_size = [](void* cpp) {
+        return static_cast<int>((static_cast<Owner*>(cpp)->*List).size());
+    };
     hooks.after_set = [](void* cpp, int old_size) {
         auto* owner = static_cast<Owner*>(cpp);
         QList<T*>& list = owner->*List;
@@ -144,8 +144,7 @@ void own_record_list(PyTypeObject* type, const char* name)
 // Lets an object of a reference value type be assigned to a field of that type held by value: the
 // field takes a copy of the object's record (lists included).
 template <class T>
-void add_copy_assignment(PyTypeObject* type)
-{
+void add_copy_assignment(PyTypeObject* type) {
     static PyTypeObject* const wrapped = type;
     static const PythonToCppFunc copy = [](PyObject* in, void* out) {
         *static_cast<T*>(out) = *static_cast<const T*>(

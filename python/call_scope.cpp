@@ -11,28 +11,22 @@ thread_local const CallScope* current_scope = nullptr;
 
 }  // namespace
 
-CallScope::CallScope(PyObject* self, std::initializer_list<PyObject*> args) : outer_(current_scope)
-{
+CallScope::CallScope(PyObject* self, std::initializer_list<PyObject*> args)
+    : outer_(current_scope) {
     objects_[count_++] = self;
     for (PyObject* arg : args) {
-        if (arg != nullptr && count_ < max_objects)
-            objects_[count_++] = arg;
+        if (arg != nullptr && count_ < max_objects) objects_[count_++] = arg;
     }
     current_scope = this;
 }
 
-CallScope::~CallScope()
-{
-    current_scope = outer_;
-}
+CallScope::~CallScope() { current_scope = outer_; }
 
-bool CallScope::alive() const
-{
+bool CallScope::alive() const {
     for (size_t i = 0; i < count_; ++i) {
         // Raises the runtime's error for an object of the module whose native object is gone;
         // true for every other object.
-        if (!Shiboken::Object::isValid(objects_[i]))
-            return false;
+        if (!Shiboken::Object::isValid(objects_[i])) return false;
     }
     return true;
 }

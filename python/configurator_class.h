@@ -44,7 +44,8 @@ public:
     uint32_t zeptcl_get_init_device_type(mcd_core_con_info* con);
 
     // Fills both objects from the library's records, only when the library returns success.
-    zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, zeptl_zeptc* zeptc, zeptl_zeptc* zeptc_cleanup);
+    zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, zeptl_zeptc* zeptc,
+                                          zeptl_zeptc* zeptc_cleanup);
     zeptl_return_et zeptcl_set_zeptconfig(zeptl_zeptc* zeptc);
     // Prints each register word the object holds as "0x%08x" lines on the C standard output and
     // flushes it. Calls no library function; returns success.
@@ -58,14 +59,16 @@ public:
 
     // The getters of single values return the code and what the library wrote; on a failure the
     // value is the argument as given.
-    QPair<zeptl_return_et, zctrl_dienc_et> zeptcl_get_dcu(zctrl_opoint_et opoint, zctrl_dienc_et status_trace);
+    QPair<zeptl_return_et, zctrl_dienc_et> zeptcl_get_dcu(zctrl_opoint_et opoint,
+                                                          zctrl_dienc_et status_trace);
     zeptl_return_et zeptcl_set_dcu(zctrl_opoint_et opoint, zctrl_dienc_et status_trace);
     QPair<zeptl_return_et, zctrl_time_et> zeptcl_get_mcx_time(zctrl_time_et ctrl_time);
     zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time);
     QPair<zeptl_return_et, uint32_t> zeptcl_get_reg(uint32_t addr, uint32_t value);
     zeptl_return_et zeptcl_set_reg(uint32_t addr, uint32_t value);
     // `param` is handed over unchanged (the library never reads it).
-    QPair<zeptl_return_et, zctrl_tgact_et> zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et tgact);
+    QPair<zeptl_return_et, zctrl_tgact_et> zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param,
+                                                         zctrl_tgact_et tgact);
     zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et tgact);
 
     // The record getters fill the object only when the library returns success.

@@ -8,23 +8,20 @@ namespace zept_py {
 namespace {
 
 void fill_ranges(const ::zctrl_addr_range_st (&ranges)[2], QList<zctrl_addr_range_st*>& list,
-                 OwnedRecords<zctrl_addr_range_st>& records)
-{
+                 OwnedRecords<zctrl_addr_range_st>& records) {
     const auto& fresh = records.renew(list, 2);
     for (size_t i = 0; i < 2; ++i)
         std::memcpy(static_cast<void*>(fresh[i].get()), &ranges[i], sizeof ranges[i]);
 }
 
-void pack_ranges(const QList<zctrl_addr_range_st*>& list, ::zctrl_addr_range_st (&ranges)[2])
-{
+void pack_ranges(const QList<zctrl_addr_range_st*>& list, ::zctrl_addr_range_st (&ranges)[2]) {
     for (int i = 0; i < std::min(2, static_cast<int>(list.size())); ++i)
         std::memcpy(&ranges[i], list[i], sizeof ranges[i]);
 }
 
 }  // namespace
 
-void fill_dtu_ctrl(const ::zeptcl_dtu_ctrl_st& record, zeptcl_dtu_ctrl& dtu)
-{
+void fill_dtu_ctrl(const ::zeptcl_dtu_ctrl_st& record, zeptcl_dtu_ctrl& dtu) {
     zeptcl_dtu_ctrl_tq& tq = dtu.tq;
     tq.statecdtn = static_cast<zctrl_statecdtn_et>(record.tq.statecdtn);
     tq.obdtm = static_cast<zctrl_obdtm_et>(record.tq.obdtm);
@@ -38,8 +35,7 @@ void fill_dtu_ctrl(const ::zeptcl_dtu_ctrl_st& record, zeptcl_dtu_ctrl& dtu)
     std::memcpy(static_cast<void*>(&dtu.trig), &record.trig, sizeof record.trig);
 }
 
-void pack_dtu_ctrl(const zeptcl_dtu_ctrl& dtu, ::zeptcl_dtu_ctrl_st& record)
-{
+void pack_dtu_ctrl(const zeptcl_dtu_ctrl& dtu, ::zeptcl_dtu_ctrl_st& record) {
     std::memset(&record, 0, sizeof record);
     const zeptcl_dtu_ctrl_tq& tq = dtu.tq;
     record.tq.statecdtn = static_cast<uint32_t>(tq.statecdtn);
@@ -54,8 +50,7 @@ void pack_dtu_ctrl(const zeptcl_dtu_ctrl& dtu, ::zeptcl_dtu_ctrl_st& record)
     std::memcpy(&record.trig, &dtu.trig, sizeof record.trig);
 }
 
-void fill_ptu_ctrl(const ::zeptcl_ptu_ctrl_st& record, zeptcl_ptu_ctrl& ptu)
-{
+void fill_ptu_ctrl(const ::zeptcl_ptu_ctrl_st& record, zeptcl_ptu_ctrl& ptu) {
     ptu.pobptm = static_cast<zctrl_pobptm_et>(record.pobptm);
     ptu.pobfilt = record.core_trace_mask;
     ptu.tgact = static_cast<zctrl_tgact_et>(record.tgact);
@@ -65,8 +60,7 @@ void fill_ptu_ctrl(const ::zeptcl_ptu_ctrl_st& record, zeptcl_ptu_ctrl& ptu)
     std::memcpy(static_cast<void*>(&ptu.ar_ip_tg), &record.ar_ip_tg, sizeof record.ar_ip_tg);
 }
 
-void pack_ptu_ctrl(const zeptcl_ptu_ctrl& ptu, ::zeptcl_ptu_ctrl_st& record)
-{
+void pack_ptu_ctrl(const zeptcl_ptu_ctrl& ptu, ::zeptcl_ptu_ctrl_st& record) {
     std::memset(&record, 0, sizeof record);
     record.pobptm = static_cast<uint32_t>(ptu.pobptm);
     record.core_trace_mask = ptu.pobfilt;
@@ -77,8 +71,7 @@ void pack_ptu_ctrl(const zeptcl_ptu_ctrl& ptu, ::zeptcl_ptu_ctrl_st& record)
     std::memcpy(&record.ar_ip_tg, &ptu.ar_ip_tg, sizeof record.ar_ip_tg);
 }
 
-void fill_otgb_ctrl(const ::zctrl_otgb_ctrl_st& record, zctrl_otgb_ctrl& otgb)
-{
+void fill_otgb_ctrl(const ::zctrl_otgb_ctrl_st& record, zctrl_otgb_ctrl& otgb) {
     const auto& lanes = otgb.otgb16_records.renew(otgb.otgb16, 2);
     for (size_t i = 0; i < 2; ++i) {
         const ::zctrl_otgb16_ctrl& from = record.otgb16[i];
@@ -89,16 +82,14 @@ void fill_otgb_ctrl(const ::zctrl_otgb_ctrl_st& record, zctrl_otgb_ctrl& otgb)
         lane.param.num_param = from.param.num_param;
         lane.param.reset = from.param.reset;
         lane.param.value.clear();
-        for (uint32_t word : from.param.value)
-            lane.param.value.append(word);
+        for (uint32_t word : from.param.value) lane.param.value.append(word);
         const uint32_t* words = from.param.value;
         lane.param.int_is = {words[0], words[1], words[2], words[3], words[4]};
         lane.param.int_sp.tos = words[0];
     }
 }
 
-void pack_otgb_ctrl(const zctrl_otgb_ctrl& otgb, ::zctrl_otgb_ctrl_st& record)
-{
+void pack_otgb_ctrl(const zctrl_otgb_ctrl& otgb, ::zctrl_otgb_ctrl_st& record) {
     std::memset(&record, 0, sizeof record);
     for (int i = 0; i < std::min(2, static_cast<int>(otgb.otgb16.size())); ++i) {
         const zctrl_otgb16_ctrl& lane = *otgb.otgb16[i];
@@ -109,9 +100,9 @@ void pack_otgb_ctrl(const zctrl_otgb_ctrl& otgb, ::zctrl_otgb_ctrl_st& record)
         to.param.num_param = lane.param.num_param;
         to.param.reset = lane.param.reset;
         uint32_t* words = to.param.value;
-        const int count = std::min(static_cast<int>(ZCTRL_OTGB_NUM_PARAM), static_cast<int>(lane.param.value.size()));
-        for (int w = 0; w < count; ++w)
-            words[w] = lane.param.value[w];
+        const int count = std::min(static_cast<int>(ZCTRL_OTGB_NUM_PARAM),
+                                   static_cast<int>(lane.param.value.size()));
+        for (int w = 0; w < count; ++w) words[w] = lane.param.value[w];
         const int_is_cl& is = lane.param.int_is;
         words[0] = is.irq0;
         words[1] = is.irq1;

@@ -64,8 +64,7 @@ struct zeptcl_dtu_ctrl_tq {
     zeptcl_dtu_ctrl_tq() = default;
     zeptcl_dtu_ctrl_tq(const zeptcl_dtu_ctrl_tq& other) { *this = other; }
     // Copies every field, the hidden ones included, and the ranges of the list.
-    zeptcl_dtu_ctrl_tq& operator=(const zeptcl_dtu_ctrl_tq& other)
-    {
+    zeptcl_dtu_ctrl_tq& operator=(const zeptcl_dtu_ctrl_tq& other) {
         if (this != &other) {
             statecdtn = other.statecdtn;
             obdtm = other.obdtm;
@@ -99,8 +98,7 @@ struct zeptcl_ptu_ctrl {
 
     zeptcl_ptu_ctrl() = default;
     zeptcl_ptu_ctrl(const zeptcl_ptu_ctrl& other) { *this = other; }
-    zeptcl_ptu_ctrl& operator=(const zeptcl_ptu_ctrl& other)
-    {
+    zeptcl_ptu_ctrl& operator=(const zeptcl_ptu_ctrl& other) {
         if (this != &other) {
             pobptm = other.pobptm;
             pobfilt = other.pobfilt;
@@ -116,9 +114,9 @@ struct zeptcl_ptu_ctrl {
 };
 
 // The records that the library reads and writes in place have exactly the C layout.
-#define ZEPT_PY_SAME_FIELD(T, mirror_field, c_field)                                     \
-    static_assert(offsetof(zept_py::T, mirror_field) == offsetof(::T, c_field) &&        \
-                      sizeof(zept_py::T::mirror_field) == sizeof(::T::c_field),          \
+#define ZEPT_PY_SAME_FIELD(T, mirror_field, c_field)                              \
+    static_assert(offsetof(zept_py::T, mirror_field) == offsetof(::T, c_field) && \
+                      sizeof(zept_py::T::mirror_field) == sizeof(::T::c_field),   \
                   #T "." #mirror_field " lies as in the C record")
 static_assert(sizeof(zept_py::zctrl_addr_range_st) == sizeof(::zctrl_addr_range_st), "addr range");
 ZEPT_PY_SAME_FIELD(zctrl_addr_range_st, ctrl, ctrl);
@@ -138,7 +136,8 @@ ZEPT_PY_SAME_FIELD(zctrl_recbuf_ctrl_st, base_addr, base_addr);
 ZEPT_PY_SAME_FIELD(zctrl_recbuf_ctrl_st, zctrl_recbuf, zctrl_recbuf);
 ZEPT_PY_SAME_FIELD(zctrl_recbuf_ctrl_st, zctrl_tritra, zctrl_tritra);
 ZEPT_PY_SAME_FIELD(zctrl_recbuf_ctrl_st, memory, trace_memory);
-static_assert(sizeof(zept_py::zeptcl_dtu_ctrl_trig_st) == sizeof(::zeptcl_dtu_ctrl_trig_st), "trig");
+static_assert(sizeof(zept_py::zeptcl_dtu_ctrl_trig_st) == sizeof(::zeptcl_dtu_ctrl_trig_st),
+              "trig");
 ZEPT_PY_SAME_FIELD(zeptcl_dtu_ctrl_trig_st, statecdtn, statecdtn);
 ZEPT_PY_SAME_FIELD(zeptcl_dtu_ctrl_trig_st, ip_trig_condition, ip_trig_condition);
 ZEPT_PY_SAME_FIELD(zeptcl_dtu_ctrl_trig_st, tgact, tgact);

@@ -16,18 +16,14 @@ namespace zept_py {
 namespace {
 
 // The library's 8-bit form of a path: the file-system encoding.
-QByteArray path_bytes(const QString& path)
-{
-    return path.toUtf8();
-}
+QByteArray path_bytes(const QString& path) { return path.toUtf8(); }
 
 // A 32-bit value that the library writes through a pointer goes through a local, aligned word:
 // the caller's buffer may sit at any address. The word starts from the buffer's bytes, so a
 // library that writes nothing leaves the buffer as it was.
 template <class T>
 struct OutWord {
-    explicit OutWord(const zept_void_address& address) : target(address)
-    {
+    explicit OutWord(const zept_void_address& address) : target(address) {
         std::memcpy(&value, target.data, sizeof value);
     }
     ~OutWord() { std::memcpy(target.data, &value, sizeof value); }
@@ -41,9 +37,9 @@ struct OutWord {
 // A code or data symbol look-up: start and size through aligned words, the name copied out once
 // they are written back.
 template <class Lookup>
-uint32_t query_symbol(const Lookup& lookup, uint8_t opoint_ptu, uint32_t addr, const zept_void_address& symbol,
-                      const zept_void_address& start_addr, const zept_void_address& size)
-{
+uint32_t query_symbol(const Lookup& lookup, uint8_t opoint_ptu, uint32_t addr,
+                      const zept_void_address& symbol, const zept_void_address& start_addr,
+                      const zept_void_address& size) {
     const char* name = nullptr;
     uint32_t found;
     {
@@ -59,48 +55,40 @@ uint32_t query_symbol(const Lookup& lookup, uint8_t opoint_ptu, uint32_t addr, c
 
 Decoder::Decoder(const QString& dllPath)
     : table_(std::make_unique<DecoderLibTable>(library_path(dllPath, "libzept_decoder.so"))),
-      lock_(library_lock(library_load(table_->members())))
-{
-}
+      lock_(library_lock(library_load(table_->members()))) {}
 
 Decoder::~Decoder() = default;
 
-bool Decoder::lib_loaded()
-{
+bool Decoder::lib_loaded() {
     for (const ZeptLibCallbackBase* member : table_->members()) {
-        if (member->name() != nullptr && !member->bound())
-            return false;
+        if (member->name() != nullptr && !member->bound()) return false;
     }
     return true;
 }
 
-QString Decoder::zeptdl_get_error()
-{
+QString Decoder::zeptdl_get_error() {
     LibraryHold hold(*lock_);
     return error_text(table_->zeptdl_get_error());
 }
 
-zeptl_return_et Decoder::zeptdl_lib_init(uint8_t version_major)
-{
+zeptl_return_et Decoder::zeptdl_lib_init(uint8_t version_major) {
     LibraryHold hold(*lock_);
     return table_->zeptdl_lib_init(version_major);
 }
 
-zeptl_version* Decoder::zeptdl_lib_version()
-{
+zeptl_version* Decoder::zeptdl_lib_version() {
     LibraryHold hold(*lock_);
     return new_version(table_->zeptdl_lib_version());
 }
 
-int32_t Decoder::zeptdl_get_num_msg()
-{
+int32_t Decoder::zeptdl_get_num_msg() {
     LibraryHold hold(*lock_);
     return table_->zeptdl_get_num_msg();
 }
 
-zeptl_return_et Decoder::zeptdl_get_instr(uint8_t opoint_ptu, uint32_t addr, zept_void_address instr,
-                                          zept_void_address instr_size, zept_void_address instr_str)
-{
+zeptl_return_et Decoder::zeptdl_get_instr(uint8_t opoint_ptu, uint32_t addr,
+                                          zept_void_address instr, zept_void_address instr_size,
+                                          zept_void_address instr_str) {
     LibraryHold hold(*lock_);
     const char* text = nullptr;
     zeptl_return_et code;
@@ -109,47 +97,42 @@ zeptl_return_et Decoder::zeptdl_get_instr(uint8_t opoint_ptu, uint32_t addr, zep
         OutWord<uint32_t> size(instr_size);
         code = table_->zeptdl_get_instr(opoint_ptu, addr, &word.value, &size.value, &text);
     }
-    if (code == ZEPTL_RET_SUCCESS)
-        copy_text(text, instr_str);
+    if (code == ZEPTL_RET_SUCCESS) copy_text(text, instr_str);
     return code;
 }
 
 zeptdl_flow_instr_type_et Decoder::zeptdl_get_instr_type(uint32_t instr, zept_void_address offset,
-                                                         zept_void_address absolute)
-{
+                                                         zept_void_address absolute) {
     LibraryHold hold(*lock_);
     OutWord<int> branch(offset);
     OutWord<uint32_t> is_absolute(absolute);
     return table_->zeptdl_get_instr_type(instr, &branch.value, &is_absolute.value);
 }
 
-uint32_t Decoder::zeptdl_get_code_symbol(uint8_t opoint_ptu, uint32_t addr, zept_void_address symbol,
-                                         zept_void_address start_addr, zept_void_address size)
-{
+uint32_t Decoder::zeptdl_get_code_symbol(uint8_t opoint_ptu, uint32_t addr,
+                                         zept_void_address symbol, zept_void_address start_addr,
+                                         zept_void_address size) {
     LibraryHold hold(*lock_);
     return query_symbol(table_->zeptdl_get_code_symbol, opoint_ptu, addr, symbol, start_addr, size);
 }
 
-uint32_t Decoder::zeptdl_get_data_symbol(uint8_t opoint_ptu, uint32_t addr, zept_void_address symbol,
-                                         zept_void_address start_addr, zept_void_address size)
-{
+uint32_t Decoder::zeptdl_get_data_symbol(uint8_t opoint_ptu, uint32_t addr,
+                                         zept_void_address symbol, zept_void_address start_addr,
+                                         zept_void_address size) {
     LibraryHold hold(*lock_);
     return query_symbol(table_->zeptdl_get_data_symbol, opoint_ptu, addr, symbol, start_addr, size);
 }
 
-int32_t Decoder::zeptdl_get_msg(int32_t mi, zeptdl_msg* msg)
-{
+int32_t Decoder::zeptdl_get_msg(int32_t mi, zeptdl_msg* msg) {
     LibraryHold hold(*lock_);
     ::zeptdl_msg_st record{};
     const int index = table_->zeptdl_get_msg(mi, &record);
-    if (PythonSide python{})
-        fill_msg(record, *msg);
+    if (PythonSide python{}) fill_msg(record, *msg);
     return index;
 }
 
 uint32_t Decoder::zeptdl_get_msg_str(zeptdl_msg* msg, zeptdl_msg_str_option_et mso, uint32_t line,
-                                     zeptdl_msg_str* msg_str)
-{
+                                     zeptdl_msg_str* msg_str) {
     LibraryHold hold(*lock_);
     ::zeptdl_msg_st reference;
     if (PythonSide python{})
@@ -160,13 +143,11 @@ uint32_t Decoder::zeptdl_get_msg_str(zeptdl_msg* msg, zeptdl_msg_str_option_et m
     const uint32_t lines = table_->zeptdl_get_msg_str(&reference, mso, line, &record);
     // The texts point into the library's buffers, which its next call rewrites: copied under the
     // library lock.
-    if (PythonSide python{})
-        fill_msg_str(record, *msg_str);
+    if (PythonSide python{}) fill_msg_str(record, *msg_str);
     return lines;
 }
 
-int32_t Decoder::zeptdl_get_next_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg)
-{
+int32_t Decoder::zeptdl_get_next_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg) {
     LibraryHold hold(*lock_);
     ::zeptdl_msg_st reference;
     if (PythonSide python{})
@@ -175,13 +156,11 @@ int32_t Decoder::zeptdl_get_next_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg)
         return -1;
     ::zeptdl_msg_st record{};
     const int index = table_->zeptdl_get_next_msg(&reference, &record);
-    if (PythonSide python{})
-        fill_msg(record, *msg);
+    if (PythonSide python{}) fill_msg(record, *msg);
     return index;
 }
 
-int32_t Decoder::zeptdl_get_previous_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg)
-{
+int32_t Decoder::zeptdl_get_previous_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg) {
     LibraryHold hold(*lock_);
     ::zeptdl_msg_st reference;
     if (PythonSide python{})
@@ -190,31 +169,26 @@ int32_t Decoder::zeptdl_get_previous_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg)
         return -1;
     ::zeptdl_msg_st record{};
     const int index = table_->zeptdl_get_previous_msg(&reference, &record);
-    if (PythonSide python{})
-        fill_msg(record, *msg);
+    if (PythonSide python{}) fill_msg(record, *msg);
     return index;
 }
 
-zeptl_return_et Decoder::zeptdl_elf_file_load(const QString& elf_file_name, uint32_t add_file)
-{
+zeptl_return_et Decoder::zeptdl_elf_file_load(const QString& elf_file_name, uint32_t add_file) {
     LibraryHold hold(*lock_);
     return table_->zeptdl_elf_file_load(path_bytes(elf_file_name).constData(), add_file);
 }
 
-void Decoder::zeptdl_elf_file_unload_all()
-{
+void Decoder::zeptdl_elf_file_unload_all() {
     LibraryHold hold(*lock_);
     table_->zeptdl_elf_file_unload_all();
 }
 
-zeptl_return_et Decoder::zeptdl_zept_file_load(const QString& zept_file_name)
-{
+zeptl_return_et Decoder::zeptdl_zept_file_load(const QString& zept_file_name) {
     LibraryHold hold(*lock_);
     return table_->zeptdl_zept_file_load(path_bytes(zept_file_name).constData());
 }
 
-zeptl_return_et Decoder::zeptdl_set_zeptconfig(zeptl_zeptc* zeptc, float zept_frequency_hz)
-{
+zeptl_return_et Decoder::zeptdl_set_zeptconfig(zeptl_zeptc* zeptc, float zept_frequency_hz) {
     LibraryHold hold(*lock_);
     auto record = std::make_unique<::zeptl_zeptc_st>();
     if (PythonSide python{})
@@ -224,27 +198,24 @@ zeptl_return_et Decoder::zeptdl_set_zeptconfig(zeptl_zeptc* zeptc, float zept_fr
     return table_->zeptdl_set_zeptconfig(record.get(), zept_frequency_hz);
 }
 
-zeptl_return_et Decoder::zeptdl_set_zeptconfig_with_file(const QString& zeptc_file_name)
-{
+zeptl_return_et Decoder::zeptdl_set_zeptconfig_with_file(const QString& zeptc_file_name) {
     LibraryHold hold(*lock_);
     return table_->zeptdl_set_zeptconfig_with_file(path_bytes(zeptc_file_name).constData());
 }
 
 zeptl_return_et Decoder::zeptdl_decode(zept_void_address trace_data, uint32_t trace_size_kb,
-                                       zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm)
-{
+                                       zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm) {
     LibraryHold hold(*lock_);
-    return table_->zeptdl_decode(static_cast<const uint8_t*>(trace_data.data), trace_size_kb, tdf, dm);
+    return table_->zeptdl_decode(static_cast<const uint8_t*>(trace_data.data), trace_size_kb, tdf,
+                                 dm);
 }
 
-void Decoder::zeptdl_clear()
-{
+void Decoder::zeptdl_clear() {
     LibraryHold hold(*lock_);
     table_->zeptdl_clear();
 }
 
-zeptdl_error_counter* Decoder::zeptdl_get_error_counter()
-{
+zeptdl_error_counter* Decoder::zeptdl_get_error_counter() {
     LibraryHold hold(*lock_);
     auto* counters = new zeptdl_error_counter;
     if (const ::zeptdl_error_counter_st* record = table_->zeptdl_get_error_counter()) {
@@ -260,12 +231,10 @@ zeptdl_error_counter* Decoder::zeptdl_get_error_counter()
     return counters;
 }
 
-zeptdl_trace_marker* Decoder::zeptdl_get_trace_marker()
-{
+zeptdl_trace_marker* Decoder::zeptdl_get_trace_marker() {
     LibraryHold hold(*lock_);
     const ::zeptdl_trace_marker_st* record = table_->zeptdl_get_trace_marker();
-    if (record == nullptr)
-        return nullptr;
+    if (record == nullptr) return nullptr;
     markers_.push_back(std::make_unique<zeptdl_trace_marker>());
     zeptdl_trace_marker* marker = markers_.back().get();
     marker->num_msg = record->num_msg;

@@ -57,7 +57,8 @@ public:
     uint32_t zeptdl_get_data_symbol(uint8_t opoint_ptu, uint32_t addr, zept_void_address symbol,
                                     zept_void_address start_addr, zept_void_address size);
 
-    // Fills `msg` with message `mi`; returns mi, or -1 (msg then reads index 4294967295, all else 0).
+    // Fills `msg` with message `mi`; returns mi, or -1 (msg then reads index 4294967295, all else
+    // 0).
     int32_t zeptdl_get_msg(int32_t mi, zeptdl_msg* msg);
     // The text lines of `msg` (packed as a reference message) for the options `mso`: fills
     // `msg_str` with line `line` and returns the number of lines.

@@ -23,10 +23,12 @@ struct DecoderLibTable {
     ZeptLibCallback3<::zeptdl_flow_instr_type_et, uint32_t, int*, uint32_t*> zeptdl_get_instr_type;
     ZeptLibCallback5<uint32_t, uint8_t, uint32_t, const char**, uint32_t*, uint32_t*>
         zeptdl_get_code_symbol;
-    ZeptLibCallback4<uint32_t, uint8_t, const char*, uint32_t*, uint32_t*> zeptdl_get_code_symbol_addr;
+    ZeptLibCallback4<uint32_t, uint8_t, const char*, uint32_t*, uint32_t*>
+        zeptdl_get_code_symbol_addr;
     ZeptLibCallback5<uint32_t, uint8_t, uint32_t, const char**, uint32_t*, uint32_t*>
         zeptdl_get_data_symbol;
-    ZeptLibCallback4<uint32_t, uint8_t, const char*, uint32_t*, uint32_t*> zeptdl_get_data_symbol_addr;
+    ZeptLibCallback4<uint32_t, uint8_t, const char*, uint32_t*, uint32_t*>
+        zeptdl_get_data_symbol_addr;
     ZeptLibCallback2<int, int, ::zeptdl_msg_st*> zeptdl_get_msg;
     ZeptLibCallback4<uint32_t, const ::zeptdl_msg_st*, ::zeptdl_msg_str_option_et, uint32_t,
                      ::zeptdl_msg_str_st*>

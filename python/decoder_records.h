@@ -53,7 +53,8 @@ struct zeptdl_msg_str_st {
 };
 
 static_assert(sizeof(zept_py::zeptl_version) == 8, "zeptl_version is 8 bytes");
-static_assert(sizeof(zept_py::zeptl_version_struct) == sizeof(::zeptl_version_st), "version struct");
+static_assert(sizeof(zept_py::zeptl_version_struct) == sizeof(::zeptl_version_st),
+              "version struct");
 static_assert(sizeof(zept_py::zeptdl_msg_st) == sizeof(::zeptdl_msg_st), "raw message record");
 static_assert(sizeof(zept_py::zeptdl_msg_str_st) == sizeof(::zeptdl_msg_str_st), "raw text record");
 

@@ -17,23 +17,18 @@ public:
     // Loads `path` and looks `name` up. An empty path or a null name loads nothing (dlopen of an
     // empty name would hand back the main program). Never reports: a failure leaves the member
     // unbound.
-    ZeptLibCallbackBase(const std::string& path, const char* name) : name_(name), path_(path)
-    {
-        if (name == nullptr || path.empty())
-            return;
+    ZeptLibCallbackBase(const std::string& path, const char* name) : name_(name), path_(path) {
+        if (name == nullptr || path.empty()) return;
         library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library_ != nullptr)
-            function_ = dlsym(library_, name);
+        if (library_ != nullptr) function_ = dlsym(library_, name);
     }
     // A member that is declared and never bound.
     ZeptLibCallbackBase() = default;
     ZeptLibCallbackBase(const ZeptLibCallbackBase&) = delete;
     ZeptLibCallbackBase& operator=(const ZeptLibCallbackBase&) = delete;
     // Releases this member's load of the library.
-    virtual ~ZeptLibCallbackBase()
-    {
-        if (library_ != nullptr)
-            dlclose(library_);
+    virtual ~ZeptLibCallbackBase() {
+        if (library_ != nullptr) dlclose(library_);
     }
 
     bool bound() const { return function_ != nullptr; }

@@ -4,10 +4,8 @@
 
 namespace zept_py {
 
-std::shared_ptr<LibraryMutex> library_lock(const void* load)
-{
-    if (load == nullptr)
-        return std::make_shared<LibraryMutex>();
+std::shared_ptr<LibraryMutex> library_lock(const void* load) {
+    if (load == nullptr) return std::make_shared<LibraryMutex>();
     // Objects are made with the interpreter lock released: the registry has a lock of its own.
     static std::mutex registry_mutex;
     static auto* registry = new std::map<const void*, std::weak_ptr<LibraryMutex>>;

@@ -29,11 +29,9 @@ std::shared_ptr<LibraryMutex> library_lock(const void* load);
 // The load handle that the members of a table hold (the first one that loaded the library); null
 // when none did.
 template <size_t N>
-const void* library_load(const std::array<const ZeptLibCallbackBase*, N>& members)
-{
+const void* library_load(const std::array<const ZeptLibCallbackBase*, N>& members) {
     for (const ZeptLibCallbackBase* member : members) {
-        if (member->handle() != nullptr)
-            return member->handle();
+        if (member->handle() != nullptr) return member->handle();
     }
     return nullptr;
 }

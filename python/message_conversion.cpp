@@ -10,28 +10,22 @@ static_assert(sizeof(::zeptdl_msg_st) == 40, "message record");
 
 // Reads a little-endian field of `T` at `offset` of the record (the platform's byte order).
 template <class T>
-T read_at(const uint8_t* bytes, size_t offset)
-{
+T read_at(const uint8_t* bytes, size_t offset) {
     T value;
     std::memcpy(&value, bytes + offset, sizeof value);
     return value;
 }
 
 template <class T>
-void write_at(uint8_t* bytes, size_t offset, T value)
-{
+void write_at(uint8_t* bytes, size_t offset, T value) {
     std::memcpy(bytes + offset, &value, sizeof value);
 }
 
-QString text_of(const char* text)
-{
-    return text != nullptr ? QString::fromUtf8(text) : QString();
-}
+QString text_of(const char* text) { return text != nullptr ? QString::fromUtf8(text) : QString(); }
 
 }  // namespace
 
-void fill_msg(const ::zeptdl_msg_st& record, zeptdl_msg& msg)
-{
+void fill_msg(const ::zeptdl_msg_st& record, zeptdl_msg& msg) {
     uint8_t b[sizeof record];
     std::memcpy(b, &record, sizeof b);
 
@@ -80,8 +74,7 @@ void fill_msg(const ::zeptdl_msg_st& record, zeptdl_msg& msg)
     msg.mt_ptu.mstp_cft_sample.sample = second;
 }
 
-::zeptdl_msg_st pack_msg(const zeptdl_msg& msg)
-{
+::zeptdl_msg_st pack_msg(const zeptdl_msg& msg) {
     uint8_t b[sizeof(::zeptdl_msg_st)] = {};
 
     write_at<int64_t>(b, 0, msg.time_r);
@@ -108,8 +101,7 @@ void fill_msg(const ::zeptdl_msg_st& record, zeptdl_msg& msg)
     return record;
 }
 
-void fill_msg_str(const ::zeptdl_msg_str_st& record, zeptdl_msg_str& text)
-{
+void fill_msg_str(const ::zeptdl_msg_str_st& record, zeptdl_msg_str& text) {
     text.index = record.index;
     text.time_a = text_of(record.time_a);
     text.time_r = text_of(record.time_r);

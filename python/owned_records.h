@@ -26,40 +26,34 @@ public:
 
     // Points `list` at copies of the records it points to now, owned here; frees the records held
     // before (after copying, so a list that points into this storage is copied correctly).
-    void adopt(QList<T*>& list)
-    {
+    void adopt(QList<T*>& list) {
         std::vector<std::unique_ptr<T>> copies;
         copies.reserve(static_cast<size_t>(list.size()));
         for (const T* record : list)
-            copies.push_back(record != nullptr ? std::make_unique<T>(*record) : std::make_unique<T>());
+            copies.push_back(record != nullptr ? std::make_unique<T>(*record)
+                                               : std::make_unique<T>());
         list.clear();
-        for (auto& record : copies)
-            list.append(record.get());
+        for (auto& record : copies) list.append(record.get());
         release(records_);
         records_ = std::move(copies);
     }
 
     // Points `list` at `count` new records in their initial state, owned here, and returns them for
     // filling; frees the records held before.
-    const std::vector<std::unique_ptr<T>>& renew(QList<T*>& list, size_t count)
-    {
+    const std::vector<std::unique_ptr<T>>& renew(QList<T*>& list, size_t count) {
         std::vector<std::unique_ptr<T>> fresh;
-        for (size_t i = 0; i < count; ++i)
-            fresh.push_back(std::make_unique<T>());
+        for (size_t i = 0; i < count; ++i) fresh.push_back(std::make_unique<T>());
         list.clear();
-        for (auto& record : fresh)
-            list.append(record.get());
+        for (auto& record : fresh) list.append(record.get());
         release(records_);
         records_ = std::move(fresh);
         return records_;
     }
 
 private:
-    static void release(std::vector<std::unique_ptr<T>>& records)
-    {
+    static void release(std::vector<std::unique_ptr<T>>& records) {
         if (record_release_hook != nullptr) {
-            for (auto& record : records)
-                record_release_hook(record.get());
+            for (auto& record : records) record_release_hook(record.get());
         }
         records.clear();
     }

@@ -8,17 +8,13 @@
 
 namespace zept_py {
 
-bool is_raw_address(PyObject* object)
-{
-    return PyObject_CheckBuffer(object) != 0;
-}
+bool is_raw_address(PyObject* object) { return PyObject_CheckBuffer(object) != 0; }
 
 namespace {
 
 // A buffer export held by a shared handle: released, with the interpreter lock, when the last
 // handle goes.
-std::shared_ptr<void> held_export(std::unique_ptr<Py_buffer> view)
-{
+std::shared_ptr<void> held_export(std::unique_ptr<Py_buffer> view) {
     return std::shared_ptr<void>(view.release(), [](void* held) {
         auto* view = static_cast<Py_buffer*>(held);
         Shiboken::GilState gil;
@@ -29,13 +25,11 @@ std::shared_ptr<void> held_export(std::unique_ptr<Py_buffer> view)
 
 }  // namespace
 
-void to_raw_address(PyObject* object, zept_void_address& out)
-{
+void to_raw_address(PyObject* object, zept_void_address& out) {
     out = zept_void_address{};
     // The generated code converts every argument before it looks for an error: a refusal of an
     // earlier argument stays pending (the clears below then touch only this conversion's errors).
-    if (PyErr_Occurred() != nullptr)
-        return;
+    if (PyErr_Occurred() != nullptr) return;
     auto view = std::make_unique<Py_buffer>();
     // Ask for a writable buffer first: some objects hand out a copy when asked for a plain one.
     if (PyObject_GetBuffer(object, view.get(), PyBUF_WRITABLE) == 0) {
@@ -52,10 +46,8 @@ void to_raw_address(PyObject* object, zept_void_address& out)
     out.export_held = held_export(std::move(view));
 }
 
-std::shared_ptr<void> hold_buffer(PyObject* object)
-{
-    if (object == nullptr || !PyObject_CheckBuffer(object))
-        return nullptr;
+std::shared_ptr<void> hold_buffer(PyObject* object) {
+    if (object == nullptr || !PyObject_CheckBuffer(object)) return nullptr;
     auto view = std::make_unique<Py_buffer>();
     if (PyObject_GetBuffer(object, view.get(), PyBUF_SIMPLE) != 0) {
         PyErr_Clear();
@@ -64,23 +56,20 @@ std::shared_ptr<void> hold_buffer(PyObject* object)
     return held_export(std::move(view));
 }
 
-bool fits(const zept_void_address& address, size_t size, bool writable)
-{
+bool fits(const zept_void_address& address, size_t size, bool writable) {
     return address.data != nullptr && address.size >= size && (!writable || address.writable);
 }
 
-bool refuse_argument(bool ok, PyObject* args, const char* full_name)
-{
-    if (ok)
-        return false;
+bool refuse_argument(bool ok, PyObject* args, const char* full_name) {
+    if (ok) return false;
     Shiboken::setErrorAboutWrongArguments(args, full_name, nullptr);
     return true;
 }
 
-void register_raw_address_signature()
-{
+void register_raw_address_signature() {
     Shiboken::AutoDecRef mapping(PyImport_ImportModule("shibokensupport.signature.mapping"));
-    Shiboken::AutoDecRef type_map(mapping.isNull() ? nullptr : PyObject_GetAttrString(mapping, "type_map"));
+    Shiboken::AutoDecRef type_map(mapping.isNull() ? nullptr
+                                                   : PyObject_GetAttrString(mapping, "type_map"));
     if (type_map.isNull() || !PyDict_Check(type_map.object())) {
         PyErr_Clear();  // introspection then names the type as unknown; nothing else changes
         return;
@@ -90,11 +79,12 @@ void register_raw_address_signature()
     // call that a buffer check refuses.
     Shiboken::AutoDecRef globals(PyDict_New());
     PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
-    Shiboken::AutoDecRef done(PyRun_String("class _Untyped(type):\n"
-                                           "    def __instancecheck__(cls, obj):\n"
-                                           "        return False\n"
-                                           "void = _Untyped('void', (), {})\n",
-                                           Py_file_input, globals, globals));
+    Shiboken::AutoDecRef done(
+        PyRun_String("class _Untyped(type):\n"
+                     "    def __instancecheck__(cls, obj):\n"
+                     "        return False\n"
+                     "void = _Untyped('void', (), {})\n",
+                     Py_file_input, globals, globals));
     PyObject* void_type = done.isNull() ? nullptr : PyDict_GetItemString(globals, "void");
     if (void_type == nullptr) {
         PyErr_Clear();
@@ -103,10 +93,8 @@ void register_raw_address_signature()
     PyDict_SetItemString(type_map, "zept_void_address", void_type);
 }
 
-void copy_text(const char* text, const zept_void_address& address)
-{
-    if (text == nullptr || address.data == nullptr || address.size == 0)
-        return;
+void copy_text(const char* text, const zept_void_address& address) {
+    if (text == nullptr || address.data == nullptr || address.size == 0) return;
     const size_t length = std::min(std::strlen(text), address.size - 1);
     std::memcpy(address.data, text, length);
     static_cast<char*>(address.data)[length] = '\0';

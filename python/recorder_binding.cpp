@@ -18,8 +18,7 @@ namespace zept_py {
 namespace {
 
 // The module's records that have the C layout and hold nothing but bytes: their size, by type.
-uint64_t flat_record_size(PyObject* object)
-{
+uint64_t flat_record_size(PyObject* object) {
     const struct {
         int index;
         size_t size;
@@ -34,16 +33,15 @@ uint64_t flat_record_size(PyObject* object)
         {SBK_ZEPT_PY_ZEPTDL_MSG_STR_ST_IDX, sizeof(zeptdl_msg_str_st)},
     };
     for (const auto& record : records) {
-        if (PyObject_TypeCheck(object, Sbk__zept_libTypes[record.index]))
-            return record.size;
+        if (PyObject_TypeCheck(object, Sbk__zept_libTypes[record.index])) return record.size;
     }
     return 0;
 }
 
-void raise_too_small(const char* full_name, const char* param, uint64_t needed, uint64_t has)
-{
-    PyErr_Format(PyExc_TypeError, "%s(): '%s' needs %llu bytes, the object has %llu", full_name, param,
-                 static_cast<unsigned long long>(needed), static_cast<unsigned long long>(has));
+void raise_too_small(const char* full_name, const char* param, uint64_t needed, uint64_t has) {
+    PyErr_Format(PyExc_TypeError, "%s(): '%s' needs %llu bytes, the object has %llu", full_name,
+                 param, static_cast<unsigned long long>(needed),
+                 static_cast<unsigned long long>(has));
 }
 
 struct LentBuffer {
@@ -52,27 +50,24 @@ struct LentBuffer {
     bool has_view = false;
     PyObject* object = nullptr;
 
-    void release()
-    {
-        if (has_view)
-            PyBuffer_Release(&view);
+    void release() {
+        if (has_view) PyBuffer_Release(&view);
         has_view = false;
         Py_CLEAR(object);
     }
 };
 
 // Lives to the end of the process: buffers still lent then are never released.
-std::map<const void*, LentBuffer>& lent_buffers()
-{
+std::map<const void*, LentBuffer>& lent_buffers() {
     static auto* registry = new std::map<const void*, LentBuffer>;
     return *registry;
 }
 
 }  // namespace
 
-RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const char* full_name, const char* param)
-    : object_(object)
-{
+RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const char* full_name,
+                       const char* param)
+    : object_(object) {
     const bool void_ptr = PyObject_TypeCheck(object, SbkVoidPtrTypeF());
     if (void_ptr && PyObject_Length(object) < 0) {
         PyErr_Clear();  // a bare address: its size is unknown, so it passes unchecked
@@ -82,8 +77,8 @@ RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const c
     if (void_ptr || PyObject_CheckBuffer(object)) {
         if (PyObject_GetBuffer(object, &view_, writable ? PyBUF_WRITABLE : PyBUF_SIMPLE) != 0) {
             PyErr_Clear();
-            PyErr_Format(PyExc_TypeError, "%s(): '%s' must be a %scontiguous buffer", full_name, param,
-                         writable ? "writable " : "");
+            PyErr_Format(PyExc_TypeError, "%s(): '%s' must be a %scontiguous buffer", full_name,
+                         param, writable ? "writable " : "");
             return;
         }
         has_view_ = true;
@@ -97,8 +92,8 @@ RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const c
     if (Shiboken::Object::checkType(object)) {
         const uint64_t size = flat_record_size(object);
         if (size == 0) {
-            PyErr_Format(PyExc_TypeError, "%s(): '%s' takes a buffer or a flat record, not %s", full_name, param,
-                         Py_TYPE(object)->tp_name);
+            PyErr_Format(PyExc_TypeError, "%s(): '%s' takes a buffer or a flat record, not %s",
+                         full_name, param, Py_TYPE(object)->tp_name);
             return;
         }
         if (size < needed) {
@@ -109,16 +104,12 @@ RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const c
     ok_ = true;
 }
 
-RawAddress::~RawAddress()
-{
-    if (has_view_)
-        PyBuffer_Release(&view_);
+RawAddress::~RawAddress() {
+    if (has_view_) PyBuffer_Release(&view_);
 }
 
-void RawAddress::lend(const void* load)
-{
-    if (load == nullptr)
-        return;
+void RawAddress::lend(const void* load) {
+    if (load == nullptr) return;
     LentBuffer& lent = lent_buffers()[load];
     lent.release();
     if (has_view_) {
@@ -131,51 +122,40 @@ void RawAddress::lend(const void* load)
     }
 }
 
-void lent_buffer_add_recorder(const void* load)
-{
-    if (load == nullptr)
-        return;
+void lent_buffer_add_recorder(const void* load) {
+    if (load == nullptr) return;
     Shiboken::GilState gil;
     ++lent_buffers()[load].recorders;
 }
 
-void lent_buffer_drop_recorder(const void* load)
-{
-    if (load == nullptr)
-        return;
+void lent_buffer_drop_recorder(const void* load) {
+    if (load == nullptr) return;
     Shiboken::GilState gil;
     auto& registry = lent_buffers();
     const auto found = registry.find(load);
-    if (found == registry.end() || --found->second.recorders > 0)
-        return;
+    if (found == registry.end() || --found->second.recorders > 0) return;
     found->second.release();
     registry.erase(found);
 }
 
-void lent_buffer_release(const void* load)
-{
-    if (load == nullptr)
-        return;
+void lent_buffer_release(const void* load) {
+    if (load == nullptr) return;
     Shiboken::GilState gil;
     const auto found = lent_buffers().find(load);
-    if (found != lent_buffers().end())
-        found->second.release();
+    if (found != lent_buffers().end()) found->second.release();
 }
 
-bool refuse_long_texts(const mcd_core_con_info* info, const char* full_name, const char* param)
-{
+bool refuse_long_texts(const mcd_core_con_info* info, const char* full_name, const char* param) {
     const char* name = info != nullptr ? core_con_info_too_long(*info) : nullptr;
-    if (name == nullptr)
-        return false;
-    PyErr_Format(PyExc_TypeError, "'%s' called with wrong argument values: %s.%s has more than %d characters",
+    if (name == nullptr) return false;
+    PyErr_Format(PyExc_TypeError,
+                 "'%s' called with wrong argument values: %s.%s has more than %d characters",
                  full_name, param, name, MCD_CON_INFO_TEXT_LEN - 1);
     return true;
 }
 
-bool is_success(PyObject* result)
-{
-    if (result == nullptr)
-        return false;
+bool is_success(PyObject* result) {
+    if (result == nullptr) return false;
     Shiboken::AutoDecRef number(PyNumber_Long(result));
     if (number.isNull()) {
         PyErr_Clear();
@@ -189,8 +169,7 @@ namespace {
 const char* const device_connected_name = "__zept_lib.Recorder.zeptrl_device_connected";
 PyMethodDef generated_device_connected{};
 
-PyObject* device_connected_with_rule(PyObject* self, PyObject* args, PyObject* kwds)
-{
+PyObject* device_connected_with_rule(PyObject* self, PyObject* args, PyObject* kwds) {
     const Py_ssize_t keywords = kwds != nullptr ? PyDict_Size(kwds) : 0;
     if (PyTuple_GET_SIZE(args) + keywords >= 2) {
         PyErr_Format(PyExc_TypeError, "%s(): too many arguments", device_connected_name);
@@ -205,8 +184,7 @@ PyObject* device_connected_with_rule(PyObject* self, PyObject* args, PyObject* k
         Py_INCREF(args);
         positional.reset(args);
     }
-    if (positional.isNull())
-        return nullptr;
+    if (positional.isNull()) return nullptr;
     if (generated_device_connected.ml_flags & METH_KEYWORDS) {
         auto call = reinterpret_cast<PyCFunctionWithKeywords>(
             reinterpret_cast<void (*)()>(generated_device_connected.ml_meth));
@@ -229,8 +207,7 @@ PyMethodDef device_connected_def = {
 
 }  // namespace
 
-void apply_device_connected_rule(PyTypeObject* recorder_type)
-{
+void apply_device_connected_rule(PyTypeObject* recorder_type) {
     PyObject* descriptor = PyDict_GetItemString(recorder_type->tp_dict, "zeptrl_device_connected");
     if (descriptor == nullptr || !PyObject_TypeCheck(descriptor, &PyMethodDescr_Type) ||
         generated_device_connected.ml_meth != nullptr)

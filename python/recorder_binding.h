@@ -27,7 +27,8 @@ struct mcd_core_con_info;
 // A refusal raises TypeError naming the method, the parameter and the bytes needed.
 class RawAddress {
 public:
-    RawAddress(PyObject* object, uint64_t needed, bool writable, const char* full_name, const char* param);
+    RawAddress(PyObject* object, uint64_t needed, bool writable, const char* full_name,
+               const char* param);
     ~RawAddress();
     RawAddress(const RawAddress&) = delete;
     RawAddress& operator=(const RawAddress&) = delete;

@@ -44,13 +44,16 @@ public:
     // Lists devices into this object's device cache and their number (u32) into `num_devices`.
     // The cache grows to `max_num_devices` records first when it holds fewer, since the library
     // clears that many; a failed allocation raises MemoryError and calls nothing.
-    zeptl_return_et zeptrl_qry_num_devices(const QString& host, uint32_t max_num_devices, void* num_devices);
+    zeptl_return_et zeptrl_qry_num_devices(const QString& host, uint32_t max_num_devices,
+                                           void* num_devices);
     // Fills `con_device` from cache record `device_index`; ZEPTL_RET_FUNCTION_USED_WRONGLY (and
     // `con_device` unchanged) without a cache or past its capacity. `host` is not used.
-    zeptl_return_et zeptrl_qry_device(const QString& host, uint32_t device_index, mcd_core_con_info* con_device);
+    zeptl_return_et zeptrl_qry_device(const QString& host, uint32_t device_index,
+                                      mcd_core_con_info* con_device);
     // Null `con_requested`: the library's default ("localhost"). `con_connected` is filled from
     // the library's record whatever the result.
-    zeptl_return_et zeptrl_connect_device(mcd_core_con_info* con_requested, mcd_core_con_info* con_connected);
+    zeptl_return_et zeptrl_connect_device(mcd_core_con_info* con_requested,
+                                          mcd_core_con_info* con_connected);
     // A new description of the connected device, held by this object until it is deleted; null
     // when no device is connected.
     mcd_core_con_info* zeptrl_device_connected(zeptrl_cplty_st* cplty = nullptr);
@@ -64,13 +67,16 @@ public:
     // Null `trace_state_stop_at`: no limits.
     zeptl_return_et zeptrl_start_recording(zeptrl_trace_state_st* trace_state_stop_at);
     zeptl_return_et zeptrl_get_recstate(void* recstate, zeptrl_trace_state_st* trace_state);
-    zeptl_return_et zeptrl_get_data_from_fifo(void* trace_buf, uint32_t trace_size_kb_max, void* trace_size_kb);
+    zeptl_return_et zeptrl_get_data_from_fifo(void* trace_buf, uint32_t trace_size_kb_max,
+                                              void* trace_size_kb);
     zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
     zeptl_return_et zeptrl_read(uint32_t addr, void* value);
     zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value);
-    zeptl_return_et zeptrl_read_block(uint32_t addr, void* data, uint32_t num_bytes, void* num_bytes_ok);
-    zeptl_return_et zeptrl_write_block(uint32_t addr, void* data, uint32_t num_bytes, void* num_bytes_ok);
+    zeptl_return_et zeptrl_read_block(uint32_t addr, void* data, uint32_t num_bytes,
+                                      void* num_bytes_ok);
+    zeptl_return_et zeptrl_write_block(uint32_t addr, void* data, uint32_t num_bytes,
+                                       void* num_bytes_ok);
     zeptl_return_et zeptrl_read_list(void* addr, void* value, uint16_t num, void* num_ok);
     zeptl_return_et zeptrl_write_list(void* addr, void* value, uint16_t num, void* num_ok);
     zeptl_return_et zeptrl_zept_frequency_measurement(void* frequency_hz, void* max_deviation_hz,

@@ -29,22 +29,20 @@ const TextField text_fields[] = {
 
 }  // namespace
 
-const char* core_con_info_too_long(const mcd_core_con_info& info)
-{
+const char* core_con_info_too_long(const mcd_core_con_info& info) {
     for (const TextField& f : text_fields) {
-        if ((info.*f.text).toLatin1().size() >= MCD_CON_INFO_TEXT_LEN)
-            return f.name;
+        if ((info.*f.text).toLatin1().size() >= MCD_CON_INFO_TEXT_LEN) return f.name;
     }
     return nullptr;
 }
 
-::mcd_core_con_info_st pack_core_con_info(const mcd_core_con_info& info)
-{
+::mcd_core_con_info_st pack_core_con_info(const mcd_core_con_info& info) {
     ::mcd_core_con_info_st record;
     std::memset(&record, 0, sizeof record);
     for (const TextField& f : text_fields) {
         const QByteArray text = (info.*f.text).toLatin1();
-        const size_t length = std::min<size_t>(static_cast<size_t>(text.size()), MCD_CON_INFO_TEXT_LEN - 1);
+        const size_t length =
+            std::min<size_t>(static_cast<size_t>(text.size()), MCD_CON_INFO_TEXT_LEN - 1);
         std::memcpy(record.*f.field, text.constData(), length);
     }
     record.server_port = info.server_port;
@@ -55,8 +53,7 @@ const char* core_con_info_too_long(const mcd_core_con_info& info)
     return record;
 }
 
-void fill_core_con_info(const ::mcd_core_con_info_st& record, mcd_core_con_info& info)
-{
+void fill_core_con_info(const ::mcd_core_con_info_st& record, mcd_core_con_info& info) {
     for (const TextField& f : text_fields) {
         const char* field = record.*f.field;
         const auto* end = static_cast<const char*>(std::memchr(field, 0, MCD_CON_INFO_TEXT_LEN));

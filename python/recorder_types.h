@@ -45,8 +45,10 @@ struct zeptrl_trace_state_st {
 };
 
 static_assert(sizeof(zept_py::zeptrl_cplty_st) == sizeof(::zeptrl_cplty_st) &&
-                  offsetof(zept_py::zeptrl_cplty_st, bandwidth_kb) == offsetof(::zeptrl_cplty_st, bandwidth_kb) &&
-                  offsetof(zept_py::zeptrl_cplty_st, trace_buf_kb) == offsetof(::zeptrl_cplty_st, trace_buf_kb),
+                  offsetof(zept_py::zeptrl_cplty_st, bandwidth_kb) ==
+                      offsetof(::zeptrl_cplty_st, bandwidth_kb) &&
+                  offsetof(zept_py::zeptrl_cplty_st, trace_buf_kb) ==
+                      offsetof(::zeptrl_cplty_st, trace_buf_kb),
               "zeptrl_cplty_st lies as in the C record");
 static_assert(sizeof(zept_py::zeptrl_trace_state_st) == sizeof(::zeptrl_trace_state_st) &&
                   offsetof(zept_py::zeptrl_trace_state_st, recording_time_ms) ==

@@ -69,8 +69,7 @@ struct zctrl_otgb_ctrl {
 
     zctrl_otgb_ctrl() = default;
     zctrl_otgb_ctrl(const zctrl_otgb_ctrl& other) { *this = other; }
-    zctrl_otgb_ctrl& operator=(const zctrl_otgb_ctrl& other)
-    {
+    zctrl_otgb_ctrl& operator=(const zctrl_otgb_ctrl& other) {
         if (this != &other) {
             otgb16 = other.otgb16;
             otgb16_records.adopt(otgb16);

@@ -5,8 +5,7 @@
 
 namespace zept_py {
 
-void fill_zeptc(const ::zeptl_zeptc_st& record, zeptl_zeptc& zeptc)
-{
+void fill_zeptc(const ::zeptl_zeptc_st& record, zeptl_zeptc& zeptc) {
     zeptc.hdr.zeptc_hdr_type = record.zeptc_hdr_type;
     zeptc.hdr.zept_device = record.zept_device;
     zeptc.hdr.device_type = record.device_type;
@@ -16,8 +15,7 @@ void fill_zeptc(const ::zeptl_zeptc_st& record, zeptl_zeptc& zeptc)
     zeptc.words.assign(std::begin(record.reg_data), std::end(record.reg_data));
 }
 
-void pack_zeptc(const zeptl_zeptc& zeptc, ::zeptl_zeptc_st& record)
-{
+void pack_zeptc(const zeptl_zeptc& zeptc, ::zeptl_zeptc_st& record) {
     std::memset(&record, 0, sizeof record);
     record.zeptc_hdr_type = zeptc.hdr.zeptc_hdr_type;
     record.zept_device = zeptc.hdr.zept_device;

@@ -32,8 +32,9 @@ void CZeptrlContTrace::shutdown() {
     close_thread_handle();
 }
 
-uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trace_file, uint32_t trace_mode,
-                                   const zeptrl_trace_state_st* stop_at, const char** text) {
+uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trace_file,
+                                   uint32_t trace_mode, const zeptrl_trace_state_st* stop_at,
+                                   const char** text) {
     // A thread of an earlier recording that ended by itself is joined before anything is reset.
     if (thread_ != nullptr) {
         request_stop();
@@ -43,7 +44,8 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     trace_file_ = trace_file;
     file_failed_.store(false, std::memory_order_release);
     if (file_open() &&
-        std::fprintf(*trace_file_, "\n%s\n", descriptor_->generation < 3 ? zept_tdr_keyword : zept_qbrx_keyword) < 0) {
+        std::fprintf(*trace_file_, "\n%s\n",
+                     descriptor_->generation < 3 ? zept_tdr_keyword : zept_qbrx_keyword) < 0) {
         file_failed_.store(true, std::memory_order_release);
     }
     trace_mode_ = trace_mode;
@@ -106,7 +108,8 @@ int32_t CZeptrlContTrace::get_state(uint32_t* state, zeptrl_trace_state_st* trac
 }
 
 void CZeptrlContTrace::update_elapsed() {
-    elapsed_ms_.store(static_cast<uint32_t>((now_ns() - start_ns_) / 1000000), std::memory_order_release);
+    elapsed_ms_.store(static_cast<uint32_t>((now_ns() - start_ns_) / 1000000),
+                      std::memory_order_release);
 }
 
 void CZeptrlContTrace::update_trace_state(zeptrl_trace_state_st* out) {
@@ -136,7 +139,8 @@ const char* CZeptrlContTrace::error_text(int32_t code) {
         case 1: return "Power-on reset (PORST) detected";
         case 0x100: return "Device connection lost";
         case 0x300: return "Tool HW connection lost";
-        case static_cast<uint32_t>(cont_error_overflow): return "Trace FIFO overflow, recording stopped";
+        case static_cast<uint32_t>(cont_error_overflow):
+            return "Trace FIFO overflow, recording stopped";
         default: return "Unknown error";
     }
 }
@@ -177,7 +181,8 @@ void CZeptrlContTrace::abandon() {
 }
 
 void CZeptrlContTrace::write_file(const uint8_t* data, uint64_t bytes) {
-    if (std::fwrite(data, 1, bytes, *trace_file_) != bytes) file_failed_.store(true, std::memory_order_release);
+    if (std::fwrite(data, 1, bytes, *trace_file_) != bytes)
+        file_failed_.store(true, std::memory_order_release);
 }
 
 void CZeptrlContTrace::close_thread_handle() {
@@ -205,9 +210,12 @@ bool CZeptrlContTrace::ring_full_wait(uint64_t headroom) {
     return true;
 }
 
-std::unique_ptr<CZeptrlContTrace> make_cont_trace(uint32_t jtag_id, const DeviceDescriptor* descriptor) {
-    if (descriptor->generation == 3) return std::make_unique<CZeptrlContTraceK3g>(jtag_id, descriptor);
-    if ((descriptor->zept_version & 0xF0) == 0x20) return std::make_unique<CZeptrlContTraceMz>(jtag_id, descriptor);
+std::unique_ptr<CZeptrlContTrace> make_cont_trace(uint32_t jtag_id,
+                                                  const DeviceDescriptor* descriptor) {
+    if (descriptor->generation == 3)
+        return std::make_unique<CZeptrlContTraceK3g>(jtag_id, descriptor);
+    if ((descriptor->zept_version & 0xF0) == 0x20)
+        return std::make_unique<CZeptrlContTraceMz>(jtag_id, descriptor);
     return std::make_unique<CZeptrlContTraceK1g2g>(jtag_id, descriptor);
 }
 

@@ -103,7 +103,8 @@ protected:
     void add_produced(uint64_t bytes) { produced_.fetch_add(bytes, std::memory_order_acq_rel); }
     void add_consumed(uint64_t bytes) { consumed_.fetch_add(bytes, std::memory_order_acq_rel); }
     uint64_t fill() const {
-        return produced_.load(std::memory_order_acquire) - consumed_.load(std::memory_order_acquire);
+        return produced_.load(std::memory_order_acquire) -
+               consumed_.load(std::memory_order_acquire);
     }
     // Sleeps 10 ms when the ring's fill plus `headroom` reaches its size; true then.
     bool ring_full_wait(uint64_t headroom);
@@ -208,6 +209,7 @@ protected:
 
 // The continuous-trace object for a connected device: generation 3, the reduced module, or the
 // generation-1/2 full module.
-std::unique_ptr<CZeptrlContTrace> make_cont_trace(uint32_t jtag_id, const DeviceDescriptor* descriptor);
+std::unique_ptr<CZeptrlContTrace> make_cont_trace(uint32_t jtag_id,
+                                                  const DeviceDescriptor* descriptor);
 
 }  // namespace zept::recorder

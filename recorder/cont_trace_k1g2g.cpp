@@ -62,11 +62,14 @@ bool CZeptrlContTraceK1g2g::drain_half(int half) {
     const bool to_file = file_open();
     uint8_t* dest = to_file ? ring_.get() : ring_at(produced());
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
-    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4, const_cast<uint32_t*>(&selector[half]));
+    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4,
+                const_cast<uint32_t*>(&selector[half]));
     for (uint32_t k = 0; k < half_size / 1024; ++k) {
-        batch_->add(obx_space_window, false, obx_width_trace_block, emem_half_[half] + 1024 * k, 1024, dest + 1024 * k);
+        batch_->add(obx_space_window, false, obx_width_trace_block, emem_half_[half] + 1024 * k,
+                    1024, dest + 1024 * k);
     }
-    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4, const_cast<uint32_t*>(&zero));
+    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4,
+                const_cast<uint32_t*>(&zero));
     batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[half]);
     if (!run_batch()) return false;
     if (to_file) {
@@ -82,8 +85,10 @@ bool CZeptrlContTraceK1g2g::rearm(int half) {
     static constexpr uint32_t zero = 0;
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
     batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[half]);
-    batch_->add(obx_space_window, true, obx_width_word, event_register_, 4, const_cast<uint32_t*>(&all));
-    batch_->add(obx_space_window, true, obx_width_word, event_register_, 4, const_cast<uint32_t*>(&zero));
+    batch_->add(obx_space_window, true, obx_width_word, event_register_, 4,
+                const_cast<uint32_t*>(&all));
+    batch_->add(obx_space_window, true, obx_width_word, event_register_, 4,
+                const_cast<uint32_t*>(&zero));
     return run_batch();
 }
 
@@ -94,7 +99,8 @@ bool CZeptrlContTraceK1g2g::restart_fifo() {
         uint32_t now = 0;
         batch_->reset(thread_handle_, thread_batch_timeout_ms);
         batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[1]);
-        batch_->add(obx_space_window, true, obx_width_word, fifo_control_, 4, const_cast<uint32_t*>(&restart));
+        batch_->add(obx_space_window, true, obx_width_word, fifo_control_, 4,
+                    const_cast<uint32_t*>(&restart));
         batch_->add(obx_space_window, false, obx_width_word, fifo_control_, 4, &control);
         batch_->add(obx_space_window, false, obx_width_word, fifo_now_, 4, &now);
         if (!run_batch()) return false;
@@ -128,23 +134,28 @@ uint32_t CZeptrlContTraceK1g2g::start() {
     static const uint32_t filler[128] = {
 #define F4 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu
 #define F16 F4, F4, F4, F4
-        F16, F16, F16, F16, F16, F16, F16, F16
+        F16, F16, F16, F16, F16,
+        F16, F16, F16
 #undef F16
 #undef F4
     };
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
     batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[1]);
-    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4, const_cast<uint32_t*>(&select_half1));
+    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4,
+                const_cast<uint32_t*>(&select_half1));
     batch_->add(obx_space_window, true, obx_width_word, emem_half_[1] + half_size - 512, 512,
                 const_cast<uint32_t*>(filler));
-    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4, const_cast<uint32_t*>(&zero));
+    batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4,
+                const_cast<uint32_t*>(&zero));
     if (trace_mode_ == 3) {
-        batch_->add(obx_space_system, true, obx_width_word, status_494, 4, const_cast<uint32_t*>(&all));
+        batch_->add(obx_space_system, true, obx_width_word, status_494, 4,
+                    const_cast<uint32_t*>(&all));
         for (uint32_t cpu = 0; cpu < descriptor_->num_cpus; ++cpu) {
             batch_->add(obx_space_system, true, obx_width_word, cpu_register_base_ + 0x100 * cpu, 4,
                         const_cast<uint32_t*>(&cpu_value));
         }
-        batch_->add(obx_space_window, true, obx_width_word, fifo_control_, 4, const_cast<uint32_t*>(&restart));
+        batch_->add(obx_space_window, true, obx_width_word, fifo_control_, 4,
+                    const_cast<uint32_t*>(&restart));
     }
     if (!run_batch()) {
         // No thread starts: the recording is over before it began.
@@ -166,7 +177,8 @@ bool CZeptrlContTraceK1g2g::wait_for_data() {
     const uint32_t now = read_word(obx_space_window, fifo_now_, &ok);
     if (!ok || now != fifo_offset_) return true;
     update_elapsed();
-    if (stop_at_.recording_time_ms != 0 && elapsed_ms_.load(std::memory_order_acquire) >= stop_at_.recording_time_ms) {
+    if (stop_at_.recording_time_ms != 0 &&
+        elapsed_ms_.load(std::memory_order_acquire) >= stop_at_.recording_time_ms) {
         request_stop();
         return true;
     }
@@ -242,10 +254,12 @@ void CZeptrlContTraceK1g2g::drain_step() {
 void CZeptrlContTraceK1g2g::finish() {
     uint32_t e = 0;
     obx_write_word(thread_handle_, obx_space_window, fifo_control_, fifo_control_stop_fifo, &e);
-    const bool size_reached = stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
+    const bool size_reached =
+        stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
     // The last half goes into the ring only when it fits: a ring the reader has not emptied keeps
     // its unread bytes rather than having them overwritten.
-    if (!size_reached && fill() + half_size <= ring_size) drain_half(static_cast<int>(halves_drained_ & 1));
+    if (!size_reached && fill() + half_size <= ring_size)
+        drain_half(static_cast<int>(halves_drained_ & 1));
     if (trace_mode_ == 3) rearm(0);
     running_.store(false, std::memory_order_release);
 }

@@ -41,7 +41,8 @@ uint32_t CZeptrlContTraceK3g::start() {
 void CZeptrlContTraceK3g::read_fill() {
     uint32_t value = 0;
     uint32_t e = 0;
-    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_tbuf_fill, &value, &e);
+    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_tbuf_fill, &value,
+                  &e);
     fill_ = judge(e) ? value & 0xFFFF : 0;
 }
 
@@ -55,9 +56,11 @@ void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
     uint8_t* slot[max_blocks_per_read];
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
     for (uint32_t i = 0; i < n; ++i) {
-        slot[i] = to_file ? ring_.get() + i * block_size : ring_.get() + ((i + produced_kb) % (ring_size / block_size)) * block_size;
-        batch_->add(obx_space_system, false, obx_width_trace_block, descriptor_->zept_base + reg_tbuf_window, block_size,
-                    slot[i]);
+        slot[i] = to_file
+                      ? ring_.get() + i * block_size
+                      : ring_.get() + ((i + produced_kb) % (ring_size / block_size)) * block_size;
+        batch_->add(obx_space_system, false, obx_width_trace_block,
+                    descriptor_->zept_base + reg_tbuf_window, block_size, slot[i]);
     }
     if (!run_batch()) {
         fill_ = 0;
@@ -92,7 +95,8 @@ bool CZeptrlContTraceK3g::wait_for_data() {
     read_fill();
     if (fill_ != 0) return true;
     update_elapsed();
-    if (stop_at_.recording_time_ms != 0 && elapsed_ms_.load(std::memory_order_acquire) >= stop_at_.recording_time_ms) {
+    if (stop_at_.recording_time_ms != 0 &&
+        elapsed_ms_.load(std::memory_order_acquire) >= stop_at_.recording_time_ms) {
         request_stop();
         return true;
     }
@@ -122,15 +126,16 @@ void CZeptrlContTraceK3g::drain_step() {
 void CZeptrlContTraceK3g::finish() {
     uint32_t status = 0;
     uint32_t e = 0;
-    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_k3g_status, &status, &e);
+    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_k3g_status,
+                  &status, &e);
     if (e != 0 || (status & 0xF) != 0) {
         uint32_t we = 0;
         obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fifo_control,
                        fifo_control_stop_fifo, &we);
         if (descriptor_->num_cpu_blocks > 4) {
             obx_write_word(thread_handle_, obx_space_system,
-                           descriptor_->zept_base + second_module_offset + reg_fifo_control, fifo_control_stop_fifo,
-                           &we);
+                           descriptor_->zept_base + second_module_offset + reg_fifo_control,
+                           fifo_control_stop_fifo, &we);
         }
     } else {
         uint32_t n = (fill_ + 39) / 32;
@@ -138,7 +143,8 @@ void CZeptrlContTraceK3g::finish() {
         if (stop_at_.trace_size_kb != 0) {
             n = produced_kb >= stop_at_.trace_size_kb
                     ? 0
-                    : static_cast<uint32_t>(std::min<uint64_t>(n, stop_at_.trace_size_kb - produced_kb));
+                    : static_cast<uint32_t>(
+                          std::min<uint64_t>(n, stop_at_.trace_size_kb - produced_kb));
         }
         // The final drain may ask for more blocks than one read holds: read it in parts.
         while (n > 0) {

@@ -63,8 +63,8 @@ bool DeviceConnection::connect(const mcd_core_con_info_st& record, bool reset) {
         }
     }
     if (handle_ != nullptr) {
-        // The counter as it stands now: a later access failing with the reset bit reports a power-on
-        // reset only when the counter moved since the connect.
+        // The counter as it stands now: a later access failing with the reset bit reports a
+        // power-on reset only when the counter moved since the connect.
         uint32_t counter = 0;
         if (read_reset_counter(&counter)) reset_counter_ = counter;
         uint32_t clock = 0;
@@ -175,8 +175,8 @@ bool DeviceConnection::open_server_and_device(const mcd_core_con_info_st& record
     bool stopped_on_error = false;
     bool matched = false;
     const uint32_t flag = reset ? 0 : 1;
-    for (uint32_t t = first_connect_device_type; t <= last_connect_device_type && !matched &&
-                                                 !stopped_on_error; ++t) {
+    for (uint32_t t = first_connect_device_type;
+         t <= last_connect_device_type && !matched && !stopped_on_error; ++t) {
         for (uint32_t d = 0; d < entry->devices[t] && !matched && !stopped_on_error; ++d) {
             e = 0;
             api->select_device(handle, flag, t, d, &e);
@@ -194,7 +194,8 @@ bool DeviceConnection::open_server_and_device(const mcd_core_con_info_st& record
                     break;
                 }
                 ObxCoreInfo opened{};
-                const uint32_t jtag = handle_core_info(handle, &opened) ? opened.jtag_id : info.jtag_id;
+                const uint32_t jtag =
+                    handle_core_info(handle, &opened) ? opened.jtag_id : info.jtag_id;
                 bool match = record.device_type == 0 || record.device_type == jtag;
                 if (match && record.acc_hw[0] != '\0') {
                     char text[64];
@@ -217,7 +218,8 @@ bool DeviceConnection::open_server_and_device(const mcd_core_con_info_st& record
         api->close_core(handle, &e);
         e = 0;
         api->close_server(handle, &e);
-        error_text_ = stopped_on_error ? "OBX Server connection" : "Device not connected (anymore) to OBX Server";
+        error_text_ = stopped_on_error ? "OBX Server connection"
+                                       : "Device not connected (anymore) to OBX Server";
         return false;
     }
     handle_ = handle;
@@ -237,7 +239,8 @@ void DeviceConnection::disconnect() {
     if (connected_ != 0) close();
 }
 
-void DeviceConnection::translate(uint32_t address, bool write, uint8_t* space, uint32_t* sent) const {
+void DeviceConnection::translate(uint32_t address, bool write, uint8_t* space,
+                                 uint32_t* sent) const {
     *space = obx_space_system;
     *sent = address;
     const uint32_t generation = descriptor_ != nullptr ? descriptor_->generation : 0;
@@ -278,8 +281,9 @@ uint32_t DeviceConnection::map_error(uint32_t error) {
         return 0x300;
     }
     if ((error & 8) != 0) {
-        error_text_ = (error & 2) != 0 ? "Data access failed because device was (temporarily) locked"
-                                       : "Data access failed";
+        error_text_ = (error & 2) != 0
+                          ? "Data access failed because device was (temporarily) locked"
+                          : "Data access failed";
         code = 16;
     } else if ((error & 2) != 0) {
         error_text_ = "Device is locked";
@@ -324,9 +328,13 @@ uint32_t DeviceConnection::access_word(uint32_t address, uint32_t* value, bool w
     return map_error(e);
 }
 
-uint32_t DeviceConnection::read(uint32_t address, uint32_t* value) { return access_word(address, value, false); }
+uint32_t DeviceConnection::read(uint32_t address, uint32_t* value) {
+    return access_word(address, value, false);
+}
 
-uint32_t DeviceConnection::write(uint32_t address, uint32_t value) { return access_word(address, &value, true); }
+uint32_t DeviceConnection::write(uint32_t address, uint32_t value) {
+    return access_word(address, &value, true);
+}
 
 uint32_t DeviceConnection::access_list(const uint32_t* addresses, uint32_t* values, uint16_t count,
                                        uint16_t* done, bool write) {
@@ -350,7 +358,8 @@ uint32_t DeviceConnection::access_list(const uint32_t* addresses, uint32_t* valu
             }
         }
         bool full = false;
-        batch->add(space, write, obx_width_word, sent, static_cast<uint16_t>(4 * n), &values[i], &full);
+        batch->add(space, write, obx_width_word, sent, static_cast<uint16_t>(4 * n), &values[i],
+                   &full);
         i += n;
         in_batch += n;
         if (full || i == count) {
@@ -387,8 +396,8 @@ uint32_t DeviceConnection::write_list(const uint32_t* addresses, uint32_t* value
     return access_list(addresses, values, count, done, true);
 }
 
-uint32_t DeviceConnection::access_chunk(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done,
-                                        bool write) {
+uint32_t DeviceConnection::access_chunk(uint32_t address, uint8_t* data, uint32_t size,
+                                        uint32_t* bytes_done, bool write) {
     if (address < module_window_size && descriptor_ != nullptr) address += descriptor_->zept_base;
     uint8_t space = 0;
     uint32_t sent = 0;
@@ -411,8 +420,8 @@ uint32_t DeviceConnection::access_chunk(uint32_t address, uint8_t* data, uint32_
     return map_error(e);
 }
 
-uint32_t DeviceConnection::access_block(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done,
-                                        bool write) {
+uint32_t DeviceConnection::access_block(uint32_t address, uint8_t* data, uint32_t size,
+                                        uint32_t* bytes_done, bool write) {
     if (closed(bytes_done)) return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     uint32_t code = 0;
     uint32_t pos = 0;
@@ -430,11 +439,13 @@ uint32_t DeviceConnection::access_block(uint32_t address, uint8_t* data, uint32_
     return code;
 }
 
-uint32_t DeviceConnection::read_block(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done) {
+uint32_t DeviceConnection::read_block(uint32_t address, uint8_t* data, uint32_t size,
+                                      uint32_t* bytes_done) {
     return access_block(address, data, size, bytes_done, false);
 }
 
-uint32_t DeviceConnection::write_block(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done) {
+uint32_t DeviceConnection::write_block(uint32_t address, uint8_t* data, uint32_t size,
+                                       uint32_t* bytes_done) {
     return access_block(address, data, size, bytes_done, true);
 }
 
@@ -459,15 +470,17 @@ uint32_t DeviceConnection::read_trace_module_state(uint32_t* state) {
     const uint32_t base = descriptor_ != nullptr ? descriptor_->zept_base : 0;
     uint32_t words[2] = {0, 0};
     uint32_t code = 0;
-    if (descriptor_ != nullptr && descriptor_->generation == 3 && module0_used_ != 0 && module1_used_ != 0) {
+    if (descriptor_ != nullptr && descriptor_->generation == 3 && module0_used_ != 0 &&
+        module1_used_ != 0) {
         const uint32_t addresses[2] = {base + reg_fifo_control,
                                        base + second_module_offset + reg_fifo_control};
         uint16_t done = 0;
         code = read_list(addresses, words, 2, &done);
     } else {
-        const uint32_t module = descriptor_ != nullptr && descriptor_->generation == 3 && module1_used_ != 0
-                                    ? second_module_offset
-                                    : 0;
+        const uint32_t module =
+            descriptor_ != nullptr && descriptor_->generation == 3 && module1_used_ != 0
+                ? second_module_offset
+                : 0;
         code = read(base + module + reg_fifo_control, &words[0]);
         words[1] = words[0];
     }

@@ -20,8 +20,8 @@ inline constexpr const char* fallback_system_key_variable = "ZEPTRL_FALLBACK_SYS
 class DeviceConnection {
 public:
     // Connects to the core the record describes (record fields: host, server_port, server_key,
-    // system_key, acc_hw, device_type). `reset` resets and halts the device at connect. Returns true
-    // when connected; false with the error text set and the connection closed.
+    // system_key, acc_hw, device_type). `reset` resets and halts the device at connect. Returns
+    // true when connected; false with the error text set and the connection closed.
     bool connect(const mcd_core_con_info_st& record, bool reset);
 
     // Waits idle, closes core and server; forgets the device. Safe when nothing is open.
@@ -38,7 +38,8 @@ public:
     uint32_t write_block(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done);
     // At most 1024 elements (the exports enforce it).
     uint32_t read_list(const uint32_t* addresses, uint32_t* values, uint16_t count, uint16_t* done);
-    uint32_t write_list(const uint32_t* addresses, uint32_t* values, uint16_t count, uint16_t* done);
+    uint32_t write_list(const uint32_t* addresses, uint32_t* values, uint16_t count,
+                        uint16_t* done);
 
     // Writes `value` at `address` of each used trace module (generation 3: module 1 lies 0x40000
     // above module 0; both at once by one list write); generations 1 and 2: one word write.
@@ -68,10 +69,12 @@ private:
     // Address space and address sent for a system address.
     void translate(uint32_t address, bool write, uint8_t* space, uint32_t* sent) const;
     uint32_t access_word(uint32_t address, uint32_t* value, bool write);
-    uint32_t access_block(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done, bool write);
-    uint32_t access_chunk(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done, bool write);
-    uint32_t access_list(const uint32_t* addresses, uint32_t* values, uint16_t count, uint16_t* done,
-                         bool write);
+    uint32_t access_block(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done,
+                          bool write);
+    uint32_t access_chunk(uint32_t address, uint8_t* data, uint32_t size, uint32_t* bytes_done,
+                          bool write);
+    uint32_t access_list(const uint32_t* addresses, uint32_t* values, uint16_t count,
+                         uint16_t* done, bool write);
     // A connection closed on the way (an error mapping closes it when the access server dropped it)
     // takes no further list or block access: true with `done` 0 and "No device connected" then, so
     // that no closed handle reaches the client library.

@@ -21,8 +21,8 @@ inline constexpr uint32_t obx_error_keys_refused = 4096;
 inline constexpr uint32_t obx_error_no_core = 4;
 
 // Address spaces of a command.
-inline constexpr uint8_t obx_space_system = 0;     // plain system address
-inline constexpr uint8_t obx_space_window = 1;     // translated window
+inline constexpr uint8_t obx_space_system = 0;        // plain system address
+inline constexpr uint8_t obx_space_window = 1;        // translated window
 inline constexpr uint8_t obx_space_access_hw = 0x84;  // the access hardware's own registers
 
 // Width codes of a command's operation byte; bit 0 set makes it a write.
@@ -42,15 +42,15 @@ inline constexpr uint32_t obx_ident168_address = 0x8000;
 
 // One device access. The client library updates the reply fields.
 struct ObxCommand {
-    uint8_t operation;   // width code, plus 1 for a write
-    uint8_t space;       // address space
-    uint16_t size;       // bytes to move
-    uint8_t group;       // group marker, always 0
-    uint8_t status;      // reply: 0 or 1 good, above 1 failed
-    uint16_t done;       // reply: bytes done
+    uint8_t operation;  // width code, plus 1 for a write
+    uint8_t space;      // address space
+    uint16_t size;      // bytes to move
+    uint8_t group;      // group marker, always 0
+    uint8_t status;     // reply: 0 or 1 good, above 1 failed
+    uint16_t done;      // reply: bytes done
     uint32_t address;
     uint32_t reserved;
-    void* data;          // source of a write, destination of a read
+    void* data;  // source of a write, destination of a read
 };
 static_assert(sizeof(ObxCommand) == 24);
 static_assert(offsetof(ObxCommand, space) == 1);
@@ -63,11 +63,11 @@ static_assert(offsetof(ObxCommand, data) == 16);
 
 // A run of consecutive commands handed over in one call.
 struct ObxPacket {
-    uint32_t zero;          // always 0
+    uint32_t zero;  // always 0
     uint32_t reserved0;
-    uint8_t count;          // number of commands
+    uint8_t count;  // number of commands
     uint8_t reserved1[7];
-    ObxCommand* commands;   // the first command
+    ObxCommand* commands;  // the first command
 };
 static_assert(sizeof(ObxPacket) == 24);
 static_assert(offsetof(ObxPacket, count) == 8);
@@ -78,9 +78,9 @@ inline constexpr int obx_device_types = 64;
 
 // One access server as listed by the client library.
 struct ObxServerEntry {
-    char server[64];        // server text for open_server and start_server (host first)
-    char port[32];          // decimal port text
-    char name[88];          // server name ("UOBX", "EOBX" ...)
+    char server[64];                    // server text for open_server and start_server (host first)
+    char port[32];                      // decimal port text
+    char name[88];                      // server name ("UOBX", "EOBX" ...)
     uint8_t devices[obx_device_types];  // number of devices per device type
     uint8_t reserved[4];
 };
@@ -109,10 +109,10 @@ static_assert(sizeof(ObxKeyRecord) == 16);
 
 // What the recorder tells the client library about itself.
 struct ObxClientIdentity {
-    char name[32];          // "ZEPT Recorder"
-    char maker[32];         // "Halvecor"
-    uint8_t version[4];     // major, minor, then 4, 2
-    char build_date[12];    // "Mmm dd yyyy" and a terminating zero
+    char name[32];        // "ZEPT Recorder"
+    char maker[32];       // "Halvecor"
+    uint8_t version[4];   // major, minor, then 4, 2
+    char build_date[12];  // "Mmm dd yyyy" and a terminating zero
     uint8_t zero[8];
 };
 static_assert(sizeof(ObxClientIdentity) == 88);
@@ -122,10 +122,10 @@ static_assert(offsetof(ObxClientIdentity, build_date) == 68);
 
 // Information of an open core.
 struct ObxCoreInfo {
-    uint32_t jtag_id;       // JTAG id of the device
+    uint32_t jtag_id;  // JTAG id of the device
     uint32_t device_id;
     uint8_t reserved0[33];
-    uint8_t ed;             // nonzero: emulation-device variant
+    uint8_t ed;  // nonzero: emulation-device variant
     uint8_t reserved1[6];
 };
 static_assert(sizeof(ObxCoreInfo) == 48);
@@ -135,8 +135,8 @@ static_assert(offsetof(ObxCoreInfo, ed) == 41);
 // What a handle exposes: the four pointers the recorder reads.
 struct ObxHandleView {
     void* reserved0;
-    const uint32_t* access_kind;     // 1, 2: transfer; 3, 4: submit and wait_packet
-    const ObxServerEntry* server;    // server text (host at 0, port at 64)
+    const uint32_t* access_kind;   // 1, 2: transfer; 3, 4: submit and wait_packet
+    const ObxServerEntry* server;  // server text (host at 0, port at 64)
     void* reserved1[2];
     const uint8_t* core_index;
     const ObxCoreInfo* core_info;
@@ -153,30 +153,30 @@ struct ObxApiTable {
     uint8_t version_major;
     uint8_t version_minor;
     uint8_t reserved[20];
-    void (*wait_idle)(ObxHandle, uint32_t timeout_ms, uint32_t* error);                 // 40
+    void (*wait_idle)(ObxHandle, uint32_t timeout_ms, uint32_t* error);  // 40
     void* unused48;
-    void (*close_server)(ObxHandle, uint32_t* error);                                   // 56
-    void (*open_core)(ObxHandle, uint8_t core, ObxCoreInfo* info, uint32_t* error);     // 64
-    void (*close_core)(ObxHandle, uint32_t* error);                                     // 72
-    void (*transfer)(ObxHandle, ObxPacket* packet, uint32_t* error);                    // 80
+    void (*close_server)(ObxHandle, uint32_t* error);                                // 56
+    void (*open_core)(ObxHandle, uint8_t core, ObxCoreInfo* info, uint32_t* error);  // 64
+    void (*close_core)(ObxHandle, uint32_t* error);                                  // 72
+    void (*transfer)(ObxHandle, ObxPacket* packet, uint32_t* error);                 // 80
     void* unused88[2];
     void (*get_running_servers)(const char* host, ObxServerList* list, uint32_t* error);    // 104
     void (*get_startable_servers)(const char* host, ObxServerList* list, uint32_t* error);  // 112
     void* unused120;
-    void (*register_client)(const ObxClientIdentity* identity, uint32_t* error);        // 128
+    void (*register_client)(const ObxClientIdentity* identity, uint32_t* error);          // 128
     void (*reset_device)(ObxHandle, const char* option, uint32_t mode, uint32_t* error);  // 136
     void* unused144;
     void (*select_device)(ObxHandle, uint32_t flag, uint32_t device_type, uint32_t index,
-                          uint32_t* error);                                             // 152
+                          uint32_t* error);  // 152
     void* unused160;
     ObxHandle (*open_server)(uint32_t zero, const char* server, const ObxKeyRecord* keys,
-                             uint32_t* error);                                          // 168
+                             uint32_t* error);  // 168
     void* unused176[2];
-    void (*submit)(ObxHandle, ObxPacket* packet, uint32_t* error);                      // 192
+    void (*submit)(ObxHandle, ObxPacket* packet, uint32_t* error);  // 192
     void* unused200;
-    void (*sleep_ms)(uint32_t ms);                                                      // 208
-    ObxHandle (*open_extra_handle)(ObxHandle, uint32_t zero, uint32_t* error);          // 216
-    void (*start_server)(const char* server, uint32_t zero, uint32_t* error);           // 224
+    void (*sleep_ms)(uint32_t ms);                                              // 208
+    ObxHandle (*open_extra_handle)(ObxHandle, uint32_t zero, uint32_t* error);  // 216
+    void (*start_server)(const char* server, uint32_t zero, uint32_t* error);   // 224
     void* unused232;
     void (*wait_packet)(ObxHandle, uint32_t timeout_ms, ObxPacket* packet, uint32_t* error);  // 240
 };

@@ -13,8 +13,8 @@ void ObxCommandBatch::reset(ObxHandle handle, uint32_t timeout_ms) {
     num_commands_ = 0;
 }
 
-bool ObxCommandBatch::add(uint8_t space, bool write, uint8_t width_code, uint32_t address, uint16_t size,
-                          void* data, bool* full) {
+bool ObxCommandBatch::add(uint8_t space, bool write, uint8_t width_code, uint32_t address,
+                          uint16_t size, void* data, bool* full) {
     if (num_commands_ >= obx_batch_max_commands) {
         if (full != nullptr) *full = true;
         return false;
@@ -120,7 +120,8 @@ void run_packet(ObxHandle handle, ObxPacket* packet, uint32_t* error) {
 }  // namespace
 
 uint32_t handle_access_kind(ObxHandle handle) {
-    return handle != nullptr && view(handle)->access_kind != nullptr ? *view(handle)->access_kind : 0;
+    return handle != nullptr && view(handle)->access_kind != nullptr ? *view(handle)->access_kind
+                                                                     : 0;
 }
 
 uint8_t handle_core_index(ObxHandle handle) {
@@ -140,8 +141,8 @@ const ObxServerEntry* handle_server(ObxHandle handle) {
     return handle != nullptr ? view(handle)->server : nullptr;
 }
 
-void obx_transact(ObxHandle handle, uint8_t space, uint32_t address, void* data, uint16_t size, bool read,
-                  uint32_t* error, uint32_t* bytes_done) {
+void obx_transact(ObxHandle handle, uint8_t space, uint32_t address, void* data, uint16_t size,
+                  bool read, uint32_t* error, uint32_t* bytes_done) {
     ObxCommand command{};
     command.operation = static_cast<uint8_t>(width_of_size(size) | (read ? 0 : 1));
     command.space = space;
@@ -160,11 +161,13 @@ void obx_read_bytes(ObxHandle handle, uint8_t space, uint32_t address, void* dat
     obx_transact(handle, space, address, data, size, true, error, bytes_done);
 }
 
-void obx_read_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t* value, uint32_t* error) {
+void obx_read_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t* value,
+                   uint32_t* error) {
     obx_transact(handle, space, address, value, 4, true, error);
 }
 
-void obx_write_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t value, uint32_t* error) {
+void obx_write_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t value,
+                    uint32_t* error) {
     obx_transact(handle, space, address, &value, 4, false, error);
 }
 

@@ -24,17 +24,17 @@ public:
     void reset(ObxHandle handle, uint32_t timeout_ms);
 
     // Appends one command (group marker 0, reply fields untouched). `full`, when given, is set to
-    // whether the batch now holds 256 commands; the caller sends before adding more. Adding to a full
-    // batch is refused (returns false).
-    bool add(uint8_t space, bool write, uint8_t width_code, uint32_t address, uint16_t size, void* data,
-             bool* full = nullptr);
+    // whether the batch now holds 256 commands; the caller sends before adding more. Adding to a
+    // full batch is refused (returns false).
+    bool add(uint8_t space, bool write, uint8_t width_code, uint32_t address, uint16_t size,
+             void* data, bool* full = nullptr);
 
     // Groups the commands into packets and submits each, ORing errors into `error`.
     void send(uint32_t* error);
 
-    // Waits for every packet, ORing errors into `error`; `bytes_done` (when given) receives the reply
-    // bytes of the commands up to and including the first failed one. Clears both counts. An error
-    // word of 0x100 or more also waits for the handle to become idle.
+    // Waits for every packet, ORing errors into `error`; `bytes_done` (when given) receives the
+    // reply bytes of the commands up to and including the first failed one. Clears both counts. An
+    // error word of 0x100 or more also waits for the handle to become idle.
     void collect(uint32_t* bytes_done, uint32_t* error);
 
     uint32_t num_commands() const { return num_commands_; }
@@ -67,14 +67,16 @@ void obx_transact(ObxHandle handle, uint8_t space, uint32_t address, void* data,
                   bool read, uint32_t* error, uint32_t* bytes_done = nullptr);
 void obx_read_bytes(ObxHandle handle, uint8_t space, uint32_t address, void* data, uint16_t size,
                     uint32_t* error, uint32_t* bytes_done = nullptr);
-void obx_read_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t* value, uint32_t* error);
-void obx_write_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t value, uint32_t* error);
+void obx_read_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t* value,
+                   uint32_t* error);
+void obx_write_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t value,
+                    uint32_t* error);
 
 // Reads the access hardware's identification: the 96-byte record and, when `info168` is given, the
-// 168-byte record, in one packet by transfer. Access kinds other than 1 to 4: error 0x100 and info96
-// zeroed. A failing 168-byte command alone (error value 4 without a failed first command) clears
-// that error and zeroes info168; an error word of exactly 8 zeroes info168 too; when the error 4
-// remains, info96 is zeroed.
+// 168-byte record, in one packet by transfer. Access kinds other than 1 to 4: error 0x100 and
+// info96 zeroed. A failing 168-byte command alone (error value 4 without a failed first command)
+// clears that error and zeroes info168; an error word of exactly 8 zeroes info168 too; when the
+// error 4 remains, info96 is zeroed.
 void obx_read_access_hw_info(ObxHandle handle, uint8_t* info96, uint8_t* info168, uint32_t* error);
 
 }  // namespace zept::recorder

@@ -19,10 +19,10 @@ struct KeyCrcState {
 void key_crc32_word(KeyCrcState& state, uint32_t word);
 
 // Checksums a key text (read up to its terminating zero, at most 64 bytes; null reads as empty) in
-// 32-bit little-endian words, a partial last word padded with zero bytes. The inverted running value
-// after each of the first three whole words is checkpoint 0, 1, 2; a padded tail writes checkpoint
-// min(whole words, 2); unset checkpoints are 0. With num_words 3 `out` receives checkpoints 0 to 2;
-// with 1 it receives the checkpoint written last (0 for an empty key).
+// 32-bit little-endian words, a partial last word padded with zero bytes. The inverted running
+// value after each of the first three whole words is checkpoint 0, 1, 2; a padded tail writes
+// checkpoint min(whole words, 2); unset checkpoints are 0. With num_words 3 `out` receives
+// checkpoints 0 to 2; with 1 it receives the checkpoint written last (0 for an empty key).
 void key_crc32(KeyCrcState& state, const char* key, int num_words, uint32_t* out);
 
 // Builds the key record: three words of the server key, one of the system key.

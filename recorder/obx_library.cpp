@@ -37,7 +37,8 @@ void release_obx_api() {
 const ObxApiTable* obx_api() { return g_table; }
 
 uint32_t obx_api_version() {
-    return g_table != nullptr ? (uint32_t{g_table->version_major} << 8) | g_table->version_minor : 0;
+    return g_table != nullptr ? (uint32_t{g_table->version_major} << 8) | g_table->version_minor
+                              : 0;
 }
 
 }  // namespace zept::recorder

@@ -37,7 +37,8 @@ uint32_t server_count(const ObxServerList& list) {
     return list.count < obx_max_servers ? list.count : obx_max_servers;
 }
 
-bool ensure_server_running(const char* host, const char* name, ObxServerList* list, uint32_t* error) {
+bool ensure_server_running(const char* host, const char* name, ObxServerList* list,
+                           uint32_t* error) {
     const ObxApiTable* api = obx_api();
     if (api == nullptr) return false;
     uint32_t e = 0;
@@ -229,7 +230,8 @@ uint32_t qry_devices(const char* host, uint32_t max, uint32_t* count, mcd_core_c
     uint32_t found = 0;
     e = 0;
     const uint32_t wanted = max < obx_max_found_handles ? max : obx_max_found_handles;
-    enumerate_devices(*list, wanted, &found, handles, &e, obx_debug_device_type, nullptr, 0, nullptr, 0);
+    enumerate_devices(*list, wanted, &found, handles, &e, obx_debug_device_type, nullptr, 0,
+                      nullptr, 0);
     if (e == 0) {
         for (uint32_t i = 0; i < found; ++i) fill_con_info_from_handle(handles[i], &records[i]);
         if (count != nullptr) *count = found;

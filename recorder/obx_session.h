@@ -24,16 +24,17 @@ uint32_t server_count(const ObxServerList& list);
 // Whether a server named `name` runs on `host`; starts it from the startable servers when not and
 // polls up to 100 times (100 ms apart) until it is listed. `list` receives the last running-server
 // list. Any error of the client library gives false (ORed into `error`).
-bool ensure_server_running(const char* host, const char* name, ObxServerList* list, uint32_t* error);
+bool ensure_server_running(const char* host, const char* name, ObxServerList* list,
+                           uint32_t* error);
 
 // Asked when a server refuses the key record: may fill `keys` and ask for another try.
 using ObxKeyCallback = void (*)(const char* server, int retry, ObxKeyRecord* keys, int* go_on);
 
 // Opens a core handle for every core found on the listed servers, up to `max` (at most 16): only
 // `device_type` when nonzero, else every type whose bit is clear in `type_mask`. Found handles go
-// into `handles` (zeroed first) and their count into `found`; `key_copies`, when given, receives the
-// key record each was opened with. Errors other than "no such core" are ORed into `error` and end
-// the scan of that server. On return every handle not in `handles` is closed.
+// into `handles` (zeroed first) and their count into `found`; `key_copies`, when given, receives
+// the key record each was opened with. Errors other than "no such core" are ORed into `error` and
+// end the scan of that server. On return every handle not in `handles` is closed.
 void enumerate_devices(const ObxServerList& list, uint32_t max, uint32_t* found, ObxHandle* handles,
                        uint32_t* error, uint32_t device_type, ObxKeyCallback key_callback,
                        uint64_t type_mask, ObxKeyRecord* key_copies, int select_flag);

@@ -42,8 +42,8 @@ RecorderState& recorder() {
 uint32_t start_library() {
     RecorderState& r = recorder();
     r.init_called = true;
-    std::snprintf(r.tool_text, sizeof r.tool_text, "%s %d.%d.%d", "ZEPT Recorder Library", version_major,
-                  version_minor, version_build);
+    std::snprintf(r.tool_text, sizeof r.tool_text, "%s %d.%d.%d", "ZEPT Recorder Library",
+                  version_major, version_minor, version_build);
     r.connection = std::make_unique<DeviceConnection>();
     if (!load_obx_api()) {
         r.error.set("Could not load the OBX API library");

@@ -21,24 +21,24 @@ struct RecorderState {
     // The unload hook: runs when the library leaves the process (unload_recorder).
     ~RecorderState();
 
-    bool init_called = false;                  // zeptrl_lib_init ran its start (successful or not)
+    bool init_called = false;  // zeptrl_lib_init ran its start (successful or not)
     std::unique_ptr<DeviceConnection> connection;  // created by zeptrl_lib_init
-    LastError error;                           // last failure text, null after success
-    char tool_text[64] = {};                   // "ZEPT Recorder Library 3.0.0"
-    zeptrl_trace_state_st trace_state = {};    // last reported recording state
-    uint8_t recording = 0;                     // a recording was started and not yet read out
-    uint8_t stopped = 1;                       // set at connect and by stop
-    TraceConfig trace_config;                  // configuration copies and the trace setup
-    std::FILE* trace_file = nullptr;           // open trace file or null
+    LastError error;                               // last failure text, null after success
+    char tool_text[64] = {};                       // "ZEPT Recorder Library 3.0.0"
+    zeptrl_trace_state_st trace_state = {};        // last reported recording state
+    uint8_t recording = 0;                         // a recording was started and not yet read out
+    uint8_t stopped = 1;                           // set at connect and by stop
+    TraceConfig trace_config;                      // configuration copies and the trace setup
+    std::FILE* trace_file = nullptr;               // open trace file or null
     std::unique_ptr<CZeptrlContTrace> cont_trace;  // replaced at every connect
-    int64_t start_time = 0;                    // wall clock at start (seconds), for the file header
-    int64_t start_ns = 0;                      // monotonic clock at start
-    zeptrl_trace_state_st stop_at = {};        // limits of the current recording
-    uint32_t recording_mode = 0;               // trace mode of the recording started last
-    uint8_t* data_buffer = nullptr;            // the caller's buffer from zeptrl_set_trace_buf
+    int64_t start_time = 0;              // wall clock at start (seconds), for the file header
+    int64_t start_ns = 0;                // monotonic clock at start
+    zeptrl_trace_state_st stop_at = {};  // limits of the current recording
+    uint32_t recording_mode = 0;         // trace mode of the recording started last
+    uint8_t* data_buffer = nullptr;      // the caller's buffer from zeptrl_set_trace_buf
     uint32_t buffer_bytes = 0;
     uint32_t bytes_read = 0;
-    bool file_failed = false;                  // a trace-file write of this recording failed
+    bool file_failed = false;  // a trace-file write of this recording failed
 };
 
 // The one library state.

@@ -44,13 +44,17 @@ uint32_t fail(RecorderState& r, uint32_t code, const char* text) {
     return code;
 }
 
-bool continuous_mode(uint32_t mode) { return mode == trace_mode_fifo_gaps || mode == trace_mode_fifo_suspend; }
+bool continuous_mode(uint32_t mode) {
+    return mode == trace_mode_fifo_gaps || mode == trace_mode_fifo_suspend;
+}
 
 DeviceConnection* connected_device(RecorderState& r) {
     return r.connection != nullptr && r.connection->connected() ? r.connection.get() : nullptr;
 }
 
-bool cont_running(const RecorderState& r) { return r.cont_trace != nullptr && r.cont_trace->running(); }
+bool cont_running(const RecorderState& r) {
+    return r.cont_trace != nullptr && r.cont_trace->running();
+}
 
 // Writes the configuration's registers in lists of at most 1024, leaving out the last `skip`.
 uint32_t write_registers(DeviceConnection& c, zeptl_zeptc_st& config, uint32_t skip) {
@@ -108,7 +112,8 @@ uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t* kb) {
     uint32_t pointer = 0;
     const uint32_t rc = c.read(base + reg_ram_write_pointer, &pointer);
     if (rc != 0) return fail(r, rc, c.error_text());
-    if (pointer < s.trace_ram_address || uint64_t{pointer} > uint64_t{s.trace_ram_address} + 0x1000000) {
+    if (pointer < s.trace_ram_address ||
+        uint64_t{pointer} > uint64_t{s.trace_ram_address} + 0x1000000) {
         return fail(r, ret_unknown, "Trace to RAM is out of range");
     }
     *kb = (pointer - s.trace_ram_address + 1023) / 1024;
@@ -139,20 +144,24 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
         if (s.buffer_kind == buffer_kind_k3g_ram) {
             if ((rc = trace_size_ram(r, c, &kb)) != 0) return rc;
             uint32_t status = 0;
-            if ((rc = c.read(base + reg_k3g_status, &status)) != 0) return fail(r, rc, c.error_text());
-            if ((status & (1u << 9)) != 0) return fail(r, ret_failed, "SRI error occurred when writing trace data to RAM");
+            if ((rc = c.read(base + reg_k3g_status, &status)) != 0)
+                return fail(r, rc, c.error_text());
+            if ((status & (1u << 9)) != 0)
+                return fail(r, ret_failed, "SRI error occurred when writing trace data to RAM");
             bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{kb} * 1024));
             if (bytes == 0) return fail(r, ret_unknown, text_unknown_internal);
             address = s.trace_ram_address;
         } else {
             if ((rc = trace_size_tbuf(r, c, &kb)) != 0) return rc;
-            bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{kb + (kb + 31) / 32} * 1024));
+            bytes = static_cast<uint32_t>(
+                std::min<uint64_t>(capacity, uint64_t{kb + (kb + 31) / 32} * 1024));
             if (bytes == 0) return fail(r, ret_failed, "No trace data available");
         }
         for (uint32_t at = 0; at < bytes; at += 1024) {
             const uint32_t chunk = std::min<uint32_t>(1024, bytes - at);
             uint32_t done = 0;
-            rc = c.read_block(s.buffer_kind == buffer_kind_k3g_ram ? address + at : address, buffer + at, chunk, &done);
+            rc = c.read_block(s.buffer_kind == buffer_kind_k3g_ram ? address + at : address,
+                              buffer + at, chunk, &done);
             r.bytes_read += done;
             if (rc != 0) return fail(r, rc, c.error_text());
         }
@@ -170,19 +179,22 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
     const bool full_module = d->zept_version == 0x310 || d->zept_version == 0x410;
     if (full_module) {
         const uint32_t ec = s.emem_control_base;
-        const uint32_t steps[5][2] = {{ec, 0x100}, {ec + 52, 2}, {ec + 52, 6}, {ec + 52, 14}, {ec + 40, s.tile_mask}};
+        const uint32_t steps[5][2] = {
+            {ec, 0x100}, {ec + 52, 2}, {ec + 52, 6}, {ec + 52, 14}, {ec + 40, s.tile_mask}};
         for (const auto& step : steps) {
             if ((rc = c.write(step[0], step[1])) != 0) return fail(r, rc, c.error_text());
         }
     }
     if (s.size_kb == 0) return fail(r, ret_unknown, text_unknown_internal);
     // Never more than the caller's buffer holds.
-    const uint32_t bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{s.size_kb} * 1024));
+    const uint32_t bytes =
+        static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{s.size_kb} * 1024));
     uint32_t done = 0;
     rc = c.read_block(s.trace_ram_address + s.offset_kb * 1024, buffer, bytes, &done);
     if (rc != 0 && rc != ret_failed) return fail(r, rc, c.error_text());
     r.bytes_read = done;
-    if (full_module && (rc = c.write(s.emem_control_base + 40, 0)) != 0) return fail(r, rc, c.error_text());
+    if (full_module && (rc = c.write(s.emem_control_base + 40, 0)) != 0)
+        return fail(r, rc, c.error_text());
     return 0;
 }
 
@@ -192,7 +204,8 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
     uint8_t* buffer = r.data_buffer;
     uint32_t capacity = r.buffer_bytes;
     if (r.trace_file != nullptr) {
-        const uint64_t size = std::min<uint64_t>(uint64_t{r.trace_config.setup.size_kb} * 1024, max_readout_bytes);
+        const uint64_t size =
+            std::min<uint64_t>(uint64_t{r.trace_config.setup.size_kb} * 1024, max_readout_bytes);
         temporary.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
         if (temporary == nullptr) {
             close_trace_file(r);
@@ -208,7 +221,8 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
     if (r.trace_file != nullptr) {
         if (rc == 0) {
             bool ok = std::fprintf(r.trace_file, "\n%s\n",
-                                   c.descriptor()->generation == 3 ? zept_qbrx_keyword : zept_tdr_keyword) >= 0;
+                                   c.descriptor()->generation == 3 ? zept_qbrx_keyword
+                                                                   : zept_tdr_keyword) >= 0;
             ok = std::fwrite(buffer, 1, r.bytes_read, r.trace_file) == r.bytes_read && ok;
             ok = close_trace_file(r) && ok;
             if (!ok) {
@@ -239,7 +253,8 @@ uint32_t set_trace_buf(uint8_t* buffer, uint32_t max_kb) {
     if (r.trace_file != nullptr) return fail(r, used_wrongly, "Open trace file exists");
     const uint64_t bytes = uint64_t{max_kb} * 1024;
     if (bytes < 4096) return fail(r, ret_param, "Minimum buffer size is 4 kByte");
-    if (bytes % 4096 != 0) return fail(r, ret_param, "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
+    if (bytes % 4096 != 0)
+        return fail(r, ret_param, "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
     if (buffer == nullptr) return fail(r, ret_param, text_null_pointer);
     r.data_buffer = buffer;
     r.buffer_bytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFC00u));
@@ -268,9 +283,11 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     DeviceConnection* cp = connected_device(r);
     if (cp == nullptr) return fail(r, used_wrongly, text_no_device);
     DeviceConnection& c = *cp;
-    if (!r.trace_config.valid || r.trace_config.config == nullptr) return fail(r, used_wrongly, "Set zeptconfig first");
+    if (!r.trace_config.valid || r.trace_config.config == nullptr)
+        return fail(r, used_wrongly, "Set zeptconfig first");
     if (r.stopped == 0) {
-        return fail(r, used_wrongly, "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
+        return fail(r, used_wrongly,
+                    "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
     }
     zeptl_zeptc_st& config = *r.trace_config.config;
     const TraceSetup& setup = r.trace_config.setup;
@@ -279,7 +296,9 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     const bool har = config.crsv == ZEPTL_CRSV_HAR;
     // 3.
     if (har && !c.is_halted()) {
-        return fail(r, used_wrongly, "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state");
+        return fail(
+            r, used_wrongly,
+            "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state");
     }
     // 4.
     uint32_t value = 0;
@@ -309,22 +328,28 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
         if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
     } else {
         if (r.stop_at.trace_size_kb != 0) {
-            return fail(r, used_wrongly, "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous");
+            return fail(
+                r, used_wrongly,
+                "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous");
         }
         if (r.stop_at.num_trace_gaps != 0) {
-            return fail(r, used_wrongly, "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous");
+            return fail(
+                r, used_wrongly,
+                "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous");
         }
         if (r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
         // A one-shot recording has to go somewhere.
         if (r.data_buffer == nullptr && r.trace_file == nullptr) {
-            return fail(r, used_wrongly, "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
+            return fail(r, used_wrongly,
+                        "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
         }
     }
     // 7.
     if (har) {
         const uint32_t cpu0_start = d->generation == 3 ? 0xFA101010u : 0xF0000490u;
         if (config.num_reg == 0 || config.reg_data[config.num_reg - 1] != cpu0_start) {
-            return fail(r, ret_failed, "Reset requested but last write in ZEPT config does not start CPU0");
+            return fail(r, ret_failed,
+                        "Reset requested but last write in ZEPT config does not start CPU0");
         }
     }
     // 8.
@@ -348,7 +373,8 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     // 10.
     if (continuous) {
         const char* text = nullptr;
-        const uint32_t rc = r.cont_trace->prepare(c.handle(), &r.trace_file, mode, &r.stop_at, &text);
+        const uint32_t rc =
+            r.cont_trace->prepare(c.handle(), &r.trace_file, mode, &r.stop_at, &text);
         if (rc != 0) return roll_back(r, rc, text);
     }
     // 11. A failed configuration write fails the start with the connection's text, whatever the
@@ -360,7 +386,8 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
         if (rc != 0) return roll_back(r, rc, r.cont_trace->error_text(static_cast<int32_t>(rc)));
     }
     if (har) {
-        rc = c.write(config.reg_data[config.num_reg - 1], config.reg_data[config.vsi + config.num_reg - 1]);
+        rc = c.write(config.reg_data[config.num_reg - 1],
+                     config.reg_data[config.vsi + config.num_reg - 1]);
         if (rc != 0) return roll_back(r, ret_failed, c.error_text());
     }
     // 12.
@@ -393,7 +420,8 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         r.error.clear();
         return 0;
     }
-    r.trace_state.recording_time_ms = static_cast<uint32_t>((monotonic_ns() - r.start_ns) / 1000000);
+    r.trace_state.recording_time_ms =
+        static_cast<uint32_t>((monotonic_ns() - r.start_ns) / 1000000);
     if (continuous_mode(r.recording_mode) && r.cont_trace != nullptr) {
         const int32_t error = r.cont_trace->get_state(state, &r.trace_state);
         *out = r.trace_state;
@@ -403,22 +431,25 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
             r.error.clear();
             return 0;
         }
-        // The recording ended by itself: its thread is joined and the file closed. This call reports
-        // the end with the code of what ended it; later ones find no recording.
+        // The recording ended by itself: its thread is joined and the file closed. This call
+        // reports the end with the code of what ended it; later ones find no recording.
         r.cont_trace->stop(&r.trace_state);
         *out = r.trace_state;
         *state = ZEPTRL_RECSTATE_IDLE;
         r.recording = 0;
         uint32_t module_state = 0;
         const uint32_t rc = c.read_trace_module_state(&module_state);
-        if (error != 0) return fail(r, CZeptrlContTrace::result_code(error), CZeptrlContTrace::error_text(error));
+        if (error != 0)
+            return fail(r, CZeptrlContTrace::result_code(error),
+                        CZeptrlContTrace::error_text(error));
         if (r.cont_trace->file_failed()) return fail(r, ret_trace_file, text_write_file);
         r.error.set(rc != 0 ? c.error_text() : nullptr);
         return rc;
     }
     const uint32_t base = c.descriptor()->zept_base;
     uint32_t rc = 0;
-    if (final || (r.stop_at.recording_time_ms != 0 && r.trace_state.recording_time_ms >= r.stop_at.recording_time_ms)) {
+    if (final || (r.stop_at.recording_time_ms != 0 &&
+                  r.trace_state.recording_time_ms >= r.stop_at.recording_time_ms)) {
         rc = c.module_write(base + reg_fifo_control, fifo_control_stop_module);
     }
     if (rc == 0) rc = c.read_trace_module_state(state);
@@ -427,10 +458,12 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         return fail(r, rc, c.error_text());
     }
     const TraceSetup& s = r.trace_config.setup;
-    if ((*state == ZEPTRL_RECSTATE_PRE_TRIG || *state == ZEPTRL_RECSTATE_POST_TRIG) && s.trace_mode == trace_mode_stop_full) {
+    if ((*state == ZEPTRL_RECSTATE_PRE_TRIG || *state == ZEPTRL_RECSTATE_POST_TRIG) &&
+        s.trace_mode == trace_mode_stop_full) {
         uint32_t kb = r.trace_state.trace_size_kb;
         if (c.descriptor()->generation == 3) {
-            rc = s.buffer_kind == buffer_kind_k3g_ram ? trace_size_ram(r, c, &kb) : trace_size_tbuf(r, c, &kb);
+            rc = s.buffer_kind == buffer_kind_k3g_ram ? trace_size_ram(r, c, &kb)
+                                                      : trace_size_tbuf(r, c, &kb);
         } else {
             uint32_t now = 0;
             rc = c.read(base + reg_fifo_now, &now);
@@ -466,7 +499,8 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
     RecorderState& r = recorder();
     DeviceConnection* cp = connected_device(r);
     if (cp == nullptr) {
-        // A continuous recording is stopped even without a device: its thread ends on its own handle.
+        // A continuous recording is stopped even without a device: its thread ends on its own
+        // handle.
         if (r.cont_trace != nullptr) r.cont_trace->stop(nullptr);
         *out = {};
         return fail(r, used_wrongly, text_no_device);
@@ -507,7 +541,8 @@ uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) 
     RecorderState& r = recorder();
     if (kb_out == nullptr) return fail(r, ret_param, text_null_pointer);
     *kb_out = 0;
-    if (r.cont_trace == nullptr || !r.trace_config.valid || !continuous_mode(r.trace_config.setup.trace_mode)) {
+    if (r.cont_trace == nullptr || !r.trace_config.valid ||
+        !continuous_mode(r.trace_config.setup.trace_mode)) {
         return fail(r, used_wrongly, "No continuous trace was started before");
     }
     if (buffer == nullptr) return fail(r, ret_param, text_null_pointer);

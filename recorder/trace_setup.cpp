@@ -91,7 +91,8 @@ uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, co
         const uint32_t value = config.reg_data[config.vsi + i];
         if ((address & 0xFFFFFF00u) == s.emem_control_base) {
             emem_configured = true;
-            if ((address & 0xFF) == 0x20 && value != 0 && s.buffer_kind == 0) s.buffer_kind = buffer_kind_emem_tiles;
+            if ((address & 0xFF) == 0x20 && value != 0 && s.buffer_kind == 0)
+                s.buffer_kind = buffer_kind_emem_tiles;
         }
         if (address - base < 0x8000u) {
             switch (address - base) {
@@ -174,7 +175,8 @@ uint32_t parse_trace_setup_k3g(const zeptl_zeptc_st& config, TraceSetup& s, cons
         const uint32_t offset = config.reg_data[i] - base;
         const uint32_t value = config.reg_data[config.vsi + i];
         if (offset >= k3g_window) continue;
-        const int module = offset >= second_module_offset && offset < 2 * second_module_offset ? 1 : 0;
+        const int module =
+            offset >= second_module_offset && offset < 2 * second_module_offset ? 1 : 0;
         const bool present = module == 0 ? present0 : present1;
         const uint32_t reg = offset - (module == 1 ? second_module_offset : 0);
         if (reg == reg_fifo_bottom) {

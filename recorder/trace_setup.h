@@ -27,14 +27,14 @@ inline constexpr uint32_t buffer_kind_k3g_ram = 8;
 
 struct TraceSetup {
     const DeviceDescriptor* config_descriptor = nullptr;  // catalogue record of the zept_device
-    uint32_t fifo_bottom = 0;          // trace RAM start (4 KB aligned); 0 in generation 3
-    uint32_t fifo_previous = 0;        // generations 1 and 2: value of the FIFO-previous register
-    uint32_t offset_kb = 0;            // trace start within the trace RAM
-    uint32_t size_kb = 0;              // configured trace size
-    uint32_t trace_ram_address = 0;    // where the trace lies
-    uint32_t trace_mode = 0;           // trace_mode_*
-    uint32_t buffer_kind = 0;          // buffer_kind_*
-    uint32_t tile_mask = 0;            // EMEM tiles holding the trace (kind 1); 0x30000 for kind 2
+    uint32_t fifo_bottom = 0;        // trace RAM start (4 KB aligned); 0 in generation 3
+    uint32_t fifo_previous = 0;      // generations 1 and 2: value of the FIFO-previous register
+    uint32_t offset_kb = 0;          // trace start within the trace RAM
+    uint32_t size_kb = 0;            // configured trace size
+    uint32_t trace_ram_address = 0;  // where the trace lies
+    uint32_t trace_mode = 0;         // trace_mode_*
+    uint32_t buffer_kind = 0;        // buffer_kind_*
+    uint32_t tile_mask = 0;          // EMEM tiles holding the trace (kind 1); 0x30000 for kind 2
     uint32_t emem_control_base = 0;
     uint32_t emem_trace_base = 0;
     uint32_t reduced_ram_address = 0;
@@ -60,7 +60,8 @@ uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_z
 
 // The setup rules of generations 1 and 2 (also generation 0) and of generation 3, over the compact
 // configuration copy. Each returns the code and sets `text`.
-uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& setup, const char** text);
+uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& setup,
+                                 const char** text);
 uint32_t parse_trace_setup_k3g(const zeptl_zeptc_st& config, TraceSetup& setup, const char** text);
 
 }  // namespace zept::recorder

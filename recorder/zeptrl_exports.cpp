@@ -47,7 +47,8 @@ extern "C" {
 
 zeptl_return_et zeptrl_lib_init(unsigned int version_major) {
     rl::RecorderState& r = rl::recorder();
-    if (r.init_called) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, "Call zeptrl_lib_init() only once");
+    if (r.init_called)
+        return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, "Call zeptrl_lib_init() only once");
     if ((version_major & 0xFFu) != ZEPTRLIB_VERSION_MAJOR) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_lib_version);
     }
@@ -122,8 +123,9 @@ zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset) {
     const uint32_t rc = c->reset_device(halt);
     rl::recorder().error.set(c->error_text());
     if (halt && rc <= 17 && !c->is_halted()) {
-        return fail(ZEPTL_RET_FUNCTION_FAILED,
-                    "Device not halted after reset (unplug and plug the USB cable of the miniVarlock)");
+        return fail(
+            ZEPTL_RET_FUNCTION_FAILED,
+            "Device not halted after reset (unplug and plug the USB cable of the miniVarlock)");
     }
     return code(rc);
 }
@@ -141,17 +143,21 @@ zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value) {
     return device_result(*c, c->write(addr, value));
 }
 
-zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_t num_bytes, uint32_t* num_bytes_ok) {
+zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_t num_bytes,
+                                  uint32_t* num_bytes_ok) {
     rl::DeviceConnection* c = connected_device();
     if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
-    if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
+    if (data == nullptr || num_bytes_ok == nullptr)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return device_result(*c, c->read_block(addr, data, num_bytes, num_bytes_ok));
 }
 
-zeptl_return_et zeptrl_write_block(uint32_t addr, uint8_t* data, uint32_t num_bytes, uint32_t* num_bytes_ok) {
+zeptl_return_et zeptrl_write_block(uint32_t addr, uint8_t* data, uint32_t num_bytes,
+                                   uint32_t* num_bytes_ok) {
     rl::DeviceConnection* c = connected_device();
     if (c == nullptr) return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_no_device);
-    if (data == nullptr || num_bytes_ok == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
+    if (data == nullptr || num_bytes_ok == nullptr)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return device_result(*c, c->write_block(addr, data, num_bytes, num_bytes_ok));
 }
 
@@ -162,7 +168,8 @@ zeptl_return_et zeptrl_read_list(uint32_t* addr, uint32_t* value, uint16_t num, 
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     }
     if (num > rl::max_list_elements) {
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Parameter value is not supported by library");
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    "Parameter value is not supported by library");
     }
     return device_result(*c, c->read_list(addr, value, num, num_ok));
 }
@@ -174,12 +181,14 @@ zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint16_t num,
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     }
     if (num > rl::max_list_elements) {
-        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Parameter value is not supported by library");
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    "Parameter value is not supported by library");
     }
     return device_result(*c, c->write_list(addr, value, num, num_ok));
 }
 
-zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc, const zeptl_zeptc_st* zeptc_cleanup) {
+zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
+                                      const zeptl_zeptc_st* zeptc_cleanup) {
     rl::RecorderState& r = rl::recorder();
     const char* text = nullptr;
     const uint32_t rc = rl::set_config(r.trace_config, zeptc, zeptc_cleanup, &text);
@@ -191,18 +200,22 @@ zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_trace_size
     return code(rl::set_trace_buf(trace_buf, max_trace_size_kb));
 }
 
-zeptl_return_et zeptrl_open_trace_file(const char* file_name) { return code(rl::open_trace_file(file_name)); }
+zeptl_return_et zeptrl_open_trace_file(const char* file_name) {
+    return code(rl::open_trace_file(file_name));
+}
 
 zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at) {
     return code(rl::start_recording(trace_state_stop_at));
 }
 
 zeptl_return_et zeptrl_get_recstate(uint32_t* recstate, zeptrl_trace_state_st* trace_state) {
-    if (recstate == nullptr || trace_state == nullptr) return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
+    if (recstate == nullptr || trace_state == nullptr)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
     return code(rl::get_recstate(recstate, trace_state, false));
 }
 
-zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max, uint32_t* trace_size_kb) {
+zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
+                                          uint32_t* trace_size_kb) {
     return code(rl::get_data_from_fifo(trace_buf, trace_size_kb_max, trace_size_kb));
 }
 

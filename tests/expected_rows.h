@@ -28,14 +28,16 @@ inline std::string row_line(const char* format, ...) {
 }
 
 // Compares `rows` with the lines of the listing at `listing_path` (source-tree path).
-inline void expect_rows_as_listed(const std::string& listing_path, const std::vector<std::string>& rows) {
+inline void expect_rows_as_listed(const std::string& listing_path,
+                                  const std::vector<std::string>& rows) {
     std::vector<std::string> listed;
     std::ifstream in(listing_path);
     ASSERT_TRUE(in) << "cannot read " << listing_path;
     for (std::string line; std::getline(in, line);) listed.push_back(line);
 
     size_t differ = 0;
-    while (differ < rows.size() && differ < listed.size() && rows[differ] == listed[differ]) ++differ;
+    while (differ < rows.size() && differ < listed.size() && rows[differ] == listed[differ])
+        ++differ;
     if (differ == rows.size() && differ == listed.size()) return;
 
     std::string base = listing_path.substr(listing_path.find_last_of('/') + 1);
@@ -45,10 +47,10 @@ inline void expect_rows_as_listed(const std::string& listing_path, const std::ve
         for (const std::string& row : rows) out << row << '\n';
     }
     ADD_FAILURE() << listing_path << ": " << rows.size() << " rows, listing has " << listed.size()
-                  << "; first difference at line " << differ + 1 << ":\n  listed:  "
-                  << (differ < listed.size() ? listed[differ] : "(none)") << "\n  current: "
-                  << (differ < rows.size() ? rows[differ] : "(none)") << "\ncurrent listing written to "
-                  << actual;
+                  << "; first difference at line " << differ + 1
+                  << ":\n  listed:  " << (differ < listed.size() ? listed[differ] : "(none)")
+                  << "\n  current: " << (differ < rows.size() ? rows[differ] : "(none)")
+                  << "\ncurrent listing written to " << actual;
 }
 
 }  // namespace zept::test

@@ -48,9 +48,9 @@ static void* find(void* lib, const char* name) {
 
 /* Stores the address of export `name` in `field` (dlsym gives an object pointer; POSIX lets it
  * hold a function's address). */
-#define BIND(field, name)                            \
-    do {                                             \
-        void* address_ = find(lib, name);            \
+#define BIND(field, name)                              \
+    do {                                               \
+        void* address_ = find(lib, name);              \
         memcpy(&c->field, &address_, sizeof address_); \
     } while (0)
 
@@ -101,24 +101,30 @@ static int print_file(const char* path) {
 
 /* The configuration steps of the example. Returns 1 when all succeed. */
 static int configure(const struct configurator* c, unsigned int device, const char* output) {
-    if (!check(c, "zeptcl_lib_init(ZEPTCLIB_VERSION_MAJOR)", c->lib_init(ZEPTCLIB_VERSION_MAJOR))) return 0;
+    if (!check(c, "zeptcl_lib_init(ZEPTCLIB_VERSION_MAJOR)", c->lib_init(ZEPTCLIB_VERSION_MAJOR)))
+        return 0;
     char step[64];
     snprintf(step, sizeof step, "zeptcl_init(0x%08X)", device);
     if (!check(c, step, c->init(device))) return 0;
 
     /* Program trace of CPU 0: every change of program flow. */
-    if (!check(c, "zeptcl_setup_opoint(ZCTRL_OPOINT_CPU0)", c->setup_opoint(ZCTRL_OPOINT_CPU0))) return 0;
+    if (!check(c, "zeptcl_setup_opoint(ZCTRL_OPOINT_CPU0)", c->setup_opoint(ZCTRL_OPOINT_CPU0)))
+        return 0;
     zeptcl_ptu_ctrl_st ptu;
     if (!check(c, "zeptcl_get_ptu_ctrl(CPU0)", c->get_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu))) return 0;
     ptu.pobptm = ZCTRL_POBPTM_FLOW;
-    if (!check(c, "zeptcl_set_ptu_ctrl(CPU0, flow trace)", c->set_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu))) return 0;
+    if (!check(c, "zeptcl_set_ptu_ctrl(CPU0, flow trace)",
+               c->set_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu)))
+        return 0;
 
     /* Data trace of the SPB: address and data of reads and writes. */
-    if (!check(c, "zeptcl_setup_opoint(ZCTRL_OPOINT_SPB)", c->setup_opoint(ZCTRL_OPOINT_SPB))) return 0;
+    if (!check(c, "zeptcl_setup_opoint(ZCTRL_OPOINT_SPB)", c->setup_opoint(ZCTRL_OPOINT_SPB)))
+        return 0;
     zeptcl_dtu_ctrl_st dtu;
     if (!check(c, "zeptcl_get_dtu_ctrl(SPB)", c->get_dtu_ctrl(ZCTRL_OPOINT_SPB, &dtu))) return 0;
     dtu.tq.obdtm = ZCTRL_OBDTM_ADRW;
-    if (!check(c, "zeptcl_set_dtu_ctrl(SPB, ADRW)", c->set_dtu_ctrl(ZCTRL_OPOINT_SPB, &dtu))) return 0;
+    if (!check(c, "zeptcl_set_dtu_ctrl(SPB, ADRW)", c->set_dtu_ctrl(ZCTRL_OPOINT_SPB, &dtu)))
+        return 0;
 
     /* A circular recording buffer with the trigger near its end. */
     zctrl_recbuf_ctrl_st recbuf;
@@ -126,12 +132,14 @@ static int configure(const struct configurator* c, unsigned int device, const ch
     recbuf.size_kb = 16;
     recbuf.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
     recbuf.zctrl_tritra = ZCTRL_TRITRA_90;
-    if (!check(c, "zeptcl_set_recbuf(16 KB circular, trigger 90%)", c->set_recbuf(&recbuf))) return 0;
+    if (!check(c, "zeptcl_set_recbuf(16 KB circular, trigger 90%)", c->set_recbuf(&recbuf)))
+        return 0;
     if (!check(c, "zeptcl_get_recbuf", c->get_recbuf(&recbuf))) return 0;
-    printf("    buffer as the device takes it: start %u KB, size %u KB, base 0x%08X, mode %u, "
-           "trigger %u%%, memory %u\n",
-           recbuf.addr_kb_start, recbuf.size_kb, recbuf.base_addr, recbuf.zctrl_recbuf,
-           recbuf.zctrl_tritra, recbuf.trace_memory);
+    printf(
+        "    buffer as the device takes it: start %u KB, size %u KB, base 0x%08X, mode %u, "
+        "trigger %u%%, memory %u\n",
+        recbuf.addr_kb_start, recbuf.size_kb, recbuf.base_addr, recbuf.zctrl_recbuf,
+        recbuf.zctrl_tritra, recbuf.trace_memory);
 
     const zctrl_opoint_et* points = NULL;
     const unsigned int count = c->get_active_opoints(&points);
@@ -139,7 +147,8 @@ static int configure(const struct configurator* c, unsigned int device, const ch
     for (unsigned int i = 0; i < count; ++i) printf(" %u", (unsigned)points[i]);
     printf("\n");
 
-    if (!check(c, "zeptcl_save_zeptc_file(ZEPTL_CRSV_HOT)", c->save_zeptc_file(ZEPTL_CRSV_HOT, output))) {
+    if (!check(c, "zeptcl_save_zeptc_file(ZEPTL_CRSV_HOT)",
+               c->save_zeptc_file(ZEPTL_CRSV_HOT, output))) {
         return 0;
     }
     printf("\n%s:\n", output);

@@ -30,16 +30,17 @@ struct decoder {
     zeptl_return_et (*zept_file_load)(const char*);
     int (*get_num_msg)(void);
     int (*get_msg)(int, zeptdl_msg_st*);
-    unsigned int (*get_msg_str)(const zeptdl_msg_st*, zeptdl_msg_str_option_et, unsigned int, zeptdl_msg_str_st*);
+    unsigned int (*get_msg_str)(const zeptdl_msg_st*, zeptdl_msg_str_option_et, unsigned int,
+                                zeptdl_msg_str_st*);
     const zeptdl_error_counter_st* (*get_error_counter)(void);
 };
 
 /* Stores the address of export `name` in `field`; reports a missing one. */
-#define BIND(field, name)                                                      \
-    do {                                                                       \
-        void* address_ = dlsym(lib, name);                                     \
+#define BIND(field, name)                                                             \
+    do {                                                                              \
+        void* address_ = dlsym(lib, name);                                            \
         if (address_ == NULL) fprintf(stderr, "%s not found in the library\n", name); \
-        memcpy(&d->field, &address_, sizeof address_);                         \
+        memcpy(&d->field, &address_, sizeof address_);                                \
     } while (0)
 
 static int bind(void* lib, struct decoder* d) {
@@ -61,13 +62,15 @@ static void print_row(const zeptdl_msg_str_st* s, int continued) {
     char row[1024];
     int n;
     if (continued)
-        n = snprintf(row, sizeof row, "%5s  %-13s %-6s %-6s %-9s %-8s %-8s ", "", "", "", "", s->operation, s->addr, "");
+        n = snprintf(row, sizeof row, "%5s  %-13s %-6s %-6s %-9s %-8s %-8s ", "", "", "", "",
+                     s->operation, s->addr, "");
     else
-        n = snprintf(row, sizeof row, "%5u  %-13s %-6s %-6s %-9s %-8s %-8s ", s->index, s->time_a, s->time_r,
-                     s->opoint, s->operation, s->addr, s->data);
+        n = snprintf(row, sizeof row, "%5u  %-13s %-6s %-6s %-9s %-8s %-8s ", s->index, s->time_a,
+                     s->time_r, s->opoint, s->operation, s->addr, s->data);
     if (n < 0 || (size_t)n >= sizeof row) n = (int)sizeof row - 1;
-    snprintf(row + n, sizeof row - (size_t)n, "%s%s%s%s%s", s->symbol, s->symbol_offset[0] != '\0' ? "+" : "",
-             s->symbol_offset, s->comment[0] != '\0' ? "  " : "", s->comment);
+    snprintf(row + n, sizeof row - (size_t)n, "%s%s%s%s%s", s->symbol,
+             s->symbol_offset[0] != '\0' ? "+" : "", s->symbol_offset,
+             s->comment[0] != '\0' ? "  " : "", s->comment);
     n = (int)strlen(row);
     while (n > 0 && row[n - 1] == ' ') row[--n] = '\0';
     printf("%s\n", row);
@@ -114,8 +117,9 @@ int main(int argc, char** argv) {
     }
     printf("return code 0x%X (%s)\n", (unsigned)rc, error != NULL ? error : "no error");
     const zeptdl_error_counter_st* c = d.get_error_counter();
-    printf("error counters: sum_of_all=%u wced=%u eiaa=%u eitm=%u edem=%u etfo=%u etfop=%u ecthg=%u\n",
-           c->sum_of_all, c->wced, c->eiaa, c->eitm, c->edem, c->etfo, c->etfop, c->ecthg);
+    printf(
+        "error counters: sum_of_all=%u wced=%u eiaa=%u eitm=%u edem=%u etfo=%u etfop=%u ecthg=%u\n",
+        c->sum_of_all, c->wced, c->eiaa, c->eitm, c->edem, c->etfo, c->etfop, c->ecthg);
     dlclose(lib);
     return rc == ZEPTL_RET_SUCCESS || rc == ZEPTL_RET_TRACE_DECODING_ERRORS ? 0 : 1;
 }

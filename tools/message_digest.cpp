@@ -22,8 +22,7 @@ namespace {
 struct Digest {
     uint64_t value = 0xcbf29ce484222325ull;
 
-    void bytes(const void* data, size_t size)
-    {
+    void bytes(const void* data, size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (size_t i = 0; i < size; ++i) {
             value ^= p[i];
@@ -31,13 +30,11 @@ struct Digest {
         }
     }
     template <class T>
-    void record(const T& r)
-    {
+    void record(const T& r) {
         bytes(&r, sizeof r);
     }
     // A text with its terminator, so that ("ab", "c") and ("a", "bc") differ; null as one 0xFF.
-    void text(const char* s)
-    {
+    void text(const char* s) {
         if (s == nullptr) {
             const unsigned char none = 0xFF;
             bytes(&none, 1);
@@ -52,23 +49,21 @@ struct Library {
     const char* (*get_error)(void) = nullptr;
     int (*get_num_msg)(void) = nullptr;
     int (*get_msg)(int, zeptdl_msg_st*) = nullptr;
-    unsigned (*get_msg_str)(const zeptdl_msg_st*, zeptdl_msg_str_option_et, unsigned, zeptdl_msg_str_st*) = nullptr;
+    unsigned (*get_msg_str)(const zeptdl_msg_st*, zeptdl_msg_str_option_et, unsigned,
+                            zeptdl_msg_str_st*) = nullptr;
     const zeptdl_error_counter_st* (*get_error_counter)(void) = nullptr;
     const zeptdl_trace_marker_st* (*get_trace_marker)(void) = nullptr;
 };
 
 template <class F>
-bool bind(void* handle, F& field, const char* name)
-{
+bool bind(void* handle, F& field, const char* name) {
     void* address = dlsym(handle, name);
     std::memcpy(&field, &address, sizeof address);
-    if (address == nullptr)
-        std::fprintf(stderr, "%s not found\n", name);
+    if (address == nullptr) std::fprintf(stderr, "%s not found\n", name);
     return address != nullptr;
 }
 
-uint64_t digest_file(const Library& lib, const char* path, int& messages, zeptl_return_et& result)
-{
+uint64_t digest_file(const Library& lib, const char* path, int& messages, zeptl_return_et& result) {
     Digest d;
     result = lib.zept_file_load(path);
     d.record(result);
@@ -83,10 +78,11 @@ uint64_t digest_file(const Library& lib, const char* path, int& messages, zeptl_
         zeptdl_msg_str_st texts;
         std::memset(&texts, 0, sizeof texts);
         d.record(lib.get_msg_str(&msg, ZEPTDL_MSO_BSCMAT, 0, &texts));
-        for (const char* t : {texts.time_a, texts.time_r, texts.ticks, texts.opoint, texts.origin, texts.operation,
-                              texts.addr, texts.data, texts.trace_state, texts.symbol, texts.symbol_offset,
-                              texts.comment, texts.stream_state, texts.cft, texts.tdr_msg, texts.tdr_addr,
-                              texts.tdr_len, texts.tdr_msg_head})
+        for (const char* t :
+             {texts.time_a, texts.time_r, texts.ticks, texts.opoint, texts.origin, texts.operation,
+              texts.addr, texts.data, texts.trace_state, texts.symbol, texts.symbol_offset,
+              texts.comment, texts.stream_state, texts.cft, texts.tdr_msg, texts.tdr_addr,
+              texts.tdr_len, texts.tdr_msg_head})
             d.text(t);
     }
     d.record(*lib.get_error_counter());
@@ -96,8 +92,7 @@ uint64_t digest_file(const Library& lib, const char* path, int& messages, zeptl_
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s LIBRARY FILE.zept...\n", argv[0]);
         return 1;
@@ -115,13 +110,13 @@ int main(int argc, char** argv)
                        bind(handle, lib.get_msg_str, "zeptdl_get_msg_str") &&
                        bind(handle, lib.get_error_counter, "zeptdl_get_error_counter") &&
                        bind(handle, lib.get_trace_marker, "zeptdl_get_trace_marker");
-    if (!bound)
-        return 1;
+    if (!bound) return 1;
     for (int i = 2; i < argc; ++i) {
         int messages = 0;
         zeptl_return_et result = ZEPTL_RET_SUCCESS;
         const uint64_t digest = digest_file(lib, argv[i], messages, result);
-        std::printf("%016" PRIx64 " %d %#x %s\n", digest, messages, static_cast<unsigned>(result), argv[i]);
+        std::printf("%016" PRIx64 " %d %#x %s\n", digest, messages, static_cast<unsigned>(result),
+                    argv[i]);
     }
     return 0;
 }

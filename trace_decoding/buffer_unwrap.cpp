@@ -7,13 +7,11 @@
 
 namespace zept {
 
-uint32_t circular_block_size(const DeviceDescriptor* descriptor)
-{
+uint32_t circular_block_size(const DeviceDescriptor* descriptor) {
     return descriptor->zept_version == 0x320 || descriptor->zept_version == 0x420 ? 1024u : 4096u;
 }
 
-void unwrap_circular_buffer(const DeviceDescriptor* descriptor, uint8_t* data, uint32_t& size)
-{
+void unwrap_circular_buffer(const DeviceDescriptor* descriptor, uint8_t* data, uint32_t& size) {
     if (data == nullptr || size == 0) return;
     TdrScanner scanner;
     scanner.init(descriptor->device_type);

@@ -51,8 +51,7 @@ public:
     long position() const { return position_; }
 
     // Makes the line that starts at `position` (a position handed out before) the next one.
-    void go_to(long position)
-    {
+    void go_to(long position) {
         position_ = position;
         std::fseek(file_, position_, SEEK_SET);
         at_ = size_ = 0;
@@ -68,8 +67,7 @@ private:
     char block_[16384];
 };
 
-bool LineReader::next(Line& line, size_t limit)
-{
+bool LineReader::next(Line& line, size_t limit) {
     line.length = 0;
     line.has_end = false;
     bool any = false;
@@ -105,10 +103,11 @@ bool LineReader::next(Line& line, size_t limit)
     return true;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
-int hex_digit(char c)
-{
+int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -120,8 +119,7 @@ int hex_digit(char c)
 // hexadecimal digits, "%c" takes one character as it is, any other character must match. Text ends
 // at its NUL. Returns the number of conversions made before the first mismatch; `values` receives
 // them (at most `max_values`).
-int scan_fields(const char* text, const char* format, uint32_t* values, int max_values)
-{
+int scan_fields(const char* text, const char* format, uint32_t* values, int max_values) {
     const char* s = text;
     int n = 0;
     for (const char* f = format; *f != '\0'; ++f) {
@@ -160,31 +158,32 @@ int scan_fields(const char* text, const char* format, uint32_t* values, int max_
     return n;
 }
 
-bool starts_with(const Line& line, const char* prefix)
-{
+bool starts_with(const Line& line, const char* prefix) {
     const size_t n = std::strlen(prefix);
     return line.length >= n && std::memcmp(line.text, prefix, n) == 0;
 }
 
-bool contains(const Line& line, const char* needle) { return std::strstr(line.text, needle) != nullptr; }
+bool contains(const Line& line, const char* needle) {
+    return std::strstr(line.text, needle) != nullptr;
+}
 
-void put_u32(uint8_t* p, uint32_t v)
-{
+void put_u32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-bool fits(uint32_t count, uint32_t capacity, uint32_t row) { return row <= capacity && count <= capacity - row; }
+bool fits(uint32_t count, uint32_t capacity, uint32_t row) {
+    return row <= capacity && count <= capacity - row;
+}
 
 bool is_decimal(char c) { return c >= '0' && c <= '9'; }
 
 // True when `s` is a row trailer as a trace-file writer puts it behind the bytes: two blanks, then
 // the row's offset in hexadecimal or "QBRX  <block>" or "qline <block>" in decimal, and nothing
 // but white space after it.
-bool is_row_trailer(const char* s)
-{
+bool is_row_trailer(const char* s) {
     if (s[0] != ' ' || s[1] != ' ') return false;
     s += 2;
     const char* digits = s;
@@ -205,8 +204,7 @@ bool is_row_trailer(const char* s)
 // number of bytes (into `bytes` in the order of the text), or 0 when the text is not such a row
 // (a full row included). A row whose trailer is missing stays a row of its own form: the trailer's
 // digits cannot be told from bytes.
-int read_short_hex_row(const char* text, uint32_t (&bytes)[32])
-{
+int read_short_hex_row(const char* text, uint32_t (&bytes)[32]) {
     const char* s = text;
     int n = 0;
     while (n < 32 && hex_digit(s[0]) >= 0 && hex_digit(s[1]) >= 0 && s[2] == ' ') {
@@ -220,8 +218,7 @@ int read_short_hex_row(const char* text, uint32_t (&bytes)[32])
 // (a full row appended, last byte first), or 3 when the row does not fit. A short last row in the
 // writer's form (read_short_hex_row) is appended, last byte first, before it ends the import; any
 // other row of 1 to 31 bytes ends it as it stands.
-int take_hex_row(const char* text, uint8_t* buffer, uint32_t capacity, uint32_t& count)
-{
+int take_hex_row(const char* text, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
     uint32_t bytes[32];
     int n = read_short_hex_row(text, bytes);
     const bool last = n > 0;
@@ -239,8 +236,7 @@ int take_hex_row(const char* text, uint8_t* buffer, uint32_t capacity, uint32_t&
 
 }  // namespace
 
-uint32_t sniff_dump_format(std::FILE* file)
-{
+uint32_t sniff_dump_format(std::FILE* file) {
     LineReader lines(file);
     const long p0 = lines.position();
     Line line;
@@ -250,7 +246,8 @@ uint32_t sniff_dump_format(std::FILE* file)
     // line of the file may have none.
     const size_t length_with_end = line.length + (line.has_end ? 1 : 0);
 
-    if (scan_fields(line.text, k_hex_row_format, values, 32) == 32 || read_short_hex_row(line.text, values) > 0) {
+    if (scan_fields(line.text, k_hex_row_format, values, 32) == 32 ||
+        read_short_hex_row(line.text, values) > 0) {
         lines.go_to(p0);
         return DUMP_HEX_ROWS;
     }
@@ -295,8 +292,7 @@ uint32_t sniff_dump_format(std::FILE* file)
     return sof ? DUMP_SOF_FRAMES : DUMP_RAW;
 }
 
-void read_dump_hex_rows(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
-{
+void read_dump_hex_rows(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
     count = 0;
     LineReader lines(file);
     Line line;
@@ -306,8 +302,7 @@ void read_dump_hex_rows(std::FILE* file, uint8_t* buffer, uint32_t capacity, uin
     }
 }
 
-void read_dump_monitor_text(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
-{
+void read_dump_monitor_text(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
     count = 0;
     LineReader lines(file);
     Line line;
@@ -320,8 +315,7 @@ void read_dump_monitor_text(std::FILE* file, uint8_t* buffer, uint32_t capacity,
 }
 
 void read_dump_addr_words(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count,
-                          uint32_t& start_address)
-{
+                          uint32_t& start_address) {
     count = 0;
     start_address = 0;
     LineReader lines(file);
@@ -346,9 +340,8 @@ void read_dump_addr_words(std::FILE* file, uint8_t* buffer, uint32_t capacity, u
     }
 }
 
-void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t capacity, uint32_t& count,
-                      uint32_t& start_address)
-{
+void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t capacity,
+                      uint32_t& count, uint32_t& start_address) {
     count = 0;
     start_address = 0;
     if (words != 4 && words != 8) return;
@@ -378,8 +371,7 @@ void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t
     }
 }
 
-void read_dump_sof_frames(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
-{
+void read_dump_sof_frames(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
     count = 0;
     LineReader lines(file);
     Line line;
@@ -415,30 +407,34 @@ void read_dump_sof_frames(std::FILE* file, uint8_t* buffer, uint32_t capacity, u
     }
 }
 
-void read_dump_raw(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count)
-{
+void read_dump_raw(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
     count = 0;
     if (buffer == nullptr || capacity == 0) return;
     count = static_cast<uint32_t>(std::fread(buffer, 1, capacity, file));
 }
 
 uint32_t import_trace_data(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count,
-                           uint32_t& start_address)
-{
+                           uint32_t& start_address) {
     count = 0;
     start_address = dump_unknown_address;
     const uint32_t form = sniff_dump_format(file);
     switch (form) {
-    case DUMP_HEX_ROWS: read_dump_hex_rows(file, buffer, capacity, count); break;
-    case DUMP_MONITOR_TEXT: read_dump_monitor_text(file, buffer, capacity, count); break;
-    case DUMP_SOF_FRAMES: read_dump_sof_frames(file, buffer, capacity, count); break;
-    case DUMP_ADDR_WORDS: read_dump_addr_words(file, buffer, capacity, count, start_address); break;
-    case DUMP_WINDOW_4: read_dump_window(file, 4, buffer, capacity, count, start_address); break;
-    case DUMP_WINDOW_8: read_dump_window(file, 8, buffer, capacity, count, start_address); break;
-    default:
-        read_dump_raw(file, buffer, capacity, count);
-        start_address = 0;
-        break;
+        case DUMP_HEX_ROWS: read_dump_hex_rows(file, buffer, capacity, count); break;
+        case DUMP_MONITOR_TEXT: read_dump_monitor_text(file, buffer, capacity, count); break;
+        case DUMP_SOF_FRAMES: read_dump_sof_frames(file, buffer, capacity, count); break;
+        case DUMP_ADDR_WORDS:
+            read_dump_addr_words(file, buffer, capacity, count, start_address);
+            break;
+        case DUMP_WINDOW_4:
+            read_dump_window(file, 4, buffer, capacity, count, start_address);
+            break;
+        case DUMP_WINDOW_8:
+            read_dump_window(file, 8, buffer, capacity, count, start_address);
+            break;
+        default:
+            read_dump_raw(file, buffer, capacity, count);
+            start_address = 0;
+            break;
     }
     return form;
 }

@@ -18,14 +18,14 @@ namespace zept {
 
 // Forms of a data section, as sniff_dump_format reports them.
 enum DumpFormat : uint32_t {
-    DUMP_HEX_ROWS = 160,      // lines of 32 hexadecimal bytes, each followed by a blank (or a
-                              // short last row with its trailer)
-    DUMP_ADDR_WORDS = 161,    // lines "0x<address> <word> <word> <word> <word>"
-    DUMP_WINDOW_4 = 164,      // memory-window export, four words per line
-    DUMP_WINDOW_8 = 168,      // memory-window export, eight words per line
-    DUMP_MONITOR_TEXT = 80,   // monitor text with lines "... EMEM dump: <32 hexadecimal bytes>"
-    DUMP_SOF_FRAMES = 81,     // frames after "#SOF" lines, two hexadecimal bytes per line
-    DUMP_RAW = 176,           // anything else: raw bytes
+    DUMP_HEX_ROWS = 160,     // lines of 32 hexadecimal bytes, each followed by a blank (or a
+                             // short last row with its trailer)
+    DUMP_ADDR_WORDS = 161,   // lines "0x<address> <word> <word> <word> <word>"
+    DUMP_WINDOW_4 = 164,     // memory-window export, four words per line
+    DUMP_WINDOW_8 = 168,     // memory-window export, eight words per line
+    DUMP_MONITOR_TEXT = 80,  // monitor text with lines "... EMEM dump: <32 hexadecimal bytes>"
+    DUMP_SOF_FRAMES = 81,    // frames after "#SOF" lines, two hexadecimal bytes per line
+    DUMP_RAW = 176,          // anything else: raw bytes
 };
 
 // Start address reported for the forms that carry none.
@@ -70,11 +70,11 @@ void read_dump_addr_words(std::FILE* file, uint8_t* buffer, uint32_t capacity, u
                           uint32_t& start_address);
 
 // Memory-window rows ":%8X|%c%8X ..." from a line's first ':' on, with `words` (4 or 8) words per
-// row appended as little-endian u32. Lines without ':' or with no conversion are skipped; a row with
-// another number of words ends the import, and so does an address that does not continue the
+// row appended as little-endian u32. Lines without ':' or with no conversion are skipped; a row
+// with another number of words ends the import, and so does an address that does not continue the
 // previous row's. `start_address` is the first row's address (0 when there is none).
-void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t capacity, uint32_t& count,
-                      uint32_t& start_address);
+void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t capacity,
+                      uint32_t& count, uint32_t& start_address);
 
 // Frames after lines containing "#SOF": four chunks of "%2X %2X" lines each (a line with one byte
 // ends a chunk, a chunk of 1024 bytes ends after two more lines), then one line more.

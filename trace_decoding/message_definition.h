@@ -15,8 +15,8 @@ namespace zept {
 inline constexpr std::size_t message_definition_count = 1024;
 
 // Layout codes of a row besides the payload layouts 2-12.
-inline constexpr uint8_t layout_none = 0;           // no message has this id
-inline constexpr uint8_t layout_id_extension = 1;   // the row only announces two extension id bits
+inline constexpr uint8_t layout_none = 0;          // no message has this id
+inline constexpr uint8_t layout_id_extension = 1;  // the row only announces two extension id bits
 
 // Value of `opoint_cell` on rows that use the fixed `opoint`.
 inline constexpr int32_t no_opoint_cell = -1;
@@ -30,15 +30,16 @@ struct MessageDefinition {
     uint8_t spare_widths[3];  // read by no operation
     uint8_t layout;           // layout_none, layout_id_extension, or payload layout 2-12
     uint8_t compress_mode;    // 0-3: which fields the reference slot keeps and the twin expands
-    uint8_t display_flags;    // bits 0-1: where value B is shown; bit 6: data shown size x 8 bits wide
-    uint16_t ref_slot;        // delta-compression reference slot 0-1023; low 5 bits = source number
-    uint8_t channel;          // 0 in every row; the decoder sets the record's channel
-    uint8_t msg_class;        // class of the record
-    uint8_t msg_kind;         // kind of the record
-    uint8_t opoint;           // fixed observation point; 0 when opoint_cell is used
-    int32_t opoint_cell;      // index of the decoder's group_opoint cell, or no_opoint_cell
-    uint32_t reserved;        // 0
-    const char* name;         // "UNIT_BLOCK.MSG"; null on markers and unused rows; static text
+    uint8_t
+        display_flags;    // bits 0-1: where value B is shown; bit 6: data shown size x 8 bits wide
+    uint16_t ref_slot;    // delta-compression reference slot 0-1023; low 5 bits = source number
+    uint8_t channel;      // 0 in every row; the decoder sets the record's channel
+    uint8_t msg_class;    // class of the record
+    uint8_t msg_kind;     // kind of the record
+    uint8_t opoint;       // fixed observation point; 0 when opoint_cell is used
+    int32_t opoint_cell;  // index of the decoder's group_opoint cell, or no_opoint_cell
+    uint32_t reserved;    // 0
+    const char* name;     // "UNIT_BLOCK.MSG"; null on markers and unused rows; static text
 };
 static_assert(sizeof(MessageDefinition) == 32, "MessageDefinition is a 32-byte row");
 static_assert(offsetof(MessageDefinition, layout) == 7);
@@ -50,9 +51,9 @@ static_assert(offsetof(MessageDefinition, name) == 24);
 // holds the rows of the even message types; each row's compressed twin (id + 32) is derived from
 // it when the definitions are built.
 struct MessageTableEntry {
-    uint16_t id;                // 10-bit id of the uncompressed message or marker
-    const char* name;           // message name; null on markers
-    const char* twin_name;      // name of the compressed twin (the name with "c"); null on markers
+    uint16_t id;            // 10-bit id of the uncompressed message or marker
+    const char* name;       // message name; null on markers
+    const char* twin_name;  // name of the compressed twin (the name with "c"); null on markers
     uint8_t data_width;
     uint8_t value_b_width;
     uint8_t value_a_width;

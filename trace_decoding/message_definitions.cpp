@@ -6,7 +6,8 @@
 
 namespace zept {
 
-const uint8_t var_width_table[16] = {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 64, 255, 255, 255};
+const uint8_t var_width_table[16] = {0,  4,  8,  12, 16, 20,  24,  28,
+                                     32, 36, 40, 44, 64, 255, 255, 255};
 
 namespace {
 
@@ -15,8 +16,7 @@ constexpr uint32_t compressed_bit = 0x20;
 
 }  // namespace
 
-void fill_message_definitions(MessageDefinition* rows, const MessageTable& table)
-{
+void fill_message_definitions(MessageDefinition* rows, const MessageTable& table) {
     std::memset(rows, 0, sizeof(MessageDefinition) * message_definition_count);
     // A row without a message has no observation point: not that of cell 0.
     for (uint32_t id = 0; id < message_definition_count; ++id)
@@ -50,36 +50,30 @@ void fill_message_definitions(MessageDefinition* rows, const MessageTable& table
     }
 }
 
-void copy_source_block(MessageDefinition* rows, uint32_t source, uint32_t destination)
-{
+void copy_source_block(MessageDefinition* rows, uint32_t source, uint32_t destination) {
     for (uint32_t type = 0; type < 32; ++type) {
         const MessageDefinition& from = rows[type * 32 + source];
-        if (from.layout == layout_none)
-            continue;
+        if (from.layout == layout_none) continue;
         MessageDefinition& to = rows[type * 32 + destination];
         to = from;
         to.ref_slot = static_cast<uint16_t>((from.ref_slot & ~0x1Fu) | destination);
     }
 }
 
-void copy_unit_names(const MessageDefinition* rows, char unit_names[32][16])
-{
+void copy_unit_names(const MessageDefinition* rows, char unit_names[32][16]) {
     for (uint32_t n = 0; n < 32; ++n) {
         std::memset(unit_names[n], 0, sizeof(unit_names[n]));
         const char* name = rows[n].name;
-        if (name == nullptr)
-            continue;
+        if (name == nullptr) continue;
         for (std::size_t i = 0; i < 15 && name[i] != '\0' && name[i] != '.'; ++i)
             unit_names[n][i] = name[i];
     }
 }
 
-bool check_definitions(const MessageDefinition* rows)
-{
+bool check_definitions(const MessageDefinition* rows) {
     bool complete = true;
     for (uint32_t id = 0; id < message_definition_count; ++id) {
-        if (rows[id].layout < 2 || (id & compressed_bit) == 0)
-            continue;
+        if (rows[id].layout < 2 || (id & compressed_bit) == 0) continue;
         if (rows[id].name == nullptr || rows[id & ~compressed_bit].name == nullptr)
             complete = false;
     }

@@ -7,13 +7,11 @@
 
 namespace zept {
 
-CZeptOtgbDecoder::Text::Text(char* buf, size_t size) : buf_(buf), size_(size), length_(0)
-{
+CZeptOtgbDecoder::Text::Text(char* buf, size_t size) : buf_(buf), size_(size), length_(0) {
     if (size_ > 0) buf_[0] = '\0';
 }
 
-void CZeptOtgbDecoder::Text::add(const char* format, ...)
-{
+void CZeptOtgbDecoder::Text::add(const char* format, ...) {
     if (size_ == 0 || length_ + 1 >= size_) return;
     va_list args;
     va_start(args, format);
@@ -27,8 +25,7 @@ void CZeptOtgbDecoder::Text::add(const char* format, ...)
     length_ += static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
 }
 
-void CZeptOtgbDecoder::configure(CZeptConfigRegs& config)
-{
+void CZeptOtgbDecoder::configure(CZeptConfigRegs& config) {
     config_ = &config;
     zctrl_otgb_ctrl_st lanes;
     std::memset(&lanes, 0, sizeof lanes);
@@ -36,8 +33,7 @@ void CZeptOtgbDecoder::configure(CZeptConfigRegs& config)
     configure_lanes(config.device_type(), lanes);
 }
 
-void CZeptOtgbDecoder::configure_lanes(uint32_t device_type, const zctrl_otgb_ctrl_st& lanes)
-{
+void CZeptOtgbDecoder::configure_lanes(uint32_t device_type, const zctrl_otgb_ctrl_st& lanes) {
     lanes_ = lanes;
     device_type_ = device_type;
     any_lane_set_ = (lanes_.otgb16[0].ts16 != 0 || lanes_.otgb16[1].ts16 != 0) ? 1 : 0;
@@ -48,8 +44,7 @@ void CZeptOtgbDecoder::configure_lanes(uint32_t device_type, const zctrl_otgb_ct
                              : nullptr;
 }
 
-void CZeptOtgbDecoder::format_value(const RawMessage& record, char* text, size_t size) const
-{
+void CZeptOtgbDecoder::format_value(const RawMessage& record, char* text, size_t size) const {
     Text out(text, size);
     for (int lane = 1; lane >= 0; --lane) {
         const uint32_t v = static_cast<uint32_t>(record.data >> (16 * lane)) & 0xFFFF;
@@ -65,8 +60,7 @@ void CZeptOtgbDecoder::format_value(const RawMessage& record, char* text, size_t
     }
 }
 
-void CZeptOtgbDecoder::append_upper_word(const RawMessage& record, char* text, size_t size) const
-{
+void CZeptOtgbDecoder::append_upper_word(const RawMessage& record, char* text, size_t size) const {
     if (size == 0) return;
     const size_t used = strnlen(text, size - 1);
     Text out(text + used, size - used);
@@ -74,14 +68,15 @@ void CZeptOtgbDecoder::append_upper_word(const RawMessage& record, char* text, s
     out.add("OTGB[2] %8.8X", static_cast<unsigned>(record.data >> 32));
 }
 
-void CZeptOtgbDecoder::append_dma(Text& out, uint32_t ts16, uint32_t v)
-{
+void CZeptOtgbDecoder::append_dma(Text& out, uint32_t ts16, uint32_t v) {
     if (ts16 == ZCTRL_OTGB_TS16_DMA_PF) {
         switch (v & 0x8080) {
-        case 0: out.add("DMA_TS16_PF none"); break;
-        case 0x80: out.add("DMA_TS16_PF ME0=%d", static_cast<int>(v & 0x3F)); break;
-        case 0x8000: out.add("DMA_TS16_PF ME1=%d", static_cast<int>((v >> 8) & 0x3F)); break;
-        default: out.add("DMA_TS16_PF ME0=%d ME1=%d", static_cast<int>(v & 0x3F), static_cast<int>((v >> 8) & 0x3F));
+            case 0: out.add("DMA_TS16_PF none"); break;
+            case 0x80: out.add("DMA_TS16_PF ME0=%d", static_cast<int>(v & 0x3F)); break;
+            case 0x8000: out.add("DMA_TS16_PF ME1=%d", static_cast<int>((v >> 8) & 0x3F)); break;
+            default:
+                out.add("DMA_TS16_PF ME0=%d ME1=%d", static_cast<int>(v & 0x3F),
+                        static_cast<int>((v >> 8) & 0x3F));
         }
         return;
     }

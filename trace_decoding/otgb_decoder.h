@@ -28,11 +28,11 @@ public:
     // the call; the decoder keeps a pointer to it for reference but never uses it afterwards.
     virtual void configure(CZeptConfigRegs& config);
 
-    // Writes the text of the record's trigger-bus value (its `data`) into `text`, NUL-terminated and
-    // cut to size - 1 characters (nothing at all when size is 0): lane 1 first, then lane 0, each
-    // lane's part preceded by three blanks when the text is not empty. A lane without source shows
-    // "OTGB<lane> <value>" when no lane is set up or its value is not 0; a lane that the registers
-    // do not describe in one way always shows it; a set-up lane shows its source's text.
+    // Writes the text of the record's trigger-bus value (its `data`) into `text`, NUL-terminated
+    // and cut to size - 1 characters (nothing at all when size is 0): lane 1 first, then lane 0,
+    // each lane's part preceded by three blanks when the text is not empty. A lane without source
+    // shows "OTGB<lane> <value>" when no lane is set up or its value is not 0; a lane that the
+    // registers do not describe in one way always shows it; a set-up lane shows its source's text.
     // `text` must hold size bytes; the message list passes its 128-character comment field.
     virtual void format_value(const RawMessage& record, char* text, size_t size) const;
 
@@ -80,7 +80,8 @@ protected:
 
     // Appends the text of value `v` of lane `lane` set up as `setup` (ts16 neither 0 nor 0xC000);
     // nothing for a source or selection without a text.
-    virtual void append_lane(Text& out, uint32_t lane, const zctrl_otgb16_ctrl& setup, uint32_t v) const = 0;
+    virtual void append_lane(Text& out, uint32_t lane, const zctrl_otgb16_ctrl& setup,
+                             uint32_t v) const = 0;
 
     // Texts that generation 3 shares with generations 1 and 2: the DMA selections.
     static void append_dma(Text& out, uint32_t ts16, uint32_t v);

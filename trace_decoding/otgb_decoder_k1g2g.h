@@ -17,7 +17,8 @@ public:
 protected:
     void on_configure() override;
     const char* provider_name(uint32_t provider) const override;
-    void append_lane(Text& out, uint32_t lane, const zctrl_otgb16_ctrl& setup, uint32_t v) const override;
+    void append_lane(Text& out, uint32_t lane, const zctrl_otgb16_ctrl& setup,
+                     uint32_t v) const override;
 
 private:
     void append_int(Text& out, uint32_t lane, const zctrl_otgb16_ctrl& setup, uint32_t v) const;

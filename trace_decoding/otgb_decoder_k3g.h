@@ -12,7 +12,8 @@ public:
 
 protected:
     const char* provider_name(uint32_t provider) const override;
-    void append_lane(Text& out, uint32_t lane, const zctrl_otgb16_ctrl& setup, uint32_t v) const override;
+    void append_lane(Text& out, uint32_t lane, const zctrl_otgb16_ctrl& setup,
+                     uint32_t v) const override;
 };
 
 }  // namespace zept

@@ -9,27 +9,23 @@ namespace {
 
 uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-uint64_t read_u64(const uint8_t* p)
-{
+uint64_t read_u64(const uint8_t* p) {
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
     return v;
 }
 
-void write_u16(uint8_t* p, uint16_t v)
-{
+void write_u16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-uint8_t tag_nibble(const uint8_t* tags, uint32_t frame)
-{
+uint8_t tag_nibble(const uint8_t* tags, uint32_t frame) {
     const uint8_t b = tags[frame / 2];
     return (frame & 1) ? static_cast<uint8_t>(b >> 4) : static_cast<uint8_t>(b & 0x0F);
 }
 
-void set_tag_nibble(uint8_t* tags, uint32_t frame, uint8_t nibble)
-{
+void set_tag_nibble(uint8_t* tags, uint32_t frame, uint8_t nibble) {
     uint8_t& b = tags[frame / 2];
     if (frame & 1)
         b = static_cast<uint8_t>((b & 0x0F) | (nibble << 4));
@@ -39,8 +35,7 @@ void set_tag_nibble(uint8_t* tags, uint32_t frame, uint8_t nibble)
 
 // Writes the trailer of a packed block of `stream`: every frame in state data, the sequence
 // number, the fixed reserved words and an all-ones block value.
-void write_packed_trailer(uint8_t* block, uint8_t stream, uint16_t sequence)
-{
+void write_packed_trailer(uint8_t* block, uint8_t stream, uint16_t sequence) {
     uint8_t* tags = block + qbrx_tags_offset;
     const uint8_t pair = stream == 0 ? 0x44 : 0x55;
     std::memset(tags, pair, qbrx_tags_size - 1);
@@ -53,10 +48,10 @@ void write_packed_trailer(uint8_t* block, uint8_t stream, uint16_t sequence)
 
 // Appends one frame (32 bytes, or 32 bytes of `fill` when frame is null) to an output, when the
 // output exists. Returns false when the output is full.
-bool put_frame(QbrxStreamOutput* out, const uint8_t* frame, uint8_t fill)
-{
+bool put_frame(QbrxStreamOutput* out, const uint8_t* frame, uint8_t fill) {
     if (out == nullptr) return true;
-    if (out->data == nullptr || out->capacity < qbrx_frame_size || out->written > out->capacity - qbrx_frame_size)
+    if (out->data == nullptr || out->capacity < qbrx_frame_size ||
+        out->written > out->capacity - qbrx_frame_size)
         return false;
     if (frame != nullptr)
         std::memcpy(out->data + out->written, frame, qbrx_frame_size);
@@ -72,8 +67,8 @@ uint16_t qbrx_sequence(const uint8_t* block) { return read_u16(block + qbrx_sequ
 
 uint64_t qbrx_block_value(const uint8_t* block) { return read_u64(block + qbrx_value_offset); }
 
-bool qbrx_frame_tag(const uint8_t* tags, uint32_t frame, uint8_t* stream, uint8_t* start, uint8_t* restart)
-{
+bool qbrx_frame_tag(const uint8_t* tags, uint32_t frame, uint8_t* stream, uint8_t* start,
+                    uint8_t* restart) {
     *stream = qbrx_no_stream;
     *start = 0;
     *restart = 0;
@@ -87,9 +82,8 @@ bool qbrx_frame_tag(const uint8_t* tags, uint32_t frame, uint8_t* stream, uint8_
     return true;
 }
 
-bool qbrx_next_frame_run(const uint8_t* tags, uint32_t& frame, uint32_t& run_length, uint8_t& stream,
-                         uint8_t& start, uint8_t& restart)
-{
+bool qbrx_next_frame_run(const uint8_t* tags, uint32_t& frame, uint32_t& run_length,
+                         uint8_t& stream, uint8_t& start, uint8_t& restart) {
     uint32_t first = qbrx_frames_per_block;
     run_length = 0;
     stream = qbrx_no_stream;
@@ -114,9 +108,10 @@ bool qbrx_next_frame_run(const uint8_t* tags, uint32_t& frame, uint32_t& run_len
     return run_length > 0;
 }
 
-bool qbrx_find_wrap(const uint8_t* blocks, uint32_t count, uint32_t& run)
-{
-    auto seq = [blocks](uint32_t i) { return qbrx_sequence(blocks + static_cast<size_t>(i) * qbrx_block_size); };
+bool qbrx_find_wrap(const uint8_t* blocks, uint32_t count, uint32_t& run) {
+    auto seq = [blocks](uint32_t i) {
+        return qbrx_sequence(blocks + static_cast<size_t>(i) * qbrx_block_size);
+    };
     uint32_t i = count == 0 ? 0 : 1;
     while (i < count && seq(i) == static_cast<uint16_t>(seq(i - 1) + 1)) ++i;
     run = i;
@@ -128,13 +123,13 @@ bool qbrx_find_wrap(const uint8_t* blocks, uint32_t count, uint32_t& run)
     return true;
 }
 
-void qbrx_rotate_blocks(const uint8_t* blocks, uint8_t* out, uint32_t count)
-{
+void qbrx_rotate_blocks(const uint8_t* blocks, uint8_t* out, uint32_t count) {
     if (count == 0) return;
     uint32_t i = 1;
     while (i < count &&
            qbrx_sequence(blocks + static_cast<size_t>(i) * qbrx_block_size) ==
-               static_cast<uint16_t>(qbrx_sequence(blocks + static_cast<size_t>(i - 1) * qbrx_block_size) + 1))
+               static_cast<uint16_t>(
+                   qbrx_sequence(blocks + static_cast<size_t>(i - 1) * qbrx_block_size) + 1))
         ++i;
     if (i >= count) {
         std::memcpy(out, blocks, static_cast<size_t>(count) * qbrx_block_size);
@@ -146,15 +141,13 @@ void qbrx_rotate_blocks(const uint8_t* blocks, uint8_t* out, uint32_t count)
     std::memcpy(out + tail, blocks, head);
 }
 
-uint32_t qbrx_packed_block_count(uint32_t size)
-{
+uint32_t qbrx_packed_block_count(uint32_t size) {
     const uint32_t frames = size / qbrx_frame_size + (size % qbrx_frame_size != 0 ? 1 : 0);
     return frames / qbrx_frames_per_block + (frames % qbrx_frames_per_block != 0 ? 1 : 0);
 }
 
-bool pack_tdr_into_qbrx(const DeviceDescriptor* /*descriptor*/, uint8_t stream, const uint8_t* data, uint32_t size,
-                        uint8_t* blocks, uint32_t capacity, uint16_t& sequence)
-{
+bool pack_tdr_into_qbrx(const DeviceDescriptor* /*descriptor*/, uint8_t stream, const uint8_t* data,
+                        uint32_t size, uint8_t* blocks, uint32_t capacity, uint16_t& sequence) {
     if (stream > 1) return false;
     const uint32_t n = qbrx_packed_block_count(size);
     // Block indices follow the sequence number without wrapping, so a packing that crosses the
@@ -178,7 +171,8 @@ bool pack_tdr_into_qbrx(const DeviceDescriptor* /*descriptor*/, uint8_t stream, 
         packed_frames += frames;
         uint8_t* tags = block + qbrx_tags_offset;
         if (packed_frames > next_start) {
-            set_tag_nibble(tags, next_start % qbrx_frames_per_block, static_cast<uint8_t>(8 + stream));
+            set_tag_nibble(tags, next_start % qbrx_frames_per_block,
+                           static_cast<uint8_t>(8 + stream));
             next_start += 128;
         }
         for (uint32_t f = frames; f < qbrx_frames_per_block; ++f) set_tag_nibble(tags, f, 0);
@@ -187,9 +181,8 @@ bool pack_tdr_into_qbrx(const DeviceDescriptor* /*descriptor*/, uint8_t stream, 
     return true;
 }
 
-bool qbrx_split_streams(const uint8_t* blocks, uint32_t count, QbrxStreamStats& stats, QbrxStreamOutput* out0,
-                        QbrxStreamOutput* out1)
-{
+bool qbrx_split_streams(const uint8_t* blocks, uint32_t count, QbrxStreamStats& stats,
+                        QbrxStreamOutput* out0, QbrxStreamOutput* out1) {
     std::memset(&stats, 0, sizeof stats);
     stats.first_block[0] = -1;
     stats.first_block[1] = -1;
@@ -241,7 +234,9 @@ bool qbrx_split_streams(const uint8_t* blocks, uint32_t count, QbrxStreamStats& 
         }
     }
     if (count > 0) stats.first_value = qbrx_block_value(blocks);
-    if (count > 1) stats.last_value = qbrx_block_value(blocks + static_cast<size_t>(count - 1) * qbrx_block_size);
+    if (count > 1)
+        stats.last_value =
+            qbrx_block_value(blocks + static_cast<size_t>(count - 1) * qbrx_block_size);
     return all_fit;
 }
 

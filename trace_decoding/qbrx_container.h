@@ -75,7 +75,8 @@ uint64_t qbrx_block_value(const uint8_t* block);
 // frame, with its stream (0-3), start (state 2 or 3) and restart (state 3) flags; false for an
 // empty frame or a frame index above 30, with stream qbrx_no_stream and both flags 0. `tags` must
 // hold 16 bytes; the outputs must not be null.
-bool qbrx_frame_tag(const uint8_t* tags, uint32_t frame, uint8_t* stream, uint8_t* start, uint8_t* restart);
+bool qbrx_frame_tag(const uint8_t* tags, uint32_t frame, uint8_t* stream, uint8_t* start,
+                    uint8_t* restart);
 
 // Finds, from frame `frame` on (0-30), the first non-empty frame f and the run of frames that
 // belong with it: the following non-empty frames of the same stream up to the next empty frame,
@@ -83,8 +84,8 @@ bool qbrx_frame_tag(const uint8_t* tags, uint32_t frame, uint8_t* stream, uint8_
 // `run_length` the run's frame count (0 when none), `stream`, `start`, `restart` those of f
 // (qbrx_no_stream, 0, 0 when none). Returns true when the run is not empty. `tags` must hold 16
 // bytes.
-bool qbrx_next_frame_run(const uint8_t* tags, uint32_t& frame, uint32_t& run_length, uint8_t& stream,
-                         uint8_t& start, uint8_t& restart);
+bool qbrx_next_frame_run(const uint8_t* tags, uint32_t& frame, uint32_t& run_length,
+                         uint8_t& stream, uint8_t& start, uint8_t& restart);
 
 // Checks the sequence numbers of `count` blocks. `run` is set to the number of blocks to decode:
 // the length of the ascending run from block 0, or `count` when the blocks form one wrapped
@@ -113,8 +114,8 @@ uint32_t qbrx_packed_block_count(uint32_t size);
 // `descriptor` is not used (may be null). Returns true on success; false, writing nothing and
 // leaving `sequence` unchanged, when stream is above 1 or the blocks would not fit in the
 // `capacity` blocks at `blocks`. `data` must hold size bytes (null when size is 0).
-bool pack_tdr_into_qbrx(const DeviceDescriptor* descriptor, uint8_t stream, const uint8_t* data, uint32_t size,
-                        uint8_t* blocks, uint32_t capacity, uint16_t& sequence);
+bool pack_tdr_into_qbrx(const DeviceDescriptor* descriptor, uint8_t stream, const uint8_t* data,
+                        uint32_t size, uint8_t* blocks, uint32_t capacity, uint16_t& sequence);
 
 // Splits `count` blocks into the frames of streams 0 and 1 and fills `stats`. A stream starts at
 // its first start frame (earlier data frames are skipped); from then on its data frames are
@@ -124,7 +125,7 @@ bool pack_tdr_into_qbrx(const DeviceDescriptor* descriptor, uint8_t stream, cons
 // the stream is only counted) gets its frames written while they fit in the output's capacity;
 // counting goes on when an output is full. Returns true when every frame fit; false when some
 // frame was not written for lack of room. `blocks` must hold count * 1024 bytes.
-bool qbrx_split_streams(const uint8_t* blocks, uint32_t count, QbrxStreamStats& stats, QbrxStreamOutput* out0,
-                        QbrxStreamOutput* out1);
+bool qbrx_split_streams(const uint8_t* blocks, uint32_t count, QbrxStreamStats& stats,
+                        QbrxStreamOutput* out0, QbrxStreamOutput* out1);
 
 }  // namespace zept

@@ -9,19 +9,20 @@ namespace zept {
 
 // One parsed trace message. The decoder fills every field; a field the message does not carry is 0.
 struct RawMessage {
-    uint16_t id;             // message id (10 bits), or one of the special ids below
-    uint8_t size;            // byte size of `data` (1, 2, 4, 8; 0 when the layout does not set it)
-    uint8_t value_a_width;   // width in bits of `value_a` (0: the record carries no value A)
-    uint32_t value_a;        // value A; the 7-bit count of a FIFO-overrun record
-    uint8_t channel;         // trace stream (0 or 1) of the decoder that produced the record
-    uint8_t msg_class;       // class (raw_class_* or the definition row's class)
-    uint8_t msg_kind;        // kind (raw_kind_* or the definition row's kind)
-    uint8_t source;          // observation point (zctrl_opoint_et value)
-    uint16_t header;         // the first 16 bits of the message, from its first nibble on
-    uint16_t position;       // bits 0-14: byte offset of the first nibble (mod 0x8000); bit 15: high nibble
-    uint32_t time_delta;     // idle nibbles and time counts accumulated since the previous record
-    uint32_t value_b;        // value B (address, instruction pointer, status or counter value)
-    uint64_t data;           // data value
+    uint16_t id;            // message id (10 bits), or one of the special ids below
+    uint8_t size;           // byte size of `data` (1, 2, 4, 8; 0 when the layout does not set it)
+    uint8_t value_a_width;  // width in bits of `value_a` (0: the record carries no value A)
+    uint32_t value_a;       // value A; the 7-bit count of a FIFO-overrun record
+    uint8_t channel;        // trace stream (0 or 1) of the decoder that produced the record
+    uint8_t msg_class;      // class (raw_class_* or the definition row's class)
+    uint8_t msg_kind;       // kind (raw_kind_* or the definition row's kind)
+    uint8_t source;         // observation point (zctrl_opoint_et value)
+    uint16_t header;        // the first 16 bits of the message, from its first nibble on
+    uint16_t
+        position;  // bits 0-14: byte offset of the first nibble (mod 0x8000); bit 15: high nibble
+    uint32_t time_delta;  // idle nibbles and time counts accumulated since the previous record
+    uint32_t value_b;     // value B (address, instruction pointer, status or counter value)
+    uint64_t data;        // data value
 };
 static_assert(sizeof(RawMessage) == 32, "RawMessage is a 32-byte record");
 static_assert(offsetof(RawMessage, size) == 2);
@@ -38,13 +39,14 @@ static_assert(offsetof(RawMessage, value_b) == 20);
 static_assert(offsetof(RawMessage, data) == 24);
 
 // Special message ids.
-inline constexpr uint16_t raw_id_skip = 0;                    // skip message (and block-end marker)
-inline constexpr uint16_t raw_id_end_of_trace = 224;          // end-of-trace message
-inline constexpr uint16_t raw_id_fifo_overrun = 0x5000;       // + source number: FIFO overrun
-inline constexpr uint16_t raw_id_missing_reference = 0xE00C;  // compressed message without reference
-inline constexpr uint16_t raw_id_header_error = 0xE0F0;       // header syntax error (never in a record)
-inline constexpr uint16_t raw_id_layout_error = 0xE0F1;       // payload but no payload layout
-inline constexpr uint16_t raw_id_payload_error = 0xE0F2;      // payload does not fit the layout
+inline constexpr uint16_t raw_id_skip = 0;               // skip message (and block-end marker)
+inline constexpr uint16_t raw_id_end_of_trace = 224;     // end-of-trace message
+inline constexpr uint16_t raw_id_fifo_overrun = 0x5000;  // + source number: FIFO overrun
+inline constexpr uint16_t raw_id_missing_reference =
+    0xE00C;                                               // compressed message without reference
+inline constexpr uint16_t raw_id_header_error = 0xE0F0;   // header syntax error (never in a record)
+inline constexpr uint16_t raw_id_layout_error = 0xE0F1;   // payload but no payload layout
+inline constexpr uint16_t raw_id_payload_error = 0xE0F2;  // payload does not fit the layout
 
 // Record classes the decoders set themselves.
 inline constexpr uint8_t raw_class_control = 16;
@@ -52,17 +54,17 @@ inline constexpr uint8_t raw_class_missing_reference = 225;
 inline constexpr uint8_t raw_class_error = 227;
 
 // Record classes of the definition rows that post-processing tells apart.
-inline constexpr uint8_t raw_class_time = 17;        // time unit: time stamps, watchpoints
-inline constexpr uint8_t raw_class_bus_a = 160;      // bus observation blocks
+inline constexpr uint8_t raw_class_time = 17;    // time unit: time stamps, watchpoints
+inline constexpr uint8_t raw_class_bus_a = 160;  // bus observation blocks
 inline constexpr uint8_t raw_class_bus_b = 176;
-inline constexpr uint8_t raw_class_cpu = 192;        // program trace and status of a core
-inline constexpr uint8_t raw_class_cpu_data_0 = 193; // data trace of a core
+inline constexpr uint8_t raw_class_cpu = 192;         // program trace and status of a core
+inline constexpr uint8_t raw_class_cpu_data_0 = 193;  // data trace of a core
 inline constexpr uint8_t raw_class_cpu_data_1 = 194;
 
 // Record kinds the decoders (and the message list) set themselves.
 inline constexpr uint8_t raw_kind_skip = 1;
 inline constexpr uint8_t raw_kind_end_of_trace = 2;
-inline constexpr uint8_t raw_kind_restart = 12;             // inserted by the message list on a restart
+inline constexpr uint8_t raw_kind_restart = 12;  // inserted by the message list on a restart
 inline constexpr uint8_t raw_kind_fifo_overrun_program = 241;
 inline constexpr uint8_t raw_kind_fifo_overrun_other = 254;
 

@@ -8,16 +8,14 @@ namespace zept {
 namespace {
 
 template <size_t N>
-void put(char (&field)[N], const char* text)
-{
+void put(char (&field)[N], const char* text) {
     std::snprintf(field, N, "%s", text);
 }
 
 bool is_error_or_overrun(uint16_t id) { return (id & 0xE000) != 0; }
 
 // Appends `field` to text[at, size) and returns the new length (the text stays NUL-terminated).
-size_t append(char* text, size_t size, size_t at, const char* field, size_t field_size)
-{
+size_t append(char* text, size_t size, size_t at, const char* field, size_t field_size) {
     size_t n = strnlen(field, field_size);
     if (at + 1 >= size) return at;
     if (n > size - 1 - at) n = size - 1 - at;
@@ -28,8 +26,7 @@ size_t append(char* text, size_t size, size_t at, const char* field, size_t fiel
 
 }  // namespace
 
-void format_hex_width(char* text, size_t size, uint64_t value, uint32_t width)
-{
+void format_hex_width(char* text, size_t size, uint64_t value, uint32_t width) {
     if (size == 0) return;
     if (width >= 1 && width <= 32) {
         const int digits = static_cast<int>((width + 3) / 4);
@@ -39,8 +36,8 @@ void format_hex_width(char* text, size_t size, uint64_t value, uint32_t width)
     }
 }
 
-void format_raw_message(const CZeptDecoder& decoder, const RawMessage& record, RawMessageColumns& out)
-{
+void format_raw_message(const CZeptDecoder& decoder, const RawMessage& record,
+                        RawMessageColumns& out) {
     std::memset(&out, 0, sizeof out);
     if (record.time_delta > 0) std::snprintf(out.ticks, sizeof out.ticks, "%u", record.time_delta);
     if (record.id == raw_id_skip || record.id == raw_id_end_of_trace) {
@@ -57,9 +54,9 @@ void format_raw_message(const CZeptDecoder& decoder, const RawMessage& record, R
             // Value B has at most 32 bits, so it always takes the 1-8 digit form.
             const uint32_t width = row.value_b_width < 32 ? row.value_b_width : 32;
             switch (row.display_flags & 3) {
-            case 0: format_hex_width(out.addr, sizeof out.addr, record.value_b, width); break;
-            case 1: format_hex_width(out.data, sizeof out.data, record.value_b, width); break;
-            default: break;  // value B is not shown
+                case 0: format_hex_width(out.addr, sizeof out.addr, record.value_b, width); break;
+                case 1: format_hex_width(out.data, sizeof out.data, record.value_b, width); break;
+                default: break;  // value B is not shown
             }
         }
     }
@@ -67,8 +64,7 @@ void format_raw_message(const CZeptDecoder& decoder, const RawMessage& record, R
     put(out.operation, "IPx");
 }
 
-uint8_t raw_message_nibbles(const CZeptDecoder& decoder, uint16_t header)
-{
+uint8_t raw_message_nibbles(const CZeptDecoder& decoder, uint16_t header) {
     const uint32_t code = header & 0xF;
     if (code == 1) return 4;
     if (code == 15) {
@@ -79,8 +75,8 @@ uint8_t raw_message_nibbles(const CZeptDecoder& decoder, uint16_t header)
     return static_cast<uint8_t>(decoder.length_table()[code] / 4 + 1);
 }
 
-void format_raw_name(const CZeptDecoder& decoder, const RawMessage& record, char* text, size_t size)
-{
+void format_raw_name(const CZeptDecoder& decoder, const RawMessage& record, char* text,
+                     size_t size) {
     if (size == 0) return;
     text[0] = '\0';
     size_t at = 0;
@@ -107,25 +103,29 @@ void format_raw_name(const CZeptDecoder& decoder, const RawMessage& record, char
     }
 }
 
-void format_raw_header(const CZeptDecoder& decoder, const RawMessage& record, RawHeaderColumns& out)
-{
+void format_raw_header(const CZeptDecoder& decoder, const RawMessage& record,
+                       RawHeaderColumns& out) {
     std::memset(&out, 0, sizeof out);
     if (record.msg_kind == raw_kind_restart) return;
     format_raw_name(decoder, record, out.tdr_msg, sizeof out.tdr_msg);
-    std::snprintf(out.tdr_addr, sizeof out.tdr_addr, "%4.4X.%c", static_cast<unsigned>(record.position & 0x7FFF),
+    std::snprintf(out.tdr_addr, sizeof out.tdr_addr, "%4.4X.%c",
+                  static_cast<unsigned>(record.position & 0x7FFF),
                   (record.position & 0x8000) ? 'N' : '0');
     const uint8_t nibbles = raw_message_nibbles(decoder, record.header);
     std::snprintf(out.tdr_len, sizeof out.tdr_len, "%d", 4 * nibbles);
     if (nibbles == 3)
-        std::snprintf(out.tdr_msg_head, sizeof out.tdr_msg_head, "%3.3X", static_cast<unsigned>(record.header & 0xFFF));
+        std::snprintf(out.tdr_msg_head, sizeof out.tdr_msg_head, "%3.3X",
+                      static_cast<unsigned>(record.header & 0xFFF));
     else if (nibbles == 4)
-        std::snprintf(out.tdr_msg_head, sizeof out.tdr_msg_head, "%4.4X", static_cast<unsigned>(record.header));
+        std::snprintf(out.tdr_msg_head, sizeof out.tdr_msg_head, "%4.4X",
+                      static_cast<unsigned>(record.header));
     else
-        std::snprintf(out.tdr_msg_head, sizeof out.tdr_msg_head, "+%4.4X", static_cast<unsigned>(record.header));
+        std::snprintf(out.tdr_msg_head, sizeof out.tdr_msg_head, "+%4.4X",
+                      static_cast<unsigned>(record.header));
 }
 
-size_t format_raw_row(char* text, size_t size, const RawMessageColumns* message, const RawHeaderColumns* header)
-{
+size_t format_raw_row(char* text, size_t size, const RawMessageColumns* message,
+                      const RawHeaderColumns* header) {
     if (size > 0) text[0] = '\0';
     if (message == nullptr && header == nullptr) return 0;
     struct Field {
@@ -157,16 +157,15 @@ size_t format_raw_row(char* text, size_t size, const RawMessageColumns* message,
     return at;
 }
 
-void print_raw_row(std::FILE* stream, const RawMessageColumns* message, const RawHeaderColumns* header)
-{
+void print_raw_row(std::FILE* stream, const RawMessageColumns* message,
+                   const RawHeaderColumns* header) {
     if (message == nullptr && header == nullptr) return;
     char row[raw_row_max_length + 1];
     format_raw_row(row, sizeof row, message, header);
     std::fprintf(stream, "%s\n", row);
 }
 
-void RawRowPrinter::write_raw_row(const CZeptDecoder& decoder, const RawMessage& record)
-{
+void RawRowPrinter::write_raw_row(const CZeptDecoder& decoder, const RawMessage& record) {
     RawMessageColumns message;
     RawHeaderColumns header;
     format_raw_message(decoder, record, message);
@@ -176,8 +175,7 @@ void RawRowPrinter::write_raw_row(const CZeptDecoder& decoder, const RawMessage&
 
 bool raw_kind_is_read(uint8_t kind) { return ((kind >> 2) & 1) != 0; }
 
-uint32_t lowest_set_bit(uint32_t mask)
-{
+uint32_t lowest_set_bit(uint32_t mask) {
     for (uint32_t i = 0; i < 16; ++i)
         if (mask & (1u << i)) return i;
     return 0;

@@ -30,9 +30,9 @@ static_assert(sizeof(RawMessageColumns) == 124, "RawMessageColumns is a 124-byte
 
 // Raw-header columns of one record.
 struct RawHeaderColumns {
-    char tdr_msg[24];       // message name
-    char tdr_addr[16];      // "%4.4X.%c": stream position, 'N' when the message begins in a high nibble
-    char tdr_len[8];        // message length in bits
+    char tdr_msg[24];   // message name
+    char tdr_addr[16];  // "%4.4X.%c": stream position, 'N' when the message begins in a high nibble
+    char tdr_len[8];    // message length in bits
     char tdr_msg_head[16];  // the message's first 12 or 16 header bits; "+" when it is longer
 };
 static_assert(sizeof(RawHeaderColumns) == 64, "RawHeaderColumns is a 64-byte record");
@@ -44,17 +44,20 @@ inline constexpr size_t raw_row_max_length =
 // Clears every column and fills them for `record` by the decoder's definition row of its id: the
 // time count, "ZEPT" for skips and the end of trace, data and address texts by the row's widths
 // (none for FIFO overruns and error ids), and "IPx" as the operation. No result.
-void format_raw_message(const CZeptDecoder& decoder, const RawMessage& record, RawMessageColumns& out);
+void format_raw_message(const CZeptDecoder& decoder, const RawMessage& record,
+                        RawMessageColumns& out);
 
 // Clears every column and fills them for `record`: name, position, length and header bits; all
 // empty for a restart record (kind 12). No result.
-void format_raw_header(const CZeptDecoder& decoder, const RawMessage& record, RawHeaderColumns& out);
+void format_raw_header(const CZeptDecoder& decoder, const RawMessage& record,
+                       RawHeaderColumns& out);
 
 // Writes the message name of `record` into `text` (at most size - 1 characters, NUL-terminated;
 // nothing when size is 0): "M<channel> " first on generation 3, then "<skip>", "<endoftrace>",
 // "<unit>.ERR" for a FIFO overrun, "ErrMsgCompressed", "ERROR_%4.4X" for other error ids, or the
 // definition row's name (empty when it has none). `text` must hold size bytes.
-void format_raw_name(const CZeptDecoder& decoder, const RawMessage& record, char* text, size_t size);
+void format_raw_name(const CZeptDecoder& decoder, const RawMessage& record, char* text,
+                     size_t size);
 
 // Returns the length in nibbles of the message whose first 16 bits are `header`: 4 for a FIFO
 // overrun, ⌊L/4⌋ + 3 for an extended-length message with length byte L of 1-244, 3 for the end of
@@ -70,11 +73,13 @@ void format_hex_width(char* text, size_t size, uint64_t value, uint32_t width);
 // the 4 header columns), one record its own fields; neither writes nothing. Returns the number of
 // characters written (without the NUL, which is written whenever size > 0); the row is cut to
 // size - 1 characters. `text` must hold size bytes; raw_row_max_length + 1 bytes hold every row.
-size_t format_raw_row(char* text, size_t size, const RawMessageColumns* message, const RawHeaderColumns* header);
+size_t format_raw_row(char* text, size_t size, const RawMessageColumns* message,
+                      const RawHeaderColumns* header);
 
 // Writes the row of format_raw_row and a line end to `stream`; nothing when both records are null.
 // `stream` must be open for writing.
-void print_raw_row(std::FILE* stream, const RawMessageColumns* message, const RawHeaderColumns* header);
+void print_raw_row(std::FILE* stream, const RawMessageColumns* message,
+                   const RawHeaderColumns* header);
 
 // Record log that prints every record a decoder produces as a raw row (both column records) to a
 // text stream; give it to CZeptDecoder::init for a diagnostic dump of the parsed stream. The stream

@@ -9,14 +9,14 @@ namespace {
 
 // Message length in bits after the header nibble, by header code 0-15.
 constexpr uint8_t k_length_gen1[16] = {0, 0, 12, 16, 20, 24, 32, 40, 44, 52, 64, 76, 88, 108, 0, 0};
-constexpr uint8_t k_length_qv3fa[16] = {0, 0, 12, 16, 20, 24, 32, 40, 44, 56, 64, 76, 92, 112, 0, 0};
+constexpr uint8_t k_length_qv3fa[16] = {0,  0,  12, 16, 20, 24,  32, 40,
+                                        44, 56, 64, 76, 92, 112, 0,  0};
 constexpr uint8_t k_length_gen3[16] = {0, 0, 12, 16, 20, 28, 32, 40, 48, 56, 64, 80, 92, 112, 0, 0};
 
 constexpr uint32_t k_id_qv3fa = 0x1021E083u;
 
 // Little-endian word of up to four bytes at data[at], bytes at or beyond length read as zero.
-uint32_t look_ahead(const uint8_t* data, uint32_t length, uint32_t at)
-{
+uint32_t look_ahead(const uint8_t* data, uint32_t length, uint32_t at) {
     uint32_t w = 0;
     for (uint32_t i = 0; i < 4; ++i)
         if (at + i < length) w |= static_cast<uint32_t>(data[at + i]) << (8 * i);
@@ -25,8 +25,7 @@ uint32_t look_ahead(const uint8_t* data, uint32_t length, uint32_t at)
 
 }  // namespace
 
-void TdrScanner::init(uint32_t device_type)
-{
+void TdrScanner::init(uint32_t device_type) {
     device_type_ = device_type;
     stop_offset_ = -1;
     last_header_ = -1;
@@ -40,15 +39,14 @@ void TdrScanner::init(uint32_t device_type)
         return;
     }
     switch (device_generation(device_type)) {
-    case 1: table_ = k_length_gen1; break;
-    case 2: table_ = k_length_qv3fa; break;
-    case 3: table_ = k_length_gen3; break;
-    default: table_ = nullptr; break;
+        case 1: table_ = k_length_gen1; break;
+        case 2: table_ = k_length_qv3fa; break;
+        case 3: table_ = k_length_gen3; break;
+        default: table_ = nullptr; break;
     }
 }
 
-uint8_t TdrScanner::message_nibbles(uint32_t word) const
-{
+uint8_t TdrScanner::message_nibbles(uint32_t word) const {
     if (table_ == nullptr) return 0;
     const uint32_t code = word & 0xF;
     if (code == 1) return 4;
@@ -62,9 +60,8 @@ uint8_t TdrScanner::message_nibbles(uint32_t word) const
     return entry == 0 ? 0 : static_cast<uint8_t>(entry / 4 + 1);
 }
 
-bool TdrScanner::scan(const uint8_t* data, uint32_t length, uint32_t mask, uint32_t value, uint32_t& position,
-                      uint32_t& word, uint8_t* nibbles)
-{
+bool TdrScanner::scan(const uint8_t* data, uint32_t length, uint32_t mask, uint32_t value,
+                      uint32_t& position, uint32_t& word, uint8_t* nibbles) {
     stop_offset_ = -1;
     last_header_ = -1;
     if (table_ == nullptr || data == nullptr) return false;
@@ -73,7 +70,8 @@ bool TdrScanner::scan(const uint8_t* data, uint32_t length, uint32_t mask, uint3
     while (nib < end) {
         const uint32_t at = static_cast<uint32_t>(nib / 2);
         const uint32_t parity = static_cast<uint32_t>(nib & 1);
-        const uint8_t nibble = parity ? static_cast<uint8_t>(data[at] >> 4) : static_cast<uint8_t>(data[at] & 0xF);
+        const uint8_t nibble =
+            parity ? static_cast<uint8_t>(data[at] >> 4) : static_cast<uint8_t>(data[at] & 0xF);
         if (nibble == 0) {
             ++nib;
             continue;
@@ -102,8 +100,7 @@ bool TdrScanner::scan(const uint8_t* data, uint32_t length, uint32_t mask, uint3
     return false;
 }
 
-bool TdrScanner::find_end(const uint8_t* data, uint32_t length, uint32_t& position)
-{
+bool TdrScanner::find_end(const uint8_t* data, uint32_t length, uint32_t& position) {
     uint32_t word = 0;
     return scan(data, length, 0xFFF, 0xFFF, position, word, nullptr);
 }

@@ -12,7 +12,8 @@ class TdrScanner {
 public:
     // Chooses the length table for the device: 0x10205083 takes the generation-1 table, 0x1021E083
     // the QV3Fa table, any other id the table of its generation (1, 2 or 3); a device of generation
-    // 0 gets none, and every scan over it finds nothing. Clears the scan state. Any id may be given.
+    // 0 gets none, and every scan over it finds nothing. Clears the scan state. Any id may be
+    // given.
     void init(uint32_t device_type);
 
     // Returns the nibble count of the message whose first nibble is bit 0 of `word`: 4 for a FIFO
@@ -28,8 +29,8 @@ public:
     // nibble count in `nibbles` (when not null). Returns false at the end of the data (fewer than
     // two bytes left at an item) or at an undecodable header, whose offset then becomes the stop
     // offset. `data` must hold length bytes (may be null when length is 0).
-    bool scan(const uint8_t* data, uint32_t length, uint32_t mask, uint32_t value, uint32_t& position,
-              uint32_t& word, uint8_t* nibbles);
+    bool scan(const uint8_t* data, uint32_t length, uint32_t mask, uint32_t value,
+              uint32_t& position, uint32_t& word, uint8_t* nibbles);
 
     // scan for the end-of-trace message (first 12 bits 0xFFF). Returns true with its byte offset.
     bool find_end(const uint8_t* data, uint32_t length, uint32_t& position);

@@ -16,18 +16,16 @@ constexpr uint32_t device_qv3fx_a_step = 0x1021E083u;
 
 CZeptDecoder::CZeptDecoder(uint32_t cell_count, bool fixes_up_records)
     : fixes_up_records_(fixes_up_records),
-      group_opoint_count_(cell_count < max_group_opoint_cells ? cell_count : max_group_opoint_cells)
-{
-}
+      group_opoint_count_(cell_count < max_group_opoint_cells ? cell_count
+                                                              : max_group_opoint_cells) {}
 
-void CZeptDecoder::build_row_plans()
-{
+void CZeptDecoder::build_row_plans() {
     // Codes 0 (idle), 1 (FIFO overrun), 14 (time count) and 15 (extended length) are not
     // fixed-length messages, whatever the length table holds for them. The common path takes
     // lengths of whole nibbles only, whose payload ends with the message.
     for (uint32_t code = 0; code < 16; ++code) {
-        const bool fixed = code != 0 && code != 1 && code != 14 && code != 15 && length_table_[code] > 10 &&
-                           length_table_[code] % 4 == 0;
+        const bool fixed = code != 0 && code != 1 && code != 14 && code != 15 &&
+                           length_table_[code] > 10 && length_table_[code] % 4 == 0;
         fixed_lengths_[code] = fixed ? length_table_[code] : 0;
     }
     for (uint32_t id = 0; id < message_definition_count; ++id) {
@@ -43,7 +41,8 @@ void CZeptDecoder::build_row_plans()
         plan.compress_mode = row.compress_mode;
         plan.msg_class = plain.msg_class;
         plan.msg_kind = plain.msg_kind;
-        const bool has_cell = plain.opoint_cell >= 0 && static_cast<uint32_t>(plain.opoint_cell) < group_opoint_count_;
+        const bool has_cell = plain.opoint_cell >= 0 &&
+                              static_cast<uint32_t>(plain.opoint_cell) < group_opoint_count_;
         plan.opoint = has_cell ? 0 : plain.opoint;
         plan.cell = static_cast<uint8_t>(has_cell ? plain.opoint_cell : max_group_opoint_cells);
         plan.ref_slot = row.ref_slot;
@@ -57,15 +56,20 @@ void CZeptDecoder::build_row_plans()
         plan.kind = static_cast<uint8_t>(
             payload_layout ? row.layout * 8 + ((id & 0x20) != 0 ? 1 + row.compress_mode : 0) : 0);
         switch (row.layout) {
-        case 2: plan.payload_limit = static_cast<uint16_t>(row.value_b_width + length_slack_); break;
-        case 3:
-        case 4:
-            plan.payload_limit = static_cast<uint16_t>(row.value_a_width + row.value_b_width + length_slack_);
-            break;
-        case 5:
-        case 6: plan.payload_limit = static_cast<uint16_t>(row.data_width + length_slack_); break;
-        case 7: plan.payload_limit = static_cast<uint16_t>(row.value_b_width + 4); break;
-        default: plan.payload_limit = 0xFFFF; break;
+            case 2:
+                plan.payload_limit = static_cast<uint16_t>(row.value_b_width + length_slack_);
+                break;
+            case 3:
+            case 4:
+                plan.payload_limit =
+                    static_cast<uint16_t>(row.value_a_width + row.value_b_width + length_slack_);
+                break;
+            case 5:
+            case 6:
+                plan.payload_limit = static_cast<uint16_t>(row.data_width + length_slack_);
+                break;
+            case 7: plan.payload_limit = static_cast<uint16_t>(row.value_b_width + 4); break;
+            default: plan.payload_limit = 0xFFFF; break;
         }
     }
     for (uint32_t header = 0; header < 1024; ++header) {
@@ -77,21 +81,18 @@ void CZeptDecoder::build_row_plans()
     }
 }
 
-void CZeptDecoder::fix_up_message(RawMessage&)
-{
-}
+void CZeptDecoder::fix_up_message(RawMessage&) {}
 
-void CZeptDecoder::load_message_table(const MessageTable& table, uint32_t block_size)
-{
+void CZeptDecoder::load_message_table(const MessageTable& table, uint32_t block_size) {
     block_size_ = block_size;
     std::memcpy(length_table_, table.length_table, sizeof(length_table_));
     length_slack_ = table.length_slack;
     fill_message_definitions(definitions_, table);
 }
 
-void CZeptDecoder::init(uint8_t channel, uint32_t device_type, uint32_t mux_first, uint32_t mux_second, uint8_t mini,
-                        uint8_t forgive_first_miss, RawMessageLog* log)
-{
+void CZeptDecoder::init(uint8_t channel, uint32_t device_type, uint32_t mux_first,
+                        uint32_t mux_second, uint8_t mini, uint8_t forgive_first_miss,
+                        RawMessageLog* log) {
     forgive_first_miss_ = forgive_first_miss;
     debug_stream_ = log;
     channel_ = channel;
@@ -117,8 +118,7 @@ void CZeptDecoder::init(uint8_t channel, uint32_t device_type, uint32_t mux_firs
     reset_state();
 }
 
-void CZeptDecoder::reset_state()
-{
+void CZeptDecoder::reset_state() {
     carry_len_ = 0;
     carry_parity_ = 0;
     carry_pos_ = 0;
@@ -129,14 +129,13 @@ void CZeptDecoder::reset_state()
     std::memset(ref_slots_, 0, sizeof(ref_slots_));
 }
 
-void CZeptDecoder::decode_block(const uint8_t* data, uint32_t& length, RawMessage* records, uint32_t& capacity,
-                                uint8_t& carry_nibbles, uint8_t& block_end, uint8_t& end_of_trace, uint32_t& status,
-                                uint8_t& fatal, int32_t base)
-{
+void CZeptDecoder::decode_block(const uint8_t* data, uint32_t& length, RawMessage* records,
+                                uint32_t& capacity, uint8_t& carry_nibbles, uint8_t& block_end,
+                                uint8_t& end_of_trace, uint32_t& status, uint8_t& fatal,
+                                int32_t base) {
     block_end = 0;
     end_of_trace = 0;
-    if (base != -1)
-        block_base_ = static_cast<uint32_t>(base);
+    if (base != -1) block_base_ = static_cast<uint32_t>(base);
     const int32_t count_before = count_;
     const uint32_t available = length;
     const uint32_t room = capacity;
@@ -154,12 +153,13 @@ void CZeptDecoder::decode_block(const uint8_t* data, uint32_t& length, RawMessag
         return;
     }
 
-    if (carry_len_ > 0 && resume_carry(data, available, records[0], start, parity, block_end, end_of_trace))
+    if (carry_len_ > 0 &&
+        resume_carry(data, available, records[0], start, parity, block_end, end_of_trace))
         produced = 1;
 
     if (!fatal_ && !block_end && !end_of_trace && produced < room)
-        produced += parse_run(data, start, available, parity, records + produced, room - produced, block_end,
-                              end_of_trace);
+        produced += parse_run(data, start, available, parity, records + produced, room - produced,
+                              block_end, end_of_trace);
 
     if (produced == room) {
         // The places are full: the call reports no records.

@@ -42,15 +42,16 @@ public:
     // Returns the most records one decode_block call can produce from a block of `length` bytes,
     // counting a message completed from the carry of the previous block (the shortest message
     // takes three nibbles). 0 for an empty block.
-    static constexpr uint32_t max_records_for_block(uint32_t length)
-    {
+    static constexpr uint32_t max_records_for_block(uint32_t length) {
         return length == 0 ? 0 : 1 + (2 * length - 1) / 3;
     }
 
     // Returns the capacity to give decode_block for a block of `length` bytes so that it can never
     // reach its capacity: one more than max_records_for_block, because the call that produces its
     // capacity-th record reports no records at all.
-    static constexpr uint32_t block_capacity(uint32_t length) { return max_records_for_block(length) + 1; }
+    static constexpr uint32_t block_capacity(uint32_t length) {
+        return max_records_for_block(length) + 1;
+    }
 
     // Prepares the decoder for a device and a stream: channel (0 or 1, copied into every record),
     // the device's JTAG id, the stream's two multiplexer register values, the mini-module flag, the
@@ -82,9 +83,9 @@ public:
     //   fatal: out, the stream cannot be parsed further (sticky until init).
     //   base: byte offset of the block in the caller's buffer (for record positions); -1 keeps the
     //     previous one.
-    void decode_block(const uint8_t* data, uint32_t& length, RawMessage* records, uint32_t& capacity,
-                      uint8_t& carry_nibbles, uint8_t& block_end, uint8_t& end_of_trace, uint32_t& status,
-                      uint8_t& fatal, int32_t base);
+    void decode_block(const uint8_t* data, uint32_t& length, RawMessage* records,
+                      uint32_t& capacity, uint8_t& carry_nibbles, uint8_t& block_end,
+                      uint8_t& end_of_trace, uint32_t& status, uint8_t& fatal, int32_t base);
 
     // Parses one message from data[start, end) into `out` (cleared first), skipping idle nibbles
     // and time counts before it. Returns true when a record was produced. `parity` is the nibble
@@ -95,8 +96,9 @@ public:
     // stream position. An item that does not fit before end goes to the carry; a header syntax
     // error sets the fatal mark and sets out.msg_class to 227 without producing a record. Never
     // reads at or beyond end. `data` must hold end bytes; start <= end.
-    bool parse_message(const uint8_t* data, uint32_t start, uint32_t end, RawMessage& out, uint8_t& parity,
-                       uint32_t& consumed, uint8_t& block_end, uint8_t& end_of_trace, uint32_t position_override);
+    bool parse_message(const uint8_t* data, uint32_t start, uint32_t end, RawMessage& out,
+                       uint8_t& parity, uint32_t& consumed, uint8_t& block_end,
+                       uint8_t& end_of_trace, uint32_t position_override);
 
     // Per-record fix-up, the parser's last step for every message record (not for skips, the end
     // of trace and FIFO overruns); it sees the complete record and may change value A and its
@@ -131,7 +133,9 @@ public:
     int32_t count() const { return count_; }
     uint32_t block_base() const { return block_base_; }
     uint32_t group_opoint_count() const { return group_opoint_count_; }
-    uint32_t group_opoint(uint32_t cell) const { return cell < group_opoint_count_ ? group_opoint_[cell] : 0; }
+    uint32_t group_opoint(uint32_t cell) const {
+        return cell < group_opoint_count_ ? group_opoint_[cell] : 0;
+    }
     uint32_t carry_length() const { return carry_len_; }
     // Whether the carried item, as far as its nibbles show, is a message: false without a carry,
     // for a time count and for a skip (a filler that carries no message); true for every other
@@ -159,30 +163,31 @@ private:
     // What the parser needs of one definition row, in one place: the row's own widths, layout,
     // compression and slot, and the class, kind and observation point of its uncompressed row.
     struct RowPlan {
-        uint8_t layout;         // payload layout of the row (0 none, 1 id-extension marker)
-        uint8_t id_ext_bits;    // extension id bits announced by the row
+        uint8_t layout;       // payload layout of the row (0 none, 1 id-extension marker)
+        uint8_t id_ext_bits;  // extension id bits announced by the row
         uint8_t value_a_width;
         uint8_t value_b_width;
         uint8_t data_width;
         uint8_t compress_mode;
-        uint8_t msg_class;      // of the uncompressed row
-        uint8_t msg_kind;       // of the uncompressed row
-        uint8_t opoint;         // fixed observation point of the uncompressed row (0 with a cell)
-        uint8_t cell;           // its group_opoint cell, or max_group_opoint_cells (always 0)
+        uint8_t msg_class;  // of the uncompressed row
+        uint8_t msg_kind;   // of the uncompressed row
+        uint8_t opoint;     // fixed observation point of the uncompressed row (0 with a cell)
+        uint8_t cell;       // its group_opoint cell, or max_group_opoint_cells (always 0)
         uint16_t ref_slot;
-        uint16_t payload_limit; // largest payload in bits of layouts 2-7 (their error bound)
-        uint8_t ext_mask;       // mask of the extension id bits the row announces (0 or 3)
-        uint8_t common;         // as an 8-bit id: a message id (source not 0, row in use)
+        uint16_t payload_limit;  // largest payload in bits of layouts 2-7 (their error bound)
+        uint8_t ext_mask;        // mask of the extension id bits the row announces (0 or 3)
+        uint8_t common;          // as an 8-bit id: a message id (source not 0, row in use)
         // Set with the stream (channel and multiplexers):
-        uint32_t record_word;   // the record's channel, class, kind and source as stored (bytes 8-11)
-        uint32_t keep_a;        // ~0 when the record keeps value A, 0 when it drops it
-        uint8_t size_mask_base; // 0 when expanded data is cut to its access size, 16 when not
+        uint32_t
+            record_word;  // the record's channel, class, kind and source as stored (bytes 8-11)
+        uint32_t keep_a;  // ~0 when the record keeps value A, 0 when it drops it
+        uint8_t size_mask_base;  // 0 when expanded data is cut to its access size, 16 when not
         // Expansion in compression modes 0 and 2: -1 where the field is taken from the slot.
         int8_t expand_a;
         int8_t expand_b;
         int8_t expand_data;
         int8_t expand_size;
-        uint8_t kind;           // layout * 8 + variant (0 uncompressed, 1 + compression mode); 0 unused
+        uint8_t kind;  // layout * 8 + variant (0 uncompressed, 1 + compression mode); 0 unused
         uint8_t spare[2];
     };
     static_assert(sizeof(RowPlan) == 32);
@@ -202,12 +207,12 @@ private:
 
     // Result of parsing one item.
     enum class Item : uint8_t {
-        record,         // a record was produced
-        time_count,     // (single-item mode) a time count was read, no record
-        none,           // the data ended without a message
-        carried,        // the item at the end does not fit; it went to the carry
-        syntax_error,   // header syntax error; fatal set
-        near_the_end    // (unchecked reads) too close to the end: parse this item with checked reads
+        record,        // a record was produced
+        time_count,    // (single-item mode) a time count was read, no record
+        none,          // the data ended without a message
+        carried,       // the item at the end does not fit; it went to the carry
+        syntax_error,  // header syntax error; fatal set
+        near_the_end   // (unchecked reads) too close to the end: parse this item with checked reads
     };
 
     // The parser's place in the bytes being decoded and the time it has accumulated.
@@ -224,8 +229,8 @@ private:
     // zero; unchecked reads require 48 readable bytes from the item on. `position_base` is the
     // stream position of byte 0 of the range, or, with `fixed_position`, the record's position.
     template <bool single_item, bool checked>
-    Item parse_item(Cursor& c, RawMessage& out, uint8_t& block_end, uint8_t& end_of_trace, bool fixed_position,
-                    uint32_t position_base);
+    Item parse_item(Cursor& c, RawMessage& out, uint8_t& block_end, uint8_t& end_of_trace,
+                    bool fixed_position, uint32_t position_base);
 
     // The common path: parses items from the cursor into out (up to last) while they are
     // messages of a fixed length whose fields decode without error and, when compressed, find
@@ -244,14 +249,15 @@ private:
     // Parses records from data[start, end) until the data ends, an item is carried, a block-end
     // marker or the end of trace is read, fatal is set, or `room` records were produced. Returns
     // the records produced; `start` and `parity` advance past what was parsed.
-    uint32_t parse_run(const uint8_t* data, uint32_t& start, uint32_t end, uint32_t& parity, RawMessage* records,
-                       uint32_t room, uint8_t& block_end, uint8_t& end_of_trace);
+    uint32_t parse_run(const uint8_t* data, uint32_t& start, uint32_t end, uint32_t& parity,
+                       RawMessage* records, uint32_t room, uint8_t& block_end,
+                       uint8_t& end_of_trace);
 
     // Completes the carried item with the first bytes of the next block (`available` of them at
     // data). Returns true when it produced a record in `out`; `start` and `parity` tell where the
     // block's own items begin. An item that is still incomplete stays carried with the whole block.
-    bool resume_carry(const uint8_t* data, uint32_t available, RawMessage& out, uint32_t& start, uint32_t& parity,
-                      uint8_t& block_end, uint8_t& end_of_trace);
+    bool resume_carry(const uint8_t* data, uint32_t available, RawMessage& out, uint32_t& start,
+                      uint32_t& parity, uint8_t& block_end, uint8_t& end_of_trace);
 
     // Field values of a message while it is parsed.
     struct Fields {
@@ -269,8 +275,9 @@ private:
     // `fixed_layout` is the row's layout when the caller knows it, 0 otherwise; `whole_nibbles`
     // tells that own_bits equals payload_bits.
     template <bool checked, uint32_t fixed_layout, bool whole_nibbles>
-    uint16_t extract_payload(const uint8_t* msg, uint32_t avail, uint32_t first_bit, uint32_t payload_bits,
-                             uint32_t own_bits, const RowPlan& row, bool sized, Fields& f) const;
+    uint16_t extract_payload(const uint8_t* msg, uint32_t avail, uint32_t first_bit,
+                             uint32_t payload_bits, uint32_t own_bits, const RowPlan& row,
+                             bool sized, Fields& f) const;
     // Keeps the fields of an uncompressed message in its reference slot.
     void store_reference(const Fields& f, const RowPlan& row);
     // Expands a compressed message against its reference slot; false when the slot holds no
@@ -283,8 +290,8 @@ private:
     // the given time and stream position). Returns false, having changed nothing, when the
     // payload does not fit or the reference is missing.
     template <uint32_t layout, uint32_t variant>
-    bool common_message(const uint8_t* at, uint32_t q, uint32_t w, uint32_t id, uint32_t length, const RowPlan& row,
-                        uint32_t time, uint32_t position, RawMessage& out);
+    bool common_message(const uint8_t* at, uint32_t q, uint32_t w, uint32_t id, uint32_t length,
+                        const RowPlan& row, uint32_t time, uint32_t position, RawMessage& out);
     void save_carry(const uint8_t* bytes, uint32_t count, uint32_t parity, uint32_t position);
 
     int32_t zept_version_ = 0;
@@ -316,7 +323,8 @@ private:
     uint32_t group_opoint_[max_group_opoint_cells + 1] = {};
     uint32_t group_opoint_count_ = 0;
     alignas(32) RowPlan row_plans_[message_definition_count] = {};
-    uint8_t fixed_lengths_[16] = {};  // length_table_ for the codes of messages with a payload, else 0
+    uint8_t fixed_lengths_[16] =
+        {};  // length_table_ for the codes of messages with a payload, else 0
     // By the 10 header bits after the length code: the message id, and the kind of its row for
     // the common path (0: not a message the common path takes).
     uint16_t header_ids_[1024] = {};

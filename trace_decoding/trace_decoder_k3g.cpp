@@ -21,45 +21,36 @@ constexpr int8_t value_a_width_by_master[32] = {
 };
 
 // Length codes of the QV3Fx A-step (those of generation 2).
-constexpr uint8_t qv3fa_length_table[16] = {0, 0, 12, 16, 20, 24, 32, 40, 44, 56, 64, 76, 92, 112, 0, 0};
+constexpr uint8_t qv3fa_length_table[16] = {0,  0,  12, 16, 20, 24,  32, 40,
+                                            44, 56, 64, 76, 92, 112, 0,  0};
 
 constexpr uint8_t qv3fa_dst_width = 15;
 constexpr uint8_t dst_kind = 176;
 
 }  // namespace
 
-void CZeptDecoderK3g::fix_up_message(RawMessage& record)
-{
-    if (record.value_a_width == 0)
-        return;
+void CZeptDecoderK3g::fix_up_message(RawMessage& record) {
+    if (record.value_a_width == 0) return;
     const int8_t width = value_a_width_by_master[(record.value_a >> 1) & 31];
-    if (width >= 0)
-        record.value_a_width = static_cast<uint8_t>(width);
+    if (width >= 0) record.value_a_width = static_cast<uint8_t>(width);
 }
 
-void CZeptDecoderK3g::build_message_definitions()
-{
-    load_message_table(k3g_message_table, 4096);
-}
+void CZeptDecoderK3g::build_message_definitions() { load_message_table(k3g_message_table, 4096); }
 
-bool CZeptDecoderK3g::is_program_trace_source(uint16_t source) const
-{
+bool CZeptDecoderK3g::is_program_trace_source(uint16_t source) const {
     return source == 5 || source == 12 || source == 20 || source == 30;
 }
 
-void CZeptDecoderK3g::apply_source_mux(uint32_t mux_first, uint32_t mux_second)
-{
+void CZeptDecoderK3g::apply_source_mux(uint32_t mux_first, uint32_t mux_second) {
     const uint32_t* table = k3g_opoint_table(device_type());
     uint32_t* cell = cells();
-    for (uint32_t i = 0; i < k3g_cell_count; ++i)
-        cell[i] = 0;
+    for (uint32_t i = 0; i < k3g_cell_count; ++i) cell[i] = 0;
 
     for (uint32_t lane = 0; lane < 4; ++lane) {
         // Channel 1 has only two lanes, TCX and TCW, fed from the last two table columns.
         uint32_t column = lane;
         if (channel() == 1) {
-            if (lane == 1 || lane == 2)
-                continue;
+            if (lane == 1 || lane == 2) continue;
             column = lane == 0 ? 4 : 5;
         }
         const uint32_t code = (mux_first >> (8 * lane)) & 0xF;
@@ -68,13 +59,11 @@ void CZeptDecoderK3g::apply_source_mux(uint32_t mux_first, uint32_t mux_second)
         uint32_t& selection = cell[k3g_cell_sel_tcx + lane];
 
         core = table[column];
-        if (code < 8)
-            continue;
+        if (code < 8) continue;
         selection = table[6 * (code - 8) + column];
-        if (!is_cpu_opoint(static_cast<int>(selection)))
-            continue;
-        // A core is seen at the core itself (sides 0 and 2), at its instruction memory (1) or on its
-        // SRI side (3).
+        if (!is_cpu_opoint(static_cast<int>(selection))) continue;
+        // A core is seen at the core itself (sides 0 and 2), at its instruction memory (1) or on
+        // its SRI side (3).
         if (selection == ZCTRL_OPOINT_CPUCS) {
             core = ZCTRL_OPOINT_CPUCS;
             if (side == 1)
@@ -91,8 +80,7 @@ void CZeptDecoderK3g::apply_source_mux(uint32_t mux_first, uint32_t mux_second)
     }
 }
 
-void CZeptDecoderK3gQv3Fa::build_message_definitions()
-{
+void CZeptDecoderK3gQv3Fa::build_message_definitions() {
     CZeptDecoderK3g::build_message_definitions();
     std::memcpy(length_table_mut(), qv3fa_length_table, sizeof(qv3fa_length_table));
     MessageDefinition* rows = definitions_mut();

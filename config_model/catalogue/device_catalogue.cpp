@@ -40,7 +40,8 @@ const DeviceDescriptor* find_mini_device_descriptor(uint32_t device_type) {
 }
 
 const DeviceDescriptor* find_production_device_descriptor(uint32_t device_type) {
-    return find_in(production_device_keys, production_device_key_count, device_type & device_id_mask);
+    return find_in(production_device_keys, production_device_key_count,
+                   device_type & device_id_mask);
 }
 
 uint32_t device_zept_version(uint32_t device_type, uint8_t mini) {

@@ -1,9 +1,11 @@
-// Device catalogue: the constant facts of every known KORVA device, looked up by its 32-bit JTAG id.
+// Device catalogue: the constant facts of every known KORVA device, looked up by its 32-bit JTAG
+// id.
 //
 // Every look-up is a pure function over constant tables: no state, no allocation, no failure. An id
-// the catalogue does not know yields the "Unknown" record (or "UNKNOWN" / 0 for the scalar look-ups).
-// The top four bits of a JTAG id are the silicon step and are ignored by every look-up, except that
-// the whole id of the QV2Fx A-step (device_type_qv2fx_a_step) is recognised before masking.
+// the catalogue does not know yields the "Unknown" record (or "UNKNOWN" / 0 for the scalar
+// look-ups). The top four bits of a JTAG id are the silicon step and are ignored by every look-up,
+// except that the whole id of the QV2Fx A-step (device_type_qv2fx_a_step) is recognised before
+// masking.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +17,13 @@ namespace zept {
 // hands out pointers into its own table only; the records live for the whole run and are never
 // copied, modified or freed by callers.
 struct DeviceDescriptor {
-    const char* name;            // display name of the record
-    uint32_t device_type;        // JTAG id of the device (a generic id for the family records)
-    uint16_t num_cpus;           // number of CPU cores
-    uint16_t num_cpu_blocks;     // CPU observation blocks of the trace module (0: none)
-    uint32_t trace_buf_kb;       // trace-buffer size in KB as the recorder reports it
-    uint32_t generation;         // chip generation 1, 2 or 3; 0 in the "Unknown" record
-    uint32_t zept_version;       // trace-module version 0x310/0x320/0x410/0x420/0x500; 0 = no module
+    const char* name;         // display name of the record
+    uint32_t device_type;     // JTAG id of the device (a generic id for the family records)
+    uint16_t num_cpus;        // number of CPU cores
+    uint16_t num_cpu_blocks;  // CPU observation blocks of the trace module (0: none)
+    uint32_t trace_buf_kb;    // trace-buffer size in KB as the recorder reports it
+    uint32_t generation;      // chip generation 1, 2 or 3; 0 in the "Unknown" record
+    uint32_t zept_version;    // trace-module version 0x310/0x320/0x410/0x420/0x500; 0 = no module
     uint32_t trace_data_format;  // zctrl_trace_data_format_et: 0 TDR, 0x10 QBRX, 0xEE no module
     uint32_t debug_base;         // base address of the debug-system registers
     uint32_t zept_base;          // base address of the trace module's register window (0: none)
@@ -50,7 +52,8 @@ inline constexpr uint32_t device_type_qv2fx_a_step = 0x10205083u;
 
 // Generic trace-module family ids (`zept_device`), used in configuration records and files when no
 // concrete device is named.
-inline constexpr uint32_t zept_device_k1g_full = 0x0A00ED83u;  // K1g full module (emulation devices)
+inline constexpr uint32_t zept_device_k1g_full =
+    0x0A00ED83u;  // K1g full module (emulation devices)
 inline constexpr uint32_t zept_device_k1g_mini = 0x0A00DD83u;  // K1g mini module
 inline constexpr uint32_t zept_device_k2g_full = 0x0A20ED83u;  // K2g full module
 inline constexpr uint32_t zept_device_k2g_mini = 0x0A20DD83u;  // K2g mini module
@@ -72,9 +75,9 @@ const DeviceDescriptor* find_mini_device_descriptor(uint32_t device_type);
 // belongs to the catalogue. Any id may be given.
 const DeviceDescriptor* find_production_device_descriptor(uint32_t device_type);
 
-// Returns the trace-module version of the device: that of find_mini_device_descriptor when `mini` is
-// nonzero, else that of find_device_descriptor; 0 when the device has no such module or is unknown.
-// Any id may be given.
+// Returns the trace-module version of the device: that of find_mini_device_descriptor when `mini`
+// is nonzero, else that of find_device_descriptor; 0 when the device has no such module or is
+// unknown. Any id may be given.
 uint32_t device_zept_version(uint32_t device_type, uint8_t mini);
 
 // Returns the device name written into configuration and trace-file headers; a nonzero `ed_form`

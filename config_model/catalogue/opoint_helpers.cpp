@@ -28,8 +28,7 @@ bool is_data_opoint(int opoint) {
         case 241:  // SRI.PMU.PF01
         case 250:  // LMU0
             return true;
-        default:
-            break;
+        default: break;
     }
     if (opoint >= opoint_cpu_first && opoint < opoint_iim_first) return true;  // CPU and SRI.CPU
     return opoint >= 244 && opoint <= 248;  // SRI.PMU.PF1 to SRI.LMU

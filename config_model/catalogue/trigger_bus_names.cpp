@@ -41,16 +41,12 @@ const char* ts16_source_name(uint8_t source_class, uint8_t lane) {
 const char* k1g_tos_name(uint32_t device_type, uint32_t provider) {
     switch (device_type & 0x0FFFFFFFu) {
         case 0x1DA083:
-        case 0x1E9083:
-            return name_at(k1g_providers_three_cpus, provider);
-        case 0x1E8083:
-            return name_at(k1g_providers_two_cpus, provider);
+        case 0x1E9083: return name_at(k1g_providers_three_cpus, provider);
+        case 0x1E8083: return name_at(k1g_providers_two_cpus, provider);
         case 0x200083:
         case 0x201083:
-        case 0x202083:
-            return name_at(k1g_providers_one_cpu, provider);
-        default:
-            return unknown_provider;
+        case 0x202083: return name_at(k1g_providers_one_cpu, provider);
+        default: return unknown_provider;
     }
 }
 

@@ -67,8 +67,7 @@ uint32_t CZeptConfigRegs::combine_tgact(uint32_t t, uint32_t w, uint32_t r) {
             if (r == 0) return ZCTRL_TGACT_COND_4DT;
             if (r == ZCTRL_TGACT_TRACE_REC) return ZCTRL_TGACT_TRACE_REC;
             return complex;
-        default:
-            break;
+        default: break;
     }
     if (w == 0) return r == 0 ? static_cast<uint32_t>(ZCTRL_TGACT_TIMESTAMP) : complex;
     if (w == ZCTRL_TGACT_WATCHPOINT) {

@@ -18,7 +18,9 @@ namespace {
 
 constexpr uint32_t max_active_opoints = 16;
 
-bool is_cpu_point(uint32_t opoint) { return opoint >= first_cpu_opoint && opoint <= last_cpu_opoint; }
+bool is_cpu_point(uint32_t opoint) {
+    return opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
+}
 
 // Library-owned results of get_active_opoints and get_zeptconfig.
 uint32_t g_active_opoints[max_active_opoints];
@@ -73,7 +75,8 @@ bool CZeptConfigRegs::accepts_device(uint32_t device_type, uint8_t mini) const {
     // Any other concrete device whose trace module of the kind asked for (the mini module when
     // `mini` is set, else the main one) has this object's version.
     const bool mini_version = version == 0x320 || version == 0x420;
-    if (version == 0 || (mini != 0) != mini_version || device_generation(device_type) == 0) return false;
+    if (version == 0 || (mini != 0) != mini_version || device_generation(device_type) == 0)
+        return false;
     const DeviceDescriptor* device =
         mini != 0 ? find_mini_device_descriptor(device_type) : find_device_descriptor(device_type);
     return device->device_type == id && device->zept_version == version;
@@ -81,18 +84,12 @@ bool CZeptConfigRegs::accepts_device(uint32_t device_type, uint8_t mini) const {
 
 uint32_t CZeptConfigRegs::generic_device_id() const {
     switch (descriptor_->zept_version & 0xFFF0) {
-        case 0x310:
-            return zept_device_k1g_full;
-        case 0x320:
-            return zept_device_k1g_mini;
-        case 0x410:
-            return zept_device_k2g_full;
-        case 0x420:
-            return zept_device_k2g_mini;
-        case 0x500:
-            return zept_device_k3g;
-        default:
-            return zept_device_none;
+        case 0x310: return zept_device_k1g_full;
+        case 0x320: return zept_device_k1g_mini;
+        case 0x410: return zept_device_k2g_full;
+        case 0x420: return zept_device_k2g_mini;
+        case 0x500: return zept_device_k3g;
+        default: return zept_device_none;
     }
 }
 
@@ -180,17 +177,10 @@ void CZeptConfigRegs::format_data_condition(char* out, size_t out_size,
     const char* access = "??";
     switch (trig->acctp) {
         case ZCTRL_ACCTP_ALL:
-        case ZCTRL_ACCTP_COMPLEX:
-            access = "A";
-            break;
-        case ZCTRL_ACCTP_READ:
-            access = "Ar";
-            break;
-        case ZCTRL_ACCTP_WRITE:
-            access = "Aw";
-            break;
-        default:
-            break;
+        case ZCTRL_ACCTP_COMPLEX: access = "A"; break;
+        case ZCTRL_ACCTP_READ: access = "Ar"; break;
+        case ZCTRL_ACCTP_WRITE: access = "Aw"; break;
+        default: break;
     }
     const char* task_prefix = "";
     if (trig->statecdtn == ZCTRL_STATECDTN_IN) task_prefix = "TASK && ";

@@ -75,12 +75,15 @@ bool scan_word(const char*& p, std::string_view& word) {
 
 // The text of snprintf, or an empty text and 0 when it does not fit.
 size_t fitted(char* buffer, size_t capacity, int written) {
-    if (written >= 0 && static_cast<size_t>(written) < capacity) return static_cast<size_t>(written);
+    if (written >= 0 && static_cast<size_t>(written) < capacity)
+        return static_cast<size_t>(written);
     if (capacity > 0) buffer[0] = '\0';
     return 0;
 }
 
-const char* symbol_prefix(ZeptSymbolKind kind) { return kind == ZeptSymbolKind::code ? "CS@" : "DS@"; }
+const char* symbol_prefix(ZeptSymbolKind kind) {
+    return kind == ZeptSymbolKind::code ? "CS@" : "DS@";
+}
 
 constexpr size_t code_words = zept_code_line_bytes / 4;
 
@@ -103,9 +106,9 @@ bool line_has_keyword(const char* line, const char* keyword) {
 
 size_t format_symbol_line(char* buffer, size_t capacity, ZeptSymbolKind kind, uint32_t start,
                           uint32_t size, const char* name) {
-    const int written = std::snprintf(buffer, capacity, "%s%8.8X %4X %.*s\n", symbol_prefix(kind),
-                                      start, size, static_cast<int>(zept_symbol_name_chars),
-                                      name != nullptr ? name : "");
+    const int written =
+        std::snprintf(buffer, capacity, "%s%8.8X %4X %.*s\n", symbol_prefix(kind), start, size,
+                      static_cast<int>(zept_symbol_name_chars), name != nullptr ? name : "");
     return fitted(buffer, capacity, written);
 }
 

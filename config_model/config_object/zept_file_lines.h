@@ -52,7 +52,8 @@ enum class ZeptSymbolKind : uint8_t { code, data };
 inline constexpr size_t zept_symbol_name_chars = 255;
 
 // Buffer sizes that hold every line the writers produce, line end and terminating zero included.
-inline constexpr size_t zept_symbol_line_capacity = 3 + 8 + 1 + 8 + 1 + zept_symbol_name_chars + 1 + 1;
+inline constexpr size_t zept_symbol_line_capacity =
+    3 + 8 + 1 + 8 + 1 + zept_symbol_name_chars + 1 + 1;
 inline constexpr size_t zept_code_line_capacity = 2 + 8 + 8 * 9 + 1 + 1;
 
 // Bytes of target code in one code line.
@@ -61,9 +62,9 @@ inline constexpr size_t zept_code_line_bytes = 32;
 // Fields of a symbol line as read. `name` points into the parsed line: it is valid only while the
 // line's text is, and it is not zero-terminated.
 struct ZeptSymbolLine {
-    uint32_t start = 0;      // first address of the symbol
-    uint32_t size = 0;       // size in bytes
-    std::string_view name;   // name, up to the first white space
+    uint32_t start = 0;     // first address of the symbol
+    uint32_t size = 0;      // size in bytes
+    std::string_view name;  // name, up to the first white space
 };
 
 // Writes the keyword line of a section, "\n<keyword>\n" (an empty line, then the keyword), into

@@ -19,8 +19,8 @@ namespace {
 // A line is read in pieces of at most this many characters; a longer line continues as the next.
 constexpr int line_chars = 254;
 
-constexpr const char* section_keywords[] = {zept_symbols_keyword, zept_code_keyword, zept_tdr_keyword,
-                                            zept_qbrx_keyword};
+constexpr const char* section_keywords[] = {zept_symbols_keyword, zept_code_keyword,
+                                            zept_tdr_keyword, zept_qbrx_keyword};
 constexpr uint32_t section_codes[] = {zeptc_section_symbols, zeptc_section_code, zeptc_section_tdr,
                                       zeptc_section_qbrx};
 
@@ -172,14 +172,14 @@ bool write_register_line(std::FILE* file, uint32_t address, uint32_t value, cons
 
 // The header lines of the configuration text, from "ZeptDevice" to the empty line.
 struct HeaderLines {
-    uint32_t zept_device;     // family whose display name "ZeptDevice" gives
-    uint32_t device_type;     // the device of "ZeptDeviceUsed"
-    uint8_t ed_form;          // "ZeptDeviceUsed" names the emulation device (device_display_name)
-    bool variant_line;        // write the variant line of `variant`
+    uint32_t zept_device;  // family whose display name "ZeptDevice" gives
+    uint32_t device_type;  // the device of "ZeptDeviceUsed"
+    uint8_t ed_form;       // "ZeptDeviceUsed" names the emulation device (device_display_name)
+    bool variant_line;     // write the variant line of `variant`
     uint32_t variant;
-    const char* tool;         // null: empty
-    float clock_hz;           // "ZeptFrequencyMHz" when known (0: none)
-    int64_t recording_time;   // date and time lines when not 0
+    const char* tool;        // null: empty
+    float clock_hz;          // "ZeptFrequencyMHz" when known (0: none)
+    int64_t recording_time;  // date and time lines when not 0
 };
 
 bool write_header_lines(std::FILE* file, const HeaderLines& h) {
@@ -295,9 +295,7 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
     return section;
 }
 
-float trace_clock_hz_of_mhz(double mhz) {
-    return static_cast<float>(mhz * 1000000.0);
-}
+float trace_clock_hz_of_mhz(double mhz) { return static_cast<float>(mhz * 1000000.0); }
 
 bool format_clock_mhz(float hz, char* text, size_t size) {
     if (size == 0) return false;
@@ -308,7 +306,8 @@ bool format_clock_mhz(float hz, char* text, size_t size) {
     // The fewest decimals (at least one) that read back as the same clock. Printed without the
     // process locale: the decimal separator is always '.'.
     for (int decimals = 1; decimals <= 17; ++decimals) {
-        const auto result = std::to_chars(text, text + size - 1, mhz, std::chars_format::fixed, decimals);
+        const auto result =
+            std::to_chars(text, text + size - 1, mhz, std::chars_format::fixed, decimals);
         if (result.ec != std::errc()) break;
         *result.ptr = '\0';
         double back = 0.0;
@@ -328,20 +327,13 @@ bool format_clock_mhz(float hz, char* text, size_t size) {
 void write_crsv_line(std::FILE* file, uint32_t variant) {
     const char* text = nullptr;
     switch (variant) {
-        case ZEPTL_CRSV_HAR:
-            text = "HAR (for device in Halt After Reset state)";
-            break;
+        case ZEPTL_CRSV_HAR: text = "HAR (for device in Halt After Reset state)"; break;
         case ZEPTL_CRSV_NO_START:
             text = "NO_START (for additional configurations before start)";
             break;
-        case ZEPTL_CRSV_NO_FRILLS:
-            text = "NO_FRILLS (no full configuration sequence)";
-            break;
-        case ZEPTL_CRSV_DAPEK2G:
-            text = "DAPEK2G (for QV2xxED DAPE)";
-            break;
-        default:
-            return;
+        case ZEPTL_CRSV_NO_FRILLS: text = "NO_FRILLS (no full configuration sequence)"; break;
+        case ZEPTL_CRSV_DAPEK2G: text = "DAPEK2G (for QV2xxED DAPE)"; break;
+        default: return;
     }
     std::fprintf(file, "ZeptConfigVariantUsed=%.64s\n", text);
 }
@@ -358,8 +350,8 @@ void write_recording_time(std::FILE* file, int64_t time) {
 void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char* tool,
                         uint32_t variant) {
     const uint8_t ed_form = regs.is_mini() ? 0 : 1;
-    write_header_lines(file, {regs.generic_device_id(), regs.device_type(), ed_form, true, variant, tool, 0.0f,
-                              regs.recording_time()});
+    write_header_lines(file, {regs.generic_device_id(), regs.device_type(), ed_form, true, variant,
+                              tool, 0.0f, regs.recording_time()});
 }
 
 void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint32_t variant) {
@@ -372,15 +364,18 @@ void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint3
         write_register_line(file, addresses[i], values[i], names[i] != nullptr ? names[i] : "");
 }
 
-bool write_zept_header(std::FILE* file, const zeptl_zeptc_st& record, const ZeptHeaderFields& fields) {
-    bool ok = write_header_lines(file, {record.zept_device, record.device_type, fields.ed_form, false, 0,
-                                        fields.tool, fields.clock_hz, fields.recording_time});
+bool write_zept_header(std::FILE* file, const zeptl_zeptc_st& record,
+                       const ZeptHeaderFields& fields) {
+    bool ok =
+        write_header_lines(file, {record.zept_device, record.device_type, fields.ed_form, false, 0,
+                                  fields.tool, fields.clock_hz, fields.recording_time});
     ok = std::fprintf(file, "%s\n", zept_config_keyword) >= 0 && ok;
     const uint32_t count = std::min<uint32_t>(record.num_reg, zeptc_max_regs);
     for (uint32_t i = 0; i < count && uint64_t{record.vsi} + i < ZEPTL_ZEPTC_NUM_WORDS; ++i) {
         const char* name = nullptr;
         if (fields.names != nullptr) name = fields.names[i] != nullptr ? fields.names[i] : "";
-        ok = write_register_line(file, record.reg_data[i], record.reg_data[record.vsi + i], name) && ok;
+        ok = write_register_line(file, record.reg_data[i], record.reg_data[record.vsi + i], name) &&
+             ok;
     }
     return ok;
 }
@@ -393,8 +388,8 @@ bool write_zept_header(std::FILE* file, CZeptConfigRegs& regs, const char* tool)
     record.device_type = regs.device_type();
     record.crsv = ZEPTL_CRSV_NO_FRILLS;
     record.vsi = zeptc_max_regs;
-    record.num_reg =
-        config_list(regs, ZEPTL_CRSV_NO_FRILLS, &record.reg_data[0], &record.reg_data[zeptc_max_regs], names);
+    record.num_reg = config_list(regs, ZEPTL_CRSV_NO_FRILLS, &record.reg_data[0],
+                                 &record.reg_data[zeptc_max_regs], names);
     ZeptHeaderFields fields;
     fields.tool = tool;
     fields.clock_hz = regs.trace_clock_hz();

@@ -84,22 +84,23 @@ void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint3
 
 // What a trace file's header says besides its configuration record.
 struct ZeptHeaderFields {
-    const char* tool = nullptr;          // the producing tool's banner, cut at 64 characters
-    float clock_hz = 0.0f;               // trace clock: a "ZeptFrequencyMHz" line only when known
-    int64_t recording_time = 0;          // calendar time: the date and time lines only when not 0
-    uint8_t ed_form = 0;                 // nonzero: "ZeptDeviceUsed" gives the emulation-device name
+    const char* tool = nullptr;  // the producing tool's banner, cut at 64 characters
+    float clock_hz = 0.0f;       // trace clock: a "ZeptFrequencyMHz" line only when known
+    int64_t recording_time = 0;  // calendar time: the date and time lines only when not 0
+    uint8_t ed_form = 0;         // nonzero: "ZeptDeviceUsed" gives the emulation-device name
     const char* const* names = nullptr;  // one register name per pair of the record, or null
 };
 
 // Writes the header and configuration section of a trace file from a configuration record (either
 // layout): "ZeptDevice" with the display name of the record's zept_device, "ZeptDeviceUsed" with
-// its device_type (device_display_name with fields.ed_form), the tool, the clock, the recording date
-// and time, an empty line, "START_OF_ZEPT_CONFIG" and one register line per pair of the record in
-// its order: "%8.8X %8.8X %.64s" with the pair's name when fields.names is given (a null name is
+// its device_type (device_display_name with fields.ed_form), the tool, the clock, the recording
+// date and time, an empty line, "START_OF_ZEPT_CONFIG" and one register line per pair of the record
+// in its order: "%8.8X %8.8X %.64s" with the pair's name when fields.names is given (a null name is
 // written empty), else "%8.8X %8.8X". No variant line: the record's crsv is not written. Pairs
 // beyond 1500 or beyond the record's words are left out. Returns false when a write failed (the
 // date and time lines are not checked). `file` must be open for writing.
-bool write_zept_header(std::FILE* file, const zeptl_zeptc_st& record, const ZeptHeaderFields& fields);
+bool write_zept_header(std::FILE* file, const zeptl_zeptc_st& record,
+                       const ZeptHeaderFields& fields);
 
 // Writes the trace-file header of a configuration object through the record form above: the
 // object's ZEPTL_CRSV_NO_FRILLS configuration list (at most 1450 pairs) with register names, the

@@ -8,7 +8,8 @@
 namespace zept {
 
 bool zeptc_record_fits(const zeptl_zeptc_st& record) {
-    return record.num_reg <= zeptc_max_regs && uint64_t{record.vsi} + record.num_reg <= ZEPTL_ZEPTC_NUM_WORDS;
+    return record.num_reg <= zeptc_max_regs &&
+           uint64_t{record.vsi} + record.num_reg <= ZEPTL_ZEPTC_NUM_WORDS;
 }
 
 uint32_t compact_zeptc(zeptl_zeptc_st& record) {

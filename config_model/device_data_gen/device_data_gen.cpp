@@ -71,7 +71,8 @@ int write_output(const std::string& path, const std::string& text) {
     bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     if (std::fclose(out) != 0) ok = false;
     if (!ok) return fail(tmp + ": write error");
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(path + ": cannot replace the output file");
+    if (std::rename(tmp.c_str(), path.c_str()) != 0)
+        return fail(path + ": cannot replace the output file");
     return 0;
 }
 

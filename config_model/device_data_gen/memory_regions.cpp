@@ -10,9 +10,11 @@ bool read_regions(const Source& source, RegionTable* table, std::string* error) 
         auto bad = [&](const char* what) { return refuse(error, source.name, line.number, what); };
         if (line.fields.size() != 4) return bad("expected four fields: start end opoint name");
         Region r{};
-        if (!parse_hex32(line.fields[0], &r.start)) return bad("start is no 32-bit hexadecimal number");
+        if (!parse_hex32(line.fields[0], &r.start))
+            return bad("start is no 32-bit hexadecimal number");
         if (!parse_hex32(line.fields[1], &r.end)) return bad("end is no 32-bit hexadecimal number");
-        if (!parse_hex32(line.fields[2], &r.opoint)) return bad("opoint is no 32-bit hexadecimal number");
+        if (!parse_hex32(line.fields[2], &r.opoint))
+            return bad("opoint is no 32-bit hexadecimal number");
         r.name = line.fields[3];
         if (r.name[0] != '.' || !is_printable(r.name))
             return bad("name must begin with '.' and be printable ASCII");
@@ -38,8 +40,9 @@ std::string regions_source(const std::vector<RegionTable>& tables) {
         if (t.rows.empty()) continue;
         out += "\n// " + t.file + "\nconstexpr MemoryRegion rows_of_" + t.symbol + "[] = {\n";
         for (const Region& r : t.rows) {
-            std::snprintf(row, sizeof row, "    {0x%08X, 0x%08X, 0x%02X, ", static_cast<unsigned>(r.start),
-                          static_cast<unsigned>(r.end), static_cast<unsigned>(r.opoint));
+            std::snprintf(row, sizeof row, "    {0x%08X, 0x%08X, 0x%02X, ",
+                          static_cast<unsigned>(r.start), static_cast<unsigned>(r.end),
+                          static_cast<unsigned>(r.opoint));
             out += row + c_literal(r.name) + "},\n";
         }
         out += "};\n";

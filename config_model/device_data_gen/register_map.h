@@ -24,7 +24,8 @@ struct MapRegister {
 };
 
 struct RegisterMap {
-    std::string prefix;  // names the arrays PREFIX_reg_map and PREFIX_reg_names and the count PREFIX_num_regs
+    std::string prefix;  // names the arrays PREFIX_reg_map and PREFIX_reg_names and the count
+                         // PREFIX_num_regs
     std::string header;  // the map's header, which declares them and the flags
     std::string file;    // the data file's name, for the generated comments
     std::vector<MapRegister> registers;

@@ -11,8 +11,8 @@ constexpr size_t name_max_length = 52;  // register_name_max_length of register_
 
 }  // namespace
 
-bool read_register_names(const Source& source, const std::string& table_name, RegisterNameTable* table,
-                         std::string* error) {
+bool read_register_names(const Source& source, const std::string& table_name,
+                         RegisterNameTable* table, std::string* error) {
     table->name = table_name;
     table->entries.clear();
     for (const Line& line : row_lines(source.text)) {
@@ -23,12 +23,15 @@ bool read_register_names(const Source& source, const std::string& table_name, Re
         if (line.fields.size() < 2) return bad("expected a register name after the address");
         if (line.fields.size() > 2) return bad("unexpected text after the register name");
         entry.name = line.fields[1];
-        if (!is_printable(entry.name)) return bad("name holds a character that is not printable ASCII");
-        if (entry.name.size() > name_max_length) return bad("register name longer than 52 characters");
+        if (!is_printable(entry.name))
+            return bad("name holds a character that is not printable ASCII");
+        if (entry.name.size() > name_max_length)
+            return bad("register name longer than 52 characters");
         table->entries.push_back(std::move(entry));
     }
-    std::stable_sort(table->entries.begin(), table->entries.end(),
-                     [](const RegisterName& a, const RegisterName& b) { return a.address < b.address; });
+    std::stable_sort(
+        table->entries.begin(), table->entries.end(),
+        [](const RegisterName& a, const RegisterName& b) { return a.address < b.address; });
     return true;
 }
 
@@ -52,8 +55,8 @@ std::string register_names_source(const std::vector<RegisterNameTable>& tables) 
         if (t.entries.empty()) {
             out += "    {\"" + t.name + "\", nullptr, 0},\n";
         } else {
-            out +=
-                "    {\"" + t.name + "\", table_" + t.name + ", " + std::to_string(t.entries.size()) + "},\n";
+            out += "    {\"" + t.name + "\", table_" + t.name + ", " +
+                   std::to_string(t.entries.size()) + "},\n";
         }
     }
     if (tables.empty()) out += "    {\"\", nullptr, 0},\n";

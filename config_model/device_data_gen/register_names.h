@@ -25,8 +25,8 @@ struct RegisterNameTable {
 
 // Reads the table of one data file into `table` (named `table_name`), sorted by address.
 // Returns false with `*error` set for the first malformed line.
-bool read_register_names(const Source& source, const std::string& table_name, RegisterNameTable* table,
-                         std::string* error);
+bool read_register_names(const Source& source, const std::string& table_name,
+                         RegisterNameTable* table, std::string* error);
 
 // The C++ source of register_tables (register_tables.h) holding `tables` in the given order.
 std::string register_names_source(const std::vector<RegisterNameTable>& tables);

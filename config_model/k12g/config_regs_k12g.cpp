@@ -49,12 +49,9 @@ bool CZeptConfigRegsK12g::is_qv1fx() const {
 
 uint16_t CZeptConfigRegsK12g::cpu_block_reg_offset(uint32_t block) const {
     switch (block) {
-        case 1:
-            return tcy_distance;
-        case 2:
-            return gen2() ? tcz_distance : 0;
-        default:
-            return 0;
+        case 1: return tcy_distance;
+        case 2: return gen2() ? tcz_distance : 0;
+        default: return 0;
     }
 }
 
@@ -77,7 +74,7 @@ void CZeptConfigRegsK12g::setup_device() {
         tile_kb_ = 64;
         switch (id) {
             case qv1ex_ed_id:
-            case zept_device_k1g_full & device_id_mask:
+            case zept_device_k1g_full& device_id_mask:
                 xtm_kb_ = 0;
                 xtm_offset_ = 0;
                 tcm_kb_ = 1024;
@@ -93,8 +90,7 @@ void CZeptConfigRegsK12g::setup_device() {
                 xtm_offset_ = 0x200000;
                 tcm_kb_ = 1024;
                 break;
-            default:
-                break;  // unknown device: the previous geometry stays
+            default: break;  // unknown device: the previous geometry stays
         }
         module_start_ = window_k1g.module_start;
         module_end_ = window_k1g.module_end;
@@ -105,7 +101,7 @@ void CZeptConfigRegsK12g::setup_device() {
         switch (id) {
             case qv2fx_id:
             case qv2dx_ext_id:
-            case zept_device_k2g_full & device_id_mask:
+            case zept_device_k2g_full& device_id_mask:
                 tcm_kb_ = 2048;
                 bus_block_count_ = 2;
                 break;
@@ -119,8 +115,7 @@ void CZeptConfigRegsK12g::setup_device() {
                 bus_block_count_ = 0;
                 reduced_module_ = 1;
                 break;
-            default:
-                break;
+            default: break;
         }
         module_start_ = window_k2g.module_start;
         module_end_ = window_k2g.module_end;
@@ -227,10 +222,8 @@ uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
             case 245:
             case 246:
             case 247:
-            case 248:
-                return 10;
-            default:
-                return 0;
+            case 248: return 10;
+            default: return 0;
         }
     }
     const bool ruled = (opoint >= 208 && opoint <= 213) || opoint == 144 || opoint == 176 ||
@@ -251,10 +244,9 @@ uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
             get_bus_block_opoint(b, &p);
             if (p != opoint) continue;
             const uint16_t d = b == 0 ? 0 : sri2_distance;
-            const uint16_t masks[4] = {static_cast<uint16_t>(sri1_acmsk(0) + d),
-                                       static_cast<uint16_t>(sri1_acmsk(1) + d),
-                                       static_cast<uint16_t>(sri1_acmsk(2) + d),
-                                       static_cast<uint16_t>(sri1_acmsk(3) + d)};
+            const uint16_t masks[4] = {
+                static_cast<uint16_t>(sri1_acmsk(0) + d), static_cast<uint16_t>(sri1_acmsk(1) + d),
+                static_cast<uint16_t>(sri1_acmsk(2) + d), static_cast<uint16_t>(sri1_acmsk(3) + d)};
             return any_bit14(masks) ? 0 : 12;
         }
     }

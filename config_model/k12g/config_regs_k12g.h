@@ -37,7 +37,7 @@ public:
     static constexpr uint32_t module_triggers = 16;
     static constexpr uint32_t trigger_texts = 16;
     static constexpr uint32_t trigger_text_size = 134;  // longest condition text and terminator
-    static constexpr uint32_t max_cpu_blocks = 5;        // CPU groups of descriptors
+    static constexpr uint32_t max_cpu_blocks = 5;       // CPU groups of descriptors
     static constexpr uint32_t max_bus_blocks = 2;
 
     ~CZeptConfigRegsK12g() override = default;
@@ -97,8 +97,8 @@ public:
     // that observes the trigger bus, and resets the trigger-source registers.
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) override;
     void get_otgb_sources(uint8_t sources[3]) override;
-    void get_config_list(uint32_t* addresses, uint32_t* values, const char** names,
-                         uint16_t* count, uint32_t variant) override;
+    void get_config_list(uint32_t* addresses, uint32_t* values, const char** names, uint16_t* count,
+                         uint32_t variant) override;
     void get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) override;
     void get_reset_trigger(uint32_t* tgact) override;
     void set_reset_trigger(uint32_t tgact) override;
@@ -261,8 +261,7 @@ private:
     // actions 2, 4 and 5 given the point, the name and the condition text written into `text`
     // (trigger_text_size bytes; the value range alone when otgb_form is set).
     void describe_data_trigger(TriggerInfo* info, uint32_t opoint, const char* name, char* text,
-                               const zeptcl_dtu_ctrl_trig_st& trig, uint8_t width,
-                               bool otgb_form);
+                               const zeptcl_dtu_ctrl_trig_st& trig, uint8_t width, bool otgb_form);
 
     // ----- CPU blocks (config_regs_k12g_cpu.cpp, _ptu.cpp, _dtu.cpp) --------------------------
     // Multiplexer code with which a CPU block observes the point; 0 when it cannot.
@@ -313,9 +312,9 @@ private:
     uint32_t xtm_offset_ = 0;
     uint8_t reduced_module_ = 0;  // generation 2: no SPB and no bus observation blocks
     Ts16Regs ts16_;
-    uint8_t bus1_claimed_ = 0;                   // generation 1
-    uint32_t bus_opoint_[max_bus_blocks] = {};    // generation 1: last point read per bus block
-    uint8_t core_flags_[6] = {};                 // generation 2: block observes a core itself
+    uint8_t bus1_claimed_ = 0;                  // generation 1
+    uint32_t bus_opoint_[max_bus_blocks] = {};  // generation 1: last point read per bus block
+    uint8_t core_flags_[6] = {};                // generation 2: block observes a core itself
     TriggerInfo trig_info_[trigger_groups * triggers_per_group] = {};
     TriggerInfo trig_info_module_[module_triggers] = {};
     char trig_text_[trigger_texts][trigger_text_size] = {};

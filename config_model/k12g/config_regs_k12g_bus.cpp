@@ -46,9 +46,18 @@ CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::spb_params() const {
     p.master_field = 8;
     for (uint16_t i = 0; i < 4; ++i) p.act[i] = spb_act(static_cast<uint16_t>(2 + i));
     p.act_value = 0xC0;
-    p.trig = DataTriggerRegs{spb_eabnd(3), spb_earng(3), false,         spb_wdmsk(1),
-                             spb_wdsgn(1), spb_wdbnd(1), spb_wdrng(1), spb_evt(1),
-                             3,            5,            14,           0xCFFBF33Fu};
+    p.trig = DataTriggerRegs{spb_eabnd(3),
+                             spb_earng(3),
+                             false,
+                             spb_wdmsk(1),
+                             spb_wdsgn(1),
+                             spb_wdbnd(1),
+                             spb_wdrng(1),
+                             spb_evt(1),
+                             3,
+                             5,
+                             14,
+                             0xCFFBF33Fu};
     p.kind_bnd = spb_acbnd(1);
     p.kind_rng = spb_acrng(1);
     p.kind_msk = spb_acmsk(1);
@@ -78,10 +87,17 @@ CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::bus_params(uint32_t block) c
     const uint16_t first_act = block == 0 ? 2 : 6;
     for (uint16_t i = 0; i < 4; ++i) p.act[i] = sri_act(static_cast<uint16_t>(first_act + i));
     p.act_value = block == 0 ? 0xCB : 0xCF;
-    p.trig = DataTriggerRegs{at(sri1_eabnd(3)), at(sri1_earng(3)), true,
-                             at(sri1_wdmsk(1)), at(sri1_wdsgn(1)), at(sri1_wdbnd(1)),
-                             at(sri1_wdrng(1)), block == 0 ? sri_evt(10) : sri_evt(14),
-                             3,                 4,                 12,
+    p.trig = DataTriggerRegs{at(sri1_eabnd(3)),
+                             at(sri1_earng(3)),
+                             true,
+                             at(sri1_wdmsk(1)),
+                             at(sri1_wdsgn(1)),
+                             at(sri1_wdbnd(1)),
+                             at(sri1_wdrng(1)),
+                             block == 0 ? sri_evt(10) : sri_evt(14),
+                             3,
+                             4,
+                             12,
                              0xFCFFEC3Fu};
     p.kind_bnd = at(sri1_acbnd(1));
     p.kind_rng = at(sri1_acrng(1));
@@ -143,19 +159,22 @@ namespace {
 // Registers of one error trigger: its event, its action and a byte of the recording register.
 struct ErrorTrigger {
     uint16_t evt, act, rec;
-    uint32_t shift;       // position of the byte in the recording register
-    uint32_t evt_on;      // event value of an active trigger
-    uint32_t act_on;      // action value of an active trigger
-    uint32_t rec_on;      // byte value of a recording trigger
+    uint32_t shift;   // position of the byte in the recording register
+    uint32_t evt_on;  // event value of an active trigger
+    uint32_t act_on;  // action value of an active trigger
+    uint32_t rec_on;  // byte value of a recording trigger
     uint32_t opoint, index;
     const char* name;
     const char* text;
 };
 
-const ErrorTrigger spb_error_trigger_bits = {spb_evt(13), spb_act(9), spb_act(10), 16, 0xFFFEFFFFu, 0xCD0000u,
-                                0xCD, opoint_spb, 3, "Trig SPB Error", "SPB Error Trigger"};
-const ErrorTrigger sri_error_trigger_bits = {sri_evt(9), sri_act(17), sri_act(18), 24, 0xFFBFFFFFu, 0xC9000000u,
-                                0xC9, opoint_sri, 7, "Trig SRI Error", "SRI Error Trigger"};
+const ErrorTrigger spb_error_trigger_bits = {
+    spb_evt(13), spb_act(9),       spb_act(10),        16, 0xFFFEFFFFu, 0xCD0000u, 0xCD, opoint_spb,
+    3,           "Trig SPB Error", "SPB Error Trigger"};
+const ErrorTrigger sri_error_trigger_bits = {
+    sri_evt(9),         sri_act(17), sri_act(18), 24, 0xFFBFFFFFu,
+    0xC9000000u,        0xC9,        opoint_sri,  7,  "Trig SRI Error",
+    "SRI Error Trigger"};
 
 }  // namespace
 
@@ -188,8 +207,7 @@ void write_error_trigger(RegisterImage& regs, const ErrorTrigger& t, uint32_t tg
             regs[t.act] = t.act_on;
             regs[t.rec] |= t.rec_on << t.shift;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -208,7 +226,9 @@ void describe_error_trigger(TriggerInfo* info, const ErrorTrigger& t, uint32_t t
 
 void CZeptConfigRegsK12g::get_spb_error_trigger(uint32_t* tgact) {
     *tgact = read_error_trigger(regs_, spb_error_trigger_bits);
-    describe_error_trigger(get_trigger_info(spb_error_trigger_bits.opoint, spb_error_trigger_bits.index), spb_error_trigger_bits, *tgact);
+    describe_error_trigger(
+        get_trigger_info(spb_error_trigger_bits.opoint, spb_error_trigger_bits.index),
+        spb_error_trigger_bits, *tgact);
 }
 
 void CZeptConfigRegsK12g::set_spb_error_trigger(uint32_t tgact) {
@@ -218,7 +238,9 @@ void CZeptConfigRegsK12g::set_spb_error_trigger(uint32_t tgact) {
 
 void CZeptConfigRegsK12g::get_sri_error_trigger(uint32_t* tgact) {
     *tgact = read_error_trigger(regs_, sri_error_trigger_bits);
-    describe_error_trigger(get_trigger_info(sri_error_trigger_bits.opoint, sri_error_trigger_bits.index), sri_error_trigger_bits, *tgact);
+    describe_error_trigger(
+        get_trigger_info(sri_error_trigger_bits.opoint, sri_error_trigger_bits.index),
+        sri_error_trigger_bits, *tgact);
 }
 
 void CZeptConfigRegsK12g::set_sri_error_trigger(uint32_t tgact) {
@@ -368,7 +390,8 @@ uint32_t CZeptConfigRegsK12g::get_bus_block_state(uint32_t block) {
 
 void CZeptConfigRegsK12g::get_block_dtu(const BusParams& p, zeptcl_dtu_ctrl_st& rec, bool spb) {
     get_range_qual(p.range_evt, p.range_state_field, p.bnd, p.rng, rec.tq);
-    if (spb && (rec.tq.ar_data[0].ctrl == ZCTRL_RANGE_IN || rec.tq.ar_data[0].ctrl == ZCTRL_RANGE_OO)) {
+    if (spb &&
+        (rec.tq.ar_data[0].ctrl == ZCTRL_RANGE_IN || rec.tq.ar_data[0].ctrl == ZCTRL_RANGE_OO)) {
         rec.tq.rqdop = rec.tq.ar_data[0].ctrl;
     }
     get_bus_master_qual(p.master_msk, p.master_bnd, p.master_rng, p.master_evt, p.master_field,
@@ -465,7 +488,7 @@ void CZeptConfigRegsK12g::get_data_trigger(const BusParams& p, zeptcl_dtu_ctrl_t
     get_access_kind(p.kind_bnd, p.kind_rng, p.kind_msk, trig);
     const uint32_t w = get_wp_action(p.wp_reg, p.wp_code);
     const uint32_t byte = (reg(p.rec_reg) >> p.rec_shift) & 0xFFu;
-    const uint32_t r = byte == 0 ? ZCTRL_TGACT_DISABLED
+    const uint32_t r = byte == 0             ? ZCTRL_TGACT_DISABLED
                        : byte == p.rec_value ? ZCTRL_TGACT_TRACE_REC
                                              : ZCTRL_TGACT_COMPLEX;
     trig.tgact = combine_tgact(trig.tgact, w, r);
@@ -475,7 +498,7 @@ void CZeptConfigRegsK12g::get_spb_data_trigger(zeptcl_dtu_ctrl_trig_st& trig) {
     get_data_trigger(spb_params(), trig);
     const uint32_t ts = reg(spb_act(14));
     if (trig.tgact == ZCTRL_TGACT_WATCHPOINT) {
-        trig.tgact = ts == 0 ? ZCTRL_TGACT_WATCHPOINT
+        trig.tgact = ts == 0         ? ZCTRL_TGACT_WATCHPOINT
                      : ts == 0xC100u ? ZCTRL_TGACT_WP_WITH_TS
                                      : ZCTRL_TGACT_COMPLEX;
     } else if (trig.tgact == ZCTRL_TGACT_TIMESTAMP && ts != 0xC100u) {
@@ -491,7 +514,7 @@ void CZeptConfigRegsK12g::get_bus_data_trigger(uint32_t block, zeptcl_dtu_ctrl_t
     get_data_trigger(p, trig);
     const uint32_t ts = (reg(sri_act(26)) >> p.rec_shift) & 0xFFu;
     if (trig.tgact == ZCTRL_TGACT_WATCHPOINT) {
-        trig.tgact = ts == 0 ? ZCTRL_TGACT_WATCHPOINT
+        trig.tgact = ts == 0             ? ZCTRL_TGACT_WATCHPOINT
                      : ts == p.rec_value ? ZCTRL_TGACT_WP_WITH_TS
                                          : ZCTRL_TGACT_COMPLEX;
     } else if (trig.tgact == ZCTRL_TGACT_TIMESTAMP && ts != p.rec_value) {
@@ -538,12 +561,12 @@ void CZeptConfigRegsK12g::set_spb_data_trigger(const zeptcl_dtu_ctrl_trig_st& tr
             rec &= ~0xFFu;
             ts = 0xC100u;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
-void CZeptConfigRegsK12g::set_bus_data_trigger(uint32_t block, const zeptcl_dtu_ctrl_trig_st& trig) {
+void CZeptConfigRegsK12g::set_bus_data_trigger(uint32_t block,
+                                               const zeptcl_dtu_ctrl_trig_st& trig) {
     if (trig.tgact == ZCTRL_TGACT_COMPLEX || !bus_block_ok(block)) return;
     const BusParams p = bus_params(block);
     set_data_trigger(p, trig);
@@ -616,9 +639,9 @@ void CZeptConfigRegsK12g::set_task_qualifier(const TaskQualifier& task) {
     } else {
         reg(sri_act(19)) = 0xC0000000u;
     }
-    const uint16_t task_regs[] = {sri1_eabnd(1),  sri1_earng(1),  sri1_eabnd(2),  sri1_earng(2),
-                                  sri1_acbnd(2),  sri1_acmsk(2),  sri1_wdsgn(2),  sri1_wdmsk(2),
-                                  sri1_wdhmsk(2), sri1_wdbnd(2),  sri1_wdhbnd(2), sri1_wdrng(2),
+    const uint16_t task_regs[] = {sri1_eabnd(1),  sri1_earng(1), sri1_eabnd(2),  sri1_earng(2),
+                                  sri1_acbnd(2),  sri1_acmsk(2), sri1_wdsgn(2),  sri1_wdmsk(2),
+                                  sri1_wdhmsk(2), sri1_wdbnd(2), sri1_wdhbnd(2), sri1_wdrng(2),
                                   sri1_wdhrng(2)};
     if (!task.valid) {
         for (uint16_t n : task_regs) restore_default_reg(n);

@@ -108,10 +108,8 @@ uint32_t CZeptConfigRegsK12g::cpu_mux_code(uint32_t block, uint32_t opoint) cons
                 case ZCTRL_OPOINT_OTGBM: return 14;
                 default: return 0;
             }
-        case 2:
-            return core_code == 1 ? 1 : 0;
-        default:
-            return 0;
+        case 2: return core_code == 1 ? 1 : 0;
+        default: return 0;
     }
 }
 

@@ -53,18 +53,30 @@ enum class ActClass { off, on, qualified, complex };
 CZeptConfigRegsK12g::DataTriggerRegs CZeptConfigRegsK12g::cpu_data_trigger_regs(
     uint32_t block) const {
     if (!gen2()) {
-        return DataTriggerRegs{cpu_reg(block, tc::eabnd(4)), cpu_reg(block, tc::earng(4)), true,
-                               cpu_reg(block, tc::wdmsk(1)), cpu_reg(block, tc::wdsgn(1)),
-                               cpu_reg(block, tc::wdbnd(1)), cpu_reg(block, tc::wdrng(1)),
-                               cpu_reg(block, tc::evt(11)),  6,
-                               8,                            12,
+        return DataTriggerRegs{cpu_reg(block, tc::eabnd(4)),
+                               cpu_reg(block, tc::earng(4)),
+                               true,
+                               cpu_reg(block, tc::wdmsk(1)),
+                               cpu_reg(block, tc::wdsgn(1)),
+                               cpu_reg(block, tc::wdbnd(1)),
+                               cpu_reg(block, tc::wdrng(1)),
+                               cpu_reg(block, tc::evt(11)),
+                               6,
+                               8,
+                               12,
                                0xFCACCFF3u};
     }
-    return DataTriggerRegs{cpu_reg(block, tc::eabnd(5)), cpu_reg(block, tc::earng(5)), true,
-                           cpu_reg(block, tc::wdmsk(0)), cpu_reg(block, tc::wdsgn(0)),
-                           cpu_reg(block, tc::wdbnd(0)), cpu_reg(block, tc::wdrng(0)),
-                           cpu_reg(block, tc::evt(4)),   8,
-                           9,                            14,
+    return DataTriggerRegs{cpu_reg(block, tc::eabnd(5)),
+                           cpu_reg(block, tc::earng(5)),
+                           true,
+                           cpu_reg(block, tc::wdmsk(0)),
+                           cpu_reg(block, tc::wdsgn(0)),
+                           cpu_reg(block, tc::wdbnd(0)),
+                           cpu_reg(block, tc::wdrng(0)),
+                           cpu_reg(block, tc::evt(4)),
+                           8,
+                           9,
+                           14,
                            0xCFB0F3FFu};
 }
 
@@ -171,8 +183,7 @@ void CZeptConfigRegsK12g::set_dtu_master(uint32_t block, const zeptcl_dtu_ctrl_t
             reg(bnd) = 0x1000;
             reg(rng) = 0x2000;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -241,19 +252,11 @@ void CZeptConfigRegsK12g::set_dtu_mode(uint32_t block, uint32_t obdtm, uint32_t 
     switch (rqdop) {
         case ZCTRL_RQDOP_DISABLED:
         case ZCTRL_RQDOP_IN:
-        case ZCTRL_RQDOP_OO:
-            a = gen2() ? 0xC6u : 0xCCCAu;
-            break;
-        case ZCTRL_RQDOP_PQ_ONLY:
-            a = gen2() ? 0xC80000u : 0xC60000u;
-            break;
+        case ZCTRL_RQDOP_OO: a = gen2() ? 0xC6u : 0xCCCAu; break;
+        case ZCTRL_RQDOP_PQ_ONLY: a = gen2() ? 0xC80000u : 0xC60000u; break;
         case ZCTRL_RQDOP_PQ_OR_IN:
-        case ZCTRL_RQDOP_PQ_OR_OO:
-            a = gen2() ? 0xC800C6u : 0xC6CCCAu;
-            break;
-        default:
-            a = 0;
-            break;
+        case ZCTRL_RQDOP_PQ_OR_OO: a = gen2() ? 0xC800C6u : 0xC6CCCAu; break;
+        default: a = 0; break;
     }
     for (const DtuModeRow& row : dtu_modes) {
         if (row.obdtm != obdtm) continue;
@@ -279,10 +282,8 @@ void CZeptConfigRegsK12g::write_cpu_data_trigger(uint32_t block,
         case ZCTRL_TGACT_WATCHPOINT:
         case ZCTRL_TGACT_WP_WITH_TS:
         case ZCTRL_TGACT_TIMESTAMP:
-        case ZCTRL_TGACT_COND_4DT:
-            break;
-        default:
-            return;  // not encodable: registers stay as they are
+        case ZCTRL_TGACT_COND_4DT: break;
+        default: return;  // not encodable: registers stay as they are
     }
     const uint32_t second = gen2() ? 0xC400u : 0xCB00u;
     uint32_t& rec = reg(cpu_reg(block, tc::act(gen2() ? 19 : 18)));
@@ -310,14 +311,11 @@ void CZeptConfigRegsK12g::write_cpu_data_trigger(uint32_t block,
                 case ZCTRL_ACCTP_ALL:
                     reg(msk1) = 0x3000, reg(bnd1) = 0x1000, reg(rng1) = 0x2000;
                     break;
-                case ZCTRL_ACCTP_READ:
-                    reg(msk1) = 0x2000, reg(bnd1) = 0x2000, reg(rng1) = 0;
-                    break;
+                case ZCTRL_ACCTP_READ: reg(msk1) = 0x2000, reg(bnd1) = 0x2000, reg(rng1) = 0; break;
                 case ZCTRL_ACCTP_WRITE:
                     reg(msk1) = 0x1000, reg(bnd1) = 0x1000, reg(rng1) = 0;
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
         if (trig.ip_trig_condition <= ZCTRL_RANGE_OO) {

@@ -100,7 +100,8 @@ void CZeptConfigRegsK12g::set_task_range_qual(const zeptcl_dtu_ctrl_tq_st& tq) {
         reg(sri1_earng(0)) = r.end - r.start;
         set_evt_field(evt, 0, field_of_condition(r.ctrl));
     }
-    if (tq.statecdtn <= ZCTRL_STATECDTN_OO) set_evt_field(evt, 12, field_of_condition(tq.statecdtn));
+    if (tq.statecdtn <= ZCTRL_STATECDTN_OO)
+        set_evt_field(evt, 12, field_of_condition(tq.statecdtn));
 }
 
 // ----- bus-master qualification ------------------------------------------------------------------
@@ -134,14 +135,22 @@ void CZeptConfigRegsK12g::get_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
         case 1: tq.busma = ZCTRL_BUSMA_CPU0; break;
         case 2: tq.busma = ZCTRL_BUSMA_CPU1; break;
         case 3: tq.busma = ZCTRL_BUSMA_CPU2; break;
-        case 4: if (gen2()) tq.busma = ZCTRL_BUSMA_CPU3; break;
-        case 5: if (gen2()) tq.busma = ZCTRL_BUSMA_CPU4; break;
-        case 6: if (gen2()) tq.busma = ZCTRL_BUSMA_CPU5; break;
+        case 4:
+            if (gen2()) tq.busma = ZCTRL_BUSMA_CPU3;
+            break;
+        case 5:
+            if (gen2()) tq.busma = ZCTRL_BUSMA_CPU4;
+            break;
+        case 6:
+            if (gen2()) tq.busma = ZCTRL_BUSMA_CPU5;
+            break;
         case 7: tq.busma = ZCTRL_BUSMA_AMU; break;
         case 8: tq.busma = ZCTRL_BUSMA_DMA0; break;
         case 12: tq.busma = ZCTRL_BUSMA_HSSL0; break;
         case 13: tq.busma = ZCTRL_BUSMA_GETH0; break;
-        case 14: if (gen2()) tq.busma = ZCTRL_BUSMA_HSM; break;
+        case 14:
+            if (gen2()) tq.busma = ZCTRL_BUSMA_HSM;
+            break;
         case 15: tq.busma = ZCTRL_BUSMA_ERR; break;
         default: break;
     }
@@ -169,14 +178,9 @@ void CZeptConfigRegsK12g::set_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
             reg(bnd) = 0;
             reg(rng) = 0;
             return;
-        case ZCTRL_DTUBMQ_ONLY:
-            set_evt_field(evt, field, 2);
-            break;
-        case ZCTRL_DTUBMQ_EXCLUDE:
-            set_evt_field(evt, field, 1);
-            break;
-        default:
-            break;
+        case ZCTRL_DTUBMQ_ONLY: set_evt_field(evt, field, 2); break;
+        case ZCTRL_DTUBMQ_EXCLUDE: set_evt_field(evt, field, 1); break;
+        default: break;
     }
     if (tq.busma == ZCTRL_BUSMA_COMPLEX) return;
     if (tq.busma == ZCTRL_BUSMA_DISABLED) {
@@ -288,24 +292,19 @@ uint32_t CZeptConfigRegsK12g::get_wp_action(uint16_t n, uint32_t code) const {
 void CZeptConfigRegsK12g::set_wp_action(uint16_t n, uint32_t code, uint32_t tgact) {
     switch (tgact) {
         case ZCTRL_TGACT_DISABLED:
-        case ZCTRL_TGACT_TIMESTAMP:
-            reg(n) = 0;
-            break;
+        case ZCTRL_TGACT_TIMESTAMP: reg(n) = 0; break;
         case ZCTRL_TGACT_TRACE_REC:
         case ZCTRL_TGACT_WATCHPOINT:
-        case ZCTRL_TGACT_WP_WITH_TS:
-            reg(n) = (code & 0x1Fu) | 0xC0u;
-            break;
-        default:
-            break;
+        case ZCTRL_TGACT_WP_WITH_TS: reg(n) = (code & 0x1Fu) | 0xC0u; break;
+        default: break;
     }
 }
 
 void CZeptConfigRegsK12g::get_access_kind(uint16_t bnd, uint16_t rng, uint16_t msk,
                                           zeptcl_dtu_ctrl_trig_st& trig) const {
     if (trig.tgact == ZCTRL_TGACT_DISABLED) {
-        const bool defaults = is_default_reg(bnd) && is_default_reg(rng) &&
-                              (gen2() || is_default_reg(msk));
+        const bool defaults =
+            is_default_reg(bnd) && is_default_reg(rng) && (gen2() || is_default_reg(msk));
         if (!defaults) trig.tgact = ZCTRL_TGACT_COMPLEX;
         return;
     }
@@ -341,17 +340,10 @@ void CZeptConfigRegsK12g::set_access_kind(uint16_t bnd, uint16_t rng, uint16_t m
     reg(bnd) = gen2() ? 0x1000u : 0x3FFu;
     reg(rng) = gen2() ? 0x2000u : 0xFFFu;
     switch (trig.acctp) {
-        case ZCTRL_ACCTP_ALL:
-            reg(msk) = gen2() ? 0x3000u : 0xC00u;
-            break;
-        case ZCTRL_ACCTP_READ:
-            reg(msk) = gen2() ? 0x2000u : 0x800u;
-            break;
-        case ZCTRL_ACCTP_WRITE:
-            reg(msk) = gen2() ? 0x1000u : 0x400u;
-            break;
-        default:
-            break;
+        case ZCTRL_ACCTP_ALL: reg(msk) = gen2() ? 0x3000u : 0xC00u; break;
+        case ZCTRL_ACCTP_READ: reg(msk) = gen2() ? 0x2000u : 0x800u; break;
+        case ZCTRL_ACCTP_WRITE: reg(msk) = gen2() ? 0x1000u : 0x400u; break;
+        default: break;
     }
 }
 
@@ -397,33 +389,25 @@ void CZeptConfigRegsK12g::get_addr_data_trigger(const DataTriggerRegs& p,
 void CZeptConfigRegsK12g::set_addr_data_trigger(const DataTriggerRegs& p,
                                                 const zeptcl_dtu_ctrl_trig_st& trig) {
     switch (trig.tgact) {
-        case ZCTRL_TGACT_DISABLED:
-            reg(p.evt) = 0;
-            return;
+        case ZCTRL_TGACT_DISABLED: reg(p.evt) = 0; return;
         case ZCTRL_TGACT_TRACE_REC:
         case ZCTRL_TGACT_WATCHPOINT:
         case ZCTRL_TGACT_WP_WITH_TS:
-        case ZCTRL_TGACT_TIMESTAMP:
-            reg(p.evt) = p.pattern;
-            break;
-        default:
-            return;
+        case ZCTRL_TGACT_TIMESTAMP: reg(p.evt) = p.pattern; break;
+        default: return;
     }
     if (trig.statecdtn <= ZCTRL_STATECDTN_OO) {
         set_evt_field(p.evt, p.state_field, field_of_condition(trig.statecdtn));
     }
     switch (trig.ar.ctrl) {
-        case ZCTRL_RANGE_DISABLED:
-            set_evt_field(p.evt, p.addr_field, 0);
-            break;
+        case ZCTRL_RANGE_DISABLED: set_evt_field(p.evt, p.addr_field, 0); break;
         case ZCTRL_RANGE_IN:
         case ZCTRL_RANGE_OO:
             set_evt_field(p.evt, p.addr_field, field_of_condition(trig.ar.ctrl));
             reg(p.ea_bnd) = trig.ar.start;
             reg(p.ea_rng) = trig.ar.end - trig.ar.start;
             break;
-        default:
-            break;
+        default: break;
     }
     const zctrl_data_range_st& dr = trig.dr;
     if (dr.ctrl > ZCTRL_RANGE_OO) return;

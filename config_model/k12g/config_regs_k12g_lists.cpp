@@ -41,24 +41,48 @@ constexpr uint32_t qv1ex_ed_id = 0x1DA083;
 bool CZeptConfigRegsK12g::never_taken(uint16_t n) const {
     // Status, counter and identification registers.
     switch (n) {
-        case 0: case 1: case 2: case 3: case 5: case 6: case 8:
-        case FIFOCTL: case TSUREFCNT: case TSUEMUCNT:
-        case 222: case 223: case 224: case 226: case 227:
-        case 357: case 358: case 359: case 361: case 362:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        case 6:
+        case 8:
+        case FIFOCTL:
+        case TSUREFCNT:
+        case TSUEMUCNT:
+        case 222:
+        case 223:
+        case 224:
+        case 226:
+        case 227:
+        case 357:
+        case 358:
+        case 359:
+        case 361:
+        case 362:
         case SPBDCSTS:
-        case 560: case 561: case 562: case 575: case 576:
-            return true;
-        default:
-            break;
+        case 560:
+        case 561:
+        case 562:
+        case 575:
+        case 576: return true;
+        default: break;
     }
     if (n >= mcx_cnt(0) && n <= mcx_cnt(mcx_counters - 1) && (n - mcx_cnt(0)) % 3 == 0) return true;
     if (gen2()) {
         switch (n) {
-            case FIFOOVRCNT: case FIFONTNNOW: case 296: case 431:
-            case 728: case 729: case 730: case 732: case 733: case 802:
-                return true;
-            default:
-                break;
+            case FIFOOVRCNT:
+            case FIFONTNNOW:
+            case 296:
+            case 431:
+            case 728:
+            case 729:
+            case 730:
+            case 732:
+            case 733:
+            case 802: return true;
+            default: break;
         }
     }
     return false;
@@ -110,8 +134,8 @@ void CZeptConfigRegsK12g::add_emem_list(RegisterList& list, uint32_t variant) {
     list.add(e + emem_tilect, xtm ? 0u : 0x30000u, "EMEM_TILECT");
 }
 
-void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
-                                          const char** names, uint16_t* count, uint32_t variant) {
+void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values, const char** names,
+                                          uint16_t* count, uint32_t variant) {
     RegisterList list(addresses, values, names, *count);
 
     // Normalise the recording buffer from the image; the object's modified mark stays as it was.
@@ -128,8 +152,7 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
             list.add(cbs_oec_address, cbs_oec_enable_pattern[i], "CBS_OEC");
         }
         list.add(cbs_ocntrl, 0x300, "CBS_OCNTRL");
-        list.add(cbs_trmc,
-                 recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? 0x100100u : 0x100000u,
+        list.add(cbs_trmc, recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? 0x100100u : 0x100000u,
                  "CBS_TRMC");
         if (variant == ZEPTL_CRSV_HAR) {
             list.add(cbs_tlc, 0x30, "CBS_TLC");
@@ -171,8 +194,7 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
     *count = static_cast<uint16_t>(list.count());
 }
 
-void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values,
-                                           uint32_t* count) {
+void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {
     RegisterList list(addresses, values, nullptr, *count);
     list.add(module_start_ + k1g_reg_offset(OCS), 0x10000000u);
     for (uint16_t n = first_listed; n < k1g_num_regs; ++n) {

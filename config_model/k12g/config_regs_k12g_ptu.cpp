@@ -23,33 +23,47 @@ constexpr uint32_t text_cpu_ip = 10;  // trig_text_ index of CPU block 0's IP-tr
 
 // Register roles of one generation, relative to the block.
 struct PtuRegs {
-    uint16_t pt_evt;          // program-trace event
-    uint16_t pt_act[3];       // program-trace actions: first, second, third
-    uint8_t window_field;     // event field of IP window 0 (windows 0-2 follow)
-    uint8_t state_field;      // event field of the program-trace state condition
-    uint32_t mode_on;         // action value that switches a part of the program trace on
-    uint32_t flow_value;      // third action value of flow trace
-    uint32_t evt_value;       // program-trace event as every mode writes it
-    uint8_t suspend_field;    // field raised to 3 while the buffer suspends the device when full
-    uint32_t disabled_mask;   // event bits that a disabled program trace still carries
-    uint16_t ip_evt;          // IP-trigger event
-    uint32_t ip_pattern;      // IP-trigger event pattern
-    uint8_t ip_range_field;   // IP-trigger range field
-    uint8_t ip_state_field;   // IP-trigger state field
-    uint16_t ip_act;          // IP-trigger watchpoint action
-    uint32_t ip_code;         // its code (action value 0xC0 | code)
-    uint16_t rec_act;         // recording action (low byte for the IP trigger)
+    uint16_t pt_evt;         // program-trace event
+    uint16_t pt_act[3];      // program-trace actions: first, second, third
+    uint8_t window_field;    // event field of IP window 0 (windows 0-2 follow)
+    uint8_t state_field;     // event field of the program-trace state condition
+    uint32_t mode_on;        // action value that switches a part of the program trace on
+    uint32_t flow_value;     // third action value of flow trace
+    uint32_t evt_value;      // program-trace event as every mode writes it
+    uint8_t suspend_field;   // field raised to 3 while the buffer suspends the device when full
+    uint32_t disabled_mask;  // event bits that a disabled program trace still carries
+    uint16_t ip_evt;         // IP-trigger event
+    uint32_t ip_pattern;     // IP-trigger event pattern
+    uint8_t ip_range_field;  // IP-trigger range field
+    uint8_t ip_state_field;  // IP-trigger state field
+    uint16_t ip_act;         // IP-trigger watchpoint action
+    uint32_t ip_code;        // its code (action value 0xC0 | code)
+    uint16_t rec_act;        // recording action (low byte for the IP trigger)
     uint32_t rec_value;
-    uint16_t ts_act;          // time-stamp action (low byte for the IP trigger)
+    uint16_t ts_act;  // time-stamp action (low byte for the IP trigger)
     uint32_t ts_value;
 };
 
-constexpr PtuRegs ptu_k1g = {tc::evt(6), {tc::act(5), tc::act(6), tc::act(7)}, 6, 12, 0xC6000000u,
-                             0xCCCAu, 0xFF7FFFFFu, 11, 0xFC7D5FFFu, tc::evt(8), 0xFCF3FFFFu, 9, 12,
-                             tc::act(16), 8, tc::act(18), 0xC8, tc::act(22), 0x48};
-constexpr PtuRegs ptu_k2g = {tc::evt(8), {tc::act(6), tc::act(7), tc::act(8)}, 2, 14, 0xC8000000u,
-                             0xC600u, 0xF7FFFFFFu, 13, 0xC7FFFD5Fu, tc::evt(5), 0xCFFFF3FFu, 5, 14,
-                             tc::act(17), 5, tc::act(19), 0xC5, tc::act(23), 0x45};
+constexpr PtuRegs ptu_k1g = {tc::evt(6),  {tc::act(5), tc::act(6), tc::act(7)},
+                             6,           12,
+                             0xC6000000u, 0xCCCAu,
+                             0xFF7FFFFFu, 11,
+                             0xFC7D5FFFu, tc::evt(8),
+                             0xFCF3FFFFu, 9,
+                             12,          tc::act(16),
+                             8,           tc::act(18),
+                             0xC8,        tc::act(22),
+                             0x48};
+constexpr PtuRegs ptu_k2g = {tc::evt(8),  {tc::act(6), tc::act(7), tc::act(8)},
+                             2,           14,
+                             0xC8000000u, 0xC600u,
+                             0xF7FFFFFFu, 13,
+                             0xC7FFFD5Fu, tc::evt(5),
+                             0xCFFFF3FFu, 5,
+                             14,          tc::act(17),
+                             5,           tc::act(19),
+                             0xC5,        tc::act(23),
+                             0x45};
 
 constexpr uint32_t field_of_condition(uint32_t c) { return c == 1 ? 2u : c == 2 ? 1u : 3u; }
 constexpr uint32_t condition_of_field(uint32_t f) { return f == 2 ? 1u : f == 1 ? 2u : 0u; }
@@ -84,20 +98,13 @@ void CZeptConfigRegsK12g::set_pob_mode(uint32_t block, uint32_t mode) {
     if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) set_evt_field(evt, r.suspend_field, 3);
     uint32_t values[3];
     switch (mode) {
-        case ZCTRL_POBPTM_DISABLED:
-            values[0] = 0, values[1] = 0, values[2] = 0;
-            break;
-        case ZCTRL_POBPTM_INSTR:
-            values[0] = r.mode_on, values[1] = 0, values[2] = r.mode_on;
-            break;
+        case ZCTRL_POBPTM_DISABLED: values[0] = 0, values[1] = 0, values[2] = 0; break;
+        case ZCTRL_POBPTM_INSTR: values[0] = r.mode_on, values[1] = 0, values[2] = r.mode_on; break;
         case ZCTRL_POBPTM_FLOW:
             values[0] = r.mode_on, values[1] = 0, values[2] = r.flow_value;
             break;
-        case ZCTRL_POBPTM_FUNC:
-            values[0] = 0, values[1] = r.mode_on, values[2] = 0;
-            break;
-        default:
-            return;
+        case ZCTRL_POBPTM_FUNC: values[0] = 0, values[1] = r.mode_on, values[2] = 0; break;
+        default: return;
     }
     for (int i = 0; i < 3; ++i) reg(cpu_reg(block, r.pt_act[i])) = values[i];
 }
@@ -147,10 +154,8 @@ void CZeptConfigRegsK12g::write_ip_trigger(uint32_t block, const zeptcl_ptu_ctrl
         case ZCTRL_TGACT_WATCHPOINT:
         case ZCTRL_TGACT_WP_WITH_TS:
         case ZCTRL_TGACT_TIMESTAMP:
-        case ZCTRL_TGACT_COND_4DT:
-            break;
-        default:
-            return;  // not encodable (COMPLEX and unknown values): registers stay as they are
+        case ZCTRL_TGACT_COND_4DT: break;
+        default: return;  // not encodable (COMPLEX and unknown values): registers stay as they are
     }
     uint32_t& rec_act = reg(cpu_reg(block, r.rec_act));
     if (a == ZCTRL_TGACT_TRACE_REC) {
@@ -210,8 +215,8 @@ void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& re
         uint32_t rpart = get_cpu_block_rec_action(block, false);
         if (!gen2() && w == ZCTRL_TGACT_COMPLEX && reg(act) == 0xA8u) {
             // Inverted form: the trigger fires outside its range.
-            const bool rec_inverted = rpart == ZCTRL_TGACT_COMPLEX &&
-                                      (reg(cpu_reg(block, r.rec_act)) & 0xFFu) == 0xA8u;
+            const bool rec_inverted =
+                rpart == ZCTRL_TGACT_COMPLEX && (reg(cpu_reg(block, r.rec_act)) & 0xFFu) == 0xA8u;
             if (rec_inverted || rpart == ZCTRL_TGACT_DISABLED) {
                 w = ZCTRL_TGACT_WATCHPOINT;
                 if (rpart == ZCTRL_TGACT_COMPLEX) rpart = ZCTRL_TGACT_TRACE_REC;
@@ -229,7 +234,7 @@ void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& re
         } else if (w != 0) {
             provisional = ZCTRL_TGACT_COMPLEX;
         } else {
-            provisional = ts == 0 ? ZCTRL_TGACT_COND_4DT
+            provisional = ts == 0            ? ZCTRL_TGACT_COND_4DT
                           : ts == r.ts_value ? ZCTRL_TGACT_TIMESTAMP
                                              : ZCTRL_TGACT_COMPLEX;
         }

@@ -104,13 +104,9 @@ uint32_t CZeptConfigRegsK12g::derive_trigger_position() const {
 void CZeptConfigRegsK12g::apply_trigger_position() {
     const uint32_t len = reg(FIFOTOP) - reg(FIFOBOT);
     switch (recbuf_.zctrl_recbuf) {
-        case ZCTRL_RECBUF_STOP_FULL:
-            reg(FIFOPRE) = 0;
-            break;
+        case ZCTRL_RECBUF_STOP_FULL: reg(FIFOPRE) = 0; break;
         case ZCTRL_RECBUF_FIFO_IFTG:
-        case ZCTRL_RECBUF_FIFO_IFSD:
-            reg(FIFOPRE) = len & ~0x1Fu;
-            break;
+        case ZCTRL_RECBUF_FIFO_IFSD: reg(FIFOPRE) = len & ~0x1Fu; break;
         case ZCTRL_RECBUF_CIRCULAR: {
             const uint32_t t = recbuf_.zctrl_tritra;
             if (t == ZCTRL_TRITRA_END) {
@@ -124,8 +120,7 @@ void CZeptConfigRegsK12g::apply_trigger_position() {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -164,7 +159,8 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     } else if (fifo_mode) {
         kind = mem_tcm;  // no XTM: the FIFO modes use the TCM, as on QV1ExED
     } else if (in->trace_memory == 0) {
-        kind = static_cast<uint64_t>(recbuf_.size_kb) + in->addr_kb_start <= xtm ? mem_xtm : mem_tcm;
+        kind =
+            static_cast<uint64_t>(recbuf_.size_kb) + in->addr_kb_start <= xtm ? mem_xtm : mem_tcm;
     } else {
         kind = in->trace_memory;
     }
@@ -201,21 +197,11 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     // recording byte (bits 16-23) in the same register, so only the low byte is written.
     uint32_t mode_byte = 0;
     switch (mode) {
-        case ZCTRL_RECBUF_STOP_FULL:
-            mode_byte = 0xE0;
-            break;
-        case ZCTRL_RECBUF_CIRCULAR:
-            mode_byte = 0xA0;
-            break;
-        case ZCTRL_RECBUF_FIFO_IFTG:
-            mode_byte = 0x50;
-            break;
-        case ZCTRL_RECBUF_FIFO_IFSD:
-            mode_byte = 0;
-            break;
-        default:
-            mode_byte = k1g_reg_default(mcx_act(29)) & 0xFFu;
-            break;
+        case ZCTRL_RECBUF_STOP_FULL: mode_byte = 0xE0; break;
+        case ZCTRL_RECBUF_CIRCULAR: mode_byte = 0xA0; break;
+        case ZCTRL_RECBUF_FIFO_IFTG: mode_byte = 0x50; break;
+        case ZCTRL_RECBUF_FIFO_IFSD: mode_byte = 0; break;
+        default: mode_byte = k1g_reg_default(mcx_act(29)) & 0xFFu; break;
     }
     reg(mcx_act(29)) = (reg(mcx_act(29)) & ~0xFFu) | mode_byte;
     if (mode == ZCTRL_RECBUF_FIFO_IFSD) {

@@ -42,9 +42,7 @@ void CZeptConfigRegsK12g::set_mcx_time(uint32_t time) {
     uint32_t act0 = 0;
     uint32_t act28 = 0;
     switch (time) {
-        case ZCTRL_TIME_TICKS:
-            act28 = 0xB70000u;
-            break;
+        case ZCTRL_TIME_TICKS: act28 = 0xB70000u; break;
         case ZCTRL_TIME_R_AND_TICKS:
             act0 = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
                            recbuf_.zctrl_tritra == ZCTRL_TRITRA_START
@@ -52,18 +50,13 @@ void CZeptConfigRegsK12g::set_mcx_time(uint32_t time) {
                        : 0x5Fu;
             act28 = 0xB70000u;
             break;
-        case ZCTRL_TIME_BY_TRIGGERS:
-            act0 = 0xE0u;
-            break;
+        case ZCTRL_TIME_BY_TRIGGERS: act0 = 0xE0u; break;
         case ZCTRL_TIME_TASK_QUAL:
             act0 = task_qual_stamp;
             act28 = 0xC70000u;
             break;
-        case ZCTRL_TIME_R_BY_TASK:
-            act0 = task_qual_stamp;
-            break;
-        default:
-            break;  // DISABLED and every value without an encoding
+        case ZCTRL_TIME_R_BY_TASK: act0 = task_qual_stamp; break;
+        default: break;  // DISABLED and every value without an encoding
     }
     reg(mcx_act(0)) = act0;
     reg(mcx_act(28)) = act28;

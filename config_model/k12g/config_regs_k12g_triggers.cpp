@@ -90,8 +90,7 @@ void CZeptConfigRegsK12g::set_reset_trigger(uint32_t tgact) {
             reg(spb_act(8)) = 0xCF00u;
             rec = (rec & ~0xFF00u) | 0xCF00u;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -137,8 +136,7 @@ void CZeptConfigRegsK12g::set_krab_suspend_trigger(uint32_t tgact) {
             reg(mcx_act(8)) = 0x4F0000u;
             rec = (rec & ~0xFF0000u) | 0x4F0000u;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

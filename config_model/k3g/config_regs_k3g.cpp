@@ -83,8 +83,7 @@ void CZeptConfigRegsK3g::setup_device() {
             has4_ = 1;
             has2_ = 1;
             break;
-        default:
-            break;  // no module layout of its own: the flags stay as they were
+        default: break;  // no module layout of its own: the flags stay as they were
     }
 }
 
@@ -144,17 +143,15 @@ bool CZeptConfigRegsK3g::set_reg(uint32_t address, uint32_t value) {
         case k3g::debug_system_base + k3g::cbs_trmc_offset:
         case k3g::debug_system_base + k3g::cbs_tl1st_offset:
         case k3g::cpu0_tr0_evt:
-        case k3g::cpu0_dbg_sr:
-            return true;
-        default:
-            break;
+        case k3g::cpu0_dbg_sr: return true;
+        default: break;
     }
     if (ts16_.set_reg(address, value)) return true;
     return cpu_trace_.set_reg(address, value);
 }
 
-bool CZeptConfigRegsK3g::set_regs(const uint32_t* addresses, const uint32_t* values,
-                                  uint16_t count, uint16_t* accepted) {
+bool CZeptConfigRegsK3g::set_regs(const uint32_t* addresses, const uint32_t* values, uint16_t count,
+                                  uint16_t* accepted) {
     return set_regs_one_by_one(addresses, values, count, accepted);
 }
 

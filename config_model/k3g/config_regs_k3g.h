@@ -19,8 +19,8 @@
 //   six blocks:  0 ZEPT4P TCX, 1 ZEPT4P TCY, 2 ZEPT4P TCZ, 3 ZEPT4P TCW, 4 ZEPT2P TCX, 5 ZEPT2P TCW
 //   four blocks: blocks 0..3 as above (ZEPT4P only)
 //   two blocks:  0 ZEPT2P TCX, 1 ZEPT2P TCW (ZEPT2P only)
-// A block's multiplexer lane belongs to its trace core's module (ZEPT2P uses its lanes 0 and 3), and
-// its column of the device's source table is that of its trace core (4 and 5 for ZEPT2P), the
+// A block's multiplexer lane belongs to its trace core's module (ZEPT2P uses its lanes 0 and 3),
+// and its column of the device's source table is that of its trace core (4 and 5 for ZEPT2P), the
 // column the trace decoder reads for the same lane.
 #pragma once
 
@@ -80,7 +80,8 @@ public:
     // 2t+1 of *tile_pairs; tiles beyond the masks are not reported. Neither may be null.
     void get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs) override;
 
-    // True only for the device 0x1021E083 (all 32 bits), whose ZEPT2P SPB registers serve point 176.
+    // True only for the device 0x1021E083 (all 32 bits), whose ZEPT2P SPB registers serve point
+    // 176.
     bool has_spb_opoint() override;
     // SPB data observation (config_regs_k3g_data.cpp); only device 0x1021E083, else no effect.
     void get_spb_dtu_ctrl(zeptcl_dtu_ctrl_st* out) override;

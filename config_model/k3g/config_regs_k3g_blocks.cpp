@@ -15,8 +15,8 @@ namespace zept {
 
 namespace {
 
-constexpr uint32_t source_rows = 8;      // source codes 8..15
-constexpr uint32_t source_columns = 6;   // trace cores
+constexpr uint32_t source_rows = 8;     // source codes 8..15
+constexpr uint32_t source_columns = 6;  // trace cores
 constexpr uint32_t first_code = 8;
 
 // Side (MUXTCRC field) and side class (PALTIMER field) of a lane observing the point.
@@ -44,21 +44,16 @@ constexpr uint32_t ptu_on = 0xC8000000u;
 constexpr uint32_t flow_action = 0xC600u;
 constexpr uint32_t ptu_disabled_event = 0xCFFFFD5Fu;
 constexpr uint32_t ip_trigger_event = 0xCFFFFCFFu;
-constexpr uint32_t ip_watch_action = 0xC5u;     // ACT17 and byte 0 of ACT19
-constexpr uint32_t ip_timestamp_code = 0x45u;   // byte 0 of ACT23
+constexpr uint32_t ip_watch_action = 0xC5u;    // ACT17 and byte 0 of ACT19
+constexpr uint32_t ip_timestamp_code = 0x45u;  // byte 0 of ACT23
 
 uint32_t statecdtn_to_field(uint32_t statecdtn, bool* ok) {
     *ok = true;
     switch (statecdtn) {
-        case ZCTRL_STATECDTN_NOCO:
-            return 3;
-        case ZCTRL_STATECDTN_IN:
-            return 2;
-        case ZCTRL_STATECDTN_OO:
-            return 1;
-        default:
-            *ok = false;
-            return 3;
+        case ZCTRL_STATECDTN_NOCO: return 3;
+        case ZCTRL_STATECDTN_IN: return 2;
+        case ZCTRL_STATECDTN_OO: return 1;
+        default: *ok = false; return 3;
     }
 }
 
@@ -152,7 +147,8 @@ void CZeptConfigRegsK3g::reset_trace_core(uint32_t block) {
     const uint32_t keep_evt13 = reg(evt13);
     const uint32_t keep_act16 = reg(act16);
     const uint32_t keep_act19 = reg(act19) & 0x00FF0000u;
-    for (uint32_t rel = 0; rel < k3g::reset_core_regs; ++rel) restore_default(block_reg(block, rel));
+    for (uint32_t rel = 0; rel < k3g::reset_core_regs; ++rel)
+        restore_default(block_reg(block, rel));
     // The TCX trace cores of both modules carry the module's reset trigger, which outlives the
     // release of the block.
     if (block_is_tcx(block)) {
@@ -406,8 +402,7 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
             put(act7, 0);
             put(act8, 0);
             break;
-        default:
-            break;
+        default: break;
     }
 
     zctrl_addr_range_st windows[3];
@@ -453,7 +448,8 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
     }
     const uint32_t act23 = block_reg(block, k3g::act(23));
     uint32_t stamp = reg(act23) & ~0xFFu;
-    if (tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP) stamp |= ip_timestamp_code;
+    if (tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP)
+        stamp |= ip_timestamp_code;
     put(act23, stamp);
 }
 
@@ -478,14 +474,9 @@ void CZeptConfigRegsK3g::write_record_byte(uint32_t block, uint32_t byte, uint32
         case ZCTRL_TGACT_WATCHPOINT:
         case ZCTRL_TGACT_WP_WITH_TS:
         case ZCTRL_TGACT_TIMESTAMP:
-        case ZCTRL_TGACT_COND_4DT:
-            put(number, reg(number) & ~(0xFFu << shift));
-            break;
-        case ZCTRL_TGACT_TRACE_REC:
-            put(number, reg(number) | (code << shift));
-            break;
-        default:
-            break;
+        case ZCTRL_TGACT_COND_4DT: put(number, reg(number) & ~(0xFFu << shift)); break;
+        case ZCTRL_TGACT_TRACE_REC: put(number, reg(number) | (code << shift)); break;
+        default: break;
     }
 }
 
@@ -528,7 +519,8 @@ uint8_t CZeptConfigRegsK3g::get_cpu_block_cft(uint32_t block, uint8_t* unconditi
     *field_high = 0;
     *field_low = 0;
     if (block >= block_count()) return 0;
-    if (reg(block_reg(block, k3g::act(6))) != 0 || reg(block_reg(block, k3g::act(8))) != 0) return 0;
+    if (reg(block_reg(block, k3g::act(6))) != 0 || reg(block_reg(block, k3g::act(8))) != 0)
+        return 0;
     const uint32_t act7 = reg(block_reg(block, k3g::act(7)));
     bool all = false;
     if (act7 == ptu_on) {

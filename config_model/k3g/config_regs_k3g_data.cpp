@@ -21,17 +21,17 @@ struct CZeptConfigRegsK3g::DataRegs {
     uint32_t ac_bnd0, ac_rng0;        // bus-master qualifier
     uint32_t ac_msk[4];               // the four access masks (ac_msk[0]: bus-master qualifier)
     uint32_t act_wd, act_wa, act_rd, act_ra;  // access-mode actions
-    uint32_t tg_bnd, tg_rng;          // trigger address range
-    uint32_t wd_bnd, wd_rng, wd_msk, wd_sgn;      // trigger data comparison, low words
-    uint32_t wdh_bnd, wdh_rng, wdh_msk;            // high words (CPU blocks only)
-    uint32_t tg_evt;                  // trigger event register
-    uint32_t tg_event_value;          // its set value
+    uint32_t tg_bnd, tg_rng;                  // trigger address range
+    uint32_t wd_bnd, wd_rng, wd_msk, wd_sgn;  // trigger data comparison, low words
+    uint32_t wdh_bnd, wdh_rng, wdh_msk;       // high words (CPU blocks only)
+    uint32_t tg_evt;                          // trigger event register
+    uint32_t tg_event_value;                  // its set value
     uint32_t tg_range_field, tg_data_field;
     uint32_t ac_bnd1, ac_rng1, ac_msk1;  // trigger access kind
-    uint32_t tg_act;                  // trigger action register
-    uint32_t tg_code;                 // its code (and that of the record-trigger byte)
-    uint32_t ts_reg;                  // time-stamp action register (bits 8-15 used)
-    uint32_t ts_code;                 // its time-stamp value
+    uint32_t tg_act;                     // trigger action register
+    uint32_t tg_code;                    // its code (and that of the record-trigger byte)
+    uint32_t ts_reg;                     // time-stamp action register (bits 8-15 used)
+    uint32_t ts_code;                    // its time-stamp value
 };
 
 namespace {
@@ -43,8 +43,8 @@ constexpr uint32_t rw = 0x6000u;  // bits 13-14: read/write qualifier of the acc
 constexpr uint32_t access_write_bit = 0x2000u;
 constexpr uint32_t access_read_bit = 0x4000u;
 
-constexpr uint32_t block_used = 0xC6u;          // access-mode action, address qualification
-constexpr uint32_t block_used_pq = 0xC80000u;    // program qualification only
+constexpr uint32_t block_used = 0xC6u;            // access-mode action, address qualification
+constexpr uint32_t block_used_pq = 0xC80000u;     // program qualification only
 constexpr uint32_t block_used_pq_or = 0xC800C6u;  // program qualification or address
 constexpr uint32_t spb_used = 192;
 
@@ -79,7 +79,9 @@ const AccessMode* find_access_pattern(bool wd, bool wa, bool rd, bool ra) {
     return nullptr;
 }
 
-bool is_write_mode(uint32_t obdtm) { return obdtm == ZCTRL_OBDTM_A__W || obdtm == ZCTRL_OBDTM_AD_W; }
+bool is_write_mode(uint32_t obdtm) {
+    return obdtm == ZCTRL_OBDTM_A__W || obdtm == ZCTRL_OBDTM_AD_W;
+}
 bool is_read_mode(uint32_t obdtm) { return obdtm == ZCTRL_OBDTM_A_R || obdtm == ZCTRL_OBDTM_ADR; }
 bool is_rw_mode(uint32_t obdtm) { return obdtm == ZCTRL_OBDTM_A_RW || obdtm == ZCTRL_OBDTM_ADRW; }
 
@@ -293,7 +295,8 @@ void CZeptConfigRegsK3g::get_bus_master(const DataRegs& r, zeptcl_dtu_ctrl_tq_st
         if (range == 12) {
             tq.busma = ZCTRL_BUSMA_CPU_C0;
         } else if (range == 0) {
-            tq.busma = code == 6 ? static_cast<uint32_t>(ZCTRL_BUSMA_CPUCS) : ZCTRL_BUSMA_CPU0 + code;
+            tq.busma =
+                code == 6 ? static_cast<uint32_t>(ZCTRL_BUSMA_CPUCS) : ZCTRL_BUSMA_CPU0 + code;
         }
         if (sub_compared) {
             if (sub == 0) tq.busma_sub = ZCTRL_BMSUB_CPU_DMI;
@@ -359,7 +362,8 @@ void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl
                     rng |= 0x40;  // unknown master: matches none
                 } else {
                     code = found->code;
-                    if (found->sub == Sub::instance) sub = static_cast<int32_t>(busma - found->busma);
+                    if (found->sub == Sub::instance)
+                        sub = static_cast<int32_t>(busma - found->busma);
                     if (found->sub == Sub::channel && tq.busma_sub >= 0) sub = tq.busma_sub & 0x7F;
                 }
             }
@@ -452,18 +456,10 @@ void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_tri
     if (r.spb) {
         if (trig.tgact != ZCTRL_TGACT_DISABLED) {
             switch (reg(r.ac_msk1) & rw) {
-                case access_write_bit:
-                    trig.acctp = ZCTRL_ACCTP_WRITE;
-                    break;
-                case access_read_bit:
-                    trig.acctp = ZCTRL_ACCTP_READ;
-                    break;
-                case rw:
-                    trig.acctp = ZCTRL_ACCTP_ALL;
-                    break;
-                default:
-                    trig.acctp = ZCTRL_ACCTP_COMPLEX;
-                    break;
+                case access_write_bit: trig.acctp = ZCTRL_ACCTP_WRITE; break;
+                case access_read_bit: trig.acctp = ZCTRL_ACCTP_READ; break;
+                case rw: trig.acctp = ZCTRL_ACCTP_ALL; break;
+                default: trig.acctp = ZCTRL_ACCTP_COMPLEX; break;
             }
         } else if (!is_default(r.ac_bnd1) || !is_default(r.ac_rng1)) {
             trig.tgact = ZCTRL_TGACT_COMPLEX;
@@ -501,8 +497,10 @@ void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_tri
     uint32_t tgact = combine_tgact(trig.tgact, watch, record);
     const uint32_t stamp = reg(r.ts_reg) & 0xFF00u;
     if (tgact == ZCTRL_TGACT_WATCHPOINT) {
-        if (stamp == r.ts_code) tgact = ZCTRL_TGACT_WP_WITH_TS;
-        else if (stamp != 0) tgact = ZCTRL_TGACT_COMPLEX;
+        if (stamp == r.ts_code)
+            tgact = ZCTRL_TGACT_WP_WITH_TS;
+        else if (stamp != 0)
+            tgact = ZCTRL_TGACT_COMPLEX;
     } else if (tgact == ZCTRL_TGACT_TIMESTAMP && stamp != r.ts_code) {
         tgact = ZCTRL_TGACT_COMPLEX;
     }
@@ -641,8 +639,7 @@ void CZeptConfigRegsK3g::set_data_trigger(const DataRegs& r, const zeptcl_dtu_ct
             put(act10, reg(act10) & ~0xFFu);
             put(r.ts_reg, r.ts_code);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -667,7 +664,8 @@ void CZeptConfigRegsK3g::get_cpu_block_dtu_ctrl(uint32_t block, zeptcl_dtu_ctrl_
         used[i] = true;
         if (v == block_used_pq || v == block_used_pq_or) pq = true;
     }
-    const AccessMode* mode = valid ? find_access_pattern(used[0], used[1], used[2], used[3]) : nullptr;
+    const AccessMode* mode =
+        valid ? find_access_pattern(used[0], used[1], used[2], used[3]) : nullptr;
     const uint32_t k = out->tq.ar_data[0].ctrl;
     if (mode == nullptr || (mode->obdtm == ZCTRL_OBDTM_DISABLED && (pq || k != 0))) {
         out->tq.obdtm = ZCTRL_OBDTM_COMPLEX;
@@ -703,18 +701,11 @@ void CZeptConfigRegsK3g::set_cpu_block_dtu_ctrl(uint32_t block, const zeptcl_dtu
         switch (d.tq.rqdop) {
             case ZCTRL_RQDOP_DISABLED:
             case ZCTRL_RQDOP_IN:
-            case ZCTRL_RQDOP_OO:
-                used = block_used;
-                break;
-            case ZCTRL_RQDOP_PQ_ONLY:
-                used = block_used_pq;
-                break;
+            case ZCTRL_RQDOP_OO: used = block_used; break;
+            case ZCTRL_RQDOP_PQ_ONLY: used = block_used_pq; break;
             case ZCTRL_RQDOP_PQ_OR_IN:
-            case ZCTRL_RQDOP_PQ_OR_OO:
-                used = block_used_pq_or;
-                break;
-            default:
-                break;
+            case ZCTRL_RQDOP_PQ_OR_OO: used = block_used_pq_or; break;
+            default: break;
         }
         const AccessMode* mode = find_access_mode(d.tq.obdtm);
         if (mode != nullptr) {
@@ -750,7 +741,8 @@ void CZeptConfigRegsK3g::get_spb_dtu_ctrl(zeptcl_dtu_ctrl_st* out) {
         if (regs[i] != 0 && regs[i] != spb_used) valid = false;
         used[i] = regs[i] == spb_used;
     }
-    const AccessMode* mode = valid ? find_access_pattern(used[0], used[1], used[2], used[3]) : nullptr;
+    const AccessMode* mode =
+        valid ? find_access_pattern(used[0], used[1], used[2], used[3]) : nullptr;
     out->tq.obdtm = mode != nullptr ? mode->obdtm : static_cast<uint32_t>(ZCTRL_OBDTM_COMPLEX);
 
     get_data_trigger(r, out->trig, 0);

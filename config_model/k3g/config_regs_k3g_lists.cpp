@@ -1,5 +1,6 @@
 // Generation-3 configuration class: the configuration list (the register writes that configure a
-// device for a variant) and the clean-up list (the writes that return it to its unconfigured state).
+// device for a variant) and the clean-up list (the writes that return it to its unconfigured
+// state).
 #include "config_model/config_object/cbs_oec.h"
 #include "config_model/regmaps/regmap_k3g.h"
 #include "config_regs_k3g.h"
@@ -49,8 +50,8 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
             for (uint32_t word : cbs_oec_k3g_enable_pattern) {
                 list.add(debug + k3g::cbs_oec_offset, word, "CBS_OEC");
             }
-            list.add(debug + k3g::cbs_trmc_offset, (halt || suspend_on_full) ? trmc_halt : trmc_plain,
-                     "CBS_TRMC");
+            list.add(debug + k3g::cbs_trmc_offset,
+                     (halt || suspend_on_full) ? trmc_halt : trmc_plain, "CBS_TRMC");
         } else {
             list.add(debug + k3g::cbs_oec_offset, cbs_oec_k3g_trace_enable, "CBS_OEC");
         }
@@ -78,7 +79,8 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
 
     // The buffer markers are written into the trace-buffer memory only for an on-chip buffer whose
     // bounds lie inside it; a buffer in system memory has none.
-    const bool system_memory = reg(k3g::regnum_trif_tme_base) != 0 || reg(k3g::regnum_trif_tme_ctrl) != 0 ||
+    const bool system_memory = reg(k3g::regnum_trif_tme_base) != 0 ||
+                               reg(k3g::regnum_trif_tme_ctrl) != 0 ||
                                (reg(k3g::regnum_trif_ctrl) & 0xF) == 3;
     struct Tbuf {
         uint32_t module;
@@ -95,7 +97,8 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
     for (const Tbuf& t : tbufs) {
         if (!t.present) continue;
         add_module(t.module + k3g::regnum_ocs, ocs_config);
-        add_module(t.module + k3g::regnum_mux_tc_rc, reg(t.module + k3g::regnum_mux_tc_rc) | mux_tc_rc_fixed);
+        add_module(t.module + k3g::regnum_mux_tc_rc,
+                   reg(t.module + k3g::regnum_mux_tc_rc) | mux_tc_rc_fixed);
         add_module(t.module + k3g::regnum_mux, reg(t.module + k3g::regnum_mux) | mux_fixed);
         const uint32_t bottom = reg(t.module + k3g::regnum_fifo_bot);
         const uint32_t top = reg(t.module + k3g::regnum_fifo_top);
@@ -121,7 +124,8 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
     if (otgb_block != no_block) ts16_.add_config_regs(list, variant);
 
     if (variant == ZEPTL_CRSV_NO_FRILLS) {
-        list.add(base | k3g::trif_ctrl_offset, reg(k3g::regnum_trif_ctrl), k3g_reg_names[k3g::regnum_trif_ctrl]);
+        list.add(base | k3g::trif_ctrl_offset, reg(k3g::regnum_trif_ctrl),
+                 k3g_reg_names[k3g::regnum_trif_ctrl]);
     } else {
         if (has4_) add_module(k3g::regnum_fifo_ctl, fifo_ctl_start);
         if (has2_) add_module(k3g::regnum_fifo_ctl + twin, fifo_ctl_start);

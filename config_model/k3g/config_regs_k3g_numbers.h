@@ -1,7 +1,7 @@
 // Register numbers of the generation-3 register map (regmap_k3g.h) that the generation-3
 // configuration class uses by name. Module registers are given as ZEPT4P numbers; the same register
-// of ZEPT2P is the number plus twin_offset. Trace-core registers are given relative to the first register
-// of a trace core (DCSTS); CZeptConfigRegsK3g::block_reg turns them into a block's number.
+// of ZEPT2P is the number plus twin_offset. Trace-core registers are given relative to the first
+// register of a trace core (DCSTS); CZeptConfigRegsK3g::block_reg turns them into a block's number.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,8 @@ constexpr uint32_t wd_sgn(uint32_t k) { return 45 + 7 * k; }
 constexpr uint32_t ac_bnd(uint32_t k) { return 67 + 3 * k; }  // AC comparators 0..3
 constexpr uint32_t ac_rng(uint32_t k) { return 68 + 3 * k; }
 constexpr uint32_t ac_msk(uint32_t k) { return 69 + 3 * k; }
-constexpr uint32_t evt(uint32_t k) { return 80 + k; }     // EVT0..15
-constexpr uint32_t act(uint32_t k) { return 96 + k; }     // ACT0..23
+constexpr uint32_t evt(uint32_t k) { return 80 + k; }          // EVT0..15
+constexpr uint32_t act(uint32_t k) { return 96 + k; }          // ACT0..23
 constexpr uint32_t ip_bnd(uint32_t k) { return 120 + 2 * k; }  // IPBND0..5
 constexpr uint32_t ip_rng(uint32_t k) { return 121 + 2 * k; }
 // Registers a release of a block resets: DCSTS to IPBND5 (IPRNG5 keeps its value).

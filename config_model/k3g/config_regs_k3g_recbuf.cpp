@@ -16,9 +16,9 @@ constexpr uint32_t buffer_full_event = 0xFFFBFFFFu;   // MCXEVT17
 constexpr uint32_t code_stop_full = 0xE0;
 constexpr uint32_t code_circular = 0xA0;
 constexpr uint32_t code_fifo = 0x00;
-constexpr uint32_t trif_tbuf = 2;      // TRIF_CTRL: trace buffers, stop when full or circular
+constexpr uint32_t trif_tbuf = 2;       // TRIF_CTRL: trace buffers, stop when full or circular
 constexpr uint32_t trif_tbuf_fifo = 6;  // TRIF_CTRL: trace buffers as FIFO
-constexpr uint32_t trif_ram = 3;       // TRIF_CTRL: system memory
+constexpr uint32_t trif_ram = 3;        // TRIF_CTRL: system memory
 constexpr uint32_t memory_tbuf = 4;
 constexpr uint32_t memory_ram = 8;
 constexpr uint32_t memory_xtm = 2;
@@ -79,15 +79,13 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
                 recbuf_.size_kb = (top4 + 1) / 1024;
             }
             break;
-        case code_circular:
-            recbuf_.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
-            break;
+        case code_circular: recbuf_.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR; break;
         case code_fifo:
             // Both FIFO modes read back as the one with trace gaps.
-            if (reg(k3g::regnum_trif_ctrl) == trif_tbuf_fifo) recbuf_.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
+            if (reg(k3g::regnum_trif_ctrl) == trif_tbuf_fifo)
+                recbuf_.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
             break;
-        default:
-            break;
+        default: break;
     }
 
     uint32_t copy = 0;
@@ -103,7 +101,8 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 void CZeptConfigRegsK3g::compute_trigger_position() {
     recbuf_.zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
     const uint32_t size4 = reg(k3g::regnum_fifo_top) - reg(k3g::regnum_fifo_bot) + 1;
-    const uint32_t size2 = reg(k3g::regnum_fifo_top + k3g::twin_offset) - reg(k3g::regnum_fifo_bot + k3g::twin_offset) + 1;
+    const uint32_t size2 = reg(k3g::regnum_fifo_top + k3g::twin_offset) -
+                           reg(k3g::regnum_fifo_bot + k3g::twin_offset) + 1;
     const uint32_t pre4 = reg(k3g::regnum_fifo_pre);
     const uint32_t pre2 = reg(k3g::regnum_fifo_pre + k3g::twin_offset);
     // The buffer of the first present module decides (TBUF1 on a device with only ZEPT2P).
@@ -165,7 +164,8 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         recbuf_.base_addr = window_first_ + (has4_ ? k3g::tbuf0_offset : k3g::tbuf1_offset);
         // A reduced size applies to each buffer separately, up to its own capacity.
         if (has4_) put(k3g::regnum_fifo_top, size < 32 ? size * 1024 - 1 : 0x7FFFu);
-        if (has2_) put(k3g::regnum_fifo_top + k3g::twin_offset, size < 16 ? size * 1024 - 1 : 0x3FFFu);
+        if (has2_)
+            put(k3g::regnum_fifo_top + k3g::twin_offset, size < 16 ? size * 1024 - 1 : 0x3FFFu);
     } else if (recbuf_.trace_memory == memory_ram) {
         recbuf_.base_addr = r.base_addr & ~7u;
         uint32_t size = r.size_kb < 32 ? 32 : (r.size_kb > 4096 ? 4096 : r.size_kb);
@@ -218,7 +218,8 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
 
 void CZeptConfigRegsK3g::apply_pretrigger() {
     const uint32_t size4 = reg(k3g::regnum_fifo_top) - reg(k3g::regnum_fifo_bot) + 1;
-    const uint32_t size2 = reg(k3g::regnum_fifo_top + k3g::twin_offset) - reg(k3g::regnum_fifo_bot + k3g::twin_offset) + 1;
+    const uint32_t size2 = reg(k3g::regnum_fifo_top + k3g::twin_offset) -
+                           reg(k3g::regnum_fifo_bot + k3g::twin_offset) + 1;
     uint32_t p4 = 0;
     uint32_t p2 = 0;
     const uint32_t mode = recbuf_.zctrl_recbuf;

@@ -22,20 +22,23 @@ constexpr uint32_t trigger_stamp = 0xE0u;
 // present module and the byte (bits 16-23) of a second action register that routes it to trace
 // recording.
 struct ModuleTrigger {
-    uint32_t event;         // ZEPT4P number, masked access
-    uint32_t action;        // ZEPT4P number, first present module
-    uint32_t record;        // ZEPT4P number, bits 16-23
-    uint32_t event_value;   // watchpoint and trace recording
+    uint32_t event;        // ZEPT4P number, masked access
+    uint32_t action;       // ZEPT4P number, first present module
+    uint32_t record;       // ZEPT4P number, bits 16-23
+    uint32_t event_value;  // watchpoint and trace recording
     uint32_t action_value;
     uint32_t record_value;  // trace recording only
 };
 
 // The reset trigger lives in the TCX trace core, the suspend trigger in the MCX.
-constexpr ModuleTrigger reset_trigger = {k3g::tcx_first + k3g::evt(13), k3g::tcx_first + k3g::act(16),
+constexpr ModuleTrigger reset_trigger = {k3g::tcx_first + k3g::evt(13),
+                                         k3g::tcx_first + k3g::act(16),
                                          k3g::tcx_first + k3g::act(19),
-                                         0xFBFFFFFFu, 0xCDu, 0xCDu};
+                                         0xFBFFFFFFu,
+                                         0xCDu,
+                                         0xCDu};
 constexpr ModuleTrigger suspend_trigger = {k3g::mcx_evt(15), k3g::mcx_act(8), k3g::mcx_act(29),
-                                           0xFFFFFFFEu, 0x4F0000u, 0x4Fu};
+                                           0xFFFFFFFEu,      0x4F0000u,       0x4Fu};
 
 constexpr uint32_t reset_descriptor_index = 15;
 constexpr uint32_t suspend_descriptor = 4;
@@ -72,9 +75,7 @@ void CZeptConfigRegsK3g::set_mcx_time(uint32_t time) {
     uint32_t a0 = 0;
     uint32_t a28 = 0;
     switch (time) {
-        case ZCTRL_TIME_TICKS:
-            a28 = ticks_action;
-            break;
+        case ZCTRL_TIME_TICKS: a28 = ticks_action; break;
         case ZCTRL_TIME_R_AND_TICKS:
             a0 = (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
                   recbuf_.zctrl_tritra == ZCTRL_TRITRA_START)
@@ -82,18 +83,13 @@ void CZeptConfigRegsK3g::set_mcx_time(uint32_t time) {
                      : ref_stamp;
             a28 = ticks_action;
             break;
-        case ZCTRL_TIME_BY_TRIGGERS:
-            a0 = trigger_stamp;
-            break;
+        case ZCTRL_TIME_BY_TRIGGERS: a0 = trigger_stamp; break;
         case ZCTRL_TIME_TASK_QUAL:
             a0 = task_action;
             a28 = task_ticks_action;
             break;
-        case ZCTRL_TIME_R_BY_TASK:
-            a0 = task_action;
-            break;
-        default:
-            break;  // disabled, and every mode without an encoding
+        case ZCTRL_TIME_R_BY_TASK: a0 = task_action; break;
+        default: break;  // disabled, and every mode without an encoding
     }
     set_masked(k3g::mcx_act(0), a0, 0xFFFFFFFFu);
     set_masked(k3g::mcx_act(28), a28, 0xFFFFFFFFu);
@@ -175,8 +171,7 @@ void CZeptConfigRegsK3g::set_reset_trigger(uint32_t tgact) {
     uint32_t action = 0;
     uint32_t record = 0;
     switch (tgact) {
-        case ZCTRL_TGACT_DISABLED:
-            break;
+        case ZCTRL_TGACT_DISABLED: break;
         case ZCTRL_TGACT_WATCHPOINT:
             event = t.event_value;
             action = t.action_value;
@@ -186,8 +181,7 @@ void CZeptConfigRegsK3g::set_reset_trigger(uint32_t tgact) {
             action = t.action_value;
             record = t.record_value;
             break;
-        default:
-            return;
+        default: return;
     }
     set_masked(t.event, event, 0xFFFFFFFFu);
     set_masked(t.record, record << 16, 0x00FF0000u);
@@ -223,8 +217,7 @@ void CZeptConfigRegsK3g::set_krab_suspend_trigger(uint32_t tgact) {
     uint32_t action = 0;
     uint32_t record = 0;
     switch (tgact) {
-        case ZCTRL_TGACT_DISABLED:
-            break;
+        case ZCTRL_TGACT_DISABLED: break;
         case ZCTRL_TGACT_WATCHPOINT:
             event = t.event_value;
             action = t.action_value;
@@ -234,9 +227,7 @@ void CZeptConfigRegsK3g::set_krab_suspend_trigger(uint32_t tgact) {
             action = t.action_value;
             record = t.record_value;
             break;
-        default:
-            known = false;
-            break;
+        default: known = false; break;
     }
     if (known) {
         set_masked(t.event, event, 0xFFFFFFFFu);

@@ -35,8 +35,9 @@ public:
     // previous object stays current. The new object is read-only until init_device.
     static bool create();
 
-    // A read-only object of device "Unknown" with cleared descriptors and recording-buffer settings,
-    // a zeroed register image, program-trace flag 0 and an empty trigger-bus lane summary.
+    // A read-only object of device "Unknown" with cleared descriptors and recording-buffer
+    // settings, a zeroed register image, program-trace flag 0 and an empty trigger-bus lane
+    // summary.
     CZeptConfigRegsMz();
     ~CZeptConfigRegsMz() override;
 
@@ -92,8 +93,8 @@ public:
     uint32_t get_cpu_block_dcu(uint32_t block) override;
     // Setter; values other than ENABLED and DISABLED write nothing.
     void set_cpu_block_dcu(uint32_t block, uint32_t dienc) override;
-    // Data-trace qualification, mode and data trigger (which rewrites descriptor 7). out must not be
-    // null.
+    // Data-trace qualification, mode and data trigger (which rewrites descriptor 7). out must not
+    // be null.
     void get_cpu_block_dtu_ctrl(uint32_t block, zeptcl_dtu_ctrl_st* out) override;
     // Setter. in must not be null.
     void set_cpu_block_dtu_ctrl(uint32_t block, const zeptcl_dtu_ctrl_st* in) override;
@@ -174,7 +175,7 @@ public:
 private:
     // Register numbers that the version chooses for the data-trace and program-trace actions.
     struct ActionRegs {
-        uint32_t read_data;     // no_register on version 0x320
+        uint32_t read_data;  // no_register on version 0x320
         uint32_t read_address;
         uint32_t program_a;
         uint32_t program_b;
@@ -191,8 +192,8 @@ private:
     TriggerInfo* reset_descriptor(uint32_t number);
 
     // Observation block (config_regs_mz_block.cpp). The readers fill fields of a record that the
-    // caller cleared; the writers act on the image only (the caller has checked the read-only mark).
-    // Point observed according to the multiplexers, 0 when none.
+    // caller cleared; the writers act on the image only (the caller has checked the read-only
+    // mark). Point observed according to the multiplexers, 0 when none.
     uint32_t observed_opoint() const;
     // Program-trace flag that the observed point implies: 1 for a core's program (192..197).
     uint8_t program_trace_of_observed() const;

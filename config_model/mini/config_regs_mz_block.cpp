@@ -64,20 +64,16 @@ uint32_t CZeptConfigRegsMz::observed_opoint() const {
     const uint32_t code = mux & 0xF;
     if (code >= 1 && code <= 6) {
         const uint32_t core = code - 1;
-        return mz::field(regs_[mz::regnum_mux_tc_rc], core) == tc_rc_sri ? ZCTRL_OPOINT_SRICPU0 + core
-                                                                  : ZCTRL_OPOINT_CPU0 + core;
+        return mz::field(regs_[mz::regnum_mux_tc_rc], core) == tc_rc_sri
+                   ? ZCTRL_OPOINT_SRICPU0 + core
+                   : ZCTRL_OPOINT_CPU0 + core;
     }
     switch (code) {
-        case mux_lmu:
-            return ZCTRL_OPOINT_LMU0;
-        case mux_olda:
-            return ZCTRL_OPOINT_OLDA;
-        case mux_otgb:
-            return ZCTRL_OPOINT_OTGB;
-        case mux_otgbm:
-            return ZCTRL_OPOINT_OTGBM;
-        default:
-            return 0;
+        case mux_lmu: return ZCTRL_OPOINT_LMU0;
+        case mux_olda: return ZCTRL_OPOINT_OLDA;
+        case mux_otgb: return ZCTRL_OPOINT_OTGB;
+        case mux_otgbm: return ZCTRL_OPOINT_OTGBM;
+        default: return 0;
     }
 }
 
@@ -87,9 +83,9 @@ uint8_t CZeptConfigRegsMz::program_trace_of_observed() const {
 
 void CZeptConfigRegsMz::write_opoint(uint32_t opoint) {
     if (is_v320()) {
-        const uint32_t code =
-            opoint >= ZCTRL_OPOINT_CPU0 && opoint <= ZCTRL_OPOINT_CPU2 ? opoint - ZCTRL_OPOINT_CPU0 + 1
-                                                                       : 0;
+        const uint32_t code = opoint >= ZCTRL_OPOINT_CPU0 && opoint <= ZCTRL_OPOINT_CPU2
+                                  ? opoint - ZCTRL_OPOINT_CPU0 + 1
+                                  : 0;
         regs_[mz::regnum_mux] = (regs_[mz::regnum_mux] & ~(7u << 16)) | code << 16;
         program_trace_ = 1;
         return;
@@ -177,8 +173,7 @@ void CZeptConfigRegsMz::write_pobptm(uint32_t mode) {
     uint32_t b = 0;
     uint32_t c = 0;
     switch (mode) {
-        case ZCTRL_POBPTM_DISABLED:
-            break;
+        case ZCTRL_POBPTM_DISABLED: break;
         case ZCTRL_POBPTM_INSTR:
             a = program_on;
             c = program_on;
@@ -187,11 +182,8 @@ void CZeptConfigRegsMz::write_pobptm(uint32_t mode) {
             a = program_on;
             c = program_flow;
             break;
-        case ZCTRL_POBPTM_FUNC:
-            b = program_on;
-            break;
-        default:
-            return;  // COMPLEX and unknown modes leave the actions as they are
+        case ZCTRL_POBPTM_FUNC: b = program_on; break;
+        default: return;  // COMPLEX and unknown modes leave the actions as they are
     }
     regs_[actions_.program_a] = a;
     regs_[actions_.program_b] = b;
@@ -252,7 +244,8 @@ void CZeptConfigRegsMz::read_ip_trigger(zeptcl_ptu_ctrl_st& ptu) {
         // The text is rebuilt from scratch: the formatter leaves the buffer alone for a trigger
         // without address condition.
         ip_trig_text_[0] = '\0';
-        format_ip_condition(ip_trig_text_, sizeof ip_trig_text_, ptu.statecdtn_ip_tg, &ptu.ar_ip_tg);
+        format_ip_condition(ip_trig_text_, sizeof ip_trig_text_, ptu.statecdtn_ip_tg,
+                            &ptu.ar_ip_tg);
         info->opoint = observed_opoint();
         info->name = "Trig CPU IP";
         info->text = ip_trig_text_;
@@ -277,8 +270,8 @@ void CZeptConfigRegsMz::write_ip_trigger(const zeptcl_ptu_ctrl_st& ptu) {
     }
     const zctrl_addr_range_st& range = ptu.ar_ip_tg;
     if (range.ctrl == ZCTRL_RANGE_IN || range.ctrl == ZCTRL_RANGE_OO) {
-        regs_[mz::evt_ip_trig] =
-            mz::with_field(regs_[mz::evt_ip_trig], ip_trigger_range_field, mz::range_code(range.ctrl));
+        regs_[mz::evt_ip_trig] = mz::with_field(regs_[mz::evt_ip_trig], ip_trigger_range_field,
+                                                mz::range_code(range.ctrl));
     }
     if (range.ctrl != ZCTRL_RANGE_DISABLED) {
         regs_[mz::regnum_ip_bnd1] = range.start;
@@ -340,8 +333,8 @@ void CZeptConfigRegsMz::get_cpu_block_dtu_exclude_csa(uint32_t, zctrl_addr_range
 
 void CZeptConfigRegsMz::set_cpu_block_dtu_exclude_csa(uint32_t, const zctrl_addr_range_st*) {}
 
-uint8_t CZeptConfigRegsMz::get_cpu_block_cft(uint32_t, uint8_t* unconditional,
-                                             uint16_t* field_high, uint16_t* field_low) {
+uint8_t CZeptConfigRegsMz::get_cpu_block_cft(uint32_t, uint8_t* unconditional, uint16_t* field_high,
+                                             uint16_t* field_low) {
     *unconditional = 0;
     *field_high = 0;
     *field_low = 0;

@@ -38,8 +38,8 @@ constexpr uint32_t trig_address_field = 3;
 constexpr uint32_t trig_data_field = 5;
 constexpr uint32_t trig_access_field6 = 6;
 constexpr uint32_t trig_access_field7 = 7;
-constexpr uint32_t trig_record = 0xCA;            // byte 1 of MCXACT22 and of MCXACT4
-constexpr uint32_t trig_watch = 0xCA00;           // MCXACT12
+constexpr uint32_t trig_record = 0xCA;   // byte 1 of MCXACT22 and of MCXACT4
+constexpr uint32_t trig_watch = 0xCA00;  // MCXACT12
 // A data comparison of decimal numbers without a sign bit.
 constexpr uint32_t sign_decimal_unsigned = 63;
 
@@ -63,28 +63,20 @@ enum class ActionState { off, on, qualified, unreadable };
 
 ActionState classify(uint32_t value) {
     switch (value) {
-        case action_off:
-            return ActionState::off;
-        case action_on:
-            return ActionState::on;
+        case action_off: return ActionState::off;
+        case action_on: return ActionState::on;
         case action_pq_only:
-        case action_pq_or_range:
-            return ActionState::qualified;
-        default:
-            return ActionState::unreadable;
+        case action_pq_or_range: return ActionState::qualified;
+        default: return ActionState::unreadable;
     }
 }
 
 uint32_t state_code(uint32_t statecdtn) {
     switch (statecdtn) {
-        case ZCTRL_STATECDTN_NOCO:
-            return mz::cond_none;
-        case ZCTRL_STATECDTN_IN:
-            return mz::cond_in;
-        case ZCTRL_STATECDTN_OO:
-            return mz::cond_out;
-        default:
-            return 0xFFFFFFFF;  // no code: the field stays as it is
+        case ZCTRL_STATECDTN_NOCO: return mz::cond_none;
+        case ZCTRL_STATECDTN_IN: return mz::cond_in;
+        case ZCTRL_STATECDTN_OO: return mz::cond_out;
+        default: return 0xFFFFFFFF;  // no code: the field stays as it is
     }
 }
 
@@ -114,7 +106,8 @@ void CZeptConfigRegsMz::write_qualification(const zeptcl_dtu_ctrl_tq_st& tq) {
         regs_[mz::evt_data] = 0;
         regs_[mz::evt_data_b] = 0;
         if (!is_v320()) {
-            for (uint32_t n : {mz::regnum_ac_bnd0, mz::regnum_ac_rng0, mz::regnum_ac_msk0}) regs_[n] = mz_reg_default(n);
+            for (uint32_t n : {mz::regnum_ac_bnd0, mz::regnum_ac_rng0, mz::regnum_ac_msk0})
+                regs_[n] = mz_reg_default(n);
         }
         return;
     }
@@ -196,18 +189,11 @@ void CZeptConfigRegsMz::write_mode(uint32_t obdtm, uint32_t rqdop) {
     switch (rqdop) {
         case ZCTRL_RQDOP_DISABLED:
         case ZCTRL_RQDOP_IN:
-        case ZCTRL_RQDOP_OO:
-            value = action_on;
-            break;
-        case ZCTRL_RQDOP_PQ_ONLY:
-            value = action_pq_only;
-            break;
+        case ZCTRL_RQDOP_OO: value = action_on; break;
+        case ZCTRL_RQDOP_PQ_ONLY: value = action_pq_only; break;
         case ZCTRL_RQDOP_PQ_OR_IN:
-        case ZCTRL_RQDOP_PQ_OR_OO:
-            value = action_pq_or_range;
-            break;
-        default:
-            break;
+        case ZCTRL_RQDOP_PQ_OR_OO: value = action_pq_or_range; break;
+        default: break;
     }
     const uint32_t regs[4] = {mz::act_write_data, mz::act_write_address, actions_.read_address,
                               actions_.read_data};
@@ -233,7 +219,8 @@ uint32_t CZeptConfigRegsMz::read_access_kind() const {
         if (f6 == 3 && f7 == 2) return ZCTRL_ACCTP_READ;
         return ZCTRL_ACCTP_COMPLEX;
     }
-    if ((regs_[mz::regnum_ac_msk1] & ~access_mask_core_bit) != access_mask_bus_side) return ZCTRL_ACCTP_COMPLEX;
+    if ((regs_[mz::regnum_ac_msk1] & ~access_mask_core_bit) != access_mask_bus_side)
+        return ZCTRL_ACCTP_COMPLEX;
     const uint32_t bnd = regs_[mz::regnum_ac_bnd1];
     const uint32_t rng = regs_[mz::regnum_ac_rng1];
     if (bnd == access_read && rng == 0) return ZCTRL_ACCTP_READ;
@@ -383,19 +370,18 @@ void CZeptConfigRegsMz::write_data_trigger(const zeptcl_dtu_ctrl_trig_st& trig) 
     if (regs_[mz::evt_data_trig] != 0) {
         write_access_kind(trig.acctp);
         regs_[mz::evt_data_trig] = mz::with_field(regs_[mz::evt_data_trig], trig_ip_field,
-                                                 mz::range_code(trig.ip_trig_condition));
+                                                  mz::range_code(trig.ip_trig_condition));
     }
 
-    regs_[mz::act_record] = mz::with_byte(regs_[mz::act_record], 1,
-                                          tgact == ZCTRL_TGACT_TRACE_REC ? trig_record : 0);
+    regs_[mz::act_record] =
+        mz::with_byte(regs_[mz::act_record], 1, tgact == ZCTRL_TGACT_TRACE_REC ? trig_record : 0);
     if (tgact == ZCTRL_TGACT_DISABLED || tgact == ZCTRL_TGACT_TIMESTAMP) {
         regs_[mz::act_data_watch] = 0;
     } else if (is_filled_tgact(tgact)) {
         regs_[mz::act_data_watch] = trig_watch;
     }
     const bool stamp = tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP;
-    regs_[mz::act_timestamp] =
-        mz::with_byte(regs_[mz::act_timestamp], 1, stamp ? trig_record : 0);
+    regs_[mz::act_timestamp] = mz::with_byte(regs_[mz::act_timestamp], 1, stamp ? trig_record : 0);
 }
 
 // ----- the operations ----------------------------------------------------------------------------

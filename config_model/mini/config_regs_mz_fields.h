@@ -49,21 +49,21 @@ constexpr uint32_t event_reg(uint32_t k) { return 17 + k; }
 constexpr uint32_t action_reg(uint32_t k) { return 33 + k; }
 
 // Registers of the observation block and the module by role.
-inline constexpr uint32_t evt_program = event_reg(2);      // program-trace event
-inline constexpr uint32_t evt_enable = event_reg(3);       // trace enable
-inline constexpr uint32_t evt_data = event_reg(8);         // data-trace events
+inline constexpr uint32_t evt_program = event_reg(2);  // program-trace event
+inline constexpr uint32_t evt_enable = event_reg(3);   // trace enable
+inline constexpr uint32_t evt_data = event_reg(8);     // data-trace events
 inline constexpr uint32_t evt_data_b = event_reg(9);
-inline constexpr uint32_t evt_data_trig = event_reg(10);    // data trigger
-inline constexpr uint32_t evt_ip_trig = event_reg(11);      // instruction-pointer trigger
-inline constexpr uint32_t evt_suspend = event_reg(15);     // suspend trigger
-inline constexpr uint32_t act_time = action_reg(0);        // time-stamp mode
-inline constexpr uint32_t act_timestamp = action_reg(4);   // byte 0 IP trigger, byte 1 data trigger
+inline constexpr uint32_t evt_data_trig = event_reg(10);  // data trigger
+inline constexpr uint32_t evt_ip_trig = event_reg(11);    // instruction-pointer trigger
+inline constexpr uint32_t evt_suspend = event_reg(15);    // suspend trigger
+inline constexpr uint32_t act_time = action_reg(0);       // time-stamp mode
+inline constexpr uint32_t act_timestamp = action_reg(4);  // byte 0 IP trigger, byte 1 data trigger
 inline constexpr uint32_t act_suspend = action_reg(9);
 inline constexpr uint32_t act_ip_watch = action_reg(11);
 inline constexpr uint32_t act_data_watch = action_reg(12);
-inline constexpr uint32_t act_time_b = action_reg(21);      // time-stamp mode, second register
-inline constexpr uint32_t act_record = action_reg(22);     // trace recording and stop-when-full
-inline constexpr uint32_t act_enable = action_reg(25);     // trace enable
+inline constexpr uint32_t act_time_b = action_reg(21);  // time-stamp mode, second register
+inline constexpr uint32_t act_record = action_reg(22);  // trace recording and stop-when-full
+inline constexpr uint32_t act_enable = action_reg(25);  // trace enable
 inline constexpr uint32_t act_write_data = action_reg(27);
 inline constexpr uint32_t act_write_address = action_reg(28);
 

@@ -2,7 +2,8 @@
 //
 // MINIZEPT_FIFOBOT and MINIZEPT_FIFOTOP hold the first and last byte offset of the buffer in the
 // TRAM, MINIZEPT_FIFOPRE how much is kept before a trigger, and the top byte of MINIZEPT_MCXACT22
-// the stop-when-full action (its lower three bytes are the trace-recording actions of the triggers).
+// the stop-when-full action (its lower three bytes are the trace-recording actions of the
+// triggers).
 #include <algorithm>
 
 #include "config_regs_mz.h"
@@ -97,9 +98,7 @@ void CZeptConfigRegsMz::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
             record = mz::with_byte(record, 3, stop_full);
             break;
         case ZCTRL_RECBUF_FIFO_IFTG:
-        case ZCTRL_RECBUF_FIFO_IFSD:
-            pre = align_down_32(span);
-            break;
+        case ZCTRL_RECBUF_FIFO_IFSD: pre = align_down_32(span); break;
         case ZCTRL_RECBUF_CIRCULAR: {
             const uint32_t position = in->zctrl_tritra;
             if (position == ZCTRL_TRITRA_END) {
@@ -112,8 +111,7 @@ void CZeptConfigRegsMz::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
             record = mz::with_byte(record, 3, 0);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     regs_[mz::regnum_fifo_bot] = bot;
     regs_[mz::regnum_fifo_top] = top;

@@ -91,8 +91,8 @@ void CZeptConfigRegsMz::set_krab_suspend_trigger(uint32_t tgact) {
         regs_[mz::evt_suspend] = row.event;
         regs_[mz::act_suspend] = row.action;
         const uint32_t record = regs_[mz::act_record];
-        regs_[mz::act_record] = row.record == 0 ? mz::with_byte(record, 2, 0)
-                                                : record | row.record << 16;
+        regs_[mz::act_record] =
+            row.record == 0 ? mz::with_byte(record, 2, 0) : record | row.record << 16;
         return;
     }
 }

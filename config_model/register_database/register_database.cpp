@@ -105,9 +105,10 @@ uint32_t RegisterDatabase::find_address(const char* name) const {
     if (count_ == 0 || name == nullptr) return 0;
     const RegisterEntry* begin = by_name_.get();
     const RegisterEntry* end = begin + count_;
-    const RegisterEntry* it = std::lower_bound(
-        begin, end, name,
-        [](const RegisterEntry& entry, const char* wanted) { return compare_names(entry.name, wanted) < 0; });
+    const RegisterEntry* it =
+        std::lower_bound(begin, end, name, [](const RegisterEntry& entry, const char* wanted) {
+            return compare_names(entry.name, wanted) < 0;
+        });
     if (it == end || compare_names(it->name, name) != 0) return 0;
     return it->address;
 }
@@ -117,7 +118,8 @@ const char* RegisterDatabase::find_name(uint32_t address) const {
     uint32_t word = address & ~3u;
     const RegisterEntry* end = by_address_ + count_;
     const RegisterEntry* it = std::lower_bound(
-        by_address_, end, word, [](const RegisterEntry& entry, uint32_t wanted) { return entry.address < wanted; });
+        by_address_, end, word,
+        [](const RegisterEntry& entry, uint32_t wanted) { return entry.address < wanted; });
     if (it == end || it->address != word) return nullptr;
     return it->name;
 }

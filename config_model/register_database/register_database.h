@@ -2,10 +2,11 @@
 // and by target address.
 //
 // Each device that has one owns a constant table of entries sorted by ascending address (the tables
-// are generated at build time from the data files under register_database/regdb/). Selecting a device
-// makes its table current and builds a heap copy of the same entries sorted by name, so that both
-// look-ups are binary searches. One address may carry several names (aliases), a name may occur
-// twice, and some tables hold byte and half-word registers at addresses that are not multiples of 4.
+// are generated at build time from the data files under register_database/regdb/). Selecting a
+// device makes its table current and builds a heap copy of the same entries sorted by name, so that
+// both look-ups are binary searches. One address may carry several names (aliases), a name may
+// occur twice, and some tables hold byte and half-word registers at addresses that are not
+// multiples of 4.
 #pragma once
 
 #include <cstdint>
@@ -54,9 +55,9 @@ public:
     uint32_t count() const { return count_; }
 
 private:
-    uint32_t count_ = 0;                          // entries of the current table
+    uint32_t count_ = 0;                         // entries of the current table
     const RegisterEntry* by_address_ = nullptr;  // the current constant table, ascending address
-    std::unique_ptr<RegisterEntry[]> by_name_;    // owned copy of the same entries, ascending name
+    std::unique_ptr<RegisterEntry[]> by_name_;   // owned copy of the same entries, ascending name
 };
 
 // The library's one register-name database: empty when the library is loaded; its name-sorted copy

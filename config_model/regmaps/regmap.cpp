@@ -1,5 +1,5 @@
-// Look-ups of the three trace-module register maps over their constant rows (generated at build time
-// from regmaps/data/*.txt). Every map's rows are in ascending offset order, so an offset is
+// Look-ups of the three trace-module register maps over their constant rows (generated at build
+// time from regmaps/data/*.txt). Every map's rows are in ascending offset order, so an offset is
 // found by binary search.
 #include "regmap.h"
 

@@ -1,9 +1,9 @@
 // Common row type of the trace-module register maps.
 //
-// A register map numbers the 32-bit registers of one kind of trace module in ascending order of their
-// byte offset from the module's base address (`zept_base` of the device). A configuration class
-// indexes its register image and its default values by these numbers. The maps themselves live in
-// regmap_k12g_full.h (full module of generations 1 and 2), regmap_mini.h (mini module) and
+// A register map numbers the 32-bit registers of one kind of trace module in ascending order of
+// their byte offset from the module's base address (`zept_base` of the device). A configuration
+// class indexes its register image and its default values by these numbers. The maps themselves
+// live in regmap_k12g_full.h (full module of generations 1 and 2), regmap_mini.h (mini module) and
 // regmap_k3g.h (generation-3 trace system); their rows and names are generated at build time from
 // one data file per map (regmaps/data/k12g_full.txt, k12g_mini.txt, k3g.txt), one register per line
 // in register-number order, and the build fails when a file's register count differs from its

@@ -1,9 +1,9 @@
 // Register map of the full trace module of generations 1 and 2 (trace-module versions 0x310 and
 // 0x410): 863 registers, numbers 0 to 862, offsets 0x0000 to 0x9054.
 //
-// One numbering serves both generations. The generation-1 module and the reduced generation-2 module
-// (QV2Bx and QV2AxEXT, which have no bus observation blocks) lack some of the registers; the row
-// flags and the two predicates below tell which.
+// One numbering serves both generations. The generation-1 module and the reduced generation-2
+// module (QV2Bx and QV2AxEXT, which have no bus observation blocks) lack some of the registers; the
+// row flags and the two predicates below tell which.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@ namespace zept {
 inline constexpr uint16_t k1g_num_regs = 863;
 
 // Row flags of this map: set when the module variant LACKS the register.
-inline constexpr uint32_t k1g_flag_absent_k1g = 0x1;          // not on the generation-1 module
-inline constexpr uint32_t k1g_flag_absent_k2g_reduced = 0x2;  // not on the reduced generation-2 module
+inline constexpr uint32_t k1g_flag_absent_k1g = 0x1;  // not on the generation-1 module
+inline constexpr uint32_t k1g_flag_absent_k2g_reduced =
+    0x2;  // not on the reduced generation-2 module
 
 // First register numbers of the map's six blocks.
 inline constexpr uint16_t k1g_first_tcx = 222;
@@ -44,8 +45,8 @@ uint32_t k1g_reg_default(uint16_t number);
 // Returns whether the generation-1 module has register `number`; false for numbers above 862.
 bool k1g_reg_exists(uint16_t number);
 
-// Returns whether the reduced generation-2 module (QV2Bx, QV2AxEXT) has register `number`; false for
-// numbers above 862. Every other generation-2 module has every register.
+// Returns whether the reduced generation-2 module (QV2Bx, QV2AxEXT) has register `number`; false
+// for numbers above 862. Every other generation-2 module has every register.
 bool k2g_reg_exists(uint16_t number);
 
 }  // namespace zept

@@ -1,8 +1,9 @@
 // Register map of the generation-3 trace system (trace-module version 0x500): 1425 registers,
 // numbers 0 to 1424, offsets 0x000000 to 0x1010F8 from the trace-module base. They belong to three
-// parts: the module with four CPU observation blocks ("ZEPT4P_", numbers 0-828), the module with two
-// CPU observation blocks 0x40000 above it ("ZEPT2P_", numbers 829-1393) and the TRIF block 0x100000
-// above the base ("TRIF_", numbers 1394-1424). The row flags say which part a register belongs to.
+// parts: the module with four CPU observation blocks ("ZEPT4P_", numbers 0-828), the module with
+// two CPU observation blocks 0x40000 above it ("ZEPT2P_", numbers 829-1393) and the TRIF block
+// 0x100000 above the base ("TRIF_", numbers 1394-1424). The row flags say which part a register
+// belongs to.
 #pragma once
 
 #include <cstdint>

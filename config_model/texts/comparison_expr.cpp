@@ -99,7 +99,8 @@ void parse_data_range(const char* text, uint8_t width, zctrl_data_range_st& rang
         equality = "!=";
         ctrl = ZCTRL_RANGE_OO;
     }
-    if (equality != nullptr && !type_first) parse_number_after(text, equality, 0, value, value_decimal);
+    if (equality != nullptr && !type_first)
+        parse_number_after(text, equality, 0, value, value_decimal);
 
     uint64_t and_mask = UINT64_MAX;
     uint32_t and_mask_decimal = 0;
@@ -167,8 +168,8 @@ void parse_data_range(const char* text, uint8_t width, zctrl_data_range_st& rang
     range.end = end & mask;
 }
 
-void format_data_range(char* out, std::size_t out_size, uint8_t width, const zctrl_data_range_st& range,
-                       uint8_t total_limit, uint8_t line_limit) {
+void format_data_range(char* out, std::size_t out_size, uint8_t width,
+                       const zctrl_data_range_st& range, uint8_t total_limit, uint8_t line_limit) {
     if (out_size == 0) return;
     out[0] = '\0';
     const uint64_t visible = range.mask & low_mask(width);
@@ -183,7 +184,8 @@ void format_data_range(char* out, std::size_t out_size, uint8_t width, const zct
     if (range.mask == low_mask(size)) {
         std::snprintf(type_text, sizeof type_text, "%c%u", letter, size);
     } else {
-        std::snprintf(type_text, sizeof type_text, "(%c%u & 0x%" PRIX64 ")", letter, size, range.mask);
+        std::snprintf(type_text, sizeof type_text, "(%c%u & 0x%" PRIX64 ")", letter, size,
+                      range.mask);
     }
 
     auto format_value = [&](char* text, std::size_t text_size, uint64_t value) {

@@ -89,15 +89,9 @@ void format_signed_value(char* out, std::size_t out_size, uint64_t value, uint32
         case 16:
             std::snprintf(out, out_size, "%d", static_cast<int>(static_cast<int16_t>(value)));
             return;
-        case 32:
-            std::snprintf(out, out_size, "%" PRId32, static_cast<int32_t>(value));
-            return;
-        case 64:
-            std::snprintf(out, out_size, "%" PRId64, static_cast<int64_t>(value));
-            return;
-        default:
-            write_text(out, out_size, "");
-            return;
+        case 32: std::snprintf(out, out_size, "%" PRId32, static_cast<int32_t>(value)); return;
+        case 64: std::snprintf(out, out_size, "%" PRId64, static_cast<int64_t>(value)); return;
+        default: write_text(out, out_size, ""); return;
     }
 }
 

@@ -10,12 +10,15 @@ namespace {
 // Longest part of a label that is read.
 constexpr std::size_t max_label_chars = 253;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Matches `text` against a scan pattern of blanks (any run of blanks, also none), literal characters
-// and one conversion "%<n>d" (blanks, then up to n characters of an optional sign and decimal
-// digits, at least one digit). Returns true and writes `number` when the conversion was read.
+// Matches `text` against a scan pattern of blanks (any run of blanks, also none), literal
+// characters and one conversion "%<n>d" (blanks, then up to n characters of an optional sign and
+// decimal digits, at least one digit). Returns true and writes `number` when the conversion was
+// read.
 bool scan_number(const char* text, const char* pattern, int& number) {
     const char* t = text;
     for (const char* p = pattern; *p != '\0'; ++p) {
@@ -53,9 +56,10 @@ bool scan_number(const char* text, const char* pattern, int& number) {
     return false;
 }
 
-// Reads the number after one of the word forms of `patterns`, tried in order, from the position just
-// before the last `letter` of `label`. Returns true and writes `number` when one form matched.
-bool read_labelled_number(const char* label, char letter, const char* const (&patterns)[4], int& number) {
+// Reads the number after one of the word forms of `patterns`, tried in order, from the position
+// just before the last `letter` of `label`. Returns true and writes `number` when one form matched.
+bool read_labelled_number(const char* label, char letter, const char* const (&patterns)[4],
+                          int& number) {
     const char* last = std::strrchr(label, letter);
     if (last == nullptr || last == label) return false;
     for (const char* pattern : patterns) {
@@ -79,7 +83,8 @@ bool parse_task_label(const char* text, TaskQualifier& qualifier) {
     char label[max_label_chars + 3];
     std::size_t length = 0;
     label[length++] = ' ';
-    for (const char* c = text; *c != '\0' && *c != '\n' && *c != '\r' && length <= max_label_chars; ++c) {
+    for (const char* c = text; *c != '\0' && *c != '\n' && *c != '\r' && length <= max_label_chars;
+         ++c) {
         char ch = *c == '\t' ? ' ' : *c;
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
         label[length++] = ch;

@@ -52,7 +52,8 @@ constexpr ValueText recbuf_entries[] = {
 // clang-format on
 
 constexpr ValueText tritra_entries[] = {
-    {0, "Start"}, {10, "10%"}, {30, "30%"}, {60, "60%"}, {90, "90%"}, {100, "End"}, {255, "Complex"},
+    {0, "Start"}, {10, "10%"},  {30, "30%"},      {60, "60%"},
+    {90, "90%"},  {100, "End"}, {255, "Complex"},
 };
 
 // clang-format off
@@ -175,8 +176,8 @@ constexpr ValueText bmsub_entries[] = {
 };
 
 constexpr ValueText obdtm_entries[] = {
-    {0, "Disabled"}, {33, "A Write"},   {34, "A Read"}, {35, "A R+W"},    {49, "A+D Write"},
-    {50, "A+D Read"}, {51, "All"},      {192, "Complex"},
+    {0, "Disabled"},   {33, "A Write"},  {34, "A Read"}, {35, "A R+W"},
+    {49, "A+D Write"}, {50, "A+D Read"}, {51, "All"},    {192, "Complex"},
 };
 
 constexpr ValueText pobptm_entries[] = {
@@ -184,9 +185,9 @@ constexpr ValueText pobptm_entries[] = {
 };
 
 constexpr ValueText otgb_src_entries[] = {
-    {0, "Disabled"}, {1, "INT"},   {2, "DMA"},   {3, "SMU"},   {4, "ADC"},   {5, "PMS"},
-    {7, "ERAY"},     {8, "CAN"},   {9, "HSSL"},  {10, "HSCT"}, {11, "GTM"},  {12, "EGTM"},
-    {13, "SBCU"},    {14, "CBCU"}, {15, "CSS"},  {16, "PCIE"}, {17, "PPUC"}, {255, "Complex"},
+    {0, "Disabled"}, {1, "INT"},   {2, "DMA"},  {3, "SMU"},   {4, "ADC"},   {5, "PMS"},
+    {7, "ERAY"},     {8, "CAN"},   {9, "HSSL"}, {10, "HSCT"}, {11, "GTM"},  {12, "EGTM"},
+    {13, "SBCU"},    {14, "CBCU"}, {15, "CSS"}, {16, "PCIE"}, {17, "PPUC"}, {255, "Complex"},
 };
 
 // clang-format off

@@ -46,7 +46,9 @@ uint32_t text_to_tritra(const char* text) { return text_to_value(tritra_text_tab
 const char* time_to_text(uint32_t value) { return value_to_text(time_text_table, value); }
 uint32_t text_to_time(const char* text) { return text_to_value(time_text_table, text); }
 
-const char* comparison_to_text(uint32_t value) { return value_to_text(comparison_text_table, value); }
+const char* comparison_to_text(uint32_t value) {
+    return value_to_text(comparison_text_table, value);
+}
 uint32_t text_to_comparison(const char* text) { return text_to_value(comparison_text_table, text); }
 
 const char* tgact_to_text(uint32_t value) { return value_to_text(tgact_text_table, value); }
@@ -73,7 +75,9 @@ uint32_t text_to_obdtm(const char* text) { return text_to_value(obdtm_text_table
 const char* pobptm_to_text(uint32_t value) { return value_to_text(pobptm_text_table, value); }
 uint32_t text_to_pobptm(const char* text) { return text_to_value(pobptm_text_table, text); }
 
-const char* otgb_src_to_text(uint32_t value) { return value_to_text(otgb_src_text_table, value & 0xFFu); }
+const char* otgb_src_to_text(uint32_t value) {
+    return value_to_text(otgb_src_text_table, value & 0xFFu);
+}
 uint8_t text_to_otgb_src(const char* text) {
     return static_cast<uint8_t>(text_to_value(otgb_src_text_table, text));
 }
@@ -86,13 +90,10 @@ uint32_t text_to_otgb_ts16(const char* text) { return text_to_value(otgb_ts16_te
 uint32_t rqdop_to_range(uint32_t rqdop) {
     switch (rqdop) {
         case 1:
-        case 17:
-            return 1;
+        case 17: return 1;
         case 2:
-        case 18:
-            return 2;
-        default:
-            return 0;
+        case 18: return 2;
+        default: return 0;
     }
 }
 

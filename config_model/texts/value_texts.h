@@ -2,11 +2,11 @@
 //
 // Every "to text" function returns a constant text that lives for the whole run and must not be
 // freed; any value may be given and a value without a name of its own gets the enumeration's text
-// for other values. Every "text to" function compares the whole text exactly (case matters) with the
-// enumeration's texts in table order and returns the value of the first equal one. A text that
+// for other values. Every "text to" function compares the whole text exactly (case matters) with
+// the enumeration's texts in table order and returns the value of the first equal one. A text that
 // matches none, and a null pointer, give the enumeration's complex value where the enumeration has
-// one that stands for "not expressible" (dienc, acctp, recbuf, tritra, time, tgact, statecdtn: 255),
-// and 0 for the others, which give their complex value only for the text "Complex" itself.
+// one that stands for "not expressible" (dienc, acctp, recbuf, tritra, time, tgact, statecdtn:
+// 255), and 0 for the others, which give their complex value only for the text "Complex" itself.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +77,8 @@ uint32_t text_to_obdtm(const char* text);
 const char* pobptm_to_text(uint32_t value);
 uint32_t text_to_pobptm(const char* text);
 
-// zctrl_otgb_src_et; only the low 8 bits of the value count, and the value read back is 8 bits wide.
+// zctrl_otgb_src_et; only the low 8 bits of the value count, and the value read back is 8 bits
+// wide.
 const char* otgb_src_to_text(uint32_t value);
 uint8_t text_to_otgb_src(const char* text);
 

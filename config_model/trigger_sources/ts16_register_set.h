@@ -51,8 +51,9 @@ void append_config_regs(const RegisterTable& table, const uint32_t* values, cons
 // to the clean-up list.
 void append_cleanup_regs(const RegisterTable& table, const uint8_t* written, RegisterList& list);
 
-// N registers described by register_table (whose count must be N), their written marks, the device and
-// the lane summary. The derived class translates between the registers and the lane description.
+// N registers described by register_table (whose count must be N), their written marks, the device
+// and the lane summary. The derived class translates between the registers and the lane
+// description.
 template <uint32_t N, const RegisterTable& register_table>
 class RegisterSet {
 public:
@@ -91,11 +92,14 @@ public:
     // by the block's "_CLC" register with value 0 (when the database knows it). Registers without
     // a known address are left out.
     void add_config_regs(RegisterList& list, uint32_t variant) const {
-        append_config_regs(register_table, values_, written_, descriptor_->generation, list, variant);
+        append_config_regs(register_table, values_, written_, descriptor_->generation, list,
+                           variant);
     }
     // Appends the written registers whose address the database names, with value 0 plus the
     // table's extra bits, to the clean-up list.
-    void add_cleanup_regs(RegisterList& list) const { append_cleanup_regs(register_table, written_, list); }
+    void add_cleanup_regs(RegisterList& list) const {
+        append_cleanup_regs(register_table, written_, list);
+    }
 
     // Lane summary: source class of lane 0, of lane 1, and 0.
     const uint8_t* sources() const { return sources_; }

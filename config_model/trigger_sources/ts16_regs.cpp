@@ -239,8 +239,7 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
                 enable_lane(l);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
     // SMU

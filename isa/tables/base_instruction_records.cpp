@@ -7,7 +7,8 @@ namespace zept {
 
 namespace {
 
-// Columns: id, mnemonic, op1, op2, format, subformat, dest_kind, dest_place, iclass, sign_mode, scale.
+// Columns: id, mnemonic, op1, op2, format, subformat, dest_kind, dest_place, iclass, sign_mode,
+// scale.
 // clang-format off
 const BaseInstructionRow rows[] = {
     {  1, "ABS",         0x0B, 0x1C,  90,  0, 1,  5,  0,  0,  0},
@@ -806,9 +807,6 @@ const BaseInstructionRow rows[] = {
 
 }  // namespace
 
-std::span<const BaseInstructionRow> base_instruction_rows()
-{
-    return rows;
-}
+std::span<const BaseInstructionRow> base_instruction_rows() { return rows; }
 
 }  // namespace zept

@@ -209,9 +209,6 @@ const PrimaryMapRow rows[] = {
 
 }  // namespace
 
-std::span<const PrimaryMapRow> base_primary_rows()
-{
-    return rows;
-}
+std::span<const PrimaryMapRow> base_primary_rows() { return rows; }
 
 }  // namespace zept

@@ -814,9 +814,6 @@ const SecondaryMapRow rows[] = {
 
 }  // namespace
 
-std::span<const SecondaryMapRow> base_secondary_rows()
-{
-    return rows;
-}
+std::span<const SecondaryMapRow> base_secondary_rows() { return rows; }
 
 }  // namespace zept

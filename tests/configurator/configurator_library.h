@@ -22,18 +22,22 @@
 namespace zept_test {
 
 // Device ids used by the tests, with what the catalogue says about them.
-inline constexpr uint32_t qv1fx_ed_id = 0x001E9083;   // generation 1 full module: 2 CPU + 2 bus blocks, SPB
-inline constexpr uint32_t qv2fx_id = 0x00205083;     // generation 2 full module: 3 CPU + 2 bus blocks, SPB
-inline constexpr uint32_t qv2bx_id = 0x0020A083;     // generation 2 reduced module: 2 CPU blocks, no SPB
-inline constexpr uint32_t qv3ex_id = 0x0021C083;     // generation 3: 4 CPU blocks, no SPB point
-inline constexpr uint32_t qv3fx_a_id = 0x0021E083;    // generation 3: 6 CPU blocks
-inline constexpr uint32_t qv3fx_a_step1_id = 0x1021E083;  // the one generation-3 id with the SPB point
-inline constexpr uint32_t qv2ex_id = 0x00206083;     // generation 2 mini module
-inline constexpr uint32_t k1g_mini = 0x0A00DD83;   // generic generation-1 mini module (the QV1Fx)
-inline constexpr uint32_t k2g_mini = 0x0A20DD83;   // generic generation-2 mini module
+inline constexpr uint32_t qv1fx_ed_id =
+    0x001E9083;  // generation 1 full module: 2 CPU + 2 bus blocks, SPB
+inline constexpr uint32_t qv2fx_id =
+    0x00205083;  // generation 2 full module: 3 CPU + 2 bus blocks, SPB
+inline constexpr uint32_t qv2bx_id =
+    0x0020A083;  // generation 2 reduced module: 2 CPU blocks, no SPB
+inline constexpr uint32_t qv3ex_id = 0x0021C083;    // generation 3: 4 CPU blocks, no SPB point
+inline constexpr uint32_t qv3fx_a_id = 0x0021E083;  // generation 3: 6 CPU blocks
+inline constexpr uint32_t qv3fx_a_step1_id =
+    0x1021E083;                                   // the one generation-3 id with the SPB point
+inline constexpr uint32_t qv2ex_id = 0x00206083;  // generation 2 mini module
+inline constexpr uint32_t k1g_mini = 0x0A00DD83;  // generic generation-1 mini module (the QV1Fx)
+inline constexpr uint32_t k2g_mini = 0x0A20DD83;  // generic generation-2 mini module
 inline constexpr uint32_t qv2fx_a_step_id = 0x10205083;
-inline constexpr uint32_t qv1bx_id = 0x00201083;     // no trace module
-inline constexpr uint32_t qv2cx_id = 0x00209083;     // no trace module
+inline constexpr uint32_t qv1bx_id = 0x00201083;  // no trace module
+inline constexpr uint32_t qv2cx_id = 0x00209083;  // no trace module
 
 inline constexpr const char* expected_text_init_first = "Call zeptcl_init() first";
 inline constexpr const char* expected_text_setup_first = "Call zeptcl_setup_opoint() first";
@@ -71,7 +75,6 @@ struct Configurator {
     decltype(&::zeptcl_get_reg) get_reg = nullptr;
     decltype(&::zeptcl_set_reg) set_reg = nullptr;
     decltype(&::zeptcl_get_active_opoints) get_active_opoints = nullptr;
-
 };
 
 // The value of enum type E that a C caller passes as the 32-bit word `word`, also outside the
@@ -133,23 +136,23 @@ inline std::string error_text() {
 }
 
 // Expects a successful call and a cleared error text.
-#define EXPECT_ZEPT_OK(call)                                                          \
-    do {                                                                              \
-        const zeptl_return_et rc_ = (call);                                           \
+#define EXPECT_ZEPT_OK(call)                                                           \
+    do {                                                                               \
+        const zeptl_return_et rc_ = (call);                                            \
         EXPECT_EQ(rc_, ZEPTL_RET_SUCCESS) << #call << ": " << zept_test::error_text(); \
-        EXPECT_EQ(zept_test::lib().get_error(), nullptr) << #call;                    \
+        EXPECT_EQ(zept_test::lib().get_error(), nullptr) << #call;                     \
     } while (0)
-#define ASSERT_ZEPT_OK(call)                                                          \
-    do {                                                                              \
-        const zeptl_return_et rc_ = (call);                                           \
+#define ASSERT_ZEPT_OK(call)                                                           \
+    do {                                                                               \
+        const zeptl_return_et rc_ = (call);                                            \
         ASSERT_EQ(rc_, ZEPTL_RET_SUCCESS) << #call << ": " << zept_test::error_text(); \
     } while (0)
 
 // Expects a refused call with its code and text.
-#define EXPECT_ZEPT_FAIL(call, code, text)                      \
-    do {                                                        \
-        const zeptl_return_et rc_ = (call);                     \
-        EXPECT_EQ(rc_, (code)) << #call;                        \
+#define EXPECT_ZEPT_FAIL(call, code, text)                              \
+    do {                                                                \
+        const zeptl_return_et rc_ = (call);                             \
+        EXPECT_EQ(rc_, (code)) << #call;                                \
         EXPECT_EQ(zept_test::error_text(), std::string(text)) << #call; \
     } while (0)
 
@@ -187,7 +190,8 @@ inline std::vector<uint32_t> active_opoints() {
     const zctrl_opoint_et* list = nullptr;
     const unsigned count = lib().get_active_opoints(&list);
     std::vector<uint32_t> points;
-    for (unsigned i = 0; i < count && list != nullptr; ++i) points.push_back(static_cast<uint32_t>(list[i]));
+    for (unsigned i = 0; i < count && list != nullptr; ++i)
+        points.push_back(static_cast<uint32_t>(list[i]));
     return points;
 }
 
@@ -213,7 +217,8 @@ inline std::string scratch_dir() {
     struct Scratch {
         std::string path;
         Scratch() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "zeptcl_test_XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "zeptcl_test_XXXXXX").string();
             if (mkdtemp(pattern.data()) != nullptr) path = pattern;
         }
         ~Scratch() {

@@ -17,8 +17,10 @@ TEST(ConfiguratorReload, EachLoadStartsAfreshAndUnloadReleasesTheObject) {
         auto init = reinterpret_cast<decltype(&zeptcl_init)>(dlsym(lib, "zeptcl_init"));
         auto get_zeptconfig =
             reinterpret_cast<decltype(&zeptcl_get_zeptconfig)>(dlsym(lib, "zeptcl_get_zeptconfig"));
-        auto get_error = reinterpret_cast<decltype(&zeptcl_get_error)>(dlsym(lib, "zeptcl_get_error"));
-        auto setup = reinterpret_cast<decltype(&zeptcl_setup_opoint)>(dlsym(lib, "zeptcl_setup_opoint"));
+        auto get_error =
+            reinterpret_cast<decltype(&zeptcl_get_error)>(dlsym(lib, "zeptcl_get_error"));
+        auto setup =
+            reinterpret_cast<decltype(&zeptcl_setup_opoint)>(dlsym(lib, "zeptcl_setup_opoint"));
         ASSERT_TRUE(init && get_zeptconfig && get_error && setup);
 
         const zeptl_zeptc_st* record = nullptr;

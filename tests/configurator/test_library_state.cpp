@@ -25,8 +25,8 @@ TEST(ConfiguratorHandshake, VersionRecordAndMajorVersionCheck) {
         bool accepted;
     };
     // Only the low byte of the requested major version counts.
-    const Case cases[] = {{3, true}, {0x103, true}, {0xFF03, true}, {2, false}, {4, false},
-                          {0, false}, {0x302, false}, {0x300, false}};
+    const Case cases[] = {{3, true},  {0x103, true}, {0xFF03, true}, {2, false},
+                          {4, false}, {0, false},    {0x302, false}, {0x300, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
         if (c.accepted) {
@@ -83,7 +83,8 @@ TEST(ConfiguratorWithoutObject, EveryFunctionButFourAsksForInit) {
         {"get_reg", [&] { return cl.get_reg(0x20C, &value); }},
         {"set_reg", [&] { return cl.set_reg(0x20C, 1); }},
         // The no-object check comes before the argument checks.
-        {"get_zeptconfig(null)", [&] { return cl.get_zeptconfig(ZEPTL_CRSV_HOT, nullptr, nullptr); }},
+        {"get_zeptconfig(null)",
+         [&] { return cl.get_zeptconfig(ZEPTL_CRSV_HOT, nullptr, nullptr); }},
         {"set_zeptconfig(null)", [&] { return cl.set_zeptconfig(nullptr); }},
         {"load_zeptc_file(null)", [&] { return cl.load_zeptc_file(nullptr); }},
         {"get_recbuf(null)", [&] { return cl.get_recbuf(nullptr); }},
@@ -105,7 +106,8 @@ TEST(ConfiguratorWithoutObject, EveryFunctionButFourAsksForInit) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list[0], 0);
     EXPECT_EQ(cl.get_active_opoints(nullptr), 0u);
-    EXPECT_EQ(error_text(), expected_text_init_first) << "the list of active points keeps the error text";
+    EXPECT_EQ(error_text(), expected_text_init_first)
+        << "the list of active points keeps the error text";
 }
 
 TEST(ConfiguratorWithoutObject, GetZeptconfigStoresNullBeforeRefusing) {
@@ -170,7 +172,7 @@ TEST(ConfiguratorInit, EachFamilyGivesItsRecordHeader) {
         {qv3fx_a_step1_id, 0x0A30ED83, qv3fx_a_step1_id},
         {qv2ex_id, 0x0A20DD83, qv2ex_id},
         {0x00215083, 0x0A20DD83, 0x00215083},  // QV2Gx: mini module only
-        {k1g_mini, 0x0A00DD83, qv1fx_ed_id},      // the generic id stands for the QV1Fx
+        {k1g_mini, 0x0A00DD83, qv1fx_ed_id},   // the generic id stands for the QV1Fx
         {k2g_mini, 0x0A20DD83, k2g_mini},
     };
     for (const Case& c : cases) {
@@ -403,7 +405,8 @@ TEST(ConfiguratorNullArguments, AreRefusedWithoutEffect) {
         {"get_reg", [&] { return cl.get_reg(0x20C, nullptr); }},
         // The null check comes before the set-up check.
         {"get_dcu, point not set up", [&] { return cl.get_dcu(ZCTRL_OPOINT_CPU2, nullptr); }},
-        {"set_dtu_ctrl, point not set up", [&] { return cl.set_dtu_ctrl(ZCTRL_OPOINT_CPU2, nullptr); }},
+        {"set_dtu_ctrl, point not set up",
+         [&] { return cl.set_dtu_ctrl(ZCTRL_OPOINT_CPU2, nullptr); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
@@ -458,7 +461,8 @@ TEST(ConfiguratorErrorText, EverySuccessClearsIt) {
         {"get_zeptconfig", [&] { return cl.get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr); }},
         {"save_zeptc_file", [&] { return cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()); }},
         {"load_zeptc_file", [&] { return cl.load_zeptc_file(file.c_str()); }},
-        {"set_zeptconfig", [&] { return record != nullptr ? cl.set_zeptconfig(record) : ZEPTL_RET_UNKNOWN_ERROR; }},
+        {"set_zeptconfig",
+         [&] { return record != nullptr ? cl.set_zeptconfig(record) : ZEPTL_RET_UNKNOWN_ERROR; }},
         {"release_opoint", [&] { return cl.release_opoint(ZCTRL_OPOINT_CPU0); }},
         {"setup_opoint", [&] { return cl.setup_opoint(ZCTRL_OPOINT_CPU1); }},
         {"lib_init", [&] { return cl.lib_init(3); }},

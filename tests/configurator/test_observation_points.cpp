@@ -8,17 +8,21 @@ namespace {
 
 using namespace zept_test;
 
-constexpr const char* expected_text_already_set_up = "Setup function was already called for this opoint";
-constexpr const char* expected_text_no_block = "No unused observation block available for this opoint";
+constexpr const char* expected_text_already_set_up =
+    "Setup function was already called for this opoint";
+constexpr const char* expected_text_no_block =
+    "No unused observation block available for this opoint";
 constexpr const char* expected_text_cpu_only = "Only for ZCTRL_OPOINT_CPUx opoints";
-constexpr const char* expected_text_rqdop = "ZCTRL_RQDOP_DISABLED not allowed for ZCTRL_OPOINT_CPUx opoints";
+constexpr const char* expected_text_rqdop =
+    "ZCTRL_RQDOP_DISABLED not allowed for ZCTRL_OPOINT_CPUx opoints";
 constexpr const char* expected_text_gen12 = "Not supported for QV1xx and QV2xx devices";
 
 // ----- set-up and release -----------------------------------------------------------------------
 
 TEST(OpointSetup, SetUpTwiceIsRefusedAndReleaseUndoes) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv2bx_id, qv3ex_id, qv3fx_a_id, qv2ex_id, k1g_mini};
+    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv2bx_id, qv3ex_id,
+                                qv3fx_a_id,  qv2ex_id, k1g_mini};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -71,11 +75,12 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
          {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_CPU3,
           ZCTRL_OPOINT_CPU4, ZCTRL_OPOINT_CPU5},
          ZCTRL_OPOINT_OTGB},
-        {qv3ex_id, {}, ZCTRL_OPOINT_OTGB},    // no block of this device can observe it
+        {qv3ex_id, {}, ZCTRL_OPOINT_OTGB},  // no block of this device can observe it
         {k1g_mini, {}, ZCTRL_OPOINT_OTGB},  // nor can the generation-1 mini module
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.device << " extra " << std::dec << c.extra);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.device << " extra " << std::dec << c.extra);
         init_device(c.device);
         for (uint32_t p : c.taken) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
         const std::vector<uint32_t> before = active_opoints();
@@ -107,7 +112,8 @@ TEST(OpointSetup, ActivePointsInDescendingOrder) {
     };
     const Case cases[] = {
         {qv1fx_ed_id, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, {193, 192, 176}},
-        {qv2fx_id, {ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_DMA, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_SPB},
+        {qv2fx_id,
+         {ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_DMA, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_SPB},
          {194, 192, 176, 144}},
         {qv3fx_a_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU5, ZCTRL_OPOINT_CPU3}, {197, 195, 192}},
         {qv3fx_a_step1_id, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU1}, {193, 176}},
@@ -115,7 +121,8 @@ TEST(OpointSetup, ActivePointsInDescendingOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
         init_device(c.device);
-        for (uint32_t p : c.points) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
+        for (uint32_t p : c.points)
+            ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
         EXPECT_EQ(active_opoints(), c.expected);
         EXPECT_EQ(cl.get_active_opoints(nullptr), c.expected.size()) << "count without a list";
         const zctrl_opoint_et* list = nullptr;
@@ -198,7 +205,10 @@ TEST(OpointSpb, DevicesWithoutTheSpbPointUseABlockOrNone) {
     };
     // Generation 3 without the SPB point observes it through a block; the mini modules and the
     // reduced generation-2 module cannot observe it at all.
-    const Case cases[] = {{qv3ex_id, true}, {qv3fx_a_id, true}, {qv2ex_id, false}, {k1g_mini, false},
+    const Case cases[] = {{qv3ex_id, true},
+                          {qv3fx_a_id, true},
+                          {qv2ex_id, false},
+                          {k1g_mini, false},
                           {qv2bx_id, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
@@ -236,19 +246,26 @@ TEST(OpointChecks, DataTraceOfCpuPointsNeedsAnAddressQualification) {
     };
     const Case cases[] = {
         // The rule comes before the set-up check ...
-        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_rqdop},
-        {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_A_R, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_rqdop},
-        {ZCTRL_OPOINT_CPUCS, ZCTRL_OBDTM_A__W, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_rqdop},
+        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY,
+         expected_text_rqdop},
+        {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_A_R, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY,
+         expected_text_rqdop},
+        {ZCTRL_OPOINT_CPUCS, ZCTRL_OBDTM_A__W, ZCTRL_RQDOP_DISABLED,
+         ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_rqdop},
         // ... and holds only for CPU points that trace data.
-        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
-        {ZCTRL_OPOINT_SRICPU0, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
-        {ZCTRL_OPOINT_OLDA, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {ZCTRL_OPOINT_CPU1, ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED,
+         ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {ZCTRL_OPOINT_SRICPU0, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED,
+         ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {ZCTRL_OPOINT_OLDA, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_FUNCTION_USED_WRONGLY,
+         expected_text_setup_first},
         {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_DISABLED, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_SUCCESS, nullptr},
         {ZCTRL_OPOINT_CPU0, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_PQ_ONLY, ZEPTL_RET_SUCCESS, nullptr},
         {ZCTRL_OPOINT_SPB, ZCTRL_OBDTM_ADRW, ZCTRL_RQDOP_DISABLED, ZEPTL_RET_SUCCESS, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.opoint << " obdtm " << c.obdtm << " rqdop " << c.rqdop);
+        SCOPED_TRACE(testing::Message()
+                     << c.opoint << " obdtm " << c.obdtm << " rqdop " << c.rqdop);
         const zeptl_zeptc_st before = settled_record();
         zeptcl_dtu_ctrl_st dtu = initial_dtu();
         dtu.tq.obdtm = c.obdtm;
@@ -256,9 +273,11 @@ TEST(OpointChecks, DataTraceOfCpuPointsNeedsAnAddressQualification) {
         if (c.text == nullptr) {
             EXPECT_ZEPT_OK(cl.set_dtu_ctrl(static_cast<zctrl_opoint_et>(c.opoint), &dtu));
         } else {
-            EXPECT_ZEPT_FAIL(cl.set_dtu_ctrl(static_cast<zctrl_opoint_et>(c.opoint), &dtu), c.code, c.text);
+            EXPECT_ZEPT_FAIL(cl.set_dtu_ctrl(static_cast<zctrl_opoint_et>(c.opoint), &dtu), c.code,
+                             c.text);
             const zeptl_zeptc_st after = current_record();
-            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "a refused call changes nothing";
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0)
+                << "a refused call changes nothing";
         }
     }
 }
@@ -290,7 +309,8 @@ TEST(OpointChecks, SetUpComesBeforeKindAndGeneration) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.device << std::dec << " point " << c.opoint);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.device << std::dec << " point " << c.opoint);
         init_device(c.device);
         for (uint32_t p : c.setup) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
         const auto point = static_cast<zctrl_opoint_et>(c.opoint);
@@ -325,14 +345,17 @@ TEST(OpointChecks, TriggerBusNeedsItsPoint) {
         init_device(device);
         zctrl_otgb_ctrl_st otgb{};
         otgb.otgb16[0].src = 99;
-        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first);
+        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                         expected_text_setup_first);
         EXPECT_EQ(otgb.otgb16[0].src, 99) << "a refused getter leaves the record";
-        EXPECT_ZEPT_FAIL(cl.set_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first);
+        EXPECT_ZEPT_FAIL(cl.set_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                         expected_text_setup_first);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_OTGB));
         EXPECT_ZEPT_OK(cl.get_otgb_ctrl(&otgb));
         EXPECT_EQ(otgb.otgb16[0].src, 0) << "no lane is set up yet";
         ASSERT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_OTGB));
-        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first);
+        EXPECT_ZEPT_FAIL(cl.get_otgb_ctrl(&otgb), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                         expected_text_setup_first);
     }
 }
 

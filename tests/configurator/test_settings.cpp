@@ -7,7 +7,8 @@ namespace {
 
 using namespace zept_test;
 
-constexpr const char* expected_text_actions = "Only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT are allowed";
+constexpr const char* expected_text_actions =
+    "Only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT are allowed";
 constexpr const char* expected_text_tg_type = "tg_type value not supported";
 constexpr const char* expected_text_no_register = "Register does not exist";
 
@@ -25,7 +26,7 @@ TEST(SettingsDcu, CpuPointReadsBackZeroAndOneAndIgnoresOtherValues) {
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
         // value written, value read back
         const std::pair<uint32_t, uint32_t> steps[] = {{1, 1}, {2, 1}, {255, 1}, {0, 0},
-                                                        {7, 0}, {1, 1}, {0, 0}};
+                                                       {7, 0}, {1, 1}, {0, 0}};
         for (const auto& [written, read] : steps) {
             SCOPED_TRACE(written);
             EXPECT_ZEPT_OK(set_dcu(ZCTRL_OPOINT_CPU0, written));
@@ -62,7 +63,7 @@ TEST(SettingsPtu, ProgramTraceReadsBack) {
         uint32_t core_trace_mask;  // generation 3 only
         bool second_ranges;        // the mini module has one range and no state conditions
     };
-    const Case cases[] = {{qv1fx_ed_id, 0, true}, {qv2fx_id, 0, true},   {qv3ex_id, 0x0F, true},
+    const Case cases[] = {{qv1fx_ed_id, 0, true},   {qv2fx_id, 0, true},  {qv3ex_id, 0x0F, true},
                           {qv3fx_a_id, 0xA5, true}, {qv2ex_id, 0, false}, {k1g_mini, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
@@ -132,7 +133,8 @@ TEST(SettingsDtu, CpuDataTraceReadsBack) {
         {k1g_mini, ZCTRL_OBDTM_A_RW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.device << std::dec << " obdtm " << c.obdtm);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.device << std::dec << " obdtm " << c.obdtm);
         init_device(c.device);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
         zeptcl_dtu_ctrl_st dtu = initial_dtu();
@@ -390,7 +392,8 @@ TEST(SettingsTriggers, ActionsReadBack) {
         return cl.set_tg(as<zeptcl_tg_type_et>(tg_type), param, as<zctrl_tgact_et>(action));
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.device << std::dec << " type " << c.tg_type);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.device << std::dec << " type " << c.tg_type);
         init_device(c.device);
         int param = 0;
         for (uint32_t action : {ZCTRL_TGACT_TRACE_REC, ZCTRL_TGACT_WATCHPOINT, ZCTRL_TGACT_DISABLED,
@@ -425,15 +428,21 @@ TEST(SettingsTriggers, RefusalsAndTheirOrder) {
         const char* text;
     };
     const Case cases[] = {
-        {ZEPTCL_TGT_RESET, ZCTRL_TGACT_TIMESTAMP, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
-        {ZEPTCL_TGT_RESET, ZCTRL_TGACT_WP_WITH_TS, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
-        {ZEPTCL_TGT_KRAB_SUS, ZCTRL_TGACT_COND_4DT, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
-        {ZEPTCL_TGT_BUS_ERR, ZCTRL_TGACT_COMPLEX, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
+        {ZEPTCL_TGT_RESET, ZCTRL_TGACT_TIMESTAMP, ZEPTL_RET_FUNCTION_USED_WRONGLY,
+         expected_text_actions},
+        {ZEPTCL_TGT_RESET, ZCTRL_TGACT_WP_WITH_TS, ZEPTL_RET_FUNCTION_USED_WRONGLY,
+         expected_text_actions},
+        {ZEPTCL_TGT_KRAB_SUS, ZCTRL_TGACT_COND_4DT, ZEPTL_RET_FUNCTION_USED_WRONGLY,
+         expected_text_actions},
+        {ZEPTCL_TGT_BUS_ERR, ZCTRL_TGACT_COMPLEX, ZEPTL_RET_FUNCTION_USED_WRONGLY,
+         expected_text_actions},
         {ZEPTCL_TGT_RESET, 1, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},
-        {7, ZCTRL_TGACT_TIMESTAMP, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_actions},  // action first
+        {7, ZCTRL_TGACT_TIMESTAMP, ZEPTL_RET_FUNCTION_USED_WRONGLY,
+         expected_text_actions},  // action first
         {7, ZCTRL_TGACT_TRACE_REC, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_tg_type},
         {3, ZCTRL_TGACT_DISABLED, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_tg_type},
-        {0xFFFFFFFF, ZCTRL_TGACT_DISABLED, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_tg_type},
+        {0xFFFFFFFF, ZCTRL_TGACT_DISABLED, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         expected_text_tg_type},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tg_type << " " << c.tgact);
@@ -489,7 +498,8 @@ TEST(SettingsRegisters, ReadAndWriteByAddress) {
             EXPECT_ZEPT_OK(cl.get_reg(c.address, &value));
             EXPECT_EQ(value, c.value);
         } else {
-            EXPECT_ZEPT_FAIL(cl.get_reg(c.address, &value), ZEPTL_RET_FUNCTION_FAILED, expected_text_no_register);
+            EXPECT_ZEPT_FAIL(cl.get_reg(c.address, &value), ZEPTL_RET_FUNCTION_FAILED,
+                             expected_text_no_register);
             EXPECT_EQ(value, 0xDEADBEEFu) << "a refused read leaves the value";
         }
         if (c.writable) {
@@ -541,11 +551,14 @@ TEST(SettingsOtgb, LanesReadBack) {
     int_sp.param.num_param = 1;
     int_sp.param.int_sp.tos = 2;
     const Case cases[] = {
-        {qv1fx_ed_id, lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_ERR), lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU)},
+        {qv1fx_ed_id, lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_ERR),
+         lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU)},
         {qv1fx_ed_id, int_sp, lane(0, 0)},
         {qv2fx_id, lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_VADC_SSIGF), int_sp},
-        {qv2ex_id, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU), lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},
-        {qv3fx_a_id, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SAFE0), lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},
+        {qv2ex_id, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU),
+         lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},
+        {qv3fx_a_id, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SAFE0),
+         lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << " " << std::dec << c.lane0.ts16);

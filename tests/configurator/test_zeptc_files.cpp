@@ -1,4 +1,5 @@
-// .zeptc files through zept_configurator: the saved text, loading it back, and the failures of both.
+// .zeptc files through zept_configurator: the saved text, loading it back, and the failures of
+// both.
 #include <sys/stat.h>
 
 #include <cinttypes>
@@ -134,7 +135,8 @@ TEST(ZeptcSave, RegisterLinesAreTheVariantsWriteSequence) {
             const std::vector<std::string> lines = read_lines(file);
             const size_t header = header_lines(lines).size() + 1;
             for (size_t i = header; i < lines.size(); ++i) {
-                EXPECT_TRUE(std::regex_match(lines[i], line_form)) << "line " << i << ": " << lines[i];
+                EXPECT_TRUE(std::regex_match(lines[i], line_form))
+                    << "line " << i << ": " << lines[i];
             }
             std::vector<std::pair<uint32_t, uint32_t>> expected = record_pairs(record);
             if (expected.size() > 1450) expected.resize(1450);
@@ -177,8 +179,9 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
         uint32_t device;
         bool spb;
     };
-    const Case cases[] = {{qv1fx_ed_id, true},  {qv2fx_id, true},     {qv2bx_id, false}, {qv3ex_id, false},
-                          {qv3fx_a_id, false}, {qv3fx_a_step1_id, true}, {qv2ex_id, false}, {k1g_mini, false}};
+    const Case cases[] = {{qv1fx_ed_id, true}, {qv2fx_id, true},    {qv2bx_id, false},
+                          {qv3ex_id, false},   {qv3fx_a_id, false}, {qv3fx_a_step1_id, true},
+                          {qv2ex_id, false},   {k1g_mini, false}};
     const zeptl_crsv_et variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
     for (const Case& c : cases) {
         for (zeptl_crsv_et variant : variants) {
@@ -189,7 +192,8 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
             const zeptl_zeptc_st before = settled_record(variant);
             const std::string file = path_of("road.zeptc");
             ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
-            const std::vector<std::pair<uint32_t, uint32_t>> saved = register_lines(read_lines(file));
+            const std::vector<std::pair<uint32_t, uint32_t>> saved =
+                register_lines(read_lines(file));
 
             init_device(qv1fx_ed_id);  // something else is current when the file comes back
             ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
@@ -215,7 +219,8 @@ TEST(ZeptcRoad, ClockAndRecordingTimeComeBackFromTheFile) {
     // A file as a recording tool writes it: with clock and recording time.
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i == header) text += "ZeptFrequencyMHz=160.0\nRecordingDate=2021-06-30\nRecordingTime=23:59:58\n";
+        if (i == header)
+            text += "ZeptFrequencyMHz=160.0\nRecordingDate=2021-06-30\nRecordingTime=23:59:58\n";
         text += lines[i] + "\n";
     }
     const std::string dated = path_of("dated.zeptc");
@@ -242,11 +247,16 @@ TEST(ZeptcLoad, FilesWithoutAUsableDeviceKeepTheObject) {
     const Case cases[] = {
         {"no device lines", "ZeptToolUsed=\"x\"\n\nFA010004 12000000 ZEPT_OCS\n"},
         {"unknown family", "ZeptDevice=QV9XX\n\nFA010004 12000000 ZEPT_OCS\n"},
-        {"device 0", "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00000000  (x)\n\nFA010004 12000000 ZEPT_OCS\n"},
-        {"no trace module", "ZeptDevice=QV1XX_ED\nZeptDeviceUsed=0x00201083  (QV1Bx)\n\nF90E8004 12000000 ZEPT_OCS\n"},
-        {"unknown device", "ZeptDevice=QV3XX\nZeptDeviceUsed=0x00ABC083  (x)\n\nFA000004 12000000 ZEPT4P_OCS\n"},
+        {"device 0",
+         "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00000000  (x)\n\nFA010004 12000000 ZEPT_OCS\n"},
+        {"no trace module",
+         "ZeptDevice=QV1XX_ED\nZeptDeviceUsed=0x00201083  (QV1Bx)\n\nF90E8004 12000000 ZEPT_OCS\n"},
+        {"unknown device",
+         "ZeptDevice=QV3XX\nZeptDeviceUsed=0x00ABC083  (x)\n\nFA000004 12000000 ZEPT4P_OCS\n"},
         {"empty file", ""},
-        {"not a configuration", "\x7f" "ELF\x01\x01\x01"},
+        {"not a configuration",
+         "\x7f"
+         "ELF\x01\x01\x01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +288,8 @@ TEST(ZeptcLoad, FileWithoutRegistersStillReplacesTheObject) {
     init_device(qv1fx_ed_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
     const std::string file = path_of("noregs.zeptc");
-    write_text(file, "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\nZeptToolUsed=\"x\"\n\n");
+    write_text(file,
+               "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\nZeptToolUsed=\"x\"\n\n");
     EXPECT_ZEPT_FAIL(cl.load_zeptc_file(file.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
                      "No registers found in ZEPT config file");
     const zeptl_zeptc_st now = current_record();
@@ -288,8 +299,9 @@ TEST(ZeptcLoad, FileWithoutRegistersStillReplacesTheObject) {
 
     // A misaligned register address spoils the whole list: the same outcome.
     init_device(qv1fx_ed_id);
-    write_text(file, "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\n\n"
-                     "FA010004 12000000 ZEPT_OCS\nFA010016 00000001 x\n");
+    write_text(file,
+               "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\n\n"
+               "FA010004 12000000 ZEPT_OCS\nFA010016 00000001 x\n");
     EXPECT_ZEPT_FAIL(cl.load_zeptc_file(file.c_str()), ZEPTL_RET_ERROR_ZEPTC_FILE,
                      "No registers found in ZEPT config file");
     EXPECT_EQ(current_record().device_type, qv2fx_id);
@@ -339,7 +351,7 @@ TEST(ZeptcPaths, NamesAreUsedAsPathsOnly) {
     init_device(qv2fx_id);
     // Characters a shell would act on reach the file system unchanged.
     const char* names[] = {"a b.zeptc", "$(touch injected).zeptc", "`x`;y|z&.zeptc", "~home.zeptc",
-                           "*.zeptc", "new\nline.zeptc"};
+                           "*.zeptc",   "new\nline.zeptc"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string file = path_of(name);

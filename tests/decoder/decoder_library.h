@@ -56,20 +56,17 @@ struct DecoderLib {
 // The value of enum type E that a C caller passes as the 32-bit word `word`, also outside the
 // enum's declared items.
 template <typename E>
-E as(uint32_t word)
-{
+E as(uint32_t word) {
     return static_cast<E>(static_cast<int32_t>(word));
 }
 
 // Loads the library once per test program and resolves every function; a missing one fails the
 // test that asks for it.
-inline DecoderLib& lib()
-{
+inline DecoderLib& lib() {
     static DecoderLib d = [] {
         DecoderLib l;
         l.handle = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
-        if (l.handle == nullptr)
-            return l;
+        if (l.handle == nullptr) return l;
         auto bind = [&l](auto& fn, const char* name) {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
         };
@@ -103,8 +100,7 @@ inline DecoderLib& lib()
 }
 
 // The last-error text as a string, "(null)" when the library holds none.
-inline std::string error_text()
-{
+inline std::string error_text() {
     const char* text = lib().get_error();
     return text != nullptr ? text : "(null)";
 }
@@ -134,8 +130,7 @@ inline constexpr const char* expected_text_null_pointer = "NULL pointer paramete
 inline constexpr const char* expected_text_decodes_with_errors = "Trace file decodes with errors";
 
 // Every output message of the last decoding, read through zeptdl_get_msg.
-inline std::vector<zeptdl_msg_st> messages()
-{
+inline std::vector<zeptdl_msg_st> messages() {
     std::vector<zeptdl_msg_st> out;
     const int n = lib().get_num_msg();
     for (int i = 0; i < n; ++i) {
@@ -148,21 +143,17 @@ inline std::vector<zeptdl_msg_st> messages()
 }
 
 // A scratch directory of the test program, removed with its files at exit.
-inline std::string scratch_dir()
-{
+inline std::string scratch_dir() {
     struct Scratch {
         std::string path;
-        Scratch()
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "zeptdl_test_XXXXXX").string();
-            if (mkdtemp(pattern.data()) != nullptr)
-                path = pattern;
+        Scratch() {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "zeptdl_test_XXXXXX").string();
+            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
         }
-        ~Scratch()
-        {
+        ~Scratch() {
             std::error_code ec;
-            if (!path.empty())
-                std::filesystem::remove_all(path, ec);
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
         }
     };
     static const Scratch scratch;
@@ -171,12 +162,10 @@ inline std::string scratch_dir()
 
 inline std::string scratch_file(const std::string& name) { return scratch_dir() + "/" + name; }
 
-inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 

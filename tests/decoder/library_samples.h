@@ -19,9 +19,9 @@
 namespace zept_dl_test {
 
 inline constexpr uint32_t qv1fx_ed_id = 0x001E9083;  // generation 1, full module
-inline constexpr uint32_t qv2fx_id = 0x00205083;    // generation 2, full module
-inline constexpr uint32_t qv2ex_id = 0x00206083;    // generation 2, mini module
-inline constexpr uint32_t qv3fx_id = 0x0022B083;    // generation 3
+inline constexpr uint32_t qv2fx_id = 0x00205083;     // generation 2, full module
+inline constexpr uint32_t qv2ex_id = 0x00206083;     // generation 2, mini module
+inline constexpr uint32_t qv3fx_id = 0x0022B083;     // generation 3
 
 // What a test configuration sets up.
 struct SampleSetup {
@@ -34,16 +34,14 @@ struct SampleSetup {
 
 // The setups of the other trace modules (the default is generation 1): generation 2's full module,
 // its mini module and generation 3; the last two have no SPB point.
-inline SampleSetup k2g_setup()
-{
+inline SampleSetup k2g_setup() {
     SampleSetup setup;
     setup.zept_device = zept::zept_device_k2g_full;
     setup.device_type = qv2fx_id;
     return setup;
 }
 
-inline SampleSetup mini_setup()
-{
+inline SampleSetup mini_setup() {
     SampleSetup setup;
     setup.zept_device = zept::zept_device_k2g_mini;
     setup.device_type = qv2ex_id;
@@ -51,8 +49,7 @@ inline SampleSetup mini_setup()
     return setup;
 }
 
-inline SampleSetup k3g_setup()
-{
+inline SampleSetup k3g_setup() {
     SampleSetup setup;
     setup.zept_device = zept::zept_device_k3g;
     setup.device_type = qv3fx_id;
@@ -63,8 +60,7 @@ inline SampleSetup k3g_setup()
 // Makes a configuration object of the setup current in the test program: program trace of CPU 0
 // (and data trace of the SPB where the device has that point), tick time stamps, the recording
 // buffer. Returns it.
-inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup)
-{
+inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup) {
     zeptl_zeptc_st empty;
     std::memset(&empty, 0, sizeof empty);
     empty.zept_device = setup.zept_device;
@@ -73,8 +69,7 @@ inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup)
     EXPECT_TRUE(zept::apply_zeptc(empty));
     zept::CZeptConfigRegs& regs = *zept::g_config_regs;
     EXPECT_TRUE(regs.setup_opoint(192));
-    if (setup.spb)
-        regs.setup_opoint(176);
+    if (setup.spb) regs.setup_opoint(176);
     regs.set_mcx_time(ZCTRL_TIME_TICKS);
     zctrl_recbuf_ctrl_st recbuf{};
     regs.get_recbuf(&recbuf);
@@ -85,21 +80,18 @@ inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup)
 }
 
 // The configuration record of the setup, for zeptdl_set_zeptconfig.
-inline zeptl_zeptc_st config_record(const SampleSetup& setup)
-{
+inline zeptl_zeptc_st config_record(const SampleSetup& setup) {
     zept::CZeptConfigRegs& regs = make_config(setup);
     const zeptl_zeptc_st* record = nullptr;
     regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
     zeptl_zeptc_st copy;
     std::memset(&copy, 0, sizeof copy);
-    if (record != nullptr)
-        copy = *record;
+    if (record != nullptr) copy = *record;
     return copy;
 }
 
 // The TDR stream of a script for the setup's device.
-inline std::vector<uint8_t> encode(const SampleSetup& setup, const std::string& script)
-{
+inline std::vector<uint8_t> encode(const SampleSetup& setup, const std::string& script) {
     zept::CZeptConfigRegs& regs = make_config(setup);
     zept::test::TdrEncoder encoder(setup.device_type, regs.is_mini() ? 1 : 0);
     std::string error;
@@ -108,18 +100,16 @@ inline std::vector<uint8_t> encode(const SampleSetup& setup, const std::string& 
 }
 
 // The stream padded with zero bytes to a whole number of KB (at least `kb`).
-inline std::vector<uint8_t> padded_kb(std::vector<uint8_t> bytes, size_t kb = 0)
-{
+inline std::vector<uint8_t> padded_kb(std::vector<uint8_t> bytes, size_t kb = 0) {
     size_t size = (bytes.size() + 1023) / 1024 * 1024;
-    if (size < kb * 1024)
-        size = kb * 1024;
+    if (size < kb * 1024) size = kb * 1024;
     bytes.resize(size, 0);
     return bytes;
 }
 
 // Writes a .zept sample file of the setup's configuration.
-inline void write_sample(const std::string& path, const SampleSetup& setup, const zept::test::ZeptSample& sample)
-{
+inline void write_sample(const std::string& path, const SampleSetup& setup,
+                         const zept::test::ZeptSample& sample) {
     zept::CZeptConfigRegs& regs = make_config(setup);
     std::string error;
     ASSERT_TRUE(zept::test::write_zept_sample_file(path, regs, sample, &error)) << error;

@@ -16,8 +16,7 @@ constexpr uint32_t os_var = 0x8FE01000;
 constexpr uint32_t rte_var = 0xAFE01010;  // given by its bit-29 alias
 constexpr uint32_t rteapi_var = 0x8FE01020;
 
-zeptdl_msg_st write_msg(uint32_t addr, uint64_t data)
-{
+zeptdl_msg_st write_msg(uint32_t addr, uint64_t data) {
     zeptdl_msg_st m{};
     m.msg_type = ZCTRL_MT_DATA;
     m.opoint = 192;
@@ -31,8 +30,7 @@ zeptdl_msg_st write_msg(uint32_t addr, uint64_t data)
 
 class ArtiContextTest : public ::testing::Test {
 protected:
-    ArtiContextTest() : arti(image)
-    {
+    ArtiContextTest() : arti(image) {
         image.set_device(dev_k3g, nullptr);
         image.add_trace_file_data_symbol(os_var, 4, "arti_os_trace");
         image.add_trace_file_data_symbol(rte_var, 4, "arti_rte_trace");
@@ -41,12 +39,10 @@ protected:
     }
 
     // The comment the context gives a write with an empty comment; "<false>" when it declines.
-    std::string comment_of(uint32_t addr, uint64_t data)
-    {
+    std::string comment_of(uint32_t addr, uint64_t data) {
         const char* comment = "";
         const zeptdl_msg_st m = write_msg(addr, data);
-        if (!arti.format_write(m, comment))
-            return "<false>";
+        if (!arti.format_write(m, comment)) return "<false>";
         return comment;
     }
 
@@ -54,8 +50,7 @@ protected:
     ArtiContext arti;
 };
 
-TEST_F(ArtiContextTest, RefreshFindsTheVariablesWithoutTheirAliasBit)
-{
+TEST_F(ArtiContextTest, RefreshFindsTheVariablesWithoutTheirAliasBit) {
     EXPECT_EQ(arti.device(), nullptr);
     arti.refresh();
     ASSERT_NE(arti.device(), nullptr);
@@ -65,8 +60,7 @@ TEST_F(ArtiContextTest, RefreshFindsTheVariablesWithoutTheirAliasBit)
     EXPECT_EQ(arti.rteapi_address(), rteapi_var);
 }
 
-TEST_F(ArtiContextTest, TextsOfWritesIntoTheVariables)
-{
+TEST_F(ArtiContextTest, TextsOfWritesIntoTheVariables) {
     arti.refresh();
     struct Case {
         uint32_t addr;
@@ -102,8 +96,7 @@ TEST_F(ArtiContextTest, TextsOfWritesIntoTheVariables)
         EXPECT_EQ(comment_of(c.addr, c.data), c.text) << std::hex << c.addr << " " << c.data;
 }
 
-TEST_F(ArtiContextTest, DeclinesBeforeTheFirstRefreshAndWhenACommentExists)
-{
+TEST_F(ArtiContextTest, DeclinesBeforeTheFirstRefreshAndWhenACommentExists) {
     EXPECT_EQ(comment_of(os_var, 0x00030105), "<false>");
     arti.refresh();
     const char* comment = "CSA[23:16] of save at 8FE01000";
@@ -112,8 +105,7 @@ TEST_F(ArtiContextTest, DeclinesBeforeTheFirstRefreshAndWhenACommentExists)
     EXPECT_EQ(comment, before);
 }
 
-TEST_F(ArtiContextTest, TextStaysUntilTheNextAnsweredWrite)
-{
+TEST_F(ArtiContextTest, TextStaysUntilTheNextAnsweredWrite) {
     arti.refresh();
     const char* first = "";
     ASSERT_TRUE(arti.format_write(write_msg(os_var, 0x00030105), first));
@@ -122,8 +114,7 @@ TEST_F(ArtiContextTest, TextStaysUntilTheNextAnsweredWrite)
     EXPECT_STREQ(first, "ARTI C5 T3 TASK_START");
 }
 
-TEST_F(ArtiContextTest, VariablesAreKnownOnlyAfterARefresh)
-{
+TEST_F(ArtiContextTest, VariablesAreKnownOnlyAfterARefresh) {
     ProgramImage later;
     later.set_device(dev_k3g, nullptr);
     ArtiContext ctx(later);
@@ -139,8 +130,7 @@ TEST_F(ArtiContextTest, VariablesAreKnownOnlyAfterARefresh)
     EXPECT_STREQ(comment, "ARTI C5 T3 TASK_START");
 }
 
-TEST(ArtiContextUnknownDevice, AnAddressOfAMissingVariableNeverMatches)
-{
+TEST(ArtiContextUnknownDevice, AnAddressOfAMissingVariableNeverMatches) {
     // The "Unknown" device's range is the single address 0, and a missing variable has address 0:
     // a write to 0 must not read as an ARTI event.
     ProgramImage image;
@@ -152,12 +142,28 @@ TEST(ArtiContextUnknownDevice, AnAddressOfAMissingVariableNeverMatches)
     EXPECT_STREQ(comment, "");
 }
 
-TEST(ArtiEventName, NamesEveryCodeOfTheTable)
-{
-    const char* names[21] = {"TASK_ACTIVATE", "TASK_START", "TASK_WAIT", "TASK_RELEASE", "TASK_PREEMPT",
-                             "TASK_TERMINATE", "TASK_RESUME", "TASK_CONTINUE", nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, "CAT2ISR_START", "CAT2ISR_STOP",
-                             "CAT2ISR_ACTIVATE", "CAT2ISR_PREEMPT", "CAT2ISR_RESUME"};
+TEST(ArtiEventName, NamesEveryCodeOfTheTable) {
+    const char* names[21] = {"TASK_ACTIVATE",
+                             "TASK_START",
+                             "TASK_WAIT",
+                             "TASK_RELEASE",
+                             "TASK_PREEMPT",
+                             "TASK_TERMINATE",
+                             "TASK_RESUME",
+                             "TASK_CONTINUE",
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             "CAT2ISR_START",
+                             "CAT2ISR_STOP",
+                             "CAT2ISR_ACTIVATE",
+                             "CAT2ISR_PREEMPT",
+                             "CAT2ISR_RESUME"};
     for (int code = 0; code < 256; ++code) {
         const char* expected = code < 21 && names[code] ? names[code] : "???";
         EXPECT_STREQ(arti_event_name(static_cast<uint8_t>(code)), expected) << code;

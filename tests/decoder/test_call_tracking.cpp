@@ -16,49 +16,44 @@ using CallTrackingTest = ListFixture;
 
 RawMessage status(uint8_t source, uint32_t value) { return rec(192, 176, source, value); }
 
-TEST_F(CallTrackingTest, CallCallReturnReturnOutsideCallFlowMode)
-{
+TEST_F(CallTrackingTest, CallCallReturnReturnOutsideCallFlowMode) {
     TestConfigK3g config;
     code.put(F, {call16(0x40), nop16()});
     code.put(G, {call16(0x40), ret16()});
     code.put(H, {ret16()});
     run(config,
         "PTU_TCX.IPA b=0x80000000\n"
-        "PTU_TCX.IPI b=2\n"          // CALL in F
-        "PTU_TCX.IPI b=2\n"          // CALL in G
-        "PTU_TCX.IPI b=2\n"          // RET in H
+        "PTU_TCX.IPI b=2\n"  // CALL in F
+        "PTU_TCX.IPI b=2\n"  // CALL in G
+        "PTU_TCX.IPI b=2\n"  // RET in H
         "PTU_TCX.IPA b=0x80000042\n"
-        "PTU_TCX.IPI b=2\n"          // RET in G
+        "PTU_TCX.IPI b=2\n"  // RET in G
         "PTU_TCX.IPA b=0x80000002\n");
     const int16_t depths[] = {128, 128, 129, 130, 129, 129, 128};
-    for (uint32_t j = 0; j < 7; ++j)
-        EXPECT_EQ(flow(j).call_depth, depths[j]) << j;
+    for (uint32_t j = 0; j < 7; ++j) EXPECT_EQ(flow(j).call_depth, depths[j]) << j;
     EXPECT_EQ(flow(1).flow_type, ZEPTDL_FIT_CALL);
     EXPECT_EQ(flow(3).flow_type, ZEPTDL_FIT_RET);
     EXPECT_EQ(list.post_processor().call_stack(0).min_depth, 128);
 }
 
-TEST_F(CallTrackingTest, ReturnsWithoutCallsLowerTheDepth)
-{
+TEST_F(CallTrackingTest, ReturnsWithoutCallsLowerTheDepth) {
     TestConfigK3g config;
     code.put(G, {ret16(), ret16(), ret16(), nop16()});
-    run(config, "PTU_TCX.IPA b=0x80000040\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000042\nPTU_TCX.IPI b=2\n"
-                "PTU_TCX.IPA b=0x80000044\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000046\n");
+    run(config,
+        "PTU_TCX.IPA b=0x80000040\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000042\nPTU_TCX.IPI b=2\n"
+        "PTU_TCX.IPA b=0x80000044\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000046\n");
     EXPECT_EQ(flow(6).call_depth, 125);
     EXPECT_EQ(list.post_processor().call_stack(0).min_depth, 125);
     EXPECT_EQ(list.post_processor().call_stack(0).bottom, 125);
 }
 
-TEST_F(CallTrackingTest, StackOverflowAfter383PendingCalls)
-{
+TEST_F(CallTrackingTest, StackOverflowAfter383PendingCalls) {
     TestConfigK3g config;
     code.put(F, std::vector<uint32_t>(400, call16(2)));
     std::string script = "PTU_TCX.IPA b=0x80000000\n";
-    for (int i = 0; i < 390; ++i)
-        script += "PTU_TCX.IPI b=2\n";
+    for (int i = 0; i < 390; ++i) script += "PTU_TCX.IPI b=2\n";
     run(config, script);
-    for (uint32_t j = 1; j <= 383; ++j)
-        ASSERT_EQ(flow(j).flags & FLOW_STACK_ERROR, 0) << j;
+    for (uint32_t j = 1; j <= 383; ++j) ASSERT_EQ(flow(j).flags & FLOW_STACK_ERROR, 0) << j;
     EXPECT_NE(flow(384).flags & FLOW_STACK_ERROR, 0);
     EXPECT_EQ(flow(383).call_depth, 128 + 382);
     EXPECT_EQ(flow(384).call_depth, 511);
@@ -66,8 +61,7 @@ TEST_F(CallTrackingTest, StackOverflowAfter383PendingCalls)
     EXPECT_EQ(list.post_processor().call_stack(0).top, 0);
 }
 
-TEST_F(CallTrackingTest, WcedKeepsDepthsOff)
-{
+TEST_F(CallTrackingTest, WcedKeepsDepthsOff) {
     TestConfigK3g config;
     config.blocks[0] = {192, 1, 0, 0, 0};
     code.put(F, {call32(0x100)});
@@ -79,11 +73,10 @@ TEST_F(CallTrackingTest, WcedKeepsDepthsOff)
 
 class CallFlowStackTest : public CallTrackingTest {
 protected:
-    CallFlowStackTest()
-    {
+    CallFlowStackTest() {
         config.blocks[0] = {192, 1, 0, 1, 0};  // call flow with the first field set
-        code.put(F, {call32(0x40)});  // F calls G
-        code.put(G, {call32(0x40)});  // G calls H
+        code.put(F, {call32(0x40)});           // F calls G
+        code.put(G, {call32(0x40)});           // G calls H
         code.put(G + 0x10, {ret16()});
         code.put(H + 0x10, {ret16()});
         code.add_function(F, 0x40, "F");
@@ -93,12 +86,11 @@ protected:
     TestConfigK3g config;
 };
 
-TEST_F(CallFlowStackTest, ReturnPastAPendingCallMakesItShort)
-{
+TEST_F(CallFlowStackTest, ReturnPastAPendingCallMakesItShort) {
     run(config,
-        "PTU_TCX.IPA b=0x80000004\n"                // F calls G
-        "PTU_TCX.IPA b=0x80000044\n"                // G calls H
-        "PTU_TCX.IPR b=0x80000052 d=0x80000004\n"); // G returns to F: H returned untraced
+        "PTU_TCX.IPA b=0x80000004\n"                 // F calls G
+        "PTU_TCX.IPA b=0x80000044\n"                 // G calls H
+        "PTU_TCX.IPR b=0x80000052 d=0x80000004\n");  // G returns to F: H returned untraced
     EXPECT_EQ(flow(0).flow_type, ZEPTDL_FIT_CALL);
     EXPECT_EQ(flow(0).flags & FLOW_SHORT_CALL, 0);
     EXPECT_NE(flow(1).flags & FLOW_SHORT_CALL, 0);
@@ -109,8 +101,7 @@ TEST_F(CallFlowStackTest, ReturnPastAPendingCallMakesItShort)
     EXPECT_EQ(flow(0).callee_name, 0u);
 }
 
-TEST_F(CallFlowStackTest, ReturnFromAnotherFunctionNamesIt)
-{
+TEST_F(CallFlowStackTest, ReturnFromAnotherFunctionNamesIt) {
     // F calls G, but the return that matches comes from H.
     run(config, "PTU_TCX.IPA b=0x80000004\nPTU_TCX.IPR b=0x80000092 d=0x80000004\n");
     EXPECT_STREQ(list.post_processor().callee_name(flow(0)), "H");
@@ -120,15 +111,12 @@ TEST_F(CallFlowStackTest, ReturnFromAnotherFunctionNamesIt)
     EXPECT_STREQ(list.post_processor().callee_name(flow(0)), "Function name unknown");
 }
 
-TEST_F(CallFlowStackTest, ReturnBelowTheBottomStopsTheStack)
-{
+TEST_F(CallFlowStackTest, ReturnBelowTheBottomStopsTheStack) {
     std::string script = "PTU_TCX.IPA b=0x80000004\n";
-    for (int i = 0; i < 130; ++i)
-        script += "PTU_TCX.IPR b=0x80000052 d=0x70000000\n";
+    for (int i = 0; i < 130; ++i) script += "PTU_TCX.IPR b=0x80000052 d=0x70000000\n";
     run(config, script);
     // 128 unmatched returns move the bottom to 0; the next one is an error.
-    for (uint32_t j = 1; j < 4; ++j)
-        EXPECT_EQ(flow(j).flow_type, ZEPTDL_FIT_RET) << j;
+    for (uint32_t j = 1; j < 4; ++j) EXPECT_EQ(flow(j).flow_type, ZEPTDL_FIT_RET) << j;
     EXPECT_EQ(list.post_processor().call_stack(0).bottom, 0);
     EXPECT_EQ(flow(128).flags & FLOW_STACK_ERROR, 0);
     EXPECT_NE(flow(129).flags & FLOW_STACK_ERROR, 0);
@@ -144,8 +132,7 @@ struct StatusCase {
     bool second_in_isr;
 };
 
-TEST_F(CallTrackingTest, RepeatedCpuStatusIsHiddenByGeneration)
-{
+TEST_F(CallTrackingTest, RepeatedCpuStatusIsHiddenByGeneration) {
     const std::vector<StatusCase> cases = {
         {"gen 3, bit 14", dev_k3g, 0x100, 0x4100, true, false},
         {"gen 3, bit 3", dev_k3g, 0x100, 0x108, false, true},
@@ -165,8 +152,7 @@ TEST_F(CallTrackingTest, RepeatedCpuStatusIsHiddenByGeneration)
     }
 }
 
-TEST_F(CallTrackingTest, EndOfTraceBreaksStatusLinksOnGenerationOne)
-{
+TEST_F(CallTrackingTest, EndOfTraceBreaksStatusLinksOnGenerationOne) {
     CZeptConfigRegsK1g k1g;
     k1g.init_device(dev_k1g);
     run_raw(k1g, {status(192, 0x10), rec(16, 2, 16), status(192, 0x10)});
@@ -177,14 +163,14 @@ TEST_F(CallTrackingTest, EndOfTraceBreaksStatusLinksOnGenerationOne)
     EXPECT_EQ(flow(2).related, 0);
 }
 
-TEST_F(CallTrackingTest, VirtualMachineAndInterruptState)
-{
+TEST_F(CallTrackingTest, VirtualMachineAndInterruptState) {
     TestConfigK3g config;
     code.put(F, {call16(0x40), nop16(), nop16(), nop16()});
     code.put(G, {nop16(), nop16()});
     // Status: interrupt running (bits 0-3), virtual machine 5 (bits 5-7).
-    run(config, "PTU_TCX.IPA b=0x80000000\nPTU_TCX.IPI b=2\nDCU_TCX.DST b=0xA1\nPTU_TCX.IPI b=2\n"
-                "DCU_TCX.DST b=0x00\nPTU_TCX.IPI b=2\n");
+    run(config,
+        "PTU_TCX.IPA b=0x80000000\nPTU_TCX.IPI b=2\nDCU_TCX.DST b=0xA1\nPTU_TCX.IPI b=2\n"
+        "DCU_TCX.DST b=0x00\nPTU_TCX.IPI b=2\n");
     ASSERT_EQ(raw(2).msg_kind, 176);
     EXPECT_EQ(flow(0).vm, 255);
     EXPECT_EQ(flow(2).vm, 5);

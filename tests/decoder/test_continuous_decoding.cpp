@@ -22,55 +22,52 @@ using zept::test::QbrxBuilder;
 using zept::test::TdrEncoder;
 using zept::test::TraceItem;
 
-constexpr uint32_t qv3bx_id = 0x00226083;  // generation 3, two CPU blocks: no ordering by time
-constexpr uint32_t loop_address = 0x80002000;   // the traced loop: two NOPs and a jump back
-constexpr uint32_t junk_ip = 0x80009990; // an IP in data that the stream's rules skip
+constexpr uint32_t qv3bx_id = 0x00226083;      // generation 3, two CPU blocks: no ordering by time
+constexpr uint32_t loop_address = 0x80002000;  // the traced loop: two NOPs and a jump back
+constexpr uint32_t junk_ip = 0x80009990;       // an IP in data that the stream's rules skip
 
-// Target memory: 16-bit NOPs everywhere, and at loop_address + 4 a jump back to loop_address (segment bits
-// aside, since reads may ask for the image address).
+// Target memory: 16-bit NOPs everywhere, and at loop_address + 4 a jump back to loop_address
+// (segment bits aside, since reads may ask for the image address).
 uint32_t g_device_type = 0;
 uint32_t device_id() { return g_device_type; }
 int no_change() { return 0; }
-uint32_t read_memory(uint32_t addr, uint8_t* buffer, uint32_t length, uint32_t* bytes_read)
-{
+uint32_t read_memory(uint32_t addr, uint8_t* buffer, uint32_t length, uint32_t* bytes_read) {
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t a = (addr + i) & 0x0FFFFFFF;
-        buffer[i] = a == (loop_address & 0x0FFFFFFF) + 4 ? 0x3C : a == (loop_address & 0x0FFFFFFF) + 5 ? 0xFE : 0x00;
+        buffer[i] = a == (loop_address & 0x0FFFFFFF) + 4   ? 0x3C
+                    : a == (loop_address & 0x0FFFFFFF) + 5 ? 0xFE
+                                                           : 0x00;
     }
     *bytes_read = length;
     return 0;
 }
-const zeptdl_device_callback_st loop_code{nullptr, &device_id, &no_change, &no_change, &read_memory};
+const zeptdl_device_callback_st loop_code{nullptr, &device_id, &no_change, &no_change,
+                                          &read_memory};
 
 // A TDR stream written item by item, with idle nibbles to place an item at a chosen byte.
 // Scripts name CPU 0's trace unit "@": TCX or TCZ, where the configuration's multiplexer puts it.
 class StreamWriter {
 public:
     StreamWriter(uint32_t device, uint8_t mini, const std::string& unit = "TCX")
-        : encoder_(device, mini), unit_(unit)
-    {
-    }
+        : encoder_(device, mini), unit_(unit) {}
 
-    void add(std::string script)
-    {
+    void add(std::string script) {
         for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at))
             script.replace(at, 1, unit_);
         std::string error;
         EXPECT_TRUE(encoder_.add_script(script, &error)) << error;
     }
     // Idle nibbles up to byte `offset`: the next item starts there.
-    void idle_to(uint32_t offset)
-    {
-        ASSERT_LE(encoder_.nibble_count(), 2 * offset) << "the items before byte " << offset << " do not fit";
+    void idle_to(uint32_t offset) {
+        ASSERT_LE(encoder_.nibble_count(), 2 * offset)
+            << "the items before byte " << offset << " do not fit";
         TraceItem idle;
         idle.kind = TraceItem::Kind::idle;
         idle.count = 2 * offset - encoder_.nibble_count();
-        if (idle.count > 0)
-            encoder_.add(idle);
+        if (idle.count > 0) encoder_.add(idle);
     }
     uint32_t size() const { return encoder_.nibble_count() / 2; }
-    std::vector<uint8_t> bytes(uint32_t size)
-    {
+    std::vector<uint8_t> bytes(uint32_t size) {
         idle_to(size);
         return encoder_.bytes();
     }
@@ -81,8 +78,7 @@ private:
 };
 
 // A few records of the time unit and of CPU 0's status that fill a piece of the stream.
-std::string filler(uint32_t status)
-{
+std::string filler(uint32_t status) {
     std::ostringstream s;
     s << std::hex;
     s << "time 20\nWTU_MCX.WPS b=3\nskip\nDCU_@.DST b=0x" << status << "\ntime 7\nskip\n";
@@ -90,18 +86,15 @@ std::string filler(uint32_t status)
     return s.str();
 }
 
-std::string loop_increments(int count)
-{
+std::string loop_increments(int count) {
     std::string s;
-    for (int i = 0; i < count; ++i)
-        s += "time 3\nPTU_@.IPI b=6\n";
+    for (int i = 0; i < count; ++i) s += "time 3\nPTU_@.IPI b=6\n";
     return s;
 }
 
 // The TDR stream of generations 1 and 2, 16 KB in the stream's blocks of 4 KB; `spb`: with the
 // status of the SPB. CPU 0's status word 0x18 reports an interrupt service.
-std::vector<uint8_t> tdr_stream(uint32_t device, bool spb, const std::string& unit)
-{
+std::vector<uint8_t> tdr_stream(uint32_t device, bool spb, const std::string& unit) {
     const std::string bus = spb ? "DCU_SPB.DST b=0x2\n" : "";
     StreamWriter w(device, 0, unit);
     // KB 0: a watch-7 message first (the module's own, hidden), program trace before the start.
@@ -133,7 +126,8 @@ std::vector<uint8_t> tdr_stream(uint32_t device, bool spb, const std::string& un
     w.add("PTU_@.IPA b=0x80009990\nDCU_@.DST b=0x7F0\n" + loop_increments(2));
     // KB 12, the fourth block: after the gap the flow starts again.
     w.idle_to(12288);
-    w.add("PTU_@.IPA b=0x80002000\n" + loop_increments(3) + filler(0x10) + "WTU_MCX.WPS b=7\n" + bus);
+    w.add("PTU_@.IPA b=0x80002000\n" + loop_increments(3) + filler(0x10) + "WTU_MCX.WPS b=7\n" +
+          bus);
     w.idle_to(13312);
     w.add(loop_increments(4) + "DCU_@.DST b=0x14\n" + loop_increments(2) + "eot\n");
     return w.bytes(16384);
@@ -143,8 +137,7 @@ std::vector<uint8_t> tdr_stream(uint32_t device, bool spb, const std::string& un
 // CPU 0's stream in the first 22 frames of each block, the other stream in the other 9. The other
 // stream holds data before its first start frame (in block 2) and restarts after a gap in block 5;
 // CPU 0's stream ends with an end of trace in block 5.
-std::vector<uint8_t> qbrx_stream(const std::string& unit)
-{
+std::vector<uint8_t> qbrx_stream(const std::string& unit) {
     constexpr uint8_t cpu_stream = 1, other_stream = 0;
     constexpr uint32_t cpu_frames = 22;
     constexpr uint32_t cpu_block = cpu_frames * 32;  // bytes of CPU 0's stream per block
@@ -152,12 +145,13 @@ std::vector<uint8_t> qbrx_stream(const std::string& unit)
     StreamWriter cpu(qv3bx_id, 0, unit);
     // A time stamp first, no watch-7 message among the stream's first records: the one that
     // starts block 3 is shown.
-    cpu.add("TSU_MCX.TSR b=0x100\nDCU_@.DST b=0x10\nPTU_@.IPI b=6\n" + filler(0x10) + "DCU_@.DST b=0x12\n");
+    cpu.add("TSU_MCX.TSR b=0x100\nDCU_@.DST b=0x10\nPTU_@.IPI b=6\n" + filler(0x10) +
+            "DCU_@.DST b=0x12\n");
     cpu.idle_to(cpu_block);
     cpu.add("DCU_@.DST b=0x12\nPTU_@.IPI b=6\n" + filler(0x12));
     cpu.idle_to(2 * cpu_block);
     cpu.add(filler(0x10) + "PTU_@.IPA b=0x80002000\n" + loop_increments(3) + "DCU_@.DST b=0x11\n" +
-           loop_increments(2));
+            loop_increments(2));
     cpu.idle_to(3 * cpu_block);
     cpu.add("WTU_MCX.WPS b=7\n" + loop_increments(2) + "DCU_@.DST b=0x10\n" + loop_increments(2));
     // A time stamp of value 0 beyond the stream's first 20 records is shown.
@@ -173,8 +167,7 @@ std::vector<uint8_t> qbrx_stream(const std::string& unit)
     // The other stream: 6 frames of data before its start, 40 frames from its start frame, then 20
     // frames from a restart frame.
     StreamWriter junk(qv3bx_id, 0);
-    while (junk.size() < 6 * 32 - 8)
-        junk.add("WTU_MCX.WPS b=1\n");
+    while (junk.size() < 6 * 32 - 8) junk.add("WTU_MCX.WPS b=1\n");
     const std::vector<uint8_t> before = junk.bytes(6 * 32);
     StreamWriter other(qv3bx_id, 0);
     for (int i = 0; i < 8; ++i)
@@ -192,15 +185,18 @@ std::vector<uint8_t> qbrx_stream(const std::string& unit)
         other_frames.push_back({zept::qbrx_state_data, before.data() + 32 * f});
     // The start frame is the first frame of the other stream in block 2.
     for (uint32_t f = 0; f < 40; ++f)
-        other_frames.push_back({f == 0 ? zept::qbrx_state_start : zept::qbrx_state_data, started.data() + 32 * f});
+        other_frames.push_back(
+            {f == 0 ? zept::qbrx_state_start : zept::qbrx_state_data, started.data() + 32 * f});
     for (uint32_t f = 0; f < 20; ++f)
-        other_frames.push_back({f == 0 ? zept::qbrx_state_restart : zept::qbrx_state_data, restarted.data() + 32 * f});
+        other_frames.push_back(
+            {f == 0 ? zept::qbrx_state_restart : zept::qbrx_state_data, restarted.data() + 32 * f});
     // Blocks 0 and 1 carry 3 frames of the other stream each, the later ones 9.
     QbrxBuilder qb;
     size_t next = 0;
     for (uint32_t b = 0; b < blocks; ++b) {
         for (uint32_t f = 0; f < cpu_frames; ++f)
-            qb.add_frame(cpu_stream, b == 0 && f == 0 ? zept::qbrx_state_start : zept::qbrx_state_data,
+            qb.add_frame(cpu_stream,
+                         b == 0 && f == 0 ? zept::qbrx_state_start : zept::qbrx_state_data,
                          cpu_bytes.data() + (b * cpu_frames + f) * 32, 32);
         for (uint32_t f = 0; f < (b < 2 ? 3u : 9u) && next < other_frames.size(); ++f, ++next)
             qb.add_frame(other_stream, other_frames[next].state, other_frames[next].bytes, 32);
@@ -217,8 +213,7 @@ struct Message {
     bool operator==(const Message& o) const { return text == o.text; }
 };
 
-std::string describe(const zeptdl_msg_st& m)
-{
+std::string describe(const zeptdl_msg_st& m) {
     zeptdl_msg_st copy = m;
     copy.index = 0;
     std::ostringstream s;
@@ -228,43 +223,41 @@ std::string describe(const zeptdl_msg_st& m)
     zeptdl_msg_str_st texts;
     std::memset(&texts, 0, sizeof texts);
     lib().get_msg_str(&m, ZEPTDL_MSO_BSCA, 0, &texts);
-    for (const char* field : {"time_a", "time_r", "ticks", "opoint", "origin", "operation", "addr", "data",
-                              "trace_state", "symbol", "symbol_offset", "comment", "stream_state", "cft"})
+    for (const char* field :
+         {"time_a", "time_r", "ticks", "opoint", "origin", "operation", "addr", "data",
+          "trace_state", "symbol", "symbol_offset", "comment", "stream_state", "cft"})
         s << " | " << field << "=" << zept::test::text_field(texts, field);
     return s.str();
 }
 
 // The messages of the stream decoded in continuous calls, cut before each KB of `cuts_kb`;
 // `last_call` (when given) receives the number of messages of the last call.
-std::vector<Message> decode_pieces(const std::vector<uint8_t>& bytes, zctrl_trace_data_format_et tdf,
-                                   const std::vector<size_t>& cuts_kb, size_t* last_call = nullptr)
-{
+std::vector<Message> decode_pieces(const std::vector<uint8_t>& bytes,
+                                   zctrl_trace_data_format_et tdf,
+                                   const std::vector<size_t>& cuts_kb,
+                                   size_t* last_call = nullptr) {
     lib().clear();
     std::vector<Message> out;
     size_t from = 0;
     std::vector<size_t> ends = cuts_kb;
     ends.push_back(bytes.size() / 1024);
     for (size_t to : ends) {
-        const zeptl_return_et rc = lib().decode(bytes.data() + from * 1024, static_cast<unsigned>(to - from), tdf,
-                                                ZEPTDL_DM_CONT);
+        const zeptl_return_et rc = lib().decode(
+            bytes.data() + from * 1024, static_cast<unsigned>(to - from), tdf, ZEPTDL_DM_CONT);
         if (rc != ZEPTL_RET_SUCCESS) {
             EXPECT_EQ(error_text(), expected_text_decodes_with_errors);
         }
         const std::vector<zeptdl_msg_st> call = messages();
-        for (const zeptdl_msg_st& m : call)
-            out.push_back({m, describe(m)});
-        if (last_call != nullptr)
-            *last_call = call.size();
+        for (const zeptdl_msg_st& m : call) out.push_back({m, describe(m)});
+        if (last_call != nullptr) *last_call = call.size();
         from = to;
     }
     return out;
 }
 
-std::string cut_name(const std::vector<size_t>& cuts)
-{
+std::string cut_name(const std::vector<size_t>& cuts) {
     std::string s = "cut at KB";
-    for (size_t c : cuts)
-        s += " " + std::to_string(c);
+    for (size_t c : cuts) s += " " + std::to_string(c);
     return s;
 }
 
@@ -275,26 +268,26 @@ struct StreamCase {
     const char* unit;  // CPU 0's trace unit
 };
 
-SampleSetup with_mode(SampleSetup setup, uint32_t mode)
-{
+SampleSetup with_mode(SampleSetup setup, uint32_t mode) {
     setup.recbuf_mode = mode;
     return setup;
 }
 
-std::vector<StreamCase> stream_cases()
-{
+std::vector<StreamCase> stream_cases() {
     SampleSetup k3g = k3g_setup();
     k3g.device_type = qv3bx_id;
     return {
-        {"generation 1, gaps", with_mode(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFTG), ZCTRL_TDF_TDR, "TCX"},
-        {"generation 1, suspend when full", with_mode(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFSD), ZCTRL_TDF_TDR, "TCX"},
-        {"generation 2, gaps", with_mode(k2g_setup(), ZCTRL_RECBUF_FIFO_IFTG), ZCTRL_TDF_TDR, "TCZ"},
+        {"generation 1, gaps", with_mode(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFTG), ZCTRL_TDF_TDR,
+         "TCX"},
+        {"generation 1, suspend when full", with_mode(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFSD),
+         ZCTRL_TDF_TDR, "TCX"},
+        {"generation 2, gaps", with_mode(k2g_setup(), ZCTRL_RECBUF_FIFO_IFTG), ZCTRL_TDF_TDR,
+         "TCZ"},
         {"generation 3 QBRX, gaps", with_mode(k3g, ZCTRL_RECBUF_FIFO_IFTG), ZCTRL_TDF_QBRX, "TCX"},
     };
 }
 
-TEST(ContinuousDecoding, MessagesDoNotDependOnWhereTheStreamIsCut)
-{
+TEST(ContinuousDecoding, MessagesDoNotDependOnWhereTheStreamIsCut) {
     ASSERT_DL_OK(lib().lib_init(ZEPTDLIB_VERSION_MAJOR));
     for (const StreamCase& c : stream_cases()) {
         SCOPED_TRACE(c.name);
@@ -303,9 +296,8 @@ TEST(ContinuousDecoding, MessagesDoNotDependOnWhereTheStreamIsCut)
         g_device_type = c.setup.device_type;
         lib().set_device_callback(ZCTRL_RCFD_DEVICE, &loop_code);
         const std::vector<uint8_t> bytes =
-            c.tdf == ZCTRL_TDF_QBRX
-                ? qbrx_stream(c.unit)
-                : tdr_stream(c.setup.device_type, c.setup.spb, c.unit);
+            c.tdf == ZCTRL_TDF_QBRX ? qbrx_stream(c.unit)
+                                    : tdr_stream(c.setup.device_type, c.setup.spb, c.unit);
         const size_t kb = bytes.size() / 1024;
 
         const std::vector<Message> whole = decode_pieces(bytes, c.tdf, {});
@@ -315,10 +307,10 @@ TEST(ContinuousDecoding, MessagesDoNotDependOnWhereTheStreamIsCut)
         size_t starts = 0, loops = 0, junk = 0;
         for (const Message& m : whole) {
             const zeptdl_msg_st& r = m.record;
-            if (r.msg_type != ZCTRL_MT_PTU)
-                continue;
+            if (r.msg_type != ZCTRL_MT_PTU) continue;
             starts += r.mt_ptu.start_of_trace;
-            loops += r.mt_ptu.subtype == ZCTRL_MSTP_SEQUENCE && r.mt_ptu.mstp_sequence.last == loop_address + 4;
+            loops += r.mt_ptu.subtype == ZCTRL_MSTP_SEQUENCE &&
+                     r.mt_ptu.mstp_sequence.last == loop_address + 4;
             junk += r.mt_ptu.mstp_sequence.first == junk_ip;
         }
         EXPECT_EQ(starts, 1u);
@@ -336,10 +328,10 @@ TEST(ContinuousDecoding, MessagesDoNotDependOnWhereTheStreamIsCut)
             SCOPED_TRACE(cut_name(cuts));
             const std::vector<Message> joined = decode_pieces(bytes, c.tdf, cuts);
             size_t i = 0;
-            while (i < whole.size() && i < joined.size() && whole[i] == joined[i])
-                ++i;
+            while (i < whole.size() && i < joined.size() && whole[i] == joined[i]) ++i;
             if (i < whole.size() || i < joined.size())
-                ADD_FAILURE() << "message " << i << " of " << whole.size() << " (joined " << joined.size()
+                ADD_FAILURE() << "message " << i << " of " << whole.size() << " (joined "
+                              << joined.size()
                               << ")\n whole:  " << (i < whole.size() ? whole[i].text : "-")
                               << "\n joined: " << (i < joined.size() ? joined[i].text : "-");
         }
@@ -361,30 +353,29 @@ struct TailCase {
 };
 
 // The configuration record of a set-up with another time mode.
-zeptl_zeptc_st record_with_time_mode(const SampleSetup& setup, uint32_t time_mode)
-{
+zeptl_zeptc_st record_with_time_mode(const SampleSetup& setup, uint32_t time_mode) {
     zept::CZeptConfigRegs& regs = make_config(setup);
     regs.set_mcx_time(static_cast<zctrl_time_et>(time_mode));
     const zeptl_zeptc_st* record = nullptr;
     regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
     zeptl_zeptc_st copy;
     std::memset(&copy, 0, sizeof copy);
-    if (record != nullptr)
-        copy = *record;
+    if (record != nullptr) copy = *record;
     return copy;
 }
 
-TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff)
-{
+TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff) {
     const TailCase cases[] = {
         // The overrun hides the IP and the increment that follow it.
         {"FIFO overrun at the end of the first buffer",
          "PTU_TCX.IPA b=0x80002000\nPTU_TCX.IPI b=6\nfifo 12 count=2\n",
-         "PTU_TCX.IPA b=0x80002000\nPTU_TCX.IPI b=6\nPTU_TCX.IPA b=0x80002000\nPTU_TCX.IPI b=6\n", 2},
+         "PTU_TCX.IPA b=0x80002000\nPTU_TCX.IPI b=6\nPTU_TCX.IPA b=0x80002000\nPTU_TCX.IPI b=6\n",
+         2},
         // The trace starts at the first of two IPs in the BROM window.
         {"second IP in the BROM window in the second buffer",
          "PTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPI b=6\n",
-         "PTU_TCX.IPA b=0x8FFF8100\nPTU_TCX.IPI b=6\nPTU_TCX.IPA b=0x80002000\nPTU_TCX.IPI b=6\n", 4},
+         "PTU_TCX.IPA b=0x8FFF8100\nPTU_TCX.IPI b=6\nPTU_TCX.IPA b=0x80002000\nPTU_TCX.IPI b=6\n",
+         4},
         // Only the first watch-7 message among the stream's first four records is the module's own.
         {"watch-7 messages among the stream's first records", "WTU_MCX.WPS b=7\n",
          "WTU_MCX.WPS b=7\nWTU_MCX.WPS b=3\n", 2},
@@ -417,14 +408,14 @@ TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff)
         ASSERT_EQ(second, c.shown);
         ASSERT_GE(whole.size(), c.shown);
         for (size_t i = 1; i <= c.shown; ++i)
-            EXPECT_EQ(joined[joined.size() - i].text, whole[whole.size() - i].text) << i << " from the end";
+            EXPECT_EQ(joined[joined.size() - i].text, whole[whole.size() - i].text)
+                << i << " from the end";
     }
 }
 
 // Generation 3 shows one of the two streams' first time stamps when they carry the same value,
 // and none with value 0, among the stream's first 20 records, also when those span two buffers.
-TEST(ContinuousDecoding, FirstTimeStampsOfTheStreamSpanBuffers)
-{
+TEST(ContinuousDecoding, FirstTimeStampsOfTheStreamSpanBuffers) {
     SampleSetup setup = with_mode(k3g_setup(), ZCTRL_RECBUF_FIFO_IFTG);
     setup.device_type = qv3bx_id;
     const zeptl_zeptc_st record = config_record(setup);
@@ -443,14 +434,12 @@ TEST(ContinuousDecoding, FirstTimeStampsOfTheStreamSpanBuffers)
 
     const std::vector<Message> whole = decode_pieces(bytes, ZCTRL_TDF_QBRX, {});
     size_t stamps = 0;
-    for (const Message& m : whole)
-        stamps += m.record.msg_type == ZCTRL_MT_TIME;
+    for (const Message& m : whole) stamps += m.record.msg_type == ZCTRL_MT_TIME;
     EXPECT_EQ(whole.size(), 4u);
     EXPECT_EQ(stamps, 1u);
     const std::vector<Message> joined = decode_pieces(bytes, ZCTRL_TDF_QBRX, {1});
     ASSERT_EQ(joined.size(), whole.size());
-    for (size_t i = 0; i < whole.size(); ++i)
-        EXPECT_EQ(joined[i].text, whole[i].text) << i;
+    for (size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(joined[i].text, whole[i].text) << i;
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ private:
     zept::ConfigCreateFn previous_;
 };
 
-TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported)
-{
+TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported) {
     // Everything the test program makes with the configuration model comes first: it shares the
     // current configuration object with the exports compiled in here.
     const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\neot\n"));
@@ -54,7 +53,8 @@ TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported)
     RefuseK2g refuse;
     EXPECT_EQ(zeptdl_set_zeptconfig(&record, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
     EXPECT_STREQ(zeptdl_get_error(), "Device not supported");
-    EXPECT_EQ(zeptdl_set_zeptconfig_with_file(zeptc_path.c_str()), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+    EXPECT_EQ(zeptdl_set_zeptconfig_with_file(zeptc_path.c_str()),
+              ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
     EXPECT_STREQ(zeptdl_get_error(), "Device not supported");
     EXPECT_EQ(zeptdl_zept_file_load(zept_path.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
     EXPECT_STREQ(zeptdl_get_error(), "Device not supported");
@@ -64,9 +64,9 @@ TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported)
     EXPECT_EQ(zeptdl_decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS);
 }
 
-TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept)
-{
-    const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n"));
+TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept) {
+    const auto bytes = padded_kb(
+        encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n"));
     zept::test::ZeptSample s;
     s.stream = std::vector<uint8_t>(bytes.begin(), bytes.begin() + 64);
     const std::string path = scratch_file("last_data.zept");
@@ -83,8 +83,7 @@ TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept)
 }
 
 // Every message of the last decoding, as records.
-std::vector<zeptdl_msg_st> all_messages()
-{
+std::vector<zeptdl_msg_st> all_messages() {
     std::vector<zeptdl_msg_st> out(static_cast<size_t>(zeptdl_get_num_msg()));
     for (size_t i = 0; i < out.size(); ++i) {
         std::memset(&out[i], 0, sizeof out[i]);
@@ -93,15 +92,13 @@ std::vector<zeptdl_msg_st> all_messages()
     return out;
 }
 
-TEST(TraceBuffer, ALaterLoadReusesTheStorageOfALargerFile)
-{
+TEST(TraceBuffer, ALaterLoadReusesTheStorageOfALargerFile) {
     const char* const write = "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n";
     zept::test::ZeptSample small;
     small.script = std::string("time 5\n") + write + "eot\n";
     zept::test::ZeptSample large;
     large.script = "time 5\n";
-    for (int i = 0; i < 2000; ++i)
-        large.script += write;
+    for (int i = 0; i < 2000; ++i) large.script += write;
     large.script += "eot\n";
     const std::string small_path = scratch_file("small.zept");
     const std::string large_path = scratch_file("large.zept");
@@ -128,8 +125,7 @@ TEST(TraceBuffer, ALaterLoadReusesTheStorageOfALargerFile)
         EXPECT_EQ(std::memcmp(&again[i], &expected[i], sizeof again[i]), 0) << i;
 }
 
-TEST(ArtiVariables, AreLookedUpAgainByEveryLoadAndDecoding)
-{
+TEST(ArtiVariables, AreLookedUpAgainByEveryLoadAndDecoding) {
     const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\neot\n"));
     zept::test::ZeptSample s;
     s.symbols_section = true;
@@ -146,7 +142,8 @@ TEST(ArtiVariables, AreLookedUpAgainByEveryLoadAndDecoding)
     // The symbols go; the next decoding (also a refused one) looks again and finds nothing.
     zeptdl_elf_file_unload_all();
     EXPECT_EQ(zept::g_arti_context.os_address(), 0x50000100u);
-    EXPECT_EQ(zeptdl_decode(bytes.data(), 20481, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+    EXPECT_EQ(zeptdl_decode(bytes.data(), 20481, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE),
+              ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
     EXPECT_EQ(zept::g_arti_context.os_address(), 0u);
     // A load that fails after opening its file refreshes too.
     ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS);
@@ -157,8 +154,7 @@ TEST(ArtiVariables, AreLookedUpAgainByEveryLoadAndDecoding)
     EXPECT_EQ(zept::g_arti_context.os_address(), 0u);
 }
 
-TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
-{
+TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded) {
     zept::test::ZeptSample s;
     s.symbols_section = true;
     s.code_symbols = {{0x80000100, 0x40, "loop"}};
@@ -173,15 +169,15 @@ TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
     auto name_of_first_flow = [&list]() -> std::string {
         for (uint32_t j = 0; j < list.raw_count(); ++j) {
             const char* name = list.post_processor().function_name(list.flow()[j]);
-            if (name != nullptr && std::string(name) == "loop")
-                return name;
+            if (name != nullptr && std::string(name) == "loop") return name;
         }
         return "";
     };
     ASSERT_EQ(name_of_first_flow(), "loop");
     zeptdl_elf_file_unload_all();
     EXPECT_EQ(name_of_first_flow(), "loop");
-    EXPECT_EQ(zeptdl_elf_file_load(scratch_file("no such.elf").c_str(), 0), ZEPTL_RET_ERROR_ELF_FILE);
+    EXPECT_EQ(zeptdl_elf_file_load(scratch_file("no such.elf").c_str(), 0),
+              ZEPTL_RET_ERROR_ELF_FILE);
     EXPECT_EQ(name_of_first_flow(), "loop");
     // The symbol is gone from the queries.
     const char* name = nullptr;
@@ -192,8 +188,7 @@ TEST(FunctionNames, StayValidAfterTheSymbolsAreUnloaded)
 // A caller reads a listing line by line: line 0 builds it, the later lines come from it. The text
 // rows and the trace-file writer render texts of their own; between the caller's lines they leave
 // the caller's listing as it was.
-TEST(Listings, StayTheCallersBesideTextRowsAndTraceFileWrites)
-{
+TEST(Listings, StayTheCallersBesideTextRowsAndTraceFileWrites) {
     zept::test::ZeptSample s;
     s.symbols_section = true;
     s.code_symbols = {{0x80000100, 0x40, "loop"}};
@@ -220,12 +215,15 @@ TEST(Listings, StayTheCallersBesideTextRowsAndTraceFileWrites)
 
     std::vector<char> rows(zept::text_row_buffer_size);
     ASSERT_EQ(zeptdl_get_msg_str(&msgs[1], ZEPTDL_MSO_BSCA, 0, &texts), 2u);
-    ASSERT_GT(zept::g_decoder_context.format_text_rows(2, rows.data(), zept::text_row_buffer_size, false), 0u);
+    ASSERT_GT(
+        zept::g_decoder_context.format_text_rows(2, rows.data(), zept::text_row_buffer_size, false),
+        0u);
     zeptdl_get_msg_str(&msgs[1], ZEPTDL_MSO_BSCA, 1, &texts);
     EXPECT_EQ(texts.addr, line_1[1]);
 
     ASSERT_EQ(zeptdl_get_msg_str(&msgs[1], ZEPTDL_MSO_BSCA, 0, &texts), 2u);
-    ASSERT_EQ(zept::g_decoder_context.write_zept_file(scratch_file("listings_copy.zept").c_str(), true, false, nullptr),
+    ASSERT_EQ(zept::g_decoder_context.write_zept_file(scratch_file("listings_copy.zept").c_str(),
+                                                      true, false, nullptr),
               0);
     zeptdl_get_msg_str(&msgs[1], ZEPTDL_MSO_BSCA, 1, &texts);
     EXPECT_EQ(texts.addr, line_1[1]);

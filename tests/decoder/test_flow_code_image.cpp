@@ -15,14 +15,12 @@ namespace {
 
 class CodeImageFlowTest : public ::testing::Test {
 protected:
-    CodeImageFlowTest() : list(std::make_unique<DisasmClassifier>()), source(image)
-    {
+    CodeImageFlowTest() : list(std::make_unique<DisasmClassifier>()), source(image) {
         image.set_device(dev_k3g, nullptr);
     }
 
     // Stores instruction words from `at` as code lines (the rest of each line is 0: NOP).
-    void put(uint32_t at, const std::vector<uint32_t>& words)
-    {
+    void put(uint32_t at, const std::vector<uint32_t>& words) {
         std::map<uint32_t, std::array<uint8_t, 32>> lines;
         for (uint32_t w : words) {
             const uint32_t n = (w & 1) ? 4 : 2;
@@ -40,8 +38,7 @@ protected:
             image.store_code_line(image.code_image().image_address(0, address), bytes.data());
     }
 
-    void run(const std::string& script)
-    {
+    void run(const std::string& script) {
         TdrEncoder enc(dev_k3g);
         std::string error;
         ASSERT_TRUE(enc.add_script(script, &error)) << error;
@@ -61,8 +58,7 @@ protected:
     TestConfigK3g config;
 };
 
-TEST_F(CodeImageFlowTest, SequenceOfMixedSizes)
-{
+TEST_F(CodeImageFlowTest, SequenceOfMixedSizes) {
     put(0x80000100, {nop16(), add32(), nop16(), call16(0x40)});
     image.add_trace_file_code_symbol(0x80000100, 0x40, "loop");
     run("PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n");
@@ -77,8 +73,7 @@ TEST_F(CodeImageFlowTest, SequenceOfMixedSizes)
     EXPECT_EQ(flow(2).call_depth, 128);
 }
 
-TEST_F(CodeImageFlowTest, CallFlowCallAndReturn)
-{
+TEST_F(CodeImageFlowTest, CallFlowCallAndReturn) {
     config.blocks[0] = {192, 1, 0, 0, 0};
     put(0x80000200, {call32(0x100), nop16(), ret16()});
     run("PTU_TCX.IPA b=0x80000204\nPTU_TCX.IPR b=0x8000020A d=0x80000500\n");
@@ -90,8 +85,7 @@ TEST_F(CodeImageFlowTest, CallFlowCallAndReturn)
     EXPECT_EQ(flow(1).target, 0u);
 }
 
-TEST_F(CodeImageFlowTest, NoCodeAtAllGivesNoAddress)
-{
+TEST_F(CodeImageFlowTest, NoCodeAtAllGivesNoAddress) {
     run("PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\n");
     EXPECT_EQ(flow(0).address, 0u);
     EXPECT_EQ(flow(0).flow_type, 0);
@@ -101,11 +95,11 @@ TEST_F(CodeImageFlowTest, NoCodeAtAllGivesNoAddress)
 
 // While the program image collects accessed addresses, post-processing hands it the addresses of
 // the data accesses; a trace-file writer then lists the data symbols that hold them.
-TEST_F(CodeImageFlowTest, DataAccessesGoToTheProgramImageWhileItCollects)
-{
+TEST_F(CodeImageFlowTest, DataAccessesGoToTheProgramImageWhileItCollects) {
     image.add_trace_file_data_symbol(0x70000100, 0x10, "touched");
     image.add_trace_file_data_symbol(0x70000200, 0x10, "untouched");
-    const std::vector<RawMessage> records = {rec(160, 131, 176, 0x70000104), rec(160, 130, 176, 0x70000300)};
+    const std::vector<RawMessage> records = {rec(160, 131, 176, 0x70000104),
+                                             rec(160, 130, 176, 0x70000300)};
     SymbolInfo symbol{};
     for (bool collect : {false, true}) {
         image.set_code_source(ZCTRL_RCFD_ELF_ONLY, collect);
@@ -116,7 +110,9 @@ TEST_F(CodeImageFlowTest, DataAccessesGoToTheProgramImageWhileItCollects)
         std::vector<std::string> listed;
         for (bool first = true; image.next_data_symbol(&symbol, first); first = false)
             listed.push_back(symbol.name);
-        EXPECT_EQ(listed, collect ? std::vector<std::string>{"touched"} : std::vector<std::string>{}) << collect;
+        EXPECT_EQ(listed,
+                  collect ? std::vector<std::string>{"touched"} : std::vector<std::string>{})
+            << collect;
     }
 }
 

@@ -17,8 +17,7 @@ constexpr uint32_t T = 0x80000100;
 
 // The ELF file's code from T: a 16-bit NOP, a 32-bit instruction without flow, two 16-bit NOPs,
 // zeros (16-bit NOPs) to the end of the line; the function "main" covers it.
-std::array<uint8_t, 32> elf_line()
-{
+std::array<uint8_t, 32> elf_line() {
     std::array<uint8_t, 32> line{};
     line[2] = 0x0B;  // add32() at T + 2
     return line;
@@ -26,8 +25,7 @@ std::array<uint8_t, 32> elf_line()
 
 class ElfFlowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir_ = new TempDir();
         std::string source = ".section .text,\"ax\"\n";
         for (uint8_t b : elf_line()) {
@@ -37,29 +35,26 @@ protected:
         }
         source += ".section .data,\"aw\"\n.fill 0x10,1,0\n";
         source += symbol_line("main", "function", T, 0x20);
-        elf_ = new std::string(build_elf(*dir_, "flow", {source}, two_segment_script(T, 0x70000000)));
+        elf_ =
+            new std::string(build_elf(*dir_, "flow", {source}, two_segment_script(T, 0x70000000)));
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete elf_;
         delete dir_;
     }
 
-    ElfFlowTest() : list(std::make_unique<DisasmClassifier>()), source(image)
-    {
+    ElfFlowTest() : list(std::make_unique<DisasmClassifier>()), source(image) {
         image.set_device(dev_k3g, nullptr);
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(elf_->empty()) << "the ELF file could not be built";
         const char* text = nullptr;
         ASSERT_EQ(image.load_elf_file(elf_->c_str(), false, &text), 0) << (text ? text : "");
     }
 
     // Target memory: the ELF file's line with the given halfwords replaced (offset from T, value).
-    void store_device_line(const std::vector<std::pair<uint32_t, uint16_t>>& changes)
-    {
+    void store_device_line(const std::vector<std::pair<uint32_t, uint16_t>>& changes) {
         std::array<uint8_t, 32> line = elf_line();
         for (const auto& [offset, value] : changes) {
             line[offset] = static_cast<uint8_t>(value);
@@ -68,8 +63,7 @@ protected:
         image.store_code_line(image.code_image().image_address(0, T), line.data());
     }
 
-    void run(const std::string& script)
-    {
+    void run(const std::string& script) {
         TdrEncoder enc(dev_k3g);
         std::string error;
         ASSERT_TRUE(enc.add_script(script, &error)) << error;
@@ -94,8 +88,7 @@ protected:
 TempDir* ElfFlowTest::dir_ = nullptr;
 std::string* ElfFlowTest::elf_ = nullptr;
 
-TEST_F(ElfFlowTest, FunctionNamesComeFromTheFile)
-{
+TEST_F(ElfFlowTest, FunctionNamesComeFromTheFile) {
     run("PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\n");
     EXPECT_EQ(flow(1).address, T + 2);
     EXPECT_STREQ(list.post_processor().function_name(flow(1)), "main");
@@ -105,12 +98,12 @@ TEST_F(ElfFlowTest, FunctionNamesComeFromTheFile)
 
 // The IP's record covers the 16-bit NOP at T (four bytes are read there); the increment's record
 // ends at the 32-bit instruction at T + 2.
-TEST_F(ElfFlowTest, DeviceCodeDifferingFromTheFile)
-{
+TEST_F(ElfFlowTest, DeviceCodeDifferingFromTheFile) {
     struct Case {
         const char* name;
-        std::vector<std::pair<uint32_t, uint16_t>> device;  // halfwords of target memory that differ
-        bool device_line;                                   // target memory holds the line at all
+        std::vector<std::pair<uint32_t, uint16_t>>
+            device;        // halfwords of target memory that differ
+        bool device_line;  // target memory holds the line at all
         uint8_t ip_mark;
         uint8_t increment_mark;
     };
@@ -125,8 +118,7 @@ TEST_F(ElfFlowTest, DeviceCodeDifferingFromTheFile)
     };
     for (const Case& c : cases) {
         image.code_image().drop_all();
-        if (c.device_line)
-            store_device_line(c.device);
+        if (c.device_line) store_device_line(c.device);
         run("PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\n");
         EXPECT_EQ(flow(0).address, T) << c.name;
         EXPECT_EQ(flow(1).address, T + 2) << c.name;
@@ -135,7 +127,8 @@ TEST_F(ElfFlowTest, DeviceCodeDifferingFromTheFile)
         const uint32_t marked = (c.ip_mark != 0) + (c.increment_mark != 0);
         EXPECT_EQ(list.post_processor().get_error_counter()->edem, marked) << c.name;
         // A marked record has no function name.
-        EXPECT_EQ(list.post_processor().function_name(flow(1)) == nullptr, c.increment_mark != 0) << c.name;
+        EXPECT_EQ(list.post_processor().function_name(flow(1)) == nullptr, c.increment_mark != 0)
+            << c.name;
     }
 }
 

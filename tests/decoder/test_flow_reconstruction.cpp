@@ -22,8 +22,7 @@ struct Flow {
 
 class FlowTest : public ListFixture {
 protected:
-    void check(const std::vector<Flow>& expected, const std::string& context)
-    {
+    void check(const std::vector<Flow>& expected, const std::string& context) {
         for (const Flow& e : expected) {
             ASSERT_LT(e.index, list.raw_count()) << context;
             const FlowRecord& f = flow(e.index);
@@ -46,8 +45,7 @@ struct SequenceCase {
     std::vector<Flow> expected;
 };
 
-TEST_F(FlowTest, SequencesOutsideCallFlowMode)
-{
+TEST_F(FlowTest, SequencesOutsideCallFlowMode) {
     // clang-format off
     const std::vector<SequenceCase> cases = {
         {"16-bit then 32-bit, increment 6", {nop16(), add32(), nop16()},
@@ -99,8 +97,7 @@ TEST_F(FlowTest, SequencesOutsideCallFlowMode)
     }
 }
 
-TEST_F(FlowTest, OvershootStartingInTheBromWindowIsNoError)
-{
+TEST_F(FlowTest, OvershootStartingInTheBromWindowIsNoError) {
     const uint32_t brom = 0x8FFF8000;
     code.put(brom, {nop16(), add32(), add32()});
     run(config, "PTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPI b=2\nPTU_TCX.IPI b=6\n");
@@ -109,8 +106,7 @@ TEST_F(FlowTest, OvershootStartingInTheBromWindowIsNoError)
     EXPECT_EQ(list.post_processor().get_error_counter()->eiaa, 0u);
 }
 
-TEST_F(FlowTest, TraceStartSkipsTheBromWindow)
-{
+TEST_F(FlowTest, TraceStartSkipsTheBromWindow) {
     code.put(0x8FFF8000, {nop16()});
     code.put(T, {nop16()});
     run(config, "PTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPA b=0x8FFF8000\n");
@@ -127,11 +123,11 @@ TEST_F(FlowTest, TraceStartSkipsTheBromWindow)
     EXPECT_EQ(output(), (std::vector<uint32_t>{1}));
 }
 
-TEST_F(FlowTest, FifoOverrunHidesTheNextIpAndItsIncrement)
-{
+TEST_F(FlowTest, FifoOverrunHidesTheNextIpAndItsIncrement) {
     code.put(T, {nop16(), nop16(), nop16(), nop16()});
-    run(config, "PTU_TCX.IPA b=0x80000100\nfifo 12\nPTU_TCX.IPA b=0x80000102\nPTU_TCX.IPI b=2\n"
-                "PTU_TCX.IPI b=2\n");
+    run(config,
+        "PTU_TCX.IPA b=0x80000100\nfifo 12\nPTU_TCX.IPA b=0x80000102\nPTU_TCX.IPI b=2\n"
+        "PTU_TCX.IPI b=2\n");
     EXPECT_EQ(raw(1).msg_kind, raw_kind_fifo_overrun_program);
     EXPECT_EQ(flow(2).flags, FLOW_HIDDEN);
     EXPECT_EQ(flow(2).address, 0u);
@@ -145,8 +141,7 @@ TEST_F(FlowTest, FifoOverrunHidesTheNextIpAndItsIncrement)
 
 // A status message hides the empty increment (and an IP it only repeats) that is the core's
 // nearest earlier message among the nine before the status message.
-TEST_F(FlowTest, StatusHidesTheEmptyIncrementBeforeIt)
-{
+TEST_F(FlowTest, StatusHidesTheEmptyIncrementBeforeIt) {
     code.put(T, {nop16(), nop16(), nop16(), nop16()});
     const RawMessage ip = rec(192, 49, 192, T);
     const RawMessage empty = rec(192, 52, 192, 0);
@@ -183,8 +178,7 @@ TEST_F(FlowTest, StatusHidesTheEmptyIncrementBeforeIt)
     }
 }
 
-TEST_F(FlowTest, DeviceCodeDifferingFromTheElfFile)
-{
+TEST_F(FlowTest, DeviceCodeDifferingFromTheElfFile) {
     code.put(T, {nop16(), nop16(), nop16()}, true);
     code.device[T + 2] = 0x00;  // a DEBUG instruction a debugger placed: no mismatch
     code.device[T + 3] = 0xA0;
@@ -198,8 +192,7 @@ TEST_F(FlowTest, DeviceCodeDifferingFromTheElfFile)
     EXPECT_EQ(list.post_processor().get_error_counter()->edem, 1u);
 }
 
-TEST_F(FlowTest, FunctionNameAndOffset)
-{
+TEST_F(FlowTest, FunctionNameAndOffset) {
     code.put(T, {nop16(), nop16(), nop16()});
     code.add_function(0x80000000, 0x200, "main");
     run(config, "PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=4\n");
@@ -212,26 +205,23 @@ protected:
     CallFlowTest() { config.blocks[0] = {192, 1, 0, 0, 0}; }
 };
 
-TEST_F(CallFlowTest, CallsAndReturnsAtTheirInstructions)
-{
+TEST_F(CallFlowTest, CallsAndReturnsAtTheirInstructions) {
     code.put(T, {call32(0x100), nop16(), ret16(), add32()});
     code.put(0x80000200, {call16(0x20), j16(4)});
     run(config,
-        "PTU_TCX.IPA b=0x80000104\n"                  // after the 32-bit CALL at T
+        "PTU_TCX.IPA b=0x80000104\n"                 // after the 32-bit CALL at T
         "PTU_TCX.IPR b=0x80000108 d=0x80000010\n"    // after the 16-bit RET at T + 6
-        "PTU_TCX.IPA b=0x80000202\n"                  // after the 16-bit CALL at 0x80000200
-        "PTU_TCX.IPC b=0x8000010C d=0x80000400\n");   // after the 32-bit instruction at T + 8
+        "PTU_TCX.IPA b=0x80000202\n"                 // after the 16-bit CALL at 0x80000200
+        "PTU_TCX.IPC b=0x8000010C d=0x80000400\n");  // after the 32-bit instruction at T + 8
     check({{0, 0, T, T + 0x100, ZEPTDL_FIT_CALL, 0, false},
            {1, 0, T + 6, 0, ZEPTDL_FIT_RET, 0, false},
            {2, 0, 0x80000200, 0x80000220, ZEPTDL_FIT_CALL, 0, false},
            {3, 0, T + 8, 0x80000400, ZEPTDL_FIT_CALL, 0, false}},
           "call flow");
-    for (uint32_t j = 0; j < 4; ++j)
-        EXPECT_NE(flow(j).flags & FLOW_CFT, 0) << j;
+    for (uint32_t j = 0; j < 4; ++j) EXPECT_NE(flow(j).flags & FLOW_CFT, 0) << j;
 }
 
-TEST_F(CallFlowTest, MissingCodeBeforeACallFlowAddress)
-{
+TEST_F(CallFlowTest, MissingCodeBeforeACallFlowAddress) {
     code.put(T, {call32(0x100)});
     code.put(0x80000300, {add32()});
     // Missing code at the trace start is no error; later it is.
@@ -249,13 +239,13 @@ TEST_F(CallFlowTest, MissingCodeBeforeACallFlowAddress)
     EXPECT_EQ(list.post_processor().get_error_counter()->eiaa, 1u);
 }
 
-TEST_F(CallFlowTest, CallFollowedByAJumpIsFoundThroughTheJump)
-{
+TEST_F(CallFlowTest, CallFollowedByAJumpIsFoundThroughTheJump) {
     // An IP return whose address follows a jump: the increment after it finds the return behind
     // the jump and gives it to the IP return.
     code.put(T, {add32(), j16(0x20)});
     code.put(T + 0x24, {nop16(), ret16()});  // the jump at T + 4 leads to T + 0x24
-    run(config, "PTU_TCX.IPA b=0x80000010\nPTU_TCX.IPR b=0x80000106 d=0x80000300\nPTU_TCX.IPI b=4\n");
+    run(config,
+        "PTU_TCX.IPA b=0x80000010\nPTU_TCX.IPR b=0x80000106 d=0x80000300\nPTU_TCX.IPI b=4\n");
     EXPECT_NE(flow(2).flags & FLOW_HIDDEN, 0);
     EXPECT_EQ(flow(1).flow_type, ZEPTDL_FIT_RET);
     EXPECT_EQ(flow(1).address, T + 0x26);

@@ -13,8 +13,7 @@ namespace zept::test {
 namespace {
 
 // The VmFlags line of the mapping that holds `address`; empty when no mapping does.
-std::string vm_flags_at(const void* address)
-{
+std::string vm_flags_at(const void* address) {
     const auto a = reinterpret_cast<uintptr_t>(address);
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
@@ -33,8 +32,7 @@ std::string vm_flags_at(const void* address)
 
 // An array of a huge page or more starts on a huge page; no page of any array, whole huge page or
 // not, carries the huge-page advice, and every byte of it can be written.
-TEST(LargeArray, LargeArraysAreAlignedAndNotAdvised)
-{
+TEST(LargeArray, LargeArraysAreAlignedAndNotAdvised) {
     for (const size_t bytes : {size_t{4000}, huge_page_bytes, 3 * huge_page_bytes + 40}) {
         SCOPED_TRACE(bytes);
         LargeArray<uint8_t> a;

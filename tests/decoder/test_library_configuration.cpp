@@ -18,13 +18,11 @@ struct ConfiguratorLib {
     decltype(&::zeptcl_set_recbuf) set_recbuf = nullptr;
 };
 
-ConfiguratorLib& configurator()
-{
+ConfiguratorLib& configurator() {
     static ConfiguratorLib c = [] {
         ConfiguratorLib l;
         l.handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
-        if (l.handle == nullptr)
-            return l;
+        if (l.handle == nullptr) return l;
         auto bind = [&l](auto& fn, const char* name) {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
         };
@@ -40,11 +38,11 @@ ConfiguratorLib& configurator()
 }
 
 // Program trace of CPU 0 and data trace of the SPB on the QV1FxED.
-const char* const decode_script = "time 5\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+const char* const decode_script =
+    "time 5\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 // Configures the QV1FxED in zept_configurator with program trace of CPU 0 and the given mode.
-void configure_in_configurator(uint32_t recbuf_mode)
-{
+void configure_in_configurator(uint32_t recbuf_mode) {
     ConfiguratorLib& c = configurator();
     ASSERT_NE(c.handle, nullptr) << dlerror();
     ASSERT_EQ(c.init(qv1fx_ed_id), ZEPTL_RET_SUCCESS);
@@ -59,8 +57,7 @@ void configure_in_configurator(uint32_t recbuf_mode)
 std::vector<uint8_t> stream_kb() { return padded_kb(encode(SampleSetup{}, decode_script)); }
 
 // The script's messages; the end of trace of a recording in the gap mode reads as a trace gap.
-void expect_script_messages(uint8_t last_type = ZCTRL_MT_ENDOFTRACE)
-{
+void expect_script_messages(uint8_t last_type = ZCTRL_MT_ENDOFTRACE) {
     const auto m = messages();
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0].opoint, 192);
@@ -70,8 +67,7 @@ void expect_script_messages(uint8_t last_type = ZCTRL_MT_ENDOFTRACE)
     EXPECT_EQ(m[2].msg_type, last_type);
 }
 
-TEST(BothLibraries, RecordFromTheConfiguratorThenDecode)
-{
+TEST(BothLibraries, RecordFromTheConfiguratorThenDecode) {
     configure_in_configurator(ZCTRL_RECBUF_FIFO_IFTG);
     const zeptl_zeptc_st* record = nullptr;
     ASSERT_EQ(configurator().get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr), ZEPTL_RET_SUCCESS);
@@ -83,7 +79,8 @@ TEST(BothLibraries, RecordFromTheConfiguratorThenDecode)
     ASSERT_EQ(configurator().init(qv2fx_id), ZEPTL_RET_SUCCESS);
     const auto bytes = stream_kb();
     lib().clear();
-    EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024), ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
+    EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
+                              ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
     expect_script_messages(ZCTRL_MT_IFTG);
     // And the decoder's loads leave the configurator's device alone.
     const zeptl_zeptc_st* after = nullptr;
@@ -91,18 +88,18 @@ TEST(BothLibraries, RecordFromTheConfiguratorThenDecode)
     EXPECT_EQ(after->device_type, qv2fx_id);
 }
 
-TEST(BothLibraries, ZeptcFileSavedByTheConfigurator)
-{
+TEST(BothLibraries, ZeptcFileSavedByTheConfigurator) {
     configure_in_configurator(ZCTRL_RECBUF_STOP_FULL);
     const std::string path = scratch_file("saved.zeptc");
     ASSERT_EQ(configurator().save_zeptc_file(ZEPTL_CRSV_HOT, path.c_str()), ZEPTL_RET_SUCCESS);
     EXPECT_DL_OK(lib().set_zeptconfig_with_file(path.c_str()));
     const auto bytes = stream_kb();
-    EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024), ZCTRL_TDF_TDR,
-                              ZEPTDL_DM_SINGLE));
+    EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
+                              ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
     expect_script_messages();
     // The file's recording mode is no FIFO mode: continuous decoding is refused.
-    EXPECT_EQ(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT), ZEPTL_RET_TRACE_DECODING_ERRORS);
+    EXPECT_EQ(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT),
+              ZEPTL_RET_TRACE_DECODING_ERRORS);
 }
 
 struct FileRefusal {
@@ -112,24 +109,25 @@ struct FileRefusal {
     const char* error;
 };
 
-TEST(ZeptcFile, Refusals)
-{
+TEST(ZeptcFile, Refusals) {
     const FileRefusal refusals[] = {
         {"missing file", nullptr, ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file"},
-        {"no device", "ZeptToolUsed=\"x\"\n\nF0000000 00000001 ZEPT_X\n", ZEPTL_RET_ERROR_ZEPTC_FILE,
-         "ZeptDeviceUsed is not defined in ZEPT config file"},
+        {"no device", "ZeptToolUsed=\"x\"\n\nF0000000 00000001 ZEPT_X\n",
+         ZEPTL_RET_ERROR_ZEPTC_FILE, "ZeptDeviceUsed is not defined in ZEPT config file"},
         {"device without trace module", "ZeptDeviceUsed=0x00201083\n\nF0000000 00000001 ZEPT_X\n",
          ZEPTL_RET_ERROR_ZEPTC_FILE, "ZeptDeviceUsed is not defined in ZEPT config file"},
         {"no registers", "ZeptDeviceUsed=0x001E9083\n\n", ZEPTL_RET_ERROR_ZEPTC_FILE,
          "No registers found in ZEPT config file"},
-        {"A-step", "ZeptDeviceUsed=0x10205083\n\nF0000000 00000001 ZEPT_X\n", ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+        {"A-step", "ZeptDeviceUsed=0x10205083\n\nF0000000 00000001 ZEPT_X\n",
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
          "QV2Fx A-step not supported anymore by this library version"},
     };
     for (const FileRefusal& r : refusals) {
         SCOPED_TRACE(r.name);
         const std::string path = scratch_file(std::string(r.name) + ".zeptc");
         if (r.text_of_file != nullptr)
-            write_bytes(path, std::vector<uint8_t>(r.text_of_file, r.text_of_file + std::strlen(r.text_of_file)));
+            write_bytes(path, std::vector<uint8_t>(r.text_of_file,
+                                                   r.text_of_file + std::strlen(r.text_of_file)));
         EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(path.c_str()), r.code, r.error);
     }
 }

@@ -15,38 +15,36 @@ const char* const decode_script =
     "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\nfifo 20 count=9\neot\n";
 
 // A script of `count` data writes on the SPB (about 9 bytes each) and the end of trace.
-std::string data_writes(int count)
-{
+std::string data_writes(int count) {
     std::string s;
     for (int i = 0; i < count; ++i)
-        s += "DTU_SPB.DTW a=0x3FF b=" + std::to_string(0xF0000000u + 4u * static_cast<unsigned>(i))
-             + " d=" + std::to_string(0x11111111u * static_cast<unsigned>(i % 15 + 1)) + " size=4\n";
+        s +=
+            "DTU_SPB.DTW a=0x3FF b=" + std::to_string(0xF0000000u + 4u * static_cast<unsigned>(i)) +
+            " d=" + std::to_string(0x11111111u * static_cast<unsigned>(i % 15 + 1)) + " size=4\n";
     return s + "eot\n";
 }
 
-zeptl_return_et decode(const std::vector<uint8_t>& bytes, zctrl_trace_data_format_et tdf, uint32_t dm)
-{
+zeptl_return_et decode(const std::vector<uint8_t>& bytes, zctrl_trace_data_format_et tdf,
+                       uint32_t dm) {
     const uint32_t unit = 1024;
-    return lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / unit), tdf, as<zeptdl_decoding_mode_et>(dm));
+    return lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / unit), tdf,
+                        as<zeptdl_decoding_mode_et>(dm));
 }
 
-void configure(const SampleSetup& setup)
-{
+void configure(const SampleSetup& setup) {
     const zeptl_zeptc_st record = config_record(setup);
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
 }
 
 // The fields of a message that do not depend on where it stands in the output.
-std::vector<uint8_t> content(const zeptdl_msg_st& m)
-{
+std::vector<uint8_t> content(const zeptdl_msg_st& m) {
     zeptdl_msg_st copy = m;
     copy.index = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(&copy);
     return std::vector<uint8_t>(p, p + sizeof copy);
 }
 
-TEST(LibraryFrame, VersionHandshake)
-{
+TEST(LibraryFrame, VersionHandshake) {
     ASSERT_NE(lib().handle, nullptr) << dlerror();
     const zeptl_version_st* v = lib().lib_version();
     ASSERT_NE(v, nullptr);
@@ -64,8 +62,7 @@ TEST(LibraryFrame, VersionHandshake)
     EXPECT_DL_OK(lib().lib_init(3));
 }
 
-TEST(Decoding, CallerTdrBufferWithConfigurationRecord)
-{
+TEST(Decoding, CallerTdrBufferWithConfigurationRecord) {
     SampleSetup setup;
     configure(setup);
     std::vector<uint8_t> bytes = padded_kb(encode(setup, decode_script));
@@ -78,7 +75,8 @@ TEST(Decoding, CallerTdrBufferWithConfigurationRecord)
     const auto m = messages();
     ASSERT_EQ(m.size(), 5u);
     const uint8_t opoints[] = {192, 192, 176, 0, 16};
-    const uint8_t types[] = {ZCTRL_MT_PTU, ZCTRL_MT_PTU, ZCTRL_MT_DATA, ZCTRL_MT_ERROR_MSG_FIFO_PTU, ZCTRL_MT_ENDOFTRACE};
+    const uint8_t types[] = {ZCTRL_MT_PTU, ZCTRL_MT_PTU, ZCTRL_MT_DATA, ZCTRL_MT_ERROR_MSG_FIFO_PTU,
+                             ZCTRL_MT_ENDOFTRACE};
     for (size_t i = 0; i < m.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(m[i].index, i);
@@ -120,8 +118,7 @@ TEST(Decoding, CallerTdrBufferWithConfigurationRecord)
     EXPECT_EQ(lib().get_msg(-1, &out), -1);
 }
 
-TEST(Decoding, TdrSizeIsCountedInKb)
-{
+TEST(Decoding, TdrSizeIsCountedInKb) {
     SampleSetup setup;
     setup.spb = true;
     configure(setup);
@@ -146,8 +143,7 @@ struct DecodeRefusal {
     const char* text;
 };
 
-TEST(Decoding, RefusalsChangeNothing)
-{
+TEST(Decoding, RefusalsChangeNothing) {
     SampleSetup setup;
     configure(setup);
     const auto bytes = padded_kb(encode(setup, decode_script), 4);
@@ -156,30 +152,31 @@ TEST(Decoding, RefusalsChangeNothing)
     ASSERT_EQ(count, 5);
 
     const DecodeRefusal refusals[] = {
-        {"size above 20 MB", true, 20481, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-         "Maximum trace_size_kb is 20480 (20MB)"},
+        {"size above 20 MB", true, 20481, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE,
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Maximum trace_size_kb is 20480 (20MB)"},
         {"keep with data", true, 4, 0x80, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
          "This trace data format is not supported"},
         {"keep with a size", false, 4, 0x80, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
          "This trace data format is not supported"},
-        {"error format", true, 4, ZCTRL_TDF_ERR, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-         "This trace data format is not supported"},
-        {"keep in a continuous mode", false, 0, 0x80, ZEPTDL_DM_CONT, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+        {"error format", true, 4, ZCTRL_TDF_ERR, ZEPTDL_DM_SINGLE,
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "This trace data format is not supported"},
+        {"keep in a continuous mode", false, 0, 0x80, ZEPTDL_DM_CONT,
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
          "ZEPTDL_DM_CONT not supported for zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)"},
-        {"null data with a size", false, 4, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-         expected_text_null_pointer},
+        {"null data with a size", false, 4, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE,
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer},
     };
     for (const DecodeRefusal& r : refusals) {
         SCOPED_TRACE(r.name);
-        EXPECT_DL_FAIL(lib().decode(r.with_data ? bytes.data() : nullptr, r.size_kb,
-                                    as<zctrl_trace_data_format_et>(r.tdf), as<zeptdl_decoding_mode_et>(r.dm)),
-                       r.code, r.text);
+        EXPECT_DL_FAIL(
+            lib().decode(r.with_data ? bytes.data() : nullptr, r.size_kb,
+                         as<zctrl_trace_data_format_et>(r.tdf), as<zeptdl_decoding_mode_et>(r.dm)),
+            r.code, r.text);
         EXPECT_EQ(lib().get_num_msg(), count);
     }
 }
 
-TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages)
-{
+TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages) {
     SampleSetup setup;
     configure(setup);
     // Repeated writes of the same address: post-processing hides nothing here, but the raw view
@@ -190,10 +187,12 @@ TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages)
     ASSERT_FALSE(processed.empty());
 
     auto keep = [](uint32_t dm) {
-        return lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80), as<zeptdl_decoding_mode_et>(dm));
+        return lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80),
+                            as<zeptdl_decoding_mode_et>(dm));
     };
     // Already on: nothing is run again, the counters decide.
-    EXPECT_DL_FAIL(keep(ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
+    EXPECT_DL_FAIL(keep(ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS,
+                   expected_text_decodes_with_errors);
     EXPECT_EQ(messages().size(), processed.size());
 
     keep(240);
@@ -209,8 +208,7 @@ TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages)
         EXPECT_EQ(content(again[i]), content(processed[i])) << i;
 }
 
-TEST(Decoding, RawDecodingModeKeepsStreamOrder)
-{
+TEST(Decoding, RawDecodingModeKeepsStreamOrder) {
     SampleSetup setup;
     configure(setup);
     const auto bytes = padded_kb(encode(setup, decode_script));
@@ -225,8 +223,7 @@ TEST(Decoding, RawDecodingModeKeepsStreamOrder)
     EXPECT_EQ(messages().size(), processed.size());
 }
 
-TEST(Decoding, ClearRemovesMessagesAndKeepsCounters)
-{
+TEST(Decoding, ClearRemovesMessagesAndKeepsCounters) {
     SampleSetup setup;
     configure(setup);
     const auto bytes = padded_kb(encode(setup, decode_script));
@@ -250,13 +247,13 @@ TEST(Decoding, ClearRemovesMessagesAndKeepsCounters)
     const zeptdl_error_counter_st after = *lib().get_error_counter();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     // Nothing kept: the re-run request has nothing to post-process.
-    lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80), as<zeptdl_decoding_mode_et>(240));
+    lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80),
+                 as<zeptdl_decoding_mode_et>(240));
     EXPECT_EQ(lib().get_num_msg(), 0);
     lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80), ZEPTDL_DM_SINGLE);
 }
 
-TEST(Decoding, NullRecordsAreRefused)
-{
+TEST(Decoding, NullRecordsAreRefused) {
     EXPECT_EQ(lib().get_msg(0, nullptr), -1);
     EXPECT_EQ(error_text(), expected_text_null_pointer);
     zeptdl_msg_st m{};
@@ -264,13 +261,15 @@ TEST(Decoding, NullRecordsAreRefused)
     EXPECT_EQ(error_text(), expected_text_null_pointer);
     EXPECT_EQ(lib().get_previous_msg(&m, nullptr), -1);
     EXPECT_EQ(error_text(), expected_text_null_pointer);
-    EXPECT_DL_FAIL(lib().set_zeptconfig(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
-    EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
-    EXPECT_DL_FAIL(lib().zept_file_load(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
+    EXPECT_DL_FAIL(lib().set_zeptconfig(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                   expected_text_null_pointer);
+    EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                   expected_text_null_pointer);
+    EXPECT_DL_FAIL(lib().zept_file_load(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                   expected_text_null_pointer);
 }
 
-TEST(Configuration, RecordRefusals)
-{
+TEST(Configuration, RecordRefusals) {
     SampleSetup setup;
     zeptl_zeptc_st record = config_record(setup);
     ASSERT_GT(record.num_reg, 0u);
@@ -291,8 +290,7 @@ TEST(Configuration, RecordRefusals)
     EXPECT_DL_OK(lib().set_zeptconfig(&beyond, 0));
 }
 
-TEST(ContinuousDecoding, BuffersOfOneRecordingMatchTheWholeStream)
-{
+TEST(ContinuousDecoding, BuffersOfOneRecordingMatchTheWholeStream) {
     SampleSetup setup;
     setup.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
     configure(setup);
@@ -322,8 +320,7 @@ TEST(ContinuousDecoding, BuffersOfOneRecordingMatchTheWholeStream)
     }
 }
 
-TEST(ContinuousDecoding, RefusedWithoutFifoRecordingMode)
-{
+TEST(ContinuousDecoding, RefusedWithoutFifoRecordingMode) {
     SampleSetup setup;
     setup.recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
     configure(setup);
@@ -338,32 +335,32 @@ TEST(ContinuousDecoding, RefusedWithoutFifoRecordingMode)
 }
 
 // QBRX blocks of stream 0 of a generation-3 device, packed with sequence numbers from `first`.
-std::vector<uint8_t> packed_blocks(const std::vector<uint8_t>& stream, uint16_t first, uint32_t count)
-{
+std::vector<uint8_t> packed_blocks(const std::vector<uint8_t>& stream, uint16_t first,
+                                   uint32_t count) {
     std::vector<uint8_t> space(static_cast<size_t>(first + count) * zept::qbrx_block_size);
     uint16_t sequence = first;
     EXPECT_EQ(zept::qbrx_packed_block_count(static_cast<uint32_t>(stream.size())), count);
-    EXPECT_TRUE(zept::pack_tdr_into_qbrx(nullptr, 0, stream.data(), static_cast<uint32_t>(stream.size()),
-                                         space.data(), first + count, sequence));
-    return std::vector<uint8_t>(space.begin() + static_cast<long>(first) * zept::qbrx_block_size, space.end());
+    EXPECT_TRUE(zept::pack_tdr_into_qbrx(nullptr, 0, stream.data(),
+                                         static_cast<uint32_t>(stream.size()), space.data(),
+                                         first + count, sequence));
+    return std::vector<uint8_t>(space.begin() + static_cast<long>(first) * zept::qbrx_block_size,
+                                space.end());
 }
 
-std::vector<uint8_t> blocks_of(const std::vector<uint8_t>& packed, std::initializer_list<int> order)
-{
+std::vector<uint8_t> blocks_of(const std::vector<uint8_t>& packed,
+                               std::initializer_list<int> order) {
     std::vector<uint8_t> out;
     for (int b : order)
         out.insert(out.end(), packed.begin() + b * 1024, packed.begin() + (b + 1) * 1024);
     return out;
 }
 
-TEST(QbrxDecoding, FullCircularRecordingIsRotatedAndABrokenSequenceIsCut)
-{
+TEST(QbrxDecoding, FullCircularRecordingIsRotatedAndABrokenSequenceIsCut) {
     SampleSetup setup = k3g_setup();
     setup.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
     configure(setup);
     std::string script = "time 9\nPTU_TCW.IPA b=0x80000000\n";
-    for (int i = 0; i < 1100; ++i)
-        script += "DTU_SPB.DTWD d=" + std::to_string(i) + " size=4\n";
+    for (int i = 0; i < 1100; ++i) script += "DTU_SPB.DTWD d=" + std::to_string(i) + " size=4\n";
     const auto stream = encode(setup, script + "eot\n");
     const uint32_t count = zept::qbrx_packed_block_count(static_cast<uint32_t>(stream.size()));
     ASSERT_EQ(count, 4u) << stream.size();

@@ -15,8 +15,7 @@ constexpr const char* no_code = "Binary code not avialable for this instruction"
 // Code at 0x80000100: a 16-bit NOP, then at 0x80000102 the halfword `second`, in an executable
 // segment that ends at 0x80000104. With `next_flags` (5 executable, 6 data) a segment of its own
 // at 0x80000104 holds the halfword 0x0000 and a NOP behind it.
-std::string cut_segment_elf(const std::string& name, unsigned second, int next_flags)
-{
+std::string cut_segment_elf(const std::string& name, unsigned second, int next_flags) {
     static zept::test::TempDir dir;
     char text[256];
     std::snprintf(text, sizeof text, ".section .text,\"ax\"\n.short 0x0000, 0x%04X\n", second);
@@ -24,12 +23,12 @@ std::string cut_segment_elf(const std::string& name, unsigned second, int next_f
     s += symbol_line("f", "function", 0x80000100, 0x8);
     std::string script = "PHDRS { a PT_LOAD FLAGS(5);";
     if (next_flags != 0) {
-        s += ".section .next,\"a" + std::string(next_flags == 5 ? "x" : "w") + "\"\n.short 0x0000, 0x0000\n";
+        s += ".section .next,\"a" + std::string(next_flags == 5 ? "x" : "w") +
+             "\"\n.short 0x0000, 0x0000\n";
         script += " b PT_LOAD FLAGS(" + std::to_string(next_flags) + ");";
     }
     script += " }\nSECTIONS {\n  .text 0x80000100 : { *(.text) } :a\n";
-    if (next_flags != 0)
-        script += "  .next 0x80000104 : { *(.next) } :b\n";
+    if (next_flags != 0) script += "  .next 0x80000104 : { *(.next) } :b\n";
     script += "}\n";
     return build_elf(dir, name, {s}, script);
 }
@@ -44,8 +43,7 @@ struct CutCase {
 // A 32-bit instruction is read only whole: its second half from an executable segment that holds
 // it, never made up; a 16-bit instruction at a segment's end is whole in it. Program flow that
 // runs into an instruction that cannot be read whole is not reconstructed.
-TEST(ElfSegments, InstructionCutByTheEndOfASegment)
-{
+TEST(ElfSegments, InstructionCutByTheEndOfASegment) {
     const CutCase cases[] = {
         {"a 32-bit ADD continued in the next executable segment", 0x000B, 5, 0x0000000B},
         {"a 32-bit ADD without its second half", 0x000B, 0, 0},
@@ -53,12 +51,13 @@ TEST(ElfSegments, InstructionCutByTheEndOfASegment)
         {"a 16-bit NOP at the end", 0x0000, 0, 0x0000},
     };
     const zeptl_zeptc_st record = config_record(SampleSetup{});
-    const auto bytes =
-        padded_kb(encode(SampleSetup{}, "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\neot\n"));
+    const auto bytes = padded_kb(
+        encode(SampleSetup{}, "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\neot\n"));
     int n = 0;
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = cut_segment_elf("cut" + std::to_string(n++), c.second, c.next_flags);
+        const std::string path =
+            cut_segment_elf("cut" + std::to_string(n++), c.second, c.next_flags);
         ASSERT_FALSE(path.empty());
         ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
         ASSERT_DL_OK(lib().elf_file_load(path.c_str(), 0));
@@ -70,8 +69,8 @@ TEST(ElfSegments, InstructionCutByTheEndOfASegment)
             EXPECT_EQ(instr, c.instr);
             EXPECT_EQ(size, (c.second & 1) ? 4u : 2u);
         } else {
-            EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, &text), ZEPTL_RET_FUNCTION_FAILED,
-                           no_code);
+            EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, &text),
+                           ZEPTL_RET_FUNCTION_FAILED, no_code);
             EXPECT_EQ(instr, 0u);
             EXPECT_EQ(size, 0u);
             EXPECT_EQ(text, nullptr);
@@ -88,8 +87,7 @@ TEST(ElfSegments, InstructionCutByTheEndOfASegment)
 
 // A segment larger than the loader holds images for (64 MiB) is loaded without its image: the file
 // and all its symbols load; only code in that segment cannot be read.
-TEST(ElfSegments, SegmentsTooLargeForAnImage)
-{
+TEST(ElfSegments, SegmentsTooLargeForAnImage) {
     struct Case {
         const char* what;
         const char* big_section;  // the section of 0x4100000 uninitialised bytes
@@ -103,19 +101,21 @@ TEST(ElfSegments, SegmentsTooLargeForAnImage)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string s = ".section .text,\"ax\"\n.short 0x0000, 0x000B, 0x0000\n.section .data,\"aw\"\n.fill 0x20,1,0\n";
+        std::string s =
+            ".section .text,\"ax\"\n.short 0x0000, 0x000B, 0x0000\n.section .data,\"aw\"\n.fill 0x20,1,0\n";
         s += ".section " + std::string(c.big_section) + ",\"aw\",@nobits\n.skip 0x4100000\n";
         s += symbol_line("loop", "function", 0x80000100, 0x8);
         s += symbol_line("counter", "object", 0x70000010, 4);
         const uint32_t big = std::string(c.big_section) == ".bss" ? 0x70000020 : 0x80000200;
         s += symbol_line("big_table", "object", big, 0x4100000);
-        const std::string script = "PHDRS { code PT_LOAD FLAGS(5); data PT_LOAD FLAGS(6); }\n"
-                                   "SECTIONS {\n"
-                                   "  .text 0x80000100 : { *(.text) } :code\n"
-                                   "  .zbss 0x80000200 : { *(.zbss) } :code\n"
-                                   "  .data 0x70000000 : { *(.data) } :data\n"
-                                   "  .bss 0x70000020 : { *(.bss) } :data\n"
-                                   "}\n";
+        const std::string script =
+            "PHDRS { code PT_LOAD FLAGS(5); data PT_LOAD FLAGS(6); }\n"
+            "SECTIONS {\n"
+            "  .text 0x80000100 : { *(.text) } :code\n"
+            "  .zbss 0x80000200 : { *(.zbss) } :code\n"
+            "  .data 0x70000000 : { *(.data) } :data\n"
+            "  .bss 0x70000020 : { *(.bss) } :data\n"
+            "}\n";
         const std::string path = build_elf(dir, "big" + std::to_string(n++), {s}, script);
         ASSERT_FALSE(path.empty());
         ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
@@ -134,8 +134,8 @@ TEST(ElfSegments, SegmentsTooLargeForAnImage)
             EXPECT_DL_OK(lib().get_instr(192, 0x80000102, &instr, &isize, nullptr));
             EXPECT_EQ(instr, 0x0000000Bu);
         } else {
-            EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &isize, nullptr), ZEPTL_RET_FUNCTION_FAILED,
-                           no_code);
+            EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &isize, nullptr),
+                           ZEPTL_RET_FUNCTION_FAILED, no_code);
         }
     }
 }

@@ -16,41 +16,40 @@ using zept::test::ZeptSample;
 
 // Code of CPU 0 for the program-trace cases: a 16-bit NOP, a 32-bit ADD, a NOP and a 16-bit call
 // 0x40 bytes ahead, under the function symbol "loop".
-ZeptSample code_sample(const std::string& script)
-{
+ZeptSample code_sample(const std::string& script) {
     ZeptSample s;
     s.symbols_section = true;
     s.code_symbols = {{0x80000100, 0x40, "loop"}, {0x80000140, 0x20, "callee"}};
     s.data_symbols = {{0xF0000010, 4, "counter"}};
     s.code_section = true;
     // Code lines stand under their image address: the cached segment 8 is kept as segment 0xA.
-    s.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}, {0xA0000106, 0x0000, 2},
+    s.code = {{0xA0000100, 0x0000, 2},
+              {0xA0000102, 0x0000000B, 4},
+              {0xA0000106, 0x0000, 2},
               {0xA0000108, 0x005C | (0x20u << 8), 2}};
     s.script = script;
     return s;
 }
 
-const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
-                                "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+const char* const flow_script =
+    "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
+    "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 // The text of a file.
-std::string read_file(const std::string& path)
-{
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-void write_file(const std::string& path, const std::string& text)
-{
+void write_file(const std::string& path, const std::string& text) {
     write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // The header and configuration section of a trace file of the setup (everything before its data
 // section), for files whose further sections a test writes itself.
-std::string header_of(const SampleSetup& setup)
-{
+std::string header_of(const SampleSetup& setup) {
     ZeptSample s;
     s.form = SampleDataForm::tdr;
     const std::string path = scratch_file("header.zept");
@@ -61,7 +60,9 @@ std::string header_of(const SampleSetup& setup)
     return text.substr(0, end);
 }
 
-std::string bytes_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string bytes_text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Loads a file that must load; returns the load's code.
 zeptl_return_et load(const std::string& path) { return lib().zept_file_load(path.c_str()); }
@@ -73,8 +74,7 @@ struct Found {
     unsigned size = 0;
 };
 
-Found code_symbol(unsigned address)
-{
+Found code_symbol(unsigned address) {
     Found f;
     const char* name = nullptr;
     f.result = lib().get_code_symbol(192, address, &name, &f.start, &f.size);
@@ -82,8 +82,7 @@ Found code_symbol(unsigned address)
     return f;
 }
 
-TEST(FileLoading, ProgramTraceWithSymbolsAndCode)
-{
+TEST(FileLoading, ProgramTraceWithSymbolsAndCode) {
     const std::string path = scratch_file("flow.zept");
     write_sample(path, SampleSetup{}, code_sample(flow_script));
     EXPECT_DL_OK(load(path));
@@ -119,8 +118,7 @@ TEST(FileLoading, ProgramTraceWithSymbolsAndCode)
     EXPECT_STREQ(text, "ADD D0, D0, D0");
 }
 
-TEST(FileLoading, WithoutCodeTheFlowIsNotReconstructed)
-{
+TEST(FileLoading, WithoutCodeTheFlowIsNotReconstructed) {
     ZeptSample s = code_sample(flow_script);
     s.code_section = false;
     const std::string path = scratch_file("nocode.zept");
@@ -131,8 +129,8 @@ TEST(FileLoading, WithoutCodeTheFlowIsNotReconstructed)
     EXPECT_EQ(m[1].mt_ptu.mstp_sequence.first, 0u);
     EXPECT_EQ(code_symbol(0x80000104).name, "loop");
     unsigned instr = 1, size = 1;
-    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, nullptr), ZEPTL_RET_FUNCTION_FAILED,
-                   "Binary code not avialable for this instruction");
+    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, nullptr),
+                   ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
     EXPECT_EQ(instr, 0u);
     EXPECT_EQ(size, 0u);
 }
@@ -146,17 +144,19 @@ struct GenerationCase {
     std::vector<uint8_t> types;
 };
 
-std::vector<GenerationCase> generation_cases()
-{
+std::vector<GenerationCase> generation_cases() {
     SampleSetup k1g;
     const SampleSetup k2g = k2g_setup();
     const SampleSetup mini = mini_setup();
     const SampleSetup k3g = k3g_setup();
-    const char* k1g_script = "time 7\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n"
-                             "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x34 size=1\neot\n";
-    const char* k12g_script = "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\n"
-                              "DTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4\neot\n";
-    const char* k3g_script = "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n";
+    const char* k1g_script =
+        "time 7\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x34 size=1\neot\n";
+    const char* k12g_script =
+        "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\n"
+        "DTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4\neot\n";
+    const char* k3g_script =
+        "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n";
     const uint8_t data = ZCTRL_MT_DATA, end = ZCTRL_MT_ENDOFTRACE;
     // clang-format off
     return {
@@ -171,8 +171,7 @@ std::vector<GenerationCase> generation_cases()
     // clang-format on
 }
 
-TEST(FileLoading, EachGenerationAndDataForm)
-{
+TEST(FileLoading, EachGenerationAndDataForm) {
     for (const GenerationCase& c : generation_cases()) {
         SCOPED_TRACE(c.name);
         ZeptSample s;
@@ -183,13 +182,11 @@ TEST(FileLoading, EachGenerationAndDataForm)
         EXPECT_DL_OK(load(path));
         const auto m = messages();
         ASSERT_EQ(m.size(), c.types.size());
-        for (size_t i = 0; i < m.size(); ++i)
-            EXPECT_EQ(m[i].msg_type, c.types[i]) << i;
+        for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m[i].msg_type, c.types[i]) << i;
     }
 }
 
-TEST(FileLoading, QbrxSectionOf1500BytesIsOneBlock)
-{
+TEST(FileLoading, QbrxSectionOf1500BytesIsOneBlock) {
     const SampleSetup k3g = k3g_setup();
     ZeptSample s;
     s.form = SampleDataForm::qbrx;
@@ -204,8 +201,7 @@ TEST(FileLoading, QbrxSectionOf1500BytesIsOneBlock)
     EXPECT_EQ(lib().get_num_msg(), 3);
 }
 
-TEST(FileLoading, EmptyOrUnreadableDataLoadsWithoutMessages)
-{
+TEST(FileLoading, EmptyOrUnreadableDataLoadsWithoutMessages) {
     const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("empty.zept");
     write_file(path, header + "\nSTART_OF_TDR\n");
@@ -216,17 +212,18 @@ TEST(FileLoading, EmptyOrUnreadableDataLoadsWithoutMessages)
     EXPECT_EQ(lib().get_num_msg(), 0);
 }
 
-TEST(FileLoading, DataThatCannotBeParsedKeepsTheMessagesBeforeIt)
-{
+TEST(FileLoading, DataThatCannotBeParsedKeepsTheMessagesBeforeIt) {
     // A data section that starts 0F 00 is no dump form: it is read raw and is no TDR stream.
     const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("fatal.zept");
-    const auto good = encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n");
+    const auto good =
+        encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n");
     write_file(path, header + "\nSTART_OF_TDR\n" + std::string("\x0F\x00", 2));
-    EXPECT_DL_FAIL(load(path), ZEPTL_RET_ERROR_TRACE_FILE,
-                   "FATAL ERROR in ZEPT message decoding.\nZEPT trace data is corrupted. Decoding stopped at this "
-                   "point.\nPossible root causes:\nDevice software wrote to the trace memory\nClocking is not "
-                   "properly configured (e.g. after reset)");
+    EXPECT_DL_FAIL(
+        load(path), ZEPTL_RET_ERROR_TRACE_FILE,
+        "FATAL ERROR in ZEPT message decoding.\nZEPT trace data is corrupted. Decoding stopped at this "
+        "point.\nPossible root causes:\nDevice software wrote to the trace memory\nClocking is not "
+        "properly configured (e.g. after reset)");
     write_file(path, header + "\nSTART_OF_TDR\n" + bytes_text(good) + std::string("\x0F\x00", 2));
     EXPECT_EQ(load(path), ZEPTL_RET_ERROR_TRACE_FILE);
     const auto m = messages();
@@ -241,19 +238,21 @@ struct LoadFailure {
     const char* text;
 };
 
-TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText)
-{
+TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText) {
     const std::string header = header_of(SampleSetup{});
     const std::string data = bytes_text(encode(SampleSetup{}, "time 5\neot\n"));
     const LoadFailure failures[] = {
         {"no device", "", "ZeptDeviceUsed parameter in in .zept file is missing or wrong"},
-        {"symbol line without its name", "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A\n\nSTART_OF_TDR\n" + data,
+        {"symbol line without its name",
+         "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A\n\nSTART_OF_TDR\n" + data,
          "ERROR in section SYMBOLS_IN_TRACE)"},
         {"code line with 8 fields",
          "\nSTART_OF_CODE_IN_TRACE\nC@A0001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002\n"
-         "\nSTART_OF_TDR\n" + data,
+         "\nSTART_OF_TDR\n" +
+             data,
          "ERROR in section CODE_IN_TRACE)"},
-        {"file ends in the code section", "\nSTART_OF_CODE_IN_TRACE\n", "ERROR no trace data in file"},
+        {"file ends in the code section", "\nSTART_OF_CODE_IN_TRACE\n",
+         "ERROR no trace data in file"},
         {"no data keyword", "\n", "ERROR no trace data in file"},
         {"symbols without data keyword", "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A main\n",
          "ERROR no trace data in file"},
@@ -265,31 +264,36 @@ TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText)
         ASSERT_DL_OK(load(good));
         ASSERT_EQ(lib().get_num_msg(), 5);
         const std::string path = scratch_file("bad.zept");
-        write_file(path, f.sections.empty() ? std::string("ZeptToolUsed=\"none\"\n\nSTART_OF_TDR\n") + data
-                                            : header + f.sections);
+        write_file(path, f.sections.empty()
+                             ? std::string("ZeptToolUsed=\"none\"\n\nSTART_OF_TDR\n") + data
+                             : header + f.sections);
         EXPECT_DL_FAIL(load(path), ZEPTL_RET_ERROR_TRACE_FILE, f.text);
         EXPECT_EQ(lib().get_num_msg(), 0);
     }
     // A file that cannot be opened keeps the messages.
     ASSERT_DL_OK(load(good));
-    EXPECT_DL_FAIL(load(scratch_file("missing.zept")), ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
+    EXPECT_DL_FAIL(load(scratch_file("missing.zept")), ZEPTL_RET_ERROR_TRACE_FILE,
+                   "Could not open .zept file");
     EXPECT_EQ(lib().get_num_msg(), 5);
 }
 
-TEST(FileLoading, SymbolLinesByTheirForm)
-{
+TEST(FileLoading, SymbolLinesByTheirForm) {
     const std::string header = header_of(SampleSetup{});
-    const std::string data = "\nSTART_OF_TDR\n" + bytes_text(encode(SampleSetup{}, "time 5\neot\n"));
+    const std::string data =
+        "\nSTART_OF_TDR\n" + bytes_text(encode(SampleSetup{}, "time 5\neot\n"));
     const std::string path = scratch_file("symbols.zept");
 
-    write_file(path, header + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000   1A main\nxxCS@80002000 10 other\n"
-                              "CS@80003000 8 two words\n\nDS@70000010    4 counter\n" + data);
+    write_file(path,
+               header +
+                   "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000   1A main\nxxCS@80002000 10 other\n"
+                   "CS@80003000 8 two words\n\nDS@70000010    4 counter\n" +
+                   data);
     EXPECT_DL_OK(load(path));
     const Found main_symbol = code_symbol(0x80001010);
     EXPECT_EQ(main_symbol.name, "main");
     EXPECT_EQ(main_symbol.start, 0x80001000u);
     EXPECT_EQ(main_symbol.size, 0x1Au);
-    EXPECT_EQ(code_symbol(0x80002004).result, 0u);  // passed over
+    EXPECT_EQ(code_symbol(0x80002004).result, 0u);   // passed over
     EXPECT_EQ(code_symbol(0x80003004).name, "two");  // read up to the space
     unsigned start = 0, last = 0;
     EXPECT_EQ(lib().get_data_symbol_addr(0, "counter", &start, &last), 1u);
@@ -297,14 +301,16 @@ TEST(FileLoading, SymbolLinesByTheirForm)
     EXPECT_EQ(last, 3u);
 
     // The bad line ends the section: the symbols before it stay, nothing of it is added.
-    write_file(path, header + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A main\nCS@80004000 1A\n" + data);
+    write_file(
+        path, header + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000 1A main\nCS@80004000 1A\n" + data);
     EXPECT_EQ(load(path), ZEPTL_RET_ERROR_TRACE_FILE);
     EXPECT_EQ(code_symbol(0x80001010).name, "main");
     EXPECT_EQ(code_symbol(0x80004000).result, 0u);
 
     // A code section before a symbols section: the symbol lines are passed over.
-    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::zept_code_ruler_line)
-                         + "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80005000 1A late\n" + data);
+    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" +
+                         std::string(zept::zept_code_ruler_line) +
+                         "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80005000 1A late\n" + data);
     EXPECT_DL_OK(load(path));
     EXPECT_EQ(code_symbol(0x80005000).result, 0u);
 }
@@ -312,14 +318,14 @@ TEST(FileLoading, SymbolLinesByTheirForm)
 // The register values of a trace file are those the trace was recorded with: a generation-1 file
 // whose ZEPT_MUX leaves the field of bus block 1 (SRI2) at 0 decodes that block's data messages as
 // SRI.CPU0's, as the device made them, and the value is not changed by claiming the block.
-TEST(FileLoading, MultiplexerValuesOfTheFileStand)
-{
+TEST(FileLoading, MultiplexerValuesOfTheFileStand) {
     const std::string header = header_of(SampleSetup{});
     const size_t mux = header.find("\nF90E8014 ");
     ASSERT_NE(mux, std::string::npos);
     const std::string data =
         "\nSTART_OF_TDR\n" +
-        bytes_text(encode(SampleSetup{}, "time 5\nDTU0_SRI2.DTW a=0x3FF b=0x70000010 d=0x12345678 size=4\neot\n"));
+        bytes_text(encode(SampleSetup{},
+                          "time 5\nDTU0_SRI2.DTW a=0x3FF b=0x70000010 d=0x12345678 size=4\neot\n"));
     const std::string path = scratch_file("mux.zept");
     struct Case {
         const char* value;
@@ -339,8 +345,7 @@ TEST(FileLoading, MultiplexerValuesOfTheFileStand)
         const std::vector<zeptdl_msg_st> msgs = messages();
         const zeptdl_msg_st* write = nullptr;
         for (const zeptdl_msg_st& m : msgs) {
-            if (m.msg_type == ZCTRL_MT_DATA)
-                write = &m;
+            if (m.msg_type == ZCTRL_MT_DATA) write = &m;
         }
         ASSERT_NE(write, nullptr);
         EXPECT_EQ(unsigned{write->opoint}, unsigned{c.opoint});
@@ -348,13 +353,14 @@ TEST(FileLoading, MultiplexerValuesOfTheFileStand)
     }
 }
 
-TEST(FileLoading, CodeLineWordsStandFromOffset28Down)
-{
+TEST(FileLoading, CodeLineWordsStandFromOffset28Down) {
     const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("code.zept");
-    write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::zept_code_ruler_line)
-                         + "C@A0001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001\n"
-                         + "\nSTART_OF_TDR\n" + bytes_text(encode(SampleSetup{}, "time 5\neot\n")));
+    write_file(
+        path,
+        header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::zept_code_ruler_line) +
+            "C@A0001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001\n" +
+            "\nSTART_OF_TDR\n" + bytes_text(encode(SampleSetup{}, "time 5\neot\n")));
     EXPECT_DL_OK(load(path));
     // Bytes 01 00 00 00 02 00 00 00 ... 08 00 00 00 from 0xA0001000 on (the 0x8 alias reads them).
     for (unsigned i = 0; i < 8; ++i) {
@@ -366,8 +372,7 @@ TEST(FileLoading, CodeLineWordsStandFromOffset28Down)
     }
 }
 
-TEST(FileLoading, FullCircularTdrBufferIsUnwrapped)
-{
+TEST(FileLoading, FullCircularTdrBufferIsUnwrapped) {
     // A 16 KB circular recording, written as four 4 KB blocks: the newest block (with the end of
     // trace) first, then the three older ones. Unwrapped it reads as the stream in order.
     SampleSetup setup;

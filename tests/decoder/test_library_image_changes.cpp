@@ -11,23 +11,24 @@ namespace zept_dl_test {
 namespace {
 
 // Code of 16-bit NOPs (no flow instruction) from 0x80002000 on.
-const std::string& elf_file()
-{
+const std::string& elf_file() {
     static zept::test::TempDir dir;
     static const std::string path = [] {
-        std::string s = ".section .text,\"ax\"\n.fill 0x40,1,0\n.section .data,\"aw\"\n.fill 0x20,1,0\n";
+        std::string s =
+            ".section .text,\"ax\"\n.fill 0x40,1,0\n.section .data,\"aw\"\n.fill 0x20,1,0\n";
         s += zept::test::symbol_line("straight", "function", 0x80002000, 0x40);
-        return zept::test::build_elf(dir, "nops", {s}, zept::test::two_segment_script(0x80002000, 0x70000000));
+        return zept::test::build_elf(dir, "nops", {s},
+                                     zept::test::two_segment_script(0x80002000, 0x70000000));
     }();
     return path;
 }
 
 // Two instruction addresses of CPU 0 with straight code between them.
-const char* const decode_script = "time 5\nPTU_TCX.IPA b=0x80002000\nPTU_TCX.IPA b=0x80002014\neot\n";
+const char* const decode_script =
+    "time 5\nPTU_TCX.IPA b=0x80002000\nPTU_TCX.IPA b=0x80002014\neot\n";
 
 // The sequence of output message 1 (the second address).
-std::pair<uint32_t, uint32_t> sequence()
-{
+std::pair<uint32_t, uint32_t> sequence() {
     zeptdl_msg_st m;
     EXPECT_EQ(lib().get_msg(1, &m), 1);
     return {m.mt_ptu.mstp_sequence.first, m.mt_ptu.mstp_sequence.last};
@@ -41,8 +42,7 @@ struct ChangeCase {
 
 // With the code, the second message's sequence runs from behind the first address; once the code
 // is gone it is the address alone, whether or not the message was read before.
-TEST(ImageChanges, AMessageReadsTheSameWhateverWasAskedBefore)
-{
+TEST(ImageChanges, AMessageReadsTheSameWhateverWasAskedBefore) {
     ASSERT_FALSE(elf_file().empty());
     static zept::test::FakeDevice no_device;  // callbacks whose device id is 0: no device memory
     no_device.device_id = 0;
@@ -58,8 +58,7 @@ TEST(ImageChanges, AMessageReadsTheSameWhateverWasAskedBefore)
          [] {
              zept::test::ZeptSample s;
              s.code_section = true;
-             for (uint32_t a = 0xA0002000; a < 0xA0002040; a += 2)
-                 s.code.push_back({a, 0x0000, 2});
+             for (uint32_t a = 0xA0002000; a < 0xA0002040; a += 2) s.code.push_back({a, 0x0000, 2});
              s.script = decode_script;
              const std::string path = scratch_file("nops.zept");
              write_sample(path, SampleSetup{}, s);

@@ -14,13 +14,13 @@ using zept::test::symbol_line;
 
 // The code of the flow cases at 0x80000100 (a NOP, an ADD, a NOP, a 16-bit call 0x40 ahead) under
 // the function "loop", and the object "counter" at 0x70000010.
-const std::string& elf_file()
-{
+const std::string& elf_file() {
     static zept::test::TempDir dir;
     static const std::string path = [] {
-        std::string s = ".section .text,\"ax\"\n"
-                        ".short 0x0000\n.short 0x000B, 0x0000\n.short 0x0000\n.short 0x205C\n.fill 0x36,1,0\n"
-                        ".section .data,\"aw\"\n.fill 0x20,1,0\n";
+        std::string s =
+            ".section .text,\"ax\"\n"
+            ".short 0x0000\n.short 0x000B, 0x0000\n.short 0x0000\n.short 0x205C\n.fill 0x36,1,0\n"
+            ".section .data,\"aw\"\n.fill 0x20,1,0\n";
         s += symbol_line("loop", "function", 0x80000100, 0x40);
         s += symbol_line("counter", "object", 0x70000010, 4);
         return build_elf(dir, "flow", {s}, zept::test::two_segment_script(0x80000100, 0x70000000));
@@ -28,19 +28,18 @@ const std::string& elf_file()
     return path;
 }
 
-const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
-                                "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+const char* const flow_script =
+    "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
+    "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
-void configure_and_decode()
-{
+void configure_and_decode() {
     const zeptl_zeptc_st record = config_record(SampleSetup{});
     const auto bytes = padded_kb(encode(SampleSetup{}, flow_script));
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
     EXPECT_DL_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
 }
 
-std::vector<std::vector<uint8_t>> contents()
-{
+std::vector<std::vector<uint8_t>> contents() {
     std::vector<std::vector<uint8_t>> out;
     for (const zeptdl_msg_st& m : messages()) {
         const auto* p = reinterpret_cast<const uint8_t*>(&m);
@@ -49,8 +48,7 @@ std::vector<std::vector<uint8_t>> contents()
     return out;
 }
 
-TEST(ElfFiles, LoadedBeforeOrAfterTheDecodingGiveTheSameMessages)
-{
+TEST(ElfFiles, LoadedBeforeOrAfterTheDecodingGiveTheSameMessages) {
     ASSERT_FALSE(elf_file().empty());
     lib().elf_file_unload_all();
     configure_and_decode();
@@ -75,8 +73,7 @@ TEST(ElfFiles, LoadedBeforeOrAfterTheDecodingGiveTheSameMessages)
     EXPECT_EQ(contents(), after);
 }
 
-TEST(ElfFiles, FailedLoadReportsTheReaderText)
-{
+TEST(ElfFiles, FailedLoadReportsTheReaderText) {
     EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
     const std::string missing = scratch_file("missing.elf");
     EXPECT_EQ(lib().elf_file_load(missing.c_str(), 0), ZEPTL_RET_ERROR_ELF_FILE);
@@ -87,11 +84,11 @@ TEST(ElfFiles, FailedLoadReportsTheReaderText)
     unsigned start = 0, last = 0;
     EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 0u);
     EXPECT_EQ(error_text(), text);  // the look-ups keep the text
-    EXPECT_DL_FAIL(lib().elf_file_load(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
+    EXPECT_DL_FAIL(lib().elf_file_load(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                   expected_text_null_pointer);
 }
 
-TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose)
-{
+TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose) {
     EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
     zept::test::ZeptSample s;
     s.symbols_section = true;
@@ -108,8 +105,7 @@ TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose)
     EXPECT_EQ(lib().get_code_symbol_addr(192, "from_file", &start, &last), 0u);
 }
 
-TEST(SymbolQueries, ByAddressAndByName)
-{
+TEST(SymbolQueries, ByAddressAndByName) {
     lib().elf_file_unload_all();
     const zeptl_zeptc_st record = config_record(SampleSetup{});
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
@@ -162,16 +158,16 @@ TEST(SymbolQueries, ByAddressAndByName)
     EXPECT_EQ(error_text(), kept);
 }
 
-TEST(InstructionQueries, FromElfFilesWithRefusals)
-{
+TEST(InstructionQueries, FromElfFilesWithRefusals) {
     const zeptl_zeptc_st record = config_record(SampleSetup{});
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
     EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
     unsigned instr = 0, size = 0;
     const char* text = nullptr;
     for (unsigned opoint : {191u, 208u, 20u}) {
-        EXPECT_DL_FAIL(lib().get_instr(static_cast<unsigned char>(opoint), 0x80000100, &instr, &size, &text),
-                       ZEPTL_RET_FUNCTION_USED_WRONGLY, "Not a CPU opoint");
+        EXPECT_DL_FAIL(
+            lib().get_instr(static_cast<unsigned char>(opoint), 0x80000100, &instr, &size, &text),
+            ZEPTL_RET_FUNCTION_USED_WRONGLY, "Not a CPU opoint");
     }
     // A 2-byte instruction reports its low 16 bits only.
     EXPECT_DL_OK(lib().get_instr(192, 0x80000108, &instr, &size, &text));
@@ -179,11 +175,12 @@ TEST(InstructionQueries, FromElfFilesWithRefusals)
     EXPECT_EQ(size, 2u);
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(text).find("CALL"), std::string::npos) << text;
-    EXPECT_DL_OK(lib().get_instr(193, 0x80000102, &instr, &size, nullptr));  // core 1 reads the same file
+    EXPECT_DL_OK(
+        lib().get_instr(193, 0x80000102, &instr, &size, nullptr));  // core 1 reads the same file
     EXPECT_EQ(instr, 0x0000000Bu);
     EXPECT_EQ(size, 4u);
-    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000100, nullptr, &size, &text), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   expected_text_null_pointer);
+    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000100, nullptr, &size, &text),
+                   ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
 }
 
 struct FlowCase {
@@ -194,8 +191,7 @@ struct FlowCase {
     unsigned absolute;
 };
 
-TEST(InstructionQueries, FlowKinds)
-{
+TEST(InstructionQueries, FlowKinds) {
     const FlowCase cases[] = {
         {"ADD", 0x0000000B, ZEPTDL_FIT_NONE, 0, 0},
         {"NOP", 0x0000, ZEPTDL_FIT_NONE, 0, 0},
@@ -227,8 +223,7 @@ TEST(InstructionQueries, FlowKinds)
     EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");
 }
 
-TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration)
-{
+TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration) {
     lib().elf_file_unload_all();
     const zeptl_zeptc_st record = config_record(SampleSetup{});
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
@@ -260,8 +255,7 @@ TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration)
 
 // A null record detaches the caller: its callbacks are never called again (it may free them),
 // the device becomes 0 (no memory regions), and the last-error text stays.
-TEST(DeviceCallbacks, NullRecordRemovesThemAndSetsDevice0)
-{
+TEST(DeviceCallbacks, NullRecordRemovesThemAndSetsDevice0) {
     lib().elf_file_unload_all();
     const zeptl_zeptc_st record = config_record(SampleSetup{});
     ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
@@ -278,10 +272,10 @@ TEST(DeviceCallbacks, NullRecordRemovesThemAndSetsDevice0)
     const size_t reads = device.reads.size();
     const int id_calls = device.device_id_calls;
     const int changed_calls = device.code_changed_calls;
-    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000100, &instr, &size, nullptr), ZEPTL_RET_FUNCTION_FAILED,
-                   "Binary code not avialable for this instruction");
-    EXPECT_DL_FAIL(lib().get_instr(192, 0x80004000, &instr, &size, nullptr), ZEPTL_RET_FUNCTION_FAILED,
-                   "Binary code not avialable for this instruction");
+    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000100, &instr, &size, nullptr),
+                   ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
+    EXPECT_DL_FAIL(lib().get_instr(192, 0x80004000, &instr, &size, nullptr),
+                   ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
     const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\nPTU_TCX.IPA b=0x80000100\neot\n"));
     lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     EXPECT_EQ(device.reads.size(), reads);

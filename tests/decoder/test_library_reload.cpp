@@ -15,9 +15,9 @@
 namespace zept_dl_test {
 namespace {
 
-TEST(DecoderReload, EachLoadStartsAfreshAndUnloadReleasesWhatTheLibraryMade)
-{
-    const std::string path = (std::filesystem::temp_directory_path() / "zeptdl_reload_test.zept").string();
+TEST(DecoderReload, EachLoadStartsAfreshAndUnloadReleasesWhatTheLibraryMade) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "zeptdl_reload_test.zept").string();
     zept::test::ZeptSample s;
     s.script = "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
     write_sample(path, SampleSetup{}, s);
@@ -25,10 +25,14 @@ TEST(DecoderReload, EachLoadStartsAfreshAndUnloadReleasesWhatTheLibraryMade)
         SCOPED_TRACE(round);
         void* lib = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(lib, nullptr) << dlerror();
-        auto get_error = reinterpret_cast<decltype(&zeptdl_get_error)>(dlsym(lib, "zeptdl_get_error"));
-        auto get_num_msg = reinterpret_cast<decltype(&zeptdl_get_num_msg)>(dlsym(lib, "zeptdl_get_num_msg"));
-        auto load = reinterpret_cast<decltype(&zeptdl_zept_file_load)>(dlsym(lib, "zeptdl_zept_file_load"));
-        auto instr_type = reinterpret_cast<decltype(&zeptdl_get_instr_type)>(dlsym(lib, "zeptdl_get_instr_type"));
+        auto get_error =
+            reinterpret_cast<decltype(&zeptdl_get_error)>(dlsym(lib, "zeptdl_get_error"));
+        auto get_num_msg =
+            reinterpret_cast<decltype(&zeptdl_get_num_msg)>(dlsym(lib, "zeptdl_get_num_msg"));
+        auto load =
+            reinterpret_cast<decltype(&zeptdl_zept_file_load)>(dlsym(lib, "zeptdl_zept_file_load"));
+        auto instr_type =
+            reinterpret_cast<decltype(&zeptdl_get_instr_type)>(dlsym(lib, "zeptdl_get_instr_type"));
         ASSERT_TRUE(get_error && get_num_msg && load && instr_type);
 
         EXPECT_EQ(get_error(), nullptr) << "no error text at load";

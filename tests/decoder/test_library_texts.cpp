@@ -22,13 +22,9 @@ struct Columns {
     std::string get(const char* field) const;
 };
 
-std::string Columns::get(const char* field) const
-{
-    return zept::test::text_field(s, field);
-}
+std::string Columns::get(const char* field) const { return zept::test::text_field(s, field); }
 
-Columns texts(const zeptdl_msg_st& m, unsigned mso, unsigned line = 0)
-{
+Columns texts(const zeptdl_msg_st& m, unsigned mso, unsigned line = 0) {
     Columns c;
     std::memset(&c.s, 0xAB, sizeof c.s);
     c.count = lib().get_msg_str(&m, as<zeptdl_msg_str_option_et>(mso), line, &c.s);
@@ -37,35 +33,37 @@ Columns texts(const zeptdl_msg_st& m, unsigned mso, unsigned line = 0)
 
 // The main job's trace on the QV1FxED: a time stamp, program flow over a loop with its code and
 // symbols, two SPB writes, a FIFO overrun and the end of trace (clock 100 MHz).
-ZeptSample main_job_sample()
-{
+ZeptSample main_job_sample() {
     ZeptSample s;
     s.symbols_section = true;
     s.code_symbols = {{0x80000100, 0x40, "main_loop"}, {0x80000140, 0x20, "helper"}};
     s.data_symbols = {{0xF0000010, 4, "counter"}};
     s.code_section = true;
     // Code lines stand under their image address: the cached segment 8 is kept as segment 0xA.
-    s.code = {{0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}, {0xA0000106, 0x0000, 2}, {0xA0000108, 0x205C, 2}};
-    s.script = "TSU_MCX.TSR b=1000\ntime 20\nPTU_TCX.IPA b=0x80000100\ntime 30\nPTU_TCX.IPI b=6\n"
-               "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\ntime 50\nPTU_TCX.IPI b=4\n"
-               "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x3456 size=2\nfifo 20 count=9\neot\n";
+    s.code = {{0xA0000100, 0x0000, 2},
+              {0xA0000102, 0x0000000B, 4},
+              {0xA0000106, 0x0000, 2},
+              {0xA0000108, 0x205C, 2}};
+    s.script =
+        "TSU_MCX.TSR b=1000\ntime 20\nPTU_TCX.IPA b=0x80000100\ntime 30\nPTU_TCX.IPI b=6\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\ntime 50\nPTU_TCX.IPI b=4\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x3456 size=2\nfifo 20 count=9\neot\n";
     return s;
 }
 
 class LibraryTexts : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(lib().get_msg_str, nullptr);
         ASSERT_DL_OK(lib().lib_init(ZEPTDLIB_VERSION_MAJOR));
     }
 
-    void load(const SampleSetup& setup, const ZeptSample& sample, const char* name)
-    {
+    void load(const SampleSetup& setup, const ZeptSample& sample, const char* name) {
         const std::string path = scratch_file(name);
         write_sample(path, setup, sample);
         const zeptl_return_et rc = lib().zept_file_load(path.c_str());
-        ASSERT_TRUE(rc == ZEPTL_RET_SUCCESS || rc == ZEPTL_RET_TRACE_DECODING_ERRORS) << error_text();
+        ASSERT_TRUE(rc == ZEPTL_RET_SUCCESS || rc == ZEPTL_RET_TRACE_DECODING_ERRORS)
+            << error_text();
         msgs = messages();
     }
 
@@ -78,8 +76,7 @@ struct Expected {
     std::vector<std::pair<const char*, const char*>> columns;
 };
 
-TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace)
-{
+TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace) {
     load(SampleSetup{}, main_job_sample(), "texts_k1g.zept");
     ASSERT_EQ(msgs.size(), 8u);
     // Times: 1000 ticks at 100 MHz are 10 microseconds.
@@ -134,8 +131,7 @@ TEST_F(LibraryTexts, EveryMessageOfTheMainJobTrace)
 
 // A caller's record with a relative time whose nanoseconds exceed 64 bits: the absolute time is
 // that of the exact quotient, the seconds taken as 32 bits.
-TEST_F(LibraryTexts, AbsoluteTimeBeyondSixtyFourBitNanoseconds)
-{
+TEST_F(LibraryTexts, AbsoluteTimeBeyondSixtyFourBitNanoseconds) {
     load(SampleSetup{}, main_job_sample(), "long_time_k1g.zept");
     ASSERT_FALSE(msgs.empty());
     struct Case {
@@ -154,8 +150,7 @@ TEST_F(LibraryTexts, AbsoluteTimeBeyondSixtyFourBitNanoseconds)
     }
 }
 
-TEST_F(LibraryTexts, OptionBitsSwitchFieldsOff)
-{
+TEST_F(LibraryTexts, OptionBitsSwitchFieldsOff) {
     load(SampleSetup{}, main_job_sample(), "options_k1g.zept");
     ASSERT_EQ(msgs.size(), 8u);
     const zeptdl_msg_st& data = msgs[3];
@@ -165,21 +160,17 @@ TEST_F(LibraryTexts, OptionBitsSwitchFieldsOff)
     Columns c = texts(data, 0);
     EXPECT_EQ(c.count, 1u);
     EXPECT_EQ(c.s.index, 3u);
-    for (const char* f : basic)
-        EXPECT_EQ(c.get(f), "") << f;
+    for (const char* f : basic) EXPECT_EQ(c.get(f), "") << f;
     c = texts(data, ZEPTDL_MSO_BASIC);
-    for (const char* f : basic)
-        EXPECT_NE(c.get(f), "") << f;
+    for (const char* f : basic) EXPECT_NE(c.get(f), "") << f;
     EXPECT_EQ(c.get("symbol"), "");
     EXPECT_EQ(c.get("comment"), "");
-    for (const char* f : tdr)
-        EXPECT_EQ(c.get(f), "") << f;
+    for (const char* f : tdr) EXPECT_EQ(c.get(f), "") << f;
     c = texts(data, ZEPTDL_MSO_SYMBOL);
     EXPECT_EQ(c.get("symbol"), "counter");
     EXPECT_EQ(c.get("operation"), "");
     c = texts(data, ZEPTDL_MSO_TDR);
-    for (const char* f : tdr)
-        EXPECT_NE(c.get(f), "") << f;
+    for (const char* f : tdr) EXPECT_NE(c.get(f), "") << f;
     EXPECT_EQ(c.get("operation"), "");
 
     // Program trace without the comment: symbol of the last address, no listing.
@@ -191,8 +182,7 @@ TEST_F(LibraryTexts, OptionBitsSwitchFieldsOff)
     EXPECT_EQ(c.get("comment"), "");
 }
 
-TEST_F(LibraryTexts, RefusalsAndRecordsWithoutAMessage)
-{
+TEST_F(LibraryTexts, RefusalsAndRecordsWithoutAMessage) {
     load(SampleSetup{}, main_job_sample(), "refusals_k1g.zept");
     zeptdl_msg_str_st out;
     std::memset(&out, 0xAB, sizeof out);
@@ -209,8 +199,7 @@ TEST_F(LibraryTexts, RefusalsAndRecordsWithoutAMessage)
     EXPECT_EQ(c.get("operation"), "W8 SV");
 }
 
-TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
-{
+TEST_F(LibraryTexts, DataOriginsOfEachGeneration) {
     struct Case {
         SampleSetup setup;
         const char* name;
@@ -223,7 +212,8 @@ TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
         {SampleSetup{zept::zept_device_k2g_full, qv2fx_id}, "k2g.zept", "0x3FF", "HSM", "W32 SV"},
         // Generation 3, master 9 (DMA1) with channel 7, virtual machine 2, protection set 3: a
         // 19-bit sideband.
-        {SampleSetup{zept::zept_device_k3g, qv3fx_id}, "k3g.zept", "0x341D2", "DMA1.C7 V2 P3", "W32 U"},
+        {SampleSetup{zept::zept_device_k3g, qv3fx_id}, "k3g.zept", "0x341D2", "DMA1.C7 V2 P3",
+         "W32 U"},
         // Generation 3, master 31: a sideband without valid bits, so no master and no privilege.
         {SampleSetup{zept::zept_device_k3g, qv3fx_id}, "k3g_none.zept", "0x3FF", "", "W32"},
     };
@@ -231,13 +221,12 @@ TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
         ZeptSample s;
         s.symbols_section = true;
         s.data_symbols = {{0xF0000020, 8, "flags"}};
-        s.script = std::string("TSU_MCX.TSR b=100\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=") + k.sideband +
-                   " b=0xF0000024 d=0xCAFE size=4\neot\n";
+        s.script = std::string("TSU_MCX.TSR b=100\nPTU_TCX.IPA b=0x80000100\nDTU_SPB.DTW a=") +
+                   k.sideband + " b=0xF0000024 d=0xCAFE size=4\neot\n";
         load(k.setup, s, k.name);
         const zeptdl_msg_st* data = nullptr;
         for (const zeptdl_msg_st& m : msgs) {
-            if (m.msg_type == ZCTRL_MT_DATA)
-                data = &m;
+            if (m.msg_type == ZCTRL_MT_DATA) data = &m;
         }
         ASSERT_NE(data, nullptr) << k.name;
         const Columns c = texts(*data, ZEPTDL_MSO_BSC);
@@ -250,39 +239,41 @@ TEST_F(LibraryTexts, DataOriginsOfEachGeneration)
     }
 }
 
-TEST_F(LibraryTexts, ArtiEventsOfTaskAndRuntimeVariables)
-{
+TEST_F(LibraryTexts, ArtiEventsOfTaskAndRuntimeVariables) {
     ZeptSample s;
     s.symbols_section = true;
-    s.data_symbols = {{0x8FE00100, 4, "arti_os_trace"}, {0x8FE00104, 4, "arti_rte_trace"},
-                      {0x8FE00108, 4, "arti_rteapi_trace"}, {0x8FE00200, 4, "plain"}};
-    s.script = "PTU_TCX.IPA b=0x80000100\n"
-               "DTU_SPB.DTW b=0x8FE00100 d=0x00030105 size=4\n"
-               "DTU_SPB.DTW b=0xAFE00104 d=0x00012301 size=4\n"
-               "DTU_SPB.DTW b=0x8FE00108 d=0x00000A02 size=4\n"
-               "DTU_SPB.DTW b=0x8FE00100 d=0x00079002 size=4\n"
-               "DTU_SPB.DTW b=0x8FE00200 d=0x00030105 size=4\n"
-               "eot\n";
+    s.data_symbols = {{0x8FE00100, 4, "arti_os_trace"},
+                      {0x8FE00104, 4, "arti_rte_trace"},
+                      {0x8FE00108, 4, "arti_rteapi_trace"},
+                      {0x8FE00200, 4, "plain"}};
+    s.script =
+        "PTU_TCX.IPA b=0x80000100\n"
+        "DTU_SPB.DTW b=0x8FE00100 d=0x00030105 size=4\n"
+        "DTU_SPB.DTW b=0xAFE00104 d=0x00012301 size=4\n"
+        "DTU_SPB.DTW b=0x8FE00108 d=0x00000A02 size=4\n"
+        "DTU_SPB.DTW b=0x8FE00100 d=0x00079002 size=4\n"
+        "DTU_SPB.DTW b=0x8FE00200 d=0x00030105 size=4\n"
+        "eot\n";
     load(SampleSetup{zept::zept_device_k2g_full, qv2fx_id}, s, "arti.zept");
     std::vector<std::string> comments;
     for (const zeptdl_msg_st& m : msgs) {
         if (m.msg_type == ZCTRL_MT_DATA)
             comments.push_back(texts(m, ZEPTDL_MSO_BSC).get("comment"));
     }
-    const std::vector<std::string> expected = {"ARTI C5 T3 TASK_START", "ARTI C1 Runnable 291", "ARTI C2 RTEAPI 10",
-                                               "ARTI C2 T7 CAT2ISR_START", ""};
+    const std::vector<std::string> expected = {"ARTI C5 T3 TASK_START", "ARTI C1 Runnable 291",
+                                               "ARTI C2 RTEAPI 10", "ARTI C2 T7 CAT2ISR_START", ""};
     EXPECT_EQ(comments, expected);
 }
 
-TEST_F(LibraryTexts, WatchAndBusStatusTexts)
-{
+TEST_F(LibraryTexts, WatchAndBusStatusTexts) {
     ZeptSample s = main_job_sample();
     s.script = "DCU_SPB.DST b=0x33F\nWTU_SPB.WPS b=3\nWTU_SPB.WPM b=0x05\neot\n";
     load(SampleSetup{}, s, "watch_k1g.zept");
     std::vector<std::vector<std::string>> rows;
     for (const zeptdl_msg_st& m : msgs) {
         const Columns c = texts(m, ZEPTDL_MSO_BSC);
-        rows.push_back({c.get("opoint"), c.get("origin"), c.get("operation"), c.get("data"), c.get("comment")});
+        rows.push_back({c.get("opoint"), c.get("origin"), c.get("operation"), c.get("data"),
+                        c.get("comment")});
     }
     // Generation 1: the bus status word in four digits with its bits named; watchpoint 3 of the
     // SPB, which the configuration describes without a name (so its number alone); watchpoints 0
@@ -296,8 +287,7 @@ TEST_F(LibraryTexts, WatchAndBusStatusTexts)
     EXPECT_EQ(rows, expected);
 }
 
-TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
-{
+TEST_F(LibraryTexts, ProgramTraceOfEachGeneration) {
     struct Case {
         SampleSetup setup;
         const char* name;
@@ -317,13 +307,12 @@ TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
     for (const Case& k : cases) {
         ZeptSample s = main_job_sample();
         const std::string u = k.unit;
-        s.script = "TSU_MCX.TSR b=1000\ntime 20\n" + u + ".IPA b=0x80000100\ntime 30\n" + u + ".IPI b=6\n" +
-                   "time 50\n" + u + ".IPI b=4\neot\n";
+        s.script = "TSU_MCX.TSR b=1000\ntime 20\n" + u + ".IPA b=0x80000100\ntime 30\n" + u +
+                   ".IPI b=6\n" + "time 50\n" + u + ".IPI b=4\neot\n";
         load(k.setup, s, k.name);
         std::vector<const zeptdl_msg_st*> ptu;
         for (const zeptdl_msg_st& m : msgs) {
-            if (m.msg_type == ZCTRL_MT_PTU)
-                ptu.push_back(&m);
+            if (m.msg_type == ZCTRL_MT_PTU) ptu.push_back(&m);
         }
         ASSERT_EQ(ptu.size(), 3u) << k.name;
         // The IP at the loop's start: its NOP, the start of the trace, 20 ticks after the stamp.
@@ -354,8 +343,7 @@ TEST_F(LibraryTexts, ProgramTraceOfEachGeneration)
 // On the full generation-2 module with program trace of CPU 0 alone, TCX observes nothing: its
 // program-trace messages belong to no core, and as the core never started its trace they are not
 // listed. The same messages from TCZ, the block that observes CPU 0, are.
-TEST_F(LibraryTexts, ProgramTraceOnlyFromTheBlockThatObservesTheCore)
-{
+TEST_F(LibraryTexts, ProgramTraceOnlyFromTheBlockThatObservesTheCore) {
     const SampleSetup k2g{zept::zept_device_k2g_full, qv2fx_id};
     struct Case {
         const char* unit;
@@ -368,13 +356,12 @@ TEST_F(LibraryTexts, ProgramTraceOnlyFromTheBlockThatObservesTheCore)
     for (const Case& k : cases) {
         ZeptSample s = main_job_sample();
         const std::string u = k.unit;
-        s.script = "TSU_MCX.TSR b=1000\ntime 20\n" + u + ".IPA b=0x80000100\ntime 30\n" + u + ".IPI b=6\n" +
-                   "time 50\n" + u + ".IPI b=4\neot\n";
+        s.script = "TSU_MCX.TSR b=1000\ntime 20\n" + u + ".IPA b=0x80000100\ntime 30\n" + u +
+                   ".IPI b=6\n" + "time 50\n" + u + ".IPI b=4\neot\n";
         load(k2g, s, "ptu_k2g_blocks.zept");
         std::vector<std::string> addresses;
         for (const zeptdl_msg_st& m : msgs) {
-            if (m.msg_type != ZCTRL_MT_PTU)
-                continue;
+            if (m.msg_type != ZCTRL_MT_PTU) continue;
             const Columns c = texts(m, ZEPTDL_MSO_BSCMA, 0);
             EXPECT_EQ(c.get("opoint"), "CPU0") << k.unit;
             addresses.push_back(c.get("addr"));

@@ -12,8 +12,7 @@ namespace {
 using zept::test::SampleDataForm;
 using zept::test::ZeptSample;
 
-std::string read_file(const std::string& path)
-{
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -22,8 +21,8 @@ std::string read_file(const std::string& path)
 
 // Writes a sample of the default setup whose data section follows `sections`, the text of the
 // symbols and code sections as a test writes them.
-std::string write_with_sections(const std::string& name, const std::string& sections, const std::string& script)
-{
+std::string write_with_sections(const std::string& name, const std::string& sections,
+                                const std::string& script) {
     ZeptSample s;
     s.form = SampleDataForm::tdr;
     s.script = script;
@@ -39,24 +38,26 @@ std::string write_with_sections(const std::string& name, const std::string& sect
 
 // A code section with one line at `line_address`: a 16-bit NOP, a 32-bit ADD, a NOP and a 16-bit
 // call 0x40 bytes ahead from its start on, zeros behind them.
-std::string code_section(uint32_t line_address)
-{
+std::string code_section(uint32_t line_address) {
     char line[128];
-    std::snprintf(line, sizeof line, "C@%08X 00000000 00000000 00000000 00000000 00000000 205C0000 00000000 000B0000\n",
-                  line_address);
+    std::snprintf(
+        line, sizeof line,
+        "C@%08X 00000000 00000000 00000000 00000000 00000000 205C0000 00000000 000B0000\n",
+        line_address);
     return "\nSTART_OF_CODE_IN_TRACE\n           31    28 27    24 23    20 19    16 15    12 11     8  7     4  3     0\n" +
            std::string(line);
 }
 
-const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\neot\n";
+const char* const flow_script =
+    "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\neot\n";
 
 // A code line is found whether the file names the code by its cached address (segment 8) or by
 // its non-cached one (segment 0xA), for the queries of both views and for the flow of a trace.
-TEST(TraceFileCode, LinesOfEitherViewServeBoth)
-{
+TEST(TraceFileCode, LinesOfEitherViewServeBoth) {
     for (const uint32_t line_address : {0x80000100u, 0xA0000100u}) {
         SCOPED_TRACE(line_address);
-        const std::string path = write_with_sections("code.zept", code_section(line_address), flow_script);
+        const std::string path =
+            write_with_sections("code.zept", code_section(line_address), flow_script);
         EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
         const auto m = messages();
         ASSERT_EQ(m.size(), 4u);
@@ -73,27 +74,23 @@ TEST(TraceFileCode, LinesOfEitherViewServeBoth)
     }
 }
 
-std::string symbol_line(const char* kind, uint32_t start, uint32_t size, const std::string& name)
-{
+std::string symbol_line(const char* kind, uint32_t start, uint32_t size, const std::string& name) {
     char head[32];
     std::snprintf(head, sizeof head, "%s%08X %4X ", kind, start, size);
     return head + name + "\n";
 }
 
 // A name made of `length` characters that tell where they stand.
-std::string long_name(char first, size_t length)
-{
+std::string long_name(char first, size_t length) {
     std::string name(length, 'x');
     name[0] = first;
-    for (size_t i = 10; i < length; i += 10)
-        name[i] = static_cast<char>('0' + (i / 10) % 10);
+    for (size_t i = 10; i < length; i += 10) name[i] = static_cast<char>('0' + (i / 10) % 10);
     return name;
 }
 
 // Symbol lines are read whole: names up to 255 characters are kept entire, longer ones are left
 // out, and no part of a long line is read as a line of its own.
-TEST(TraceFileSymbols, LinesOfAnyLengthAreReadWhole)
-{
+TEST(TraceFileSymbols, LinesOfAnyLengthAreReadWhole) {
     struct Case {
         const char* what;
         std::string name;
@@ -113,8 +110,7 @@ TEST(TraceFileSymbols, LinesOfAnyLengthAreReadWhole)
         {"100000 characters", long_name('f', 100000), 0x80001500, false},
     };
     std::string section = "\nSTART_OF_SYMBOLS_IN_TRACE\n";
-    for (const Case& c : cases)
-        section += symbol_line("CS@", c.start, 0x10, c.name);
+    for (const Case& c : cases) section += symbol_line("CS@", c.start, 0x10, c.name);
     section += symbol_line("CS@", 0x80001600, 0x10, ghost);
     section += "\n" + symbol_line("DS@", 0x70000100, 4, long_name('v', 255));
     const std::string path = write_with_sections("symbols.zept", section, "time 5\neot\n");
@@ -127,7 +123,8 @@ TEST(TraceFileSymbols, LinesOfAnyLengthAreReadWhole)
         const char* name = nullptr;
         unsigned size = 0;
         EXPECT_EQ(lib().get_code_symbol(192, c.start + 4, &name, &start, &size), c.kept ? 1u : 0u);
-        EXPECT_EQ(name != nullptr ? std::string(name) : std::string(), c.kept ? c.name : std::string());
+        EXPECT_EQ(name != nullptr ? std::string(name) : std::string(),
+                  c.kept ? c.name : std::string());
     }
     // The line with the symbol-like tail is one symbol line with the name up to its first blank.
     unsigned start = 0, last = 0;

@@ -16,8 +16,7 @@ constexpr uint32_t T = 0x80000100;  // where the cases' code starts
 class CommentTest : public ListFixture {
 protected:
     // The record of output message i without a listing.
-    MessageTextRecord record(uint32_t i)
-    {
+    MessageTextRecord record(uint32_t i) {
         MessageTextRecord rec;
         comments.format_msg(list, i, rec, nullptr, nullptr);
         return rec;
@@ -25,23 +24,19 @@ protected:
     FlowRecord& flow_of(uint32_t j) { return const_cast<FlowRecord*>(list.flow())[j]; }
 
     // Line k of a listing column.
-    static std::string line_of(const char* column, uint32_t k)
-    {
+    static std::string line_of(const char* column, uint32_t k) {
         std::string s = column;
         size_t at = 0;
         for (uint32_t n = 0; n < k; ++n) {
             at = s.find('\n', at);
-            if (at == std::string::npos)
-                return "<none>";
+            if (at == std::string::npos) return "<none>";
             ++at;
         }
         return s.substr(at, s.find('\n', at) - at);
     }
-    static uint32_t lines_in(const char* column)
-    {
+    static uint32_t lines_in(const char* column) {
         uint32_t n = 1;
-        for (const char* p = column; *p; ++p)
-            n += *p == '\n';
+        for (const char* p = column; *p; ++p) n += *p == '\n';
         return n;
     }
 
@@ -49,16 +44,15 @@ protected:
     MessageComments comments;
 };
 
-RawMessage data_write(uint8_t msg_class, uint8_t source, uint32_t address, uint8_t size, uint64_t data)
-{
+RawMessage data_write(uint8_t msg_class, uint8_t source, uint32_t address, uint8_t size,
+                      uint64_t data) {
     RawMessage m = rec(msg_class, 131, source, address);
     m.size = size;
     m.data = data;
     return m;
 }
 
-TEST_F(CommentTest, IndexWithoutAMessage)
-{
+TEST_F(CommentTest, IndexWithoutAMessage) {
     run_raw(config, {data_write(160, 176, 0x70000000, 4, 1)}, false);
     MessageTextRecord rec;
     uint32_t count = 0;
@@ -71,8 +65,7 @@ TEST_F(CommentTest, IndexWithoutAMessage)
     EXPECT_EQ(listing, nullptr);
 }
 
-TEST_F(CommentTest, DataSymbolsAndContextSaveWords)
-{
+TEST_F(CommentTest, DataSymbolsAndContextSaveWords) {
     code.add_data_symbol(0x70000100, 0x10, "counter");
     code.add_data_symbol(0x70001000, 0x100, "csa_pool");
     code.add_data_symbol(0x70002000, 0, "marker");
@@ -113,8 +106,7 @@ TEST_F(CommentTest, DataSymbolsAndContextSaveWords)
     }
 }
 
-TEST_F(CommentTest, TaskStates)
-{
+TEST_F(CommentTest, TaskStates) {
     code.add_function(0x80001200, 0x100, "task_main");
     const std::string long_name(200, 'n');
     code.add_function(0x80003000, 0x100, long_name);
@@ -157,14 +149,14 @@ TEST_F(CommentTest, TaskStates)
     }
 }
 
-TEST_F(CommentTest, ErrorMarksJoinTheComment)
-{
+TEST_F(CommentTest, ErrorMarksJoinTheComment) {
     code.add_data_symbol(0x70001000, 0x100, "csa_pool");
     code.add_function(0x80003000, 0x100, std::string(200, 'n'));
     run_raw(config,
             {data_write(160, 176, 0x70000000, 4, 1), data_write(160, 176, 0x70001000, 8, 2),
-             data_write(193, 193, 0x8FE71010, 8, 0x8000303400000009ull), data_write(160, 176, 0x70000010, 4, 1),
-             data_write(160, 176, 0x70000020, 4, 1), data_write(160, 176, 0x70000030, 4, 1)},
+             data_write(193, 193, 0x8FE71010, 8, 0x8000303400000009ull),
+             data_write(160, 176, 0x70000010, 4, 1), data_write(160, 176, 0x70000020, 4, 1),
+             data_write(160, 176, 0x70000030, 4, 1)},
             false);
     flow_of(0).error_mark = EIAA;
     flow_of(1).error_mark = EDEM;
@@ -173,8 +165,9 @@ TEST_F(CommentTest, ErrorMarksJoinTheComment)
     flow_of(3).error_mark = WCED;
     flow_of(4).error_mark = 2;
     EXPECT_STREQ(record(0).comment, "ERROR Instruction Address Alignment (EIAA)");
-    EXPECT_STREQ(record(1).comment,
-                 "CSA[7:0] of save at 70001000 (lower 32 bits are PCXI) ERROR Device ELF file Mismatch (EDEM)");
+    EXPECT_STREQ(
+        record(1).comment,
+        "CSA[7:0] of save at 70001000 (lower 32 bits are PCXI) ERROR Device ELF file Mismatch (EDEM)");
     // A comment of 64 characters or more stays as it is.
     const std::string long_comment = record(2).comment;
     EXPECT_EQ(long_comment.rfind("CPU1 TASK9 (IP ", 0), 0u);
@@ -184,9 +177,9 @@ TEST_F(CommentTest, ErrorMarksJoinTheComment)
     EXPECT_STREQ(record(5).comment, "");
 }
 
-TEST_F(CommentTest, TicksColumnShowsDeltasOnlyWhenTheTraceHasThem)
-{
-    run_raw(config, {data_write(160, 176, 0x70000000, 4, 1), data_write(160, 176, 0x70000010, 4, 1)});
+TEST_F(CommentTest, TicksColumnShowsDeltasOnlyWhenTheTraceHasThem) {
+    run_raw(config,
+            {data_write(160, 176, 0x70000000, 4, 1), data_write(160, 176, 0x70000010, 4, 1)});
     EXPECT_STREQ(record(0).ticks, "");
     EXPECT_STREQ(record(1).ticks, "");
     RawMessage a = data_write(160, 176, 0x70000000, 4, 1);
@@ -204,8 +197,7 @@ class ListingTest : public CommentTest {
 protected:
     // Decodes an IP at T and an increment of `bytes` over `words` at T; returns the output index
     // of the increment.
-    uint32_t sequence(const std::vector<uint32_t>& words, uint32_t bytes)
-    {
+    uint32_t sequence(const std::vector<uint32_t>& words, uint32_t bytes) {
         code.put(T, words);
         run(config, "PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=" + std::to_string(bytes) + "\n");
         zeptdl_msg_st msg;
@@ -220,8 +212,7 @@ protected:
     }
 };
 
-TEST_F(ListingTest, OneLinePerInstruction)
-{
+TEST_F(ListingTest, OneLinePerInstruction) {
     struct Case {
         std::vector<uint32_t> words;
         uint32_t bytes;
@@ -231,9 +222,15 @@ TEST_F(ListingTest, OneLinePerInstruction)
     // The increment's sequence starts behind the instruction of the IP at T.
     const Case cases[] = {
         {std::vector<uint32_t>(5, add32()), 16, 0, {"80000104", "80000108", "8000010C"}},
-        {std::vector<uint32_t>(7, nop16()), 12, 0, {"80000102", "80000104", "80000106", "80000108", "8000010A"}},
+        {std::vector<uint32_t>(7, nop16()),
+         12,
+         0,
+         {"80000102", "80000104", "80000106", "80000108", "8000010A"}},
         {std::vector<uint32_t>(7, nop16()), 12, 2, {"80000102", "80000104", "..."}},
-        {std::vector<uint32_t>(7, nop16()), 12, 1, {"80000102", "80000104", "..."}},  // 1 counts as 2
+        {std::vector<uint32_t>(7, nop16()),
+         12,
+         1,
+         {"80000102", "80000104", "..."}},  // 1 counts as 2
     };
     for (const Case& c : cases) {
         code = FakeCode{};
@@ -269,8 +266,7 @@ TEST_F(ListingTest, OneLinePerInstruction)
     }
 }
 
-TEST_F(ListingTest, ListingLineWithoutCollectedLinesIsTheKeptRecord)
-{
+TEST_F(ListingTest, ListingLineWithoutCollectedLinesIsTheKeptRecord) {
     run_raw(config, {data_write(160, 176, 0x70000000, 4, 0xAB)}, false);
     MessageTextRecord rec;
     uint32_t count = 0;
@@ -283,8 +279,7 @@ TEST_F(ListingTest, ListingLineWithoutCollectedLinesIsTheKeptRecord)
     EXPECT_EQ(std::memcmp(&line, &rec, sizeof line), 0);
 }
 
-TEST_F(ListingTest, MissingCodeAndDeviceMismatch)
-{
+TEST_F(ListingTest, MissingCodeAndDeviceMismatch) {
     // Code only for the first two instructions: the rest before the last address is "...", then
     // the last address alone.
     code.add_function(T, 0x100, "main");
@@ -325,8 +320,7 @@ TEST_F(ListingTest, MissingCodeAndDeviceMismatch)
     EXPECT_EQ(line_of(comments.c_str(), 1).find(" ("), std::string::npos);
 }
 
-TEST_F(ListingTest, CallInsideASequenceIsMarked)
-{
+TEST_F(ListingTest, CallInsideASequenceIsMarked) {
     code.put(T, {nop16(), nop16(), call32(0x100), nop16()});
     run(config, "PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=8\n");
     FlowRecord& f = flow_of(1);
@@ -348,8 +342,7 @@ TEST_F(ListingTest, CallInsideASequenceIsMarked)
     EXPECT_EQ(line_of(listing->text(Listing::comment), 2).find("ERROR"), std::string::npos);
 }
 
-TEST_F(ListingTest, LongListingsStayInsideTheirColumns)
-{
+TEST_F(ListingTest, LongListingsStayInsideTheirColumns) {
     // 5000 instructions: the listing stops at the line limit with its "..." line.
     code.put(T, std::vector<uint32_t>(5010, nop16()));
     run(config, "PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=4\n");
@@ -391,8 +384,7 @@ protected:
     CftListingTest() { config.blocks[0] = {192, 1, 0, 0, 0}; }
 };
 
-TEST_F(CftListingTest, CallListingAndItsLines)
-{
+TEST_F(CftListingTest, CallListingAndItsLines) {
     code.add_function(T, 0x100, "caller");
     code.add_function(T + 0x100, 0x20, "callee");
     code.put(T, {call32(0x100)});
@@ -425,15 +417,14 @@ TEST_F(CftListingTest, CallListingAndItsLines)
     EXPECT_STREQ(line.symbol, "callee");
 }
 
-TEST_F(CftListingTest, CallAndReturnWithoutCode)
-{
-    run(config, "PTU_TCX.IPA b=0x80000104\nPTU_TCX.IPC b=0x8000010C d=0x80000400\n"
-                "PTU_TCX.IPR b=0x80000110 d=0x80000010\n");
+TEST_F(CftListingTest, CallAndReturnWithoutCode) {
+    run(config,
+        "PTU_TCX.IPA b=0x80000104\nPTU_TCX.IPC b=0x8000010C d=0x80000400\n"
+        "PTU_TCX.IPR b=0x80000110 d=0x80000010\n");
     bool call_seen = false, return_seen = false;
     for (uint32_t j = 0; j < list.raw_count(); ++j) {
         const int32_t i = output_index_of(j);
-        if (i < 0 || raw(j).msg_kind < 50)
-            continue;
+        if (i < 0 || raw(j).msg_kind < 50) continue;
         MessageTextRecord rec;
         uint32_t count = 0;
         const Listing* listing = nullptr;

@@ -12,8 +12,7 @@ namespace {
 
 using MessageListTest = ListFixture;
 
-TEST_F(MessageListTest, SetupMakesTheDecodersOfTheGeneration)
-{
+TEST_F(MessageListTest, SetupMakesTheDecodersOfTheGeneration) {
     CZeptConfigRegsK1g k1g;
     k1g.init_device(dev_k1g);
     list.setup(k1g, &code);
@@ -30,8 +29,7 @@ TEST_F(MessageListTest, SetupMakesTheDecodersOfTheGeneration)
     EXPECT_EQ(list.decoder(0)->zept_version(), 0x500);
 }
 
-TEST_F(MessageListTest, SlotsFollowTheCpuBlocks)
-{
+TEST_F(MessageListTest, SlotsFollowTheCpuBlocks) {
     TestConfigK3g config;
     list.setup(config, &code);
     // Nothing set up: one slot per CPU observation block, without program-flow settings.
@@ -55,8 +53,7 @@ TEST_F(MessageListTest, SlotsFollowTheCpuBlocks)
     EXPECT_EQ(list.opoint_slot(0).opoint, 0);
 }
 
-TEST_F(MessageListTest, RawArrayGrowsOnlyAndNeverBelowTheMinimum)
-{
+TEST_F(MessageListTest, RawArrayGrowsOnlyAndNeverBelowTheMinimum) {
     list.reserve_raw(10);
     EXPECT_EQ(list.raw_capacity(), 8192u);
     list.reserve_raw(20000);
@@ -67,8 +64,7 @@ TEST_F(MessageListTest, RawArrayGrowsOnlyAndNeverBelowTheMinimum)
 
 // 10000 bytes (blocks of 4096, 4096 and 1808) of the densest stream the module writes, 2048
 // messages in each full block: every record arrives.
-TEST_F(MessageListTest, DenseBlocksLoseNothing)
-{
+TEST_F(MessageListTest, DenseBlocksLoseNothing) {
     TestConfigK3g config;
     TdrEncoder enc(dev_k3g);
     while (enc.nibble_count() < 2 * 10000) {
@@ -92,8 +88,7 @@ TEST_F(MessageListTest, DenseBlocksLoseNothing)
 
 // The raw messages and flow records of a large decoding lie on huge pages: both arrays start on a
 // 2 MiB boundary.
-TEST_F(MessageListTest, LargeArraysStartOnAHugePage)
-{
+TEST_F(MessageListTest, LargeArraysStartOnAHugePage) {
     TestConfigK3g config;
     TdrEncoder enc(dev_k3g);
     while (enc.nibble_count() < 2 * 100000) {
@@ -114,8 +109,7 @@ TEST_F(MessageListTest, LargeArraysStartOnAHugePage)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(list.flow()) % huge_page_bytes, 0u);
 }
 
-TEST_F(MessageListTest, EndOfTraceEndsDecodingExceptInTheGapMode)
-{
+TEST_F(MessageListTest, EndOfTraceEndsDecodingExceptInTheGapMode) {
     TestConfigK3g config;
     // An end of trace in the first block, more messages in the second.
     TdrEncoder enc(dev_k3g);
@@ -150,8 +144,7 @@ TEST_F(MessageListTest, EndOfTraceEndsDecodingExceptInTheGapMode)
     }
 }
 
-TEST_F(MessageListTest, QbrxRestartBecomesAGapRecordOfItsStream)
-{
+TEST_F(MessageListTest, QbrxRestartBecomesAGapRecordOfItsStream) {
     TestConfigK3g config;
     const std::vector<uint8_t> before = encode(dev_k3g, "TSU_MCX.TSR b=1\n");
     const std::vector<uint8_t> skipped = encode(dev_k3g, "TSU_MCX.TSR b=99\n");
@@ -194,8 +187,7 @@ TEST_F(MessageListTest, QbrxRestartBecomesAGapRecordOfItsStream)
 }
 
 // A message cut off by the end of the data is reported, not dropped.
-TEST_F(MessageListTest, IncompleteLastMessageBecomesAnErrorRecord)
-{
+TEST_F(MessageListTest, IncompleteLastMessageBecomesAnErrorRecord) {
     TestConfigK3g config;
     std::vector<uint8_t> bytes = encode(dev_k3g, "TSU_MCX.TSR b=7\nTSU_MCX.TSR b=0x12345678\n");
     bytes.resize(bytes.size() - 2);
@@ -224,8 +216,7 @@ TEST_F(MessageListTest, IncompleteLastMessageBecomesAnErrorRecord)
     EXPECT_EQ(raw, 1u);
 }
 
-TEST_F(MessageListTest, OutputIndexMapsThroughTheOutputOrder)
-{
+TEST_F(MessageListTest, OutputIndexMapsThroughTheOutputOrder) {
     TestConfigK3g config;
     run(config, "skip\nTSU_MCX.TSR b=5\nskip\nTSU_MCX.TSR b=6\n", true);
     ASSERT_EQ(list.output_count(), 2u);
@@ -238,8 +229,7 @@ TEST_F(MessageListTest, OutputIndexMapsThroughTheOutputOrder)
     EXPECT_EQ(list.raw_index(4), -1);
 }
 
-TEST_F(MessageListTest, ResetKeepsCountersAndResetsMarkers)
-{
+TEST_F(MessageListTest, ResetKeepsCountersAndResetsMarkers) {
     TestConfigK3g config;
     run(config, "fifo 12 count=3\nTSU_MCX.TSR b=5\n");
     ASSERT_EQ(list.post_processor().get_error_counter()->etfop, 1u);
@@ -252,8 +242,7 @@ TEST_F(MessageListTest, ResetKeepsCountersAndResetsMarkers)
     EXPECT_EQ(t->mi_trigger_trace, -1);
     EXPECT_EQ(t->mi_all_zept_start, -1);
     EXPECT_EQ(t->mi_all_zept_end, -1);
-    for (uint8_t b : t->reserved)
-        EXPECT_EQ(b, 0xFF);
+    for (uint8_t b : t->reserved) EXPECT_EQ(b, 0xFF);
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ struct TypeCase {
     uint8_t msg_type;
 };
 
-TEST_F(MessageRecordTest, MessageTypeByKind)
-{
+TEST_F(MessageRecordTest, MessageTypeByKind) {
     // clang-format off
     const std::vector<TypeCase> cases = {
         {16, 1, 16, ZCTRL_MT_IGNORE},         {16, 2, 16, ZCTRL_MT_ENDOFTRACE},
@@ -34,8 +33,7 @@ TEST_F(MessageRecordTest, MessageTypeByKind)
     // clang-format on
     TestConfigK3g config;
     std::vector<RawMessage> records;
-    for (const TypeCase& c : cases)
-        records.push_back(rec(c.msg_class, c.kind, c.source, 1));
+    for (const TypeCase& c : cases) records.push_back(rec(c.msg_class, c.kind, c.source, 1));
     run_raw(config, records, false);
     zeptdl_msg_st msg;
     for (uint32_t i = 0; i < cases.size(); ++i) {
@@ -54,8 +52,7 @@ TEST_F(MessageRecordTest, MessageTypeByKind)
     EXPECT_EQ(msg.msg_type, 0);
 }
 
-TEST_F(MessageRecordTest, DataViewCutsDataToItsSize)
-{
+TEST_F(MessageRecordTest, DataViewCutsDataToItsSize) {
     TestConfigK3g config;
     RawMessage write = rec(160, 131, 176, 0x70000000);
     write.size = 2;
@@ -81,8 +78,7 @@ TEST_F(MessageRecordTest, DataViewCutsDataToItsSize)
     EXPECT_EQ(msg.mt_data.addr_valid, 0);  // data-only messages carry no address
 }
 
-TEST_F(MessageRecordTest, SidebandOfTheQv3FxA)
-{
+TEST_F(MessageRecordTest, SidebandOfTheQv3FxA) {
     TestConfigK3g config(0x1021E083);
     RawMessage m = rec(193, 131, 192, 0x70000000);
     m.value_a = 0x0008;
@@ -98,12 +94,12 @@ TEST_F(MessageRecordTest, SidebandOfTheQv3FxA)
     EXPECT_EQ(msg.mt_data.sideband, 0x100u);
 }
 
-TEST_F(MessageRecordTest, WatchView)
-{
+TEST_F(MessageRecordTest, WatchView) {
     TestConfigK3g config;
     config.triggers[{192, 1}] = TriggerInfo{0, 193, 0, 0, "T1", nullptr};
     config.triggers[{16, 15}] = TriggerInfo{0, 16, 0, 0, "Trig RESET", nullptr};
-    run_raw(config, {rec(192, 160, 192, 33), rec(192, 161, 192, 0x60), rec(192, 160, 195, 2)}, false);
+    run_raw(config, {rec(192, 160, 192, 33), rec(192, 161, 192, 0x60), rec(192, 160, 195, 2)},
+            false);
     zeptdl_msg_st msg;
     list.get_msg(0, msg);
     EXPECT_EQ(msg.mt_watch.watchpoints, 2u);  // number 33 is watchpoint 1
@@ -122,11 +118,11 @@ TEST_F(MessageRecordTest, WatchView)
     EXPECT_EQ(msg.opoint, 192);
 }
 
-TEST_F(MessageRecordTest, FindNextAndPrevious)
-{
+TEST_F(MessageRecordTest, FindNextAndPrevious) {
     TestConfigK3g config;
-    run_raw(config, {rec(17, 18, 16, 1), rec(160, 131, 176, 2), rec(17, 18, 16, 3), rec(193, 131, 192, 4),
-                     rec(160, 131, 176, 5)},
+    run_raw(config,
+            {rec(17, 18, 16, 1), rec(160, 131, 176, 2), rec(17, 18, 16, 3), rec(193, 131, 192, 4),
+             rec(160, 131, 176, 5)},
             false);
     zeptdl_msg_st ref, out;
     list.get_msg(1, ref);
@@ -150,21 +146,19 @@ TEST_F(MessageRecordTest, FindNextAndPrevious)
     EXPECT_EQ(out.index, 0xFFFFFFFFu);
 }
 
-TEST_F(MessageRecordTest, StraightLineCode)
-{
+TEST_F(MessageRecordTest, StraightLineCode) {
     TestConfigK3g config;
     const uint32_t a = 0x80000100;
     code.put(a, {nop16(), add32(), j16(0x10), nop16(), ji16(2), nop16()});
     list.setup(config, &code);
     EXPECT_TRUE(list.is_linear_code(0, a, a));
     EXPECT_FALSE(list.is_linear_code(0, a + 2, a));
-    EXPECT_TRUE(list.is_linear_code(0, a, a + 8));    // across a direct jump
-    EXPECT_FALSE(list.is_linear_code(0, a, a + 12));  // across an indirect jump
+    EXPECT_TRUE(list.is_linear_code(0, a, a + 8));       // across a direct jump
+    EXPECT_FALSE(list.is_linear_code(0, a, a + 12));     // across an indirect jump
     EXPECT_FALSE(list.is_linear_code(0, a, a + 0x100));  // into missing code
 }
 
-TEST_F(MessageRecordTest, ProgramTraceViews)
-{
+TEST_F(MessageRecordTest, ProgramTraceViews) {
     TestConfigK3g config;
     code.put(0x80000100, {nop16(), add32(), nop16(), j16(0x20)});
     run(config, "PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=8\nPTU_TCX.IPA b=0x80000128\n");

@@ -24,15 +24,11 @@ struct Texts {
     std::string operator[](const char* field) const;
 };
 
-std::string Texts::operator[](const char* field) const
-{
-    return zept::test::text_field(s, field);
-}
+std::string Texts::operator[](const char* field) const { return zept::test::text_field(s, field); }
 
 class TextTest : public ListFixture {
 protected:
-    Texts render(const zeptdl_msg_st& m, uint32_t mso, uint32_t line = 0)
-    {
+    Texts render(const zeptdl_msg_st& m, uint32_t mso, uint32_t line = 0) {
         Texts t{};
         std::memset(&t.s, 0xAB, sizeof t.s);
         MessageTextSources src{&list, config_for_texts, arti, tdr_columns, this};
@@ -41,8 +37,7 @@ protected:
     }
     FlowRecord& flow_of(uint32_t j) { return const_cast<FlowRecord*>(list.flow())[j]; }
 
-    static void tdr_columns(void* self, uint32_t index, RawHeaderColumns& out)
-    {
+    static void tdr_columns(void* self, uint32_t index, RawHeaderColumns& out) {
         static_cast<TextTest*>(self)->tdr_calls++;
         std::snprintf(out.tdr_msg, sizeof out.tdr_msg, "MSG%u", index);
         std::snprintf(out.tdr_addr, sizeof out.tdr_addr, "0001.N");
@@ -51,8 +46,8 @@ protected:
     }
 
     // Sets a list of the generation up with one message of each raw record.
-    void list_of(CZeptConfigRegs& config, const std::vector<RawMessage>& records = {rec(160, 131, 176, 0x70000000)})
-    {
+    void list_of(CZeptConfigRegs& config,
+                 const std::vector<RawMessage>& records = {rec(160, 131, 176, 0x70000000)}) {
         config_for_texts = &config;
         run_raw(config, records, false);
     }
@@ -64,8 +59,8 @@ protected:
     int tdr_calls = 0;
 };
 
-zeptdl_msg_st data_msg(uint8_t opoint, uint8_t r_not_w, uint8_t bytes, uint32_t sideband = 0, uint8_t sideband_bits = 0)
-{
+zeptdl_msg_st data_msg(uint8_t opoint, uint8_t r_not_w, uint8_t bytes, uint32_t sideband = 0,
+                       uint8_t sideband_bits = 0) {
     zeptdl_msg_st m{};
     m.index = 100;
     m.time_r = -1;
@@ -83,23 +78,21 @@ zeptdl_msg_st data_msg(uint8_t opoint, uint8_t r_not_w, uint8_t bytes, uint32_t 
     return m;
 }
 
-TEST_F(TextTest, NoOptionsGiveEmptyTexts)
-{
+TEST_F(TextTest, NoOptionsGiveEmptyTexts) {
     list_of(k3g);
     zeptdl_msg_st m = data_msg(176, 0, 4, 1, 5);
     m.time_r = 5;
     const Texts t = render(m, 0);
     EXPECT_EQ(t.count, 1u);
     EXPECT_EQ(t.s.index, 100u);
-    const char* fields[] = {"time_a", "time_r", "ticks", "opoint", "origin", "operation", "addr", "data", "trace_state",
-                            "symbol", "symbol_offset", "comment", "stream_state", "cft", "tdr_msg", "tdr_addr",
-                            "tdr_len", "tdr_msg_head"};
-    for (const char* f : fields)
-        EXPECT_EQ(t[f], "") << f;
+    const char* fields[] = {"time_a",        "time_r",  "ticks",        "opoint",      "origin",
+                            "operation",     "addr",    "data",         "trace_state", "symbol",
+                            "symbol_offset", "comment", "stream_state", "cft",         "tdr_msg",
+                            "tdr_addr",      "tdr_len", "tdr_msg_head"};
+    for (const char* f : fields) EXPECT_EQ(t[f], "") << f;
     // Bit 8 alone (the multi-line bit without the comment bit) and bits 16 and 64 select nothing.
     const Texts u = render(m, 8 | 16 | 64);
-    for (const char* f : fields)
-        EXPECT_EQ(u[f], "") << f;
+    for (const char* f : fields) EXPECT_EQ(u[f], "") << f;
     // A null record or text record is refused.
     MessageTextSources src{&list, &k3g, nullptr, nullptr, nullptr};
     zeptdl_msg_str_st untouched;
@@ -107,8 +100,7 @@ TEST_F(TextTest, NoOptionsGiveEmptyTexts)
     EXPECT_EQ(renderer.render(src, &m, ZEPTDL_MSO_BSCMAT, 0, nullptr), 0u);
 }
 
-TEST_F(TextTest, AbsoluteAndRelativeTimes)
-{
+TEST_F(TextTest, AbsoluteAndRelativeTimes) {
     list_of(k3g, {rec(160, 131, 176, 1), rec(160, 131, 176, 2), rec(160, 131, 176, 3)});
     flow_of(0).time_r = 100;
     flow_of(1).time_r = 100;
@@ -165,7 +157,8 @@ TEST_F(TextTest, AbsoluteAndRelativeTimes)
     k3g.set_trace_clock_hz(0);
     EXPECT_EQ(render(tsa, ZEPTDL_MSO_BASIC)["time_a"], "");
 
-    // Relative times count from the message that triggered the recording (when it is not the first).
+    // Relative times count from the message that triggered the recording (when it is not the
+    // first).
     k3g.set_trace_clock_hz(0);
     auto* markers = const_cast<zeptdl_trace_marker_st*>(list.post_processor().trace_markers());
     zeptdl_msg_st m = data_msg(176, 0, 4);
@@ -188,8 +181,7 @@ struct DataCase {
     const char* data;
 };
 
-TEST_F(TextTest, DataAccessColumnsPerGeneration)
-{
+TEST_F(TextTest, DataAccessColumnsPerGeneration) {
     CZeptConfigRegsK1g k1g;
     k1g.init_device(dev_k1g);
     CZeptConfigRegsK2g k2g;
@@ -214,30 +206,42 @@ TEST_F(TextTest, DataAccessColumnsPerGeneration)
         {3, with_addr(data_msg(22, 0, 2), 0x1F, true), "W16", "", "1F", "7788"},
         {3, with_addr(data_msg(176, 0, 2), 0x1F, false), "W16", "", "", "7788"},
         // generation 3: master, sub-index, virtual machine and protection set
-        {3, data_msg(176, 0, 4, (12u << 1) | (2u << 6) | (1u << 13), 16), "W32 U", "HSSL2 V1", "70000010", "55667788"},
-        {3, data_msg(176, 0, 4, (10u << 1) | (2u << 6) | (1u << 13), 16), "W32 U", " V1", "70000010", "55667788"},
-        {3, data_msg(176, 0, 4, (9u << 1) | (7u << 6) | (2u << 13) | (3u << 16), 19), "W32 U", "DMA1.C7 V2 P3",
+        {3, data_msg(176, 0, 4, (12u << 1) | (2u << 6) | (1u << 13), 16), "W32 U", "HSSL2 V1",
          "70000010", "55667788"},
+        {3, data_msg(176, 0, 4, (10u << 1) | (2u << 6) | (1u << 13), 16), "W32 U", " V1",
+         "70000010", "55667788"},
+        {3, data_msg(176, 0, 4, (9u << 1) | (7u << 6) | (2u << 13) | (3u << 16), 19), "W32 U",
+         "DMA1.C7 V2 P3", "70000010", "55667788"},
         {3, data_msg(200, 0, 4, (9u << 1) | (7u << 6), 13), "W32", "DMA1", "70000010", "55667788"},
-        {3, data_msg(176, 0, 4, (6u << 1) | (2u << 6) | (5u << 13), 19), "W32 U", "CPUcs.IIM V5", "70000010",
+        {3, data_msg(176, 0, 4, (6u << 1) | (2u << 6) | (5u << 13), 19), "W32 U", "CPUcs.IIM V5",
+         "70000010", "55667788"},
+        {3, data_msg(176, 0, 4, (15u << 1) | (4u << 6), 13), "W32 U", "OTGB", "70000010",
          "55667788"},
-        {3, data_msg(176, 0, 4, (15u << 1) | (4u << 6), 13), "W32 U", "OTGB", "70000010", "55667788"},
-        {3, data_msg(176, 0, 4, (27u << 1) | (4u << 6), 13), "W32 U", "GTM.OTGBM", "70000010", "55667788"},
-        {3, data_msg(176, 0, 4, (3u << 1) | (9u << 6), 13), "W32 U", "CPU3.??", "70000010", "55667788"},
+        {3, data_msg(176, 0, 4, (27u << 1) | (4u << 6), 13), "W32 U", "GTM.OTGBM", "70000010",
+         "55667788"},
+        {3, data_msg(176, 0, 4, (3u << 1) | (9u << 6), 13), "W32 U", "CPU3.??", "70000010",
+         "55667788"},
         // generation 2
-        {2, data_msg(176, 0, 4, (14u << 1) | (3u << 5), 12), "W32 U", "M14.SC3", "70000010", "55667788"},
-        {2, data_msg(176, 0, 4, (2u << 1) | (8u << 5) | 1, 12), "W32 SV", "CPU1.DS", "70000010", "55667788"},
-        {2, data_msg(176, 0, 4, (2u << 1) | (9u << 5), 12), "W32 U", "M2.SC9", "70000010", "55667788"},
-        {2, data_msg(176, 0, 4, (7u << 1) | (4u << 5), 12), "W32 U", "AMU4", "70000010", "55667788"},
+        {2, data_msg(176, 0, 4, (14u << 1) | (3u << 5), 12), "W32 U", "M14.SC3", "70000010",
+         "55667788"},
+        {2, data_msg(176, 0, 4, (2u << 1) | (8u << 5) | 1, 12), "W32 SV", "CPU1.DS", "70000010",
+         "55667788"},
+        {2, data_msg(176, 0, 4, (2u << 1) | (9u << 5), 12), "W32 U", "M2.SC9", "70000010",
+         "55667788"},
+        {2, data_msg(176, 0, 4, (7u << 1) | (4u << 5), 12), "W32 U", "AMU4", "70000010",
+         "55667788"},
         {2, data_msg(176, 0, 4, (15u << 1), 12), "W32 U", "HSM", "70000010", "55667788"},
         // generation 1
-        {1, data_msg(176, 0, 4, (9u << 1) | (5u << 5), 10), "W32 U", "DMA.RP1.C5", "70000010", "55667788"},
-        {1, data_msg(176, 0, 4, (3u << 1) | (16u << 5), 10), "W32 U", "CPU2.P", "70000010", "55667788"},
+        {1, data_msg(176, 0, 4, (9u << 1) | (5u << 5), 10), "W32 U", "DMA.RP1.C5", "70000010",
+         "55667788"},
+        {1, data_msg(176, 0, 4, (3u << 1) | (16u << 5), 10), "W32 U", "CPU2.P", "70000010",
+         "55667788"},
         {1, data_msg(176, 0, 4, (12u << 1), 10), "W32 U", "HSSL", "70000010", "55667788"},
-        {1, data_msg(176, 0, 4, (15u << 1) | (1u << 5), 10), "W32 U", "M15.SC1", "70000010", "55667788"},
+        {1, data_msg(176, 0, 4, (15u << 1) | (1u << 5), 10), "W32 U", "M15.SC1", "70000010",
+         "55667788"},
     };
     for (const DataCase& c : cases) {
-        list_of(c.generation == 1 ? static_cast<CZeptConfigRegs&>(k1g)
+        list_of(c.generation == 1   ? static_cast<CZeptConfigRegs&>(k1g)
                 : c.generation == 2 ? static_cast<CZeptConfigRegs&>(k2g)
                                     : static_cast<CZeptConfigRegs&>(k3g));
         const Texts t = render(c.msg, ZEPTDL_MSO_BASIC);
@@ -254,11 +258,11 @@ TEST_F(TextTest, DataAccessColumnsPerGeneration)
     const Texts t = render(data_msg(176, 0, 4, (9u << 1) | (5u << 5), 10), ZEPTDL_MSO_BSC);
     EXPECT_EQ(t["comment"], "DMA C5/37/69/101");
     // Another master keeps the record's comment (here: an index without a message).
-    EXPECT_EQ(render(data_msg(176, 0, 4, (3u << 1), 10), ZEPTDL_MSO_BSC)["comment"], "ERROR no msg available");
+    EXPECT_EQ(render(data_msg(176, 0, 4, (3u << 1), 10), ZEPTDL_MSO_BSC)["comment"],
+              "ERROR no msg available");
 }
 
-zeptdl_msg_st plain(uint8_t type, uint8_t opoint = 16, uint8_t channel = 0)
-{
+zeptdl_msg_st plain(uint8_t type, uint8_t opoint = 16, uint8_t channel = 0) {
     zeptdl_msg_st m{};
     m.index = 100;
     m.time_r = -1;
@@ -268,8 +272,7 @@ zeptdl_msg_st plain(uint8_t type, uint8_t opoint = 16, uint8_t channel = 0)
     return m;
 }
 
-TEST_F(TextTest, OperationsOfTheOtherTypes)
-{
+TEST_F(TextTest, OperationsOfTheOtherTypes) {
     TestConfigK3g small(dev_k3g_small);
     small.triggers[{193, 2}] = TriggerInfo{0, 193, 0, 0, "Trig CPU1", "PC == 0x80001000"};
     small.triggers[{193, 3}] = TriggerInfo{0, 193, 0, 0, nullptr, nullptr};
@@ -315,12 +318,14 @@ TEST_F(TextTest, OperationsOfTheOtherTypes)
         {false, counter(4000000000u, 7), "Counter 4000000000", "ZEPT Counter", "0007", "", ""},
         {false, plain(ZCTRL_MT_ENDOFTRACE), "EndOfTrace", "ZEPT", "", "", ""},
         {true, plain(ZCTRL_MT_ENDOFTRACE, 16, 64), "EOT ZEPT1", "ZEPT", "", "", ""},
-        {false, iftg, "IFTG TB1", "ZEPT", "", "IFTG", "Trace gap due to fill level of on-chip trace buffer"},
+        {false, iftg, "IFTG TB1", "ZEPT", "", "IFTG",
+         "Trace gap due to fill level of on-chip trace buffer"},
         {false, plain(ZCTRL_MT_ERROR_MSG_FIFO, 176), "ERR msg", "SPB", "", "",
          "ZEPT message fifo overrun in observation block"},
         {false, plain(ZCTRL_MT_ERROR_MSG_FIFO_PTU, 192), "IP ERR msg", "CPU0", "", "",
          "ZEPT message fifo overrun in observation block (PTU)"},
-        {false, plain(ZCTRL_MT_ERROR_MSG_OTHER, 0), "ERR other", "", "", "", "Message can't be decoded"},
+        {false, plain(ZCTRL_MT_ERROR_MSG_OTHER, 0), "ERR other", "", "", "",
+         "Message can't be decoded"},
         {false, plain(ZCTRL_MT_TIME), "Time stamp", "ZEPT Time", "", "", ""},
         {false, status, "STATE", "CPU1 V2", "00001234", "", "IEN=1 NESTED=4 VM=1 PRS=2 CpuStopped"},
         {false, otgb, "O210", "noO1 noO0", "BEEF", "", ""},
@@ -348,8 +353,7 @@ TEST_F(TextTest, OperationsOfTheOtherTypes)
     EXPECT_EQ(render(ifsd, ZEPTDL_MSO_BSC)["trace_state"], "TRIGGER TRACE");
 }
 
-TEST_F(TextTest, TriggerBusOriginFromItsLaneSources)
-{
+TEST_F(TextTest, TriggerBusOriginFromItsLaneSources) {
     list_of(k3g);
     zeptdl_msg_st m = plain(ZCTRL_MT_OTGB, 20);
     m.mt_otgb.num_bytes = 1;
@@ -364,8 +368,7 @@ TEST_F(TextTest, TriggerBusOriginFromItsLaneSources)
     EXPECT_EQ(render(m, ZEPTDL_MSO_BASIC)["origin"], two);
 }
 
-TEST_F(TextTest, StatusTexts)
-{
+TEST_F(TextTest, StatusTexts) {
     CZeptConfigRegsK1g k1g;
     k1g.init_device(dev_k1g);
     TestConfigK3g qv3fa(device_qv3fx_a);
@@ -385,14 +388,17 @@ TEST_F(TextTest, StatusTexts)
         const char* comment;
     };
     const Case cases[] = {
-        {&k1g, status(192, 0x0008 | 0x80 | 0x02 | 0x10, 0, true), "009A", "ISR_START", "ISR=1 IEN=1 IDLE HBRK"},
-        {&k1g, status(192, 0x0000, 0x0008 | 0x07, true), "0000", "ISR_END", "ISR=0 IEN=0 IDLE=0 SUS=0 HALT=0"},
+        {&k1g, status(192, 0x0008 | 0x80 | 0x02 | 0x10, 0, true), "009A", "ISR_START",
+         "ISR=1 IEN=1 IDLE HBRK"},
+        {&k1g, status(192, 0x0000, 0x0008 | 0x07, true), "0000", "ISR_END",
+         "ISR=0 IEN=0 IDLE=0 SUS=0 HALT=0"},
         {&k1g, status(192, 0x0000, 0x0007, false), "0000", "", "ISR=0 IEN=0"},
         {&k1g, status(192, 0x0021, 0, true), "0021", "", "ISR=0 IEN=0 SUS SBRK"},
-        {&k1g, status(176, 0x033F, 0, true), "033F", "", "EI=1 SAFEEI=1 SYSRST APPRST ERR RTY SLEEP SUS"},
+        {&k1g, status(176, 0x033F, 0, true), "033F", "",
+         "EI=1 SAFEEI=1 SYSRST APPRST ERR RTY SLEEP SUS"},
         {&k1g, status(100, 0x033F, 0, true), "033F", "", ""},
-        {&k3g, status(192, 0x1000 | 0x10 | 0x3 | 0x20 | 0x100, 0x1, true), "00001133", "ISR_START_NESTED3",
-         "IEN=1 NESTED=3 VM=1 PRS=1 CpuStopped"},
+        {&k3g, status(192, 0x1000 | 0x10 | 0x3 | 0x20 | 0x100, 0x1, true), "00001133",
+         "ISR_START_NESTED3", "IEN=1 NESTED=3 VM=1 PRS=1 CpuStopped"},
         {&k3g, status(192, 0x30001, 0x1003, true), "00030001", "ISR_END_NESTED2",
          "IEN=0 NESTED=1 VM=0 PRS=0 CpuStart BusError ResetRq"},
         {&k3g, status(176, 0x0001, 0, true), "00000001", "", "IEN=0 NESTED=1 VM=0 PRS=0"},
@@ -408,8 +414,7 @@ TEST_F(TextTest, StatusTexts)
     }
 }
 
-TEST_F(TextTest, ArtiTextOfADataAccess)
-{
+TEST_F(TextTest, ArtiTextOfADataAccess) {
     ProgramImage image;
     image.set_device(dev_k3g, nullptr);
     image.add_trace_file_data_symbol(0x8FE01000, 4, "arti_os_trace");
@@ -430,8 +435,7 @@ TEST_F(TextTest, ArtiTextOfADataAccess)
     EXPECT_EQ(render(m, ZEPTDL_MSO_BSC)["comment"], "CSA[23:16] of restore from AFE01000");
 }
 
-TEST_F(TextTest, DataSymbolsAndRawView)
-{
+TEST_F(TextTest, DataSymbolsAndRawView) {
     code.add_data_symbol(0x70000000, 0x20, "buffer");
     RawMessage a = rec(160, 131, 176, 0x70000010);
     a.size = 4;
@@ -460,8 +464,7 @@ TEST_F(TextTest, DataSymbolsAndRawView)
 
 // ----- program trace -------------------------------------------------------------------------
 
-TEST_F(TextTest, ListingProtocolOfASequence)
-{
+TEST_F(TextTest, ListingProtocolOfASequence) {
     code.add_function(T, 0x100, "main");
     code.put(T, std::vector<uint32_t>(5, add32()));
     config_for_texts = &k3g;
@@ -470,7 +473,8 @@ TEST_F(TextTest, ListingProtocolOfASequence)
     uint32_t i = 0;
     for (; i < list.output_count(); ++i) {
         list.get_msg(i, m);
-        if (m.msg_type == ZCTRL_MT_PTU && m.mt_ptu.mstp_sequence.first != m.mt_ptu.mstp_sequence.last)
+        if (m.msg_type == ZCTRL_MT_PTU &&
+            m.mt_ptu.mstp_sequence.first != m.mt_ptu.mstp_sequence.last)
             break;
     }
     ASSERT_LT(i, list.output_count());
@@ -525,8 +529,7 @@ TEST_F(TextTest, ListingProtocolOfASequence)
     EXPECT_EQ(t["addr"].substr(t["addr"].size() - 13), "\n80001DCC\n...");
 }
 
-TEST_F(TextTest, CallFlowListingLines)
-{
+TEST_F(TextTest, CallFlowListingLines) {
     k3g.blocks[0] = {192, 1, 0, 0, 0};
     code.add_function(T, 0x100, "caller");
     code.add_function(T + 0x100, 0x20, "callee");

@@ -33,8 +33,7 @@ using zept::test::SampleInstruction;
 using zept::test::SampleSymbol;
 using zept::test::ZeptSample;
 
-std::string read_file(const std::string& path)
-{
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -51,34 +50,36 @@ enum class CodeFrom : uint8_t {
 // Program flow of CPU 0 over "loop" (a NOP, an ADD, a NOP, a call 0x40 ahead to "callee"), and a
 // data write to "counter"; "unused" and "unread" are never touched.
 const std::vector<SampleSymbol> sample_code_symbols = {{0x80000100, 0x40, "loop"},
-                                                 {0x80000140, 0x20, "callee"},
-                                                 {0x80000180, 0x20, "task_entry"},
-                                                 {0x80000400, 0x10, "unused"}};
-const std::vector<SampleSymbol> sample_data_symbols = {{0xF0000010, 4, "counter"}, {0xF0000100, 4, "unread"}};
+                                                       {0x80000140, 0x20, "callee"},
+                                                       {0x80000180, 0x20, "task_entry"},
+                                                       {0x80000400, 0x10, "unused"}};
+const std::vector<SampleSymbol> sample_data_symbols = {{0xF0000010, 4, "counter"},
+                                                       {0xF0000100, 4, "unread"}};
 // Under their image address: the cached segment 8 is kept as segment 0xA.
-const std::vector<SampleInstruction> sample_code = {{0xA0000100, 0x0000, 2},
-                                              {0xA0000102, 0x0000000B, 4},
-                                              {0xA0000106, 0x0000, 2},
-                                              {0xA0000108, 0x005C | (0x20u << 8), 2},
-                                              {0xA0000140, 0x0000, 2},
-                                              {0xA0000400, 0x0000, 2}};
+const std::vector<SampleInstruction> sample_code = {
+    {0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4},
+    {0xA0000106, 0x0000, 2}, {0xA0000108, 0x005C | (0x20u << 8), 2},
+    {0xA0000140, 0x0000, 2}, {0xA0000400, 0x0000, 2}};
 
-const char* const flow_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n"
-                                "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+const char* const flow_script =
+    "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n"
+    "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 // In call-flow trace: the call at 0x80000108 to "callee" (its target shown only by the listing of
 // the message), and a task state whose instruction address lies in "task_entry" (shown only by
 // the comment of the write).
-const char* const call_flow_script = "time 5\nPTU_TCX.IPA b=0x8000010A\nPTU_TCX.IPC b=0x8000010A d=0x80000148\n"
-                                    "DTU0_SRI1.DTW a=0x3 b=0x8FE71000 d=0x8000018480000003 size=8\neot\n";
+const char* const call_flow_script =
+    "time 5\nPTU_TCX.IPA b=0x8000010A\nPTU_TCX.IPC b=0x8000010A d=0x80000148\n"
+    "DTU0_SRI1.DTW a=0x3 b=0x8FE71000 d=0x8000018480000003 size=8\neot\n";
 
 // The code of sample_code as 32-byte lines by their image address.
-std::map<uint32_t, std::array<uint8_t, 32>> code_lines() { return zept::test::sample_code_lines(sample_code); }
+std::map<uint32_t, std::array<uint8_t, 32>> code_lines() {
+    return zept::test::sample_code_lines(sample_code);
+}
 
 // The ELF file of the program: the code lines at their cached addresses, every symbol of the
 // sample. Built once; empty when binutils failed.
-const std::string& program_elf()
-{
+const std::string& program_elf() {
     static zept::test::TempDir dir;
     static const std::string path = [] {
         std::string text = ".section .text,\"ax\"\n";
@@ -89,8 +90,7 @@ const std::string& program_elf()
                 text += ".fill " + std::to_string(cached - at) + ",1,0\n";
                 at = cached;
             }
-            for (uint8_t b : line)
-                text += ".byte " + std::to_string(b) + "\n";
+            for (uint8_t b : line) text += ".byte " + std::to_string(b) + "\n";
             at += 32;
         }
         text += ".section .data,\"aw\"\n.fill 0x10,1,0\n";
@@ -98,23 +98,23 @@ const std::string& program_elf()
             text += zept::test::symbol_line(s.name, "function", s.start, s.size);
         for (const SampleSymbol& s : sample_data_symbols)
             text += zept::test::symbol_line(s.name, "object", s.start, s.size);
-        return zept::test::build_elf(dir, "program", {text}, zept::test::two_segment_script(0x80000100, 0x70000000));
+        return zept::test::build_elf(dir, "program", {text},
+                                     zept::test::two_segment_script(0x80000100, 0x70000000));
     }();
     return path;
 }
 
 // A device whose memory holds the code lines (by image address) and zeros elsewhere.
 struct CodeDevice {
-    static uint32_t& device_id()
-    {
+    static uint32_t& device_id() {
         static uint32_t id = 0;
         return id;
     }
     static uint32_t get_device_id() { return device_id(); }
     static int code_from_device() { return 1; }
     static int code_changed() { return 0; }
-    static uint32_t read_memory(uint32_t address, uint8_t* buffer, uint32_t length, uint32_t* bytes_read)
-    {
+    static uint32_t read_memory(uint32_t address, uint8_t* buffer, uint32_t length,
+                                uint32_t* bytes_read) {
         static const std::map<uint32_t, std::array<uint8_t, 32>> lines = code_lines();
         for (uint32_t i = 0; i < length; ++i) {
             const uint32_t a = address + i;
@@ -124,10 +124,9 @@ struct CodeDevice {
         *bytes_read = length;
         return 0;
     }
-    static const zeptdl_device_callback_st* callbacks()
-    {
-        static const zeptdl_device_callback_st record{nullptr, &get_device_id, &code_from_device, &code_changed,
-                                                      &read_memory};
+    static const zeptdl_device_callback_st* callbacks() {
+        static const zeptdl_device_callback_st record{nullptr, &get_device_id, &code_from_device,
+                                                      &code_changed, &read_memory};
         return &record;
     }
 };
@@ -136,7 +135,7 @@ struct RoundTripCase {
     const char* name;
     SampleSetup setup;
     SampleDataForm form;
-    std::string script;            // the encoder script, or empty for `stream`
+    std::string script;                // the encoder script, or empty for `stream`
     std::vector<uint8_t> stream = {};  // the trace stream as it stands
     CodeFrom code = CodeFrom::file;
     float clock_hz = 100000000.0f;
@@ -160,29 +159,31 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-std::string bytes_of(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+std::string bytes_of(const void* p, size_t n) {
+    return std::string(static_cast<const char*>(p), n);
+}
 
-std::string joined(const zeptdl_msg_str_st& s, uint32_t lines)
-{
-    const char* fields[] = {s.time_a,  s.time_r,   s.ticks,        s.opoint,        s.origin,  s.operation,
-                            s.addr,    s.data,     s.trace_state,  s.symbol,        s.symbol_offset,
-                            s.comment, s.stream_state, s.cft,      s.tdr_msg,       s.tdr_addr,
-                            s.tdr_len, s.tdr_msg_head};
+std::string joined(const zeptdl_msg_str_st& s, uint32_t lines) {
+    const char* fields[] = {s.time_a,        s.time_r,  s.ticks,        s.opoint,      s.origin,
+                            s.operation,     s.addr,    s.data,         s.trace_state, s.symbol,
+                            s.symbol_offset, s.comment, s.stream_state, s.cft,         s.tdr_msg,
+                            s.tdr_addr,      s.tdr_len, s.tdr_msg_head};
     std::string text = std::to_string(s.index) + "|" + std::to_string(lines);
-    for (const char* f : fields)
-        text += std::string("|") + (f != nullptr ? f : "<null>");
+    for (const char* f : fields) text += std::string("|") + (f != nullptr ? f : "<null>");
     return text;
 }
 
-void tdr_columns(void*, uint32_t index, zept::RawHeaderColumns& out) { g_decoder_context.format_tdr_columns(index, out); }
+void tdr_columns(void*, uint32_t index, zept::RawHeaderColumns& out) {
+    g_decoder_context.format_tdr_columns(index, out);
+}
 
-Snapshot snapshot(int result, const char* text)
-{
+Snapshot snapshot(int result, const char* text) {
     static zept::MessageTextRenderer renderer;
     Snapshot s;
     s.result = result;
     s.text = text != nullptr ? text : "";
-    const zept::MessageTextSources src{&g_decoder_context.list(), zept::g_config_regs, nullptr, tdr_columns, nullptr};
+    const zept::MessageTextSources src{&g_decoder_context.list(), zept::g_config_regs, nullptr,
+                                       tdr_columns, nullptr};
     for (uint32_t i = 0; i < g_decoder_context.output_count(); ++i) {
         zeptdl_msg_st m;
         std::memset(&m, 0, sizeof m);
@@ -201,16 +202,14 @@ Snapshot snapshot(int result, const char* text)
     return s;
 }
 
-Snapshot load(const std::string& path)
-{
+Snapshot load(const std::string& path) {
     const char* text = nullptr;
     const int result = g_decoder_context.load_zept_file_by_name(path.c_str(), &text);
     return snapshot(result, text);
 }
 
 // Loads the case's sample and brings in its code; the snapshot of what the caller then sees.
-Snapshot load_case(const RoundTripCase& c, const std::string& path)
-{
+Snapshot load_case(const RoundTripCase& c, const std::string& path) {
     ZeptSample s;
     s.clock_hz = c.clock_hz;
     s.form = c.form;
@@ -247,7 +246,8 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path)
     Snapshot loaded = load(path);
     if (c.code == CodeFrom::elf) {
         const char* text = nullptr;
-        EXPECT_EQ(g_program_image.load_elf_file(program_elf().c_str(), true, &text), 0) << (text ? text : "");
+        EXPECT_EQ(g_program_image.load_elf_file(program_elf().c_str(), true, &text), 0)
+            << (text ? text : "");
         g_decoder_context.redo_post_processing(&text);
         loaded = snapshot(loaded.result, loaded.text.c_str());
     } else if (c.code == CodeFrom::device) {
@@ -266,13 +266,11 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path)
 const std::vector<uint8_t> cut_write = {0x17, 0x00, 0x00, 0x01, 0x00, 0x00, 0xF0, 0x14, 0x04,
                                         0x05, 0xF0, 0x58, 0x85, 0x88, 0x67, 0x45, 0x23, 0x01};
 
-std::pair<std::string, std::string> clock(const std::string& mhz)
-{
+std::pair<std::string, std::string> clock(const std::string& mhz) {
     return {"ZeptFrequencyMHz=", "ZeptFrequencyMHz=" + mhz};
 }
 
-std::vector<RoundTripCase> round_trip_cases()
-{
+std::vector<RoundTripCase> round_trip_cases() {
     const SampleSetup k1g;
     const SampleSetup k2g = k2g_setup();
     const SampleSetup mini = mini_setup();
@@ -280,14 +278,17 @@ std::vector<RoundTripCase> round_trip_cases()
     // Data trace over more than one QBRX block.
     std::string long_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n";
     for (int i = 0; i < 200; ++i)
-        long_script += "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x" + std::to_string(10 + i % 80) + " size=1\n";
+        long_script +=
+            "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x" + std::to_string(10 + i % 80) + " size=1\n";
     long_script += "eot\n";
-    const std::string k3g_script = "time 9\nPTU_TCW.IPA b=0x80000100\nPTU_TCY.IPI b=0x2\n"
-                                   "DTU_SPB.DTWD d=0x12345678 size=4\neot\n";
+    const std::string k3g_script =
+        "time 9\nPTU_TCW.IPA b=0x80000100\nPTU_TCY.IPI b=0x2\n"
+        "DTU_SPB.DTWD d=0x12345678 size=4\neot\n";
     // The flow of flow_script from the block that observes CPU 0 (TCZ on the full generation-2
     // module).
-    const std::string k2g_flow = "time 5\nPTU_TCZ.IPA b=0x80000100\nPTU_TCZ.IPI b=10\n"
-                                 "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+    const std::string k2g_flow =
+        "time 5\nPTU_TCZ.IPA b=0x80000100\nPTU_TCZ.IPI b=10\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
     const std::string k3g_flow = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\neot\n";
     // Times of a minute and more, where a clock that is read back a little off shows.
     const std::string late_flow = std::string("TSU_MCX.TSR b=0x7FFFFFFF\n") + flow_script;
@@ -347,8 +348,7 @@ std::vector<RoundTripCase> round_trip_cases()
     return cases;
 }
 
-TEST(RoundTrip, WrittenFilesLoadToWhatTheContextShowed)
-{
+TEST(RoundTrip, WrittenFilesLoadToWhatTheContextShowed) {
     ASSERT_FALSE(program_elf().empty()) << "the ELF file could not be built";
     for (const RoundTripCase& c : round_trip_cases()) {
         for (bool hex : {false, true}) {
@@ -386,8 +386,7 @@ TEST(RoundTrip, WrittenFilesLoadToWhatTheContextShowed)
 }
 
 // The code line at an image address as the code section writes it.
-std::string code_line_text(uint32_t address)
-{
+std::string code_line_text(uint32_t address) {
     uint8_t bytes[zept::zept_code_line_bytes] = {};
     const auto lines = code_lines();
     if (const auto it = lines.find(address); it != lines.end())
@@ -400,8 +399,7 @@ std::string code_line_text(uint32_t address)
 // What each source of code brings into the written file: the code lines the messages read (under
 // their image address), the symbols their texts show (also those that only a text looks up: the
 // target of a call listing, the instruction address of a task state), names whole.
-TEST(RoundTrip, WrittenFilesCarryTheCodeAndSymbolsTheMessagesUse)
-{
+TEST(RoundTrip, WrittenFilesCarryTheCodeAndSymbolsTheMessagesUse) {
     ASSERT_FALSE(program_elf().empty()) << "the ELF file could not be built";
     const SampleSetup k1g;
     const SampleDataForm tdr = SampleDataForm::tdr;
@@ -418,15 +416,18 @@ TEST(RoundTrip, WrittenFilesCarryTheCodeAndSymbolsTheMessagesUse)
          {"CS@80000100   40 loop\n", "DS@F0000010    4 counter\n", code_line_text(0xA0000100)}},
         {{"flow, code from an ELF file", k1g, tdr, flow_script, {}, CodeFrom::elf},
          {"CS@80000100   40 loop\n", "DS@F0000010    4 counter\n", code_line_text(0xA0000100)}},
-        {{"flow, code from the device", k1g, tdr, flow_script, {}, CodeFrom::device}, {code_line_text(0xA0000100)}},
+        {{"flow, code from the device", k1g, tdr, flow_script, {}, CodeFrom::device},
+         {code_line_text(0xA0000100)}},
         {long_names,
-         {"CS@80000100   40 " + longest + "\n", "DS@F0000010    4 d" + std::string(254, 'd') + "\n"}},
+         {"CS@80000100   40 " + longest + "\n",
+          "DS@F0000010    4 d" + std::string(254, 'd') + "\n"}},
     };
-    const std::vector<std::string> call_flow_lines = {"CS@80000100   40 loop\n", "CS@80000140   20 callee\n",
-                                                      "CS@80000180   20 task_entry\n", code_line_text(0xA0000100),
-                                                      code_line_text(0xA0000140)};
+    const std::vector<std::string> call_flow_lines = {
+        "CS@80000100   40 loop\n", "CS@80000140   20 callee\n", "CS@80000180   20 task_entry\n",
+        code_line_text(0xA0000100), code_line_text(0xA0000140)};
     for (CodeFrom code : {CodeFrom::file, CodeFrom::elf, CodeFrom::device}) {
-        Case k{{"call flow and a task state", k1g, tdr, call_flow_script, {}, code}, call_flow_lines};
+        Case k{{"call flow and a task state", k1g, tdr, call_flow_script, {}, code},
+               call_flow_lines};
         k.c.call_flow = true;
         if (code == CodeFrom::device)
             k.lines = {code_line_text(0xA0000100), code_line_text(0xA0000140)};
@@ -441,7 +442,8 @@ TEST(RoundTrip, WrittenFilesCarryTheCodeAndSymbolsTheMessagesUse)
         ASSERT_EQ(g_decoder_context.write_zept_file(copy.c_str(), true, false, nullptr), 0);
         const std::string written = read_file(copy);
         for (const std::string& line : k.lines)
-            EXPECT_NE(written.find("\n" + line), std::string::npos) << line << written.substr(0, written.find("START_OF_TDR"));
+            EXPECT_NE(written.find("\n" + line), std::string::npos)
+                << line << written.substr(0, written.find("START_OF_TDR"));
         g_program_image.unload_all();
     }
 }

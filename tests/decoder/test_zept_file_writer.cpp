@@ -29,18 +29,15 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string slurp(std::FILE* f)
-{
+std::string slurp(std::FILE* f) {
     std::string s;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
     return s;
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
+std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < text.size()) {
@@ -55,8 +52,7 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type)
-{
+CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type) {
     zeptl_zeptc_st empty;
     std::memset(&empty, 0, sizeof empty);
     empty.zept_device = zept_device;
@@ -68,8 +64,7 @@ CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type)
 
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         char name[] = "/tmp/zept_writer_XXXXXX";
         path_ = mkdtemp(name);
     }
@@ -80,19 +75,15 @@ private:
     std::string path_;
 };
 
-std::vector<uint8_t> counting_bytes(uint32_t n)
-{
+std::vector<uint8_t> counting_bytes(uint32_t n) {
     std::vector<uint8_t> v(n);
-    for (uint32_t i = 0; i < n; ++i)
-        v[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    for (uint32_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + i / 256);
     return v;
 }
 
-TEST(HexDataRow, BytesLastFirstWithTheTrailerOfTheirPlace)
-{
+TEST(HexDataRow, BytesLastFirstWithTheTrailerOfTheirPlace) {
     uint8_t bytes[32];
-    for (int i = 0; i < 32; ++i)
-        bytes[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 32; ++i) bytes[i] = static_cast<uint8_t>(i);
     std::string all;
     for (int i = 31; i >= 0; --i) {
         char b[4];
@@ -135,11 +126,11 @@ protected:
     WriterTest() { image = std::make_unique<ProgramImage>(); }
 
     // Writes to a temporary file and returns its text.
-    std::string write(CZeptConfigRegs& regs, const std::vector<uint8_t>& data, bool symbols, bool hex)
-    {
+    std::string write(CZeptConfigRegs& regs, const std::vector<uint8_t>& data, bool symbols,
+                      bool hex) {
         File f(std::tmpfile());
-        EXPECT_EQ(write_zept_stream(f.get(), regs, *image, data.data(), static_cast<uint32_t>(data.size()), false,
-                                    symbols, hex),
+        EXPECT_EQ(write_zept_stream(f.get(), regs, *image, data.data(),
+                                    static_cast<uint32_t>(data.size()), false, symbols, hex),
                   0);
         std::rewind(f.get());
         return slurp(f.get());
@@ -149,8 +140,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(WriterTest, SectionsInOrderWithTheTouchedSymbolsAndCode)
-{
+TEST_F(WriterTest, SectionsInOrderWithTheTouchedSymbolsAndCode) {
     CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x1E9083);
     image->set_device(regs.device_type(), nullptr);
     image->add_trace_file_code_symbol(0x80000100, 0x20, "main");
@@ -159,12 +149,12 @@ TEST_F(WriterTest, SectionsInOrderWithTheTouchedSymbolsAndCode)
     image->add_trace_file_data_symbol(0x70000010, 4, "counter");
     image->add_trace_file_data_symbol(0x70000020, 4, "unread");
     uint8_t line[32] = {};
-    for (int i = 0; i < 32; ++i)
-        line[i] = static_cast<uint8_t>(0xA0 + i);
+    for (int i = 0; i < 32; ++i) line[i] = static_cast<uint8_t>(0xA0 + i);
     image->store_code_line(0xA0000100, line);
     image->set_code_source(ZCTRL_RCFD_DEVICE, true);
     SymbolInfo s{};
-    image->get_code_symbol(0, 0x80000304, 2, &s, nullptr, nullptr);  // no code there: no line written
+    image->get_code_symbol(0, 0x80000304, 2, &s, nullptr,
+                           nullptr);  // no code there: no line written
     image->get_code_symbol(0, 0x80000102, 2, &s, nullptr, nullptr);
     image->record_data_access(0x70000012);
 
@@ -197,13 +187,13 @@ TEST_F(WriterTest, SectionsInOrderWithTheTouchedSymbolsAndCode)
     EXPECT_GT(lines.size(), 10u);
 }
 
-TEST_F(WriterTest, WithoutSymbolsTheDataFollowsTheConfigurationAndReadsBack)
-{
+TEST_F(WriterTest, WithoutSymbolsTheDataFollowsTheConfigurationAndReadsBack) {
     CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x1E9083);
     ASSERT_TRUE(regs.setup_opoint(192));
     const std::vector<uint8_t> data = counting_bytes(4096 + 17);
     File f(std::tmpfile());
-    ASSERT_EQ(write_zept_stream(f.get(), regs, *image, data.data(), static_cast<uint32_t>(data.size()), false, false, false),
+    ASSERT_EQ(write_zept_stream(f.get(), regs, *image, data.data(),
+                                static_cast<uint32_t>(data.size()), false, false, false),
               0);
     std::rewind(f.get());
     uint32_t device = 0, count = 0, section = 0;
@@ -212,13 +202,13 @@ TEST_F(WriterTest, WithoutSymbolsTheDataFollowsTheConfigurationAndReadsBack)
     EXPECT_EQ(section, zeptc_section_tdr);
     std::vector<uint8_t> back(data.size() + 64);
     uint32_t n = 0, start = 0;
-    EXPECT_EQ(import_trace_data(f.get(), back.data(), static_cast<uint32_t>(back.size()), n, start), DUMP_RAW);
+    EXPECT_EQ(import_trace_data(f.get(), back.data(), static_cast<uint32_t>(back.size()), n, start),
+              DUMP_RAW);
     back.resize(n);
     EXPECT_EQ(back, data);
 }
 
-TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes)
-{
+TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes) {
     struct Case {
         uint32_t zept_device, device_type;
         bool qbrx_data;
@@ -240,7 +230,9 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes)
         CZeptConfigRegs& regs = configure(c.zept_device, c.device_type);
         const std::vector<uint8_t> data = counting_bytes(c.size);
         File f(std::tmpfile());
-        ASSERT_EQ(write_zept_stream(f.get(), regs, *image, data.data(), c.size, c.qbrx_data, false, true), 0);
+        ASSERT_EQ(
+            write_zept_stream(f.get(), regs, *image, data.data(), c.size, c.qbrx_data, false, true),
+            0);
         std::rewind(f.get());
         uint32_t device = 0, count = 0, section = 0;
         ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1));
@@ -265,45 +257,50 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes)
         std::fseek(f.get(), data_start, SEEK_SET);
         std::vector<uint8_t> back(c.size + 64);
         uint32_t n = 0, start = 0;
-        EXPECT_EQ(import_trace_data(f.get(), back.data(), static_cast<uint32_t>(back.size()), n, start),
-                  DUMP_HEX_ROWS);
+        EXPECT_EQ(
+            import_trace_data(f.get(), back.data(), static_cast<uint32_t>(back.size()), n, start),
+            DUMP_HEX_ROWS);
         back.resize(n);
         EXPECT_EQ(back, data);
     }
 }
 
-TEST_F(WriterTest, FailuresAreReported)
-{
+TEST_F(WriterTest, FailuresAreReported) {
     CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x1E9083);
     const std::vector<uint8_t> data = counting_bytes(256);
     const char* text = "unchanged";
     // A file that cannot be opened: -1 and no text.
-    EXPECT_EQ(write_zept_file(dir.file("no/such/dir.zept").c_str(), regs, *image, data.data(), 256, false, false, false,
-                              &text),
+    EXPECT_EQ(write_zept_file(dir.file("no/such/dir.zept").c_str(), regs, *image, data.data(), 256,
+                              false, false, false, &text),
               -1);
     EXPECT_EQ(text, nullptr);
     // No trace data: refused with a text, no file made.
-    EXPECT_EQ(write_zept_file(dir.file("none.zept").c_str(), regs, *image, nullptr, 0, false, false, false, &text), -1);
+    EXPECT_EQ(write_zept_file(dir.file("none.zept").c_str(), regs, *image, nullptr, 0, false, false,
+                              false, &text),
+              -1);
     EXPECT_STREQ(text, no_trace_data_to_write);
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.zept")));
     // A device that takes no byte: the C library's text of its error.
     if (std::FILE* full = std::fopen("/dev/full", "wb")) {
         std::fclose(full);
         for (bool hex : {false, true}) {
-            EXPECT_EQ(write_zept_file("/dev/full", regs, *image, data.data(), 256, false, true, hex, &text), -1);
+            EXPECT_EQ(write_zept_file("/dev/full", regs, *image, data.data(), 256, false, true, hex,
+                                      &text),
+                      -1);
             ASSERT_NE(text, nullptr);
             EXPECT_STREQ(text, std::strerror(ENOSPC));
         }
     }
     // Success: 0 and no text.
     text = "unchanged";
-    EXPECT_EQ(write_zept_file(dir.file("ok.zept").c_str(), regs, *image, data.data(), 256, false, false, false, &text), 0);
+    EXPECT_EQ(write_zept_file(dir.file("ok.zept").c_str(), regs, *image, data.data(), 256, false,
+                              false, false, &text),
+              0);
     EXPECT_EQ(text, nullptr);
     EXPECT_TRUE(std::filesystem::exists(dir.file("ok.zept")));
 }
 
-TEST(TraceFileHandle, NamesTextsAndFailures)
-{
+TEST(TraceFileHandle, NamesTextsAndFailures) {
     TempDir dir;
     TraceFileHandle h;
     EXPECT_STREQ(h.current_name(), "");
@@ -341,11 +338,9 @@ TEST(TraceFileHandle, NamesTextsAndFailures)
     EXPECT_EQ(h.close(), 0);
 }
 
-TEST(TraceFileHandle, FlushAndCloseReportWriteErrors)
-{
+TEST(TraceFileHandle, FlushAndCloseReportWriteErrors) {
     std::FILE* probe = std::fopen("/dev/full", "wb");
-    if (probe == nullptr)
-        GTEST_SKIP() << "no /dev/full";
+    if (probe == nullptr) GTEST_SKIP() << "no /dev/full";
     std::fclose(probe);
     // A small write waits in the stream's buffer and fails when it is flushed; a write larger than
     // the buffer goes out at once, fails there, and leaves only the stream's error state behind.

@@ -35,19 +35,16 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The rest of the file from its current position.
-std::vector<uint8_t> rest_of(std::FILE* f)
-{
+std::vector<uint8_t> rest_of(std::FILE* f) {
     std::vector<uint8_t> bytes;
     uint8_t buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     return bytes;
 }
 
 // Makes a configuration object of the device current, with program trace of CPU 0 and time stamps.
-CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type)
-{
+CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type) {
     zeptl_zeptc_st empty;
     std::memset(&empty, 0, sizeof empty);
     empty.zept_device = zept_device;
@@ -61,8 +58,7 @@ CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type)
 }
 
 // Address and value pairs of the object's trace-file configuration list.
-std::vector<std::pair<uint32_t, uint32_t>> register_pairs(CZeptConfigRegs& regs)
-{
+std::vector<std::pair<uint32_t, uint32_t>> register_pairs(CZeptConfigRegs& regs) {
     const zeptl_zeptc_st* record = nullptr;
     regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
@@ -95,8 +91,7 @@ const Device tested_devices[] = {
 
 class SampleFile : public ::testing::TestWithParam<Device> {};
 
-TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport)
-{
+TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport) {
     const Device& d = GetParam();
     CZeptConfigRegs& regs = configure(d.zept_device, d.device_type);
     const bool mini = regs.is_mini();
@@ -141,9 +136,9 @@ TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport)
         std::vector<uint8_t> split(section_bytes.size());
         QbrxStreamOutput out0{split.data(), static_cast<uint32_t>(split.size()), 0};
         QbrxStreamStats stats{};
-        EXPECT_TRUE(qbrx_split_streams(section_bytes.data(),
-                                       static_cast<uint32_t>(section_bytes.size() / qbrx_block_size), stats,
-                                       &out0, nullptr));
+        EXPECT_TRUE(qbrx_split_streams(
+            section_bytes.data(), static_cast<uint32_t>(section_bytes.size() / qbrx_block_size),
+            stats, &out0, nullptr));
         ASSERT_GE(out0.written, stream.size());
         EXPECT_TRUE(std::equal(stream.begin(), stream.end(), split.begin()));
     }
@@ -151,28 +146,27 @@ TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport)
     std::fseek(file.get(), data_start, SEEK_SET);
     std::vector<uint8_t> imported(section_bytes.size() + 64, 0xEE);
     uint32_t imported_count = 0, start_address = 0;
-    EXPECT_EQ(import_trace_data(file.get(), imported.data(), static_cast<uint32_t>(imported.size()), imported_count,
-                                start_address),
+    EXPECT_EQ(import_trace_data(file.get(), imported.data(), static_cast<uint32_t>(imported.size()),
+                                imported_count, start_address),
               static_cast<uint32_t>(DUMP_RAW));
     ASSERT_EQ(imported_count, section_bytes.size());
     EXPECT_TRUE(std::equal(section_bytes.begin(), section_bytes.end(), imported.begin()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SampleFile, ::testing::ValuesIn(tested_devices),
-                         [](const ::testing::TestParamInfo<Device>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                             return info.param.name;
+                         });
 
 // Reads one line as the trace-file loader does (at most 254 characters per read).
-bool next_line(std::FILE* f, std::string& line)
-{
+bool next_line(std::FILE* f, std::string& line) {
     char buf[255];
-    if (std::fgets(buf, sizeof buf, f) == nullptr)
-        return false;
+    if (std::fgets(buf, sizeof buf, f) == nullptr) return false;
     line = buf;
     return true;
 }
 
-TEST(SampleSections, ReadBackLineByLine)
-{
+TEST(SampleSections, ReadBackLineByLine) {
     CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x001E9083);
     ZeptSample sample;
     sample.symbols_section = true;
@@ -214,8 +208,7 @@ TEST(SampleSections, ReadBackLineByLine)
                 data_symbols.push_back({fields.start, fields.size, std::string(fields.name)});
         }
         ASSERT_TRUE(n == 0 || n == 3) << line;
-        if (n == 0 && line_has_keyword(line.c_str(), zept_code_keyword))
-            break;
+        if (n == 0 && line_has_keyword(line.c_str(), zept_code_keyword)) break;
         if (n == 0) {
             EXPECT_EQ(line, "\n");
             ++blank_lines;
@@ -264,8 +257,7 @@ TEST(SampleSections, ReadBackLineByLine)
     EXPECT_EQ(rest_of(file.get()), (std::vector<uint8_t>{0x0F, 0x00}));
 }
 
-TEST(SampleSections, EmptySectionsAndDataForms)
-{
+TEST(SampleSections, EmptySectionsAndDataForms) {
     struct Case {
         const char* name;
         uint32_t zept_device;
@@ -275,9 +267,12 @@ TEST(SampleSections, EmptySectionsAndDataForms)
         bool packed;
     };
     const Case cases[] = {
-        {"generation 3 as TDR", zept_device_k3g, 0x0022B083, SampleDataForm::tdr, zept_tdr_keyword, false},
-        {"generation 1 as QBRX", zept_device_k1g_full, 0x001E9083, SampleDataForm::qbrx, zept_qbrx_keyword, true},
-        {"blocks as given", zept_device_k3g, 0x0022B083, SampleDataForm::qbrx_blocks, zept_qbrx_keyword, false},
+        {"generation 3 as TDR", zept_device_k3g, 0x0022B083, SampleDataForm::tdr, zept_tdr_keyword,
+         false},
+        {"generation 1 as QBRX", zept_device_k1g_full, 0x001E9083, SampleDataForm::qbrx,
+         zept_qbrx_keyword, true},
+        {"blocks as given", zept_device_k3g, 0x0022B083, SampleDataForm::qbrx_blocks,
+         zept_qbrx_keyword, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,11 +290,13 @@ TEST(SampleSections, EmptySectionsAndDataForms)
         const std::vector<uint8_t> all = rest_of(file.get());
         const std::string text(all.begin(), all.end());
         EXPECT_EQ(text.find("ZeptFrequencyMHz"), std::string::npos);
-        const std::string tail = std::string("\n") + zept_symbols_keyword + "\n\n" + zept_code_keyword + "\n" +
-                                 zept_code_ruler_line + "\n" + c.keyword + "\n";
+        const std::string tail = std::string("\n") + zept_symbols_keyword + "\n\n" +
+                                 zept_code_keyword + "\n" + zept_code_ruler_line + "\n" +
+                                 c.keyword + "\n";
         const size_t at = text.find(tail);
         ASSERT_NE(at, std::string::npos);
-        const std::vector<uint8_t> data(all.begin() + static_cast<long>(at + tail.size()), all.end());
+        const std::vector<uint8_t> data(all.begin() + static_cast<long>(at + tail.size()),
+                                        all.end());
         if (c.packed) {
             ASSERT_EQ(data.size(), qbrx_block_size);
             EXPECT_TRUE(std::equal(sample.stream.begin(), sample.stream.end(), data.begin()));
@@ -309,8 +306,7 @@ TEST(SampleSections, EmptySectionsAndDataForms)
     }
 }
 
-TEST(SampleSections, ScriptErrorWritesNothing)
-{
+TEST(SampleSections, ScriptErrorWritesNothing) {
     CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x001E9083);
     ZeptSample sample;
     sample.script = "PTU_TCX.IPA b=0x80000100\nNO_SUCH.MESSAGE\n";
@@ -321,22 +317,22 @@ TEST(SampleSections, ScriptErrorWritesNothing)
     EXPECT_EQ(std::ftell(file.get()), 0);
 }
 
-TEST(SampleDescription, Items)
-{
+TEST(SampleDescription, Items) {
     ZeptSample sample;
     std::string error;
-    ASSERT_TRUE(parse_sample_description("# a sample\n"
-                                         "clock 160.5\n"
-                                         "form qbrx\n"
-                                         "code_symbol 0x80000100 0x20 main   # the entry\n"
-                                         "data_symbol 0xF0000010 4 counter\n"
-                                         "code16 0x80000100 0x1234 0xFFFF\n"
-                                         "code32 0x80000104 0x89ABCDEF\n"
-                                         "\n"
-                                         "trace\n"
-                                         "PTU_TCX.IPA b=0x80000100\n"
-                                         "eot\n",
-                                         sample, &error))
+    ASSERT_TRUE(
+        parse_sample_description("# a sample\n"
+                                 "clock 160.5\n"
+                                 "form qbrx\n"
+                                 "code_symbol 0x80000100 0x20 main   # the entry\n"
+                                 "data_symbol 0xF0000010 4 counter\n"
+                                 "code16 0x80000100 0x1234 0xFFFF\n"
+                                 "code32 0x80000104 0x89ABCDEF\n"
+                                 "\n"
+                                 "trace\n"
+                                 "PTU_TCX.IPA b=0x80000100\n"
+                                 "eot\n",
+                                 sample, &error))
         << error;
     EXPECT_FLOAT_EQ(sample.clock_hz, 160500000.0f);
     EXPECT_EQ(sample.form, SampleDataForm::qbrx);
@@ -374,8 +370,7 @@ TEST(SampleDescription, Items)
     }
 }
 
-std::string file_text(const std::filesystem::path& path)
-{
+std::string file_text(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -384,8 +379,7 @@ std::string file_text(const std::filesystem::path& path)
 
 // The command writes the file that the library writes for the same configuration file and
 // description, and refuses a bad description or a configuration without a device.
-TEST(SampleMakerCommand, WritesWhatTheLibraryWrites)
-{
+TEST(SampleMakerCommand, WritesWhatTheLibraryWrites) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zept_sample_maker_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -400,13 +394,14 @@ TEST(SampleMakerCommand, WritesWhatTheLibraryWrites)
         ASSERT_TRUE(f);
         write_zeptc(f.get(), regs, "test", ZEPTL_CRSV_HOT);
     }
-    const std::string text = "clock 80\n"
-                             "code_symbol 0x80000100 0x20 main\n"
-                             "data_symbol 0xF0000010 4 counter\n"
-                             "code16 0x80000100 0x0000 0x0000\n"
-                             "code32 0x80000104 0x0000000D\n"
-                             "trace\n"
-                             "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=8\neot\n";
+    const std::string text =
+        "clock 80\n"
+        "code_symbol 0x80000100 0x20 main\n"
+        "data_symbol 0xF0000010 4 counter\n"
+        "code16 0x80000100 0x0000 0x0000\n"
+        "code32 0x80000104 0x0000000D\n"
+        "trace\n"
+        "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=8\neot\n";
     std::ofstream(description, std::ios::binary) << text;
 
     const std::string maker = ZEPT_SAMPLE_MAKER;
@@ -423,11 +418,13 @@ TEST(SampleMakerCommand, WritesWhatTheLibraryWrites)
     ZeptSample sample;
     std::string error;
     ASSERT_TRUE(parse_sample_description(text, sample, &error)) << error;
-    ASSERT_TRUE(write_zept_sample_file(by_library.string(), *g_config_regs, sample, &error)) << error;
+    ASSERT_TRUE(write_zept_sample_file(by_library.string(), *g_config_regs, sample, &error))
+        << error;
     const std::string written = file_text(by_command);
     EXPECT_EQ(written, file_text(by_library));
     EXPECT_NE(written.find("ZeptFrequencyMHz=80.0\n"), std::string::npos);
-    EXPECT_NE(written.find("\nCS@80000100   20 main\n\nDS@F0000010    4 counter\n"), std::string::npos);
+    EXPECT_NE(written.find("\nCS@80000100   20 main\n\nDS@F0000010    4 counter\n"),
+              std::string::npos);
 
     // Refusals: the usage, a bad description line, a configuration file without a device.
     EXPECT_NE(std::system((maker + " 2>/dev/null").c_str()), 0);

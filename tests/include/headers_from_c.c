@@ -10,9 +10,7 @@ const zept_test_layout c_record_layouts[] = {ZEPT_TEST_RECORDS(RECORD_ENTRY){NUL
 const zept_test_layout c_field_offsets[] = {ZEPT_TEST_FIELDS(FIELD_ENTRY){NULL, 0, 0}};
 const zept_test_layout c_enum_layouts[] = {ZEPT_TEST_ENUMS(RECORD_ENTRY){NULL, 0, 0}};
 
-int c_unknown_error_value(void) {
-    return ZEPTL_RET_UNKNOWN_ERROR;
-}
+int c_unknown_error_value(void) { return ZEPTL_RET_UNKNOWN_ERROR; }
 
 int c_return_enum_is_signed(void) {
     zeptl_return_et code = ZEPTL_RET_UNKNOWN_ERROR;

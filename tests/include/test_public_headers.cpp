@@ -61,8 +61,7 @@ TEST(PublicHeaders, EveryEnumHasTheFixedUnderlyingTypeInt32InCpp) {
         bool fixed_int32;
     };
     const Entry entries[] = {ZEPT_TEST_ENUMS(CPP_FIXED_INT32)};
-    for (const Entry& e : entries)
-        EXPECT_TRUE(e.fixed_int32) << e.name;
+    for (const Entry& e : entries) EXPECT_TRUE(e.fixed_int32) << e.name;
     // Any value of the underlying type is a value of the enum: it converts back unchanged.
     const auto far_out = static_cast<zeptcl_tg_type_et>(0x7FFF1234);
     EXPECT_EQ(static_cast<int32_t>(far_out), 0x7FFF1234);
@@ -183,10 +182,12 @@ TEST(PublicHeaders, DataTraceModesAreBitCodedByTheirNames) {
 TEST(PublicHeaders, PerCoreObservationPointsFollowTheBlockLayout) {
     const zctrl_opoint_et cpu[] = {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2,
                                    ZCTRL_OPOINT_CPU3, ZCTRL_OPOINT_CPU4, ZCTRL_OPOINT_CPU5};
-    const zctrl_opoint_et sri[] = {ZCTRL_OPOINT_SRICPU0, ZCTRL_OPOINT_SRICPU1, ZCTRL_OPOINT_SRICPU2,
-                                   ZCTRL_OPOINT_SRICPU3, ZCTRL_OPOINT_SRICPU4, ZCTRL_OPOINT_SRICPU5};
-    const zctrl_opoint_et iim[] = {ZCTRL_OPOINT_IIMCPU0, ZCTRL_OPOINT_IIMCPU1, ZCTRL_OPOINT_IIMCPU2,
-                                   ZCTRL_OPOINT_IIMCPU3, ZCTRL_OPOINT_IIMCPU4, ZCTRL_OPOINT_IIMCPU5};
+    const zctrl_opoint_et sri[] = {ZCTRL_OPOINT_SRICPU0, ZCTRL_OPOINT_SRICPU1,
+                                   ZCTRL_OPOINT_SRICPU2, ZCTRL_OPOINT_SRICPU3,
+                                   ZCTRL_OPOINT_SRICPU4, ZCTRL_OPOINT_SRICPU5};
+    const zctrl_opoint_et iim[] = {ZCTRL_OPOINT_IIMCPU0, ZCTRL_OPOINT_IIMCPU1,
+                                   ZCTRL_OPOINT_IIMCPU2, ZCTRL_OPOINT_IIMCPU3,
+                                   ZCTRL_OPOINT_IIMCPU4, ZCTRL_OPOINT_IIMCPU5};
     const zctrl_busma_et busma[] = {ZCTRL_BUSMA_CPU0, ZCTRL_BUSMA_CPU1, ZCTRL_BUSMA_CPU2,
                                     ZCTRL_BUSMA_CPU3, ZCTRL_BUSMA_CPU4, ZCTRL_BUSMA_CPU5};
     for (int n = 0; n < 6; ++n) {
@@ -252,13 +253,15 @@ TEST(PublicHeaders, DeviceCodesHaveTheJtagLayout) {
         jovt_device_type_t step0;  // the chip's item without suffix
         uint32_t step;
     };
-#define STEPS3(chip)                                                                    \
-    {#chip, JOVT_DEVICE_TYPE_##chip, JOVT_DEVICE_TYPE_##chip, 0},                       \
-        {#chip "_A", JOVT_DEVICE_TYPE_##chip##_A, JOVT_DEVICE_TYPE_##chip, 1},          \
-        {#chip "_B", JOVT_DEVICE_TYPE_##chip##_B, JOVT_DEVICE_TYPE_##chip, 2}
-#define STEPS2(chip)                                                                    \
-    {#chip, JOVT_DEVICE_TYPE_##chip, JOVT_DEVICE_TYPE_##chip, 0},                       \
-        {#chip "_A", JOVT_DEVICE_TYPE_##chip##_A, JOVT_DEVICE_TYPE_##chip, 1}
+#define STEPS3(chip)                                                             \
+    {#chip, JOVT_DEVICE_TYPE_##chip, JOVT_DEVICE_TYPE_##chip, 0},                \
+        {#chip "_A", JOVT_DEVICE_TYPE_##chip##_A, JOVT_DEVICE_TYPE_##chip, 1}, { \
+#chip "_B", JOVT_DEVICE_TYPE_##chip##_B, JOVT_DEVICE_TYPE_##chip, 2      \
+    }
+#define STEPS2(chip)                                                        \
+    {#chip, JOVT_DEVICE_TYPE_##chip, JOVT_DEVICE_TYPE_##chip, 0}, {         \
+#chip "_A", JOVT_DEVICE_TYPE_##chip##_A, JOVT_DEVICE_TYPE_##chip, 1 \
+    }
     // clang-format off
     const Case cases[] = {
         STEPS2(QV1AX),  STEPS2(QV1BX),  STEPS2(QV1CX),  STEPS3(QV1DX),  STEPS3(QV1FX),
@@ -422,7 +425,8 @@ TEST(PublicHeaders, ConfigurationRecordBytes) {
     const auto* b = reinterpret_cast<const uint8_t*>(&rec);
     auto word_at = [b](size_t offset) {
         return static_cast<uint32_t>(b[offset]) | static_cast<uint32_t>(b[offset + 1]) << 8 |
-               static_cast<uint32_t>(b[offset + 2]) << 16 | static_cast<uint32_t>(b[offset + 3]) << 24;
+               static_cast<uint32_t>(b[offset + 2]) << 16 |
+               static_cast<uint32_t>(b[offset + 3]) << 24;
     };
     EXPECT_EQ(word_at(4), 0x0A30ED83u);
     EXPECT_EQ(word_at(8), 0x1021E083u);

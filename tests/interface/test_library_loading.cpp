@@ -10,8 +10,7 @@ namespace {
 class Library {
 public:
     explicit Library(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Library()
-    {
+    ~Library() {
         if (handle_ != nullptr) dlclose(handle_);
     }
     Library(const Library&) = delete;
@@ -20,8 +19,7 @@ public:
     bool loaded() const { return handle_ != nullptr; }
 
     template <typename F>
-    F fn(const char* name) const
-    {
+    F fn(const char* name) const {
         return reinterpret_cast<F>(dlsym(handle_, name));
     }
 
@@ -44,8 +42,7 @@ const Handshake handshakes[] = {
     {ZEPT_CONFIGURATOR_LIB, "zeptcl", {3, 2, 0}},
 };
 
-TEST(LibraryLoading, VersionHandshakeOfEachLibrary)
-{
+TEST(LibraryLoading, VersionHandshakeOfEachLibrary) {
     for (const Handshake& h : handshakes) {
         SCOPED_TRACE(h.prefix);
         Library lib(h.path);
@@ -74,8 +71,7 @@ TEST(LibraryLoading, VersionHandshakeOfEachLibrary)
 
 // The recorder's start loads the access server's client library by its file name; the simulated
 // one, loaded by path first, stands in for it.
-TEST(LibraryLoading, RecorderHandshakeTakesTheLowByteLikeTheOthers)
-{
+TEST(LibraryLoading, RecorderHandshakeTakesTheLowByteLikeTheOthers) {
     Library obx(OBX_SIM_LIB);
     ASSERT_TRUE(obx.loaded()) << dlerror();
     Library rec(ZEPT_RECORDER_LIB);
@@ -93,8 +89,7 @@ TEST(LibraryLoading, RecorderHandshakeTakesTheLowByteLikeTheOthers)
     EXPECT_STREQ(error(), "Call zeptrl_lib_init() only once");
 }
 
-TEST(LibraryLoading, VersionItemsOfTheHeaderAreAccepted)
-{
+TEST(LibraryLoading, VersionItemsOfTheHeaderAreAccepted) {
     Library dec(ZEPT_DECODER_LIB);
     Library conf(ZEPT_CONFIGURATOR_LIB);
     ASSERT_TRUE(dec.loaded() && conf.loaded());
@@ -111,8 +106,7 @@ TEST(LibraryLoading, VersionItemsOfTheHeaderAreAccepted)
 
 // Both libraries are built from the same configuration-model sources; loaded into one process
 // they must not share state.
-TEST(LibraryLoading, DecoderAndConfiguratorKeepSeparateState)
-{
+TEST(LibraryLoading, DecoderAndConfiguratorKeepSeparateState) {
     Library dec(ZEPT_DECODER_LIB);
     Library conf(ZEPT_CONFIGURATOR_LIB);
     ASSERT_TRUE(dec.loaded() && conf.loaded());

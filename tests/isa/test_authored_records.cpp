@@ -22,147 +22,127 @@ using zept::ISA_VERSION_DEFAULT;
 // --- 32-bit encodings by operand form -------------------------------------------------------
 
 // Register-register: op2 in bits 20-27, n (or the co-processor number) in bits 16-17.
-constexpr uint32_t rr(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t b, uint32_t n = 0)
-{
+constexpr uint32_t rr(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t b,
+                      uint32_t n = 0) {
     return op1 | a << 8 | b << 12 | n << 16 | op2 << 20 | c << 28;
 }
 
 // Register and 9-bit constant: op2 in bits 21-27.
-constexpr uint32_t rc(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t k9)
-{
+constexpr uint32_t rc(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t k9) {
     return op1 | a << 8 | (k9 & 0x1FFu) << 12 | op2 << 21 | c << 28;
 }
 
 // Register, 9-bit constant and third register d: op2 in bits 21-23.
-constexpr uint32_t rcr(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a, uint32_t k9)
-{
+constexpr uint32_t rcr(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a,
+                       uint32_t k9) {
     return op1 | a << 8 | (k9 & 0x1FFu) << 12 | op2 << 21 | d << 24 | c << 28;
 }
 
 // Three-register forms with d: op2 in bits 20-23, n in bits 16-17.
 constexpr uint32_t rrr(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a, uint32_t b,
-                       uint32_t n = 0)
-{
+                       uint32_t n = 0) {
     return op1 | a << 8 | b << 12 | n << 16 | op2 << 20 | d << 24 | c << 28;
 }
 
 // Multiply-accumulate with op2 in bits 16-23.
-constexpr uint32_t rrr2(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a, uint32_t b)
-{
+constexpr uint32_t rrr2(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a,
+                        uint32_t b) {
     return op1 | a << 8 | b << 12 | op2 << 16 | d << 24 | c << 28;
 }
 
 // Packed multiply-accumulate: op2 in bits 18-23, n in bits 16-17.
 constexpr uint32_t rrr1(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a, uint32_t b,
-                        uint32_t n)
-{
+                        uint32_t n) {
     return op1 | a << 8 | b << 12 | n << 16 | op2 << 18 | d << 24 | c << 28;
 }
 
 // Packed multiply: op2 in bits 18-27, n in bits 16-17.
-constexpr uint32_t rr1(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t b, uint32_t n)
-{
+constexpr uint32_t rr1(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t b, uint32_t n) {
     return op1 | a << 8 | b << 12 | n << 16 | op2 << 18 | c << 28;
 }
 
 // Multiply with op2 in bits 16-27.
-constexpr uint32_t rr2(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t b)
-{
+constexpr uint32_t rr2(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t b) {
     return op1 | a << 8 | b << 12 | op2 << 16 | c << 28;
 }
 
 // Bit operations: pos1 in bits 16-20, op2 in bits 21-22, pos2 in bits 23-27.
-constexpr uint32_t bit(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t pos1, uint32_t b,
-                       uint32_t pos2)
-{
+constexpr uint32_t bit(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t pos1,
+                       uint32_t b, uint32_t pos2) {
     return op1 | a << 8 | b << 12 | pos1 << 16 | op2 << 21 | pos2 << 23 | c << 28;
 }
 
 // Bit fields with register b, position and width: width in bits 16-20, op2 in bits 21-22, pos in
 // bits 23-27.
-constexpr uint32_t rrpw(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t b, uint32_t pos,
-                        uint32_t width)
-{
+constexpr uint32_t rrpw(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t b,
+                        uint32_t pos, uint32_t width) {
     return op1 | a << 8 | b << 12 | width << 16 | op2 << 21 | pos << 23 | c << 28;
 }
 
 // Bit fields with four registers: op2 in bits 21-23.
-constexpr uint32_t rrrr(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a, uint32_t b)
-{
+constexpr uint32_t rrrr(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a,
+                        uint32_t b) {
     return op1 | a << 8 | b << 12 | op2 << 21 | d << 24 | c << 28;
 }
 
 // Bit fields with three registers and a width: width in bits 16-20, op2 in bits 21-23.
 constexpr uint32_t rrrw(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a, uint32_t b,
-                        uint32_t width)
-{
+                        uint32_t width) {
     return op1 | a << 8 | b << 12 | width << 16 | op2 << 21 | d << 24 | c << 28;
 }
 
 // Bit fields with a 4-bit constant, position and width.
-constexpr uint32_t rcpw(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t k4, uint32_t pos,
-                        uint32_t width)
-{
+constexpr uint32_t rcpw(uint32_t op1, uint32_t op2, uint32_t c, uint32_t a, uint32_t k4,
+                        uint32_t pos, uint32_t width) {
     return op1 | a << 8 | k4 << 12 | width << 16 | op2 << 21 | pos << 23 | c << 28;
 }
 
 // Bit fields with a 4-bit constant, register d and a width.
 constexpr uint32_t rcrw(uint32_t op1, uint32_t op2, uint32_t c, uint32_t d, uint32_t a, uint32_t k4,
-                        uint32_t width)
-{
+                        uint32_t width) {
     return op1 | a << 8 | k4 << 12 | width << 16 | op2 << 21 | d << 24 | c << 28;
 }
 
 // Register and 16-bit constant.
-constexpr uint32_t rlc(uint32_t op1, uint32_t c, uint32_t a, uint32_t k16)
-{
+constexpr uint32_t rlc(uint32_t op1, uint32_t c, uint32_t a, uint32_t k16) {
     return op1 | a << 8 | k16 << 12 | c << 28;
 }
 
-// Base register and 10-bit offset: offset bits 0-5 in 16-21, op2 in 22-27, offset bits 6-9 in 28-31.
-constexpr uint32_t bo(uint32_t op1, uint32_t op2, uint32_t a, uint32_t b, int32_t off10)
-{
+// Base register and 10-bit offset: offset bits 0-5 in 16-21, op2 in 22-27, offset bits 6-9 in
+// 28-31.
+constexpr uint32_t bo(uint32_t op1, uint32_t op2, uint32_t a, uint32_t b, int32_t off10) {
     const auto off = static_cast<uint32_t>(off10);
     return op1 | a << 8 | b << 12 | (off & 0x3Fu) << 16 | op2 << 22 | ((off >> 6) & 0xFu) << 28;
 }
 
 // Base register and 16-bit offset: offset bits 10-15 in 22-27.
-constexpr uint32_t bol(uint32_t op1, uint32_t a, uint32_t b, int32_t off16)
-{
+constexpr uint32_t bol(uint32_t op1, uint32_t a, uint32_t b, int32_t off16) {
     const auto off = static_cast<uint32_t>(off16);
     return op1 | a << 8 | b << 12 | (off & 0x3Fu) << 16 | ((off >> 10) & 0x3Fu) << 22 |
            ((off >> 6) & 0xFu) << 28;
 }
 
 // Absolute address (bits 28-31 and 0-13 of `address`): op2 in bits 26-27.
-constexpr uint32_t abs18(uint32_t op1, uint32_t op2, uint32_t a, uint32_t address)
-{
+constexpr uint32_t abs18(uint32_t op1, uint32_t op2, uint32_t a, uint32_t address) {
     return op1 | a << 8 | (address >> 28) << 12 | (address & 0x3Fu) << 16 |
            ((address >> 10) & 0xFu) << 22 | op2 << 26 | ((address >> 6) & 0xFu) << 28;
 }
 
 // System forms: op2 in bits 22-27.
-constexpr uint32_t sys(uint32_t op1, uint32_t op2)
-{
-    return op1 | op2 << 22;
-}
+constexpr uint32_t sys(uint32_t op1, uint32_t op2) { return op1 | op2 << 22; }
 
 // --- 16-bit encodings ---------------------------------------------------------------------
 
 // Two 4-bit fields: bits 8-11 and bits 12-15 (registers, a 4-bit constant or offset, or a key).
-constexpr uint32_t s16(uint32_t op1, uint32_t f8, uint32_t f12)
-{
+constexpr uint32_t s16(uint32_t op1, uint32_t f8, uint32_t f12) {
     return op1 | f8 << 8 | f12 << 12;
 }
 
 // One 8-bit constant in bits 8-15.
-constexpr uint32_t sc(uint32_t op1, uint32_t k8)
-{
-    return op1 | k8 << 8;
-}
+constexpr uint32_t sc(uint32_t op1, uint32_t k8) { return op1 | k8 << 8; }
 
 struct AuthoredCase {
-    int id;            // the record the word must reach
+    int id;  // the record the word must reach
     uint32_t word;
     int size;
     const char* text;  // the whole disassembly text
@@ -408,17 +388,16 @@ protected:
     DisasmDecoder decoder{ISA_VERSION_DEFAULT};
 };
 
-TEST_F(AuthoredRecords, EachGroupPrintsItsOperandsAndNamesItsDestination)
-{
+TEST_F(AuthoredRecords, EachGroupPrintsItsOperandsAndNamesItsDestination) {
     for (const AuthoredCase& c : authored_cases) {
         SCOPED_TRACE(::testing::Message() << "id " << c.id << std::hex << ", word 0x" << c.word);
         EXPECT_EQ(decoder.disassemble(c.word), c.size);
         EXPECT_EQ(decoder.decoded().id, static_cast<uint32_t>(c.id));
         EXPECT_STREQ(decoder.text(), c.text);
-        if (c.dest == nullptr)
-            continue;
+        if (c.dest == nullptr) continue;
         if (c.dest[0] == '\0') {
-            EXPECT_EQ(decoder.decoded().instruction->dest_kind, 0) << "a destination where none is written";
+            EXPECT_EQ(decoder.decoded().instruction->dest_kind, 0)
+                << "a destination where none is written";
         } else {
             EXPECT_NE(decoder.decoded().instruction->dest_kind, 0) << "no destination";
             EXPECT_STREQ(decoder.decoded().dest_text, c.dest);
@@ -427,8 +406,7 @@ TEST_F(AuthoredRecords, EachGroupPrintsItsOperandsAndNamesItsDestination)
 }
 
 // A derived record is never a flow instruction: none of these words reports a branch.
-TEST_F(AuthoredRecords, NoneIsAFlowInstruction)
-{
+TEST_F(AuthoredRecords, NoneIsAFlowInstruction) {
     for (const AuthoredCase& c : authored_cases) {
         SCOPED_TRACE(::testing::Message() << "id " << c.id);
         decoder.disassemble(c.word);

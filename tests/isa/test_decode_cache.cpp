@@ -15,8 +15,7 @@ using zept::InstructionBlock;
 
 class DecodeCacheVersions : public ::testing::TestWithParam<int> {};
 
-TEST_P(DecodeCacheVersions, AnswersLikeTheBlock)
-{
+TEST_P(DecodeCacheVersions, AnswersLikeTheBlock) {
     InstructionBlock block(GetParam());
     DecodeCache cache;
     cache.build(block);
@@ -25,13 +24,14 @@ TEST_P(DecodeCacheVersions, AnswersLikeTheBlock)
     for (uint32_t op1 = 0; op1 < 256; ++op1) {
         // Every key of the byte's shift and mask, with random other bits.
         const zept::DecodeEntry* entry = block.primary_entry(static_cast<int>(op1));
-        const uint32_t keys = entry != nullptr && entry->kind == 1 ? static_cast<uint32_t>(entry->mask) + 1 : 1;
-        const uint32_t shift = entry != nullptr && entry->kind == 1 ? static_cast<uint32_t>(entry->shift) : 0;
+        const uint32_t keys =
+            entry != nullptr && entry->kind == 1 ? static_cast<uint32_t>(entry->mask) + 1 : 1;
+        const uint32_t shift =
+            entry != nullptr && entry->kind == 1 ? static_cast<uint32_t>(entry->shift) : 0;
         for (uint32_t key = 0; key < keys; ++key) {
             for (int i = 0; i < 4; ++i) {
                 uint32_t word = (rng() & ~0xFFu) | op1;
-                if (shift > 0)
-                    word = (word & ~((keys - 1) << shift)) | (key << shift);
+                if (shift > 0) word = (word & ~((keys - 1) << shift)) | (key << shift);
                 ASSERT_EQ(cache.lookup(word), block.lookup(word)) << std::hex << "word 0x" << word;
             }
         }
@@ -44,10 +44,10 @@ TEST_P(DecodeCacheVersions, AnswersLikeTheBlock)
         EXPECT_EQ(cache.record(id), block.record_by_id(id)) << "id " << id;
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, DecodeCacheVersions, ::testing::Values(258, 517, 1542, 1546, 2572, 5647, 5651));
+INSTANTIATE_TEST_SUITE_P(Groups, DecodeCacheVersions,
+                         ::testing::Values(258, 517, 1542, 1546, 2572, 5647, 5651));
 
-TEST(DecodeCache, FollowsARebuildOfItsBlock)
-{
+TEST(DecodeCache, FollowsARebuildOfItsBlock) {
     InstructionBlock block(5651);
     DecodeCache cache;
     cache.build(block);
@@ -59,8 +59,7 @@ TEST(DecodeCache, FollowsARebuildOfItsBlock)
     EXPECT_EQ(cache.lookup(cop2), block.lookup(cop2));
 }
 
-TEST(DecodeCache, EmptyCacheAnswersIdZero)
-{
+TEST(DecodeCache, EmptyCacheAnswersIdZero) {
     const DecodeCache cache;
     EXPECT_EQ(cache.lookup(0x0000), 0);
     EXPECT_EQ(cache.lookup(0xFFFFFFFF), 0);

@@ -36,8 +36,7 @@ struct TextCase {
     const char* text;
 };
 
-TEST_F(Disassembly, ReferenceWords)
-{
+TEST_F(Disassembly, ReferenceWords) {
     // clang-format off
     const TextCase cases[] = {
         {0x0000, 2, "NOP"},
@@ -271,18 +270,17 @@ const FormatCase format_cases[] = {
 // The formats that no record of any core version uses.
 const std::set<int> unused_formats = {15, 27, 33, 36, 37, 38, 39, 40, 41, 97};
 
-TEST_F(Disassembly, OneWordPerFormat)
-{
+TEST_F(Disassembly, OneWordPerFormat) {
     for (const FormatCase& c : format_cases) {
-        SCOPED_TRACE(::testing::Message() << "format " << c.format << std::hex << ", word 0x" << c.word);
+        SCOPED_TRACE(::testing::Message()
+                     << "format " << c.format << std::hex << ", word 0x" << c.word);
         EXPECT_EQ(decoder.disassemble(c.word), c.size);
         EXPECT_STREQ(decoder.text(), c.text);
         EXPECT_EQ(decoder.decoded().instruction->format, c.format);
     }
 }
 
-TEST_F(Disassembly, EveryUsedFormatHasARow)
-{
+TEST_F(Disassembly, EveryUsedFormatHasARow) {
     std::set<int> covered;
     for (const FormatCase& c : format_cases)
         EXPECT_TRUE(covered.insert(c.format).second) << "format " << c.format << " twice";
@@ -290,8 +288,7 @@ TEST_F(Disassembly, EveryUsedFormatHasARow)
         EXPECT_NE(covered.count(format) + unused_formats.count(format), 0u) << "format " << format;
 }
 
-TEST_F(Disassembly, UnusedFormatsPrintThroughTheirPrinters)
-{
+TEST_F(Disassembly, UnusedFormatsPrintThroughTheirPrinters) {
     // LD.A A4, [P6+c], 0x10 fills a destination, rb, ra and an offset for the printers to show.
     decoder.disassemble(0x05906429);
     ASSERT_STREQ(decoder.text(), "LD.A A4, [P6+c], 0x10");
@@ -320,11 +317,9 @@ TEST_F(Disassembly, UnusedFormatsPrintThroughTheirPrinters)
     }
 }
 
-TEST_F(Disassembly, SixteenBitWordsIgnoreTheNextHalfword)
-{
+TEST_F(Disassembly, SixteenBitWordsIgnoreTheNextHalfword) {
     for (const FormatCase& c : format_cases) {
-        if (c.size != 2)
-            continue;
+        if (c.size != 2) continue;
         for (uint32_t upper : {0xFFFFu, 0x1234u, 0x8001u}) {
             const uint64_t code = (uint64_t{0xA5A5A5A5} << 32) | (upper << 16) | c.word;
             EXPECT_EQ(decoder.disassemble(code), 2);
@@ -333,8 +328,7 @@ TEST_F(Disassembly, SixteenBitWordsIgnoreTheNextHalfword)
     }
 }
 
-TEST_F(Disassembly, TextsStayShort)
-{
+TEST_F(Disassembly, TextsStayShort) {
     // Every format at its widest: all register fields 15, constants and offsets of eight digits.
     decoder.disassemble(0xFFFFFFFF);
     for (int format = 0; format < zept::format_printer_count; ++format) {
@@ -347,16 +341,14 @@ TEST_F(Disassembly, TextsStayShort)
     }
 }
 
-TEST_F(Disassembly, PrintFormatOutOfRangeKeepsTheText)
-{
+TEST_F(Disassembly, PrintFormatOutOfRangeKeepsTheText) {
     decoder.disassemble(0x0000);
     decoder.print_format(-1);
     decoder.print_format(zept::format_printer_count);
     EXPECT_STREQ(decoder.text(), "NOP");
 }
 
-TEST_F(Disassembly, TextIsEmptyBeforeTheFirstWord)
-{
+TEST_F(Disassembly, TextIsEmptyBeforeTheFirstWord) {
     DisasmDecoder fresh(ISA_VERSION_DEFAULT);
     EXPECT_STREQ(fresh.text(), "");
     EXPECT_EQ(fresh.decoded().id, 0u);

@@ -16,8 +16,7 @@ namespace {
 
 // A word whose opcode byte is `op1` and whose secondary field (at `shift`) holds `field`, with the
 // co-processor number `ext` in bits 16-17.
-uint32_t word(uint32_t op1, uint32_t field = 0, uint32_t shift = 0, uint32_t ext = 0)
-{
+uint32_t word(uint32_t op1, uint32_t field = 0, uint32_t shift = 0, uint32_t ext = 0) {
     return op1 | (field << shift) | (ext << 16);
 }
 
@@ -38,8 +37,7 @@ const GroupCounts groups[] = {
     {{5647, 5648, 5649, 5650, 5651, 5652, 5653, 5654}, 908, 210, 912, true},
 };
 
-TEST(InstructionBlock, CountsOfEveryVersionGroup)
-{
+TEST(InstructionBlock, CountsOfEveryVersionGroup) {
     for (const GroupCounts& group : groups) {
         for (int version : group.versions) {
             SCOPED_TRACE(version);
@@ -61,8 +59,7 @@ TEST(InstructionBlock, CountsOfEveryVersionGroup)
 
 // Every key of every map leads to its id, every id a map names has a record, and every record but
 // the id-0 record is reached by some word. A leaf byte's key 0 is checked to name the leaf's id.
-void check_maps_reach_every_record(const InstructionBlock& block)
-{
+void check_maps_reach_every_record(const InstructionBlock& block) {
     std::set<int> reached;
     for (int op1 = 0; op1 < 256; ++op1) {
         SCOPED_TRACE(testing::Message() << "op1 0x" << std::hex << op1);
@@ -88,7 +85,8 @@ void check_maps_reach_every_record(const InstructionBlock& block)
             const uint32_t field = static_cast<uint32_t>(coprocessor ? key.key & 0xFFF : key.key);
             ASSERT_LE(field, static_cast<uint32_t>(entry->mask));
             const uint32_t ext = coprocessor ? static_cast<uint32_t>(key.key >> 12) : 0;
-            EXPECT_EQ(block.lookup(word(static_cast<uint32_t>(op1), field, static_cast<uint32_t>(entry->shift), ext)),
+            EXPECT_EQ(block.lookup(word(static_cast<uint32_t>(op1), field,
+                                        static_cast<uint32_t>(entry->shift), ext)),
                       key.id)
                 << "key " << key.key;
             ASSERT_TRUE(block.has_record(key.id)) << key.id;
@@ -105,8 +103,7 @@ void check_maps_reach_every_record(const InstructionBlock& block)
     EXPECT_EQ(reached.count(0), 0u);
 }
 
-TEST(InstructionBlock, MapsAreConsistentWithTheRecordsInEveryGroup)
-{
+TEST(InstructionBlock, MapsAreConsistentWithTheRecordsInEveryGroup) {
     for (const GroupCounts& group : groups) {
         SCOPED_TRACE(group.versions.front());
         InstructionBlock block(group.versions.front());
@@ -114,8 +111,7 @@ TEST(InstructionBlock, MapsAreConsistentWithTheRecordsInEveryGroup)
     }
 }
 
-TEST(InstructionBlock, DefaultVersionLookUps)
-{
+TEST(InstructionBlock, DefaultVersionLookUps) {
     InstructionBlock block(ISA_VERSION_DEFAULT);
     struct Case {
         uint32_t word;
@@ -177,8 +173,7 @@ TEST(InstructionBlock, DefaultVersionLookUps)
         EXPECT_EQ(block.lookup(c.word), c.id) << "word 0x" << std::hex << c.word;
 }
 
-TEST(InstructionBlock, LookUpsThatDifferBetweenGroups)
-{
+TEST(InstructionBlock, LookUpsThatDifferBetweenGroups) {
     struct Case {
         uint32_t word;
         std::map<int, int> id_by_version;
@@ -202,22 +197,20 @@ TEST(InstructionBlock, LookUpsThatDifferBetweenGroups)
     for (const Case& c : cases) {
         for (const auto& [version, id] : c.id_by_version) {
             InstructionBlock block(version);
-            EXPECT_EQ(block.lookup(c.word), id) << "word 0x" << std::hex << c.word << std::dec << " version " << version;
+            EXPECT_EQ(block.lookup(c.word), id)
+                << "word 0x" << std::hex << c.word << std::dec << " version " << version;
         }
     }
 }
 
-TEST(InstructionBlock, RecordsThatDifferBetweenGroups)
-{
+TEST(InstructionBlock, RecordsThatDifferBetweenGroups) {
     for (int version : {517, 1542, 2572}) {
         InstructionBlock block(version);
-        for (int id : {99, 100, 101})
-            EXPECT_EQ(block.class_of(id), 18) << version << " " << id;
+        for (int id : {99, 100, 101}) EXPECT_EQ(block.class_of(id), 18) << version << " " << id;
     }
     for (int version : {1546, 1547, 5651}) {
         InstructionBlock block(version);
-        for (int id : {99, 100, 101})
-            EXPECT_EQ(block.class_of(id), 20) << version << " " << id;
+        for (int id : {99, 100, 101}) EXPECT_EQ(block.class_of(id), 20) << version << " " << id;
     }
     // UPDFL prints a destination register only for 258 and 259.
     const Instruction* updfl_258 = nullptr;
@@ -236,16 +229,13 @@ TEST(InstructionBlock, RecordsThatDifferBetweenGroups)
     }
 }
 
-TEST(InstructionBlock, DefaultGroupLacksExactlyTheOlderForms)
-{
+TEST(InstructionBlock, DefaultGroupLacksExactlyTheOlderForms) {
     InstructionBlock block(ISA_VERSION_DEFAULT);
     const std::set<int> absent = {145, 146, 659, 660, 661, 662, 715};
-    for (int id = 0; id <= 914; ++id)
-        EXPECT_EQ(block.has_record(id), absent.count(id) == 0) << id;
+    for (int id = 0; id <= 914; ++id) EXPECT_EQ(block.has_record(id), absent.count(id) == 0) << id;
 }
 
-TEST(InstructionBlock, RecordSearch)
-{
+TEST(InstructionBlock, RecordSearch) {
     InstructionBlock block(ISA_VERSION_DEFAULT);
     const Instruction* illegal = block.record_by_id(0);
     ASSERT_NE(illegal, nullptr);
@@ -265,13 +255,12 @@ TEST(InstructionBlock, RecordSearch)
     EXPECT_STREQ(block.record_by_id(3)->mnemonic, "ABS.DF");
 }
 
-TEST(InstructionBlock, Accessors)
-{
+TEST(InstructionBlock, Accessors) {
     InstructionBlock block(ISA_VERSION_DEFAULT);
     EXPECT_STREQ(block.mnemonic_of(0x0D, 7), "RFE");
-    EXPECT_STREQ(block.mnemonic_of(0x02, 99), "MOV");       // a leaf ignores the key
+    EXPECT_STREQ(block.mnemonic_of(0x02, 99), "MOV");         // a leaf ignores the key
     EXPECT_STREQ(block.mnemonic_of(0x4B, 0x2000), "CMP.DF");  // the key is used unchanged
-    EXPECT_STREQ(block.mnemonic_of(0x4B, 0x00), "ILLEGAL");  // no fallback, no extension bits
+    EXPECT_STREQ(block.mnemonic_of(0x4B, 0x00), "ILLEGAL");   // no fallback, no extension bits
     EXPECT_STREQ(block.mnemonic_of(0x0B, 0x1E), "ILLEGAL");
     EXPECT_EQ(block.mnemonic_of(0x0A, 0), nullptr);
     EXPECT_EQ(block.mnemonic_of(-1, 0), nullptr);
@@ -308,18 +297,16 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot snapshot(const InstructionBlock& block)
-{
+Snapshot snapshot(const InstructionBlock& block) {
     Snapshot s;
     for (int id = 0; id < InstructionBlock::record_limit; ++id) {
-        if (!block.has_record(id))
-            continue;
+        if (!block.has_record(id)) continue;
         const Instruction* r = block.record_by_id(id);
-        s.records[id] = std::string(r->mnemonic) + " " + std::to_string(r->op1) + " " + std::to_string(r->op2) + " " +
-                        std::to_string(r->format) + " " + std::to_string(r->subformat) + " " +
-                        std::to_string(r->dest_kind) + " " + std::to_string(r->dest_place) + " " +
-                        std::to_string(r->iclass) + " " + std::to_string(r->sign_mode) + " " +
-                        std::to_string(r->scale);
+        s.records[id] = std::string(r->mnemonic) + " " + std::to_string(r->op1) + " " +
+                        std::to_string(r->op2) + " " + std::to_string(r->format) + " " +
+                        std::to_string(r->subformat) + " " + std::to_string(r->dest_kind) + " " +
+                        std::to_string(r->dest_place) + " " + std::to_string(r->iclass) + " " +
+                        std::to_string(r->sign_mode) + " " + std::to_string(r->scale);
     }
     for (int op1 = 0; op1 < 256; ++op1) {
         if (const DecodeEntry* e = block.primary_entry(op1))
@@ -330,8 +317,7 @@ Snapshot snapshot(const InstructionBlock& block)
     return s;
 }
 
-TEST(InstructionBlock, RebuildsGiveTheSameTables)
-{
+TEST(InstructionBlock, RebuildsGiveTheSameTables) {
     InstructionBlock block(ISA_VERSION_DEFAULT);
     const Snapshot first = snapshot(block);
     block.setup_instructions(ISA_VERSION_DEFAULT);

@@ -21,8 +21,7 @@ class InstructionDecoder : public ::testing::Test {
 protected:
     InstructionDecoder() { decoder.set_version(ISA_VERSION_DEFAULT); }
 
-    const DecodedInstruction& decode(uint64_t code)
-    {
+    const DecodedInstruction& decode(uint64_t code) {
         decoder.decode(code);
         return decoder.decoded();
     }
@@ -30,8 +29,7 @@ protected:
     DisasmDecoder decoder{ISA_VERSION_DEFAULT};
 };
 
-TEST_F(InstructionDecoder, SizeFollowsBitZero)
-{
+TEST_F(InstructionDecoder, SizeFollowsBitZero) {
     EXPECT_EQ(decoder.instruction_size(0x0000), 2);
     EXPECT_EQ(decoder.instruction_size(0xFFFFFFFE), 2);
     EXPECT_EQ(decoder.instruction_size(0x0001), 4);
@@ -42,8 +40,7 @@ TEST_F(InstructionDecoder, SizeFollowsBitZero)
     EXPECT_EQ(decoder.size(), 4);
 }
 
-TEST_F(InstructionDecoder, SixteenBitWordIgnoresBitsSixteenToThirtyOne)
-{
+TEST_F(InstructionDecoder, SixteenBitWordIgnoresBitsSixteenToThirtyOne) {
     // ADD D7, D15, -1 (0x92), alone and with every kind of next halfword.
     const DecodedInstruction plain = decode(0xF792);
     for (uint64_t upper : {0xFFFFull, 0x1234ull, 0x0001ull, 0xA5A5A5A5FFFFull}) {
@@ -66,13 +63,11 @@ TEST_F(InstructionDecoder, SixteenBitWordIgnoresBitsSixteenToThirtyOne)
     EXPECT_STREQ(plain.dest_text, "D7");
 }
 
-TEST_F(InstructionDecoder, UnmatchedWordIsIllegal)
-{
+TEST_F(InstructionDecoder, UnmatchedWordIsIllegal) {
     // A 16-bit opcode byte without any entry, and a 32-bit word whose key has no record.
     int free_byte = -1;
     for (int op1 = 0; op1 < 256 && free_byte < 0; op1 += 2)
-        if (decoder.block().primary_entry(op1) == nullptr)
-            free_byte = op1;
+        if (decoder.block().primary_entry(op1) == nullptr) free_byte = op1;
     ASSERT_GE(free_byte, 0);
 
     for (uint32_t word : {static_cast<uint32_t>(free_byte) | 0x1234u << 8, 0x00000003u}) {
@@ -105,8 +100,7 @@ struct FlowCase {
     bool absolute;
 };
 
-TEST_F(InstructionDecoder, FlowKindsAndTargets)
-{
+TEST_F(InstructionDecoder, FlowKindsAndTargets) {
     const FlowCase cases[] = {
         {"J disp24 0x800000", 0x0000801D, ZEPTDL_FIT_BRANCH, -16777216, false},
         {"J disp24 0x7FFFFF", 0xFFFF7F1D, ZEPTDL_FIT_BRANCH, 0xFFFFFE, false},
@@ -164,8 +158,7 @@ TEST_F(InstructionDecoder, FlowKindsAndTargets)
     }
 }
 
-TEST_F(InstructionDecoder, NonFlowWordLeavesOffsetAndAbsolute)
-{
+TEST_F(InstructionDecoder, NonFlowWordLeavesOffsetAndAbsolute) {
     decode(0x801D);  // a branch first, so stale flow fields would show
     for (uint32_t word : {0xF792u, 0x0000u, 0x0340000Du /* DISABLE */, 0x7ED4D57Bu}) {
         const DecodedInstruction& d = decode(word);
@@ -182,8 +175,7 @@ TEST_F(InstructionDecoder, NonFlowWordLeavesOffsetAndAbsolute)
     }
 }
 
-TEST_F(InstructionDecoder, SixteenBitConstantsAndDisplacements)
-{
+TEST_F(InstructionDecoder, SixteenBitConstantsAndDisplacements) {
     // LD.W D15, [A10] const8: the raw constant and four times it.
     const DecodedInstruction& ld = decode(0x1A58);
     EXPECT_EQ(ld.const1, 0x1Au);
@@ -212,8 +204,7 @@ TEST_F(InstructionDecoder, SixteenBitConstantsAndDisplacements)
     EXPECT_EQ(decode(0x853C).ra, 0u);
 }
 
-TEST_F(InstructionDecoder, ThirtyTwoBitConstants)
-{
+TEST_F(InstructionDecoder, ThirtyTwoBitConstants) {
     // MOVH D7, 0xED4D: the constant in the upper half.
     EXPECT_EQ(decode(0x7ED4D57B).const1, 0xED4D0000u);
     // MOV D[c], const16 sign-extends, MOV.U does not.
@@ -236,8 +227,7 @@ TEST_F(InstructionDecoder, ThirtyTwoBitConstants)
     EXPECT_EQ(stt.offset, static_cast<int32_t>(0xF0000000));
 }
 
-TEST_F(InstructionDecoder, ThirtyTwoBitDisplacements)
-{
+TEST_F(InstructionDecoder, ThirtyTwoBitDisplacements) {
     // LD.W D[a], [A[b]] off16 (0x19): bits 16-21, 28-31 and 22-27, sign-extended from 16 bits.
     EXPECT_EQ(decode(0xFFFF2119).offset, -1);
     EXPECT_EQ(decode(0x08002119).offset, -0x8000);
@@ -258,8 +248,7 @@ struct DestinationCase {
     const char* dest_text;
 };
 
-TEST_F(InstructionDecoder, DestinationRegister)
-{
+TEST_F(InstructionDecoder, DestinationRegister) {
     const DestinationCase cases[] = {
         {"ADD D[c], D[a], D[b] (place 5)", 0x3000210B, 3, 83, "D3"},
         {"ADD.A A[c], A[a], A[b] (place 6)", 0x30102101, 3, 84, "A3"},
@@ -288,8 +277,7 @@ TEST_F(InstructionDecoder, DestinationRegister)
     EXPECT_EQ(ret.dest_file, 83);
 }
 
-TEST_F(InstructionDecoder, SetVersionRebuildsTheTablesTheDecoderReads)
-{
+TEST_F(InstructionDecoder, SetVersionRebuildsTheTablesTheDecoderReads) {
     // Key 34 (bits 20-27) under 0x4B with co-processor bits 0: POPCNT.W in 5651, POPCNT in 1546.
     const uint32_t popcount = 0x3220014B;
     decoder.disassemble(popcount);
@@ -311,8 +299,7 @@ TEST_F(InstructionDecoder, SetVersionRebuildsTheTablesTheDecoderReads)
     EXPECT_EQ(decoder.decoded().id, 0u);
 }
 
-TEST_F(InstructionDecoder, DecodeAloneLeavesNoPrinter)
-{
+TEST_F(InstructionDecoder, DecodeAloneLeavesNoPrinter) {
     decoder.disassemble(0x0000);
     EXPECT_NE(decoder.decoded().printer, nullptr);
     decoder.decode(0x0000);

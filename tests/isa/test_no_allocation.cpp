@@ -16,29 +16,19 @@ namespace {
 long g_allocations = 0;
 bool g_counting = false;
 
-void* counted_allocation(std::size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
+void* counted_allocation(std::size_t size) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
 }  // namespace
 
-void* operator new(std::size_t size)
-{
-    return counted_allocation(size);
-}
+void* operator new(std::size_t size) { return counted_allocation(size); }
 
-void* operator new[](std::size_t size)
-{
-    return counted_allocation(size);
-}
+void* operator new[](std::size_t size) { return counted_allocation(size); }
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return counted_allocation(size);
     } catch (...) {
@@ -46,8 +36,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
     }
 }
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return counted_allocation(size);
     } catch (...) {
@@ -55,25 +44,13 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
     }
 }
 
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
 
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete[](void* p) noexcept { std::free(p); }
 
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -82,14 +59,12 @@ using zept::ISA_VERSION_DEFAULT;
 
 // Words of every kind: random 16- and 32-bit words (most opcode bytes, keys without records,
 // co-processor fallbacks) and code values with the next halfword in the upper bits.
-std::vector<uint64_t> mixed_words()
-{
+std::vector<uint64_t> mixed_words() {
     std::mt19937_64 rng(2024);
     std::vector<uint64_t> words;
     for (int i = 0; i < 20000; ++i) {
         uint64_t code = rng();
-        if (i % 3 == 0)
-            code &= ~uint64_t{1};
+        if (i % 3 == 0) code &= ~uint64_t{1};
         words.push_back(code);
     }
     for (uint32_t op1 = 0; op1 < 256; ++op1)
@@ -98,8 +73,7 @@ std::vector<uint64_t> mixed_words()
     return words;
 }
 
-TEST(NoAllocation, CountingOperatorNewSeesAllocations)
-{
+TEST(NoAllocation, CountingOperatorNewSeesAllocations) {
     g_allocations = 0;
     g_counting = true;
     auto* probe = new std::vector<int>(8);
@@ -108,8 +82,7 @@ TEST(NoAllocation, CountingOperatorNewSeesAllocations)
     EXPECT_EQ(g_allocations, 2);
 }
 
-TEST(NoAllocation, DecodeAndDisassembleAllocateNothing)
-{
+TEST(NoAllocation, DecodeAndDisassembleAllocateNothing) {
     DisasmDecoder decoder(ISA_VERSION_DEFAULT);
     decoder.set_version(ISA_VERSION_DEFAULT);
     const std::vector<uint64_t> words = mixed_words();
@@ -126,7 +99,8 @@ TEST(NoAllocation, DecodeAndDisassembleAllocateNothing)
         flows += decoder.get_flow_info(type, offset, absolute) ? 1 : 0;
         text_bytes += static_cast<std::size_t>(decoder.disassemble(code));
         text_bytes += decoder.text()[0] != 0 ? 1 : 0;
-        text_bytes += static_cast<std::size_t>(decoder.instruction_size(static_cast<uint32_t>(code)));
+        text_bytes +=
+            static_cast<std::size_t>(decoder.instruction_size(static_cast<uint32_t>(code)));
     }
     g_counting = false;
 

@@ -10,37 +10,34 @@
 namespace zept {
 namespace {
 
-void set_up_with_stdout_on_stderr(int isa_version)
-{
+void set_up_with_stdout_on_stderr(int isa_version) {
     dup2(2, 1);
     InstructionBlock block(isa_version);
 }
 
-void check_limit_with_stdout_on_stderr(std::size_t count)
-{
+void check_limit_with_stdout_on_stderr(std::size_t count) {
     dup2(2, 1);
     check_record_limit(count);
     std::exit(0);
 }
 
-TEST(SetupExitsDeathTest, VersionOfNoGroupEndsTheProcess)
-{
+TEST(SetupExitsDeathTest, VersionOfNoGroupEndsTheProcess) {
     for (int version : {0, 257, 260, 600, 1541, 1548, 2571, 2575, 5646, 5655, -5651}) {
         SCOPED_TRACE(version);
-        EXPECT_EXIT(set_up_with_stdout_on_stderr(version), testing::ExitedWithCode(1),
-                    "^Error: InstructionBlock::setup_instructions: Unimplemented NARDO version selected\\.\n$");
+        EXPECT_EXIT(
+            set_up_with_stdout_on_stderr(version), testing::ExitedWithCode(1),
+            "^Error: InstructionBlock::setup_instructions: Unimplemented NARDO version selected\\.\n$");
     }
 }
 
-TEST(SetupExitsDeathTest, MoreRecordsThanTheLimitEndTheProcess)
-{
-    EXPECT_EXIT(check_limit_with_stdout_on_stderr(916), testing::ExitedWithCode(1),
-                "^Error: InstructionBlock::setup_instructions: Error allocating decode tables\\.\n$");
+TEST(SetupExitsDeathTest, MoreRecordsThanTheLimitEndTheProcess) {
+    EXPECT_EXIT(
+        check_limit_with_stdout_on_stderr(916), testing::ExitedWithCode(1),
+        "^Error: InstructionBlock::setup_instructions: Error allocating decode tables\\.\n$");
     EXPECT_EXIT(check_limit_with_stdout_on_stderr(915), testing::ExitedWithCode(0), "^$");
 }
 
-TEST(SetupExitsDeathTest, ExitOfARebuildKeepsNothingOfTheEarlierVersion)
-{
+TEST(SetupExitsDeathTest, ExitOfARebuildKeepsNothingOfTheEarlierVersion) {
     // A block already set up for 5651 that is set up again with an unknown version still exits.
     auto rebuild = [] {
         dup2(2, 1);

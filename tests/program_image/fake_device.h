@@ -11,17 +11,14 @@
 
 namespace zept::test {
 
-inline uint8_t device_byte(uint32_t address)
-{
+inline uint8_t device_byte(uint32_t address) {
     return static_cast<uint8_t>(address ^ (address >> 8) ^ (address >> 16));
 }
 
 // The `length` device bytes at `address` in the low bytes of a code value.
-inline uint64_t device_code(uint32_t address, unsigned length)
-{
+inline uint64_t device_code(uint32_t address, unsigned length) {
     uint64_t code = 0;
-    for (unsigned i = length; i-- > 0;)
-        code = (code << 8) | device_byte(address + i);
+    for (unsigned i = length; i-- > 0;) code = (code << 8) | device_byte(address + i);
     return code;
 }
 
@@ -34,29 +31,26 @@ struct FakeDevice {
     int device_id_calls = 0;
     int code_changed_calls = 0;
 
-    static FakeDevice*& current()
-    {
+    static FakeDevice*& current() {
         static FakeDevice* device = nullptr;
         return device;
     }
-    static uint32_t get_device_id_cb()
-    {
+    static uint32_t get_device_id_cb() {
         ++current()->device_id_calls;
         return current()->device_id;
     }
     static int code_from_device_cb() { return current()->code_from_device; }
-    static int code_changed_cb()
-    {
+    static int code_changed_cb() {
         ++current()->code_changed_calls;
         return current()->code_changed;
     }
-    static uint32_t read_memory_cb(uint32_t address, uint8_t* buffer, uint32_t length, uint32_t* bytes_read)
-    {
+    static uint32_t read_memory_cb(uint32_t address, uint8_t* buffer, uint32_t length,
+                                   uint32_t* bytes_read) {
         FakeDevice& d = *current();
         d.reads.emplace_back(address, length);
-        const uint32_t n = d.forced_bytes_read >= 0 ? static_cast<uint32_t>(d.forced_bytes_read) : length;
-        for (uint32_t i = 0; i < std::min(n, length); ++i)
-            buffer[i] = device_byte(address + i);
+        const uint32_t n =
+            d.forced_bytes_read >= 0 ? static_cast<uint32_t>(d.forced_bytes_read) : length;
+        for (uint32_t i = 0; i < std::min(n, length); ++i) buffer[i] = device_byte(address + i);
         *bytes_read = n;
         return 0;
     }
@@ -66,8 +60,8 @@ struct FakeDevice {
     FakeDevice(const FakeDevice&) = delete;
     FakeDevice& operator=(const FakeDevice&) = delete;
 
-    const zeptdl_device_callback_st callbacks{nullptr, &get_device_id_cb, &code_from_device_cb, &code_changed_cb,
-                                              &read_memory_cb};
+    const zeptdl_device_callback_st callbacks{nullptr, &get_device_id_cb, &code_from_device_cb,
+                                              &code_changed_cb, &read_memory_cb};
 };
 
 }  // namespace zept::test

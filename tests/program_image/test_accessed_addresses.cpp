@@ -14,25 +14,24 @@ namespace {
 
 constexpr uint32_t qv1fx = 0x1E9083;  // generation 1
 
-std::vector<uint32_t> drain(AccessedAddressList& list)
-{
+std::vector<uint32_t> drain(AccessedAddressList& list) {
     std::vector<uint32_t> out;
     uint32_t a = 0;
-    while (list.next(&a))
-        out.push_back(a);
+    while (list.next(&a)) out.push_back(a);
     return out;
 }
 
-TEST(SortUnique, CountsDistinctValuesBelowTheSentinel)
-{
+TEST(SortUnique, CountsDistinctValuesBelowTheSentinel) {
     struct Case {
         std::vector<uint32_t> words;
         std::vector<uint32_t> front;
     };
     const Case cases[] = {
         {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}},
-        {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x104, 0x100, 0x104, 0}, {0, 0x100, 0x104}},
-        {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF}, {0x7FFFFFFF, 0x80000000}},
+        {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x104, 0x100, 0x104, 0},
+         {0, 0x100, 0x104}},
+        {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF},
+         {0x7FFFFFFF, 0x80000000}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> w = c.words;
@@ -42,8 +41,7 @@ TEST(SortUnique, CountsDistinctValuesBelowTheSentinel)
     }
 }
 
-TEST(AccessedAddressList, RecordsOnlyWhileCollectingAndSkipsTheLastFive)
-{
+TEST(AccessedAddressList, RecordsOnlyWhileCollectingAndSkipsTheLastFive) {
     AccessedAddressList list;
     list.record(0x100);  // not collecting: nothing, and no block
     EXPECT_FALSE(list.has_block());
@@ -65,14 +63,12 @@ TEST(AccessedAddressList, RecordsOnlyWhileCollectingAndSkipsTheLastFive)
     EXPECT_TRUE(drain(list).empty());
 }
 
-TEST(AccessedAddressList, AFullBlockIsCompactedAndKeepsEveryDistinctAddress)
-{
+TEST(AccessedAddressList, AFullBlockIsCompactedAndKeepsEveryDistinctAddress) {
     AccessedAddressList list;
     list.start();
     // Seven addresses in turn defeat the last-five test: the block fills up many times over.
     const uint32_t rounds = accessed_list_words;
-    for (uint32_t i = 0; i < rounds; ++i)
-        list.record(0x1000 + (i % 7) * 4);
+    for (uint32_t i = 0; i < rounds; ++i) list.record(0x1000 + (i % 7) * 4);
     list.record(0x9000);
     EXPECT_LT(list.last_written(), accessed_list_words);
     list.finish();
@@ -82,13 +78,11 @@ TEST(AccessedAddressList, AFullBlockIsCompactedAndKeepsEveryDistinctAddress)
     EXPECT_EQ(got.back(), 0x9000u);
 }
 
-TEST(AccessedAddressList, DistinctAddressesBeyondTheBlockAreDroppedNotWrittenPast)
-{
+TEST(AccessedAddressList, DistinctAddressesBeyondTheBlockAreDroppedNotWrittenPast) {
     AccessedAddressList list;
     list.start();
     const uint32_t total = accessed_list_words + 1000;
-    for (uint32_t i = 0; i < total; ++i)
-        list.record(i * 4);
+    for (uint32_t i = 0; i < total; ++i) list.record(i * 4);
     EXPECT_EQ(list.last_written(), accessed_list_words - 1);
     list.finish();
     EXPECT_EQ(list.distinct(), accessed_list_words - accessed_list_sentinels);
@@ -99,8 +93,7 @@ TEST(AccessedAddressList, DistinctAddressesBeyondTheBlockAreDroppedNotWrittenPas
 
 class AccessedSymbolsTest : public ::testing::Test {
 protected:
-    AccessedSymbolsTest()
-    {
+    AccessedSymbolsTest() {
         image = std::make_unique<ProgramImage>();
         image->set_device(qv1fx, nullptr);
         image->add_trace_file_code_symbol(0x80000000, 0x100, "f");
@@ -111,24 +104,21 @@ protected:
         image->add_trace_file_data_symbol(0x70000104, 4, "d1");
         image->add_trace_file_data_symbol(0x70000200, 0x40, "table");
     }
-    std::vector<std::string> code_names()
-    {
+    std::vector<std::string> code_names() {
         std::vector<std::string> names;
         SymbolInfo out{};
         for (bool first = true; image->next_code_symbol(&out, first); first = false)
             names.push_back(out.name ? out.name : "(none)");
         return names;
     }
-    std::vector<std::string> data_names()
-    {
+    std::vector<std::string> data_names() {
         std::vector<std::string> names;
         SymbolInfo out{};
         for (bool first = true; image->next_data_symbol(&out, first); first = false)
             names.push_back(out.name);
         return names;
     }
-    void touch_code()
-    {
+    void touch_code() {
         SymbolInfo out{};
         uint64_t code = 0, provider = 0;
         image->get_code_symbol(0, 0x80000210, 4, &out, &code, &provider);
@@ -137,18 +127,16 @@ protected:
         image->get_code_symbol(1, 0xC0000104, 0, &out, nullptr, nullptr);  // core 1's own view
         image->get_code_symbol(0, 0x80000020, 0, &out, nullptr, nullptr);
     }
-    void touch_data()
-    {
-        for (uint32_t a : {0x70000104u, 0x70000100u, 0x70000104u, 0x70000102u, 0x70000230u, 0x70000204u,
-                           0x70008000u})
+    void touch_data() {
+        for (uint32_t a : {0x70000104u, 0x70000100u, 0x70000104u, 0x70000102u, 0x70000230u,
+                           0x70000204u, 0x70008000u})
             image->record_data_access(a);
     }
 
     std::unique_ptr<ProgramImage> image;
 };
 
-TEST_F(AccessedSymbolsTest, NothingIsCollectedWhileCollectionIsOff)
-{
+TEST_F(AccessedSymbolsTest, NothingIsCollectedWhileCollectionIsOff) {
     touch_code();
     touch_data();
     EXPECT_FALSE(image->accessed_code().has_block());
@@ -157,8 +145,7 @@ TEST_F(AccessedSymbolsTest, NothingIsCollectedWhileCollectionIsOff)
     EXPECT_TRUE(data_names().empty());
 }
 
-TEST_F(AccessedSymbolsTest, ListingsDeliverEachTouchedSymbolOnceInAddressOrder)
-{
+TEST_F(AccessedSymbolsTest, ListingsDeliverEachTouchedSymbolOnceInAddressOrder) {
     image->set_code_source(ZCTRL_RCFD_DEVICE, true);
     touch_code();
     touch_data();
@@ -177,8 +164,7 @@ TEST_F(AccessedSymbolsTest, ListingsDeliverEachTouchedSymbolOnceInAddressOrder)
     EXPECT_FALSE(image->accessed_data().collecting());
 }
 
-TEST_F(AccessedSymbolsTest, ReadCodeDeliversTheSameBytesWhetherCollectingOrNot)
-{
+TEST_F(AccessedSymbolsTest, ReadCodeDeliversTheSameBytesWhetherCollectingOrNot) {
     const uint8_t line[32] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
     image->store_code_line(0xA0000000, line);  // segment 8 is kept under its non-cached view
     uint64_t off_code = 0, off_provider = 0, on_code = 0, on_provider = 0;
@@ -193,8 +179,7 @@ TEST_F(AccessedSymbolsTest, ReadCodeDeliversTheSameBytesWhetherCollectingOrNot)
     EXPECT_EQ(code_names(), (std::vector<std::string>{"f"}));
 }
 
-TEST_F(AccessedSymbolsTest, DeviceChangeAndCollectOffEndTheCollection)
-{
+TEST_F(AccessedSymbolsTest, DeviceChangeAndCollectOffEndTheCollection) {
     image->set_code_source(ZCTRL_RCFD_DEVICE, true);
     touch_data();
     image->set_code_source(ZCTRL_RCFD_DEVICE, false);
@@ -209,8 +194,7 @@ TEST_F(AccessedSymbolsTest, DeviceChangeAndCollectOffEndTheCollection)
     EXPECT_TRUE(code_names().empty());
 }
 
-TEST_F(AccessedSymbolsTest, DataSymbolsThatLookUpsFindAreListed)
-{
+TEST_F(AccessedSymbolsTest, DataSymbolsThatLookUpsFindAreListed) {
     image->set_code_source(ZCTRL_RCFD_DEVICE, true);
     SymbolInfo out{};
     image->get_data_symbol(0, 0x70000204, &out, 0);  // a text shows "table"
@@ -222,8 +206,7 @@ TEST_F(AccessedSymbolsTest, DataSymbolsThatLookUpsFindAreListed)
 // Every code read while collecting captures the lines it read from, whole, from the source that
 // delivered the bytes, under the address at which the code image keeps them; the listing of code
 // lines then delivers exactly those lines.
-TEST_F(AccessedSymbolsTest, CodeReadsCaptureTheirLinesWhole)
-{
+TEST_F(AccessedSymbolsTest, CodeReadsCaptureTheirLinesWhole) {
     uint8_t a[32], b[32];
     for (uint8_t i = 0; i < 32; ++i) {
         a[i] = static_cast<uint8_t>(0x10 + i);
@@ -235,9 +218,10 @@ TEST_F(AccessedSymbolsTest, CodeReadsCaptureTheirLinesWhole)
     image->set_code_source(ZCTRL_RCFD_DEVICE, true);
     uint64_t code = 0, provider = 0;
     SymbolInfo out{};
-    EXPECT_EQ(image->read_code(0, 0x8000001E, 4, &code, &provider), 2);  // across two lines, cached view
-    image->get_code_symbol(0, 0xA0000004, 2, &out, &code, &provider);   // a line held already
-    image->get_code_symbol(0, 0x80000204, 0, &out, nullptr, nullptr);   // no bytes read
+    EXPECT_EQ(image->read_code(0, 0x8000001E, 4, &code, &provider),
+              2);  // across two lines, cached view
+    image->get_code_symbol(0, 0xA0000004, 2, &out, &code, &provider);    // a line held already
+    image->get_code_symbol(0, 0x80000204, 0, &out, nullptr, nullptr);    // no bytes read
     EXPECT_EQ(image->read_code(0, 0x80000300, 4, &code, &provider), 0);  // nothing there
     EXPECT_EQ(image->captured_code().line_count(), 2u);
 
@@ -263,8 +247,7 @@ TEST_F(AccessedSymbolsTest, CodeReadsCaptureTheirLinesWhole)
 
 // Without collection the listing delivers the code image's used lines that hold target memory;
 // a line that was only asked for is left out.
-TEST_F(AccessedSymbolsTest, LinesWithoutMemoryAreNotListed)
-{
+TEST_F(AccessedSymbolsTest, LinesWithoutMemoryAreNotListed) {
     uint8_t a[32] = {7};
     image->store_code_line(0xA0000100, a);
     uint64_t code = 0, provider = 0;
@@ -277,8 +260,7 @@ TEST_F(AccessedSymbolsTest, LinesWithoutMemoryAreNotListed)
     EXPECT_EQ(image->next_code_line(&address, bytes, false), 0u);
 }
 
-TEST_F(AccessedSymbolsTest, CodeLinesAreListedInAddressOrder)
-{
+TEST_F(AccessedSymbolsTest, CodeLinesAreListedInAddressOrder) {
     // Lines of the cached segment 8 are kept, and listed, under their non-cached alias.
     uint8_t a[32] = {1}, b[32] = {2};
     image->store_code_line(0x80000220, b);

@@ -16,8 +16,7 @@ using test::FakeDevice;
 
 class CodeImageTest : public ::testing::Test {
 protected:
-    CodeImageTest()
-    {
+    CodeImageTest() {
         image.set_device(0x1E9083);
         image.set_callbacks(&device.callbacks);
     }
@@ -25,8 +24,7 @@ protected:
     CodeImage image;
 };
 
-TEST_F(CodeImageTest, MissReadsAheadUpToTheNext4KiBBoundary)
-{
+TEST_F(CodeImageTest, MissReadsAheadUpToTheNext4KiBBoundary) {
     uint64_t code = 0;
     ASSERT_TRUE(image.read(0, 0xA0000FE0, 4, &code));
     EXPECT_EQ(code, device_code(0xA0000FE0, 4));
@@ -41,8 +39,7 @@ TEST_F(CodeImageTest, MissReadsAheadUpToTheNext4KiBBoundary)
     EXPECT_EQ(device.code_changed_calls, 2);
 }
 
-TEST_F(CodeImageTest, ReadAcrossALineBoundary)
-{
+TEST_F(CodeImageTest, ReadAcrossALineBoundary) {
     uint64_t code = 0;
     ASSERT_TRUE(image.read(0, 0x7000101E, 4, &code));
     EXPECT_EQ(code, device_code(0x7000101E, 4));
@@ -57,8 +54,7 @@ TEST_F(CodeImageTest, ReadAcrossALineBoundary)
     EXPECT_FALSE(image.read(0, 0x7000201E, 4, &code));
 }
 
-TEST_F(CodeImageTest, CachedAndNonCachedViewsShareOneCopy)
-{
+TEST_F(CodeImageTest, CachedAndNonCachedViewsShareOneCopy) {
     uint64_t a = 0, b = 0;
     ASSERT_TRUE(image.read(0, 0x80001000, 4, &a));
     ASSERT_TRUE(image.read(0, 0xA0001000, 4, &b));
@@ -71,8 +67,7 @@ TEST_F(CodeImageTest, CachedAndNonCachedViewsShareOneCopy)
     EXPECT_EQ(device.reads.size(), 3u);
 }
 
-TEST_F(CodeImageTest, NoDeviceNoRead)
-{
+TEST_F(CodeImageTest, NoDeviceNoRead) {
     device.device_id = 0;
     uint64_t code = 1;
     EXPECT_FALSE(image.read(0, 0x80000000, 4, &code));
@@ -82,8 +77,7 @@ TEST_F(CodeImageTest, NoDeviceNoRead)
     EXPECT_EQ(image.page_count(), 0u);
 }
 
-TEST_F(CodeImageTest, ShortReadsMakeOnlyCompleteLinesValid)
-{
+TEST_F(CodeImageTest, ShortReadsMakeOnlyCompleteLinesValid) {
     device.forced_bytes_read = 40;
     uint64_t code = 0;
     ASSERT_TRUE(image.read(0, 0x70000010, 8, &code));
@@ -97,21 +91,19 @@ TEST_F(CodeImageTest, ShortReadsMakeOnlyCompleteLinesValid)
     EXPECT_EQ(image.line_flags(0x70000040), LINE_USED);
 }
 
-TEST_F(CodeImageTest, MoreBytesThanAskedAreClampedToTheRequest)
-{
+TEST_F(CodeImageTest, MoreBytesThanAskedAreClampedToTheRequest) {
     device.forced_bytes_read = 0x10000;
     uint64_t code = 0;
     ASSERT_TRUE(image.read(0, 0x70000FE0, 4, &code));
     EXPECT_EQ(device.reads.back(), std::make_pair(0x70000FE0u, 32u));
     EXPECT_EQ(image.line_flags(0x70000FE0), LINE_VALID | LINE_USED);
-    EXPECT_EQ(image.line_flags(0x70001000), 0);  // not read: must not be taken as valid
+    EXPECT_EQ(image.line_flags(0x70001000), 0);        // not read: must not be taken as valid
     ASSERT_TRUE(image.read(0, 0x7000FE00, 4, &code));  // a 512-byte read at the page's end
     EXPECT_EQ(image.line_flags(0x7000FFE0), LINE_VALID);
     EXPECT_EQ(image.page_count(), 1u);
 }
 
-TEST_F(CodeImageTest, EmptyDeviceReadDropsEverything)
-{
+TEST_F(CodeImageTest, EmptyDeviceReadDropsEverything) {
     uint8_t line[32] = {1, 2, 3};
     image.store_line(0x50000000, line);
     device.forced_bytes_read = 0;
@@ -122,8 +114,7 @@ TEST_F(CodeImageTest, EmptyDeviceReadDropsEverything)
     EXPECT_FALSE(image.read(0, 0x50000000, 1, &code));  // the stored line is gone too
 }
 
-TEST_F(CodeImageTest, ChangedCodeKeepsOnlyTheBytesJustRead)
-{
+TEST_F(CodeImageTest, ChangedCodeKeepsOnlyTheBytesJustRead) {
     uint8_t line[32];
     std::memset(line, 0xEE, sizeof line);
     image.store_line(0x70000100, line);  // same page as the next read
@@ -140,8 +131,7 @@ TEST_F(CodeImageTest, ChangedCodeKeepsOnlyTheBytesJustRead)
     EXPECT_EQ(code, device_code(0x700003F8, 8));
 }
 
-TEST_F(CodeImageTest, ListingDeliversUsedLinesInAddressOrder)
-{
+TEST_F(CodeImageTest, ListingDeliversUsedLinesInAddressOrder) {
     image.set_callbacks(nullptr);
     uint8_t line[32];
     for (uint32_t address : {0x80000040u, 0x70000020u, 0x70000000u}) {
@@ -164,22 +154,19 @@ TEST_F(CodeImageTest, ListingDeliversUsedLinesInAddressOrder)
     EXPECT_EQ(address, 0x70000000u);
 }
 
-TEST_F(CodeImageTest, UnalignedStoreStaysInItsLine)
-{
+TEST_F(CodeImageTest, UnalignedStoreStaysInItsLine) {
     image.set_callbacks(nullptr);
     uint8_t line[32];
     std::memset(line, 0x5A, sizeof line);
     image.store_line(0x7000FFF0, line);  // 16 bytes before the page's end
     EXPECT_EQ(image.line_flags(0x7000FFE0), LINE_VALID | LINE_USED);
-    for (uint32_t l = 0; l < 0xFFE0; l += 32)
-        ASSERT_EQ(image.line_flags(0x70000000 + l), 0) << l;
+    for (uint32_t l = 0; l < 0xFFE0; l += 32) ASSERT_EQ(image.line_flags(0x70000000 + l), 0) << l;
     uint64_t code = 0;
     ASSERT_TRUE(image.read(0, 0x7000FFE0, 8, &code));
     EXPECT_EQ(code, 0x5A5A5A5A5A5A5A5Au);
 }
 
-TEST_F(CodeImageTest, CoreLocalAddresses)
-{
+TEST_F(CodeImageTest, CoreLocalAddresses) {
     EXPECT_EQ(image.image_address(2, 0xD0000010), 0x50000010u);
     EXPECT_EQ(image.image_address(0, 0xC0000010), 0x70100010u);
     EXPECT_EQ(image.image_address(0, 0x80000010), 0xA0000010u);
@@ -191,8 +178,7 @@ TEST_F(CodeImageTest, CoreLocalAddresses)
     EXPECT_EQ(image.image_address(2, 0xD0000010), 0u);
 }
 
-TEST(CodeImage, ConstructionAllocatesNothing)
-{
+TEST(CodeImage, ConstructionAllocatesNothing) {
     CodeImage image;
     EXPECT_EQ(image.page_count(), 0u);
     EXPECT_EQ(image.callback_device_id(), 0u);
@@ -206,15 +192,13 @@ TEST(CodeImage, ConstructionAllocatesNothing)
 
 // Reads of every length at every offset of stored lines: inside a line, across two lines and
 // across two pages; a read that reaches a line that is not there fails.
-TEST(CodeImage, ReadsOfEveryLengthAndOffsetOfStoredLines)
-{
+TEST(CodeImage, ReadsOfEveryLengthAndOffsetOfStoredLines) {
     CodeImage image;
     auto byte_at = [](uint32_t a) { return static_cast<uint8_t>(a * 7 + (a >> 8) + 3); };
     const uint32_t first = 0x7000FFC0, end = 0x70010020;  // three lines, the third in the next page
     for (uint32_t line = first; line < end; line += 32) {
         uint8_t bytes[32];
-        for (uint32_t i = 0; i < 32; ++i)
-            bytes[i] = byte_at(line + i);
+        for (uint32_t i = 0; i < 32; ++i) bytes[i] = byte_at(line + i);
         image.store_line(line, bytes);
     }
     for (uint32_t a = first; a < end; ++a) {

@@ -18,11 +18,9 @@ using test::symbol_line;
 
 // Code at 0x80000000 (0x100 bytes counting up; loaded at 0x40000000, run at 0x80000000) with two
 // functions and a gap between them; data at 0x70000000 with one object.
-std::string provider_source()
-{
+std::string provider_source() {
     std::string s = ".section .text,\"ax\"\n";
-    for (int i = 0; i < 0x100; ++i)
-        s += ".byte " + std::to_string(i) + "\n";
+    for (int i = 0; i < 0x100; ++i) s += ".byte " + std::to_string(i) + "\n";
     s += ".section .data,\"aw\"\n.fill 0x10,1,0x11\n";
     s += symbol_line("first", "function", 0x80000000, 0x20);
     s += symbol_line("second", "function", 0x80000080, 0x20);
@@ -39,18 +37,15 @@ const char* provider_script =
 
 class ElfFileProviderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir_ = new test::TempDir();
         path_ = new std::string(build_elf(*dir_, "provider", {provider_source()}, provider_script));
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete path_;
         delete dir_;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         char text[256] = "";
         ASSERT_EQ(provider.load(path_->c_str(), text, sizeof text), 0);
         EXPECT_STREQ(text, "");
@@ -62,8 +57,7 @@ protected:
 test::TempDir* ElfFileProviderTest::dir_ = nullptr;
 std::string* ElfFileProviderTest::path_ = nullptr;
 
-TEST_F(ElfFileProviderTest, CodeSymbolsWithTheirBytes)
-{
+TEST_F(ElfFileProviderTest, CodeSymbolsWithTheirBytes) {
     struct Case {
         uint32_t address;
         uint8_t length;
@@ -76,8 +70,8 @@ TEST_F(ElfFileProviderTest, CodeSymbolsWithTheirBytes)
         {0x80000090, 0, 7, "second", 0},
         {0x800000FE, 4, 3, nullptr, 0xFFFE},  // the segment ends after 2 bytes: the rest reads as 0
         {0x80000100, 4, 0, nullptr, 0},
-        {0x70000004, 4, 0, nullptr, 0},        // data segment: no code, no function
-        {0x40000004, 4, 0, nullptr, 0},        // the load address is not the run address
+        {0x70000004, 4, 0, nullptr, 0},  // data segment: no code, no function
+        {0x40000004, 4, 0, nullptr, 0},  // the load address is not the run address
     };
     for (const Case& c : cases) {
         SymbolInfo out{9, 9, 9, "x"};
@@ -97,8 +91,7 @@ TEST_F(ElfFileProviderTest, CodeSymbolsWithTheirBytes)
     EXPECT_EQ(out.size, 0x20u);
 }
 
-TEST_F(ElfFileProviderTest, ReadCode)
-{
+TEST_F(ElfFileProviderTest, ReadCode) {
     uint64_t code = 0xAAAA;
     EXPECT_EQ(provider.read_code(0x80000010, 8, &code), 2);
     EXPECT_EQ(code, 0x1716151413121110u);
@@ -110,8 +103,7 @@ TEST_F(ElfFileProviderTest, ReadCode)
     EXPECT_EQ(code, 0xAAAAu);
 }
 
-TEST_F(ElfFileProviderTest, DataSymbolsAndNames)
-{
+TEST_F(ElfFileProviderTest, DataSymbolsAndNames) {
     SymbolInfo out{};
     provider.get_data_symbol(0x70000006, &out);
     EXPECT_EQ(out.flags, SYMBOL_FOUND | SYMBOL_FROM_TABLE);
@@ -130,8 +122,7 @@ TEST_F(ElfFileProviderTest, DataSymbolsAndNames)
     EXPECT_STREQ(provider.get_source_name(), path_->c_str());
 }
 
-TEST_F(ElfFileProviderTest, FailedLoadKeepsNothing)
-{
+TEST_F(ElfFileProviderTest, FailedLoadKeepsNothing) {
     CZeptElfFileLoaderOv other;
     char text[16];
     const std::string missing = dir_->file("missing.elf");
@@ -143,10 +134,12 @@ TEST_F(ElfFileProviderTest, FailedLoadKeepsNothing)
     EXPECT_EQ(out.flags, 0);
 }
 
-TEST_F(ElfFileProviderTest, LongPathIsKeptCut)
-{
+TEST_F(ElfFileProviderTest, LongPathIsKeptCut) {
     const std::string dir = dir_->file(std::string(200, 'd'));
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && cp '" + *path_ + "' '" + dir + "/" + std::string(100, 'f') + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && cp '" + *path_ + "' '" + dir + "/" +
+                           std::string(100, 'f') + "'")
+                              .c_str()),
+              0);
     const std::string path = dir + "/" + std::string(100, 'f');
     CZeptElfFileLoaderOv other;
     char text[256];
@@ -154,8 +147,7 @@ TEST_F(ElfFileProviderTest, LongPathIsKeptCut)
     EXPECT_EQ(std::string(other.get_source_name()), path.substr(0, 255));
 }
 
-TEST_F(ElfFileProviderTest, UnloadDropsEverything)
-{
+TEST_F(ElfFileProviderTest, UnloadDropsEverything) {
     provider.unload();
     SymbolInfo out{};
     provider.get_code_symbol(0x80000004, 4, &out, nullptr);
@@ -167,8 +159,7 @@ TEST_F(ElfFileProviderTest, UnloadDropsEverything)
 }
 
 // Two executable segments over the same function addresses: the load warns and succeeds.
-TEST_F(ElfFileProviderTest, OverlappingSegmentsWarnOfDuplicates)
-{
+TEST_F(ElfFileProviderTest, OverlappingSegmentsWarnOfDuplicates) {
     std::vector<uint8_t> bytes = test::read_bytes(*path_);
     const uint32_t phoff = test::get32(bytes, 28);
     test::put32(bytes, phoff + 32 + 8, 0x80000000);  // the data segment's p_vaddr
@@ -180,11 +171,11 @@ TEST_F(ElfFileProviderTest, OverlappingSegmentsWarnOfDuplicates)
     EXPECT_STREQ(text, "WARNING: ELF file contains duplicates");
 }
 
-TEST(ElfFileProvider, FileWithoutFunctionsHasNoEntryFunctions)
-{
+TEST(ElfFileProvider, FileWithoutFunctionsHasNoEntryFunctions) {
     test::TempDir dir;
-    const std::string path = build_elf(dir, "nofunc", {".section .text,\"ax\"\n.fill 0x40,1,0x5A\n" +
-                                                       symbol_line("obj", "object", 0x70000000, 4)},
+    const std::string path = build_elf(dir, "nofunc",
+                                       {".section .text,\"ax\"\n.fill 0x40,1,0x5A\n" +
+                                        symbol_line("obj", "object", 0x70000000, 4)},
                                        test::two_segment_script(0x80000000, 0x70000000));
     CZeptElfFileLoaderOv provider;
     char text[256] = "";
@@ -197,8 +188,7 @@ TEST(ElfFileProvider, FileWithoutFunctionsHasNoEntryFunctions)
 }
 
 // A 32-bit CALL (0x6D) or J (0x1D) of the traced architecture from `from` to `to`.
-uint32_t flow_word(uint8_t opcode, uint32_t from, uint32_t to)
-{
+uint32_t flow_word(uint8_t opcode, uint32_t from, uint32_t to) {
     const uint32_t v = ((to - from) >> 1) & 0xFFFFFF;
     return opcode | (((v >> 16) & 0xFF) << 8) | ((v & 0xFFFF) << 16);
 }
@@ -206,12 +196,12 @@ uint32_t flow_word(uint8_t opcode, uint32_t from, uint32_t to)
 // Functions of 0x20 bytes each, 0x40 apart, filled with 16-bit words 0 behind their flow words:
 // main calls a, the middle of the last function and (indirectly) i; a branches to b; r calls
 // itself. Entry functions: main, r and i.
-TEST(ElfFileProvider, EntryFunctionsAreThoseNoOtherFunctionReaches)
-{
-    const uint32_t main_fn = 0x80000000, a = 0x80000040, b = 0x80000080, r = 0x800000C0, i = 0x80000100,
-                   last = 0x80000140;
+TEST(ElfFileProvider, EntryFunctionsAreThoseNoOtherFunctionReaches) {
+    const uint32_t main_fn = 0x80000000, a = 0x80000040, b = 0x80000080, r = 0x800000C0,
+                   i = 0x80000100, last = 0x80000140;
     std::map<uint32_t, std::vector<uint32_t>> words = {
-        {main_fn, {flow_word(0x6D, main_fn, a), 0x0000002D, flow_word(0x6D, main_fn + 8, last + 0x10)}},
+        {main_fn,
+         {flow_word(0x6D, main_fn, a), 0x0000002D, flow_word(0x6D, main_fn + 8, last + 0x10)}},
         {a, {flow_word(0x1D, a, b)}},
         {r, {flow_word(0x6D, r, r)}},
     };
@@ -227,7 +217,8 @@ TEST(ElfFileProvider, EntryFunctionsAreThoseNoOtherFunctionReaches)
          symbol_line("b", "function", b, 0x20) + symbol_line("r", "function", r, 0x20) +
          symbol_line("i", "function", i, 0x20) + symbol_line("last", "function", last, 0x20);
     test::TempDir dir;
-    const std::string path = build_elf(dir, "entries", {s}, test::two_segment_script(0x80000000, 0x70000000));
+    const std::string path =
+        build_elf(dir, "entries", {s}, test::two_segment_script(0x80000000, 0x70000000));
     CZeptElfFileLoaderOv provider;
     char text[256] = "";
     ASSERT_EQ(provider.load(path.c_str(), text, sizeof text), 0);
@@ -245,8 +236,7 @@ TEST(ElfFileProvider, EntryFunctionsAreThoseNoOtherFunctionReaches)
 
 // A segment whose size runs past the top of the address space (too large for an image) is walked
 // up to the top only: a function at a low address is no function of the segment.
-TEST(ElfFileProvider, WalkEndsAtTheTopOfTheAddressSpace)
-{
+TEST(ElfFileProvider, WalkEndsAtTheTopOfTheAddressSpace) {
     test::TempDir dir;
     const std::string built = build_elf(dir, "wrap",
                                         {".section .text,\"ax\"\n.fill 0x40,1,0\n" +
@@ -256,7 +246,7 @@ TEST(ElfFileProvider, WalkEndsAtTheTopOfTheAddressSpace)
     std::vector<uint8_t> bytes = test::read_bytes(built);
     const uint32_t phoff = test::get32(bytes, 28);
     ASSERT_EQ(test::get32(bytes, phoff + 8), 0x80000000u);  // the code segment comes first
-    test::put32(bytes, phoff + 20, 0x80001000);                // it would end at 0x1_0000_1000
+    test::put32(bytes, phoff + 20, 0x80001000);             // it would end at 0x1_0000_1000
     const std::string path = dir.file("wrap_patched.elf");
     test::write_bytes(path, bytes);
     CZeptElfFileLoaderOv provider;
@@ -266,8 +256,7 @@ TEST(ElfFileProvider, WalkEndsAtTheTopOfTheAddressSpace)
     const SymbolInfo* table = nullptr;
     provider.get_entry_functions(&count, &table);
     std::vector<std::string> names;
-    for (uint32_t k = 0; k < count; ++k)
-        names.push_back(table[k].name);
+    for (uint32_t k = 0; k < count; ++k) names.push_back(table[k].name);
     EXPECT_EQ(names, std::vector<std::string>{"top"});
 }
 

@@ -24,11 +24,9 @@ using test::symbol_line;
 
 // The program of most tests: one executable segment at 0x80000000 (0x1200 bytes of code, the first
 // 0x40 bytes counting up, 0x20 uninitialised bytes behind it) and one data segment at 0x70000000.
-std::string program_source()
-{
+std::string program_source() {
     std::string s = ".section .text,\"ax\"\n";
-    for (int i = 0; i < 0x40; ++i)
-        s += ".byte " + std::to_string(i) + "\n";
+    for (int i = 0; i < 0x40; ++i) s += ".byte " + std::to_string(i) + "\n";
     s += ".fill 0x11C0,1,0x5A\n"
          ".section .zbss,\"aw\",@nobits\n.zero 0x20\n"
          ".section .data,\"aw\"\n.fill 0x10,1,0x11\n";
@@ -74,35 +72,31 @@ std::string twin_source() { return symbol_line("twin", "object", 0x60000200, 4, 
 
 class ElfLoaderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir_ = new test::TempDir();
-        path_ = new std::string(
-            build_elf(*dir_, "program", {program_source(), twin_source()}, test::two_segment_script(0x80000000, 0x70000000)));
+        path_ = new std::string(build_elf(*dir_, "program", {program_source(), twin_source()},
+                                          test::two_segment_script(0x80000000, 0x70000000)));
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete path_;
         delete dir_;
     }
 
     // A loaded loader for `path`, segments at their virtual addresses.
-    static std::unique_ptr<ElfLoader> load(const std::string& path, std::string* error = nullptr)
-    {
+    static std::unique_ptr<ElfLoader> load(const std::string& path, std::string* error = nullptr) {
         auto loader = std::make_unique<ElfLoader>();
         loader->use_physical_address = false;
         loader->set_path(path.c_str());
         char text[elf_error_text_size];
         std::memset(text, '#', sizeof text);
         const bool ok = loader->load(text);
-        if (error)
-            *error = ok ? std::string() : std::string(text);
+        if (error) *error = ok ? std::string() : std::string(text);
         return ok ? std::move(loader) : nullptr;
     }
 
     // The error text of loading a copy of the program changed by `patch`.
-    static std::string refusal(const std::string& name, const std::function<void(std::vector<uint8_t>&)>& patch)
-    {
+    static std::string refusal(const std::string& name,
+                               const std::function<void(std::vector<uint8_t>&)>& patch) {
         std::vector<uint8_t> bytes = test::read_bytes(*path_);
         patch(bytes);
         const std::string copy = dir_->file(name);
@@ -118,8 +112,7 @@ protected:
 test::TempDir* ElfLoaderTest::dir_ = nullptr;
 std::string* ElfLoaderTest::path_ = nullptr;
 
-TEST_F(ElfLoaderTest, OverlappingFunctionIsCutAtTheNextOneButKeepsItsSizeByName)
-{
+TEST_F(ElfLoaderTest, OverlappingFunctionIsCutAtTheNextOneButKeepsItsSizeByName) {
     auto elf = load(*path_);
     ASSERT_TRUE(elf);
     const char* name = nullptr;
@@ -136,8 +129,7 @@ TEST_F(ElfLoaderTest, OverlappingFunctionIsCutAtTheNextOneButKeepsItsSizeByName)
     EXPECT_FALSE(elf->find_function(0x80000030, &name, &start, &size));
 }
 
-TEST_F(ElfLoaderTest, SymbolListsFollowWhatReadelfReports)
-{
+TEST_F(ElfLoaderTest, SymbolListsFollowWhatReadelfReports) {
     auto elf = load(*path_);
     ASSERT_TRUE(elf);
     // Every local or global function and object of the symbol table, as readelf lists them.
@@ -148,10 +140,8 @@ TEST_F(ElfLoaderTest, SymbolListsFollowWhatReadelfReports)
     while (std::getline(lines, line)) {
         std::istringstream f(line);
         std::string num, value, size, type, bind, vis, ndx, name;
-        if (!(f >> num >> value >> size >> type >> bind >> vis >> ndx >> name))
-            continue;
-        if (type != "FUNC" && type != "OBJECT")
-            continue;
+        if (!(f >> num >> value >> size >> type >> bind >> vis >> ndx >> name)) continue;
+        if (type != "FUNC" && type != "OBJECT") continue;
         const uint32_t address = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
         const uint32_t bytes = static_cast<uint32_t>(std::stoul(size, nullptr, 0));
         const std::string stored = elf_stored_name(name.c_str(), name.size());
@@ -178,7 +168,8 @@ TEST_F(ElfLoaderTest, SymbolListsFollowWhatReadelfReports)
     for (uint32_t i = 0; i < elf->data_count(); ++i)
         listed.insert({elf->data_objects()[i].address, elf->data_objects()[i].name});
     EXPECT_EQ(listed, objects);
-    // The address list holds one function per address, strictly ascending, none running into the next.
+    // The address list holds one function per address, strictly ascending, none running into the
+    // next.
     for (uint32_t i = 0; i + 1 < elf->function_count(); ++i) {
         const ElfSymbol& f = elf->functions()[i];
         const ElfSymbol& next = elf->functions()[i + 1];
@@ -187,8 +178,7 @@ TEST_F(ElfLoaderTest, SymbolListsFollowWhatReadelfReports)
     }
 }
 
-TEST_F(ElfLoaderTest, ProgramHeadersFollowWhatReadelfReports)
-{
+TEST_F(ElfLoaderTest, ProgramHeadersFollowWhatReadelfReports) {
     for (bool physical : {false, true}) {
         auto elf = std::make_unique<ElfLoader>();
         elf->use_physical_address = physical;
@@ -201,12 +191,12 @@ TEST_F(ElfLoaderTest, ProgramHeadersFollowWhatReadelfReports)
         while (std::getline(lines, line)) {
             std::istringstream f(line);
             std::string type, offset, vaddr, paddr, filesz, memsz, flags;
-            if (!(f >> type) || type != "LOAD")
-                continue;
+            if (!(f >> type) || type != "LOAD") continue;
             f >> offset >> vaddr >> paddr >> filesz >> memsz;
             std::getline(f, flags);
             ASSERT_LT(index, elf->segment_count());
-            EXPECT_EQ(elf->segment_address(index), std::stoul(physical ? paddr : vaddr, nullptr, 16));
+            EXPECT_EQ(elf->segment_address(index),
+                      std::stoul(physical ? paddr : vaddr, nullptr, 16));
             EXPECT_EQ(elf->segment_size(index), std::stoul(memsz, nullptr, 16));
             EXPECT_EQ(elf->segment_is_executable(index), flags.find('E') != std::string::npos);
             ++index;
@@ -216,15 +206,14 @@ TEST_F(ElfLoaderTest, ProgramHeadersFollowWhatReadelfReports)
     }
 }
 
-TEST_F(ElfLoaderTest, FunctionsOfOneAddressAreMerged)
-{
+TEST_F(ElfLoaderTest, FunctionsOfOneAddressAreMerged) {
     auto elf = load(*path_);
     ASSERT_TRUE(elf);
     struct Case {
         uint32_t address;
         const char* survivor;
         uint32_t size;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {0x80003000, "a20", 0x20},   // the larger size survives
         {0x80003100, "user", 8},     // equal sizes: not the "__" name
@@ -254,8 +243,7 @@ TEST_F(ElfLoaderTest, FunctionsOfOneAddressAreMerged)
     EXPECT_EQ(size, 0x10u);
 }
 
-TEST_F(ElfLoaderTest, ZeroSizesAreFilledFromTheNextSymbolOfTheRegion)
-{
+TEST_F(ElfLoaderTest, ZeroSizesAreFilledFromTheNextSymbolOfTheRegion) {
     auto elf = load(*path_);
     ASSERT_TRUE(elf);
     struct Case {
@@ -283,13 +271,11 @@ TEST_F(ElfLoaderTest, ZeroSizesAreFilledFromTheNextSymbolOfTheRegion)
     // Two objects of size 0 at one address: the first keeps 0, the second reaches the next object.
     std::multiset<uint32_t> sizes;
     for (uint32_t i = 0; i < elf->data_count(); ++i)
-        if (elf->data_objects()[i].address == 0x50000000)
-            sizes.insert(elf->data_objects()[i].size);
+        if (elf->data_objects()[i].address == 0x50000000) sizes.insert(elf->data_objects()[i].size);
     EXPECT_EQ(sizes, (std::multiset<uint32_t>{0, 0x10}));
 }
 
-TEST_F(ElfLoaderTest, AddressSearchMissesOutsideEveryFunction)
-{
+TEST_F(ElfLoaderTest, AddressSearchMissesOutsideEveryFunction) {
     auto elf = load(*path_);
     ASSERT_TRUE(elf);
     for (uint32_t address : {0x7FFFFFFFu, 0x80000040u, 0x80014010u, 0xA0000001u, 0xFFFFFFFFu}) {
@@ -305,7 +291,8 @@ TEST_F(ElfLoaderTest, AddressSearchMissesOutsideEveryFunction)
     EXPECT_TRUE(elf->find_function(0xA0000000, &name, nullptr, nullptr));
     EXPECT_STREQ(name, "lastf");
     // Searches in both directions from the cursor find the same functions as fresh searches.
-    for (uint32_t address : {0x80014000u, 0x80000004u, 0x80003400u, 0x80001110u, 0x80000A04u, 0x80000024u}) {
+    for (uint32_t address :
+         {0x80014000u, 0x80000004u, 0x80003400u, 0x80001110u, 0x80000A04u, 0x80000024u}) {
         const char* a = nullptr;
         const char* b = nullptr;
         auto fresh = load(*path_);
@@ -317,8 +304,7 @@ TEST_F(ElfLoaderTest, AddressSearchMissesOutsideEveryFunction)
 
 // Where data objects overlap, the first met walking from the previous answer toward the address
 // answers: upward from below the larger object wins, downward from above the smaller one does.
-TEST_F(ElfLoaderTest, OverlappingDataAnswerDependsOnTheWalk)
-{
+TEST_F(ElfLoaderTest, OverlappingDataAnswerDependsOnTheWalk) {
     auto elf = load(*path_);
     ASSERT_TRUE(elf);
     const char* name = nullptr;
@@ -328,7 +314,8 @@ TEST_F(ElfLoaderTest, OverlappingDataAnswerDependsOnTheWalk)
     EXPECT_STREQ(name, "high");
     ASSERT_TRUE(elf->find_data(0x60001014, &name, nullptr, nullptr));
     EXPECT_STREQ(name, "small");
-    ASSERT_TRUE(elf->find_data(0x60001014, &name, nullptr, nullptr));  // the cursor's entry holds it
+    ASSERT_TRUE(
+        elf->find_data(0x60001014, &name, nullptr, nullptr));  // the cursor's entry holds it
     EXPECT_STREQ(name, "small");
     ASSERT_TRUE(elf->find_data(0x60001080, &name, nullptr, nullptr));
     EXPECT_STREQ(name, "big");
@@ -338,8 +325,7 @@ TEST_F(ElfLoaderTest, OverlappingDataAnswerDependsOnTheWalk)
     EXPECT_STREQ(name, "big");
 }
 
-TEST_F(ElfLoaderTest, NameSearch)
-{
+TEST_F(ElfLoaderTest, NameSearch) {
     auto elf = load(*path_);
     ASSERT_TRUE(elf);
     uint32_t start = 0, size = 0;
@@ -355,8 +341,7 @@ TEST_F(ElfLoaderTest, NameSearch)
     EXPECT_FALSE(elf->find_data_address("wdata", &start, &size));
 }
 
-TEST_F(ElfLoaderTest, ImagePointerServesExecutableSegmentsOnly)
-{
+TEST_F(ElfLoaderTest, ImagePointerServesExecutableSegmentsOnly) {
     auto elf = load(*path_);
     ASSERT_TRUE(elf);
     uint32_t available = 0;
@@ -384,8 +369,7 @@ TEST_F(ElfLoaderTest, ImagePointerServesExecutableSegmentsOnly)
     EXPECT_EQ(elf->segment_image(1)[0], 0x11);
 }
 
-TEST(ElfStoredName, Rule)
-{
+TEST(ElfStoredName, Rule) {
     const std::string a300(300, 'a');
     std::string dot281 = a300;
     dot281[280] = '.';
@@ -408,8 +392,7 @@ TEST(ElfStoredName, Rule)
         EXPECT_EQ(elf_stored_name(c.name.data(), c.name.size()), c.stored) << c.name.substr(0, 20);
 }
 
-TEST_F(ElfLoaderTest, FileRefusals)
-{
+TEST_F(ElfLoaderTest, FileRefusals) {
     std::string error;
     const std::string missing = dir_->file("no_such.elf");
     EXPECT_FALSE(load(missing, &error));
@@ -447,16 +430,14 @@ TEST_F(ElfLoaderTest, FileRefusals)
     EXPECT_EQ(std::strlen(text), elf_error_text_size - 1);
 }
 
-TEST_F(ElfLoaderTest, ContentRefusals)
-{
+TEST_F(ElfLoaderTest, ContentRefusals) {
     const std::vector<uint8_t> original = test::read_bytes(*path_);
     const uint32_t phoff = get32(original, 28);
     const uint32_t shoff = get32(original, 32);
     const uint32_t shnum = original[48] | (original[49] << 8);
     uint32_t symtab = 0;
     for (uint32_t i = 0; i < shnum; ++i)
-        if (get32(original, shoff + 40 * i + 4) == 2)
-            symtab = shoff + 40 * i;
+        if (get32(original, shoff + 40 * i + 4) == 2) symtab = shoff + 40 * i;
     ASSERT_NE(symtab, 0u);
 
     struct Case {
@@ -467,34 +448,42 @@ TEST_F(ElfLoaderTest, ContentRefusals)
         {"byte 0 is not examined", [](auto& b) { b[0] = 'X'; }, "loaded"},
         {"not ELF", [](auto& b) { b[2] = 'X'; }, "Not identified as elf object code"},
         {"too short", [](auto& b) { b.resize(3); }, "Not identified as elf object code"},
-        {"big-endian version", [](auto& b) { put32(b, 20, 0x01000000); }, "Incorrect endianness detected in ELF file"},
-        {"header cut", [](auto& b) { b.resize(40); }, "ELF header is incomplete: the file is shorter than 52 bytes"},
-        {"64-bit class", [](auto& b) { b[4] = 2; }, "Not a 32-bit ELF file: only ELF32 files can be loaded"},
-        {"program headers outside", [](auto& b) { put32(b, 28, static_cast<uint32_t>(b.size()) - 40); },
+        {"big-endian version", [](auto& b) { put32(b, 20, 0x01000000); },
+         "Incorrect endianness detected in ELF file"},
+        {"header cut", [](auto& b) { b.resize(40); },
+         "ELF header is incomplete: the file is shorter than 52 bytes"},
+        {"64-bit class", [](auto& b) { b[4] = 2; },
+         "Not a 32-bit ELF file: only ELF32 files can be loaded"},
+        {"program headers outside",
+         [](auto& b) { put32(b, 28, static_cast<uint32_t>(b.size()) - 40); },
          "Program header table lies outside the file"},
-        {"program header count", [](auto& b) { put16(b, 44, 0xFFFF); }, "Program header table lies outside the file"},
-        {"section headers outside", [](auto& b) { put32(b, 32, 0xFFFFFFF0); }, "Section header table lies outside the file"},
-        {"a segment too large for an image is kept without one", [phoff](auto& b) { put32(b, phoff + 20, 0x40000000); },
-         "loaded"},
-        {"segment outside", [phoff](auto& b) { put32(b, phoff + 4, 0xFFFFFF00); }, "Segment 0 lies outside the file"},
-        {"segment file size outside", [phoff](auto& b) { put32(b, phoff + 32 + 16, 0x7FFFFFFF); put32(b, phoff + 32 + 20, 0x4000000); },
+        {"program header count", [](auto& b) { put16(b, 44, 0xFFFF); },
+         "Program header table lies outside the file"},
+        {"section headers outside", [](auto& b) { put32(b, 32, 0xFFFFFFF0); },
+         "Section header table lies outside the file"},
+        {"a segment too large for an image is kept without one",
+         [phoff](auto& b) { put32(b, phoff + 20, 0x40000000); }, "loaded"},
+        {"segment outside", [phoff](auto& b) { put32(b, phoff + 4, 0xFFFFFF00); },
+         "Segment 0 lies outside the file"},
+        {"segment file size outside",
+         [phoff](auto& b) {
+             put32(b, phoff + 32 + 16, 0x7FFFFFFF);
+             put32(b, phoff + 32 + 20, 0x4000000);
+         },
          "Segment 1 lies outside the file"},
         {"symbol table outside", [symtab](auto& b) { put32(b, symtab + 20, 0x10000000); },
          "Section " + std::to_string((symtab - shoff) / 40) + " lies outside the file"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(refusal("patched.elf", c.patch), c.text) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(refusal("patched.elf", c.patch), c.text) << c.what;
 }
 
-TEST_F(ElfLoaderTest, FaultyLinksAndNamesLeaveSymbolsOut)
-{
+TEST_F(ElfLoaderTest, FaultyLinksAndNamesLeaveSymbolsOut) {
     const std::vector<uint8_t> original = test::read_bytes(*path_);
     const uint32_t shoff = get32(original, 32);
     const uint32_t shnum = original[48] | (original[49] << 8);
     uint32_t symtab = 0;
     for (uint32_t i = 0; i < shnum; ++i)
-        if (get32(original, shoff + 40 * i + 4) == 2)
-            symtab = shoff + 40 * i;
+        if (get32(original, shoff + 40 * i + 4) == 2) symtab = shoff + 40 * i;
     ASSERT_NE(symtab, 0u);
 
     // A string-table link outside the section table: the file loads with empty symbol lists.
@@ -521,11 +510,11 @@ TEST_F(ElfLoaderTest, FaultyLinksAndNamesLeaveSymbolsOut)
     auto fewer = load(dir_->file("badname.elf"));
     auto all = load(*path_);
     ASSERT_TRUE(fewer);
-    EXPECT_LT(fewer->function_count() + fewer->data_count(), all->function_count() + all->data_count() + 0u);
+    EXPECT_LT(fewer->function_count() + fewer->data_count(),
+              all->function_count() + all->data_count() + 0u);
 }
 
-TEST_F(ElfLoaderTest, TruncatedCopiesNeverReadOutsideTheFile)
-{
+TEST_F(ElfLoaderTest, TruncatedCopiesNeverReadOutsideTheFile) {
     const std::vector<uint8_t> original = test::read_bytes(*path_);
     const std::string copy = dir_->file("cut.elf");
     for (std::size_t length = 1; length < original.size(); length += (length < 256 ? 1 : 97)) {
@@ -543,8 +532,7 @@ TEST_F(ElfLoaderTest, TruncatedCopiesNeverReadOutsideTheFile)
     }
 }
 
-TEST_F(ElfLoaderTest, FileWithoutSectionHeadersHasNoSymbolLists)
-{
+TEST_F(ElfLoaderTest, FileWithoutSectionHeadersHasNoSymbolLists) {
     std::vector<uint8_t> bytes = test::read_bytes(*path_);
     put32(bytes, 32, 0);
     put16(bytes, 48, 0);
@@ -562,8 +550,7 @@ TEST_F(ElfLoaderTest, FileWithoutSectionHeadersHasNoSymbolLists)
     EXPECT_EQ(elf->segment_count(), 2u);
 }
 
-TEST_F(ElfLoaderTest, StrippedFileLoadsWithEmptyListsAndCode)
-{
+TEST_F(ElfLoaderTest, StrippedFileLoadsWithEmptyListsAndCode) {
     const std::string stripped = dir_->file("stripped.elf");
     ASSERT_EQ(std::system(("strip -o '" + stripped + "' '" + *path_ + "'").c_str()), 0);
     auto elf = load(stripped);
@@ -577,11 +564,11 @@ TEST_F(ElfLoaderTest, StrippedFileLoadsWithEmptyListsAndCode)
     EXPECT_EQ(p[0], 1);
 }
 
-TEST(ElfLoaderReal, SixtyFourBitObjectIsRefused)
-{
+TEST(ElfLoaderReal, SixtyFourBitObjectIsRefused) {
     test::TempDir dir;
     test::write_text(dir.file("x.s"), ".text\nnop\n");
-    ASSERT_EQ(std::system(("as --64 -o '" + dir.file("x.o") + "' '" + dir.file("x.s") + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("as --64 -o '" + dir.file("x.o") + "' '" + dir.file("x.s") + "'").c_str()), 0);
     ElfLoader elf;
     elf.set_path(dir.file("x.o").c_str());
     char text[elf_error_text_size];
@@ -589,8 +576,7 @@ TEST(ElfLoaderReal, SixtyFourBitObjectIsRefused)
     EXPECT_STREQ(text, "Not a 32-bit ELF file: only ELF32 files can be loaded");
 }
 
-TEST(ElfLoaderReal, EmptySegmentIsNeverFound)
-{
+TEST(ElfLoaderReal, EmptySegmentIsNeverFound) {
     test::TempDir dir;
     const std::string path = build_elf(dir, "empty", {".section .text,\"ax\"\n.fill 0x40,1,0x77\n"},
                                        "PHDRS { none PT_LOAD FLAGS(5); code PT_LOAD FLAGS(5); }\n"
@@ -601,8 +587,7 @@ TEST(ElfLoaderReal, EmptySegmentIsNeverFound)
     ASSERT_TRUE(elf.load(text)) << text;
     uint32_t empty_segment = elf.segment_count();
     for (uint32_t i = 0; i < elf.segment_count(); ++i)
-        if (elf.segment_size(i) == 0)
-            empty_segment = i;
+        if (elf.segment_size(i) == 0) empty_segment = i;
     ASSERT_LT(empty_segment, elf.segment_count());
     EXPECT_EQ(elf.segment_image(empty_segment), nullptr);
     const uint8_t* p = elf.image_pointer(0x80000000);

@@ -17,11 +17,10 @@ struct TableCase {
 
 // Every table is sorted, free of overlaps, keeps each row inside one segment, names every row with
 // a leading '.', and covers the task-state area with its ".OLDAcached" row.
-TEST(MemoryRegionTables, CountsAndRules)
-{
+TEST(MemoryRegionTables, CountsAndRules) {
     const TableCase tables[] = {
-        {&memory_region_table_1, 139}, {&memory_region_table_2, 38}, {&memory_region_table_3, 52},
-        {&memory_region_table_4, 64},  {&memory_region_table_5, 66}, {&memory_region_table_6, 139},
+        {&memory_region_table_1, 139}, {&memory_region_table_2, 38},  {&memory_region_table_3, 52},
+        {&memory_region_table_4, 64},  {&memory_region_table_5, 66},  {&memory_region_table_6, 139},
         {&memory_region_table_7, 158}, {&memory_region_table_8, 165},
     };
     int n = 1;
@@ -37,7 +36,8 @@ TEST(MemoryRegionTables, CountsAndRules)
             if (i + 1 < t.table->count) {
                 EXPECT_LT(r.end, t.table->rows[i + 1].start) << r.name;
             }
-            if (std::strcmp(r.name, ".OLDAcached") == 0 && r.start <= 0x8FE71000 && r.end >= 0x8FE710FF)
+            if (std::strcmp(r.name, ".OLDAcached") == 0 && r.start <= 0x8FE71000 &&
+                r.end >= 0x8FE710FF)
                 task_area = true;
             // Only the cached view of the task-state area and its mirror carry 0xBF.
             if (r.opoint == 0xBF) {
@@ -52,8 +52,7 @@ TEST(MemoryRegionTables, CountsAndRules)
 }
 
 // The rows the tables are known by, and the table each id selects.
-TEST(MemoryRegionTables, TellingRows)
-{
+TEST(MemoryRegionTables, TellingRows) {
     struct Row {
         uint32_t device;
         uint32_t start, end, opoint;
@@ -113,8 +112,7 @@ TEST(MemoryRegionTables, TellingRows)
     }
 }
 
-TEST(MemoryMap, Selection)
-{
+TEST(MemoryMap, Selection) {
     struct Case {
         uint32_t device;
         const MemoryRegionTable* table;
@@ -142,8 +140,7 @@ TEST(MemoryMap, Selection)
     }
 }
 
-TEST(MemoryMap, DeviceWithoutTableMissesEverything)
-{
+TEST(MemoryMap, DeviceWithoutTableMissesEverything) {
     MemoryMap map;
     map.select(0x201083);
     EXPECT_EQ(map.find_index(0x70000000), MemoryMap::no_rows);
@@ -159,13 +156,12 @@ TEST(MemoryMap, DeviceWithoutTableMissesEverything)
     EXPECT_EQ(end, 0u);
 }
 
-TEST(MemoryMap, RowBoundariesAndCodes)
-{
+TEST(MemoryMap, RowBoundariesAndCodes) {
     MemoryMap map;
     map.select(0x200083);
     const MemoryRegion* rows = map.rows();
     const int last = static_cast<int>(map.count()) - 1;
-    EXPECT_EQ(map.find_index(0x7002DFFF), 0);              // a row's end belongs to it
+    EXPECT_EQ(map.find_index(0x7002DFFF), 0);  // a row's end belongs to it
     EXPECT_EQ(map.find_index(0x7002E000), MemoryMap::in_gap);
     EXPECT_EQ(map.find_index(0x6FFFFFFF), MemoryMap::below_first);
     EXPECT_EQ(map.find_index(0xFFFFFFFF), MemoryMap::above_last);
@@ -174,14 +170,14 @@ TEST(MemoryMap, RowBoundariesAndCodes)
     for (int i = 0; i < last; ++i) {
         EXPECT_EQ(map.find_index(rows[i].start), i);
         EXPECT_EQ(map.find_index(rows[i].end), i);
-        EXPECT_EQ(map.find_index(rows[i].end + 1), rows[i + 1].start == rows[i].end + 1 ? i + 1 : MemoryMap::in_gap);
+        EXPECT_EQ(map.find_index(rows[i].end + 1),
+                  rows[i + 1].start == rows[i].end + 1 ? i + 1 : MemoryMap::in_gap);
     }
     // The cached row answers again after a search elsewhere.
     EXPECT_EQ(map.find_index(0x80000010), map.find_index(0x801FFFFF));
 }
 
-TEST(MemoryMap, RegionAtReportsEndMinusStart)
-{
+TEST(MemoryMap, RegionAtReportsEndMinusStart) {
     MemoryMap map;
     map.select(0x200083);
     const char* name = nullptr;
@@ -194,8 +190,7 @@ TEST(MemoryMap, RegionAtReportsEndMinusStart)
     EXPECT_EQ(index, 0);
 }
 
-TEST(MemoryMap, FindRegionBySegment)
-{
+TEST(MemoryMap, FindRegionBySegment) {
     MemoryMap map;
     map.select(0x200083);
     struct Case {
@@ -215,14 +210,14 @@ TEST(MemoryMap, FindRegionBySegment)
     };
     for (const Case& c : cases) {
         uint32_t start = 7, end = 7;
-        EXPECT_EQ(map.find_region(c.name, &start, &end, c.segment), c.found) << c.name << " " << int(c.segment);
+        EXPECT_EQ(map.find_region(c.name, &start, &end, c.segment), c.found)
+            << c.name << " " << int(c.segment);
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(end, c.end);
     }
 }
 
-TEST(MemoryMap, RegionOpoint)
-{
+TEST(MemoryMap, RegionOpoint) {
     MemoryMap map;
     map.select(0x1E9083);
     bool peripheral = false;
@@ -241,8 +236,7 @@ TEST(MemoryMap, RegionOpoint)
     EXPECT_TRUE(peripheral);
 }
 
-TEST(AddressHelpers, ScratchpadToGlobal)
-{
+TEST(AddressHelpers, ScratchpadToGlobal) {
     struct Case {
         uint32_t generation, core, address, global;
     } cases[] = {
@@ -267,15 +261,15 @@ TEST(AddressHelpers, ScratchpadToGlobal)
     EXPECT_EQ(map.to_global(2, 0xD0000010), 0x50000010u);
 }
 
-TEST(AddressHelpers, Alias)
-{
+TEST(AddressHelpers, Alias) {
     struct Case {
         uint32_t address;
         bool has;
         uint32_t alias;
     } cases[] = {
-        {0x80001000, true, 0xA0001000}, {0xB0000004, true, 0x90000004}, {0x9FFFFFFF, true, 0xBFFFFFFF},
-        {0xA0000000, true, 0x80000000}, {0x70000000, false, 0x70000000}, {0xC0000000, false, 0xC0000000},
+        {0x80001000, true, 0xA0001000},  {0xB0000004, true, 0x90000004},
+        {0x9FFFFFFF, true, 0xBFFFFFFF},  {0xA0000000, true, 0x80000000},
+        {0x70000000, false, 0x70000000}, {0xC0000000, false, 0xC0000000},
     };
     for (const Case& c : cases) {
         uint32_t alias = 0;

@@ -11,26 +11,32 @@
 namespace zept {
 namespace {
 
-TEST(MemoryRegionRows, EveryTableAsListed)
-{
+TEST(MemoryRegionRows, EveryTableAsListed) {
     const struct {
         const char* listing;
         const MemoryRegionTable* table;
     } tables[] = {
-        {"memory_region_table_1", &memory_region_table_1}, {"memory_region_table_2", &memory_region_table_2},
-        {"memory_region_table_3", &memory_region_table_3}, {"memory_region_table_4", &memory_region_table_4},
-        {"memory_region_table_5", &memory_region_table_5}, {"memory_region_table_6", &memory_region_table_6},
-        {"memory_region_table_7", &memory_region_table_7}, {"memory_region_table_8", &memory_region_table_8},
+        {"memory_region_table_1", &memory_region_table_1},
+        {"memory_region_table_2", &memory_region_table_2},
+        {"memory_region_table_3", &memory_region_table_3},
+        {"memory_region_table_4", &memory_region_table_4},
+        {"memory_region_table_5", &memory_region_table_5},
+        {"memory_region_table_6", &memory_region_table_6},
+        {"memory_region_table_7", &memory_region_table_7},
+        {"memory_region_table_8", &memory_region_table_8},
     };
     for (const auto& t : tables) {
         SCOPED_TRACE(t.listing);
         std::vector<std::string> rows;
         for (uint32_t i = 0; i < t.table->count; ++i) {
             const MemoryRegion& r = t.table->rows[i];
-            rows.push_back(test::row_line("%u 0x%08X 0x%08X 0x%02X %s", i, r.start, r.end, r.opoint, r.name));
+            rows.push_back(
+                test::row_line("%u 0x%08X 0x%08X 0x%02X %s", i, r.start, r.end, r.opoint, r.name));
         }
-        test::expect_rows_as_listed(
-            std::string(ZEPT_SOURCE_DIR) + "/tests/program_image/memory_region_rows/" + t.listing + ".txt", rows);
+        test::expect_rows_as_listed(std::string(ZEPT_SOURCE_DIR) +
+                                        "/tests/program_image/memory_region_rows/" + t.listing +
+                                        ".txt",
+                                    rows);
     }
 }
 

@@ -25,8 +25,7 @@ constexpr uint32_t qv1fx = 0x1E9083;
 
 // ELF file i: a function "f<i>" and an object "d<i>" of its own, code bytes 0xC0 + i at
 // 0x80000000 + i * 0x1000, and the shared function "shared" at 0x80000800 in every file.
-std::string numbered_source(int i)
-{
+std::string numbered_source(int i) {
     char text[64];
     std::snprintf(text, sizeof text, ".section .text,\"ax\"\n.fill 0x1000,1,0x%X\n", 0xC0 + i);
     std::string s = text;
@@ -35,8 +34,8 @@ std::string numbered_source(int i)
     s += symbol_line("d" + std::to_string(i), "object", 0x70000000 + i * 0x100, 8);
     if (i == 0) {
         s += symbol_line("counter.1", "object", 0x70000040, 4);
-        s += symbol_line("spread", "object", 0x70020000, 0);      // filled up to "beyond"
-        s += symbol_line("beyond", "object", 0x70100100, 4);       // in another region
+        s += symbol_line("spread", "object", 0x70020000, 0);  // filled up to "beyond"
+        s += symbol_line("beyond", "object", 0x70100100, 4);  // in another region
         s += symbol_line("flash_data", "object", 0x80100000, 4);
     }
     return s;
@@ -44,26 +43,23 @@ std::string numbered_source(int i)
 
 class ProgramImageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir_ = new test::TempDir();
         files_ = new std::vector<std::string>();
         for (int i = 0; i < 3; ++i)
-            files_->push_back(build_elf(*dir_, "n" + std::to_string(i), {numbered_source(i)},
-                                        test::two_segment_script(0x80000000 + i * 0x1000, 0x70000000 + i * 0x100)));
+            files_->push_back(build_elf(
+                *dir_, "n" + std::to_string(i), {numbered_source(i)},
+                test::two_segment_script(0x80000000 + i * 0x1000, 0x70000000 + i * 0x100)));
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete files_;
         delete dir_;
     }
-    ProgramImageTest()
-    {
+    ProgramImageTest() {
         image = std::make_unique<ProgramImage>();
         image->set_device(qv1fx, nullptr);
     }
-    int load(int i, bool add = true, const char** text = nullptr)
-    {
+    int load(int i, bool add = true, const char** text = nullptr) {
         const char* t = nullptr;
         const int r = image->load_elf_file((*files_)[i].c_str(), add, text ? text : &t);
         return r;
@@ -76,10 +72,8 @@ protected:
 test::TempDir* ProgramImageTest::dir_ = nullptr;
 std::vector<std::string>* ProgramImageTest::files_ = nullptr;
 
-TEST_F(ProgramImageTest, SymbolsResolveBothWaysAcrossSeveralFiles)
-{
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(load(i), 0);
+TEST_F(ProgramImageTest, SymbolsResolveBothWaysAcrossSeveralFiles) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(load(i), 0);
     EXPECT_EQ(image->provider_count(), 3u);
     for (int i = 0; i < 3; ++i) {
         const std::string f = "f" + std::to_string(i);
@@ -113,10 +107,8 @@ TEST_F(ProgramImageTest, SymbolsResolveBothWaysAcrossSeveralFiles)
     EXPECT_FALSE(image->find_symbol_range(true, "f0", &start, &end, 255));
 }
 
-TEST_F(ProgramImageTest, SeventeenthFileIsRefused)
-{
-    for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(load(i % 3), 0);
+TEST_F(ProgramImageTest, SeventeenthFileIsRefused) {
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(load(i % 3), 0);
     const char* text = nullptr;
     EXPECT_EQ(load(0, true, &text), -1);
     EXPECT_STREQ(text, "Cannot load more than 16 ELF files");
@@ -129,8 +121,7 @@ TEST_F(ProgramImageTest, SeventeenthFileIsRefused)
     EXPECT_EQ(text, nullptr);
 }
 
-TEST_F(ProgramImageTest, TraceFileSymbolsAndElfFilesReplaceEachOther)
-{
+TEST_F(ProgramImageTest, TraceFileSymbolsAndElfFilesReplaceEachOther) {
     ASSERT_EQ(load(0), 0);
     image->unload_all();  // as the trace-file reader does before a symbols section
     image->add_trace_file_code_symbol(0x80004000, 0x40, "from_trace");
@@ -157,15 +148,14 @@ TEST_F(ProgramImageTest, TraceFileSymbolsAndElfFilesReplaceEachOther)
     EXPECT_EQ(image->provider_count(), 0u);
 }
 
-TEST_F(ProgramImageTest, StoredLineWithoutProvidersGivesBytesOnly)
-{
+TEST_F(ProgramImageTest, StoredLineWithoutProvidersGivesBytesOnly) {
     uint8_t line[32];
-    for (int i = 0; i < 32; ++i)
-        line[i] = static_cast<uint8_t>(0x40 + i);
+    for (int i = 0; i < 32; ++i) line[i] = static_cast<uint8_t>(0x40 + i);
     image->store_code_line(0xA0000020, line);
     SymbolInfo out{};
     uint64_t code = 0, provider_code = 0;
-    image->get_code_symbol(0, 0x80000024, 4, &out, &code, &provider_code);  // cached view of the line
+    image->get_code_symbol(0, 0x80000024, 4, &out, &code,
+                           &provider_code);  // cached view of the line
     EXPECT_EQ(out.flags, SYMBOL_HAS_CODE);
     EXPECT_EQ(out.name, nullptr);
     EXPECT_EQ(code, 0x47464544u);
@@ -180,16 +170,14 @@ class CodeSourceTest : public ProgramImageTest {
 protected:
     CodeSourceTest() { EXPECT_EQ(load(0), 0); }
     // Connects the fake device with the mode as zeptdl_set_device_callback does.
-    void connect(zctrl_rcfd_et mode)
-    {
+    void connect(zctrl_rcfd_et mode) {
         image->set_code_source(mode, false);
         image->set_device(0, &device.callbacks);
     }
     FakeDevice device;
 };
 
-TEST_F(CodeSourceTest, ElfFirstReadsNoDeviceWhereTheFileHasCode)
-{
+TEST_F(CodeSourceTest, ElfFirstReadsNoDeviceWhereTheFileHasCode) {
     connect(ZCTRL_RCFD_ELF_FIRST);
     EXPECT_TRUE(image->callbacks_active());
     EXPECT_EQ(image->device(), qv1fx);
@@ -207,8 +195,7 @@ TEST_F(CodeSourceTest, ElfFirstReadsNoDeviceWhereTheFileHasCode)
     EXPECT_EQ(device.reads.size(), 1u);
 }
 
-TEST_F(CodeSourceTest, DeviceModeGivesDeviceBytesFirstAndFileBytesSecond)
-{
+TEST_F(CodeSourceTest, DeviceModeGivesDeviceBytesFirstAndFileBytesSecond) {
     connect(ZCTRL_RCFD_DEVICE);
     SymbolInfo out{};
     uint64_t code = 0, provider_code = 0;
@@ -223,8 +210,7 @@ TEST_F(CodeSourceTest, DeviceModeGivesDeviceBytesFirstAndFileBytesSecond)
     EXPECT_EQ(provider_code, 0xC0C0u);
 }
 
-TEST_F(CodeSourceTest, ByCallbackResolvesWhenTheDeviceIsSet)
-{
+TEST_F(CodeSourceTest, ByCallbackResolvesWhenTheDeviceIsSet) {
     device.code_from_device = 0;
     connect(ZCTRL_RCFD_BY_CALLBACK);
     EXPECT_EQ(image->effective_mode(), ZCTRL_RCFD_ELF_ONLY);
@@ -252,8 +238,7 @@ TEST_F(CodeSourceTest, ByCallbackResolvesWhenTheDeviceIsSet)
     EXPECT_EQ(device.reads.size(), 0u);
 }
 
-TEST_F(CodeSourceTest, ConfigurationLoadDropsTheCallbacks)
-{
+TEST_F(CodeSourceTest, ConfigurationLoadDropsTheCallbacks) {
     connect(ZCTRL_RCFD_DEVICE);
     image->set_device(qv1fx, nullptr);
     EXPECT_FALSE(image->callbacks_active());
@@ -261,8 +246,7 @@ TEST_F(CodeSourceTest, ConfigurationLoadDropsTheCallbacks)
     EXPECT_EQ(image->provider_count(), 1u);  // ELF files stay
 }
 
-TEST_F(ProgramImageTest, RangesOfPseudoNamesAndRegions)
-{
+TEST_F(ProgramImageTest, RangesOfPseudoNamesAndRegions) {
     struct Case {
         bool is_code;
         const char* name;
@@ -308,8 +292,7 @@ const RegisterEntry test_registers[] = {
     {0xF8700010, "XBAR_TEST_REG"},
 };
 
-TEST_F(ProgramImageTest, DataSymbolPrecedence)
-{
+TEST_F(ProgramImageTest, DataSymbolPrecedence) {
     ASSERT_TRUE(install_register_table(qv1fx, test_registers, 2));
     image->set_device(qv1fx, nullptr);
     ASSERT_EQ(load(0), 0);
@@ -366,8 +349,7 @@ TEST_F(ProgramImageTest, DataSymbolPrecedence)
     g_register_database.select_device(0x0BADBAD0);
 }
 
-TEST_F(ProgramImageTest, ProviderCodeNearASegmentEndNeverReadsPastIt)
-{
+TEST_F(ProgramImageTest, ProviderCodeNearASegmentEndNeverReadsPastIt) {
     ASSERT_EQ(load(0), 0);
     uint64_t code = 1, provider_code = 1;
     // Eight bytes are not there; the 16-bit instruction in the last two bytes is.

@@ -14,20 +14,17 @@ namespace zept {
 namespace {
 
 // Resident memory of the process in KiB (VmRSS of /proc/self/status), -1 when unknown.
-long resident_kib()
-{
+long resident_kib() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return -1;
 }
 
 constexpr long margin_kib = 16 * 1024;
 
-TEST(ProgramImageMemory, SettingTheDeviceTouchesNoLargeTable)
-{
+TEST(ProgramImageMemory, SettingTheDeviceTouchesNoLargeTable) {
     const long before = resident_kib();
     ASSERT_GT(before, 0);
     auto image = std::make_unique<ProgramImage>();
@@ -39,8 +36,7 @@ TEST(ProgramImageMemory, SettingTheDeviceTouchesNoLargeTable)
     EXPECT_LT(resident_kib() - before, margin_kib);
 }
 
-TEST(ProgramImageMemory, LoadingTheDecoderLibraryTouchesNoLargeTable)
-{
+TEST(ProgramImageMemory, LoadingTheDecoderLibraryTouchesNoLargeTable) {
     const long before = resident_kib();
     void* library = ::dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << ::dlerror();

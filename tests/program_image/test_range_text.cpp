@@ -14,8 +14,7 @@ constexpr uint32_t qv1fx = 0x1E9083;
 
 class RangeTextTest : public ::testing::Test {
 protected:
-    RangeTextTest()
-    {
+    RangeTextTest() {
         image = std::make_unique<ProgramImage>();
         image->set_device(qv1fx, nullptr);
         image->add_trace_file_code_symbol(0x80001000, 0x20, "main");
@@ -28,8 +27,7 @@ protected:
     std::unique_ptr<ProgramImage> image;
 };
 
-TEST_F(RangeTextTest, FormatsRangesAsSymbols)
-{
+TEST_F(RangeTextTest, FormatsRangesAsSymbols) {
     struct Case {
         bool code;
         uint32_t first, last;
@@ -60,14 +58,12 @@ TEST_F(RangeTextTest, FormatsRangesAsSymbols)
             << std::hex << c.first << ".." << c.last;
 }
 
-TEST_F(RangeTextTest, LongNamesAreWrittenWhole)
-{
+TEST_F(RangeTextTest, LongNamesAreWrittenWhole) {
     const std::string text = image->format_range_text(true, 0x80002004, 0x80002008);
     EXPECT_EQ(text, "0x80002004  0x80002008\n" + long_name + "+4\n" + long_name + "+8");
 }
 
-TEST_F(RangeTextTest, ParsesExpressions)
-{
+TEST_F(RangeTextTest, ParsesExpressions) {
     struct Case {
         bool code;
         std::string text;
@@ -117,8 +113,7 @@ TEST_F(RangeTextTest, ParsesExpressions)
     }
 }
 
-TEST_F(RangeTextTest, OnlyTheFirst255CharactersOfTheLineAreRead)
-{
+TEST_F(RangeTextTest, OnlyTheFirst255CharactersOfTheLineAreRead) {
     uint32_t start = 0, end = 0;
     const std::string text = "main+4" + std::string(260, ' ') + "helper";
     EXPECT_TRUE(image->parse_range_text(true, text.c_str(), &start, &end));
@@ -130,9 +125,9 @@ TEST_F(RangeTextTest, OnlyTheFirst255CharactersOfTheLineAreRead)
     EXPECT_EQ(start, 0x80001004u);
 }
 
-TEST_F(RangeTextTest, SymbolLinesOfAFormattedRangeReadBackToTheRange)
-{
-    const uint32_t ranges[][2] = {{0x80001004, 0x80001024}, {0x80001004, 0x8000101F}, {0x80001000, 0x80001010}};
+TEST_F(RangeTextTest, SymbolLinesOfAFormattedRangeReadBackToTheRange) {
+    const uint32_t ranges[][2] = {
+        {0x80001004, 0x80001024}, {0x80001004, 0x8000101F}, {0x80001000, 0x80001010}};
     for (const auto& r : ranges) {
         const std::string text = image->format_range_text(true, r[0], r[1]);
         // The first line holds the addresses; the names follow on the next two lines.

@@ -17,8 +17,7 @@ protected:
     CZeptElfFromZeptFile symbols;
 };
 
-TEST_F(TraceFileSymbolsTest, OverlappingSymbolsGiveTheOneAddedLast)
-{
+TEST_F(TraceFileSymbolsTest, OverlappingSymbolsGiveTheOneAddedLast) {
     symbols.add_code_symbol(0x80000000, 0x100, "outer");
     symbols.add_code_symbol(0x80000040, 0x10, "inner");
     symbols.add_code_symbol(0x80000080, 0, "empty");
@@ -26,8 +25,8 @@ TEST_F(TraceFileSymbolsTest, OverlappingSymbolsGiveTheOneAddedLast)
         uint32_t address;
         const char* name;
     } cases[] = {
-        {0x80000000, "outer"}, {0x80000040, "inner"}, {0x8000004F, "inner"}, {0x80000050, "outer"},
-        {0x80000080, "outer"},  // a symbol of size 0 never holds an address
+        {0x80000000, "outer"}, {0x80000040, "inner"}, {0x8000004F, "inner"},
+        {0x80000050, "outer"}, {0x80000080, "outer"},  // a symbol of size 0 never holds an address
         {0x800000FF, "outer"}, {0x80000100, nullptr}, {0x7FFFFFFF, nullptr},
     };
     for (const Case& c : cases) {
@@ -56,22 +55,22 @@ TEST_F(TraceFileSymbolsTest, OverlappingSymbolsGiveTheOneAddedLast)
     EXPECT_EQ(size, 0u);
 }
 
-TEST_F(TraceFileSymbolsTest, IndexAgreesWithAPassOverTheTable)
-{
+TEST_F(TraceFileSymbolsTest, IndexAgreesWithAPassOverTheTable) {
     std::mt19937 rng(3);
     struct Sym {
         uint32_t start, size;
     };
     std::vector<Sym> added;
     for (int i = 0; i < 3000; ++i) {
-        Sym s{static_cast<uint32_t>(0x70000000u + rng() % 0x10000), static_cast<uint32_t>(rng() % 4 == 0 ? 0 : rng() % 0x400)};
-        if (i == 7)
-            s = {0xFFFFFF00u, 0x100};  // ends at the top of the address space
+        Sym s{static_cast<uint32_t>(0x70000000u + rng() % 0x10000),
+              static_cast<uint32_t>(rng() % 4 == 0 ? 0 : rng() % 0x400)};
+        if (i == 7) s = {0xFFFFFF00u, 0x100};  // ends at the top of the address space
         added.push_back(s);
         symbols.add_data_symbol(s.start, s.size, ("d" + std::to_string(i)).c_str());
     }
     for (int k = 0; k < 5000; ++k) {
-        const uint32_t address = k == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(0x70000000u + rng() % 0x10800);
+        const uint32_t address =
+            k == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(0x70000000u + rng() % 0x10800);
         int expected = -1;
         for (std::size_t i = 0; i < added.size(); ++i)
             if (added[i].start <= address && address - added[i].start < added[i].size)
@@ -89,8 +88,7 @@ TEST_F(TraceFileSymbolsTest, IndexAgreesWithAPassOverTheTable)
     }
 }
 
-TEST_F(TraceFileSymbolsTest, NamesAndTheirLimits)
-{
+TEST_F(TraceFileSymbolsTest, NamesAndTheirLimits) {
     const std::string n255(255, 'n');
     const std::string n256(256, 'm');
     symbols.add_code_symbol(0x1000, 4, n255.c_str());
@@ -112,10 +110,8 @@ TEST_F(TraceFileSymbolsTest, NamesAndTheirLimits)
     EXPECT_FALSE(symbols.find_symbol_address(true, "twice", &start, &size));
 }
 
-TEST_F(TraceFileSymbolsTest, FullTableAndFullPoolDropSymbols)
-{
-    for (uint32_t i = 0; i < trace_file_symbol_limit; ++i)
-        symbols.add_code_symbol(i * 4, 4, "");
+TEST_F(TraceFileSymbolsTest, FullTableAndFullPoolDropSymbols) {
+    for (uint32_t i = 0; i < trace_file_symbol_limit; ++i) symbols.add_code_symbol(i * 4, 4, "");
     EXPECT_EQ(symbols.code_count(), trace_file_symbol_limit);
     symbols.add_code_symbol(0xF0000000, 4, "one_more");
     EXPECT_EQ(symbols.code_count(), trace_file_symbol_limit);
@@ -133,8 +129,7 @@ TEST_F(TraceFileSymbolsTest, FullTableAndFullPoolDropSymbols)
     EXPECT_EQ(symbols.pool_used(), trace_file_name_pool_size);
 }
 
-TEST_F(TraceFileSymbolsTest, DeliversNoCodeAndHasNoFile)
-{
+TEST_F(TraceFileSymbolsTest, DeliversNoCodeAndHasNoFile) {
     symbols.add_code_symbol(0x80000000, 4, "f");
     uint64_t code = 77;
     EXPECT_EQ(symbols.read_code(0x80000000, 4, &code), 0);
@@ -154,8 +149,7 @@ TEST_F(TraceFileSymbolsTest, DeliversNoCodeAndHasNoFile)
     EXPECT_STREQ(symbols.get_source_name(), "Symbols and code from .zept file");
 }
 
-TEST_F(TraceFileSymbolsTest, UnloadFreesAndResetReserves)
-{
+TEST_F(TraceFileSymbolsTest, UnloadFreesAndResetReserves) {
     symbols.add_code_symbol(0x100, 4, "f");
     symbols.unload();
     EXPECT_FALSE(symbols.has_storage());

@@ -21,27 +21,22 @@ typedef int (*get_fn)(int, zeptdl_msg_st*);
 typedef unsigned int (*text_fn)(const zeptdl_msg_st*, zeptdl_msg_str_option_et, unsigned int,
                                 zeptdl_msg_str_st*);
 
-static void* symbol(void* lib, const char* name)
-{
+static void* symbol(void* lib, const char* name) {
     void* address = dlsym(lib, name);
-    if (address == NULL)
-        fprintf(stderr, "%s not found\n", name);
+    if (address == NULL) fprintf(stderr, "%s not found\n", name);
     return address;
 }
 
-static void print_text(const char* text)
-{
+static void print_text(const char* text) {
     fputc(' ', stdout);
     if (text == NULL) {
         fputc('-', stdout);
         return;
     }
-    for (const unsigned char* c = (const unsigned char*)text; *c != 0; ++c)
-        printf("%02x", *c);
+    for (const unsigned char* c = (const unsigned char*)text; *c != 0; ++c) printf("%02x", *c);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {
         fprintf(stderr, "usage: %s LIBRARY FILE.zept [texts OPTIONS]\n", argv[0]);
         return 2;
@@ -58,15 +53,13 @@ int main(int argc, char** argv)
     void* a = symbol(lib, "zeptdl_zept_file_load");
     void* b = symbol(lib, "zeptdl_get_num_msg");
     void* c = symbol(lib, "zeptdl_get_msg");
-    if (a == NULL || b == NULL || c == NULL)
-        return 1;
+    if (a == NULL || b == NULL || c == NULL) return 1;
     memcpy(&load, &a, sizeof a);
     memcpy(&count, &b, sizeof b);
     memcpy(&get, &c, sizeof c);
     if (argc == 5) {
         void* d = symbol(lib, "zeptdl_get_msg_str");
-        if (d == NULL)
-            return 1;
+        if (d == NULL) return 1;
         memcpy(&text, &d, sizeof d);
     }
     const zeptl_return_et rc = load(argv[2]);
@@ -84,11 +77,9 @@ int main(int argc, char** argv)
         get(i, &m);
         const unsigned char* bytes = (const unsigned char*)&m;
         printf("msg %d ", i);
-        for (size_t k = 0; k < sizeof m; ++k)
-            printf("%02x", bytes[k]);
+        for (size_t k = 0; k < sizeof m; ++k) printf("%02x", bytes[k]);
         printf("\n");
-        if (text == NULL)
-            continue;
+        if (text == NULL) continue;
         zeptdl_msg_str_st s;
         memset(&s, 0, sizeof s);
         // Line 0 gives the first listing line, or with the multi-line comment bit every line.
@@ -100,12 +91,12 @@ int main(int argc, char** argv)
                 text(&m, options, line, &s);
             }
             printf("text %d %u %u", i, line, s.index);
-            const char* texts[18] = {s.time_a, s.time_r, s.ticks, s.opoint, s.origin, s.operation,
-                                     s.addr, s.data, s.trace_state, s.symbol, s.symbol_offset,
-                                     s.comment, s.stream_state, s.cft, s.tdr_msg, s.tdr_addr,
-                                     s.tdr_len, s.tdr_msg_head};
-            for (int k = 0; k < 18; ++k)
-                print_text(texts[k]);
+            const char* texts[18] = {s.time_a,       s.time_r,      s.ticks,         s.opoint,
+                                     s.origin,       s.operation,   s.addr,          s.data,
+                                     s.trace_state,  s.symbol,      s.symbol_offset, s.comment,
+                                     s.stream_state, s.cft,         s.tdr_msg,       s.tdr_addr,
+                                     s.tdr_len,      s.tdr_msg_head};
+            for (int k = 0; k < 18; ++k) print_text(texts[k]);
             fputc('\n', stdout);
         }
     }

@@ -22,8 +22,7 @@ static zctrl_recbuf_ctrl_st fixed_recbuf, last_recbuf;
 static int fail_gets;
 static int calls;
 
-static zctrl_addr_range_st range(uint32_t ctrl, uint32_t start, uint32_t end)
-{
+static zctrl_addr_range_st range(uint32_t ctrl, uint32_t start, uint32_t end) {
     zctrl_addr_range_st r;
     memset(&r, 0, sizeof r);
     r.ctrl = ctrl;
@@ -33,8 +32,7 @@ static zctrl_addr_range_st range(uint32_t ctrl, uint32_t start, uint32_t end)
 }
 
 // Zero bytes first, so that the padding is 0 as in every record the module builds.
-__attribute__((constructor)) static void make_fixed_records(void)
-{
+__attribute__((constructor)) static void make_fixed_records(void) {
     memset(&fixed_dtu, 0, sizeof fixed_dtu);
     fixed_dtu.tq.statecdtn = ZCTRL_STATECDTN_IN;
     fixed_dtu.tq.obdtm = ZCTRL_OBDTM_ADRW;
@@ -92,51 +90,74 @@ __attribute__((constructor)) static void make_fixed_records(void)
     fixed_recbuf.trace_memory = 3;
 }
 
-static int get(void* out, const void* fixed, size_t size)
-{
+static int get(void* out, const void* fixed, size_t size) {
     ++calls;
-    if (fail_gets)
-        return ZEPTL_RET_FUNCTION_USED_WRONGLY;
+    if (fail_gets) return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     memcpy(out, fixed, size);
     return ZEPTL_RET_SUCCESS;
 }
 
-static int set(void* last, const void* in, size_t size)
-{
+static int set(void* last, const void* in, size_t size) {
     ++calls;
     memcpy(last, in, size);
     return ZEPTL_RET_SUCCESS;
 }
 
-EXPORT int zeptcl_get_dtu_ctrl(int opoint, zeptcl_dtu_ctrl_st* r) { (void)opoint; return get(r, &fixed_dtu, sizeof *r); }
-EXPORT int zeptcl_set_dtu_ctrl(int opoint, const zeptcl_dtu_ctrl_st* r) { (void)opoint; return set(&last_dtu, r, sizeof *r); }
-EXPORT int zeptcl_get_ptu_ctrl(int opoint, zeptcl_ptu_ctrl_st* r) { (void)opoint; return get(r, &fixed_ptu, sizeof *r); }
-EXPORT int zeptcl_set_ptu_ctrl(int opoint, const zeptcl_ptu_ctrl_st* r) { (void)opoint; return set(&last_ptu, r, sizeof *r); }
+EXPORT int zeptcl_get_dtu_ctrl(int opoint, zeptcl_dtu_ctrl_st* r) {
+    (void)opoint;
+    return get(r, &fixed_dtu, sizeof *r);
+}
+EXPORT int zeptcl_set_dtu_ctrl(int opoint, const zeptcl_dtu_ctrl_st* r) {
+    (void)opoint;
+    return set(&last_dtu, r, sizeof *r);
+}
+EXPORT int zeptcl_get_ptu_ctrl(int opoint, zeptcl_ptu_ctrl_st* r) {
+    (void)opoint;
+    return get(r, &fixed_ptu, sizeof *r);
+}
+EXPORT int zeptcl_set_ptu_ctrl(int opoint, const zeptcl_ptu_ctrl_st* r) {
+    (void)opoint;
+    return set(&last_ptu, r, sizeof *r);
+}
 EXPORT int zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* r) { return get(r, &fixed_otgb, sizeof *r); }
-EXPORT int zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* r) { return set(&last_otgb, r, sizeof *r); }
+EXPORT int zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* r) {
+    return set(&last_otgb, r, sizeof *r);
+}
 EXPORT int zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* r) { return get(r, &fixed_recbuf, sizeof *r); }
-EXPORT int zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* r) { return set(&last_recbuf, r, sizeof *r); }
+EXPORT int zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* r) {
+    return set(&last_recbuf, r, sizeof *r);
+}
 
 // The test's window on the records: `last` 0 the fixed record a getter hands out, 1 the record the
 // last setter received. Copies it to `out` and returns its size (0 for an unknown kind).
-EXPORT size_t zept_stub_record(int kind, int last, void* out)
-{
+EXPORT size_t zept_stub_record(int kind, int last, void* out) {
     const void* record = NULL;
     size_t size = 0;
     switch (kind) {
-    case KIND_DTU: record = last ? (const void*)&last_dtu : (const void*)&fixed_dtu; size = sizeof fixed_dtu; break;
-    case KIND_PTU: record = last ? (const void*)&last_ptu : (const void*)&fixed_ptu; size = sizeof fixed_ptu; break;
-    case KIND_OTGB: record = last ? (const void*)&last_otgb : (const void*)&fixed_otgb; size = sizeof fixed_otgb; break;
-    case KIND_RECBUF: record = last ? (const void*)&last_recbuf : (const void*)&fixed_recbuf; size = sizeof fixed_recbuf; break;
-    default: return 0;
+        case KIND_DTU:
+            record = last ? (const void*)&last_dtu : (const void*)&fixed_dtu;
+            size = sizeof fixed_dtu;
+            break;
+        case KIND_PTU:
+            record = last ? (const void*)&last_ptu : (const void*)&fixed_ptu;
+            size = sizeof fixed_ptu;
+            break;
+        case KIND_OTGB:
+            record = last ? (const void*)&last_otgb : (const void*)&fixed_otgb;
+            size = sizeof fixed_otgb;
+            break;
+        case KIND_RECBUF:
+            record = last ? (const void*)&last_recbuf : (const void*)&fixed_recbuf;
+            size = sizeof fixed_recbuf;
+            break;
+        default: return 0;
     }
     memcpy(out, record, size);
     return size;
 }
 
 // Forgets what the setters received (all bytes 0xEE, so that a record not passed shows).
-EXPORT void zept_stub_clear(void)
-{
+EXPORT void zept_stub_clear(void) {
     memset(&last_dtu, 0xEE, sizeof last_dtu);
     memset(&last_ptu, 0xEE, sizeof last_ptu);
     memset(&last_otgb, 0xEE, sizeof last_otgb);

@@ -24,15 +24,12 @@ static atomic_int error_text_asked;
 static char error_text[32];
 static const uint8_t version[4] = {1, 2, 0x04, 0x03};
 
-static int lib_init(unsigned int v)
-{
-    if (v == 7)
-        return 0x10100;
+static int lib_init(unsigned int v) {
+    if (v == 7) return 0x10100;
     if (v == 9) {
         const struct timespec step = {0, 1000000};
         for (int i = 0; i < 10000; ++i) {
-            if (atomic_load(&error_text_asked))
-                return 0;
+            if (atomic_load(&error_text_asked)) return 0;
             nanosleep(&step, NULL);
         }
         return 0x10;
@@ -41,8 +38,7 @@ static int lib_init(unsigned int v)
     return 0;
 }
 
-static const char* get_error(void)
-{
+static const char* get_error(void) {
     atomic_store(&error_text_asked, 1);
     snprintf(error_text, sizeof error_text, "state %u", state);
     return error_text;
@@ -64,8 +60,7 @@ static atomic_int gate_closed;
 static atomic_int inside;
 static atomic_int most_inside;
 
-EXPORT void stub_gate_close(void)
-{
+EXPORT void stub_gate_close(void) {
     atomic_store(&most_inside, 0);
     atomic_store(&gate_closed, 1);
 }
@@ -73,8 +68,7 @@ EXPORT void stub_gate_open(void) { atomic_store(&gate_closed, 0); }
 EXPORT int stub_inside(void) { return atomic_load(&inside); }
 EXPORT int stub_most_inside(void) { return atomic_load(&most_inside); }
 
-static int pass_gate(void)
-{
+static int pass_gate(void) {
     const int now = atomic_fetch_add(&inside, 1) + 1;
     int most = atomic_load(&most_inside);
     while (now > most && !atomic_compare_exchange_weak(&most_inside, &most, now)) {

@@ -12,8 +12,7 @@ namespace zept_test {
 // A compact record of register pairs: the addresses, then their values from `vsi`.
 inline zeptl_zeptc_st make_record(uint32_t zept_device, uint32_t device_type,
                                   const std::vector<std::pair<uint32_t, uint32_t>>& regs,
-                                  uint32_t crsv = ZEPTL_CRSV_HOT)
-{
+                                  uint32_t crsv = ZEPTL_CRSV_HOT) {
     zeptl_zeptc_st r{};
     r.zept_device = zept_device;
     r.device_type = device_type;

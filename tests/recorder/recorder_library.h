@@ -20,13 +20,15 @@
 namespace zept_test {
 
 // Catalogue ids used by the tests.
-inline constexpr uint32_t qv1fx_ed_id = 0x001E9083;  // generation 1, full module as ED, mini module else
-inline constexpr uint32_t qv1dx_ed_id = 0x001E8083;  // generation 1, production variant has no module
-inline constexpr uint32_t qv2fx_id = 0x00205083;    // generation 2 full module
-inline constexpr uint32_t qv2ex_id = 0x00206083;    // generation 2 mini module (0x420)
-inline constexpr uint32_t qv3bx_id = 0x00226083;    // generation 3, 2 observation blocks
-inline constexpr uint32_t qv3ex_id = 0x0021C083;    // generation 3, 4 observation blocks
-inline constexpr uint32_t qv3fx_id = 0x0022B083;    // generation 3, 6 observation blocks, 48 KB
+inline constexpr uint32_t qv1fx_ed_id =
+    0x001E9083;  // generation 1, full module as ED, mini module else
+inline constexpr uint32_t qv1dx_ed_id =
+    0x001E8083;                                   // generation 1, production variant has no module
+inline constexpr uint32_t qv2fx_id = 0x00205083;  // generation 2 full module
+inline constexpr uint32_t qv2ex_id = 0x00206083;  // generation 2 mini module (0x420)
+inline constexpr uint32_t qv3bx_id = 0x00226083;  // generation 3, 2 observation blocks
+inline constexpr uint32_t qv3ex_id = 0x0021C083;  // generation 3, 4 observation blocks
+inline constexpr uint32_t qv3fx_id = 0x0022B083;  // generation 3, 6 observation blocks, 48 KB
 inline constexpr uint32_t qv3gx_id = 0x00225083;
 inline constexpr uint32_t no_trace_device = 0x0021D083;  // not in the catalogue: no trace module
 inline constexpr uint32_t qv2fx_a_step_id = 0x10205083;
@@ -48,19 +50,51 @@ inline constexpr const char* expected_text_null_pointer = "NULL pointer paramete
 struct Sim {
     void* handle = nullptr;
 #define OBXSIM_FN(name) decltype(&::obxsim_##name) name = nullptr;
-    OBXSIM_FN(reset) OBXSIM_FN(set_load) OBXSIM_FN(set_version) OBXSIM_FN(add_server)
-    OBXSIM_FN(set_start_polls) OBXSIM_FN(set_server_keys) OBXSIM_FN(set_list_error)
-    OBXSIM_FN(set_reported_server_count) OBXSIM_FN(add_device) OBXSIM_FN(add_core)
-    OBXSIM_FN(set_core_fail168) OBXSIM_FN(set_no_core_error) OBXSIM_FN(set_open_core_error)
-    OBXSIM_FN(set_access_kind) OBXSIM_FN(set_extra_handle_error) OBXSIM_FN(add_fault)
-    OBXSIM_FN(clear_faults) OBXSIM_FN(set_probe_clock) OBXSIM_FN(probe_clock)
-    OBXSIM_FN(set_reset_counter) OBXSIM_FN(set_halted) OBXSIM_FN(set_reset_behaviour) OBXSIM_FN(poke)
-    OBXSIM_FN(peek) OBXSIM_FN(log_count) OBXSIM_FN(log_get) OBXSIM_FN(log_clear)
-    OBXSIM_FN(client_identity) OBXSIM_FN(open_handles) OBXSIM_FN(open_cores)
-    OBXSIM_FN(trace_setup) OBXSIM_FN(produce) OBXSIM_FN(trace_end) OBXSIM_FN(set_trace_status)
-    OBXSIM_FN(wait_polls) OBXSIM_FN(trace_delivered) OBXSIM_FN(trace_dropped) OBXSIM_FN(trace_restarts)
-    OBXSIM_FN(set_rate) OBXSIM_FN(device_time_us) OBXSIM_FN(set_module_status) OBXSIM_FN(module_status)
-    OBXSIM_FN(set_ocs_register) OBXSIM_FN(set_keep_trailers) OBXSIM_FN(set_core_info_offset)
+    OBXSIM_FN(reset)
+    OBXSIM_FN(set_load)
+    OBXSIM_FN(set_version)
+    OBXSIM_FN(add_server)
+    OBXSIM_FN(set_start_polls)
+    OBXSIM_FN(set_server_keys)
+    OBXSIM_FN(set_list_error)
+    OBXSIM_FN(set_reported_server_count)
+    OBXSIM_FN(add_device)
+    OBXSIM_FN(add_core)
+    OBXSIM_FN(set_core_fail168)
+    OBXSIM_FN(set_no_core_error)
+    OBXSIM_FN(set_open_core_error)
+    OBXSIM_FN(set_access_kind)
+    OBXSIM_FN(set_extra_handle_error)
+    OBXSIM_FN(add_fault)
+    OBXSIM_FN(clear_faults)
+    OBXSIM_FN(set_probe_clock)
+    OBXSIM_FN(probe_clock)
+    OBXSIM_FN(set_reset_counter)
+    OBXSIM_FN(set_halted)
+    OBXSIM_FN(set_reset_behaviour)
+    OBXSIM_FN(poke)
+    OBXSIM_FN(peek)
+    OBXSIM_FN(log_count)
+    OBXSIM_FN(log_get)
+    OBXSIM_FN(log_clear)
+    OBXSIM_FN(client_identity)
+    OBXSIM_FN(open_handles)
+    OBXSIM_FN(open_cores)
+    OBXSIM_FN(trace_setup)
+    OBXSIM_FN(produce)
+    OBXSIM_FN(trace_end)
+    OBXSIM_FN(set_trace_status)
+    OBXSIM_FN(wait_polls)
+    OBXSIM_FN(trace_delivered)
+    OBXSIM_FN(trace_dropped)
+    OBXSIM_FN(trace_restarts)
+    OBXSIM_FN(set_rate)
+    OBXSIM_FN(device_time_us)
+    OBXSIM_FN(set_module_status)
+    OBXSIM_FN(module_status)
+    OBXSIM_FN(set_ocs_register)
+    OBXSIM_FN(set_keep_trailers)
+    OBXSIM_FN(set_core_info_offset)
     OBXSIM_FN(unknown_handle_calls)
 #undef OBXSIM_FN
 
@@ -88,12 +122,27 @@ struct Sim {
 struct Recorder {
     void* handle = nullptr;
 #define ZEPTRL_FN(name) decltype(&::zeptrl_##name) name = nullptr;
-    ZEPTRL_FN(lib_init) ZEPTRL_FN(lib_version) ZEPTRL_FN(get_error) ZEPTRL_FN(qry_devices)
-    ZEPTRL_FN(connect_device) ZEPTRL_FN(device_connected) ZEPTRL_FN(disconnect_device)
-    ZEPTRL_FN(reset_device) ZEPTRL_FN(read) ZEPTRL_FN(write) ZEPTRL_FN(read_block)
-    ZEPTRL_FN(write_block) ZEPTRL_FN(read_list) ZEPTRL_FN(write_list) ZEPTRL_FN(set_zeptconfig)
-    ZEPTRL_FN(set_trace_buf) ZEPTRL_FN(open_trace_file) ZEPTRL_FN(start_recording) ZEPTRL_FN(get_recstate)
-    ZEPTRL_FN(get_data_from_fifo) ZEPTRL_FN(stop_recording)
+    ZEPTRL_FN(lib_init)
+    ZEPTRL_FN(lib_version)
+    ZEPTRL_FN(get_error)
+    ZEPTRL_FN(qry_devices)
+    ZEPTRL_FN(connect_device)
+    ZEPTRL_FN(device_connected)
+    ZEPTRL_FN(disconnect_device)
+    ZEPTRL_FN(reset_device)
+    ZEPTRL_FN(read)
+    ZEPTRL_FN(write)
+    ZEPTRL_FN(read_block)
+    ZEPTRL_FN(write_block)
+    ZEPTRL_FN(read_list)
+    ZEPTRL_FN(write_list)
+    ZEPTRL_FN(set_zeptconfig)
+    ZEPTRL_FN(set_trace_buf)
+    ZEPTRL_FN(open_trace_file)
+    ZEPTRL_FN(start_recording)
+    ZEPTRL_FN(get_recstate)
+    ZEPTRL_FN(get_data_from_fifo)
+    ZEPTRL_FN(stop_recording)
 #undef ZEPTRL_FN
 };
 
@@ -107,20 +156,52 @@ inline Sim load_sim() {
     s.handle = dlopen(OBX_SIM_LIB, RTLD_NOW | RTLD_LOCAL);
     if (s.handle == nullptr) return s;
 #define OBXSIM_BIND(name) bind(s.handle, s.name, "obxsim_" #name);
-    OBXSIM_BIND(reset) OBXSIM_BIND(set_load) OBXSIM_BIND(set_version) OBXSIM_BIND(add_server)
-    OBXSIM_BIND(set_start_polls) OBXSIM_BIND(set_server_keys) OBXSIM_BIND(set_list_error)
-    OBXSIM_BIND(set_reported_server_count) OBXSIM_BIND(add_device) OBXSIM_BIND(add_core)
-    OBXSIM_BIND(set_core_fail168) OBXSIM_BIND(set_no_core_error) OBXSIM_BIND(set_open_core_error)
-    OBXSIM_BIND(set_access_kind) OBXSIM_BIND(set_extra_handle_error) OBXSIM_BIND(add_fault)
-    OBXSIM_BIND(clear_faults) OBXSIM_BIND(set_probe_clock) OBXSIM_BIND(probe_clock)
-    OBXSIM_BIND(set_reset_counter) OBXSIM_BIND(set_halted) OBXSIM_BIND(set_reset_behaviour)
-    OBXSIM_BIND(poke) OBXSIM_BIND(peek) OBXSIM_BIND(log_count) OBXSIM_BIND(log_get)
-    OBXSIM_BIND(log_clear) OBXSIM_BIND(client_identity) OBXSIM_BIND(open_handles)
-    OBXSIM_BIND(open_cores) OBXSIM_BIND(trace_setup) OBXSIM_BIND(produce) OBXSIM_BIND(trace_end)
-    OBXSIM_BIND(set_trace_status) OBXSIM_BIND(wait_polls) OBXSIM_BIND(trace_delivered)
-    OBXSIM_BIND(trace_dropped) OBXSIM_BIND(trace_restarts) OBXSIM_BIND(set_rate) OBXSIM_BIND(device_time_us)
-    OBXSIM_BIND(set_module_status) OBXSIM_BIND(module_status) OBXSIM_BIND(set_ocs_register)
-    OBXSIM_BIND(set_keep_trailers) OBXSIM_BIND(set_core_info_offset) OBXSIM_BIND(unknown_handle_calls)
+    OBXSIM_BIND(reset)
+    OBXSIM_BIND(set_load)
+    OBXSIM_BIND(set_version)
+    OBXSIM_BIND(add_server)
+    OBXSIM_BIND(set_start_polls)
+    OBXSIM_BIND(set_server_keys)
+    OBXSIM_BIND(set_list_error)
+    OBXSIM_BIND(set_reported_server_count)
+    OBXSIM_BIND(add_device)
+    OBXSIM_BIND(add_core)
+    OBXSIM_BIND(set_core_fail168)
+    OBXSIM_BIND(set_no_core_error)
+    OBXSIM_BIND(set_open_core_error)
+    OBXSIM_BIND(set_access_kind)
+    OBXSIM_BIND(set_extra_handle_error)
+    OBXSIM_BIND(add_fault)
+    OBXSIM_BIND(clear_faults)
+    OBXSIM_BIND(set_probe_clock)
+    OBXSIM_BIND(probe_clock)
+    OBXSIM_BIND(set_reset_counter)
+    OBXSIM_BIND(set_halted)
+    OBXSIM_BIND(set_reset_behaviour)
+    OBXSIM_BIND(poke)
+    OBXSIM_BIND(peek)
+    OBXSIM_BIND(log_count)
+    OBXSIM_BIND(log_get)
+    OBXSIM_BIND(log_clear)
+    OBXSIM_BIND(client_identity)
+    OBXSIM_BIND(open_handles)
+    OBXSIM_BIND(open_cores)
+    OBXSIM_BIND(trace_setup)
+    OBXSIM_BIND(produce)
+    OBXSIM_BIND(trace_end)
+    OBXSIM_BIND(set_trace_status)
+    OBXSIM_BIND(wait_polls)
+    OBXSIM_BIND(trace_delivered)
+    OBXSIM_BIND(trace_dropped)
+    OBXSIM_BIND(trace_restarts)
+    OBXSIM_BIND(set_rate)
+    OBXSIM_BIND(device_time_us)
+    OBXSIM_BIND(set_module_status)
+    OBXSIM_BIND(module_status)
+    OBXSIM_BIND(set_ocs_register)
+    OBXSIM_BIND(set_keep_trailers)
+    OBXSIM_BIND(set_core_info_offset)
+    OBXSIM_BIND(unknown_handle_calls)
 #undef OBXSIM_BIND
     return s;
 }
@@ -130,12 +211,27 @@ inline Recorder load_recorder() {
     r.handle = dlopen(ZEPT_RECORDER_LIB, RTLD_NOW | RTLD_LOCAL);
     if (r.handle == nullptr) return r;
 #define ZEPTRL_BIND(name) bind(r.handle, r.name, "zeptrl_" #name);
-    ZEPTRL_BIND(lib_init) ZEPTRL_BIND(lib_version) ZEPTRL_BIND(get_error) ZEPTRL_BIND(qry_devices)
-    ZEPTRL_BIND(connect_device) ZEPTRL_BIND(device_connected) ZEPTRL_BIND(disconnect_device)
-    ZEPTRL_BIND(reset_device) ZEPTRL_BIND(read) ZEPTRL_BIND(write) ZEPTRL_BIND(read_block)
-    ZEPTRL_BIND(write_block) ZEPTRL_BIND(read_list) ZEPTRL_BIND(write_list) ZEPTRL_BIND(set_zeptconfig)
-    ZEPTRL_BIND(set_trace_buf) ZEPTRL_BIND(open_trace_file) ZEPTRL_BIND(start_recording)
-    ZEPTRL_BIND(get_recstate) ZEPTRL_BIND(get_data_from_fifo) ZEPTRL_BIND(stop_recording)
+    ZEPTRL_BIND(lib_init)
+    ZEPTRL_BIND(lib_version)
+    ZEPTRL_BIND(get_error)
+    ZEPTRL_BIND(qry_devices)
+    ZEPTRL_BIND(connect_device)
+    ZEPTRL_BIND(device_connected)
+    ZEPTRL_BIND(disconnect_device)
+    ZEPTRL_BIND(reset_device)
+    ZEPTRL_BIND(read)
+    ZEPTRL_BIND(write)
+    ZEPTRL_BIND(read_block)
+    ZEPTRL_BIND(write_block)
+    ZEPTRL_BIND(read_list)
+    ZEPTRL_BIND(write_list)
+    ZEPTRL_BIND(set_zeptconfig)
+    ZEPTRL_BIND(set_trace_buf)
+    ZEPTRL_BIND(open_trace_file)
+    ZEPTRL_BIND(start_recording)
+    ZEPTRL_BIND(get_recstate)
+    ZEPTRL_BIND(get_data_from_fifo)
+    ZEPTRL_BIND(stop_recording)
 #undef ZEPTRL_BIND
     return r;
 }
@@ -157,11 +253,11 @@ inline std::string error_text() {
 }
 
 // Expects a call's code and error text.
-#define EXPECT_ZEPT(call, code, text)                                            \
-    do {                                                                         \
-        const uint32_t rc_ = static_cast<uint32_t>(call);                        \
+#define EXPECT_ZEPT(call, code, text)                                                            \
+    do {                                                                                         \
+        const uint32_t rc_ = static_cast<uint32_t>(call);                                        \
         EXPECT_EQ(rc_, static_cast<uint32_t>(code)) << #call << ": " << zept_test::error_text(); \
-        EXPECT_EQ(zept_test::error_text(), std::string(text)) << #call;          \
+        EXPECT_EQ(zept_test::error_text(), std::string(text)) << #call;                          \
     } while (0)
 
 // A connection record asking for a device type (0: any) on "localhost".
@@ -175,10 +271,20 @@ inline mcd_core_con_info_st request(uint32_t device_type = 0) {
 // Generation of a catalogue id, for the simulated cores.
 inline int generation_of(uint32_t jtag) {
     switch (jtag & 0x0FFFFFFFu) {
-        case 0x001E9083: case 0x001DA083: case 0x001E8083: case 0x00200083: case 0x00201083:
+        case 0x001E9083:
+        case 0x001DA083:
+        case 0x001E8083:
+        case 0x00200083:
+        case 0x00201083:
         case 0x00202083: return 1;
-        case 0x00226083: case 0x0021C083: case 0x0022B083: case 0x00225083: case 0x0021E083:
-        case 0x0021B083: case 0x0021A083: case 0x00219083: return 3;
+        case 0x00226083:
+        case 0x0021C083:
+        case 0x0022B083:
+        case 0x00225083:
+        case 0x0021E083:
+        case 0x0021B083:
+        case 0x0021A083:
+        case 0x00219083: return 3;
         case 0x0021D083: return 3;
         default: return 2;
     }
@@ -212,8 +318,8 @@ protected:
     }
 
     // Adds a debug-interface device (type 3) with one core of the id; returns the core number.
-    int add_device(uint32_t jtag, uint8_t ed = 1, const char* acc_hw = "miniVarlock", const char* serial = "SN0001",
-                   int on_server = -1, uint32_t type = 3) {
+    int add_device(uint32_t jtag, uint8_t ed = 1, const char* acc_hw = "miniVarlock",
+                   const char* serial = "SN0001", int on_server = -1, uint32_t type = 3) {
         const int device = sim().add_device(on_server < 0 ? server : on_server, type);
         return sim().add_core(device, jtag, 0x1234, ed, generation_of(jtag), acc_hw, serial);
     }

@@ -32,7 +32,8 @@ inline constexpr const char* expected_text_write_file = "Could not write trace f
 struct Configurator {
     void* handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
     decltype(&zeptcl_init) init = fn<decltype(&zeptcl_init)>("zeptcl_init");
-    decltype(&zeptcl_get_zeptconfig) get = fn<decltype(&zeptcl_get_zeptconfig)>("zeptcl_get_zeptconfig");
+    decltype(&zeptcl_get_zeptconfig) get =
+        fn<decltype(&zeptcl_get_zeptconfig)>("zeptcl_get_zeptconfig");
     decltype(&zeptcl_get_recbuf) get_recbuf = fn<decltype(&zeptcl_get_recbuf)>("zeptcl_get_recbuf");
     decltype(&zeptcl_set_recbuf) set_recbuf = fn<decltype(&zeptcl_set_recbuf)>("zeptcl_set_recbuf");
 
@@ -53,8 +54,9 @@ struct Records {
 };
 
 // The configurator's records of a device whose recording buffer is the trace buffer in `recbuf`.
-inline Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv_et variant = ZEPTL_CRSV_HOT,
-                             uint32_t memory = mem_tbuf) {
+inline Records configurator_records(uint32_t device, uint32_t recbuf,
+                                    zeptl_crsv_et variant = ZEPTL_CRSV_HOT,
+                                    uint32_t memory = mem_tbuf) {
     Records out;
     EXPECT_NE(conf().handle, nullptr) << dlerror();
     EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
@@ -78,14 +80,15 @@ inline Records configurator_records(uint32_t device, uint32_t recbuf, zeptl_crsv
 
 // Generation 3, both modules, 32 KB of trace buffer, stop when full.
 inline zeptl_zeptc_st k3g_tbuf(uint32_t crsv = ZEPTL_CRSV_HOT, uint32_t last = 0) {
-    std::vector<std::pair<uint32_t, uint32_t>> regs = {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
-                                                       {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}};
+    std::vector<std::pair<uint32_t, uint32_t>> regs = {
+        {0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}};
     if (last != 0) regs.push_back({last, 1});
     return make_record(0x0A30ED83, qv3fx_id, regs, crsv);
 }
 
 inline const zeptl_zeptc_st& k3g_cleanup() {
-    static const zeptl_zeptc_st r = make_record(0x0A30ED83, qv3fx_id, {{0xFA000004, 0}, {0xFA040004, 0}});
+    static const zeptl_zeptc_st r =
+        make_record(0x0A30ED83, qv3fx_id, {{0xFA000004, 0}, {0xFA040004, 0}});
     return r;
 }
 
@@ -106,15 +109,18 @@ inline std::string read_file(const std::string& path) {
     return ss.str();
 }
 
-inline std::vector<std::pair<uint32_t, uint32_t>> writes_of(const std::vector<obxsim_log_entry>& log) {
+inline std::vector<std::pair<uint32_t, uint32_t>> writes_of(
+    const std::vector<obxsim_log_entry>& log) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
     for (const obxsim_log_entry& e : log) out.push_back({e.address, e.value});
     return out;
 }
 
-inline std::vector<std::pair<uint32_t, uint32_t>> pairs_of(const zeptl_zeptc_st& r, uint32_t skip_last = 0) {
+inline std::vector<std::pair<uint32_t, uint32_t>> pairs_of(const zeptl_zeptc_st& r,
+                                                           uint32_t skip_last = 0) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
-    for (uint32_t i = 0; i + skip_last < r.num_reg; ++i) out.push_back({r.reg_data[i], r.reg_data[r.vsi + i]});
+    for (uint32_t i = 0; i + skip_last < r.num_reg; ++i)
+        out.push_back({r.reg_data[i], r.reg_data[r.vsi + i]});
     return out;
 }
 

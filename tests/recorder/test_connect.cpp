@@ -48,7 +48,8 @@ TEST_F(Connect, AddressesAreTranslatedPerGeneration) {
     };
     // clang-format on
     for (const Translation& t : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << t.jtag << " " << t.address << " " << t.write);
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << t.jtag << " " << t.address << " " << t.write);
         rec().disconnect_device();
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
@@ -216,7 +217,8 @@ TEST_F(Connect, EachFailureHasItsText) {
     EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "OBX Server connection");
 
     const mcd_core_con_info_st other = request(qv3ex_id);
-    EXPECT_ZEPT(rec().connect_device(&other, nullptr), 16, "Device not connected (anymore) to OBX Server");
+    EXPECT_ZEPT(rec().connect_device(&other, nullptr), 16,
+                "Device not connected (anymore) to OBX Server");
     EXPECT_EQ(rec().device_connected(nullptr), nullptr);
     EXPECT_EQ(sim().open_handles(), 0);
 
@@ -239,15 +241,17 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
         uint32_t jtag;
         uint32_t base;  // system address of the enable write (the first module used)
     };
-    const Device devices[] = {{qv1fx_ed_id, 0xF90E8000}, {qv2fx_id, 0xFA010000}, {qv3fx_id, 0xFA000000}};
+    const Device devices[] = {
+        {qv1fx_ed_id, 0xF90E8000}, {qv2fx_id, 0xFA010000}, {qv3fx_id, 0xFA000000}};
     enum Access { enable_write, reset_counter_read, probe_clock_read };
-    const char* const access_names[] = {"trace-module enable write", "reset-counter read", "probe-clock read"};
+    const char* const access_names[] = {"trace-module enable write", "reset-counter read",
+                                        "probe-clock read"};
     const uint32_t words[] = {0x200, 0x1000, 0x10, 4, 8, 2};
     for (const Device& d : devices) {
         for (Access access : {enable_write, reset_counter_read, probe_clock_read}) {
             for (uint32_t word : words) {
-                SCOPED_TRACE(::testing::Message() << std::hex << d.jtag << " " << access_names[access] << " 0x"
-                                                  << word);
+                SCOPED_TRACE(::testing::Message()
+                             << std::hex << d.jtag << " " << access_names[access] << " 0x" << word);
                 rec().disconnect_device();
                 sim().reset();
                 server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
@@ -255,7 +259,8 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
                 if (access == enable_write) {
                     sim().add_fault(word, OBXSIM_FAULT_RANGE, d.base, d.base + 3);
                 } else {
-                    sim().add_fault(word, OBXSIM_FAULT_ACCESS_HW, access == reset_counter_read ? 0xA1800 : 0xC0100, 0);
+                    sim().add_fault(word, OBXSIM_FAULT_ACCESS_HW,
+                                    access == reset_counter_read ? 0xA1800 : 0xC0100, 0);
                 }
                 const mcd_core_con_info_st r = request(d.jtag);
                 mcd_core_con_info_st out{};
@@ -430,8 +435,10 @@ TEST_F(FallbackKey, TheSettingOpensTheServerOnTheSecondTry) {
     EXPECT_EQ(bytes.find("1234567"), std::string::npos);
     const mcd_core_con_info_st* info = rec().device_connected(nullptr);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info), sizeof *info).find("1234567"), std::string::npos);
-    for (const auto& e : sim().calls(0)) EXPECT_EQ(std::string(e.text).find("1234567"), std::string::npos);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info), sizeof *info).find("1234567"),
+              std::string::npos);
+    for (const auto& e : sim().calls(0))
+        EXPECT_EQ(std::string(e.text).find("1234567"), std::string::npos);
 }
 
 TEST_F(FallbackKey, WithoutTheSettingTheServerStaysClosed) {
@@ -491,7 +498,8 @@ TEST_F(Connect, KeysBeyondTwelveCharactersAndFullFieldsAreCut) {
         EXPECT_EQ(rec().connect_device(&r, nullptr), ZEPTL_RET_SUCCESS) << error_text();
         rec().disconnect_device();
         const auto opens = sim().calls(OBXSIM_OPEN_SERVER);
-        return opens.empty() ? std::vector<uint32_t>{} : std::vector<uint32_t>(opens[0].key, opens[0].key + 3);
+        return opens.empty() ? std::vector<uint32_t>{}
+                             : std::vector<uint32_t>(opens[0].key, opens[0].key + 3);
     };
     EXPECT_EQ(words_of("123456789abcdefg", ""), words_of("123456789abc", ""));
     // A server key filling its 64 bytes is not read on into the system key behind it: read on, the

@@ -9,15 +9,16 @@ namespace {
 // Continuous recordings through the exports.
 class ContinuousRecording : public Recording {
 protected:
-    // Starts a recording of the configurator's continuous records (or of `records`) into the ring or
-    // `file`, with the limits `stop_at` (none when null).
+    // Starts a recording of the configurator's continuous records (or of `records`) into the ring
+    // or `file`, with the limits `stop_at` (none when null).
     void begin(const char* file = nullptr, const Records* records = nullptr,
                const zeptrl_trace_state_st* stop_at = nullptr) {
         connect_k3g();
         sim().set_ocs_register(k3g_base + 4);
         sim().set_ocs_register(k3g_base + 0x40004);
         sim().trace_setup(3, k3g_base, 48, 0, 0);
-        const Records r = records != nullptr ? *records : configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
+        const Records r =
+            records != nullptr ? *records : configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
         ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
         if (file != nullptr) {
             ASSERT_EQ(rec().open_trace_file(file), 0u);
@@ -54,8 +55,12 @@ protected:
     }
 
     // The OCS registers of both modules: the configuration sets them, the clean-up clears them.
-    static bool ocs_set() { return sim().peek(k3g_base + 4) != 0 && sim().peek(k3g_base + 0x40004) != 0; }
-    static bool ocs_clear() { return sim().peek(k3g_base + 4) == 0 && sim().peek(k3g_base + 0x40004) == 0; }
+    static bool ocs_set() {
+        return sim().peek(k3g_base + 4) != 0 && sim().peek(k3g_base + 0x40004) != 0;
+    }
+    static bool ocs_clear() {
+        return sim().peek(k3g_base + 4) == 0 && sim().peek(k3g_base + 0x40004) == 0;
+    }
 };
 
 TEST_F(ContinuousRecording, FifoStateAndStop) {
@@ -76,7 +81,8 @@ TEST_F(ContinuousRecording, FifoStateAndStop) {
     EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
     EXPECT_EQ(ts.trace_size_kb, 20u);
     // A trace file cannot be opened under a running recording.
-    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000, "Recording already started");
+    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000,
+                "Recording already started");
     sim().log_clear();
     EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
     EXPECT_EQ(ts.trace_size_kb, 20u);
@@ -124,8 +130,9 @@ TEST_F(ContinuousRecording, DisconnectDuringTheRecordingThenStop) {
 // The configurator's records set OCS, whose check answers first; these records leave it alone.
 TEST_F(ContinuousRecording, RefusedReconnectLeavesTheRecordingToStop) {
     Records records;
-    records.config = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
-                                                      {0xFA0008F4, 80}, {0xFA0408F4, 80}});
+    records.config = make_record(
+        0x0A30ED83, qv3fx_id,
+        {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 80}, {0xFA0408F4, 80}});
     records.cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     begin(nullptr, &records);
     const auto data = blocks(4);
@@ -140,7 +147,8 @@ TEST_F(ContinuousRecording, RefusedReconnectLeavesTheRecordingToStop) {
     EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
     EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000,
                 "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
-    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000, "Recording already started");
+    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000,
+                "Recording already started");
     zeptrl_trace_state_st ts{};
     EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
     EXPECT_EQ(sim().open_handles(), 1);
@@ -194,7 +202,8 @@ TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
             const auto data = blocks(8);
             sim().produce(data.data(), static_cast<uint32_t>(data.size()));
         } else if (c.stop_at.num_trace_gaps != 0) {
-            // 60 blocks into the 48 the device buffer holds: the next block stored carries a gap mark.
+            // 60 blocks into the 48 the device buffer holds: the next block stored carries a gap
+            // mark.
             const auto flood = blocks(60);
             sim().produce(flood.data(), static_cast<uint32_t>(flood.size()));
             ASSERT_TRUE(eventually([] { return sim().trace_delivered(nullptr, 0) >= 48u * 1024; }));
@@ -239,8 +248,9 @@ TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
 // trace file is closed; the retried open and start record.
 TEST_F(ContinuousRecording, FailedConfigurationWriteLeavesNothingRunning) {
     Records records;
-    records.config = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
-                                                      {0xFA0008F4, 80}, {0xFA0408F4, 80}});
+    records.config = make_record(
+        0x0A30ED83, qv3fx_id,
+        {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 80}, {0xFA0408F4, 80}});
     records.cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     struct Case {
         uint32_t word;
@@ -333,9 +343,14 @@ TEST_F(ContinuousRecording, FifoOverflowIsReportedAsSuch) {
     sim().trace_setup(12, k2g_base, 0, 0x3E000, 0xB943E000);
     Records records;
     records.config = make_record(0x0A20ED83, qv2fx_id,
-                                 {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
-                                  {0xFA01085C, 0xEFFFFFFF}, {0xFA0108F4, 0}, {0xFA0108FC, 215},
-                                  {0xFA010AE0, 0x1110}, {0xFA010AE4, 0}});
+                                 {{0xFA006020, 1},
+                                  {0xFA010204, 0x3E000},
+                                  {0xFA01020C, 0x41FFF},
+                                  {0xFA01085C, 0xEFFFFFFF},
+                                  {0xFA0108F4, 0},
+                                  {0xFA0108FC, 215},
+                                  {0xFA010AE0, 0x1110},
+                                  {0xFA010AE4, 0}});
     records.cleanup = make_record(0x0A20ED83, qv2fx_id, {{k2g_base + 0x30, 0xC1EA}});
     ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), 0u) << error_text();
     ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();

@@ -55,7 +55,8 @@ protected:
     void connect(uint32_t jtag) {
         sim().reset();
         const int server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
-        sim().add_core(sim().add_device(server, 3), jtag, 1, 1, zept_test::generation_of(jtag), "probe", "1");
+        sim().add_core(sim().add_device(server, 3), jtag, 1, 1, zept_test::generation_of(jtag),
+                       "probe", "1");
         if (jtag == qv3fx_id) {
             sim().trace_setup(3, 0xFA000000, 48, 0, 0);
         } else {
@@ -70,13 +71,15 @@ protected:
     void begin(uint32_t mode, zeptrl_trace_state_st stop_at = {}, std::FILE* file = nullptr) {
         trace_file = file;
         const char* text = "unset";
-        ASSERT_EQ(trace->prepare(connection.handle(), &trace_file, mode, &stop_at, &text), 0u) << text;
+        ASSERT_EQ(trace->prepare(connection.handle(), &trace_file, mode, &stop_at, &text), 0u)
+            << text;
         ASSERT_EQ(trace->start(), 0u);
     }
 
     // Produces `data` in steps of `step` bytes, each time waiting until the recorder took all whole
     // units (1 KB blocks, or 8 KB halves on generations 1 and 2) produced so far.
-    void produce_drained(const std::vector<uint8_t>& data, size_t step, uint64_t unit, uint64_t already = 0) {
+    void produce_drained(const std::vector<uint8_t>& data, size_t step, uint64_t unit,
+                         uint64_t already = 0) {
         for (size_t at = 0; at < data.size(); at += step) {
             const size_t n = std::min(step, data.size() - at);
             sim().produce(data.data() + at, static_cast<uint32_t>(n));
@@ -220,7 +223,8 @@ TEST_F(ContTrace, TimeLimitEndsTheRecordingAlsoBeforeTraceBegins) {
         zeptrl_trace_state_st ts{};
         trace->stop(&ts);
         EXPECT_GE(ts.recording_time_ms, 40u);
-        EXPECT_EQ(ts.trace_size_kb, jtag == qv3fx_id ? 0u : 8u);  // the final half of generations 1/2
+        EXPECT_EQ(ts.trace_size_kb,
+                  jtag == qv3fx_id ? 0u : 8u);  // the final half of generations 1/2
     }
 }
 
@@ -244,7 +248,8 @@ public:
     ~FilledRing() override { shutdown(); }
     uint32_t start() override { return 0; }
     void put(uint64_t bytes, uint32_t seed) {
-        for (uint64_t i = 0; i < bytes; ++i) *ring_at(produced() + i) = static_cast<uint8_t>((seed + i) % 253);
+        for (uint64_t i = 0; i < bytes; ++i)
+            *ring_at(produced() + i) = static_cast<uint8_t>((seed + i) % 253);
         add_produced(bytes);
     }
 
@@ -265,7 +270,8 @@ TEST(RingRead, ThreeThousandKilobytesWithTwoMegabytesBufferedGiveAllAndEmptyTheR
     ring.put(ring_size, 5);
     ring.read_ring(out.data(), 3000, &kb);
     EXPECT_EQ(kb, 2048u);
-    for (uint64_t i = 0; i < ring_size; i += 4093) ASSERT_EQ(out[i], static_cast<uint8_t>((5 + i) % 253)) << i;
+    for (uint64_t i = 0; i < ring_size; i += 4093)
+        ASSERT_EQ(out[i], static_cast<uint8_t>((5 + i) % 253)) << i;
     ring.read_ring(out.data(), 3000, &kb);
     EXPECT_EQ(kb, 0u);
 }
@@ -343,8 +349,9 @@ TEST(ContTraceK1g2g, FifoAddressesFollowTheDevice) {
         uint32_t offset;
         uint32_t half0;
     } cases[] = {
-        {0x001E9083, 0xE000, 0xAF20E000}, {0x101E8083, 0xE000, 0xAF10E000}, {0x00200083, 0xE000, 0xAF10E000},
-        {0x001DA083, 0xE000, 0x0000E000}, {0x00202083, 0xE000, 0x0000E000}, {qv2fx_id, 0x3E000, 0xB943E000},
+        {0x001E9083, 0xE000, 0xAF20E000},  {0x101E8083, 0xE000, 0xAF10E000},
+        {0x00200083, 0xE000, 0xAF10E000},  {0x001DA083, 0xE000, 0x0000E000},
+        {0x00202083, 0xE000, 0x0000E000},  {qv2fx_id, 0x3E000, 0xB943E000},
         {0x0020A083, 0x3E000, 0xB943E000},
     };
     for (const auto& c : cases) {
@@ -477,7 +484,8 @@ TEST_F(ContTrace, K1g2gWrapDropsAStretchAndRestartsTheFifo) {
     // the stream after the restart.
     EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 0x3E00),
               std::vector<uint8_t>(burst.begin(), burst.begin() + 0x3E00));
-    EXPECT_EQ(std::vector<uint8_t>(got.begin() + 0x3E00, got.begin() + 0x4000), std::vector<uint8_t>(0x200, 0xFF));
+    EXPECT_EQ(std::vector<uint8_t>(got.begin() + 0x3E00, got.begin() + 0x4000),
+              std::vector<uint8_t>(0x200, 0xFF));
     EXPECT_EQ(std::vector<uint8_t>(got.begin() + 0x4000, got.begin() + 0x6000), next);
 }
 
@@ -588,7 +596,9 @@ TEST_F(ContTrace, UnloadDuringARecordingStopsItFirst) {
         state.cont_trace = make_cont_trace(qv3fx_id, find_device_descriptor(qv3fx_id));
         state.trace_file = std::tmpfile();
         const char* text = nullptr;
-        ASSERT_EQ(state.cont_trace->prepare(state.connection->handle(), &state.trace_file, 2, nullptr, &text), 0u);
+        ASSERT_EQ(state.cont_trace->prepare(state.connection->handle(), &state.trace_file, 2,
+                                            nullptr, &text),
+                  0u);
         ASSERT_EQ(state.cont_trace->start(), 0u);
         EXPECT_TRUE(state.cont_trace->running());
         unload_recorder(state);

@@ -190,7 +190,8 @@ TEST_F(DeviceAccess, PowerOnResetIsReportedWhenTheCounterMovedSinceTheConnect) {
     EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
     // A power-on reset moves the counter and marks the next access.
     sim().set_reset_counter(6, 1);
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 17, "Data access failed and power-on reset (PORST) detected");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), 17,
+                "Data access failed and power-on reset (PORST) detected");
     // Reported once: the counter was taken over.
     sim().clear_faults();
     sim().add_fault(1, OBXSIM_FAULT_PACKET, 1, 0);
@@ -199,7 +200,8 @@ TEST_F(DeviceAccess, PowerOnResetIsReportedWhenTheCounterMovedSinceTheConnect) {
     sim().set_reset_counter(7, 0);
     sim().clear_faults();
     sim().add_fault(9, OBXSIM_FAULT_PACKET, 1, 0);
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 17, "Data access failed and power-on reset (PORST) detected");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), 17,
+                "Data access failed and power-on reset (PORST) detected");
 }
 
 TEST_F(DeviceAccess, ErrorOfAListOrBlockAccessIsMappedToo) {
@@ -207,7 +209,8 @@ TEST_F(DeviceAccess, ErrorOfAListOrBlockAccessIsMappedToo) {
     sim().add_fault(4, OBXSIM_FAULT_FROM_ACCESS, 1, 0);
     std::vector<uint8_t> data(2048);
     uint32_t ok = 99;
-    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 2048, &ok), 0x100, "Device connection lost");
+    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 2048, &ok), 0x100,
+                "Device connection lost");
     EXPECT_EQ(ok, 0u);
     uint32_t addr[2] = {0x70000000, 0x70000010};
     uint32_t value[2] = {};
@@ -265,7 +268,8 @@ TEST_F(DeviceAccess, DeviceExportsNeedADeviceFirstThenTheirPointers) {
     EXPECT_ZEPT(rec().write_block(0, nullptr, 4, &ok), 0x20000000, expected_text_null_pointer);
     EXPECT_ZEPT(rec().read_list(nullptr, &value, 1, &n), 0x20000000, expected_text_null_pointer);
     EXPECT_ZEPT(rec().read_list(&addr, nullptr, 1, &n), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, nullptr), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, nullptr), 0x20000000,
+                expected_text_null_pointer);
     EXPECT_TRUE(sim().calls(OBXSIM_PACKET).empty());
     // A success clears the text.
     EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");

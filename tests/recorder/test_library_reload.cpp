@@ -13,7 +13,8 @@ void with_recorder(F body) {
     ASSERT_NE(r.handle, nullptr) << dlerror();
     body(r);
     ASSERT_EQ(dlclose(r.handle), 0);
-    EXPECT_EQ(dlopen(ZEPT_RECORDER_LIB, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the recorder stays loaded";
+    EXPECT_EQ(dlopen(ZEPT_RECORDER_LIB, RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "the recorder stays loaded";
 }
 
 TEST(RecorderReload, FailedStartsAreFinalAndUnloadClosesEverything) {
@@ -68,7 +69,8 @@ TEST(RecorderReload, UnloadDuringAContinuousRecordingStopsIt) {
     config.zept_device = 0x0A30ED83;
     config.device_type = qv3fx_id;
     config.crsv = ZEPTL_CRSV_HOT;
-    const uint32_t regs[4][2] = {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0}, {0xFA0408F4, 0}};
+    const uint32_t regs[4][2] = {
+        {0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0}, {0xFA0408F4, 0}};
     config.num_reg = 4;
     config.vsi = 4;
     for (int i = 0; i < 4; ++i) {

@@ -21,13 +21,16 @@ TEST(LibraryStart, HandshakeRegistersTheClientAndStartsTheLocalServer) {
     // Before the start nothing reaches the access server.
     uint32_t count = 0;
     mcd_core_con_info_st record{};
-    EXPECT_ZEPT(rec().connect_device(nullptr, &record), 0x300, "Could not load the OBX API library");
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300, "Could not load the OBX API library");
+    EXPECT_ZEPT(rec().connect_device(nullptr, &record), 0x300,
+                "Could not load the OBX API library");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+                "Could not load the OBX API library");
     uint32_t value = 0;
     EXPECT_ZEPT(rec().read(0, &value), 0x1000000, expected_text_no_device);
     EXPECT_EQ(sim().log_count(), 0);
 
-    EXPECT_ZEPT(rec().lib_init(2), 0x20000000, "Requested lib version not supported by lib implementation");
+    EXPECT_ZEPT(rec().lib_init(2), 0x20000000,
+                "Requested lib version not supported by lib implementation");
     EXPECT_ZEPT(rec().lib_init(0x103), 0, "(null)");
     EXPECT_ZEPT(rec().lib_init(3), 0x1000000, "Call zeptrl_lib_init() only once");
 
@@ -41,7 +44,8 @@ TEST(LibraryStart, HandshakeRegistersTheClientAndStartsTheLocalServer) {
     EXPECT_EQ(id.version[3], 2);
     // The build date in the form of __DATE__: "Mmm dd yyyy" and its terminating zero.
     EXPECT_EQ(std::strlen(id.date), 11u);
-    EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(std::string(id.date, 3)), std::string::npos);
+    EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(std::string(id.date, 3)),
+              std::string::npos);
     EXPECT_EQ(id.date[3], ' ');
     EXPECT_EQ(id.date[6], ' ');
     for (uint8_t b : id.zero) EXPECT_EQ(b, 0);

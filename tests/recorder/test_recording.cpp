@@ -97,11 +97,14 @@ TEST_F(Recording, ConfigurationWrittenWithHarLastWriteSplitOffAndCleanupAtStop) 
     ASSERT_EQ(rec().stop_recording(&ts), 0u) << error_text();
     const auto stop_writes = writes_of(sim().device_writes());
     // Clock enable of both modules, the stop of both modules, then the clean-up list.
-    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-        {k3g_base, 0}, {k3g_base + 0x40000, 0},
-        {k3g_base + 0x210, 0x8400}, {k3g_base + 0x40210, 0x8400},
-        {k3g_base + 0x210, 0x8400}, {k3g_base + 0x40210, 0x8400},
-        {0xFA000004, 0}, {0xFA040004, 0}};
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{k3g_base, 0},
+                                                                 {k3g_base + 0x40000, 0},
+                                                                 {k3g_base + 0x210, 0x8400},
+                                                                 {k3g_base + 0x40210, 0x8400},
+                                                                 {k3g_base + 0x210, 0x8400},
+                                                                 {k3g_base + 0x40210, 0x8400},
+                                                                 {0xFA000004, 0},
+                                                                 {0xFA040004, 0}};
     EXPECT_EQ(stop_writes, expected);
 }
 
@@ -110,14 +113,15 @@ TEST_F(Recording, ConfiguratorHarRecordsEndWithTheCpu0Start) {
         SCOPED_TRACE(device);
         const Records r = configurator_records(device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HAR);
         ASSERT_GT(r.config.num_reg, 0u);
-        EXPECT_EQ(r.config.reg_data[r.config.num_reg - 1], device == qv3fx_id ? 0xFA101010u : 0xF0000490u);
+        EXPECT_EQ(r.config.reg_data[r.config.num_reg - 1],
+                  device == qv3fx_id ? 0xFA101010u : 0xF0000490u);
     }
 }
 
 TEST_F(Recording, Generation2ClearsTheDebugMonitorBeforeTheConfiguration) {
-    const zeptl_zeptc_st config = make_record(0x0A20ED83, qv2fx_id,
-                                              {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
-                                               {0xFA0108F4, 0xE0}});
+    const zeptl_zeptc_st config = make_record(
+        0x0A20ED83, qv2fx_id,
+        {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 0xE0}});
     for (uint32_t stuck : {0u, 5u}) {
         SCOPED_TRACE(stuck);
         rec().disconnect_device();
@@ -134,7 +138,8 @@ TEST_F(Recording, Generation2ClearsTheDebugMonitorBeforeTheConfiguration) {
         auto writes = writes_of(sim().device_writes());
         std::vector<std::pair<uint32_t, uint32_t>> expected = {{0xFA006000, 0}};
         if (stuck != 0) {
-            expected.insert(expected.end(), {{0xF000047C, 0xC0}, {0xFA006000, 0}, {0xF000047C, 0x40}});
+            expected.insert(expected.end(),
+                            {{0xF000047C, 0xC0}, {0xFA006000, 0}, {0xF000047C, 0x40}});
         }
         const auto list = pairs_of(config);
         expected.insert(expected.end(), list.begin(), list.end());
@@ -168,8 +173,9 @@ TEST_F(Recording, TraceFileHeaderByteForByte) {
         localtime_r(&t, &tm);
         std::strftime(date, sizeof date, "RecordingDate=%Y-%m-%d\nRecordingTime=%H:%M:%S\n", &tm);
         // Files carry the display name of the device (QV3FxN), not its record name.
-        std::string h = "ZeptDevice=QV3XX\nZeptDeviceUsed=0x0022B083  (QV3FxN)\n"
-                        "ZeptToolUsed=\"ZEPT Recorder Library 3.0.0\"\n";
+        std::string h =
+            "ZeptDevice=QV3XX\nZeptDeviceUsed=0x0022B083  (QV3FxN)\n"
+            "ZeptToolUsed=\"ZEPT Recorder Library 3.0.0\"\n";
         h += date;
         h += "\nSTART_OF_ZEPT_CONFIG\n"
              "FA00020C 00003FFF\nFA04020C 00003FFF\nFA0008F4 000000E0\nFA0408F4 000000E0\n"
@@ -177,8 +183,8 @@ TEST_F(Recording, TraceFileHeaderByteForByte) {
         return h;
     };
     const std::string got = read_file(file);
-    const std::string expected_head = got.compare(0, header(before).size(), header(before)) == 0 ? header(before)
-                                                                                               : header(after);
+    const std::string expected_head =
+        got.compare(0, header(before).size(), header(before)) == 0 ? header(before) : header(after);
     ASSERT_GE(got.size(), expected_head.size());
     EXPECT_EQ(got.substr(0, expected_head.size()), expected_head);
     // Then the served bytes unchanged: a fill of 3 blocks (96 units) counts as 4 KB, and one block
@@ -235,8 +241,8 @@ TEST_F(Recording, FailedConfigurationWriteRollsBack) {
             const mcd_core_con_info_st r = request(qv3fx_id);
             ASSERT_EQ(rec().connect_device(&r, nullptr), 0u) << error_text();
         }
-        // The trace file was closed: a trace buffer is accepted, and a second start writes no second
-        // header into the old file.
+        // The trace file was closed: a trace buffer is accepted, and a second start writes no
+        // second header into the old file.
         EXPECT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u) << error_text();
         EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
         const std::string got = read_file(file);
@@ -286,7 +292,8 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
 TEST_F(Recording, TraceBufferRefusalsKeepNothing) {
     EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 6), 0x20000000,
                 "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
-    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 3), 0x20000000, "Minimum buffer size is 4 kByte");
+    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 3), 0x20000000,
+                "Minimum buffer size is 4 kByte");
     EXPECT_ZEPT(rec().set_trace_buf(nullptr, 4), 0x20000000, expected_text_null_pointer);
     connect_k3g();
     const zeptl_zeptc_st config = k3g_tbuf();
@@ -294,12 +301,14 @@ TEST_F(Recording, TraceBufferRefusalsKeepNothing) {
     // The refused buffers were not kept.
     EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 6), 0x20000000,
                 "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000, "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
+    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000,
+                "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
     const std::string file = path(".zept");
     ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
     EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 4), 0x1000000, "Open trace file exists");
     EXPECT_ZEPT(rec().open_trace_file(nullptr), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().open_trace_file("/nonexistent-dir/x.zept"), 0x400000, "Could not open trace file");
+    EXPECT_ZEPT(rec().open_trace_file("/nonexistent-dir/x.zept"), 0x400000,
+                "Could not open trace file");
 }
 
 TEST_F(Recording, FifoReadOnlyForContinuousConfigurations) {
@@ -307,9 +316,11 @@ TEST_F(Recording, FifoReadOnlyForContinuousConfigurations) {
     const zeptl_zeptc_st config = k3g_tbuf();
     ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
     uint32_t kb = 77;
-    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, &kb), 0x1000000, "No continuous trace was started before");
+    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, &kb), 0x1000000,
+                "No continuous trace was started before");
     EXPECT_EQ(kb, 0u);
-    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, nullptr), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, nullptr), 0x20000000,
+                expected_text_null_pointer);
     uint32_t state = 0;
     EXPECT_ZEPT(rec().get_recstate(nullptr, nullptr), 0x20000000, expected_text_null_pointer);
     EXPECT_ZEPT(rec().get_recstate(&state, nullptr), 0x20000000, expected_text_null_pointer);
@@ -336,7 +347,8 @@ TEST_F(Recording, ReducedModuleRefusesContinuousRecording) {
         connect(qv2ex_id);
         sim().set_module_status(base + 0x210, 0);
         const zeptl_zeptc_st config =
-            make_record(qv2ex_id, qv2ex_id, {{base + 0x204, 0}, {base + 0x20C, 0x3FFF}, {base + 0x8F4, c.act29}});
+            make_record(qv2ex_id, qv2ex_id,
+                        {{base + 0x204, 0}, {base + 0x20C, 0x3FFF}, {base + 0x8F4, c.act29}});
         ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
         sim().log_clear();
@@ -425,7 +437,8 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
         {"generation 1, buffer", qv1fx_ed_id, mem_tbuf, 0xF90E8000, false, nullptr},
         {"generation 1, file", qv1fx_ed_id, mem_tbuf, 0xF90E8000, true, "\nSTART_OF_TDR\n"},
         {"generation 2, file", qv2fx_id, mem_tbuf, k2g_base, true, "\nSTART_OF_TDR\n"},
-        {"generation 3 trace buffer, file", qv3fx_id, mem_tbuf, k3g_base, true, "\nSTART_OF_QBRX\n"},
+        {"generation 3 trace buffer, file", qv3fx_id, mem_tbuf, k3g_base, true,
+         "\nSTART_OF_QBRX\n"},
         {"generation 3 system RAM, buffer", qv3fx_id, mem_ram, k3g_base, false, nullptr},
         {"generation 3 system RAM, file", qv3fx_id, mem_ram, k3g_base, true, "\nSTART_OF_QBRX\n"},
     };
@@ -439,10 +452,11 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
         sim().set_module_status(c.base + 0x210, 1);
         if (k3g) {
             sim().set_module_status(c.base + 0x40210, 1);
-            sim().poke(c.base + 0x101030, 96);                // three blocks in the trace buffer
+            sim().poke(c.base + 0x101030, 96);  // three blocks in the trace buffer
             sim().poke(c.base + 0x101050, ram_buffer_address + 3000);  // RAM write pointer
         }
-        const Records r = configurator_records(c.device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, c.memory);
+        const Records r =
+            configurator_records(c.device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, c.memory);
         ASSERT_GT(r.config.num_reg, 0u);
         ASSERT_GT(r.cleanup.num_reg, 0u);
         ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
@@ -490,25 +504,30 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
 // clean-up list.
 TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
     constexpr uint32_t mini_base = 0xFB718000;  // the reduced module of the QV2Ex
-    const Records ram = configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
+    const Records ram =
+        configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
     struct Case {
         const char* name;
         uint32_t device;
-        uint32_t base;           // trace-module base: status words, the clean-up marker
+        uint32_t base;  // trace-module base: status words, the clean-up marker
         zeptl_zeptc_st config;
-        uint32_t trace_at;       // where the device holds the trace (0: the generation-3 trace buffer)
-        uint32_t kb;             // size read out
+        uint32_t trace_at;  // where the device holds the trace (0: the generation-3 trace buffer)
+        uint32_t kb;        // size read out
     } cases[] = {
         {"EMEM tiles", qv2fx_id, k2g_base,
-         make_record(0x0A20ED83, qv2fx_id, {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
-                                          {0xFA0108F4, 0xE0}}),
+         make_record(
+             0x0A20ED83, qv2fx_id,
+             {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 0xE0}}),
          0xB9000000 + 0x3E000, 16},
         {"EMEM region", qv2fx_id, k2g_base,
-         make_record(0x0A20ED83, qv2fx_id, {{0xFA006020, 0}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
-                                          {0xFA0108F4, 0xE0}}),
+         make_record(
+             0x0A20ED83, qv2fx_id,
+             {{0xFA006020, 0}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 0xE0}}),
          0xB9400000 + 0x3E000, 16},
         {"reduced module RAM", qv2ex_id, mini_base,
-         make_record(qv2ex_id, qv2ex_id, {{mini_base + 0x204, 0}, {mini_base + 0x20C, 0x3FFF}, {mini_base + 0x8F4, 224}}),
+         make_record(
+             qv2ex_id, qv2ex_id,
+             {{mini_base + 0x204, 0}, {mini_base + 0x20C, 0x3FFF}, {mini_base + 0x8F4, 224}}),
          0x98000000, 16},
         {"generation-3 trace buffer", qv3fx_id, k3g_base, k3g_tbuf(), 0, 4},
         {"generation-3 trace to RAM", qv3fx_id, k3g_base, ram.config, ram_buffer_address, 5},
@@ -520,19 +539,23 @@ TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect(c.device);
         const bool k3g = c.device == qv3fx_id;
-        const std::vector<uint32_t> status = k3g ? std::vector<uint32_t>{c.base + 0x210, c.base + 0x40210}
-                                                 : std::vector<uint32_t>{c.base + 0x210};
+        const std::vector<uint32_t> status =
+            k3g ? std::vector<uint32_t>{c.base + 0x210, c.base + 0x40210}
+                : std::vector<uint32_t>{c.base + 0x210};
         for (uint32_t address : status) sim().set_module_status(address, 1);
         if (c.trace_at == 0) {
             sim().trace_setup(3, k3g_base, 48, 0, 0);
             std::vector<uint8_t> blocks(2 * 1024);
-            for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i % 251 + 1);
+            for (size_t i = 0; i < blocks.size(); ++i)
+                blocks[i] = static_cast<uint8_t>(i % 251 + 1);
             sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
         } else {
-            for (uint32_t i = 0; i < c.kb * 1024; i += 4) sim().poke(c.trace_at + i, 0x7E000000u + i);
+            for (uint32_t i = 0; i < c.kb * 1024; i += 4)
+                sim().poke(c.trace_at + i, 0x7E000000u + i);
         }
         if (k3g) sim().poke(k3g_base + 0x101050, ram_buffer_address + 5000);  // RAM write pointer
-        const zeptl_zeptc_st cleanup = make_record(c.config.zept_device, c.device, {{c.base + 0x30, 0xC1EA}});
+        const zeptl_zeptc_st cleanup =
+            make_record(c.config.zept_device, c.device, {{c.base + 0x30, 0xC1EA}});
         ASSERT_EQ(rec().set_zeptconfig(&c.config, &cleanup), 0u) << error_text();
         std::fill(buffer.begin(), buffer.end(), 0xEE);
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
@@ -562,7 +585,8 @@ TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
 class OneShot : public Recording {
 protected:
     // Starts a generation-3 recording of `config` into the test's buffer (or `kb` KB of it).
-    void begin_k3g(const zeptl_zeptc_st& config, uint32_t kb = 64, zeptrl_trace_state_st stop_at = {}) {
+    void begin_k3g(const zeptl_zeptc_st& config, uint32_t kb = 64,
+                   zeptrl_trace_state_st stop_at = {}) {
         ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u) << error_text();
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), kb), 0u);
         ASSERT_EQ(rec().start_recording(&stop_at), 0u) << error_text();
@@ -641,7 +665,8 @@ TEST_F(OneShot, TwoEmptyTrailersMeanNoTrace) {
 }
 
 TEST_F(OneShot, SystemRamReadOut) {
-    const Records r = configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
+    const Records r =
+        configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
     struct Case {
         const char* name;
         uint32_t pointer;
@@ -651,9 +676,12 @@ TEST_F(OneShot, SystemRamReadOut) {
         uint32_t kb;
     } cases[] = {
         {"5000 bytes written", ram_buffer_address + 5000, 0, 0, "(null)", 5},
-        {"pointer below the RAM", ram_buffer_address - 4, 0, 0x80000000, "Trace to RAM is out of range", 0},
-        {"pointer far above", ram_buffer_address + 0x1000004, 0, 0x80000000, "Trace to RAM is out of range", 0},
-        {"SRI error", ram_buffer_address + 1024, 1u << 9, 16, "SRI error occurred when writing trace data to RAM", 0},
+        {"pointer below the RAM", ram_buffer_address - 4, 0, 0x80000000,
+         "Trace to RAM is out of range", 0},
+        {"pointer far above", ram_buffer_address + 0x1000004, 0, 0x80000000,
+         "Trace to RAM is out of range", 0},
+        {"SRI error", ram_buffer_address + 1024, 1u << 9, 16,
+         "SRI error occurred when writing trace data to RAM", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -661,7 +689,8 @@ TEST_F(OneShot, SystemRamReadOut) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect_k3g(0x2000, 0x2000);
-        for (uint32_t i = 0; i < 8 * 1024; i += 4) sim().poke(ram_buffer_address + i, 0xA5000000u + i);
+        for (uint32_t i = 0; i < 8 * 1024; i += 4)
+            sim().poke(ram_buffer_address + i, 0xA5000000u + i);
         ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
         ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
@@ -682,8 +711,9 @@ TEST_F(OneShot, SystemRamReadOut) {
 
 // Generation 2, full module: 16 KB of trace in EMEM tiles 0 and 1 at offset 0xF8 KB.
 zeptl_zeptc_st k2g_stop_full() {
-    return make_record(0x0A20ED83, qv2fx_id, {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
-                                            {0xFA0108F4, 0xE0}});
+    return make_record(
+        0x0A20ED83, qv2fx_id,
+        {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 0xE0}});
 }
 
 TEST_F(OneShot, EmemReadOutSequenceAndNothingPastTheBuffer) {
@@ -700,8 +730,8 @@ TEST_F(OneShot, EmemReadOutSequenceAndNothingPastTheBuffer) {
     sim().log_clear();
     EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
     EXPECT_EQ(state, 0u);
-    // EMEM control 0x100, mode 2, 6, 14, the tile mask, the block read, then the tiles released (the
-    // addresses are logged as sent in the window).
+    // EMEM control 0x100, mode 2, 6, 14, the tile mask, the block read, then the tiles released
+    // (the addresses are logged as sent in the window).
     std::vector<uint32_t> values;
     for (const obxsim_log_entry& e : sim().device_writes()) values.push_back(e.value);
     EXPECT_EQ(values, (std::vector<uint32_t>{0x100, 2, 6, 14, 3, 0}));
@@ -748,7 +778,8 @@ TEST_F(OneShot, TimeLimitEndsAtTheFirstQueryAfterIt) {
 // (2 in bits 2-3) mark a wrapped buffer, whose read-out size comes from the write pointer; without
 // both marks the configured size counts.
 TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
-    const Records r = configurator_records(qv3fx_id, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT, mem_ram);
+    const Records r =
+        configurator_records(qv3fx_id, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT, mem_ram);
     constexpr uint32_t configured = 64;
     struct Case {
         const char* name;
@@ -758,11 +789,13 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         uint32_t kb;
     } cases[] = {
         {"both marks", 226, 8, ram_buffer_address + 3000, 0, "(null)", 3},
-        {"marks among other bits", 0xABCD00E2, 0xFFFFFFFB, ram_buffer_address + 1025, 0, "(null)", 2},
+        {"marks among other bits", 0xABCD00E2, 0xFFFFFFFB, ram_buffer_address + 1025, 0, "(null)",
+         2},
         {"first word not marked", 225, 8, ram_buffer_address + 3000, 0, "(null)", configured},
         {"second word not marked", 226, 4, ram_buffer_address + 3000, 0, "(null)", configured},
         {"no marks, pointer ignored", 0, 0, ram_buffer_address - 4, 0, "(null)", configured},
-        {"marks, pointer out of range", 226, 8, ram_buffer_address - 4, 0x80000000, "Trace to RAM is out of range", 0},
+        {"marks, pointer out of range", 226, 8, ram_buffer_address - 4, 0x80000000,
+         "Trace to RAM is out of range", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -770,7 +803,8 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect_k3g(1, 1);
-        for (uint32_t i = 0; i < configured * 1024; i += 4) sim().poke(ram_buffer_address + i, 0xC3000000u + i);
+        for (uint32_t i = 0; i < configured * 1024; i += 4)
+            sim().poke(ram_buffer_address + i, 0xC3000000u + i);
         sim().poke(ram_buffer_address, c.first);
         sim().poke(ram_buffer_address + 992, c.marker);
         sim().poke(k3g_base + 0x101050, c.pointer);
@@ -819,7 +853,8 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
         connect(c.device);
         sim().set_module_status(c.base + 0x210, 1);
-        // The configurator's default trace memory: the FIFO in the emulation memory above its bottom.
+        // The configurator's default trace memory: the FIFO in the emulation memory above its
+        // bottom.
         const Records r = configurator_records(c.device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, 0);
         uint32_t bottom = 0;
         for (const auto& [address, value] : pairs_of(r.config)) {
@@ -832,11 +867,12 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
         const struct {
             uint32_t status, now, state, kb;
         } steps[] = {
-            {1, bottom, 2, 0},          {1, bottom + 5000, 2, 5}, {1, bottom + 0x3001, 2, 13},
-            {1, bottom - 4, 2, 13},     {0, bottom + 1, 1, 1},
+            {1, bottom, 2, 0},      {1, bottom + 5000, 2, 5}, {1, bottom + 0x3001, 2, 13},
+            {1, bottom - 4, 2, 13}, {0, bottom + 1, 1, 1},
         };
         for (const auto& step : steps) {
-            SCOPED_TRACE(::testing::Message() << "now = bottom + " << static_cast<int32_t>(step.now - bottom));
+            SCOPED_TRACE(::testing::Message()
+                         << "now = bottom + " << static_cast<int32_t>(step.now - bottom));
             sim().set_module_status(c.base + 0x210, step.status);
             sim().poke(c.base + 0x200, step.now);
             EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");

@@ -18,10 +18,13 @@ struct Decoder {
     void* handle = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
     decltype(&zeptdl_lib_init) lib_init = fn<decltype(&zeptdl_lib_init)>("zeptdl_lib_init");
     decltype(&zeptdl_get_error) get_error = fn<decltype(&zeptdl_get_error)>("zeptdl_get_error");
-    decltype(&zeptdl_set_zeptconfig) set_zeptconfig = fn<decltype(&zeptdl_set_zeptconfig)>("zeptdl_set_zeptconfig");
-    decltype(&zeptdl_zept_file_load) zept_file_load = fn<decltype(&zeptdl_zept_file_load)>("zeptdl_zept_file_load");
+    decltype(&zeptdl_set_zeptconfig) set_zeptconfig =
+        fn<decltype(&zeptdl_set_zeptconfig)>("zeptdl_set_zeptconfig");
+    decltype(&zeptdl_zept_file_load) zept_file_load =
+        fn<decltype(&zeptdl_zept_file_load)>("zeptdl_zept_file_load");
     decltype(&zeptdl_decode) decode = fn<decltype(&zeptdl_decode)>("zeptdl_decode");
-    decltype(&zeptdl_get_num_msg) get_num_msg = fn<decltype(&zeptdl_get_num_msg)>("zeptdl_get_num_msg");
+    decltype(&zeptdl_get_num_msg) get_num_msg =
+        fn<decltype(&zeptdl_get_num_msg)>("zeptdl_get_num_msg");
     decltype(&zeptdl_get_msg) get_msg = fn<decltype(&zeptdl_get_msg)>("zeptdl_get_msg");
 
     template <typename F>
@@ -36,7 +39,8 @@ struct Decoder {
 
     std::vector<zeptdl_msg_st> messages() const {
         std::vector<zeptdl_msg_st> out(static_cast<size_t>(std::max(get_num_msg(), 0)));
-        for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(get_msg(static_cast<int>(i), &out[i]), static_cast<int>(i));
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(get_msg(static_cast<int>(i), &out[i]), static_cast<int>(i));
         return out;
     }
 };
@@ -65,8 +69,8 @@ struct Case {
     const char* name;
     uint32_t device;
     Road road;
-    uint32_t base;        // trace-module base
-    uint32_t trace_at;    // where the configuration puts the trace
+    uint32_t base;      // trace-module base
+    uint32_t trace_at;  // where the configuration puts the trace
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -104,10 +108,11 @@ std::string cpu0_messages(uint32_t device, const zeptl_zeptc_st& config, bool qb
         if (!encoder.add_script(std::string(prefix) + ".IPA b=0x80000100\neot\n")) continue;
         const auto trace = device_trace(encoder.bytes(), qbrx, 1);
         if (decoder().set_zeptconfig(&config, 0.0f) != ZEPTL_RET_SUCCESS) return "";
-        decoder().decode(trace.data(), static_cast<unsigned>(trace.size() / 1024), qbrx ? ZCTRL_TDF_QBRX : ZCTRL_TDF_TDR,
-                         ZEPTDL_DM_SINGLE);
+        decoder().decode(trace.data(), static_cast<unsigned>(trace.size() / 1024),
+                         qbrx ? ZCTRL_TDF_QBRX : ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
         const auto m = decoder().messages();
-        if (!m.empty() && m[0].msg_type == ZCTRL_MT_PTU && m[0].opoint == ZCTRL_OPOINT_CPU0) return prefix;
+        if (!m.empty() && m[0].msg_type == ZCTRL_MT_PTU && m[0].opoint == ZCTRL_OPOINT_CPU0)
+            return prefix;
     }
     return "";
 }
@@ -126,7 +131,8 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     zctrl_recbuf_ctrl_st rb{};
     conf().get_recbuf(&rb);
     rb.zctrl_tritra = 0;
-    rb.zctrl_recbuf = c.road == Road::continuous_fifo ? ZCTRL_RECBUF_FIFO_IFTG : ZCTRL_RECBUF_STOP_FULL;
+    rb.zctrl_recbuf =
+        c.road == Road::continuous_fifo ? ZCTRL_RECBUF_FIFO_IFTG : ZCTRL_RECBUF_STOP_FULL;
     if (c.road == Road::system_ram) {
         rb.trace_memory = mem_ram;
         rb.base_addr = ram_buffer_address;
@@ -147,7 +153,8 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     std::string error;
     ASSERT_TRUE(encoder.add_script(script(ptu, c.road != Road::continuous_fifo), &error)) << error;
     const size_t expected_count = encoder.expected_records().size();
-    const std::vector<uint8_t> trace = device_trace(encoder.bytes(), k3g, c.road == Road::continuous_fifo ? 8 : 16);
+    const std::vector<uint8_t> trace =
+        device_trace(encoder.bytes(), k3g, c.road == Road::continuous_fifo ? 8 : 16);
     if (k3g) {
         ASSERT_GE(trace.size(), 3u * 1024);  // several blocks
     }
@@ -155,7 +162,8 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     connect(c.device);
     sim().set_module_status(c.base + 0x210, 1);
     if (k3g) sim().set_module_status(c.base + 0x40210, 1);
-    if (c.road == Road::continuous_fifo) sim().trace_setup(12, c.base, 0, c.trace_at - 0xB9400000, c.trace_at);
+    if (c.road == Road::continuous_fifo)
+        sim().trace_setup(12, c.base, 0, c.trace_at - 0xB9400000, c.trace_at);
     if (c.road == Road::trace_buffer) {
         sim().trace_setup(3, c.base, 48, 0, 0);
         sim().set_keep_trailers(1);
@@ -229,7 +237,8 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
         << decoder().error();
     const std::vector<zeptdl_msg_st> direct = decoder().messages();
     ASSERT_EQ(from_file.size(), direct.size());
-    for (size_t i = 0; i < direct.size(); ++i) EXPECT_EQ(bytes_of(from_file[i]), bytes_of(direct[i])) << i;
+    for (size_t i = 0; i < direct.size(); ++i)
+        EXPECT_EQ(bytes_of(from_file[i]), bytes_of(direct[i])) << i;
 
     // And those are the encoded records: the full addresses and increments of CPU 0, then the end
     // of trace; a continuous recording has no end of its own, and what the last drained half holds
@@ -254,11 +263,12 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, DecodedRecording,
-    ::testing::Values(Case{"Generation1Emem", qv1fx_ed_id, Road::emem, 0xF90E8000, 0x9F20E000},
-                      Case{"Generation2Emem", qv2fx_id, Road::emem, k2g_base, 0xB943E000},
-                      Case{"Generation3TraceBuffer", qv3fx_id, Road::trace_buffer, k3g_base, 0},
-                      Case{"Generation3SystemRam", qv3fx_id, Road::system_ram, k3g_base, ram_buffer_address},
-                      Case{"Generation2Continuous", qv2fx_id, Road::continuous_fifo, k2g_base, 0xB943E000}),
+    ::testing::Values(
+        Case{"Generation1Emem", qv1fx_ed_id, Road::emem, 0xF90E8000, 0x9F20E000},
+        Case{"Generation2Emem", qv2fx_id, Road::emem, k2g_base, 0xB943E000},
+        Case{"Generation3TraceBuffer", qv3fx_id, Road::trace_buffer, k3g_base, 0},
+        Case{"Generation3SystemRam", qv3fx_id, Road::system_ram, k3g_base, ram_buffer_address},
+        Case{"Generation2Continuous", qv2fx_id, Road::continuous_fifo, k2g_base, 0xB943E000}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

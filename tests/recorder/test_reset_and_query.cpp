@@ -44,12 +44,13 @@ TEST_F(Reset, AsynchronousHandleReopensItsCore) {
     EXPECT_ZEPT(rec().reset_device(0), 0, "(null)");
     std::vector<int> order;
     for (const auto& e : sim().calls(0)) {
-        if (e.call == OBXSIM_WAIT_IDLE || e.call == OBXSIM_CLOSE_CORE || e.call == OBXSIM_OPEN_CORE ||
-            e.call == OBXSIM_RESET_DEVICE) {
+        if (e.call == OBXSIM_WAIT_IDLE || e.call == OBXSIM_CLOSE_CORE ||
+            e.call == OBXSIM_OPEN_CORE || e.call == OBXSIM_RESET_DEVICE) {
             order.push_back(e.call);
         }
     }
-    EXPECT_EQ(order, (std::vector<int>{OBXSIM_WAIT_IDLE, OBXSIM_CLOSE_CORE, OBXSIM_OPEN_CORE, OBXSIM_RESET_DEVICE}));
+    EXPECT_EQ(order, (std::vector<int>{OBXSIM_WAIT_IDLE, OBXSIM_CLOSE_CORE, OBXSIM_OPEN_CORE,
+                                       OBXSIM_RESET_DEVICE}));
     uint32_t value = 0;
     EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
 }
@@ -89,8 +90,10 @@ TEST_F(Query, RecordsDescribeEachFoundCore) {
     sim().add_core(d1, qv1fx_ed_id, 0x11, 0, 1, "miniVarlock", "SN1");  // production variant
     sim().add_core(d1, qv1fx_ed_id, 0x12, 1, 1, "miniVarlock", "SN1");  // emulation variant
     const int d2 = sim().add_device(b, 3);
-    sim().add_core(d2, qv3fx_id, 0x21, 1, 3, "DAP probe with a name of exactly forty-four", "0123456789ABCDEFGH");
-    sim().add_core(sim().add_device(b, 5), qv3ex_id, 0x31, 1, 3, "other type", "X");  // not a debug interface
+    sim().add_core(d2, qv3fx_id, 0x21, 1, 3, "DAP probe with a name of exactly forty-four",
+                   "0123456789ABCDEFGH");
+    sim().add_core(sim().add_device(b, 5), qv3ex_id, 0x31, 1, 3, "other type",
+                   "X");  // not a debug interface
 
     mcd_core_con_info_st records[4];
     std::memset(records, 0x5A, sizeof records);
@@ -124,7 +127,10 @@ TEST_F(Query, HostTextOutsideOneToSixtyThreeCharactersIsLocalhost) {
     struct Case {
         const char* host;
         std::string expected;
-    } cases[] = {{nullptr, "localhost"}, {"", "localhost"}, {h63.c_str(), h63}, {h64.c_str(), "localhost"},
+    } cases[] = {{nullptr, "localhost"},
+                 {"", "localhost"},
+                 {h63.c_str(), h63},
+                 {h64.c_str(), "localhost"},
                  {"remote", "remote"}};
     for (const Case& c : cases) {
         sim().log_clear();
@@ -158,18 +164,21 @@ TEST_F(Query, WithoutServerListOrServerTheQueryFails) {
                 "Could not get the list of running OBX servers from the host");
     EXPECT_EQ(count, 0u);
     sim().reset();
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300, "No OBX server is running on the host");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+                "No OBX server is running on the host");
     // A startable server that never comes up: one hundred polls, then the same failure.
     sim().add_server("localhost:9000", "9000", "UOBX", 0);
     sim().set_start_polls(0, 1000);
     sim().log_clear();
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300, "No OBX server is running on the host");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+                "No OBX server is running on the host");
     EXPECT_EQ(sim().calls(OBXSIM_SLEEP).size(), 100u);
     // Startable list error.
     sim().reset();
     sim().add_server("localhost:9000", "9000", "UOBX", 0);
     sim().set_list_error(1, 0x10);
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300, "No OBX server is running on the host");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+                "No OBX server is running on the host");
 }
 
 TEST_F(Query, EnumerationErrorOnTheSecondDeviceClosesTheFirstDevicesHandle) {
@@ -212,8 +221,10 @@ TEST_F(Query, NullPointersAreRefusedOnlyWhenRecordsAreAsked) {
     add_device(qv3fx_id);
     uint32_t count = 0;
     mcd_core_con_info_st record{};
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, nullptr, &record), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, nullptr), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, nullptr, &record), 0x20000000,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, nullptr), 0x20000000,
+                expected_text_null_pointer);
     EXPECT_ZEPT(rec().qry_devices(nullptr, 0, nullptr, nullptr), 0, "(null)");
     EXPECT_ZEPT(rec().qry_devices(nullptr, 0, &count, nullptr), 0, "(null)");
     EXPECT_EQ(count, 0u);

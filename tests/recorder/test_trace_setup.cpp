@@ -22,7 +22,8 @@ using zept_test::make_record;
 struct Configurator {
     void* handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
     decltype(&zeptcl_init) init = fn<decltype(&zeptcl_init)>("zeptcl_init");
-    decltype(&zeptcl_get_zeptconfig) get = fn<decltype(&zeptcl_get_zeptconfig)>("zeptcl_get_zeptconfig");
+    decltype(&zeptcl_get_zeptconfig) get =
+        fn<decltype(&zeptcl_get_zeptconfig)>("zeptcl_get_zeptconfig");
     decltype(&zeptcl_get_recbuf) get_recbuf = fn<decltype(&zeptcl_get_recbuf)>("zeptcl_get_recbuf");
     decltype(&zeptcl_set_recbuf) set_recbuf = fn<decltype(&zeptcl_set_recbuf)>("zeptcl_set_recbuf");
     decltype(&zeptcl_get_error) error = fn<decltype(&zeptcl_get_error)>("zeptcl_get_error");
@@ -44,7 +45,8 @@ constexpr uint32_t mem_tbuf = 4, mem_ram = 8;
 
 // The configuration record of a device with a recording buffer in `memory` and `mode`, and its
 // clean-up record.
-std::pair<zeptl_zeptc_st, zeptl_zeptc_st> record_of(uint32_t device, uint32_t mode, uint32_t memory) {
+std::pair<zeptl_zeptc_st, zeptl_zeptc_st> record_of(uint32_t device, uint32_t mode,
+                                                    uint32_t memory) {
     std::pair<zeptl_zeptc_st, zeptl_zeptc_st> out{};
     EXPECT_NE(conf().handle, nullptr) << dlerror();
     EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
@@ -104,8 +106,8 @@ TEST(TraceSetup, Generation3PerBlockCountAndBuffer) {
         {qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf, 3, 4, 48},
     };
     for (const K3gCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << c.device << " recbuf " << c.recbuf << " memory "
-                                          << c.memory);
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << c.device << " recbuf " << c.recbuf << " memory " << c.memory);
         const auto [config, cleanup] = record_of(c.device, c.recbuf, c.memory);
         EXPECT_EQ(config.zept_device, 0x0A30ED83u);
         TraceConfig tc;
@@ -130,8 +132,11 @@ TEST(TraceSetup, Generation2FifoModeIsContinuous) {
 
     // MCXACT29 80 with MCXACT31 0, by hand.
     const zeptl_zeptc_st k2 = make_record(0x0A20ED83, qv2fx_id,
-                                          {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF},
-                                           {0xFA0108F4, 80}, {0xFA0108FC, 0}});
+                                          {{0xFA006020, 1},
+                                           {0xFA010204, 0x3E000},
+                                           {0xFA01020C, 0x41FFF},
+                                           {0xFA0108F4, 80},
+                                           {0xFA0108FC, 0}});
     EXPECT_EQ(apply(tc, &k2, &k2).rc, 0u);
     EXPECT_EQ(tc.setup.trace_mode, 2u);
     EXPECT_EQ(tc.setup.buffer_kind, 1u);
@@ -143,7 +148,9 @@ TEST(TraceSetup, Generation2FifoModeIsContinuous) {
 
 TEST(TraceSetup, Generation1TilesOfTheEmemFifo) {
     const zeptl_zeptc_st k1 = make_record(0x0A00ED83, qv1fx_ed_id,
-                                          {{0xF90E6020, 0x55555557}, {0xF90E8204, 0x10000}, {0xF90E820C, 0x2FFFF},
+                                          {{0xF90E6020, 0x55555557},
+                                           {0xF90E8204, 0x10000},
+                                           {0xF90E820C, 0x2FFFF},
                                            {0xF90E88F4, 224}});
     TraceConfig tc;
     const Result r = apply(tc, &k1, &k1);
@@ -177,9 +184,9 @@ TEST(TraceSetup, Generation1RecordsOfTheConfigurator) {
 }
 
 TEST(TraceSetup, Generation3TbufSizeFromBothTops) {
-    const zeptl_zeptc_st k3 = make_record(0x0A30ED83, qv3fx_id,
-                                          {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0},
-                                           {0xFA0408F4, 0xE0}});
+    const zeptl_zeptc_st k3 = make_record(
+        0x0A30ED83, qv3fx_id,
+        {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}});
     TraceConfig tc;
     EXPECT_EQ(apply(tc, &k3, &k3).rc, 0u);
     EXPECT_EQ(tc.setup.buffer_kind, 4u);
@@ -187,19 +194,20 @@ TEST(TraceSetup, Generation3TbufSizeFromBothTops) {
     EXPECT_EQ(tc.setup.trace_ram_address, 0xFA010000u);
 
     // A present module whose top is not listed has its reset value 0xFFF.
-    const zeptl_zeptc_st one = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x7FFF}, {0xFA0008F4, 0xE0},
-                                                                 {0xFA0408F4, 0xE0}});
+    const zeptl_zeptc_st one = make_record(
+        0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x7FFF}, {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}});
     EXPECT_EQ(apply(tc, &one, &one).rc, 0u);
     EXPECT_EQ(tc.setup.size_kb, (0x7FFFu + 0xFFF + 2) / 1024);
     // On a four-block device the absent module 1 counts 31, whatever a record says of it.
-    const zeptl_zeptc_st ex = make_record(0x0A30ED83, qv3ex_id, {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF},
-                                                                {0xFA0008F4, 0xE0}});
+    const zeptl_zeptc_st ex = make_record(
+        0x0A30ED83, qv3ex_id, {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0}});
     EXPECT_EQ(apply(tc, &ex, &ex).rc, 0u);
     EXPECT_EQ(tc.setup.size_kb, 32u);
     EXPECT_EQ(tc.setup.trace_mode, 0u);
     // An unknown device takes the family's rules (six blocks: both modules).
-    const zeptl_zeptc_st fam = make_record(0x0A30ED83, 0, {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF},
-                                                            {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}});
+    const zeptl_zeptc_st fam = make_record(
+        0x0A30ED83, 0,
+        {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}});
     EXPECT_EQ(apply(tc, &fam, &fam).rc, 0u);
     EXPECT_EQ(tc.setup.size_kb, 48u);
 }
@@ -276,7 +284,8 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         TraceConfig tc;
-        const zeptl_zeptc_st good = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}});
+        const zeptl_zeptc_st good =
+            make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}});
         ASSERT_EQ(apply(tc, &good, &good).rc, 0u);
         ASSERT_TRUE(tc.valid);
         const Result r = apply(tc, &c.record, &good);
@@ -294,9 +303,13 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
 }
 
 TEST(TraceSetup, CircularRamDoublesTheExpectedSizeOnSixBlocks) {
-    const zeptl_zeptc_st ok = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0xFFFF}, {0xFA04020C, 0xFFFF},
-                                                              {0xFA0008F4, 0xA0}, {0xFA0408F4, 0xA0},
-                                                              {0xFA101040, 0x800000}, {0xFA101044, 0x90000000}});
+    const zeptl_zeptc_st ok = make_record(0x0A30ED83, qv3fx_id,
+                                          {{0xFA00020C, 0xFFFF},
+                                           {0xFA04020C, 0xFFFF},
+                                           {0xFA0008F4, 0xA0},
+                                           {0xFA0408F4, 0xA0},
+                                           {0xFA101040, 0x800000},
+                                           {0xFA101044, 0x90000000}});
     TraceConfig tc;
     const Result r = apply(tc, &ok, &ok);
     EXPECT_EQ(r.rc, 0u) << r.text;

@@ -27,9 +27,12 @@ TEST(WithoutClientLibrary, StartFailsAndNothingReachesADevice) {
     uint32_t ok = 0;
     uint16_t n = 0;
     uint32_t addr = 0;
-    const zeptl_return_et results[] = {r.read(0, &value),         r.write(0, 0),
-                                       r.read_block(0, data, 4, &ok), r.write_block(0, data, 4, &ok),
-                                       r.read_list(&addr, &value, 1, &n), r.write_list(&addr, &value, 1, &n),
+    const zeptl_return_et results[] = {r.read(0, &value),
+                                       r.write(0, 0),
+                                       r.read_block(0, data, 4, &ok),
+                                       r.write_block(0, data, 4, &ok),
+                                       r.read_list(&addr, &value, 1, &n),
+                                       r.write_list(&addr, &value, 1, &n),
                                        r.reset_device(0)};
     for (zeptl_return_et rc : results) EXPECT_EQ(rc, ZEPTL_RET_FUNCTION_USED_WRONGLY);
     EXPECT_STREQ(r.get_error(), expected_text_no_device);

@@ -18,8 +18,8 @@ struct Outcome {
     uint32_t carried = 0;
 };
 
-Outcome decode_split(uint32_t device, const std::vector<uint8_t>& bytes, const std::vector<uint32_t>& lengths)
-{
+Outcome decode_split(uint32_t device, const std::vector<uint8_t>& bytes,
+                     const std::vector<uint32_t>& lengths) {
     auto d = make_decoder(device);
     Outcome out;
     out.decoded = decode_in_blocks(*d, bytes, lengths);
@@ -28,8 +28,7 @@ Outcome decode_split(uint32_t device, const std::vector<uint8_t>& bytes, const s
     return out;
 }
 
-std::string hex(const std::vector<uint8_t>& bytes)
-{
+std::string hex(const std::vector<uint8_t>& bytes) {
     std::string s;
     char b[4];
     for (uint8_t v : bytes) {
@@ -41,13 +40,13 @@ std::string hex(const std::vector<uint8_t>& bytes)
 
 // Decodes `bytes` whole, then cut once at every place and twice at every pair of places, and
 // expects the same outcome every time. Returns the whole outcome.
-Outcome expect_split_independent(uint32_t device, const std::vector<uint8_t>& bytes, bool pairs)
-{
+Outcome expect_split_independent(uint32_t device, const std::vector<uint8_t>& bytes, bool pairs) {
     const uint32_t n = static_cast<uint32_t>(bytes.size());
     const Outcome whole = decode_split(device, bytes, {n});
     auto compare = [&](const std::vector<uint32_t>& lengths, const std::string& cut) {
         const Outcome part = decode_split(device, bytes, lengths);
-        const std::string context = "device " + std::to_string(device) + " bytes " + hex(bytes) + "cut " + cut;
+        const std::string context =
+            "device " + std::to_string(device) + " bytes " + hex(bytes) + "cut " + cut;
         expect_same_records(part.decoded.records, whole.decoded.records, context);
         EXPECT_EQ(part.decoded.fatal, whole.decoded.fatal) << context;
         EXPECT_EQ(part.decoded.end_of_trace, whole.decoded.end_of_trace) << context;
@@ -67,8 +66,7 @@ Outcome expect_split_independent(uint32_t device, const std::vector<uint8_t>& by
 
 const uint32_t all_devices[] = {device_k1g, device_k2g, device_k3g, device_k3g_qv3fa};
 
-TEST(BlockSplits, MalformedLengthsDecodeAlikeInEverySplit)
-{
+TEST(BlockSplits, MalformedLengthsDecodeAlikeInEverySplit) {
     // An extended length below 8 (the id would lie after the message), one that is not a multiple
     // of 4 (the payload's last bits would), and a layout-11 message too short for its width and
     // size codes; each followed by a time count and the end of trace.
@@ -87,34 +85,35 @@ TEST(BlockSplits, MalformedLengthsDecodeAlikeInEverySplit)
             expect_split_independent(device, bytes, true);
 }
 
-TEST(BlockSplits, BitsAfterAMessageReadAsZero)
-{
+TEST(BlockSplits, BitsAfterAMessageReadAsZero) {
     // QV3Fx. The length byte 3 leaves no room for an id: the message is a skip, whatever follows.
     // The length byte 0x13 gives the IPA message 8 of its 11 payload bits: the 3 bits of the time
     // count after it are not part of value B. The layout-11 message of code 2 has 4 payload bits:
     // its size code is not taken from the time count after it.
     {
-        const Outcome o = expect_split_independent(device_k3g, {0xF0, 0x03, 0x0E, 0xF0, 0xFF}, false);
+        const Outcome o =
+            expect_split_independent(device_k3g, {0xF0, 0x03, 0x0E, 0xF0, 0xFF}, false);
         ASSERT_GE(o.decoded.records.size(), 1u);
         EXPECT_EQ(o.decoded.records[0].id, raw_id_skip);
         EXPECT_EQ(o.decoded.records[0].header, 0x03F);  // its three nibbles only
     }
     {
-        const Outcome o = expect_split_independent(device_k3g, {0xF0, 0x13, 0x0C, 0x00, 0x0E, 0xF0, 0xFF}, false);
+        const Outcome o =
+            expect_split_independent(device_k3g, {0xF0, 0x13, 0x0C, 0x00, 0x0E, 0xF0, 0xFF}, false);
         ASSERT_GE(o.decoded.records.size(), 1u);
         EXPECT_EQ(o.decoded.records[0].id, 12);
         EXPECT_EQ(o.decoded.records[0].value_b, 0u);
     }
     {
-        const Outcome o = expect_split_independent(device_k3g, {0x12, 0x08, 0x0E, 0xF0, 0xFF}, false);
+        const Outcome o =
+            expect_split_independent(device_k3g, {0x12, 0x08, 0x0E, 0xF0, 0xFF}, false);
         ASSERT_GE(o.decoded.records.size(), 1u);
         EXPECT_EQ(o.decoded.records[0].id, 129);
         EXPECT_EQ(o.decoded.records[0].size, 1);
     }
 }
 
-TEST(BlockSplits, RandomStreamsDecodeAlikeInEverySplit)
-{
+TEST(BlockSplits, RandomStreamsDecodeAlikeInEverySplit) {
     // Short random streams rich in headers of every kind, extended lengths of every value and
     // time counts, but without block-end markers (after one the rest of its block is skipped,
     // which does depend on where the block ends).
@@ -139,8 +138,7 @@ TEST(BlockSplits, RandomStreamsDecodeAlikeInEverySplit)
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = static_cast<uint8_t>(nibbles[2 * i] | (nibbles[2 * i + 1] << 4));
             // Drop streams with a block-end marker (a skip id with bit 5 set).
-            if (decode_whole(*make_decoder(device), bytes).block_end)
-                continue;
+            if (decode_whole(*make_decoder(device), bytes).block_end) continue;
             expect_split_independent(device, bytes, false);
         }
     }

@@ -13,21 +13,22 @@ namespace {
 constexpr uint32_t mux = 0x14090201;
 constexpr uint32_t mux_tc = 0x80;
 
-TEST(DecoderK2g, MessagesDecodeToTheirRecords)
-{
+TEST(DecoderK2g, MessagesDecodeToTheirRecords) {
     // line, id, class, kind, source, value A, width, value B, data, size
     const std::vector<MessageCase> cases = {
         {"DTU0_TCZ.DTWD d=0xAB size=1", 1, 193, 130, 192, 0, 0, 0, 0xAB, 1},
         // A CPU data-trace unit drops value A.
         {"DTU0_TCZ.DTA a=0xFFF b=0x1234", 65, 193, 136, 192, 0, 0, 0x1234, 0, 0},
         {"DTU0_SRI1.DTA a=0xFFF b=0x1234", 89, 177, 136, 250, 0xFFF, 12, 0x1234, 0, 0},
-        {"DTU1_SRI2.DTW a=0x123 b=0x40000000 d=0x1122 size=2", 159, 178, 131, 211, 0x123, 12, 0x40000000, 0x1122, 2},
-        {"DTU1_SRI2.DTR a=0x800 b=0x40000004 d=0x55 size=4", 223, 178, 135, 211, 0x800, 12, 0x40000004, 0x55, 4},
+        {"DTU1_SRI2.DTW a=0x123 b=0x40000000 d=0x1122 size=2", 159, 178, 131, 211, 0x123, 12,
+         0x40000000, 0x1122, 2},
+        {"DTU1_SRI2.DTR a=0x800 b=0x40000004 d=0x55 size=4", 223, 178, 135, 211, 0x800, 12,
+         0x40000004, 0x55, 4},
         {"DTU1_SRI2.DTWA a=0x1 b=0x40000008", 351, 178, 129, 211, 1, 12, 0x40000008, 0, 0},
         {"DTU_SPB.DTRD d=0x77 size=1", 599, 160, 134, 176, 0, 0, 0, 0x77, 1},
         {"DTU_SPB.DTRA a=0x800 b=0xF0001000", 855, 160, 133, 176, 0x800, 12, 0xF0001000, 0, 0},
-        {"DTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4", 151, 160, 131, 176, 0x801, 12, 0xF0001004,
-         0xFFFFFFFF, 4},
+        {"DTU_SPB.DTW a=0x801 b=0xF0001004 d=0xFFFFFFFF size=4", 151, 160, 131, 176, 0x801, 12,
+         0xF0001004, 0xFFFFFFFF, 4},
         {"OTU_TCZ.PID b=7", 6, 192, 48, 192, 0, 0, 7, 0, 0},
         {"OTU_TCX.PID b=5", 13, 192, 48, 192, 0, 0, 5, 0, 0},
         {"TSU_MCX.TSR b=0x100", 14, 17, 18, 16, 0, 0, 0x100, 0, 0},
@@ -36,7 +37,8 @@ TEST(DecoderK2g, MessagesDecodeToTheirRecords)
         {"DCU_SRI.DST b=0x7FFF", 28, 176, 176, 249, 0, 0, 0x7FFF, 0, 0},
         {"WTU_SRI.WPM b=0x81", 90, 176, 161, 249, 0, 0, 0x81, 0, 0},
         {"WTU_TCY.WPS b=7", 18, 192, 160, 193, 0, 0, 7, 0, 0},
-        {"PTU_TCZ.IPR b=0x80000010 d=0x80000020", 453, 192, 53, 192, 0, 0, 0x80000010, 0x80000020, 0},
+        {"PTU_TCZ.IPR b=0x80000010 d=0x80000020", 453, 192, 53, 192, 0, 0, 0x80000010, 0x80000020,
+         0},
         {"PTU_TCY.IPE b=0xFF", 148, 192, 51, 193, 0, 0, 0xFF, 0, 0},
         {"fifo 5 count=127", 0x5005, 192, 241, 192, 127, 0, 0, 0, 0},
         {"fifo 25 count=3", 0x5019, 177, 254, 250, 3, 0, 0, 0, 0},
@@ -47,21 +49,21 @@ TEST(DecoderK2g, MessagesDecodeToTheirRecords)
         // A reference that holds bytes above the new access size: they do not reach the data.
         {"DTU0_TCX.DTWD d=0xAABBCCDD size=4", 9, 193, 130, 192, 0, 0, 0, 0xAABBCCDD, 4},
         {"DTU0_TCX.DTWDc d=0x11 size=1", 41, 193, 130, 192, 0, 0, 0, 0x11, 1},
-        {"DTU1_SRI2.DTRc a=0x7FF b=0x4000000C d=0x56 size=1", 255, 178, 135, 211, 0x7FF, 12, 0x4000000C, 0x56, 1},
-        {"PTU_TCZ.IPRc b=0x80000014 d=0x80000040", 485, 192, 53, 192, 0, 0, 0x80000014, 0x80000040, 0},
+        {"DTU1_SRI2.DTRc a=0x7FF b=0x4000000C d=0x56 size=1", 255, 178, 135, 211, 0x7FF, 12,
+         0x4000000C, 0x56, 1},
+        {"PTU_TCZ.IPRc b=0x80000014 d=0x80000040", 485, 192, 53, 192, 0, 0, 0x80000014, 0x80000040,
+         0},
         {"DCU_SRI.DSTc b=0x0001", 60, 176, 176, 249, 0, 0, 1, 0, 0},
     };
     check_cases(device_k2g, mux, mux_tc, 0, cases);
 }
 
-TEST(DecoderK2g, EveryMessageOfTheTableDecodes)
-{
+TEST(DecoderK2g, EveryMessageOfTheTableDecodes) {
     check_every_message(device_k2g, mux, mux_tc);
     check_every_message(device_k2g_mini, 0x1C0C0B0E, 0xAAA);
 }
 
-TEST(DecoderK2g, ProgramTraceSources)
-{
+TEST(DecoderK2g, ProgramTraceSources) {
     CZeptDecoderK2g d;
     for (uint16_t s = 0; s < 32; ++s)
         EXPECT_EQ(d.is_program_trace_source(s), s == 5 || s == 12 || s == 20) << s;
@@ -73,8 +75,7 @@ struct MuxCase {
     uint32_t tcx, tcy, tcz, sri1, sri2;
 };
 
-TEST(DecoderK2g, SourceMultiplexers)
-{
+TEST(DecoderK2g, SourceMultiplexers) {
     // clang-format off
     const MuxCase cases[] = {
         {0x0C0B0201, 0, 192, 193, 0, 0, 161},        // SRI1 code 11 is not listed

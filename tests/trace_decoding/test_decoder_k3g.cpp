@@ -14,18 +14,20 @@ namespace {
 constexpr uint32_t mux = 0x08080808;
 constexpr uint32_t mux_tc = 0x1B;
 
-TEST(DecoderK3g, MessagesDecodeToTheirRecords)
-{
+TEST(DecoderK3g, MessagesDecodeToTheirRecords) {
     // line, id, class, kind, source, value A, width, value B, data, size
     const std::vector<MessageCase> cases = {
         {"DCU_TCX.DST b=0x3FFFF", 8, 192, 176, 192, 0, 0, 0x3FFFF, 0, 0},
         // Value A keeps its width for bus masters 0-6, narrows to 19 or 13 bits, or goes.
-        {"DTU0_TCX.DTW a=0x10 b=0x70000000 d=0x1234 size=2", 137, 193, 131, 208, 0x10, 19, 0x70000000, 0x1234, 2},
-        {"DTU1_TCY.DTR a=0x18 b=0x70000004 d=0xAB size=1", 211, 194, 135, 193, 0x18, 13, 0x70000004, 0xAB, 1},
+        {"DTU0_TCX.DTW a=0x10 b=0x70000000 d=0x1234 size=2", 137, 193, 131, 208, 0x10, 19,
+         0x70000000, 0x1234, 2},
+        {"DTU1_TCY.DTR a=0x18 b=0x70000004 d=0xAB size=1", 211, 194, 135, 193, 0x18, 13, 0x70000004,
+         0xAB, 1},
         {"DTU0_TCZ.DTA a=0xE b=0x2000", 65, 193, 136, 226, 0xE, 0, 0x2000, 0, 0},
         {"DTU1_TCW.DTRA a=0xC b=0x3000", 859, 194, 133, 195, 0xC, 19, 0x3000, 0, 0},
         {"DTU1_TCW.DTWA a=0x7FFFF b=0x3004", 347, 194, 129, 195, 0x7FFFF, 0, 0x3004, 0, 0},
-        {"DTU0_TCW.DTRD d=0xFFFFFFFFFFFFFFFF size=8", 601, 193, 134, 195, 0, 0, 0, 0xFFFFFFFFFFFFFFFF, 8},
+        {"DTU0_TCW.DTRD d=0xFFFFFFFFFFFFFFFF size=8", 601, 193, 134, 195, 0, 0, 0,
+         0xFFFFFFFFFFFFFFFF, 8},
         {"WTU_TCW.WPS b=5", 26, 192, 160, 195, 0, 0, 5, 0, 0},
         {"WTU_TCZ.WPM b=0xFF", 66, 192, 161, 226, 0, 0, 0xFF, 0, 0},
         {"PTU_TCW.IPA b=0x80000000", 30, 192, 49, 195, 0, 0, 0x80000000, 0, 0},
@@ -39,37 +41,38 @@ TEST(DecoderK3g, MessagesDecodeToTheirRecords)
         {"fifo 23", 0x5017, 160, 254, 176, 0, 0, 0, 0, 0},
         // Compressed twins, the call messages sharing the slot of their unit's addresses.
         {"PTU_TCW.IPAc b=0x80000010", 62, 192, 49, 195, 0, 0, 0x80000010, 0, 0},
-        {"PTU_TCW.IPC b=0x80000020 d=0x80001000", 222, 192, 50, 195, 0, 0, 0x80000020, 0x80001000, 0},
-        {"PTU_TCW.IPCc b=0x80001004 d=0x80002000", 254, 192, 50, 195, 0, 0, 0x80001004, 0x80002000, 0},
+        {"PTU_TCW.IPC b=0x80000020 d=0x80001000", 222, 192, 50, 195, 0, 0, 0x80000020, 0x80001000,
+         0},
+        {"PTU_TCW.IPCc b=0x80001004 d=0x80002000", 254, 192, 50, 195, 0, 0, 0x80001004, 0x80002000,
+         0},
         {"PTU_TCW.IPAc b=0x80002008", 62, 192, 49, 195, 0, 0, 0x80002008, 0, 0},
-        {"DTU0_TCX.DTRc a=0x18 b=0x70000008 d=0x99 size=1", 233, 193, 135, 208, 0x18, 13, 0x70000008, 0x99, 1},
+        {"DTU0_TCX.DTRc a=0x18 b=0x70000008 d=0x99 size=1", 233, 193, 135, 208, 0x18, 13,
+         0x70000008, 0x99, 1},
         {"DCU_TCX.DSTc b=0x1", 40, 192, 176, 192, 0, 0, 1, 0, 0},
     };
     check_cases(device_k3g, mux, mux_tc, 0, cases);
 }
 
-TEST(DecoderK3g, Qv3FxAMessagesDecodeToTheirRecords)
-{
+TEST(DecoderK3g, Qv3FxAMessagesDecodeToTheirRecords) {
     const std::vector<MessageCase> cases = {
         {"DCU_TCX.DST b=0x7FFF", 8, 192, 176, 196, 0, 0, 0x7FFF, 0, 0},
-        {"DTU0_TCX.DTW a=0x2 b=0x70000000 d=0x12 size=1", 137, 193, 131, 196, 2, 19, 0x70000000, 0x12, 1},
+        {"DTU0_TCX.DTW a=0x2 b=0x70000000 d=0x12 size=1", 137, 193, 131, 196, 2, 19, 0x70000000,
+         0x12, 1},
         {"PTU_TCW.IPA b=0x80000000", 30, 192, 49, 207, 0, 0, 0x80000000, 0, 0},
-        {"DTU1_TCW.DTR a=0x10 b=0x10 d=0x1122334455667788 size=8", 219, 194, 135, 223, 0x10, 19, 0x10,
-         0x1122334455667788, 8},
+        {"DTU1_TCW.DTR a=0x10 b=0x10 d=0x1122334455667788 size=8", 219, 194, 135, 223, 0x10, 19,
+         0x10, 0x1122334455667788, 8},
         {"PTU_TCY.IPA b=1", 20, 192, 49, 0, 0, 0, 1, 0, 0},  // channel 1 has no TCY
     };
     check_cases(device_k3g_qv3fa, 0x0F000008, 0xC0, 1, cases);
 }
 
-TEST(DecoderK3g, EveryMessageOfTheTableDecodes)
-{
+TEST(DecoderK3g, EveryMessageOfTheTableDecodes) {
     check_every_message(device_k3g, mux, mux_tc);
     check_every_message(device_k3g_qv3fa, 0x0F0D0C08, 0xC3);
     check_every_message(device_k3g_qv3bx, 0x0F0D0C08, 0xC3);
 }
 
-TEST(DecoderK3g, ProgramTraceSources)
-{
+TEST(DecoderK3g, ProgramTraceSources) {
     CZeptDecoderK3g d;
     CZeptDecoderK3gQv3Fa a;
     for (uint16_t s = 0; s < 32; ++s) {
@@ -79,18 +82,18 @@ TEST(DecoderK3g, ProgramTraceSources)
     }
 }
 
-TEST(DecoderK3g, FixUpNarrowsValueAByBusMaster)
-{
+TEST(DecoderK3g, FixUpNarrowsValueAByBusMaster) {
     struct Case {
         uint8_t width;
         uint32_t value_a;
         uint8_t expected;
     };
     const Case cases[] = {
-        {19, 0x18, 13}, {19, 0x0E, 0}, {19, 0x0C, 19}, {19, 0x00, 19}, {19, 0x10, 19}, {19, 0x12, 19},
-        {19, 0x14, 0},  {19, 0x16, 0}, {19, 0x1A, 13}, {19, 0x1E, 13}, {19, 0x20, 0},  {19, 0x28, 13},
-        {19, 0x32, 13}, {19, 0x34, 13}, {19, 0x36, 13}, {19, 0x38, 0}, {19, 0x3A, 13}, {19, 0x3C, 13},
-        {19, 0x3E, 0},  {5, 0x19, 13},  {0, 0x0E, 0},   {0, 0x18, 0},
+        {19, 0x18, 13}, {19, 0x0E, 0},  {19, 0x0C, 19}, {19, 0x00, 19}, {19, 0x10, 19},
+        {19, 0x12, 19}, {19, 0x14, 0},  {19, 0x16, 0},  {19, 0x1A, 13}, {19, 0x1E, 13},
+        {19, 0x20, 0},  {19, 0x28, 13}, {19, 0x32, 13}, {19, 0x34, 13}, {19, 0x36, 13},
+        {19, 0x38, 0},  {19, 0x3A, 13}, {19, 0x3C, 13}, {19, 0x3E, 0},  {5, 0x19, 13},
+        {0, 0x0E, 0},   {0, 0x18, 0},
     };
     CZeptDecoderK3g d;
     for (const Case& c : cases) {
@@ -112,8 +115,7 @@ struct MuxCase {
     uint32_t selection[4];
 };
 
-TEST(DecoderK3g, SourceMultiplexersOfBothChannels)
-{
+TEST(DecoderK3g, SourceMultiplexersOfBothChannels) {
     const MuxCase cases[] = {
         // Lanes 0-3 with source codes 8, 14, 9 and 3; lane 0 on the IIM side.
         {device_k3g, 0, 0x03090E08, 0x1, {192, 193, 194, 195}, {224, 176, 168, 0}},
@@ -136,15 +138,16 @@ TEST(DecoderK3g, SourceMultiplexersOfBothChannels)
         auto d = make_decoder(c.device, c.mux, c.tc, 0, c.channel);
         for (uint32_t lane = 0; lane < 4; ++lane) {
             EXPECT_EQ(d->group_opoint(k3g_cell_core_tcx + lane), c.core[lane])
-                << std::hex << c.device << " ch " << int(c.channel) << " mux " << c.mux << " lane " << lane;
+                << std::hex << c.device << " ch " << int(c.channel) << " mux " << c.mux << " lane "
+                << lane;
             EXPECT_EQ(d->group_opoint(k3g_cell_sel_tcx + lane), c.selection[lane])
-                << std::hex << c.device << " ch " << int(c.channel) << " mux " << c.mux << " lane " << lane;
+                << std::hex << c.device << " ch " << int(c.channel) << " mux " << c.mux << " lane "
+                << lane;
         }
     }
 }
 
-TEST(DecoderK3g, DstWidthAndLengthCodesOfTheQv3FxA)
-{
+TEST(DecoderK3g, DstWidthAndLengthCodesOfTheQv3FxA) {
     // The same 18-bit DST decodes whole on other devices and is too wide for the QV3FxA.
     TdrEncoder enc(device_k3g);
     const std::vector<uint8_t> bytes = encode(enc, "DCU_TCX.DST b=0x3FFFF\n");

@@ -15,8 +15,7 @@ namespace {
 // A generation-3 decoder that counts how often its definitions are built.
 class CountingDecoder final : public CZeptDecoderK3g {
 public:
-    void build_message_definitions() override
-    {
+    void build_message_definitions() override {
         ++builds;
         CZeptDecoderK3g::build_message_definitions();
     }
@@ -25,7 +24,9 @@ public:
 
 class CountingLog final : public RawMessageLog {
 public:
-    void write_raw_row(const CZeptDecoder&, const RawMessage& record) override { ids.push_back(record.id); }
+    void write_raw_row(const CZeptDecoder&, const RawMessage& record) override {
+        ids.push_back(record.id);
+    }
     std::vector<uint16_t> ids;
 };
 
@@ -40,22 +41,20 @@ struct Call {
     uint8_t fatal = 0;
 };
 
-Call decode(CZeptDecoder& d, const uint8_t* data, uint32_t length, int32_t base, uint32_t capacity = 0)
-{
+Call decode(CZeptDecoder& d, const uint8_t* data, uint32_t length, int32_t base,
+            uint32_t capacity = 0) {
     Call c;
-    if (capacity == 0)
-        capacity = CZeptDecoder::block_capacity(length);
+    if (capacity == 0) capacity = CZeptDecoder::block_capacity(length);
     std::vector<RawMessage> room(capacity);
     uint32_t produced = capacity;
     c.consumed = length;
-    d.decode_block(data, c.consumed, room.data(), produced, c.carry_nibbles, c.block_end, c.end_of_trace, c.status,
-                   c.fatal, base);
+    d.decode_block(data, c.consumed, room.data(), produced, c.carry_nibbles, c.block_end,
+                   c.end_of_trace, c.status, c.fatal, base);
     c.records.assign(room.begin(), room.begin() + produced);
     return c;
 }
 
-std::vector<uint8_t> nibble_bytes(const std::string& hex)
-{
+std::vector<uint8_t> nibble_bytes(const std::string& hex) {
     std::vector<uint8_t> out((hex.size() + 1) / 2, 0);
     for (std::size_t i = 0; i < hex.size(); ++i) {
         const uint8_t v = static_cast<uint8_t>(std::stoi(std::string(1, hex[i]), nullptr, 16));
@@ -64,8 +63,7 @@ std::vector<uint8_t> nibble_bytes(const std::string& hex)
     return out;
 }
 
-TEST(DecoderObject, InitBuildsTheDefinitionsOnlyForANewDeviceOrMiniFlag)
-{
+TEST(DecoderObject, InitBuildsTheDefinitionsOnlyForANewDeviceOrMiniFlag) {
     CountingDecoder* d = new CountingDecoder;
     std::unique_ptr<CZeptDecoder> owner(d);
     d->init(0, device_k3g, 0, 0, 0, 1, nullptr);
@@ -84,26 +82,26 @@ TEST(DecoderObject, InitBuildsTheDefinitionsOnlyForANewDeviceOrMiniFlag)
     EXPECT_STREQ(z->definition(12).name, "PTU_TCX.IPA");
 }
 
-TEST(DecoderObject, ExtendedCountsFromGenerationThreeExceptTheQv3FxA)
-{
+TEST(DecoderObject, ExtendedCountsFromGenerationThreeExceptTheQv3FxA) {
     struct Case {
         uint32_t device;
         uint8_t extended;
     };
     const Case cases[] = {
-        {device_k3g, 1}, {0x0021E083, 1}, {device_k3g_qv3fa, 0}, {0x2021E083, 1}, {device_k2g, 0}, {device_k1g, 0},
+        {device_k3g, 1}, {0x0021E083, 1}, {device_k3g_qv3fa, 0},
+        {0x2021E083, 1}, {device_k2g, 0}, {device_k1g, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(make_decoder(c.device)->extended_counts(), c.extended) << std::hex << c.device;
 }
 
-TEST(DecoderObject, InitClearsTheStreamState)
-{
+TEST(DecoderObject, InitClearsTheStreamState) {
     auto d = make_decoder(device_k2g);
     TdrEncoder enc(device_k2g);
     // Two compressed messages without reference (the first is forgiven), then an id without a
     // message: a syntax error.
-    const std::vector<uint8_t> cut = encode(enc, "PTU_TCX.IPAc b=0x20\nPTU_TCX.IPAc b=0x20\nnibbles 2700\n");
+    const std::vector<uint8_t> cut =
+        encode(enc, "PTU_TCX.IPAc b=0x20\nPTU_TCX.IPAc b=0x20\nnibbles 2700\n");
     const Call first = decode(*d, cut.data(), static_cast<uint32_t>(cut.size()), 100);
     EXPECT_EQ(first.fatal, 1);
     EXPECT_EQ(d->missing_ref_count(), 1u);
@@ -115,8 +113,7 @@ TEST(DecoderObject, InitClearsTheStreamState)
     EXPECT_EQ(d->time_acc(), 0u);
 }
 
-TEST(DecoderObject, MessageSplitBeforeTheSeamIsTheFirstRecordOfTheNextCall)
-{
+TEST(DecoderObject, MessageSplitBeforeTheSeamIsTheFirstRecordOfTheNextCall) {
     TdrEncoder enc(device_k2g);
     const std::vector<uint8_t> bytes =
         encode(enc, "idle 2\nPTU_TCX.IPA b=0x80000000\nidle 1\nPTU_TCX.IPI b=3\neot\n");
@@ -131,7 +128,8 @@ TEST(DecoderObject, MessageSplitBeforeTheSeamIsTheFirstRecordOfTheNextCall)
     EXPECT_TRUE(a.records.empty());
     EXPECT_EQ(a.consumed, split);
     EXPECT_EQ(a.carry_nibbles, 6);
-    const Call b = decode(*d, bytes.data() + split, static_cast<uint32_t>(bytes.size() - split), split);
+    const Call b =
+        decode(*d, bytes.data() + split, static_cast<uint32_t>(bytes.size() - split), split);
     ASSERT_EQ(b.records.size(), 3u);
     EXPECT_EQ(b.records[0].position, 0x0001);  // the IPA's first nibble, in the first block
     EXPECT_EQ(b.records[0].time_delta, 2u);
@@ -140,8 +138,7 @@ TEST(DecoderObject, MessageSplitBeforeTheSeamIsTheFirstRecordOfTheNextCall)
     EXPECT_EQ(b.carry_nibbles, 0);
 }
 
-TEST(DecoderObject, CarriedItemFromARunAtAnotherOffsetKeepsItsPosition)
-{
+TEST(DecoderObject, CarriedItemFromARunAtAnotherOffsetKeepsItsPosition) {
     // Streams of a container arrive in runs at unrelated offsets; a carried message keeps the
     // position where it began.
     TdrEncoder enc(device_k3g);
@@ -156,8 +153,7 @@ TEST(DecoderObject, CarriedItemFromARunAtAnotherOffsetKeepsItsPosition)
     EXPECT_EQ(b.records[1].position & 0x7FFF, 0x3000 + (enc.items()[1].first_nibble / 2) - 3);
 }
 
-TEST(DecoderObject, ExtendedTimeCountAcrossTheSeam)
-{
+TEST(DecoderObject, ExtendedTimeCountAcrossTheSeam) {
     // Count 0x1234 with the extension bit (E,9,6,4,2), then an end of trace.
     struct Case {
         std::string first;   // nibbles of the first block
@@ -165,8 +161,10 @@ TEST(DecoderObject, ExtendedTimeCountAcrossTheSeam)
         uint16_t position;   // of the end of trace: where the second block resumes
     };
     const Case cases[] = {
-        {"00E964", "2FFF", 0x8000 + 3},  // count begins 2 bytes before the end: resume at byte 0, parity 1
-        {"00E9", "642FFF", 0x8000 + 3},  // count begins 1 byte before the end: resume at byte 1, parity 1
+        {"00E964", "2FFF",
+         0x8000 + 3},  // count begins 2 bytes before the end: resume at byte 0, parity 1
+        {"00E9", "642FFF",
+         0x8000 + 3},  // count begins 1 byte before the end: resume at byte 1, parity 1
     };
     for (const Case& c : cases) {
         auto d = make_decoder(device_k3g);
@@ -175,7 +173,8 @@ TEST(DecoderObject, ExtendedTimeCountAcrossTheSeam)
         const Call ca = decode(*d, a.data(), static_cast<uint32_t>(a.size()), 0);
         EXPECT_TRUE(ca.records.empty());
         EXPECT_GT(ca.carry_nibbles, 0);
-        const Call cb = decode(*d, b.data(), static_cast<uint32_t>(b.size()), static_cast<int32_t>(a.size()));
+        const Call cb =
+            decode(*d, b.data(), static_cast<uint32_t>(b.size()), static_cast<int32_t>(a.size()));
         ASSERT_EQ(cb.records.size(), 1u) << c.first;
         EXPECT_EQ(cb.records[0].id, raw_id_end_of_trace);
         EXPECT_EQ(cb.records[0].time_delta, 2u + 0x1234u) << c.first;
@@ -183,8 +182,7 @@ TEST(DecoderObject, ExtendedTimeCountAcrossTheSeam)
     }
 }
 
-TEST(DecoderObject, TheLongestMessagesCrossSeamsAtEveryPoint)
-{
+TEST(DecoderObject, TheLongestMessagesCrossSeamsAtEveryPoint) {
     // An extended-length message of 244 bits beginning in a high nibble (33 bytes), and a data
     // message with 64-bit data, a 32-bit address and value A (longer than 16 bytes).
     struct Case {
@@ -194,7 +192,8 @@ TEST(DecoderObject, TheLongestMessagesCrossSeamsAtEveryPoint)
     const Case cases[] = {
         {device_k2g, "idle 1\nPTU_TCX.IPC b=0x80000001 d=0x80001000 len=244\neot\n"},
         {device_k2g, "DTU0_TCX.DTW a=0xABC b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
-        {device_k3g, "idle 1\nDTU1_TCW.DTR a=0x7FFFF b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
+        {device_k3g,
+         "idle 1\nDTU1_TCW.DTR a=0x7FFFF b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
         {device_k1g, "DTU0_SRI1.DTW a=0x3FF b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
     };
     for (const Case& c : cases) {
@@ -206,8 +205,10 @@ TEST(DecoderObject, TheLongestMessagesCrossSeamsAtEveryPoint)
         EXPECT_GT(bytes.size(), 16u);
         for (uint32_t split = 1; split < bytes.size(); ++split) {
             auto d = make_decoder(c.device, 0x01);
-            const Decoded out = decode_in_blocks(*d, bytes, {split, static_cast<uint32_t>(bytes.size())});
-            expect_same_records(out.records, expected.records, c.script + " split at " + std::to_string(split));
+            const Decoded out =
+                decode_in_blocks(*d, bytes, {split, static_cast<uint32_t>(bytes.size())});
+            expect_same_records(out.records, expected.records,
+                                c.script + " split at " + std::to_string(split));
         }
         // Blocks of one byte: the carry grows over many calls.
         auto d = make_decoder(c.device, 0x01);
@@ -216,8 +217,7 @@ TEST(DecoderObject, TheLongestMessagesCrossSeamsAtEveryPoint)
     }
 }
 
-TEST(DecoderObject, AnIncompleteMessageIsNeverCompletedWithInventedBytes)
-{
+TEST(DecoderObject, AnIncompleteMessageIsNeverCompletedWithInventedBytes) {
     TdrEncoder enc(device_k2g);
     const std::vector<uint8_t> bytes =
         encode(enc, "DTU0_TCX.DTW a=0xABC b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\n");
@@ -247,10 +247,10 @@ TEST(DecoderObject, AnIncompleteMessageIsNeverCompletedWithInventedBytes)
     EXPECT_EQ(c.carry_nibbles, 0);
 }
 
-TEST(DecoderObject, TheCallThatFillsItsCapacityReportsNoRecords)
-{
+TEST(DecoderObject, TheCallThatFillsItsCapacityReportsNoRecords) {
     TdrEncoder enc(device_k2g);
-    const std::vector<uint8_t> bytes = encode(enc, "PTU_TCX.IPI b=1\nPTU_TCX.IPI b=2\nPTU_TCX.IPI b=3\n");
+    const std::vector<uint8_t> bytes =
+        encode(enc, "PTU_TCX.IPI b=1\nPTU_TCX.IPI b=2\nPTU_TCX.IPI b=3\n");
     for (uint32_t capacity : {3u, 2u}) {
         auto d = make_decoder(device_k2g);
         const Call c = decode(*d, bytes.data(), static_cast<uint32_t>(bytes.size()), 0, capacity);
@@ -278,30 +278,29 @@ TEST(DecoderObject, TheCallThatFillsItsCapacityReportsNoRecords)
     EXPECT_EQ(status, CZeptDecoder::status_capacity_reached);
 }
 
-TEST(DecoderObject, MaxRecordsForBlock)
-{
+TEST(DecoderObject, MaxRecordsForBlock) {
     struct Case {
         uint32_t length;
         uint32_t most;
     };
-    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {1024, 683}, {4096, 2731}, {992, 662}};
+    const Case cases[] = {{0, 0}, {1, 1},      {2, 2},       {3, 2},
+                          {4, 3}, {1024, 683}, {4096, 2731}, {992, 662}};
     for (const Case& c : cases)
         EXPECT_EQ(CZeptDecoder::max_records_for_block(c.length), c.most) << c.length;
     EXPECT_EQ(CZeptDecoder::block_capacity(4096), 2732u);
 }
 
-TEST(DecoderObject, ABlockOfShortestMessagesAfterACarryReachesTheMost)
-{
+TEST(DecoderObject, ABlockOfShortestMessagesAfterACarryReachesTheMost) {
     // The previous block leaves "F1" carried; its message ends with the first nibble of the next
     // block, which is then filled with three-nibble messages.
     const uint32_t length = 4096;
     std::string hex = "0";
-    while (hex.size() + 3 <= 2 * length)
-        hex += "F10";
+    while (hex.size() + 3 <= 2 * length) hex += "F10";
     hex.resize(2 * length, '0');
     const std::vector<uint8_t> block = nibble_bytes(hex);
     const std::vector<uint8_t> before = {0x1F};
-    for (uint32_t capacity : {CZeptDecoder::block_capacity(length), CZeptDecoder::max_records_for_block(length)}) {
+    for (uint32_t capacity :
+         {CZeptDecoder::block_capacity(length), CZeptDecoder::max_records_for_block(length)}) {
         auto d = make_decoder(device_k2g);
         decode(*d, before.data(), 1, 0);
         const Call c = decode(*d, block.data(), length, 1, capacity);
@@ -315,8 +314,7 @@ TEST(DecoderObject, ABlockOfShortestMessagesAfterACarryReachesTheMost)
     }
 }
 
-TEST(DecoderObject, BaseMinusOneKeepsThePreviousBase)
-{
+TEST(DecoderObject, BaseMinusOneKeepsThePreviousBase) {
     TdrEncoder enc(device_k2g);
     const std::vector<uint8_t> bytes = encode(enc, "PTU_TCX.IPI b=1\nidle 1\n");
     auto d = make_decoder(device_k2g);
@@ -327,23 +325,21 @@ TEST(DecoderObject, BaseMinusOneKeepsThePreviousBase)
     EXPECT_EQ(d->block_base(), 0x200u);
 }
 
-TEST(DecoderObject, EveryRecordGoesToTheLogAndIsCounted)
-{
+TEST(DecoderObject, EveryRecordGoesToTheLogAndIsCounted) {
     CountingLog log;
     auto d = make_decoder_for_device(device_k3g, 0);
     d->init(1, device_k3g, 0, 0, 0, 1, &log);
     TdrEncoder enc(device_k3g);
-    const std::vector<uint8_t> bytes = encode(enc, "PTU_TCX.IPI b=1\nfifo 3\nskip\nPTU_TCX.IPI b=2\neot\n");
+    const std::vector<uint8_t> bytes =
+        encode(enc, "PTU_TCX.IPI b=1\nfifo 3\nskip\nPTU_TCX.IPI b=2\neot\n");
     const Decoded out = decode_whole(*d, bytes);
     ASSERT_EQ(out.records.size(), 5u);
     EXPECT_EQ(log.ids, (std::vector<uint16_t>{76, 0x5003, 0, 76, 224}));
     EXPECT_EQ(d->count(), 5);
-    for (const RawMessage& r : out.records)
-        EXPECT_EQ(r.channel, 1);
+    for (const RawMessage& r : out.records) EXPECT_EQ(r.channel, 1);
 }
 
-TEST(DecoderObject, AfterTheEndOfTraceAResetStartsAfresh)
-{
+TEST(DecoderObject, AfterTheEndOfTraceAResetStartsAfresh) {
     // The message list resets a decoder after an end of trace in FIFO mode and goes on with the
     // next block; references from before the reset are gone.
     TdrEncoder enc(device_k2g);
@@ -359,8 +355,7 @@ TEST(DecoderObject, AfterTheEndOfTraceAResetStartsAfresh)
     EXPECT_EQ(b.records[0].id, raw_id_missing_reference);
 }
 
-TEST(DecoderObject, AReusedDecoderDecodesLikeANewOne)
-{
+TEST(DecoderObject, AReusedDecoderDecodesLikeANewOne) {
     // The data-write message DTWD stores only data in the slot it shares with DTW; the compressed
     // DTW after it expands value B and value A against that slot as well. After a restart or a new
     // set-up they must be expanded against what a new decoder holds, not against the values an
@@ -369,8 +364,8 @@ TEST(DecoderObject, AReusedDecoderDecodesLikeANewOne)
     const std::vector<uint8_t> first =
         encode(first_enc, "DTU0_TCX.DTW a=0x10 b=0x12345678 d=0x99 size=1\n");
     TdrEncoder second_enc(device_k3g);
-    const std::vector<uint8_t> second =
-        encode(second_enc, "DTU0_TCX.DTWD d=0x11 size=1\nDTU0_TCX.DTWc a=0x4 b=0x40 d=0x22 size=1\n");
+    const std::vector<uint8_t> second = encode(
+        second_enc, "DTU0_TCX.DTWD d=0x11 size=1\nDTU0_TCX.DTWc a=0x4 b=0x40 d=0x22 size=1\n");
     auto fresh = make_decoder(device_k3g);
     const Decoded expected = decode_whole(*fresh, second);
     ASSERT_EQ(expected.records.size(), 2u);
@@ -383,7 +378,8 @@ TEST(DecoderObject, AReusedDecoderDecodesLikeANewOne)
         else
             d->reset_state();
         const Decoded again = decode_whole(*d, second);
-        expect_same_records(again.records, expected.records, restart_by_init ? "after init" : "after reset_state");
+        expect_same_records(again.records, expected.records,
+                            restart_by_init ? "after init" : "after reset_state");
     }
 }
 

@@ -18,8 +18,7 @@ namespace {
 // The file stands at the first byte of the data section.
 class DataSection {
 public:
-    explicit DataSection(const std::string& data)
-    {
+    explicit DataSection(const std::string& data) {
         file_ = std::tmpfile();
         const std::string head = "START_OF_TDR\n";
         std::fwrite(head.data(), 1, head.size(), file_);
@@ -32,13 +31,13 @@ public:
     std::FILE* file() const { return file_; }
 
     // Imports with the given capacity; returns the bytes.
-    std::vector<uint8_t> import(uint32_t capacity, uint32_t* form, uint32_t* start)
-    {
+    std::vector<uint8_t> import(uint32_t capacity, uint32_t* form, uint32_t* start) {
         std::vector<uint8_t> buf(capacity + 16, 0xEE);
         uint32_t count = 12345, addr = 0;
         const uint32_t f = import_trace_data(file_, buf.data(), capacity, count, addr);
         EXPECT_LE(count, capacity);
-        for (size_t i = capacity; i < buf.size(); ++i) EXPECT_EQ(buf[i], 0xEE) << "written beyond the capacity";
+        for (size_t i = capacity; i < buf.size(); ++i)
+            EXPECT_EQ(buf[i], 0xEE) << "written beyond the capacity";
         buf.resize(count);
         if (form) *form = f;
         if (start) *start = addr;
@@ -49,43 +48,38 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-std::string hex2(uint32_t v)
-{
+std::string hex2(uint32_t v) {
     char t[4];
     std::snprintf(t, sizeof t, "%02X", v & 0xFF);
     return t;
 }
 
-std::string hex8(uint32_t v)
-{
+std::string hex8(uint32_t v) {
     char t[12];
     std::snprintf(t, sizeof t, "%08X", v);
     return t;
 }
 
-uint32_t word_at(const std::vector<uint8_t>& b, size_t i)
-{
+uint32_t word_at(const std::vector<uint8_t>& b, size_t i) {
     return b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
 }
 
 // One line of 32 bytes of a hex-row dump: the line holds them last byte first.
-std::string hex_row(const std::vector<uint8_t>& b, size_t at)
-{
+std::string hex_row(const std::vector<uint8_t>& b, size_t at) {
     std::string line;
     for (int i = 31; i >= 0; --i) line += hex2(b[at + i]) + " ";
     return line;
 }
 
-std::string write_hex_rows(const std::vector<uint8_t>& b, const char* eol)
-{
+std::string write_hex_rows(const std::vector<uint8_t>& b, const char* eol) {
     std::string s;
     for (size_t at = 0; at + 32 <= b.size(); at += 32) s += hex_row(b, at) + eol;
     return s;
 }
 
-std::string write_monitor(const std::vector<uint8_t>& b, const char* eol)
-{
-    std::string s = std::string("monitor session") + eol + "connected" + eol + "" + eol + "status ok" + eol;
+std::string write_monitor(const std::vector<uint8_t>& b, const char* eol) {
+    std::string s =
+        std::string("monitor session") + eol + "connected" + eol + "" + eol + "status ok" + eol;
     for (size_t at = 0; at + 32 <= b.size(); at += 32) {
         s += "VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(b, at) + eol;
         if (at == 64) s += std::string("VQT_ZEPT_ZEPT MON: note") + eol;
@@ -93,8 +87,7 @@ std::string write_monitor(const std::vector<uint8_t>& b, const char* eol)
     return s;
 }
 
-std::string write_addr_words(const std::vector<uint8_t>& b, uint32_t base, const char* eol)
-{
+std::string write_addr_words(const std::vector<uint8_t>& b, uint32_t base, const char* eol) {
     std::string s;
     for (size_t at = 0; at + 16 <= b.size(); at += 16) {
         s += "0x";
@@ -109,12 +102,13 @@ std::string write_addr_words(const std::vector<uint8_t>& b, uint32_t base, const
 }
 
 std::string write_window(const std::vector<uint8_t>& b, uint32_t base, uint32_t words, bool header,
-                         const char* prefix, const char* eol)
-{
+                         const char* prefix, const char* eol) {
     std::string s;
     if (header)
-        s += words == 8 ? "_____address|________0________4________8________C________0________4________8________C"
-                        : "_____address|________0________4________8________C";
+        s +=
+            words == 8
+                ? "_____address|________0________4________8________C________0________4________8________C"
+                : "_____address|________0________4________8________C";
     if (header) s += eol;
     const uint32_t row = 4 * words;
     for (size_t at = 0; at + row <= b.size(); at += row) {
@@ -123,8 +117,7 @@ std::string write_window(const std::vector<uint8_t>& b, uint32_t base, uint32_t 
         s += '|';
         s += at % 64 ? ' ' : '*';
         for (uint32_t w = 0; w < words; ++w) {
-            if (w)
-                s += ' ';
+            if (w) s += ' ';
             s += hex8(word_at(b, at + 4 * w));
         }
         s += eol;
@@ -134,8 +127,7 @@ std::string write_window(const std::vector<uint8_t>& b, uint32_t base, uint32_t 
 
 // "#SOF" frames of four chunks; `chunk_lines` two-byte lines per chunk (512 fill a chunk, which is
 // then followed by two ignored lines; fewer end with a one-byte line).
-std::string write_sof(const std::vector<uint8_t>& b, uint32_t chunk_lines, const char* eol)
-{
+std::string write_sof(const std::vector<uint8_t>& b, uint32_t chunk_lines, const char* eol) {
     std::string s = std::string("capture") + eol;
     size_t at = 0;
     while (at < b.size()) {
@@ -153,13 +145,12 @@ std::string write_sof(const std::vector<uint8_t>& b, uint32_t chunk_lines, const
     return s;
 }
 
-std::vector<uint8_t> trace_bytes(size_t n)
-{
+std::vector<uint8_t> trace_bytes(size_t n) {
     test::TdrEncoder enc(test::device_k1g);
     std::string script;
     for (int i = 0; enc.nibble_count() < 2 * n; ++i) {
-        script = "PTU_TCX.IPA b=" + std::to_string(0x80000000u + 4u * i) + "\nDTU_SPB.DTWD d=" + std::to_string(i * 77) +
-                 " size=2\nidle 1\n";
+        script = "PTU_TCX.IPA b=" + std::to_string(0x80000000u + 4u * i) +
+                 "\nDTU_SPB.DTWD d=" + std::to_string(i * 77) + " size=2\nidle 1\n";
         enc.add_script(script);
     }
     std::vector<uint8_t> b = enc.bytes();
@@ -176,8 +167,7 @@ struct FormCase {
     bool has_address;
 };
 
-TEST(DumpImport, EveryFormImportsToTheRawBytes)
-{
+TEST(DumpImport, EveryFormImportsToTheRawBytes) {
     const std::vector<uint8_t> raw = trace_bytes(4096);
     const uint32_t base = 0x90000000;
     for (const char* eol : {"\n", "\r\n"}) {
@@ -190,14 +180,19 @@ TEST(DumpImport, EveryFormImportsToTheRawBytes)
         } cases[] = {
             {"hex rows", write_hex_rows(raw, eol), DUMP_HEX_ROWS, dump_unknown_address},
             {"address words", write_addr_words(raw, base, eol), DUMP_ADDR_WORDS, base},
-            {"window 4 with header", write_window(raw, base, 4, true, "EEC:", eol), DUMP_WINDOW_4, base},
-            {"window 8 with header", write_window(raw, base, 8, true, "EEC:", eol), DUMP_WINDOW_8, base},
-            {"window 4 without header", write_window(raw, base, 4, false, "EEC:", eol), DUMP_WINDOW_4, base},
-            {"window 8 without header, D lines", write_window(raw, base, 8, false, "  D:", eol), DUMP_WINDOW_8,
+            {"window 4 with header", write_window(raw, base, 4, true, "EEC:", eol), DUMP_WINDOW_4,
              base},
+            {"window 8 with header", write_window(raw, base, 8, true, "EEC:", eol), DUMP_WINDOW_8,
+             base},
+            {"window 4 without header", write_window(raw, base, 4, false, "EEC:", eol),
+             DUMP_WINDOW_4, base},
+            {"window 8 without header, D lines", write_window(raw, base, 8, false, "  D:", eol),
+             DUMP_WINDOW_8, base},
             {"monitor text", write_monitor(raw, eol), DUMP_MONITOR_TEXT, dump_unknown_address},
-            {"SOF frames, full chunks", write_sof(raw, 512, eol), DUMP_SOF_FRAMES, dump_unknown_address},
-            {"SOF frames, short chunks", write_sof(raw, 100, eol), DUMP_SOF_FRAMES, dump_unknown_address},
+            {"SOF frames, full chunks", write_sof(raw, 512, eol), DUMP_SOF_FRAMES,
+             dump_unknown_address},
+            {"SOF frames, short chunks", write_sof(raw, 100, eol), DUMP_SOF_FRAMES,
+             dump_unknown_address},
             {"raw", std::string(raw.begin(), raw.end()), DUMP_RAW, 0},
         };
         for (const auto& c : cases) {
@@ -211,8 +206,7 @@ TEST(DumpImport, EveryFormImportsToTheRawBytes)
     }
 }
 
-TEST(DumpImport, AddressWordRows)
-{
+TEST(DumpImport, AddressWordRows) {
     DataSection first("0x80000000 00000001 00000002 00000003 00000004\n");
     uint32_t form = 0, start = 0;
     std::vector<uint8_t> got = first.import(64, &form, &start);
@@ -224,22 +218,23 @@ TEST(DumpImport, AddressWordRows)
     EXPECT_EQ(got[4], 2);
 
     // An address that jumps by 32 ends the import after the previous row; a blank line is skipped.
-    DataSection jump("0x00000100 00000001 00000002 00000003 00000004\n\n"
-                     "0x00000110 00000005 00000006 00000007 00000008\n"
-                     "0x00000130 00000009 0000000A 0000000B 0000000C\n");
+    DataSection jump(
+        "0x00000100 00000001 00000002 00000003 00000004\n\n"
+        "0x00000110 00000005 00000006 00000007 00000008\n"
+        "0x00000130 00000009 0000000A 0000000B 0000000C\n");
     got = jump.import(256, &form, &start);
     EXPECT_EQ(got.size(), 32u);
     EXPECT_EQ(start, 0x100u);
 
     // A row of other than five values ends the import.
-    DataSection short_row("0x00000100 00000001 00000002 00000003 00000004\n"
-                          "0x00000110 00000005 00000006\n"
-                          "0x00000120 00000009 0000000A 0000000B 0000000C\n");
+    DataSection short_row(
+        "0x00000100 00000001 00000002 00000003 00000004\n"
+        "0x00000110 00000005 00000006\n"
+        "0x00000120 00000009 0000000A 0000000B 0000000C\n");
     EXPECT_EQ(short_row.import(256, nullptr, nullptr).size(), 16u);
 }
 
-TEST(DumpImport, HexRows)
-{
+TEST(DumpImport, HexRows) {
     std::vector<uint8_t> seq(32);
     for (int i = 0; i < 32; ++i) seq[i] = static_cast<uint8_t>(i);
     std::string line;
@@ -269,8 +264,7 @@ TEST(DumpImport, HexRows)
 
 // A short last row as a trace-file writer writes it (only the bytes that are left, last byte first,
 // then the row's trailer) ends the import with its bytes; other short rows end it without them.
-TEST(DumpImport, ShortLastRowWithItsTrailer)
-{
+TEST(DumpImport, ShortLastRowWithItsTrailer) {
     std::vector<uint8_t> b(64);
     for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(0xA0 + i);
     // The first `n` bytes of b from `at` on as a row, last byte first.
@@ -305,7 +299,8 @@ TEST(DumpImport, ShortLastRowWithItsTrailer)
         SCOPED_TRACE(c.label);
         DataSection section(c.text);
         uint32_t form = 0;
-        EXPECT_EQ(section.import(256, &form, nullptr), std::vector<uint8_t>(b.begin(), b.begin() + c.bytes));
+        EXPECT_EQ(section.import(256, &form, nullptr),
+                  std::vector<uint8_t>(b.begin(), b.begin() + c.bytes));
         EXPECT_EQ(form, c.form);
     }
     // A short first row without a trailer is no row: the section is raw bytes.
@@ -318,8 +313,7 @@ TEST(DumpImport, ShortLastRowWithItsTrailer)
     EXPECT_EQ(tight.import(40, nullptr, nullptr).size(), 32u);
 }
 
-TEST(DumpImport, MemoryWindowRows)
-{
+TEST(DumpImport, MemoryWindowRows) {
     const std::vector<uint8_t> raw = trace_bytes(256);
     // Rows that do not continue the previous row's address end the import.
     std::string text = write_window(raw, 0x1000, 8, true, "EEC:", "\n");
@@ -335,7 +329,8 @@ TEST(DumpImport, MemoryWindowRows)
     // A four-word row inside an eight-word export ends it.
     const std::string eight = write_window(raw, 0x1000, 8, true, "EEC:", "\n");
     DataSection mixed(eight.substr(0, eight.find("EEC:00001040")) +
-                      "EEC:00001040| 00000001 00000002 00000003 00000004\n" + eight.substr(eight.find("EEC:00001060")));
+                      "EEC:00001040| 00000001 00000002 00000003 00000004\n" +
+                      eight.substr(eight.find("EEC:00001060")));
     EXPECT_EQ(mixed.import(1024, &form, nullptr).size(), 64u);
     EXPECT_EQ(form, DUMP_WINDOW_8);
 
@@ -348,8 +343,7 @@ TEST(DumpImport, MemoryWindowRows)
     EXPECT_EQ(form, DUMP_RAW);
 }
 
-TEST(DumpImport, HeaderLengthCountsOneLineEndWhateverItIs)
-{
+TEST(DumpImport, HeaderLengthCountsOneLineEndWhateverItIs) {
     const std::string h4 = "_____address|________0________4________8________C";
     const std::string h8 = h4 + "________0________4________8________C";
     const std::string row4 = "EEC:00002000| 00000001 00000002 00000003 00000004";
@@ -360,10 +354,10 @@ TEST(DumpImport, HeaderLengthCountsOneLineEndWhateverItIs)
         uint32_t form;
     };
     const Case cases[] = {
-        {h8 + " ", row8, DUMP_WINDOW_8},   // 86 characters and the line end: shorter than 88
-        {h8 + "  ", row8, DUMP_RAW},       // 87 and the line end: too long
-        {h4 + "   ", row4, DUMP_WINDOW_4}, // 52 and the line end: shorter than 54
-        {h4 + "    ", row4, DUMP_RAW},     // 53 and the line end: too long
+        {h8 + " ", row8, DUMP_WINDOW_8},    // 86 characters and the line end: shorter than 88
+        {h8 + "  ", row8, DUMP_RAW},        // 87 and the line end: too long
+        {h4 + "   ", row4, DUMP_WINDOW_4},  // 52 and the line end: shorter than 54
+        {h4 + "    ", row4, DUMP_RAW},      // 53 and the line end: too long
     };
     for (const Case& c : cases) {
         for (const char* eol : {"\n", "\r\n"}) {
@@ -383,10 +377,10 @@ TEST(DumpImport, HeaderLengthCountsOneLineEndWhateverItIs)
         std::string text;
         uint32_t form;
     } last_lines[] = {
-        {h8 + "  ", DUMP_WINDOW_8},   // 87 characters
-        {h8 + "   ", DUMP_RAW},       // 88
-        {h4 + "    ", DUMP_WINDOW_4}, // 53
-        {h4 + "     ", DUMP_RAW},     // 54
+        {h8 + "  ", DUMP_WINDOW_8},    // 87 characters
+        {h8 + "   ", DUMP_RAW},        // 88
+        {h4 + "    ", DUMP_WINDOW_4},  // 53
+        {h4 + "     ", DUMP_RAW},      // 54
     };
     for (const auto& c : last_lines) {
         DataSection section(c.text);
@@ -397,12 +391,12 @@ TEST(DumpImport, HeaderLengthCountsOneLineEndWhateverItIs)
     }
 }
 
-TEST(DumpImport, MonitorMarkerFoundFurtherDown)
-{
+TEST(DumpImport, MonitorMarkerFoundFurtherDown) {
     std::vector<uint8_t> seq(32);
     std::string row;
     for (int i = 31; i >= 0; --i) row += hex2(0x40 + i) + " ";
-    const std::string text = "log start\nline 2\nline 3\nline 4\nVQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
+    const std::string text =
+        "log start\nline 2\nline 3\nline 4\nVQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
     DataSection section(text);
     const long p0 = std::ftell(section.file());
     EXPECT_EQ(sniff_dump_format(section.file()), DUMP_MONITOR_TEXT);
@@ -418,10 +412,10 @@ TEST(DumpImport, MonitorMarkerFoundFurtherDown)
 // The markers are looked for in every line of a long section, wherever the line lies and however
 // long the lines before it are; the monitor marker decides over an earlier "#SOF", and the file
 // then stands at the start of the monitor line.
-TEST(DumpImport, MarkersFoundAnywhereInALongSection)
-{
+TEST(DumpImport, MarkersFoundAnywhereInALongSection) {
     const std::string monitor = "VQT_ZEPT_ZEPT MON: EMEM dump: 00\n";
-    const std::string long_line = std::string(5000, 'x') + "\n";  // longer than any line a reader keeps
+    const std::string long_line =
+        std::string(5000, 'x') + "\n";  // longer than any line a reader keeps
     for (size_t filler : {0u, 16000u, 16380u, 16384u, 40000u, 100000u}) {
         SCOPED_TRACE(filler);
         std::string text(filler, 'z');
@@ -442,7 +436,8 @@ TEST(DumpImport, MarkersFoundAnywhereInALongSection)
         }
         {
             // A marker beyond the characters a line keeps is not seen.
-            DataSection section(text + std::string(1100, 'y') + monitor + std::string(1100, 'y') + "#SOF\n");
+            DataSection section(text + std::string(1100, 'y') + monitor + std::string(1100, 'y') +
+                                "#SOF\n");
             const long p0 = std::ftell(section.file());
             EXPECT_EQ(sniff_dump_format(section.file()), DUMP_RAW);
             EXPECT_EQ(std::ftell(section.file()), p0);
@@ -466,8 +461,7 @@ TEST(DumpImport, MarkersFoundAnywhereInALongSection)
     }
 }
 
-TEST(DumpImport, SofChunks)
-{
+TEST(DumpImport, SofChunks) {
     const std::vector<uint8_t> raw = trace_bytes(8192);
     // Two frames of four full chunks of 512 lines: 2 x 4096 bytes.
     DataSection full(write_sof(raw, 512, "\n"));
@@ -480,11 +474,11 @@ TEST(DumpImport, SofChunks)
 
     // The capacity stops the import at a two-byte row.
     DataSection capped(write_sof(part, 100, "\n"));
-    EXPECT_EQ(capped.import(301, nullptr, nullptr), std::vector<uint8_t>(part.begin(), part.begin() + 300));
+    EXPECT_EQ(capped.import(301, nullptr, nullptr),
+              std::vector<uint8_t>(part.begin(), part.begin() + 300));
 }
 
-TEST(DumpImport, RawSectionsStayByteExact)
-{
+TEST(DumpImport, RawSectionsStayByteExact) {
     // Text without any dump form, carriage returns, a NUL and bytes above 0x7F.
     std::string text = "plain text\r\nmore\r\n";
     text.push_back('\0');

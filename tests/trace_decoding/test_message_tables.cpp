@@ -81,20 +81,22 @@ struct CatalogueEntry {
     uint8_t flags;
 };
 const CatalogueEntry catalogue[] = {
-    {"DST", 0, 176, 0, 0, 1},    {"PID", 0, 48, 0, 0, 1},     {"TSR", 0, 18, 0, 0, 1},     {"TSA", 2, 17, 0, 0, 1},
-    {"WPS", 0, 160, 0, 0, 3},    {"WPM", 2, 161, 0, 0, 3},    {"EVC", 4, 168, 0, 0, 1},    {"IPA", 0, 49, 0, 0, 0},
-    {"IPI", 2, 52, 0, 0, 0},     {"IPE", 4, 51, 0, 0, 0},     {"IPC", 6, 50, 2, 1, 0},     {"IPR", 14, 53, 2, 1, 0},
-    {"DTWD", 0, 130, 0, 2, 0x40}, {"DTA", 2, 136, 2, 3, 0},   {"DTW", 4, 131, 0, 2, 0x40}, {"DTR", 6, 135, 0, 2, 0xC0},
-    {"DTWA", 10, 129, 2, 3, 0},  {"DTRD", 18, 134, 2, 2, 0xC0}, {"DTRA", 26, 133, 2, 3, 0x80},
+    {"DST", 0, 176, 0, 0, 1},      {"PID", 0, 48, 0, 0, 1},    {"TSR", 0, 18, 0, 0, 1},
+    {"TSA", 2, 17, 0, 0, 1},       {"WPS", 0, 160, 0, 0, 3},   {"WPM", 2, 161, 0, 0, 3},
+    {"EVC", 4, 168, 0, 0, 1},      {"IPA", 0, 49, 0, 0, 0},    {"IPI", 2, 52, 0, 0, 0},
+    {"IPE", 4, 51, 0, 0, 0},       {"IPC", 6, 50, 2, 1, 0},    {"IPR", 14, 53, 2, 1, 0},
+    {"DTWD", 0, 130, 0, 2, 0x40},  {"DTA", 2, 136, 2, 3, 0},   {"DTW", 4, 131, 0, 2, 0x40},
+    {"DTR", 6, 135, 0, 2, 0xC0},   {"DTWA", 10, 129, 2, 3, 0}, {"DTRD", 18, 134, 2, 2, 0xC0},
+    {"DTRA", 26, 133, 2, 3, 0x80},
 };
 
 struct Generation {
     const char* label;
     uint32_t device;
-    int number;         // 1, 2, 3
+    int number;  // 1, 2, 3
     bool qv3fa;
     const char* names;
-    std::size_t rows;   // rows with a layout
+    std::size_t rows;  // rows with a layout
     std::vector<uint16_t> markers;
 };
 
@@ -105,24 +107,22 @@ const Generation generations[] = {
     {"K3gQv3Fa", device_k3g_qv3fa, 3, true, k3g_names, 204, {87}},
 };
 
-std::vector<std::string> words(const char* text)
-{
+std::vector<std::string> words(const char* text) {
     std::istringstream in(text);
     std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
+    for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
 
 // The row a message name should have, by the catalogue and the placement of its unit.
 struct ExpectedRow {
-    uint8_t data_width, value_b_width, value_a_width, id_ext_bits, layout, compress_mode, display_flags;
+    uint8_t data_width, value_b_width, value_a_width, id_ext_bits, layout, compress_mode,
+        display_flags;
     uint8_t msg_class, msg_kind, opoint;
     int32_t cell;
 };
 
-int32_t cell_of(int gen, const std::string& unit, const std::string& block)
-{
+int32_t cell_of(int gen, const std::string& unit, const std::string& block) {
     if (gen == 1) {
         if (block == "TCX") return k1g_cell_tcx;
         if (block == "TCY") return k1g_cell_tcy;
@@ -138,15 +138,17 @@ int32_t cell_of(int gen, const std::string& unit, const std::string& block)
         if (block == "SRI2") return k2g_cell_sri2;
         return no_opoint_cell;
     }
-    const int lane = block == "TCX" ? 0 : block == "TCY" ? 1 : block == "TCZ" ? 2 : block == "TCW" ? 3 : -1;
-    if (lane < 0)
-        return no_opoint_cell;
+    const int lane = block == "TCX"   ? 0
+                     : block == "TCY" ? 1
+                     : block == "TCZ" ? 2
+                     : block == "TCW" ? 3
+                                      : -1;
+    if (lane < 0) return no_opoint_cell;
     const bool core = unit == "DCU" || unit == "PTU";
     return (core ? k3g_cell_core_tcx : k3g_cell_sel_tcx) + lane;
 }
 
-bool expected_row(const Generation& g, const std::string& name, uint32_t& type, ExpectedRow& e)
-{
+bool expected_row(const Generation& g, const std::string& name, uint32_t& type, ExpectedRow& e) {
     const std::size_t us = name.find('_');
     const std::size_t dot = name.find('.');
     const std::string unit = name.substr(0, us);
@@ -154,11 +156,9 @@ bool expected_row(const Generation& g, const std::string& name, uint32_t& type, 
     const std::string msg = name.substr(dot + 1);
     const CatalogueEntry* c = nullptr;
     for (const CatalogueEntry& entry : catalogue) {
-        if (msg == entry.msg)
-            c = &entry;
+        if (msg == entry.msg) c = &entry;
     }
-    if (c == nullptr)
-        return false;
+    if (c == nullptr) return false;
     type = c->type;
     e = {};
     e.msg_kind = c->kind;
@@ -246,15 +246,13 @@ protected:
     std::unique_ptr<CZeptDecoder> decoder;
 };
 
-TEST_P(Tables, HoldTheRowsOfTheGenerationAndNoOthers)
-{
+TEST_P(Tables, HoldTheRowsOfTheGenerationAndNoOthers) {
     const Generation& g = GetParam();
     const MessageDefinition* rows = decoder->definitions();
     std::size_t used = 0;
     std::set<std::string> names;
     for (uint32_t id = 0; id < message_definition_count; ++id) {
-        if (rows[id].layout == layout_none)
-            continue;
+        if (rows[id].layout == layout_none) continue;
         ++used;
         if (rows[id].name != nullptr) {
             EXPECT_TRUE(names.insert(rows[id].name).second) << "two rows named " << rows[id].name;
@@ -272,13 +270,11 @@ TEST_P(Tables, HoldTheRowsOfTheGenerationAndNoOthers)
     EXPECT_EQ(uncompressed.size() * 2 + g.markers.size() * 2, g.rows);
 }
 
-TEST_P(Tables, EveryMessageRowFollowsTheCatalogueAndItsPlacement)
-{
+TEST_P(Tables, EveryMessageRowFollowsTheCatalogueAndItsPlacement) {
     const Generation& g = GetParam();
     for (uint32_t id = 0; id < message_definition_count; ++id) {
         const MessageDefinition& row = decoder->definition(id);
-        if (row.layout < 2 || (id & 0x20) != 0)
-            continue;
+        if (row.layout < 2 || (id & 0x20) != 0) continue;
         ASSERT_NE(row.name, nullptr) << id;
         uint32_t type = 0;
         ExpectedRow e;
@@ -314,12 +310,10 @@ TEST_P(Tables, EveryMessageRowFollowsTheCatalogueAndItsPlacement)
     }
 }
 
-TEST_P(Tables, CompressedTwinsAndMarkersAreDerivedByTheRules)
-{
+TEST_P(Tables, CompressedTwinsAndMarkersAreDerivedByTheRules) {
     const Generation& g = GetParam();
     for (uint32_t id = 0; id < message_definition_count; ++id) {
-        if ((id & 0x20) != 0)
-            continue;
+        if ((id & 0x20) != 0) continue;
         const MessageDefinition& row = decoder->definition(id);
         const MessageDefinition& twin = decoder->definition(id + 32);
         if (row.layout == layout_none) {
@@ -352,19 +346,22 @@ TEST_P(Tables, CompressedTwinsAndMarkersAreDerivedByTheRules)
             EXPECT_EQ(row.layout, layout_id_extension) << id;
             EXPECT_EQ(row.id_ext_bits, 2) << id;
             EXPECT_EQ(row.name, nullptr) << id;
-            EXPECT_EQ(row.data_width + row.value_b_width + row.value_a_width + row.msg_class + row.msg_kind, 0) << id;
+            EXPECT_EQ(row.data_width + row.value_b_width + row.value_a_width + row.msg_class +
+                          row.msg_kind,
+                      0)
+                << id;
             const uint32_t source = marker & 31;
             // Generation 1 gives the markers of the CPU data-trace units (but not of TCX's first
             // one) their source as slot; all others use slot 0.
-            const uint32_t slot = (g.number == 1 && (source == 11 || source == 17 || source == 19)) ? source : 0;
+            const uint32_t slot =
+                (g.number == 1 && (source == 11 || source == 17 || source == 19)) ? source : 0;
             EXPECT_EQ(row.ref_slot, slot) << id;
         }
     }
     EXPECT_TRUE(check_definitions(decoder->definitions()));
 }
 
-TEST_P(Tables, GenerationMembers)
-{
+TEST_P(Tables, GenerationMembers) {
     const Generation& g = GetParam();
     const uint8_t k1g[16] = {0, 0, 12, 16, 20, 24, 32, 40, 44, 52, 64, 76, 88, 108, 0, 0};
     const uint8_t k2g[16] = {0, 0, 12, 16, 20, 24, 32, 40, 44, 56, 64, 76, 92, 112, 0, 0};
@@ -378,17 +375,17 @@ TEST_P(Tables, GenerationMembers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, Tables, ::testing::ValuesIn(generations),
-                         [](const ::testing::TestParamInfo<Generation>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<Generation>& info) {
+                             return info.param.label;
+                         });
 
-TEST(MessageTables, MiniModulesOfGenerationsOneAndTwoUseSmallBlocks)
-{
+TEST(MessageTables, MiniModulesOfGenerationsOneAndTwoUseSmallBlocks) {
     EXPECT_EQ(make_decoder(device_k1g, 0, 0, 1)->block_size(), 1024u);
     EXPECT_EQ(make_decoder(device_k2g_mini, 0, 0, 1)->block_size(), 1024u);
     EXPECT_EQ(make_decoder(device_k1g, 0, 0, 0)->block_size(), 4096u);
 }
 
-TEST(MessageTables, SampleRowsOfGenerationOne)
-{
+TEST(MessageTables, SampleRowsOfGenerationOne) {
     auto d = make_decoder(device_k1g);
     const MessageDefinition& dta = d->definition(89);
     EXPECT_STREQ(dta.name, "DTU0_SRI1.DTA");
@@ -425,8 +422,7 @@ TEST(MessageTables, SampleRowsOfGenerationOne)
     EXPECT_EQ(d->definition(69).layout, layout_id_extension);
 }
 
-TEST(MessageTables, SampleRowsOfGenerationThree)
-{
+TEST(MessageTables, SampleRowsOfGenerationThree) {
     for (uint32_t device : {device_k3g, device_k3g_qv3fa}) {
         auto d = make_decoder(device);
         const MessageDefinition& dst = d->definition(4);
@@ -452,8 +448,7 @@ TEST(MessageTables, SampleRowsOfGenerationThree)
     }
 }
 
-TEST(MessageTables, UnitNamesComeFromTheTypeZeroRows)
-{
+TEST(MessageTables, UnitNamesComeFromTheTypeZeroRows) {
     auto d = make_decoder(device_k1g);
     for (uint32_t source : {0u, 3u, 7u, 13u, 15u, 21u, 23u, 28u, 30u})
         EXPECT_STREQ(d->unit_name(source), "") << source;
@@ -470,27 +465,26 @@ TEST(MessageTables, UnitNamesComeFromTheTypeZeroRows)
     EXPECT_STREQ(names[6], "");
 }
 
-TEST(MessageTables, CopySourceBlockMovesSlotsWithTheSource)
-{
+TEST(MessageTables, CopySourceBlockMovesSlotsWithTheSource) {
     auto d = make_decoder(device_k1g);
-    std::vector<MessageDefinition> rows(d->definitions(), d->definitions() + message_definition_count);
-    for (uint32_t t = 0; t < 32; ++t)
-        rows[t * 32 + 20] = MessageDefinition{};
+    std::vector<MessageDefinition> rows(d->definitions(),
+                                        d->definitions() + message_definition_count);
+    for (uint32_t t = 0; t < 32; ++t) rows[t * 32 + 20] = MessageDefinition{};
     rows[8 * 32 + 20].layout = 2;  // an unused type of source 12 leaves the destination row alone
     rows[8 * 32 + 20].ref_slot = 999;
     copy_source_block(rows.data(), 12, 20);
-    EXPECT_EQ(rows[20].ref_slot, 20);               // IPA: slot = source
-    EXPECT_EQ(rows[64 + 20].ref_slot, 84);          // IPI: own id
-    EXPECT_EQ(rows[128 + 20].ref_slot, 84);         // IPE: the IPI's slot
-    EXPECT_EQ(rows[96 + 20].ref_slot, 84);          // IPIc
+    EXPECT_EQ(rows[20].ref_slot, 20);                 // IPA: slot = source
+    EXPECT_EQ(rows[64 + 20].ref_slot, 84);            // IPI: own id
+    EXPECT_EQ(rows[128 + 20].ref_slot, 84);           // IPE: the IPI's slot
+    EXPECT_EQ(rows[96 + 20].ref_slot, 84);            // IPIc
     EXPECT_STREQ(rows[64 + 20].name, "PTU_TCX.IPI");  // the builders rename copied rows themselves
     EXPECT_EQ(rows[8 * 32 + 20].ref_slot, 999);
 }
 
-TEST(MessageTables, CheckDefinitionsNoticesAMissingTwinName)
-{
+TEST(MessageTables, CheckDefinitionsNoticesAMissingTwinName) {
     auto d = make_decoder(device_k2g);
-    std::vector<MessageDefinition> rows(d->definitions(), d->definitions() + message_definition_count);
+    std::vector<MessageDefinition> rows(d->definitions(),
+                                        d->definitions() + message_definition_count);
     EXPECT_TRUE(check_definitions(rows.data()));
     rows[12 + 32].name = nullptr;
     EXPECT_FALSE(check_definitions(rows.data()));

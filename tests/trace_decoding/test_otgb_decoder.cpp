@@ -27,8 +27,7 @@ struct LaneSetup {
     std::vector<uint32_t> param = {};
 };
 
-zctrl_otgb_ctrl_st make_lanes(const LaneSetup& lane0, const LaneSetup& lane1)
-{
+zctrl_otgb_ctrl_st make_lanes(const LaneSetup& lane0, const LaneSetup& lane1) {
     zctrl_otgb_ctrl_st c;
     std::memset(&c, 0, sizeof c);
     const LaneSetup* l[2] = {&lane0, &lane1};
@@ -41,16 +40,14 @@ zctrl_otgb_ctrl_st make_lanes(const LaneSetup& lane0, const LaneSetup& lane1)
     return c;
 }
 
-RawMessage value(uint32_t lane1, uint32_t lane0, uint32_t upper = 0)
-{
+RawMessage value(uint32_t lane1, uint32_t lane0, uint32_t upper = 0) {
     RawMessage r{};
     r.data = (static_cast<uint64_t>(upper) << 32) | (lane1 << 16) | lane0;
     r.source = ZCTRL_OPOINT_OTGB;
     return r;
 }
 
-std::string text_of(const CZeptOtgbDecoder& d, const RawMessage& r, size_t size = 128)
-{
+std::string text_of(const CZeptOtgbDecoder& d, const RawMessage& r, size_t size = 128) {
     std::vector<char> buf(size + 1, 'x');
     d.format_value(r, buf.data(), size);
     EXPECT_EQ(buf[size], 'x') << "written beyond the buffer";
@@ -90,10 +87,10 @@ struct TextCase {
     const char* text;
 };
 
-TEST(OtgbDecoderK1g2g, LaneTexts)
-{
+TEST(OtgbDecoderK1g2g, LaneTexts) {
     const TextCase cases[] = {
-        {"no lane set up: both lanes, lane 1 first", k_qv1fx, off, off, 0x12, 0x34, "OTGB1 0012   OTGB0 0034"},
+        {"no lane set up: both lanes, lane 1 first", k_qv1fx, off, off, 0x12, 0x34,
+         "OTGB1 0012   OTGB0 0034"},
         {"no lane set up, zero values", k_qv1fx, off, off, 0, 0, "OTGB1 0000   OTGB0 0000"},
         {"DMA on lane 0 alone", k_qv1fx, dma_pf, off, 0, 0x0085, "DMA_TS16_PF ME0=5"},
         {"disabled lane with a value", k_qv1fx, dma_pf, off, 3, 0, "OTGB1 0003   DMA_TS16_PF none"},
@@ -120,17 +117,21 @@ TEST(OtgbDecoderK1g2g, LaneTexts)
         {"SSI none", k_qv2fx, int_ssi, off, 0, 0, "INT_TS16_SSI none"},
         {"SP with SIP", k_qv1fx, int_sp0, off, 0, 0x8005, "INT_TS16_SP CPU0=5 SIP"},
         {"SP without SIP", k_qv1fx, int_sp0, off, 0, 0x7123, "INT_TS16_SP CPU0=291"},
-        {"SP on generation 2, provider 1", k_qv2fx, off, int_sp1, 0x0042, 0, "INT_TS16_SP DMA=66   "},
+        {"SP on generation 2, provider 1", k_qv2fx, off, int_sp1, 0x0042, 0,
+         "INT_TS16_SP DMA=66   "},
         {"SP none", k_qv2fx, int_sp1, off, 0, 0, "INT_TS16_SP none"},
         {"IS", k_qv1fx, int_is, off, 0, 0x3F, "INT_TS8_IS AIL SIL99 SI10 SI11 SI12 SI13"},
         {"IS none", k_qv1fx, int_is, off, 0, 0, "INT_TS8_IS none"},
-        {"SPA, generation 1, three CPUs", k_qv1fx, int_spa, off, 0, 0x1F, "INT_TS8_SPA AIL CPU0 CPU1 CPU2 DMA"},
+        {"SPA, generation 1, three CPUs", k_qv1fx, int_spa, off, 0, 0x1F,
+         "INT_TS8_SPA AIL CPU0 CPU1 CPU2 DMA"},
         {"SPA, one CPU", k_qv1cx, int_spa, off, 0, 0x0C, "INT_TS8_SPA DMA CPU2"},
         {"SPA, two CPUs", k_qv1dx, int_spa, off, 0, 0x0C, "INT_TS8_SPA CPU1 DMA"},
-        {"SPA, generation 2", k_qv2fx, int_spa, off, 0, 0xFF, "INT_TS8_SPA DMA PDMA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5"},
+        {"SPA, generation 2", k_qv2fx, int_spa, off, 0, 0xFF,
+         "INT_TS8_SPA DMA PDMA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5"},
         {"SPA none", k_qv2fx, int_spa, off, 0, 0, "INT_TS8_SPA none"},
         {"a source without texts gives nothing", k_qv2fx, eray, off, 0, 0x55, ""},
-        {"generation-3 selections give nothing", k_qv2fx, pms_evrc, smu_cs, 0, 0x55, "SMU_TS16 none   PMS_TS16"},
+        {"generation-3 selections give nothing", k_qv2fx, pms_evrc, smu_cs, 0, 0x55,
+         "SMU_TS16 none   PMS_TS16"},
     };
     for (const TextCase& c : cases) {
         CZeptOtgbDecoderK1g2g d;
@@ -139,11 +140,10 @@ TEST(OtgbDecoderK1g2g, LaneTexts)
     }
 }
 
-TEST(OtgbDecoderK1g2g, DeviceFamilyAndProviderNames)
-{
+TEST(OtgbDecoderK1g2g, DeviceFamilyAndProviderNames) {
     CZeptOtgbDecoderK1g2g d;
-    for (uint32_t id : {0x001DA083u, 0x001E8083u, 0x001E9083u, 0x00200083u, 0x00201083u, 0x00202083u,
-                        0x101E9083u}) {
+    for (uint32_t id : {0x001DA083u, 0x001E8083u, 0x001E9083u, 0x00200083u, 0x00201083u,
+                        0x00202083u, 0x101E9083u}) {
         d.configure_lanes(id, make_lanes(off, off));
         EXPECT_TRUE(d.k1g_device()) << std::hex << id;
     }
@@ -161,24 +161,26 @@ TEST(OtgbDecoderK1g2g, DeviceFamilyAndProviderNames)
     EXPECT_EQ(d.lane_name(0), nullptr);
 }
 
-TEST(OtgbDecoderK3g, LaneTexts)
-{
+TEST(OtgbDecoderK3g, LaneTexts) {
     const LaneSetup is3{ZCTRL_OTGB_SRC_INT, ZCTRL_OTGB_TS16_INT_IS, {1, 2, 3, 4, 7}};
     const TextCase cases[] = {
-        {"SP wait, ack and AIL", k_qv3fx, int_sp1, off, 0, 0x8053, "INT_TS16_SP CPU1=5 wait ack AIL"},
+        {"SP wait, ack and AIL", k_qv3fx, int_sp1, off, 0, 0x8053,
+         "INT_TS16_SP CPU1=5 wait ack AIL"},
         {"SP ack only", k_qv3fx, int_sp1, off, 0, 0x0101, "INT_TS16_SP CPU1=16 ack"},
         {"SP neither", k_qv3fx, int_sp1, off, 0, 0x8050, "INT_TS16_SP CPU1=none AIL"},
         {"SP none", k_qv3fx, int_sp1, off, 0, 0, "INT_TS16_SP none"},
         {"IS", k_qv3fx, is3, off, 0, 0xC00F, "INT_TS16_IS SI1 SI2 SI3 SI4 SIL7 AIL"},
         {"IS none", k_qv3fx, is3, off, 0, 0, "INT_TS16_IS none"},
         {"SPA DMA0 DMA1 GTM", k_qv3fx, int_spa, off, 0, 0x0380, "INT_TS16_SPA DMA0 DMA1 GTM"},
-        {"SPA others", k_qv3fx, int_spa, off, 0, 0x847F, "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs PPU AIL"},
+        {"SPA others", k_qv3fx, int_spa, off, 0, 0x847F,
+         "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs PPU AIL"},
         {"SPA none", k_qv3fx, int_spa, off, 0, 0, "INT_TS16_SPA none"},
         {"SSI has no text", k_qv3fx, int_ssi, off, 0, 3, ""},
         {"DMA as generations 1 and 2", k_qv3fx, dma_c31, dma_pf, 0x8085, 0x8001,
          "DMA_TS16_PF ME0=5 ME1=0   DMA_TS16_C31 C31 C16"},
         {"SMU CS", k_qv3fx, smu_cs, off, 0, 0x0101, "SMU_TS16_CS ALM0[0]"},
-        {"SMU CS group and index", k_qv3fx, smu_cs, off, 0, 0x82DB, "SMU_TS16_CS ALM3[25] ALM3[31]"},
+        {"SMU CS group and index", k_qv3fx, smu_cs, off, 0, 0x82DB,
+         "SMU_TS16_CS ALM3[25] ALM3[31]"},
         {"SMU SAFE1 group", k_qv3fx, smu_safe1, off, 0, 0x0303, "SMU_TS16_SAFE1 ALM1[0] ALM1[1]"},
         {"SMU SAFE0 no alarm bits", k_qv3fx, smu_safe0, off, 0, 0x00C3, "SMU_TS16_SAFE0"},
         {"SMU none and AA", k_qv3fx, smu, smu_safe0, 1, 0, "SMU_TS16_SAFE0 AA   SMU_TS16 none"},
@@ -194,14 +196,15 @@ TEST(OtgbDecoderK3g, LaneTexts)
     }
 }
 
-TEST(OtgbDecoder, TextIsCutToTheBufferAndUpperWordIsAppended)
-{
+TEST(OtgbDecoder, TextIsCutToTheBufferAndUpperWordIsAppended) {
     CZeptOtgbDecoderK3g d;
     d.configure_lanes(k_qv3fx, make_lanes(int_spa, int_spa));
-    const std::string full = "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs DMA0 DMA1 GTM PPU AIL   "
-                             "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs DMA0 DMA1 GTM PPU AIL";
+    const std::string full =
+        "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs DMA0 DMA1 GTM PPU AIL   "
+        "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs DMA0 DMA1 GTM PPU AIL";
     EXPECT_EQ(text_of(d, value(0x87FF, 0x87FF), 200), full);
-    EXPECT_EQ(text_of(d, value(0x87FF, 0x87FF)), full.substr(0, 127));  // the comment field of the list
+    EXPECT_EQ(text_of(d, value(0x87FF, 0x87FF)),
+              full.substr(0, 127));  // the comment field of the list
     EXPECT_EQ(text_of(d, value(0x87FF, 0x87FF), 40), full.substr(0, 39));
     EXPECT_EQ(text_of(d, value(0x87FF, 0x87FF), 1), "");
     EXPECT_EQ(text_of(d, value(0x87FF, 0x87FF), 0), "");
@@ -217,8 +220,7 @@ TEST(OtgbDecoder, TextIsCutToTheBufferAndUpperWordIsAppended)
     EXPECT_STREQ(text, "DMA   O");
 }
 
-TEST(OtgbDecoder, DeletedThroughTheBase)
-{
+TEST(OtgbDecoder, DeletedThroughTheBase) {
     std::unique_ptr<CZeptOtgbDecoder> d = std::make_unique<CZeptOtgbDecoderK1g2g>();
     d->configure_lanes(k_qv1fx, make_lanes(dma_pf, off));
     EXPECT_EQ(text_of(*d, value(0, 0x80)), "DMA_TS16_PF ME0=0");
@@ -228,16 +230,14 @@ TEST(OtgbDecoder, DeletedThroughTheBase)
 
 // ----- lanes from the configuration classes ---------------------------------------------------
 
-zctrl_otgb_ctrl_st read_back(CZeptConfigRegs& cfg)
-{
+zctrl_otgb_ctrl_st read_back(CZeptConfigRegs& cfg) {
     zctrl_otgb_ctrl_st c;
     std::memset(&c, 0, sizeof c);
     cfg.get_otgb_ctrl(&c);
     return c;
 }
 
-TEST(OtgbDecoderConfigured, Generation1ReadsTheLanesWhileBlock1ObservesTheBus)
-{
+TEST(OtgbDecoderConfigured, Generation1ReadsTheLanesWhileBlock1ObservesTheBus) {
     CZeptConfigRegsK1g cfg;
     cfg.init_device(k_qv1fx);
     cfg.set_cpu_block_opoint(1, ZCTRL_OPOINT_OTGB);
@@ -261,8 +261,7 @@ TEST(OtgbDecoderConfigured, Generation1ReadsTheLanesWhileBlock1ObservesTheBus)
     EXPECT_EQ(text_of(d, value(0x8005, 0x0085)), "OTGB1 8005   OTGB0 0085");
 }
 
-TEST(OtgbDecoderConfigured, Generation2)
-{
+TEST(OtgbDecoderConfigured, Generation2) {
     CZeptConfigRegsK2g cfg;
     cfg.init_device(k_qv2fx);
     cfg.set_cpu_block_opoint(0, ZCTRL_OPOINT_OTGB);
@@ -279,8 +278,7 @@ TEST(OtgbDecoderConfigured, Generation2)
     EXPECT_EQ(text_of(d, value(0x0001, 0x0042)), "DMA_TS16_C31 C16   INT_TS16_SP DMA=66");
 }
 
-TEST(OtgbDecoderConfigured, Generation3)
-{
+TEST(OtgbDecoderConfigured, Generation3) {
     CZeptConfigRegsK3g cfg;
     cfg.init_device(k_qv3fx);
     const zctrl_otgb_ctrl_st spa = make_lanes(int_spa, dma_pf);

@@ -14,24 +14,23 @@ namespace {
 
 using test::QbrxBuilder;
 
-std::vector<uint8_t> pattern(size_t n, uint8_t seed = 1)
-{
+std::vector<uint8_t> pattern(size_t n, uint8_t seed = 1) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
     return v;
 }
 
-const uint8_t* block_at(const std::vector<uint8_t>& blocks, uint32_t i) { return blocks.data() + i * qbrx_block_size; }
+const uint8_t* block_at(const std::vector<uint8_t>& blocks, uint32_t i) {
+    return blocks.data() + i * qbrx_block_size;
+}
 
-uint8_t tag_of(const std::vector<uint8_t>& blocks, uint32_t block, uint32_t frame)
-{
+uint8_t tag_of(const std::vector<uint8_t>& blocks, uint32_t block, uint32_t frame) {
     const uint8_t b = block_at(blocks, block)[qbrx_tags_offset + frame / 2];
     return (frame & 1) ? b >> 4 : b & 0xF;
 }
 
 // Blocks whose only content is their sequence number and a marker byte (the block's position).
-std::vector<uint8_t> blocks_with_sequences(const std::vector<uint16_t>& seqs)
-{
+std::vector<uint8_t> blocks_with_sequences(const std::vector<uint16_t>& seqs) {
     std::vector<uint8_t> blocks(seqs.size() * qbrx_block_size, 0);
     for (size_t i = 0; i < seqs.size(); ++i) {
         uint8_t* b = blocks.data() + i * qbrx_block_size;
@@ -44,8 +43,7 @@ std::vector<uint8_t> blocks_with_sequences(const std::vector<uint16_t>& seqs)
 
 // ----- tags and runs ---------------------------------------------------------------------------
 
-TEST(QbrxFrameRuns, RunsEndAtEmptyFramesStartFramesAndStreamChanges)
-{
+TEST(QbrxFrameRuns, RunsEndAtEmptyFramesStartFramesAndStreamChanges) {
     QbrxBuilder qb;
     const uint8_t none[1] = {0};
     for (int i = 0; i < 5; ++i) qb.add_frame(0, qbrx_state_data, none, 0);  // frames 0-4
@@ -62,12 +60,14 @@ TEST(QbrxFrameRuns, RunsEndAtEmptyFramesStartFramesAndStreamChanges)
         uint32_t frame, length;
         uint8_t stream, start, restart;
     };
-    const Run expected[] = {{0, 5, 0, 0, 0}, {5, 1, 1, 0, 0}, {7, 2, 0, 1, 0}, {9, 1, 0, 1, 1}, {10, 1, 1, 0, 0}};
+    const Run expected[] = {
+        {0, 5, 0, 0, 0}, {5, 1, 1, 0, 0}, {7, 2, 0, 1, 0}, {9, 1, 0, 1, 1}, {10, 1, 1, 0, 0}};
     uint32_t frame = 0;
     for (const Run& e : expected) {
         uint32_t length = 99;
         uint8_t stream = 9, start = 9, restart = 9;
-        ASSERT_TRUE(qbrx_next_frame_run(tags, frame, length, stream, start, restart)) << "run at " << e.frame;
+        ASSERT_TRUE(qbrx_next_frame_run(tags, frame, length, stream, start, restart))
+            << "run at " << e.frame;
         EXPECT_EQ(frame, e.frame);
         EXPECT_EQ(length, e.length);
         EXPECT_EQ(stream, e.stream);
@@ -85,8 +85,7 @@ TEST(QbrxFrameRuns, RunsEndAtEmptyFramesStartFramesAndStreamChanges)
     EXPECT_EQ(restart, 0);
 }
 
-TEST(QbrxFrameRuns, TagOfLastFrameAndOutOfRangeFrames)
-{
+TEST(QbrxFrameRuns, TagOfLastFrameAndOutOfRangeFrames) {
     QbrxBuilder qb;
     for (int i = 0; i < 30; ++i) qb.add_empty_frame();
     qb.add_frame(1, qbrx_state_restart, nullptr, 0);  // frame 30, low nibble of byte 1007
@@ -113,8 +112,7 @@ TEST(QbrxFrameRuns, TagOfLastFrameAndOutOfRangeFrames)
 
 // ----- sequence check and rotation ------------------------------------------------------------
 
-TEST(QbrxSequence, FindWrap)
-{
+TEST(QbrxSequence, FindWrap) {
     struct Case {
         std::vector<uint16_t> seqs;
         bool wrapped;
@@ -136,14 +134,15 @@ TEST(QbrxSequence, FindWrap)
     for (const Case& c : cases) {
         const std::vector<uint8_t> blocks = blocks_with_sequences(c.seqs);
         uint32_t run = 12345;
-        EXPECT_EQ(qbrx_find_wrap(blocks.data(), static_cast<uint32_t>(c.seqs.size()), run), c.wrapped)
-            << "case of " << c.seqs.size() << " blocks starting " << (c.seqs.empty() ? -1 : c.seqs[0]);
+        EXPECT_EQ(qbrx_find_wrap(blocks.data(), static_cast<uint32_t>(c.seqs.size()), run),
+                  c.wrapped)
+            << "case of " << c.seqs.size() << " blocks starting "
+            << (c.seqs.empty() ? -1 : c.seqs[0]);
         EXPECT_EQ(run, c.run);
     }
 }
 
-TEST(QbrxSequence, RotationPutsTheOldestBlockFirst)
-{
+TEST(QbrxSequence, RotationPutsTheOldestBlockFirst) {
     const std::vector<uint8_t> blocks = blocks_with_sequences({5, 6, 7, 2, 3, 4});
     std::vector<uint8_t> out(blocks.size(), 0xAA);
     qbrx_rotate_blocks(blocks.data(), out.data(), 6);
@@ -160,8 +159,7 @@ TEST(QbrxSequence, RotationPutsTheOldestBlockFirst)
     EXPECT_EQ(copy, linear);
 }
 
-TEST(QbrxSequence, CircularContainerFromBuilderRotatesBack)
-{
+TEST(QbrxSequence, CircularContainerFromBuilderRotatesBack) {
     const std::vector<uint8_t> s0 = pattern(10 * qbrx_frame_area);
     QbrxBuilder qb;
     qb.add_stream_frames(0, s0.data(), s0.size(), qbrx_state_start);
@@ -179,8 +177,7 @@ TEST(QbrxSequence, CircularContainerFromBuilderRotatesBack)
 
 // ----- packing -------------------------------------------------------------------------------
 
-TEST(QbrxPack, PackedKilobytesSplitBackExactly)
-{
+TEST(QbrxPack, PackedKilobytesSplitBackExactly) {
     for (uint32_t k = 4; k <= 40; k += 4) {
         const uint32_t size = k * 1024;
         const std::vector<uint8_t> data = pattern(size, static_cast<uint8_t>(k));
@@ -196,7 +193,8 @@ TEST(QbrxPack, PackedKilobytesSplitBackExactly)
         }
         // Start frames at stream frames 0, 128, 256, ...
         for (uint32_t f = 0; f < 32 * k; ++f)
-            EXPECT_EQ(tag_of(blocks, f / 31, f % 31), f % 128 == 0 ? 0x8 : 0x4) << "k " << k << " frame " << f;
+            EXPECT_EQ(tag_of(blocks, f / 31, f % 31), f % 128 == 0 ? 0x8 : 0x4)
+                << "k " << k << " frame " << f;
 
         std::vector<uint8_t> out(size + 4096, 0xEE);
         QbrxStreamOutput o0{out.data(), static_cast<uint32_t>(out.size()), 0};
@@ -213,8 +211,7 @@ TEST(QbrxPack, PackedKilobytesSplitBackExactly)
     }
 }
 
-TEST(QbrxPack, SecondStreamContinuesTheSequenceAndBothSplit)
-{
+TEST(QbrxPack, SecondStreamContinuesTheSequenceAndBothSplit) {
     const std::vector<uint8_t> a = pattern(8 * 1024, 3);
     const std::vector<uint8_t> b = pattern(8 * 1024, 77);
     const uint32_t n = qbrx_packed_block_count(8 * 1024);
@@ -241,8 +238,7 @@ TEST(QbrxPack, SecondStreamContinuesTheSequenceAndBothSplit)
     EXPECT_EQ(stats.first_block[1], static_cast<int32_t>(n));
 }
 
-TEST(QbrxPack, BlockCountsAndTheLastPartialFrame)
-{
+TEST(QbrxPack, BlockCountsAndTheLastPartialFrame) {
     struct Case {
         uint32_t size;
         uint32_t blocks;
@@ -256,11 +252,13 @@ TEST(QbrxPack, BlockCountsAndTheLastPartialFrame)
         ASSERT_EQ(qbrx_packed_block_count(c.size), c.blocks) << c.size;
         std::vector<uint8_t> blocks(c.blocks * qbrx_block_size + 1, 0xCC);
         uint16_t seq = 0;
-        ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, data.data(), c.size, blocks.data(), c.blocks, seq));
+        ASSERT_TRUE(
+            pack_tdr_into_qbrx(nullptr, 0, data.data(), c.size, blocks.data(), c.blocks, seq));
         EXPECT_EQ(blocks.back(), 0xCC) << "wrote beyond the blocks for " << c.size;
         if (c.blocks == 0) continue;
         for (uint32_t f = 0; f < 31; ++f)
-            EXPECT_EQ(tag_of(blocks, c.blocks - 1, f) != 0, f < c.frames_in_last) << c.size << " frame " << f;
+            EXPECT_EQ(tag_of(blocks, c.blocks - 1, f) != 0, f < c.frames_in_last)
+                << c.size << " frame " << f;
         // The bytes come back whole; a partial frame is padded with idle (zero) bytes.
         std::vector<uint8_t> out(c.blocks * qbrx_frame_area);
         QbrxStreamOutput o0{out.data(), static_cast<uint32_t>(out.size()), 0};
@@ -272,20 +270,20 @@ TEST(QbrxPack, BlockCountsAndTheLastPartialFrame)
     }
 }
 
-TEST(QbrxPack, OutputCapacityIsCheckedBeforeAnythingIsWritten)
-{
+TEST(QbrxPack, OutputCapacityIsCheckedBeforeAnythingIsWritten) {
     const std::vector<uint8_t> data = pattern(4 * qbrx_frame_area);  // 4 blocks
     struct Case {
         uint16_t start;
         uint32_t capacity;
         bool fits;
     };
-    const Case cases[] = {{0, 4, true}, {0, 3, false}, {5, 9, true}, {5, 8, false}, {0xFFFE, 16, false}};
+    const Case cases[] = {
+        {0, 4, true}, {0, 3, false}, {5, 9, true}, {5, 8, false}, {0xFFFE, 16, false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> blocks(16 * qbrx_block_size, 0xCC);
         uint16_t seq = c.start;
-        EXPECT_EQ(pack_tdr_into_qbrx(nullptr, 0, data.data(), static_cast<uint32_t>(data.size()), blocks.data(),
-                                     c.capacity, seq),
+        EXPECT_EQ(pack_tdr_into_qbrx(nullptr, 0, data.data(), static_cast<uint32_t>(data.size()),
+                                     blocks.data(), c.capacity, seq),
                   c.fits)
             << c.start << "/" << c.capacity;
         if (c.fits) {
@@ -297,34 +295,34 @@ TEST(QbrxPack, OutputCapacityIsCheckedBeforeAnythingIsWritten)
         }
     }
     uint16_t seq = 0;
-    EXPECT_FALSE(pack_tdr_into_qbrx(nullptr, 2, data.data(), 32, std::vector<uint8_t>(1024).data(), 1, seq));
+    EXPECT_FALSE(
+        pack_tdr_into_qbrx(nullptr, 2, data.data(), 32, std::vector<uint8_t>(1024).data(), 1, seq));
 }
 
-TEST(QbrxPack, SixteenBitWrapDoesNotOverwriteTheFirstBlocks)
-{
+TEST(QbrxPack, SixteenBitWrapDoesNotOverwriteTheFirstBlocks) {
     // Block indices go on past 0xFFFF while the sequence numbers wrap.
     const uint32_t capacity = 0x10002;
     std::vector<uint8_t> blocks(static_cast<size_t>(capacity) * qbrx_block_size, 0xCC);
     const std::vector<uint8_t> data = pattern(3 * qbrx_frame_area);
     uint16_t seq = 0xFFFF;
-    ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, data.data(), static_cast<uint32_t>(data.size()), blocks.data(),
-                                   capacity, seq));
+    ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, data.data(), static_cast<uint32_t>(data.size()),
+                                   blocks.data(), capacity, seq));
     EXPECT_EQ(seq, 2);
     EXPECT_EQ(qbrx_sequence(block_at(blocks, 0xFFFF)), 0xFFFF);
     EXPECT_EQ(qbrx_sequence(block_at(blocks, 0x10000)), 0);
     EXPECT_EQ(qbrx_sequence(block_at(blocks, 0x10001)), 1);
     EXPECT_EQ(block_at(blocks, 0)[0], 0xCC);
-    EXPECT_EQ(0, std::memcmp(block_at(blocks, 0x10001), data.data() + 2 * qbrx_frame_area, qbrx_frame_area));
+    EXPECT_EQ(0, std::memcmp(block_at(blocks, 0x10001), data.data() + 2 * qbrx_frame_area,
+                             qbrx_frame_area));
 
     seq = 0xFFFF;
-    EXPECT_FALSE(pack_tdr_into_qbrx(nullptr, 0, data.data(), static_cast<uint32_t>(data.size()), blocks.data(),
-                                    capacity - 1, seq));
+    EXPECT_FALSE(pack_tdr_into_qbrx(nullptr, 0, data.data(), static_cast<uint32_t>(data.size()),
+                                    blocks.data(), capacity - 1, seq));
 }
 
 // ----- splitting -----------------------------------------------------------------------------
 
-TEST(QbrxSplit, StartFrameOffTheGridIsPaddedToTheNextMultipleOf128)
-{
+TEST(QbrxSplit, StartFrameOffTheGridIsPaddedToTheNextMultipleOf128) {
     QbrxBuilder qb;
     const std::vector<uint8_t> first = pattern(100 * qbrx_frame_size, 1);
     const std::vector<uint8_t> second = pattern(5 * qbrx_frame_size, 50);
@@ -343,27 +341,26 @@ TEST(QbrxSplit, StartFrameOffTheGridIsPaddedToTheNextMultipleOf128)
     EXPECT_EQ(0, std::memcmp(out.data() + 128 * 32, second.data(), second.size()));
 }
 
-TEST(QbrxSplit, SkippedFramesRestartsIgnoredStreamsAndBlockValues)
-{
+TEST(QbrxSplit, SkippedFramesRestartsIgnoredStreamsAndBlockValues) {
     QbrxBuilder qb;
     const std::vector<uint8_t> d = pattern(6 * qbrx_frame_size, 5);
     const uint8_t* f = d.data();
     qb.set_block_value(0x1111);
-    qb.add_frame(0, qbrx_state_data, f, 32);          // skipped: stream 0 not started
-    qb.add_frame(1, qbrx_state_data, f + 32, 32);     // skipped: stream 1 not started
-    qb.add_frame(2, qbrx_state_start, f, 32);         // stream 2: ignored
+    qb.add_frame(0, qbrx_state_data, f, 32);       // skipped: stream 0 not started
+    qb.add_frame(1, qbrx_state_data, f + 32, 32);  // skipped: stream 1 not started
+    qb.add_frame(2, qbrx_state_start, f, 32);      // stream 2: ignored
     qb.add_empty_frame();
     qb.close_block();
     qb.set_block_value(0x2222);
-    qb.add_frame(0, qbrx_state_start, f + 64, 32);    // stream 0 starts in block 1
+    qb.add_frame(0, qbrx_state_start, f + 64, 32);  // stream 0 starts in block 1
     qb.add_frame(0, qbrx_state_data, f + 96, 32);
-    qb.add_frame(3, qbrx_state_data, f, 32);          // stream 3: ignored
+    qb.add_frame(3, qbrx_state_data, f, 32);  // stream 3: ignored
     qb.close_block();
     qb.set_block_value(0x3333);
-    qb.add_frame(1, qbrx_state_restart, f + 128, 32); // a restart also starts a stream
-    qb.add_frame(0, qbrx_state_restart, f, 32);       // ends stream 0 with one 0xFF frame
-    qb.add_frame(0, qbrx_state_data, f, 32);          // ignored after the end
-    qb.add_frame(0, qbrx_state_restart, f, 32);       // ignored after the end
+    qb.add_frame(1, qbrx_state_restart, f + 128, 32);  // a restart also starts a stream
+    qb.add_frame(0, qbrx_state_restart, f, 32);        // ends stream 0 with one 0xFF frame
+    qb.add_frame(0, qbrx_state_data, f, 32);           // ignored after the end
+    qb.add_frame(0, qbrx_state_restart, f, 32);        // ignored after the end
     qb.add_frame(1, qbrx_state_data, f + 160, 32);
     qb.set_block_value(0x4444);  // same block: replaces the value
     const std::vector<uint8_t> blocks = qb.blocks();
@@ -393,8 +390,7 @@ TEST(QbrxSplit, SkippedFramesRestartsIgnoredStreamsAndBlockValues)
     EXPECT_EQ(0, std::memcmp(out1.data(), f + 128, 64));
 }
 
-TEST(QbrxSplit, OneBlockHasNoLastValue)
-{
+TEST(QbrxSplit, OneBlockHasNoLastValue) {
     QbrxBuilder qb;
     qb.set_block_value(7);
     qb.add_frame(0, qbrx_state_start, nullptr, 0);
@@ -406,8 +402,7 @@ TEST(QbrxSplit, OneBlockHasNoLastValue)
     EXPECT_EQ(stats.frames[0], 1u);
 }
 
-TEST(QbrxSplit, CorruptContainerCannotWriteBeyondTheOutput)
-{
+TEST(QbrxSplit, CorruptContainerCannotWriteBeyondTheOutput) {
     // Every frame a start frame: each one pads the stream to the next multiple of 128 frames, so
     // 4 blocks of 31 frames ask for about 124 * 128 frames.
     QbrxBuilder qb;
@@ -421,7 +416,8 @@ TEST(QbrxSplit, CorruptContainerCannotWriteBeyondTheOutput)
     QbrxStreamStats stats{};
     EXPECT_FALSE(qbrx_split_streams(blocks.data(), 4, stats, &o0, nullptr));
     EXPECT_EQ(o0.written, capacity);
-    for (uint32_t i = capacity; i < out.size(); ++i) ASSERT_EQ(out[i], 0xAB) << "written beyond the capacity";
+    for (uint32_t i = capacity; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0xAB) << "written beyond the capacity";
     EXPECT_EQ(stats.frames[0], 123u * 128 + 1);  // counting goes on
 
     // An output whose capacity is not a multiple of a frame takes whole frames only.

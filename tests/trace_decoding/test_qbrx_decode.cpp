@@ -19,8 +19,7 @@ namespace {
 constexpr uint32_t k_mux0_first = 0x08080808, k_mux0_second = 0x1B;
 constexpr uint32_t k_mux1_first = 0x0F0D0C08, k_mux1_second = 0xC3;
 
-std::unique_ptr<CZeptDecoder> channel_decoder(uint32_t device, uint8_t channel)
-{
+std::unique_ptr<CZeptDecoder> channel_decoder(uint32_t device, uint8_t channel) {
     return channel == 0 ? make_decoder(device, k_mux0_first, k_mux0_second, 0, 0)
                         : make_decoder(device, k_mux1_first, k_mux1_second, 0, 1);
 }
@@ -36,15 +35,16 @@ struct RunDecoded {
 // Walks the frames of every block with qbrx_next_frame_run and gives each run of stream s to the
 // decoder of channel s: runs of a stream before its first start frame and after its end of trace
 // are skipped, a restart frame of a running stream resets its decoder.
-RunDecoded decode_runs(const std::vector<uint8_t>& blocks, uint32_t count, CZeptDecoder* decoders[2])
-{
+RunDecoded decode_runs(const std::vector<uint8_t>& blocks, uint32_t count,
+                       CZeptDecoder* decoders[2]) {
     RunDecoded out;
     bool started[2] = {false, false};
     for (uint32_t b = 0; b < count && !out.fatal; ++b) {
         const uint8_t* block = blocks.data() + static_cast<size_t>(b) * qbrx_block_size;
         uint32_t frame = 0, length = 0;
         uint8_t s = 0, start = 0, restart = 0;
-        while (!out.fatal && qbrx_next_frame_run(block + qbrx_tags_offset, frame, length, s, start, restart)) {
+        while (!out.fatal &&
+               qbrx_next_frame_run(block + qbrx_tags_offset, frame, length, s, start, restart)) {
             const uint32_t first = frame;
             frame += length;
             if (s > 1 || out.ended[s]) continue;
@@ -60,8 +60,9 @@ RunDecoded decode_runs(const std::vector<uint8_t>& blocks, uint32_t count, CZept
             uint8_t carry = 0, block_end = 0, eot = 0, fatal = 0;
             uint32_t status = 0;
             const uint32_t base = b * qbrx_block_size + first * qbrx_frame_size;
-            decoders[s]->decode_block(block + first * qbrx_frame_size, bytes, room.data(), capacity, carry,
-                                      block_end, eot, status, fatal, static_cast<int32_t>(base));
+            decoders[s]->decode_block(block + first * qbrx_frame_size, bytes, room.data(), capacity,
+                                      carry, block_end, eot, status, fatal,
+                                      static_cast<int32_t>(base));
             out.records[s].insert(out.records[s].end(), room.begin(), room.begin() + capacity);
             if (eot) out.ended[s] = true;
             out.fatal = fatal;
@@ -71,12 +72,12 @@ RunDecoded decode_runs(const std::vector<uint8_t>& blocks, uint32_t count, CZept
 }
 
 // Random generation-3 trace of about `bytes` bytes ending with the end of trace.
-std::vector<uint8_t> encode_trace(TdrEncoder& enc, uint32_t bytes, uint64_t seed)
-{
+std::vector<uint8_t> encode_trace(TdrEncoder& enc, uint32_t bytes, uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::vector<uint16_t> ids;
     for (uint32_t id = 0; id < message_definition_count; ++id)
-        if ((id & 0x20) == 0 && enc.tables().definition(id).layout >= 2 && enc.tables().definition(id).name)
+        if ((id & 0x20) == 0 && enc.tables().definition(id).layout >= 2 &&
+            enc.tables().definition(id).name)
             ids.push_back(static_cast<uint16_t>(id));
     while (enc.nibble_count() < 2 * bytes) {
         TraceItem item;
@@ -106,17 +107,15 @@ std::vector<uint8_t> encode_trace(TdrEncoder& enc, uint32_t bytes, uint64_t seed
 }
 
 // Expects the records to be the reference records apart from the stream position.
-void expect_same_but_position(const std::vector<RawMessage>& actual, std::vector<RawMessage> reference,
-                              const std::string& context)
-{
+void expect_same_but_position(const std::vector<RawMessage>& actual,
+                              std::vector<RawMessage> reference, const std::string& context) {
     ASSERT_EQ(actual.size(), reference.size()) << context;
     for (size_t i = 0; i < reference.size(); ++i) reference[i].position = actual[i].position;
     expect_same_records(actual, reference, context);
 }
 
 // Position a linear stream position has once the stream is packed from block 0 on.
-uint16_t packed_position(uint16_t linear)
-{
+uint16_t packed_position(uint16_t linear) {
     const uint32_t offset = linear & 0x7FFF;
     const uint32_t packed = offset / qbrx_frame_area * qbrx_block_size + offset % qbrx_frame_area;
     return static_cast<uint16_t>((packed & 0x7FFF) | (linear & 0x8000));
@@ -124,11 +123,11 @@ uint16_t packed_position(uint16_t linear)
 
 class QbrxDecode : public ::testing::TestWithParam<uint32_t> {};
 
-TEST_P(QbrxDecode, PackedLinearTraceDecodesToTheLinearRecords)
-{
+TEST_P(QbrxDecode, PackedLinearTraceDecodesToTheLinearRecords) {
     const uint32_t device = GetParam();
     TdrEncoder enc(device);
-    const std::vector<uint8_t> linear = encode_trace(enc, 24000, device);  // container stays below 32 KB
+    const std::vector<uint8_t> linear =
+        encode_trace(enc, 24000, device);  // container stays below 32 KB
     auto reference_decoder = channel_decoder(device, 0);
     const Decoded reference = decode_whole(*reference_decoder, linear);
     ASSERT_EQ(reference.fatal, 0);
@@ -157,8 +156,7 @@ TEST_P(QbrxDecode, PackedLinearTraceDecodesToTheLinearRecords)
     expect_same_records(got.records[0], want, "packed");
 }
 
-TEST_P(QbrxDecode, FullCircularContainerRotatesToTheLinearRecords)
-{
+TEST_P(QbrxDecode, FullCircularContainerRotatesToTheLinearRecords) {
     const uint32_t device = GetParam();
     TdrEncoder enc(device);
     const std::vector<uint8_t> linear = encode_trace(enc, 20000, device + 1);
@@ -166,8 +164,8 @@ TEST_P(QbrxDecode, FullCircularContainerRotatesToTheLinearRecords)
     std::vector<uint8_t> blocks(n * qbrx_block_size);
     uint16_t seq = 0xFFF0;  // the sequence numbers also wrap at 16 bits
     std::vector<uint8_t> big((0xFFF0 + n) * static_cast<size_t>(qbrx_block_size));
-    ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, linear.data(), static_cast<uint32_t>(linear.size()), big.data(),
-                                   0xFFF0 + n, seq));
+    ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, linear.data(), static_cast<uint32_t>(linear.size()),
+                                   big.data(), 0xFFF0 + n, seq));
     blocks.assign(big.begin() + 0xFFF0 * static_cast<size_t>(qbrx_block_size), big.end());
 
     auto d0 = channel_decoder(device, 0);
@@ -189,7 +187,8 @@ TEST_P(QbrxDecode, FullCircularContainerRotatesToTheLinearRecords)
         CZeptDecoder* decoders[2] = {c0.get(), c1.get()};
         const RunDecoded got = decode_runs(rotated, run, decoders);
         EXPECT_EQ(got.fatal, 0);
-        expect_same_records(got.records[0], reference.records[0], "rotated from " + std::to_string(oldest));
+        expect_same_records(got.records[0], reference.records[0],
+                            "rotated from " + std::to_string(oldest));
 
         // Read unrotated, the stream starts in the middle and the records differ.
         auto u0 = channel_decoder(device, 0);
@@ -197,14 +196,13 @@ TEST_P(QbrxDecode, FullCircularContainerRotatesToTheLinearRecords)
         CZeptDecoder* unrotated[2] = {u0.get(), u1.get()};
         const RunDecoded wrong = decode_runs(circular, n, unrotated);
         EXPECT_FALSE(wrong.records[0].size() == reference.records[0].size() &&
-                     std::equal(wrong.records[0].begin(), wrong.records[0].end(), reference.records[0].begin(),
-                                same_record))
+                     std::equal(wrong.records[0].begin(), wrong.records[0].end(),
+                                reference.records[0].begin(), same_record))
             << oldest;
     }
 }
 
-TEST_P(QbrxDecode, InterleavedStreamsDecodePerChannel)
-{
+TEST_P(QbrxDecode, InterleavedStreamsDecodePerChannel) {
     const uint32_t device = GetParam();
     TdrEncoder enc0(device), enc1(device);
     const std::vector<uint8_t> s0 = encode_trace(enc0, 9000, device + 2);
@@ -244,21 +242,20 @@ TEST_P(QbrxDecode, InterleavedStreamsDecodePerChannel)
     }
 }
 
-TEST_P(QbrxDecode, BrokenSequenceDecodesOnlyTheFirstRun)
-{
+TEST_P(QbrxDecode, BrokenSequenceDecodesOnlyTheFirstRun) {
     const uint32_t device = GetParam();
     TdrEncoder enc(device);
     const std::vector<uint8_t> linear = encode_trace(enc, 8000, device + 4);
     const uint32_t n = qbrx_packed_block_count(static_cast<uint32_t>(linear.size()));
     std::vector<uint8_t> blocks(2 * n * qbrx_block_size);
     uint16_t seq = 0;
-    ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, linear.data(), static_cast<uint32_t>(linear.size()), blocks.data(),
-                                   2 * n, seq));
+    ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, linear.data(), static_cast<uint32_t>(linear.size()),
+                                   blocks.data(), 2 * n, seq));
     // Blocks of another recording follow, numbered from 100 on.
     std::vector<uint8_t> other(101 * qbrx_block_size + n * qbrx_block_size);
     seq = 100;
-    ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, linear.data(), static_cast<uint32_t>(linear.size()), other.data(),
-                                   100 + n, seq));
+    ASSERT_TRUE(pack_tdr_into_qbrx(nullptr, 0, linear.data(), static_cast<uint32_t>(linear.size()),
+                                   other.data(), 100 + n, seq));
     std::copy(other.begin() + 100 * qbrx_block_size, other.begin() + (100 + n) * qbrx_block_size,
               blocks.begin() + n * qbrx_block_size);
     uint32_t run = 0;
@@ -266,7 +263,8 @@ TEST_P(QbrxDecode, BrokenSequenceDecodesOnlyTheFirstRun)
     EXPECT_EQ(run, n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generation3, QbrxDecode, ::testing::Values(device_k3g, device_k3g_qv3fa, device_k3g_qv3bx));
+INSTANTIATE_TEST_SUITE_P(Generation3, QbrxDecode,
+                         ::testing::Values(device_k3g, device_k3g_qv3fa, device_k3g_qv3bx));
 
 }  // namespace
 }  // namespace zept::test

@@ -19,36 +19,33 @@ namespace {
 constexpr uint32_t k_block = 4096;
 
 // Bytes of the end-of-trace message at parity 0 (nibbles F, F, F, then an idle nibble).
-void put_end_of_trace(std::vector<uint8_t>& buf, uint32_t at)
-{
+void put_end_of_trace(std::vector<uint8_t>& buf, uint32_t at) {
     buf[at] = 0xFF;
     buf[at + 1] = 0x0F;
 }
 
-// An extended-length message whose length byte (6) is no multiple of 4: undecodable for the scanner.
-void put_bad_header(std::vector<uint8_t>& buf, uint32_t at)
-{
+// An extended-length message whose length byte (6) is no multiple of 4: undecodable for the
+// scanner.
+void put_bad_header(std::vector<uint8_t>& buf, uint32_t at) {
     buf[at] = 0x6F;
     buf[at + 1] = 0x00;
 }
 
 // A short message of header code 2 (12 bits after the header, 4 nibbles in all).
-void put_message(std::vector<uint8_t>& buf, uint32_t at, uint8_t marker)
-{
+void put_message(std::vector<uint8_t>& buf, uint32_t at, uint8_t marker) {
     buf[at] = static_cast<uint8_t>(0x02 | (marker << 4));
     buf[at + 1] = static_cast<uint8_t>(0x10 | (marker >> 4));
 }
 
 // A buffer of `blocks` blocks, each starting with a message that names the block.
-std::vector<uint8_t> marked_blocks(uint32_t blocks, uint32_t block = k_block)
-{
+std::vector<uint8_t> marked_blocks(uint32_t blocks, uint32_t block = k_block) {
     std::vector<uint8_t> buf(blocks * block, 0);
-    for (uint32_t b = 0; b < blocks; ++b) put_message(buf, b * block, static_cast<uint8_t>(0x10 + b));
+    for (uint32_t b = 0; b < blocks; ++b)
+        put_message(buf, b * block, static_cast<uint8_t>(0x10 + b));
     return buf;
 }
 
-TEST(TdrScanner, MessageLengthsByTable)
-{
+TEST(TdrScanner, MessageLengthsByTable) {
     struct Case {
         uint32_t device;
         uint32_t word;
@@ -79,8 +76,7 @@ TEST(TdrScanner, MessageLengthsByTable)
     }
 }
 
-TEST(TdrScanner, FindsTheEndAfterIdleTimeCountsAndMessages)
-{
+TEST(TdrScanner, FindsTheEndAfterIdleTimeCountsAndMessages) {
     // idle, time count 0xE 5 3, message code 2 (4 nibbles), then end of trace at parity 1.
     const std::vector<uint8_t> bytes = {0x00, 0x5E, 0x23, 0x01, 0xF0, 0xFF, 0x00};
     TdrScanner s;
@@ -101,8 +97,7 @@ TEST(TdrScanner, FindsTheEndAfterIdleTimeCountsAndMessages)
     EXPECT_EQ(none.stop_offset(), -1);
 }
 
-TEST(TdrScanner, ScanMatchesMaskAndValue)
-{
+TEST(TdrScanner, ScanMatchesMaskAndValue) {
     std::vector<uint8_t> bytes(64, 0);
     put_message(bytes, 10, 0xA5);
     put_message(bytes, 20, 0x5A);
@@ -119,15 +114,14 @@ TEST(TdrScanner, ScanMatchesMaskAndValue)
 struct UnwrapCase {
     const char* label;
     uint32_t blocks;
-    uint32_t end_block;      // block holding the end of trace, or ~0u for none
-    uint32_t bad_block;      // block holding an undecodable header, or ~0u for none
-    uint32_t later_end;      // another end of trace after the first one, or ~0u
-    uint32_t want_size;      // in blocks
+    uint32_t end_block;               // block holding the end of trace, or ~0u for none
+    uint32_t bad_block;               // block holding an undecodable header, or ~0u for none
+    uint32_t later_end;               // another end of trace after the first one, or ~0u
+    uint32_t want_size;               // in blocks
     std::vector<uint8_t> want_order;  // block markers after the call, for a rotation
 };
 
-TEST(UnwrapCircularBuffer, BlockDecisions)
-{
+TEST(UnwrapCircularBuffer, BlockDecisions) {
     const UnwrapCase cases[] = {
         {"end in the last block", 4, 3, ~0u, ~0u, 4, {0, 1, 2, 3}},
         {"end in block 1, clean tail: wrapped", 4, 1, ~0u, ~0u, 4, {2, 3, 0, 1}},
@@ -146,13 +140,13 @@ TEST(UnwrapCircularBuffer, BlockDecisions)
         unwrap_circular_buffer(find_device_descriptor(device_k1g), buf.data(), size);
         EXPECT_EQ(size, c.want_size * k_block) << c.label;
         for (uint32_t b = 0; b < c.want_order.size() && b * k_block < buf.size(); ++b)
-            EXPECT_EQ(buf[b * k_block] >> 4 | (buf[b * k_block + 1] & 0xF) << 4, 0x10 + c.want_order[b])
+            EXPECT_EQ(buf[b * k_block] >> 4 | (buf[b * k_block + 1] & 0xF) << 4,
+                      0x10 + c.want_order[b])
                 << c.label << ", block " << b;
     }
 }
 
-TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp)
-{
+TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp) {
     // QV1Fx mini module (0x320): blocks of 1024 bytes.
     std::vector<uint8_t> buf = marked_blocks(4, 1024);
     put_end_of_trace(buf, 1024 + 50);
@@ -181,13 +175,13 @@ TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp)
 
 // Random trace of a generation-1 or generation-2 device, whose first `split_blocks` blocks end at
 // a message boundary and whose end of trace lies in its last block; `total_blocks` blocks in all.
-std::vector<uint8_t> encode_linear_trace(TdrEncoder& enc, uint32_t split_blocks, uint32_t total_blocks,
-                                         uint32_t block, uint64_t seed)
-{
+std::vector<uint8_t> encode_linear_trace(TdrEncoder& enc, uint32_t split_blocks,
+                                         uint32_t total_blocks, uint32_t block, uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::vector<uint16_t> ids;
     for (uint32_t id = 0; id < message_definition_count; ++id)
-        if ((id & 0x20) == 0 && enc.tables().definition(id).layout >= 2 && enc.tables().definition(id).name)
+        if ((id & 0x20) == 0 && enc.tables().definition(id).layout >= 2 &&
+            enc.tables().definition(id).name)
             ids.push_back(static_cast<uint16_t>(id));
     auto fill_until = [&](uint32_t nibbles) {
         while (enc.nibble_count() + 64 < nibbles) {
@@ -228,17 +222,20 @@ struct CircularCase {
     uint32_t split;  // blocks before the message boundary where the memory wrapped
 };
 
-TEST(UnwrapCircularBuffer, UnwrappedBufferDecodesToTheLinearMessages)
-{
+TEST(UnwrapCircularBuffer, UnwrappedBufferDecodesToTheLinearMessages) {
     const CircularCase cases[] = {
-        {device_k1g, 0, 4, 1}, {device_k1g, 0, 5, 3}, {device_k2g, 0, 4, 2}, {device_k2g_mini, 1, 6, 4},
+        {device_k1g, 0, 4, 1},
+        {device_k1g, 0, 5, 3},
+        {device_k2g, 0, 4, 2},
+        {device_k2g_mini, 1, 6, 4},
     };
     for (const CircularCase& c : cases) {
         const DeviceDescriptor* d =
             c.mini ? find_mini_device_descriptor(c.device) : find_device_descriptor(c.device);
         const uint32_t block = circular_block_size(d);
         TdrEncoder enc(c.device, c.mini);
-        const std::vector<uint8_t> linear = encode_linear_trace(enc, c.split, c.blocks, block, c.device + c.split);
+        const std::vector<uint8_t> linear =
+            encode_linear_trace(enc, c.split, c.blocks, block, c.device + c.split);
         ASSERT_EQ(linear.size(), c.blocks * block);
 
         // The scanner walks the whole linear stream to its end without meeting an unknown header.
@@ -268,7 +265,8 @@ TEST(UnwrapCircularBuffer, UnwrappedBufferDecodesToTheLinearMessages)
         expect_same_records(b.records, a.records, "unwrapped");
         // And the linear decoding is what was encoded.
         std::vector<RawMessage> expected;
-        for (const RawMessage& r : enc.expected_records()) expected.push_back(complete_expected(*dec_linear, r));
+        for (const RawMessage& r : enc.expected_records())
+            expected.push_back(complete_expected(*dec_linear, r));
         expect_same_records(a.records, expected, "linear");
     }
 }

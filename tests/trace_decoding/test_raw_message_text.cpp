@@ -17,8 +17,7 @@
 namespace zept::test {
 namespace {
 
-RawMessage record(uint16_t id, uint32_t value_b = 0, uint64_t data = 0, uint8_t size = 0)
-{
+RawMessage record(uint16_t id, uint32_t value_b = 0, uint64_t data = 0, uint8_t size = 0) {
     RawMessage r{};
     r.id = id;
     r.value_b = value_b;
@@ -34,8 +33,7 @@ struct ColumnCase {
     const char* addr;
 };
 
-TEST(RawMessageColumns, DataAndAddressByTheRowsWidthsAndDisplayFlags)
-{
+TEST(RawMessageColumns, DataAndAddressByTheRowsWidthsAndDisplayFlags) {
     auto d = make_decoder(device_k1g);
     const ColumnCase cases[] = {
         {"TSR: value B shown as data", record(1, 0x1234), "00001234", ""},
@@ -44,9 +42,12 @@ TEST(RawMessageColumns, DataAndAddressByTheRowsWidthsAndDisplayFlags)
         {"DTWD: data by size 2", record(5, 0, 0xABCD, 2), "ABCD", ""},
         {"DTWD: data by size 1 keeps the low 32 bits only", record(5, 0, 0x1234, 1), "1234", ""},
         {"DTWD: size 0 shows all 64 bits", record(5, 0, 0xAB, 0), "00000000000000AB", ""},
-        {"DTWD of a TCX block: size 8", record(9, 0, 0x0123456789ABCDEFull, 8), "0123456789ABCDEF", ""},
-        {"IPC: data and address by their widths", record(204, 0x80001234, 0x80004000), "80004000", "80001234"},
-        {"DTR: data by size, value B as address", record(197, 0x70000010, 0x5A, 1), "5A", "70000010"},
+        {"DTWD of a TCX block: size 8", record(9, 0, 0x0123456789ABCDEFull, 8), "0123456789ABCDEF",
+         ""},
+        {"IPC: data and address by their widths", record(204, 0x80001234, 0x80004000), "80004000",
+         "80001234"},
+        {"DTR: data by size, value B as address", record(197, 0x70000010, 0x5A, 1), "5A",
+         "70000010"},
         {"compressed twin of IPA uses its row", record(12 + 32, 0x10), "", "00000010"},
         {"FIFO overrun: no value columns", record(0x5000 + 5, 0x1234, 0x55, 1), "", ""},
         {"missing reference: none", record(0xE00C, 0x1234, 0x55, 1), "", ""},
@@ -65,8 +66,7 @@ TEST(RawMessageColumns, DataAndAddressByTheRowsWidthsAndDisplayFlags)
     }
 }
 
-TEST(RawMessageColumns, TicksAndControlRecords)
-{
+TEST(RawMessageColumns, TicksAndControlRecords) {
     auto d = make_decoder(device_k1g);
     RawMessageColumns cols;
     RawMessage r = record(12, 0x100);
@@ -88,8 +88,7 @@ TEST(RawMessageColumns, TicksAndControlRecords)
     }
 }
 
-TEST(RawMessageColumns, HexWidths)
-{
+TEST(RawMessageColumns, HexWidths) {
     struct Case {
         uint64_t value;
         uint32_t width;
@@ -120,8 +119,7 @@ struct NameCase {
     const char* name;
 };
 
-TEST(RawHeaderColumns, MessageNames)
-{
+TEST(RawHeaderColumns, MessageNames) {
     RawMessage skip1 = record(raw_id_skip);
     skip1.channel = 1;
     RawMessage ipa_k3g = record(0);
@@ -159,8 +157,7 @@ struct HeaderCase {
     const char* head;
 };
 
-TEST(RawHeaderColumns, PositionLengthAndHeaderBits)
-{
+TEST(RawHeaderColumns, PositionLengthAndHeaderBits) {
     auto d = make_decoder(device_k1g);
     const HeaderCase cases[] = {
         {"end of trace", 0x0FFF, 0x0123, "0123.0", "12", "FFF"},
@@ -194,8 +191,7 @@ TEST(RawHeaderColumns, PositionLengthAndHeaderBits)
     EXPECT_EQ(std::memcmp(&cols, &zero, sizeof cols), 0);
 }
 
-TEST(RawRow, FieldsJoinedWithTabs)
-{
+TEST(RawRow, FieldsJoinedWithTabs) {
     auto d = make_decoder(device_k1g);
     RawMessage eot = record(raw_id_end_of_trace);
     eot.time_delta = 7;
@@ -230,14 +226,14 @@ TEST(RawRow, FieldsJoinedWithTabs)
     RawHeaderColumns fh;
     std::memset(&fm, 'a', sizeof fm);
     std::memset(&fh, 'b', sizeof fh);
-    for (char* end : {fm.ticks + 15, fm.opoint + 23, fm.origin + 15, fm.data + 23, fm.operation + 23, fm.addr + 15,
-                      fm.comment + 3, fh.tdr_msg + 23, fh.tdr_addr + 15, fh.tdr_len + 7, fh.tdr_msg_head + 15})
+    for (char* end : {fm.ticks + 15, fm.opoint + 23, fm.origin + 15, fm.data + 23,
+                      fm.operation + 23, fm.addr + 15, fm.comment + 3, fh.tdr_msg + 23,
+                      fh.tdr_addr + 15, fh.tdr_len + 7, fh.tdr_msg_head + 15})
         *end = '\0';
     EXPECT_EQ(format_raw_row(row, sizeof row, &fm, &fh), raw_row_max_length);
 }
 
-TEST(RawRow, DecoderLogPrintsOneRowPerRecord)
-{
+TEST(RawRow, DecoderLogPrintsOneRowPerRecord) {
     TdrEncoder enc(device_k1g);
     const std::vector<uint8_t> bytes = encode(enc,
                                               "PTU_TCX.IPA b=0x80000100\n"
@@ -273,12 +269,12 @@ TEST(RawRow, DecoderLogPrintsOneRowPerRecord)
     EXPECT_NE(text.find("3\t\t\t1234\tIPx\t\t\tDTU_SPB.DTWD\t"), std::string::npos) << text;
 }
 
-TEST(RawHelpers, ReadKindsAndLowestWatchBit)
-{
+TEST(RawHelpers, ReadKindsAndLowestWatchBit) {
     const struct {
         uint8_t kind;
         bool read;
-    } kinds[] = {{133, true}, {134, true}, {135, true}, {129, false}, {130, false}, {131, false}, {136, false}};
+    } kinds[] = {{133, true},  {134, true},  {135, true}, {129, false},
+                 {130, false}, {131, false}, {136, false}};
     for (const auto& k : kinds) EXPECT_EQ(raw_kind_is_read(k.kind), k.read) << int(k.kind);
 
     const struct {
@@ -293,8 +289,7 @@ struct FlowLike {
     int64_t time_r;
 };
 
-TEST(TimeOrder, TimeThenChannelThenIndex)
-{
+TEST(TimeOrder, TimeThenChannelThenIndex) {
     struct Case {
         int64_t ta;
         int8_t ca;
@@ -323,8 +318,7 @@ TEST(TimeOrder, TimeThenChannelThenIndex)
     }
 }
 
-TEST(TimeOrder, SortsAnIndexArrayOverTheTwoArrays)
-{
+TEST(TimeOrder, SortsAnIndexArrayOverTheTwoArrays) {
     std::vector<RawMessage> raw(6);
     std::vector<FlowLike> flow(6);
     const int64_t times[] = {30, 10, 10, -1, 0x100000000ll, 10};

@@ -33,20 +33,16 @@ const Stream streams[] = {
 
 // Random value of at most `width` bits, biased towards short values so that every length code
 // and width code is used.
-uint64_t random_value(std::mt19937_64& rng, uint32_t width)
-{
-    if (width == 0)
-        return 0;
+uint64_t random_value(std::mt19937_64& rng, uint32_t width) {
+    if (width == 0) return 0;
     const uint32_t bits = static_cast<uint32_t>(rng() % (width + 1));
-    if (bits == 0)
-        return 0;
+    if (bits == 0) return 0;
     const uint64_t v = rng();
     return bits >= 64 ? v : (v & ((uint64_t{1} << bits) - 1));
 }
 
 // Adds a random message of the tables (or, now and then, another item) to the encoder.
-void add_random_item(TdrEncoder& enc, std::mt19937_64& rng, const std::vector<uint16_t>& ids)
-{
+void add_random_item(TdrEncoder& enc, std::mt19937_64& rng, const std::vector<uint16_t>& ids) {
     const uint32_t pick = static_cast<uint32_t>(rng() % 100);
     TraceItem item;
     if (pick < 6) {
@@ -71,8 +67,7 @@ void add_random_item(TdrEncoder& enc, std::mt19937_64& rng, const std::vector<ui
         const MessageDefinition& row = enc.tables().definition(base);
         item.id = static_cast<uint16_t>(compressed ? base + 0x20 : base);
         uint32_t a_width = row.value_a_width;
-        if (row.layout == 8)
-            a_width = 4;  // the width codes of value A allow 0 or 4 bits
+        if (row.layout == 8) a_width = 4;  // the width codes of value A allow 0 or 4 bits
         item.value_a = static_cast<uint32_t>(random_value(rng, a_width));
         item.value_b = static_cast<uint32_t>(random_value(rng, row.value_b_width));
         if (row.data_width > 0) {
@@ -90,8 +85,7 @@ void add_random_item(TdrEncoder& enc, std::mt19937_64& rng, const std::vector<ui
     ASSERT_TRUE(enc.add(item, &error)) << error << " (id " << item.id << ")";
 }
 
-std::vector<uint16_t> message_ids(const CZeptDecoder& d)
-{
+std::vector<uint16_t> message_ids(const CZeptDecoder& d) {
     std::vector<uint16_t> ids;
     for (uint32_t id = 0; id < message_definition_count; ++id) {
         if ((id & 0x20) == 0 && d.definition(id).layout >= 2 && d.definition(id).name != nullptr)
@@ -102,16 +96,14 @@ std::vector<uint16_t> message_ids(const CZeptDecoder& d)
 
 class RoundTrip : public ::testing::TestWithParam<Stream> {};
 
-TEST_P(RoundTrip, RandomSequencesDecodeAlikeWholeAndInBlocks)
-{
+TEST_P(RoundTrip, RandomSequencesDecodeAlikeWholeAndInBlocks) {
     const Stream s = GetParam();
     for (uint64_t seed = 1; seed <= 4; ++seed) {
         std::mt19937_64 rng(seed * 7919 + s.device);
         TdrEncoder enc(s.device, s.mini);
         const std::vector<uint16_t> ids = message_ids(enc.tables());
         ASSERT_FALSE(ids.empty());
-        for (int i = 0; i < 6000; ++i)
-            add_random_item(enc, rng, ids);
+        for (int i = 0; i < 6000; ++i) add_random_item(enc, rng, ids);
         TraceItem end;
         end.kind = TraceItem::Kind::end_of_trace;
         ASSERT_TRUE(enc.add(end));
@@ -131,7 +123,8 @@ TEST_P(RoundTrip, RandomSequencesDecodeAlikeWholeAndInBlocks)
         // Blocks of random sizes, tiny ones included, so that every kind of item crosses seams.
         std::vector<uint32_t> lengths;
         for (uint32_t total = 0; total < bytes.size();) {
-            const uint32_t len = static_cast<uint32_t>(rng() % 4 == 0 ? 1 + rng() % 3 : 1 + rng() % 200);
+            const uint32_t len =
+                static_cast<uint32_t>(rng() % 4 == 0 ? 1 + rng() % 3 : 1 + rng() % 200);
             lengths.push_back(len);
             total += len;
         }

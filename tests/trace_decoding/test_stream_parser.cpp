@@ -14,21 +14,17 @@ namespace {
 // Hand-made stream: fields appended least significant bit first, nibbles low first in a byte.
 class Bits {
 public:
-    Bits& put(uint64_t value, uint32_t count)
-    {
+    Bits& put(uint64_t value, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i)
             bits_.push_back(static_cast<uint8_t>(i < 64 ? (value >> i) & 1 : 0));
         return *this;
     }
-    Bits& nibbles(const std::string& hex)
-    {
-        for (char c : hex)
-            put(static_cast<uint64_t>(std::stoi(std::string(1, c), nullptr, 16)), 4);
+    Bits& nibbles(const std::string& hex) {
+        for (char c : hex) put(static_cast<uint64_t>(std::stoi(std::string(1, c), nullptr, 16)), 4);
         return *this;
     }
     // Pads to a whole nibble and returns the bytes (odd nibble counts end with an idle nibble).
-    std::vector<uint8_t> bytes() const
-    {
+    std::vector<uint8_t> bytes() const {
         std::vector<uint8_t> out((bits_.size() + 7) / 8, 0);
         for (std::size_t i = 0; i < bits_.size(); ++i)
             out[i / 8] = static_cast<uint8_t>(out[i / 8] | (bits_[i] << (i % 8)));
@@ -48,18 +44,17 @@ struct ParseResult {
     uint8_t end_of_trace = 0;
 };
 
-ParseResult parse(CZeptDecoder& d, const std::vector<uint8_t>& bytes, uint32_t start = 0, uint8_t parity = 0,
-                  uint32_t position_override = 0)
-{
+ParseResult parse(CZeptDecoder& d, const std::vector<uint8_t>& bytes, uint32_t start = 0,
+                  uint8_t parity = 0, uint32_t position_override = 0) {
     ParseResult r;
     r.parity = parity;
-    r.produced = d.parse_message(bytes.data(), start, static_cast<uint32_t>(bytes.size()), r.record, r.parity,
-                                 r.consumed, r.block_end, r.end_of_trace, position_override);
+    r.produced =
+        d.parse_message(bytes.data(), start, static_cast<uint32_t>(bytes.size()), r.record,
+                        r.parity, r.consumed, r.block_end, r.end_of_trace, position_override);
     return r;
 }
 
-TEST(StreamParser, IdleNibblesOnlyAddTime)
-{
+TEST(StreamParser, IdleNibblesOnlyAddTime) {
     auto d = make_decoder(device_k2g);
     const std::vector<uint8_t> zeros(7, 0);
     ParseResult r = parse(*d, zeros);
@@ -80,8 +75,7 @@ struct TimeCountCase {
     uint32_t expected;
 };
 
-TEST(StreamParser, TimeCountsAddTheirCountToTheNextRecord)
-{
+TEST(StreamParser, TimeCountsAddTheirCountToTheNextRecord) {
     // clang-format off
     const TimeCountCase cases[] = {
         {device_k2g, "E53", 0x35},          // 8-bit count
@@ -105,8 +99,7 @@ TEST(StreamParser, TimeCountsAddTheirCountToTheNextRecord)
     }
 }
 
-TEST(StreamParser, ShortTimeCountAtTheEndIsCarried)
-{
+TEST(StreamParser, ShortTimeCountAtTheEndIsCarried) {
     // Without extended counts E,5,3 is a whole count and the last nibble idle.
     auto k2 = make_decoder(device_k2g);
     const std::vector<uint8_t> bytes = {0x5E, 0x03};
@@ -123,8 +116,7 @@ TEST(StreamParser, ShortTimeCountAtTheEndIsCarried)
     EXPECT_EQ(k3->carry_length(), 2u);
 }
 
-TEST(StreamParser, EndOfTraceRecord)
-{
+TEST(StreamParser, EndOfTraceRecord) {
     auto d = make_decoder(device_k1g);
     const std::vector<uint8_t> bytes = Bits().nibbles("00FFF").bytes();
     ParseResult r = parse(*d, bytes);
@@ -144,10 +136,9 @@ struct FifoCase {
     uint8_t kind;
 };
 
-TEST(StreamParser, FifoOverrunsOfProgramTraceUnitsHaveTheirOwnKind)
-{
+TEST(StreamParser, FifoOverrunsOfProgramTraceUnitsHaveTheirOwnKind) {
     const FifoCase cases[] = {
-        {device_k1g, 12, 241}, {device_k1g, 20, 241}, {device_k1g, 5, 254}, {device_k1g, 0, 254},
+        {device_k1g, 12, 241}, {device_k1g, 20, 241}, {device_k1g, 5, 254},  {device_k1g, 0, 254},
         {device_k2g, 5, 241},  {device_k2g, 12, 241}, {device_k2g, 30, 254}, {device_k3g, 30, 241},
         {device_k3g, 5, 241},  {device_k3g, 9, 254},
     };
@@ -165,8 +156,7 @@ TEST(StreamParser, FifoOverrunsOfProgramTraceUnitsHaveTheirOwnKind)
     }
 }
 
-TEST(StreamParser, FifoOverrunOfASourceWithoutMessagesHasNoObservationPoint)
-{
+TEST(StreamParser, FifoOverrunOfASourceWithoutMessagesHasNoObservationPoint) {
     // Generation 1, source 3 has no messages: its overrun (bytes 31 04) names no point, not the
     // point that the multiplexers give the first source group.
     auto k1g = make_decoder(device_k1g, 0x08080808);
@@ -195,17 +185,17 @@ TEST(StreamParser, FifoOverrunOfASourceWithoutMessagesHasNoObservationPoint)
     }
 }
 
-TEST(StreamParser, HeaderSyntaxErrorsProduceNoRecordAndStopDecoding)
-{
+TEST(StreamParser, HeaderSyntaxErrorsProduceNoRecordAndStopDecoding) {
     const char* const streams[] = {
-        "2300",   // 8-bit id 3: no message of generation 1 on source 3
-        "F00",    // length byte 0
-        "F5F",    // length byte 245
-        "FEF",    // length byte 254
+        "2300",  // 8-bit id 3: no message of generation 1 on source 3
+        "F00",   // length byte 0
+        "F5F",   // length byte 245
+        "FEF",   // length byte 254
     };
     for (const char* nibbles : streams) {
         auto d = make_decoder(device_k1g);
-        const std::vector<uint8_t> bytes = Bits().nibbles(std::string(nibbles) + "000000FFF").bytes();
+        const std::vector<uint8_t> bytes =
+            Bits().nibbles(std::string(nibbles) + "000000FFF").bytes();
         ParseResult r = parse(*d, bytes);
         EXPECT_FALSE(r.produced) << nibbles;
         EXPECT_EQ(r.record.msg_class, 227) << nibbles;
@@ -232,12 +222,17 @@ TEST(StreamParser, HeaderSyntaxErrorsProduceNoRecordAndStopDecoding)
     }
 }
 
-TEST(StreamParser, SkipAndBlockEndMarkers)
-{
+TEST(StreamParser, SkipAndBlockEndMarkers) {
     auto d = make_decoder(device_k2g);
     // skip (id 0), skip of another type (id 64), block end (id 32), then a message that the block
     // no longer decodes.
-    const std::vector<uint8_t> bytes = Bits().nibbles("2000" "2040" "2020" "FFF").bytes();
+    const std::vector<uint8_t> bytes = Bits()
+                                           .nibbles(
+                                               "2000"
+                                               "2040"
+                                               "2020"
+                                               "FFF")
+                                           .bytes();
     const Decoded out = decode_whole(*d, bytes);
     ASSERT_EQ(out.records.size(), 3u);
     for (const RawMessage& r : out.records) {
@@ -251,8 +246,7 @@ TEST(StreamParser, SkipAndBlockEndMarkers)
     EXPECT_EQ(out.consumed, 6u);
 }
 
-TEST(StreamParser, MessageEndingAtTheEndIsProducedOneByteShortIsCarried)
-{
+TEST(StreamParser, MessageEndingAtTheEndIsProducedOneByteShortIsCarried) {
     TdrEncoder enc(device_k2g);
     const std::vector<uint8_t> bytes = encode(enc, "idle 1\nPTU_TCX.IPA b=0x12345678\n");
     ASSERT_EQ(enc.nibble_count() % 2, 0u);
@@ -271,12 +265,12 @@ TEST(StreamParser, MessageEndingAtTheEndIsProducedOneByteShortIsCarried)
     EXPECT_EQ(e->carry_length(), short_bytes.size());
 }
 
-TEST(StreamParser, PositionsAndParities)
-{
+TEST(StreamParser, PositionsAndParities) {
     // One idle nibble moves the message into the high nibble; the message has an odd number of
     // nibbles, so the next one begins in the high nibble of the message's last byte.
     TdrEncoder enc(device_k2g);
-    const std::vector<uint8_t> bytes = encode(enc, "idle 3\nPTU_TCX.IPI b=0x5A\nPTU_TCX.IPI b=0x11\n");
+    const std::vector<uint8_t> bytes =
+        encode(enc, "idle 3\nPTU_TCX.IPI b=0x5A\nPTU_TCX.IPI b=0x11\n");
     ASSERT_EQ(enc.items()[1].nibbles, 5u);
     auto d = make_decoder(device_k2g);
     ParseResult r = parse(*d, bytes);
@@ -284,7 +278,7 @@ TEST(StreamParser, PositionsAndParities)
     EXPECT_EQ(r.record.position, 0x8001);
     EXPECT_EQ(r.record.time_delta, 3u);
     EXPECT_EQ(r.parity, 0);
-    EXPECT_EQ(r.consumed, 4u);  // nibbles 3-7 are the message; the next begins at byte 4
+    EXPECT_EQ(r.consumed, 4u);           // nibbles 3-7 are the message; the next begins at byte 4
     EXPECT_EQ(r.record.header, 0xA4C3);  // code 3, id 0x4C, the first value nibble
     r = parse(*d, bytes, r.consumed, r.parity);
     ASSERT_TRUE(r.produced);
@@ -299,8 +293,7 @@ TEST(StreamParser, PositionsAndParities)
     EXPECT_EQ(r.record.position, 0x9234);
 }
 
-TEST(StreamParser, PositionsWrapAt32KiB)
-{
+TEST(StreamParser, PositionsWrapAt32KiB) {
     auto d = make_decoder(device_k2g);
     std::vector<uint8_t> bytes(0x8003, 0);
     bytes[0x8001] = 0xF0;  // end of trace in the high nibble of byte 0x8001
@@ -310,15 +303,14 @@ TEST(StreamParser, PositionsWrapAt32KiB)
     EXPECT_EQ(out.records[0].position, 0x8001);
 }
 
-TEST(StreamParser, CompressedMessageWithoutReference)
-{
+TEST(StreamParser, CompressedMessageWithoutReference) {
     for (uint8_t forgive : {uint8_t{1}, uint8_t{0}}) {
         auto d = make_decoder_for_device(device_k2g, 0);
         d->init(0, device_k2g, 0x01, 0, 0, forgive, nullptr);
         TdrEncoder enc(device_k2g);
         const std::vector<uint8_t> bytes = encode(enc,
-                                                  "PTU_TCX.IPAc b=0x10\n"   // no reference yet
-                                                  "PTU_TCX.IPAc b=0x20\n"   // still none
+                                                  "PTU_TCX.IPAc b=0x10\n"  // no reference yet
+                                                  "PTU_TCX.IPAc b=0x20\n"  // still none
                                                   "PTU_TCX.IPA b=0x80001000\n"
                                                   "PTU_TCX.IPAc b=0x80001040\n");
         const Decoded out = decode_whole(*d, bytes);
@@ -336,8 +328,7 @@ TEST(StreamParser, CompressedMessageWithoutReference)
     }
 }
 
-TEST(StreamParser, ResetForgetsReferencesButKeepsFatalAndDefinitions)
-{
+TEST(StreamParser, ResetForgetsReferencesButKeepsFatalAndDefinitions) {
     auto d = make_decoder(device_k3g);
     TdrEncoder enc(device_k3g);
     const std::vector<uint8_t> first = encode(enc, "PTU_TCX.IPA b=0x100\n");
@@ -358,8 +349,7 @@ struct ValueACase {
     uint8_t width;
 };
 
-TEST(StreamParser, BeforeGenerationThreeOnlyBusSourcesKeepValueA)
-{
+TEST(StreamParser, BeforeGenerationThreeOnlyBusSourcesKeepValueA) {
     const ValueACase cases[] = {
         // Generation 2: a CPU data-trace unit (source 192) loses value A, the SPB keeps it.
         {device_k2g, 0x01, "DTU0_TCX.DTA a=0x7 b=0x1000", 0, 0},
@@ -384,18 +374,17 @@ TEST(StreamParser, BeforeGenerationThreeOnlyBusSourcesKeepValueA)
 
 struct PayloadCase {
     uint32_t device;
-    uint32_t length;      // extended length byte
-    uint32_t id8;         // 8-bit id
-    int ext;              // the two extension bits, -1 when the id has none
-    int width_code;       // first payload nibble (a width code), -1 for none
-    uint16_t id;          // expected record id (an error id for errors)
+    uint32_t length;  // extended length byte
+    uint32_t id8;     // 8-bit id
+    int ext;          // the two extension bits, -1 when the id has none
+    int width_code;   // first payload nibble (a width code), -1 for none
+    uint16_t id;      // expected record id (an error id for errors)
     const char* label;
 };
 
 // An extended-length message: header, id, extension bits, width code, then zero bits up to the
 // message's last whole nibble.
-std::vector<uint8_t> extended_message(const PayloadCase& c)
-{
+std::vector<uint8_t> extended_message(const PayloadCase& c) {
     Bits b;
     b.put(0xF, 4).put(c.length, 8).put(c.id8, 8);
     uint32_t used = 8;
@@ -408,14 +397,12 @@ std::vector<uint8_t> extended_message(const PayloadCase& c)
         used += 4;
     }
     const uint32_t body = (c.length / 4) * 4;
-    if (body > used)
-        b.put(0, body - used);
+    if (body > used) b.put(0, body - used);
     b.nibbles("FFF");
     return b.bytes();
 }
 
-TEST(StreamParser, PayloadsThatDoNotFitTheirLayoutAreErrorRecords)
-{
+TEST(StreamParser, PayloadsThatDoNotFitTheirLayoutAreErrorRecords) {
     const PayloadCase cases[] = {
         // DST of generation 3: 18 bits + 20 slack; of the QV3FxA 15 + 20.
         {device_k3g, 46, 8, -1, -1, 8, "K3g DST 38 bits"},
@@ -476,7 +463,8 @@ TEST(StreamParser, PayloadsThatDoNotFitTheirLayoutAreErrorRecords)
                 EXPECT_EQ(r.msg_class, 227) << c.label;
                 EXPECT_EQ(r.value_a | r.value_b | r.data, 0u) << c.label;
                 EXPECT_EQ(out.fatal, 1) << c.label;
-                EXPECT_EQ(out.records.size(), 1u) << c.label;  // decoding stops after the error record
+                EXPECT_EQ(out.records.size(), 1u)
+                    << c.label;  // decoding stops after the error record
             } else {
                 EXPECT_NE(r.msg_class, 227) << c.label;
                 EXPECT_EQ(out.fatal, 0) << c.label;
@@ -486,16 +474,16 @@ TEST(StreamParser, PayloadsThatDoNotFitTheirLayoutAreErrorRecords)
     }
 }
 
-TEST(StreamParser, ReadsNeverPassTheEnd)
-{
+TEST(StreamParser, ReadsNeverPassTheEnd) {
     // Every prefix of a stream of long messages: decoding a prefix reads only its bytes (checked
     // by the sanitizers with an exactly sized heap copy) and never produces a record that the
     // whole stream does not have.
     TdrEncoder enc(device_k2g);
-    const std::vector<uint8_t> bytes = encode(enc,
-                                              "DTU0_TCX.DTW a=0xFFF b=0xFFFFFFFF d=0xFFFFFFFFFFFFFFFF size=8\n"
-                                              "PTU_TCX.IPC b=0x80000000 d=0x80001234\n"
-                                              "DTU0_TCX.DTWD d=0x123456789 size=8\n");
+    const std::vector<uint8_t> bytes =
+        encode(enc,
+               "DTU0_TCX.DTW a=0xFFF b=0xFFFFFFFF d=0xFFFFFFFFFFFFFFFF size=8\n"
+               "PTU_TCX.IPC b=0x80000000 d=0x80001234\n"
+               "DTU0_TCX.DTWD d=0x123456789 size=8\n");
     auto whole_decoder = make_decoder(device_k2g);
     const Decoded whole = decode_whole(*whole_decoder, bytes);
     ASSERT_EQ(whole.records.size(), 3u);
@@ -506,12 +494,12 @@ TEST(StreamParser, ReadsNeverPassTheEnd)
         const Decoded part = decode_whole(*d, prefix);
         ASSERT_LE(part.records.size(), whole.records.size());
         for (std::size_t i = 0; i < part.records.size(); ++i)
-            EXPECT_TRUE(same_record(part.records[i], whole.records[i])) << n << " bytes, record " << i;
+            EXPECT_TRUE(same_record(part.records[i], whole.records[i]))
+                << n << " bytes, record " << i;
     }
 }
 
-TEST(StreamParser, WholeWordAndCheckedReadsAgreeOnEveryIdAndLength)
-{
+TEST(StreamParser, WholeWordAndCheckedReadsAgreeOnEveryIdAndLength) {
     // Far from the end of the data the parser reads whole words and decodes the payload in one
     // pass for every layout; near the end it reads byte by byte. Every 8-bit id with each of its
     // extension values, at every fixed length, with random payloads, must decode alike both ways,
@@ -522,7 +510,9 @@ TEST(StreamParser, WholeWordAndCheckedReadsAgreeOnEveryIdAndLength)
         uint32_t mux_first;
         uint32_t mux_second;
     };
-    const Device devices[] = {{device_k1g, 0x02, 0}, {device_k2g, 0x01, 0}, {device_k3g, 0x08, 0x5},
+    const Device devices[] = {{device_k1g, 0x02, 0},
+                              {device_k2g, 0x01, 0},
+                              {device_k3g, 0x08, 0x5},
                               {device_k3g_qv3fa, 0x08, 0}};
     std::mt19937_64 rng(77);
     for (const Device& dev : devices) {
@@ -530,14 +520,14 @@ TEST(StreamParser, WholeWordAndCheckedReadsAgreeOnEveryIdAndLength)
         const uint8_t* lengths = d->length_table();
         auto message = [&](Bits& b, uint32_t code, uint32_t id8, uint32_t ext, uint32_t ext_bits) {
             b.put(code, 4).put(id8, 8).put(ext, ext_bits);
-            // Random payload; the first nibble (a width code in the variable layouts) mostly a valid one.
+            // Random payload; the first nibble (a width code in the variable layouts) mostly a
+            // valid one.
             int32_t left = static_cast<int32_t>(lengths[code]) - 8 - static_cast<int32_t>(ext_bits);
             bool first = true;
             while (left > 0) {
                 const uint32_t n = left < 64 ? static_cast<uint32_t>(left) : 64;
                 uint64_t v = rng();
-                if (first && rng() % 4 != 0)
-                    v = (v & ~uint64_t{15}) | (rng() % 13);
+                if (first && rng() % 4 != 0) v = (v & ~uint64_t{15}) | (rng() % 13);
                 first = false;
                 b.put(v, n);
                 left -= static_cast<int32_t>(n);
@@ -545,19 +535,15 @@ TEST(StreamParser, WholeWordAndCheckedReadsAgreeOnEveryIdAndLength)
         };
         std::size_t compared = 0;
         for (uint32_t id8 = 1; id8 < 256; ++id8) {
-            if ((id8 & 31) == 0)
-                continue;
+            if ((id8 & 31) == 0) continue;
             const uint32_t ext_bits = d->definition(id8).id_ext_bits;
-            if (d->definition(id8).layout == layout_none)
-                continue;
+            if (d->definition(id8).layout == layout_none) continue;
             for (uint32_t ext = 0; ext < (1u << ext_bits); ++ext) {
                 for (uint32_t code = 2; code < 14; ++code) {
-                    if (lengths[code] <= 10)
-                        continue;
+                    if (lengths[code] <= 10) continue;
                     for (int rep = 0; rep < 3; ++rep) {
                         Bits b;
-                        if (rng() % 2)
-                            b.nibbles("0");  // start in the high nibble of a byte
+                        if (rng() % 2) b.nibbles("0");  // start in the high nibble of a byte
                         if ((id8 & 0x20) != 0 && rep != 0)
                             message(b, code, id8 & ~0x20u, ext, ext_bits);
                         message(b, code, id8, ext, ext_bits);
@@ -568,16 +554,15 @@ TEST(StreamParser, WholeWordAndCheckedReadsAgreeOnEveryIdAndLength)
                         const Decoded checked = decode_whole(*d, near_end);
                         d->init(0, dev.id, dev.mux_first, dev.mux_second, 0, 0, nullptr);
                         const Decoded whole_words = decode_whole(*d, far_from_end);
-                        const std::string context = "device " + std::to_string(dev.id) + " id8 " +
-                                                    std::to_string(id8) + " ext " + std::to_string(ext) +
-                                                    " code " + std::to_string(code);
+                        const std::string context =
+                            "device " + std::to_string(dev.id) + " id8 " + std::to_string(id8) +
+                            " ext " + std::to_string(ext) + " code " + std::to_string(code);
                         expect_same_records(whole_words.records, checked.records, context);
                         ASSERT_EQ(whole_words.fatal, checked.fatal) << context;
                         ASSERT_EQ(whole_words.status, checked.status) << context;
                         ++compared;
                     }
-                    if (::testing::Test::HasFailure())
-                        return;
+                    if (::testing::Test::HasFailure()) return;
                 }
             }
         }

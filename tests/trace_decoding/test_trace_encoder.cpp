@@ -9,8 +9,7 @@
 namespace zept::test {
 namespace {
 
-TEST(TraceEncoder, ScriptErrorsNameTheLineAndKeepEarlierItems)
-{
+TEST(TraceEncoder, ScriptErrorsNameTheLineAndKeepEarlierItems) {
     struct Case {
         const char* script;
         const char* error;
@@ -38,8 +37,7 @@ TEST(TraceEncoder, ScriptErrorsNameTheLineAndKeepEarlierItems)
     EXPECT_EQ(enc.items().size(), 1u);
 }
 
-TEST(TraceEncoder, PicksTheShortestLengthThatHoldsTheValues)
-{
+TEST(TraceEncoder, PicksTheShortestLengthThatHoldsTheValues) {
     struct Case {
         const char* line;
         uint32_t nibbles;

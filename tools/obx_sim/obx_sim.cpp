@@ -68,7 +68,7 @@ struct Handle {
     int number = 0;
     int server = -1;
     int device = -1;
-    int core = -1;     // open core, -1 none
+    int core = -1;  // open core, -1 none
     bool extra = false;
 };
 static_assert(offsetof(Handle, access_kind_ptr) == offsetof(ObxHandleView, access_kind));
@@ -158,7 +158,7 @@ struct Sim {
     std::map<Handle*, std::unique_ptr<Handle>> handles;
     int next_handle_number = 1;
     int open_cores = 0;
-    int unknown_handle_calls = 0;  // operations given a handle that is not open
+    int unknown_handle_calls = 0;                  // operations given a handle that is not open
     std::map<const ObxPacket*, uint32_t> pending;  // submitted packets and their errors
 };
 
@@ -195,13 +195,15 @@ void mem_set(Sim& s, uint32_t address, uint8_t value) {
 // A write that covers OCS registers: a word with the protection bit 28 set stores its suspend
 // field (bits 24-27); other words leave the field. The register then reads as the field alone.
 void write_ocs_words(Sim& s, uint32_t system, const uint8_t* data, uint32_t size) {
-    for (auto it = s.ocs_words.lower_bound(system); it != s.ocs_words.end() && it->first < system + size; ++it) {
+    for (auto it = s.ocs_words.lower_bound(system);
+         it != s.ocs_words.end() && it->first < system + size; ++it) {
         const uint32_t at = it->first - system;
         if (at + 4 > size) break;
         uint32_t v;
         std::memcpy(&v, data + at, 4);
         if ((v & (1u << 28)) != 0) it->second = v & 0x0F000000u;
-        for (int i = 0; i < 4; ++i) mem_set(s, it->first + i, static_cast<uint8_t>(it->second >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            mem_set(s, it->first + i, static_cast<uint8_t>(it->second >> (8 * i)));
     }
 }
 
@@ -231,7 +233,8 @@ Handle* new_handle(Sim& s, int server) {
     p->server_ptr = &p->server_entry;
     p->core_index_ptr = &p->core_index;
     p->core_info_offset = s.core_info_offset;
-    p->core_info_ptr = reinterpret_cast<const ObxCoreInfo*>(p->core_info_bytes + p->core_info_offset);
+    p->core_info_ptr =
+        reinterpret_cast<const ObxCoreInfo*>(p->core_info_bytes + p->core_info_offset);
     publish_core_info(p);
     p->number = s.next_handle_number++;
     s.handles.emplace(p, std::move(h));
@@ -296,7 +299,8 @@ void store_block(Sim& s, const uint8_t* data) {
     std::array<uint8_t, 1024> b;
     std::memcpy(b.data(), data, 1024);
     if (t.keep_trailers) {
-        // The producer's trailer; the stand-in adds the buffer state and marks a gap in frame 0's tag.
+        // The producer's trailer; the stand-in adds the buffer state and marks a gap in frame 0's
+        // tag.
         b[992 + 15] = static_cast<uint8_t>((b[992 + 15] & 0x0F) | 0x10);
         if (t.pending_gap) {
             b[992] |= 0x0C;
@@ -601,7 +605,8 @@ uint32_t run(Sim& s, Handle* h, ObxPacket* packet, const char* how) {
         }
     }
     uint32_t error = 0;
-    for (uint8_t i = 0; i < packet->count; ++i) error |= execute(s, h, packet->commands[i], packet_faults);
+    for (uint8_t i = 0; i < packet->count; ++i)
+        error |= execute(s, h, packet->commands[i], packet_faults);
     return error;
 }
 
@@ -617,7 +622,8 @@ void fill_list(Sim& s, ObxServerList* list, bool running) {
             entry = srv.entry;
             std::memset(entry.devices, 0, sizeof entry.devices);
             for (const Device& d : s.devices) {
-                if (d.server == static_cast<int>(i) && d.type < obx_device_types) ++entry.devices[d.type];
+                if (d.server == static_cast<int>(i) && d.type < obx_device_types)
+                    ++entry.devices[d.type];
             }
         }
         ++n;
@@ -628,7 +634,8 @@ void fill_list(Sim& s, ObxServerList* list, bool running) {
 int find_server(Sim& s, const char* server, bool running) {
     for (size_t i = 0; i < s.servers.size(); ++i) {
         if (s.servers[i].running == running &&
-            std::strncmp(s.servers[i].entry.server, server, sizeof s.servers[i].entry.server) == 0) {
+            std::strncmp(s.servers[i].entry.server, server, sizeof s.servers[i].entry.server) ==
+                0) {
             return static_cast<int>(i);
         }
     }
@@ -765,7 +772,8 @@ void op_reset_device(ObxHandle handle, const char* option, uint32_t mode, uint32
     if (mode == 2) s.halted = false;
 }
 
-void op_select_device(ObxHandle handle, uint32_t flag, uint32_t type, uint32_t index, uint32_t* error) {
+void op_select_device(ObxHandle handle, uint32_t flag, uint32_t type, uint32_t index,
+                      uint32_t* error) {
     Sim& s = sim();
     std::lock_guard lock(s.mutex);
     Handle* h = find_handle(s, handle);
@@ -788,7 +796,8 @@ void op_select_device(ObxHandle handle, uint32_t flag, uint32_t type, uint32_t i
     *error |= 0x10;
 }
 
-ObxHandle op_open_server(uint32_t zero, const char* server, const ObxKeyRecord* keys, uint32_t* error) {
+ObxHandle op_open_server(uint32_t zero, const char* server, const ObxKeyRecord* keys,
+                         uint32_t* error) {
     (void)zero;
     Sim& s = sim();
     std::lock_guard lock(s.mutex);
@@ -805,9 +814,11 @@ ObxHandle op_open_server(uint32_t zero, const char* server, const ObxKeyRecord* 
         return nullptr;
     }
     const Server& srv = s.servers[idx];
-    const bool server_ok = !srv.check_server_key ||
-                           (keys != nullptr && std::memcmp(srv.server_key, keys->server_key, 12) == 0);
-    const bool system_ok = !srv.check_system_key || (keys != nullptr && keys->system_key == srv.system_key);
+    const bool server_ok =
+        !srv.check_server_key ||
+        (keys != nullptr && std::memcmp(srv.server_key, keys->server_key, 12) == 0);
+    const bool system_ok =
+        !srv.check_system_key || (keys != nullptr && keys->system_key == srv.system_key);
     if (!server_ok || !system_ok) {
         *error |= obx_error_keys_refused;
         return nullptr;
@@ -875,7 +886,8 @@ void op_wait_packet(ObxHandle handle, uint32_t timeout_ms, ObxPacket* packet, ui
     Sim& s = sim();
     std::lock_guard lock(s.mutex);
     Handle* h = find_handle(s, handle);
-    if (!(h != nullptr && h->extra && s.trace.kind != 0)) log_call(s, OBXSIM_WAIT_PACKET, h, timeout_ms);
+    if (!(h != nullptr && h->extra && s.trace.kind != 0))
+        log_call(s, OBXSIM_WAIT_PACKET, h, timeout_ms);
     auto it = s.pending.find(packet);
     if (it != s.pending.end()) {
         *error |= it->second;
@@ -950,7 +962,8 @@ struct Init {
 
 extern "C" {
 
-__attribute__((visibility("default"))) const ObxApiTable* obx_api_load(uint32_t version, uint32_t* error) {
+__attribute__((visibility("default"))) const ObxApiTable* obx_api_load(uint32_t version,
+                                                                       uint32_t* error) {
     (void)version;
     Sim& s = sim();
     std::lock_guard lock(s.mutex);
@@ -959,9 +972,14 @@ __attribute__((visibility("default"))) const ObxApiTable* obx_api_load(uint32_t 
 }
 
 #define OBXSIM_API __attribute__((visibility("default")))
-#define LOCKED Sim& s = sim(); std::lock_guard lock(s.mutex)
+#define LOCKED      \
+    Sim& s = sim(); \
+    std::lock_guard lock(s.mutex)
 
-OBXSIM_API void obxsim_reset(void) { LOCKED; reset_locked(s); }
+OBXSIM_API void obxsim_reset(void) {
+    LOCKED;
+    reset_locked(s);
+}
 
 OBXSIM_API void obxsim_set_load(uint32_t error, int null_table) {
     LOCKED;
@@ -975,7 +993,8 @@ OBXSIM_API void obxsim_set_version(uint8_t major, uint8_t minor) {
     s.table.version_minor = minor;
 }
 
-OBXSIM_API int obxsim_add_server(const char* server, const char* port, const char* name, int running) {
+OBXSIM_API int obxsim_add_server(const char* server, const char* port, const char* name,
+                                 int running) {
     LOCKED;
     Server srv;
     copy_text(srv.entry.server, sizeof srv.entry.server, server);
@@ -991,8 +1010,9 @@ OBXSIM_API void obxsim_set_start_polls(int server, int polls) {
     s.servers.at(server).start_polls = polls;
 }
 
-OBXSIM_API void obxsim_set_server_keys(int server, int check_server_key, const uint32_t* server_key3,
-                                       int check_system_key, uint32_t system_key) {
+OBXSIM_API void obxsim_set_server_keys(int server, int check_server_key,
+                                       const uint32_t* server_key3, int check_system_key,
+                                       uint32_t system_key) {
     LOCKED;
     Server& srv = s.servers.at(server);
     srv.check_server_key = check_server_key != 0;
@@ -1020,8 +1040,8 @@ OBXSIM_API int obxsim_add_device(int server, uint32_t device_type) {
     return static_cast<int>(s.devices.size()) - 1;
 }
 
-OBXSIM_API int obxsim_add_core(int device, uint32_t jtag_id, uint32_t device_id, uint8_t ed, int generation,
-                               const char* acc_hw, const char* serial) {
+OBXSIM_API int obxsim_add_core(int device, uint32_t jtag_id, uint32_t device_id, uint8_t ed,
+                               int generation, const char* acc_hw, const char* serial) {
     LOCKED;
     Core c;
     c.jtag_id = jtag_id;
@@ -1140,8 +1160,8 @@ OBXSIM_API uint32_t obxsim_peek(uint32_t address) {
     return v;
 }
 
-OBXSIM_API void obxsim_trace_setup(int kind, uint32_t module_base, uint32_t capacity_kb, uint32_t fifo_offset,
-                                   uint32_t emem_address) {
+OBXSIM_API void obxsim_trace_setup(int kind, uint32_t module_base, uint32_t capacity_kb,
+                                   uint32_t fifo_offset, uint32_t emem_address) {
     LOCKED;
     s.trace = Trace{};
     s.trace.kind = kind;
@@ -1175,7 +1195,8 @@ OBXSIM_API int obxsim_wait_polls(int n, int timeout_ms) {
     Sim& s = sim();
     std::unique_lock lock(s.mutex);
     const uint64_t target = s.trace.polls + static_cast<uint64_t>(n);
-    return s.polled.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return s.trace.polls >= target; })
+    return s.polled.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                             [&] { return s.trace.polls >= target; })
                ? 1
                : 0;
 }

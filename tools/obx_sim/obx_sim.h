@@ -19,31 +19,31 @@ extern "C" {
 
 // Kinds of log entries.
 enum obxsim_call {
-    OBXSIM_ACCESS = 1,        // one command: space, address, size, value (first word), write
-    OBXSIM_PACKET,            // a packet handed over: arg = number of commands, text "transfer"/"submit"
-    OBXSIM_WAIT_PACKET,       // arg = time-out
-    OBXSIM_OPEN_SERVER,       // text = server text, key = key record; handle = new handle (0 failed)
+    OBXSIM_ACCESS = 1,   // one command: space, address, size, value (first word), write
+    OBXSIM_PACKET,       // a packet handed over: arg = number of commands, text "transfer"/"submit"
+    OBXSIM_WAIT_PACKET,  // arg = time-out
+    OBXSIM_OPEN_SERVER,  // text = server text, key = key record; handle = new handle (0 failed)
     OBXSIM_CLOSE_SERVER,
-    OBXSIM_SELECT_DEVICE,     // arg = flag, address = device type, size = index
-    OBXSIM_OPEN_CORE,         // arg = core index
+    OBXSIM_SELECT_DEVICE,  // arg = flag, address = device type, size = index
+    OBXSIM_OPEN_CORE,      // arg = core index
     OBXSIM_CLOSE_CORE,
-    OBXSIM_RESET_DEVICE,      // arg = mode, write = 1 when an option text was given, text = option
-    OBXSIM_WAIT_IDLE,         // arg = time-out
-    OBXSIM_SLEEP,             // arg = ms
-    OBXSIM_GET_RUNNING,       // text = host
-    OBXSIM_GET_STARTABLE,     // text = host
-    OBXSIM_START_SERVER,      // text = server text
+    OBXSIM_RESET_DEVICE,   // arg = mode, write = 1 when an option text was given, text = option
+    OBXSIM_WAIT_IDLE,      // arg = time-out
+    OBXSIM_SLEEP,          // arg = ms
+    OBXSIM_GET_RUNNING,    // text = host
+    OBXSIM_GET_STARTABLE,  // text = host
+    OBXSIM_START_SERVER,   // text = server text
     OBXSIM_REGISTER_CLIENT,
-    OBXSIM_OPEN_EXTRA_HANDLE, // handle = the given handle, value = new handle (0 failed)
+    OBXSIM_OPEN_EXTRA_HANDLE,  // handle = the given handle, value = new handle (0 failed)
 };
 
 typedef struct obxsim_log_entry {
-    int call;           // obxsim_call
-    int handle;         // number of the handle (from 1, in order of opening), 0 when none
+    int call;    // obxsim_call
+    int handle;  // number of the handle (from 1, in order of opening), 0 when none
     uint32_t space;
-    uint32_t address;   // address as sent
+    uint32_t address;  // address as sent
     uint32_t size;
-    uint32_t value;     // first word of the data (writes: written; reads: read)
+    uint32_t value;  // first word of the data (writes: written; reads: read)
     uint32_t arg;
     int write;
     uint32_t key[4];
@@ -52,12 +52,13 @@ typedef struct obxsim_log_entry {
 
 // Kinds of fault rules.
 enum obxsim_fault_kind {
-    OBXSIM_FAULT_PACKET = 1,      // the a-th packet (counted from the rule's creation, from 1)
-    OBXSIM_FAULT_RANGE = 2,       // device accesses to system addresses a..b (fail also with error 0)
-    OBXSIM_FAULT_HANDLE = 3,      // every packet of handle number a
-    OBXSIM_FAULT_FROM_ACCESS = 4, // every device access from the a-th on (counted from creation, from 1)
+    OBXSIM_FAULT_PACKET = 1,  // the a-th packet (counted from the rule's creation, from 1)
+    OBXSIM_FAULT_RANGE = 2,   // device accesses to system addresses a..b (fail also with error 0)
+    OBXSIM_FAULT_HANDLE = 3,  // every packet of handle number a
+    OBXSIM_FAULT_FROM_ACCESS =
+        4,  // every device access from the a-th on (counted from creation, from 1)
     OBXSIM_FAULT_EXTRA_HANDLES = 5,  // every packet of handles from open_extra_handle
-    OBXSIM_FAULT_ACCESS_HW = 6,   // access-hardware register accesses (space 0x84) at address a
+    OBXSIM_FAULT_ACCESS_HW = 6,      // access-hardware register accesses (space 0x84) at address a
 };
 
 // Everything back to the start: no server, version 4.1, loads fine, access kind 3, probe clock
@@ -75,8 +76,8 @@ int obxsim_add_server(const char* server, const char* port, const char* name, in
 // A startable server becomes listed on the `polls`-th running-server list after start_server.
 void obxsim_set_start_polls(int server, int polls);
 // Only key records whose checked words match open the server (else error 4096).
-void obxsim_set_server_keys(int server, int check_server_key, const uint32_t* server_key3, int check_system_key,
-                            uint32_t system_key);
+void obxsim_set_server_keys(int server, int check_server_key, const uint32_t* server_key3,
+                            int check_system_key, uint32_t system_key);
 // Error of the running (which 0) or startable (which 1) server list.
 void obxsim_set_list_error(int which, uint32_t error);
 // Count reported in server lists regardless of the entries (0: the real count).
@@ -154,11 +155,10 @@ uint32_t obxsim_trace_delivered(void* out, uint32_t max);
 // Bytes the device dropped, and FIFO restarts seen (generations 1 and 2).
 uint32_t obxsim_trace_dropped(void);
 uint32_t obxsim_trace_restarts(void);
-// Rate mode: a packet takes `latency_us_per_kb` of device time per KB it moves; the stand-in's device
-// clock advances by it, and production follows that clock: `bytes_per_ms` produced per ms. The
-// delivered stream is not recorded in rate mode.
-// bytes_per_ms 0xFFFFFFFF keeps the device's buffer full at every packet (as fast as the drain takes
-// it, without dropping).
+// Rate mode: a packet takes `latency_us_per_kb` of device time per KB it moves; the stand-in's
+// device clock advances by it, and production follows that clock: `bytes_per_ms` produced per ms.
+// The delivered stream is not recorded in rate mode. bytes_per_ms 0xFFFFFFFF keeps the device's
+// buffer full at every packet (as fast as the drain takes it, without dropping).
 void obxsim_set_rate(uint32_t latency_us_per_kb, uint32_t bytes_per_ms);
 // The stand-in's device clock in microseconds.
 uint64_t obxsim_device_time_us(void);

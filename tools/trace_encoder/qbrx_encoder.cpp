@@ -6,8 +6,7 @@
 
 namespace zept::test {
 
-void QbrxBuilder::add_frame(uint8_t stream, uint8_t state, const uint8_t* bytes, size_t count)
-{
+void QbrxBuilder::add_frame(uint8_t stream, uint8_t state, const uint8_t* bytes, size_t count) {
     Frame f{};
     f.tag = static_cast<uint8_t>(((state & 3) << 2) | (stream & 3));
     if (count > qbrx_frame_size) count = qbrx_frame_size;
@@ -16,13 +15,10 @@ void QbrxBuilder::add_frame(uint8_t stream, uint8_t state, const uint8_t* bytes,
     if (state != qbrx_state_empty) ++stream_frames_[stream & 3];
 }
 
-void QbrxBuilder::add_empty_frame()
-{
-    frames_.push_back(Frame{});
-}
+void QbrxBuilder::add_empty_frame() { frames_.push_back(Frame{}); }
 
-void QbrxBuilder::add_stream_frames(uint8_t stream, const uint8_t* bytes, size_t count, uint8_t first_state)
-{
+void QbrxBuilder::add_stream_frames(uint8_t stream, const uint8_t* bytes, size_t count,
+                                    uint8_t first_state) {
     bool first = true;
     for (size_t off = 0; off < count; off += qbrx_frame_size) {
         const size_t n = std::min<size_t>(qbrx_frame_size, count - off);
@@ -36,20 +32,17 @@ void QbrxBuilder::add_stream_frames(uint8_t stream, const uint8_t* bytes, size_t
     }
 }
 
-void QbrxBuilder::close_block()
-{
+void QbrxBuilder::close_block() {
     while (frames_.size() % qbrx_frames_per_block != 0) add_empty_frame();
 }
 
-void QbrxBuilder::set_block_value(uint64_t value)
-{
+void QbrxBuilder::set_block_value(uint64_t value) {
     const size_t block = frames_.size() / qbrx_frames_per_block;
     if (values_.size() <= block) values_.resize(block + 1, ~0ull);
     values_[block] = value;
 }
 
-std::vector<uint8_t> QbrxBuilder::blocks(uint16_t first_sequence) const
-{
+std::vector<uint8_t> QbrxBuilder::blocks(uint16_t first_sequence) const {
     const uint32_t n = block_count();
     std::vector<uint8_t> out(static_cast<size_t>(n) * qbrx_block_size, 0);
     for (uint32_t b = 0; b < n; ++b) {
@@ -59,21 +52,23 @@ std::vector<uint8_t> QbrxBuilder::blocks(uint16_t first_sequence) const
             if (i >= frames_.size()) break;
             std::memcpy(block + f * qbrx_frame_size, frames_[i].bytes, qbrx_frame_size);
             uint8_t& t = block[qbrx_tags_offset + f / 2];
-            t = static_cast<uint8_t>((f & 1) ? ((t & 0x0F) | (frames_[i].tag << 4)) : ((t & 0xF0) | frames_[i].tag));
+            t = static_cast<uint8_t>((f & 1) ? ((t & 0x0F) | (frames_[i].tag << 4))
+                                             : ((t & 0xF0) | frames_[i].tag));
         }
         const uint16_t seq = static_cast<uint16_t>(first_sequence + b);
         block[qbrx_sequence_offset] = static_cast<uint8_t>(seq);
         block[qbrx_sequence_offset + 1] = static_cast<uint8_t>(seq >> 8);
         std::memset(block + qbrx_reserved32_offset, 0xFF, 4);
         const uint64_t value = b < values_.size() ? values_[b] : ~0ull;
-        for (int i = 0; i < 8; ++i) block[qbrx_value_offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            block[qbrx_value_offset + i] = static_cast<uint8_t>(value >> (8 * i));
     }
     return out;
 }
 
-std::vector<uint8_t> interleave_tdr_streams(const std::vector<uint8_t>& stream0, const std::vector<uint8_t>& stream1,
-                                            uint32_t run_frames, uint16_t first_sequence)
-{
+std::vector<uint8_t> interleave_tdr_streams(const std::vector<uint8_t>& stream0,
+                                            const std::vector<uint8_t>& stream1,
+                                            uint32_t run_frames, uint16_t first_sequence) {
     if (run_frames == 0) run_frames = 1;
     QbrxBuilder qb;
     const std::vector<uint8_t>* streams[2] = {&stream0, &stream1};
@@ -84,7 +79,8 @@ std::vector<uint8_t> interleave_tdr_streams(const std::vector<uint8_t>& stream0,
             const std::vector<uint8_t>& bytes = *streams[s];
             if (offset[s] >= bytes.size()) continue;
             const size_t n = std::min(run_bytes, bytes.size() - offset[s]);
-            const uint8_t first_state = qb.stream_frames(s) % 128 == 0 ? qbrx_state_start : qbrx_state_data;
+            const uint8_t first_state =
+                qb.stream_frames(s) % 128 == 0 ? qbrx_state_start : qbrx_state_data;
             qb.add_stream_frames(s, bytes.data() + offset[s], n, first_state);
             offset[s] += n;
         }
@@ -92,8 +88,7 @@ std::vector<uint8_t> interleave_tdr_streams(const std::vector<uint8_t>& stream0,
     return qb.blocks(first_sequence);
 }
 
-std::vector<uint8_t> wrap_as_circular(const std::vector<uint8_t>& blocks, uint32_t oldest)
-{
+std::vector<uint8_t> wrap_as_circular(const std::vector<uint8_t>& blocks, uint32_t oldest) {
     std::vector<uint8_t> out(blocks.size());
     const size_t count = blocks.size() / qbrx_block_size;
     if (count == 0) return out;

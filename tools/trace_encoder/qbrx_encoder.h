@@ -41,8 +41,10 @@ public:
     void set_block_value(uint64_t value);
 
     // Blocks started so far (a partly filled block counts).
-    uint32_t block_count() const { return static_cast<uint32_t>(frames_.size() + qbrx_frames_per_block - 1) /
-                                          qbrx_frames_per_block; }
+    uint32_t block_count() const {
+        return static_cast<uint32_t>(frames_.size() + qbrx_frames_per_block - 1) /
+               qbrx_frames_per_block;
+    }
 
     // Frames given to a stream so far.
     uint32_t stream_frames(uint8_t stream) const { return stream < 4 ? stream_frames_[stream] : 0; }
@@ -66,7 +68,8 @@ private:
 // between stream 0 and stream 1 until both are used up, with the stream start rule of
 // QbrxBuilder::add_stream_frames (first frame start, then every 128th). Returns the blocks with
 // sequence numbers from `first_sequence` on.
-std::vector<uint8_t> interleave_tdr_streams(const std::vector<uint8_t>& stream0, const std::vector<uint8_t>& stream1,
+std::vector<uint8_t> interleave_tdr_streams(const std::vector<uint8_t>& stream0,
+                                            const std::vector<uint8_t>& stream1,
                                             uint32_t run_frames, uint16_t first_sequence = 0);
 
 // Returns the blocks (given in time order) as a circular trace memory of the same size that

@@ -10,23 +10,19 @@ namespace zept::test {
 namespace {
 
 // Reads a decimal or 0x-hexadecimal number of at most 32 bits that fills the whole text.
-bool parse_u32(const std::string& text, uint32_t& value)
-{
-    if (text.empty() || text[0] == '-' || text[0] == '+')
-        return false;
+bool parse_u32(const std::string& text, uint32_t& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     errno = 0;
     char* end = nullptr;
     const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull)
-        return false;
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return false;
     value = static_cast<uint32_t>(v);
     return true;
 }
 
 // Reads a non-negative decimal number (with a fraction) that fills the whole text. The text is
 // read without the process locale: digits, at most one '.', digits.
-bool parse_mhz(const std::string& text, double& value)
-{
+bool parse_mhz(const std::string& text, double& value) {
     double whole = 0.0;
     double scale = 0.0;
     bool digits = false;
@@ -49,17 +45,14 @@ bool parse_mhz(const std::string& text, double& value)
     return digits;
 }
 
-bool fail_line(std::string* error, size_t line, const std::string& reason)
-{
-    if (error != nullptr)
-        *error = "line " + std::to_string(line) + ": " + reason;
+bool fail_line(std::string* error, size_t line, const std::string& reason) {
+    if (error != nullptr) *error = "line " + std::to_string(line) + ": " + reason;
     return false;
 }
 
 }  // namespace
 
-bool parse_sample_description(const std::string& text, ZeptSample& sample, std::string* error)
-{
+bool parse_sample_description(const std::string& text, ZeptSample& sample, std::string* error) {
     std::istringstream lines(text);
     std::string line;
     size_t number = 0;
@@ -67,18 +60,14 @@ bool parse_sample_description(const std::string& text, ZeptSample& sample, std::
         ++number;
         std::istringstream in(line.substr(0, line.find('#')));
         std::vector<std::string> w;
-        for (std::string s; in >> s;)
-            w.push_back(s);
-        if (w.empty())
-            continue;
+        for (std::string s; in >> s;) w.push_back(s);
+        if (w.empty()) continue;
 
         const std::string& head = w[0];
         if (head == "trace") {
-            if (w.size() != 1)
-                return fail_line(error, number, "trace takes no argument");
+            if (w.size() != 1) return fail_line(error, number, "trace takes no argument");
             std::string script;
-            while (std::getline(lines, line))
-                script += line + "\n";
+            while (std::getline(lines, line)) script += line + "\n";
             sample.script = script;
             return true;
         }
@@ -101,8 +90,7 @@ bool parse_sample_description(const std::string& text, ZeptSample& sample, std::
                     known = true;
                 }
             }
-            if (!known)
-                return fail_line(error, number, "expected auto, tdr, qbrx or qbrx_blocks");
+            if (!known) return fail_line(error, number, "expected auto, tdr, qbrx or qbrx_blocks");
         } else if (head == "code_symbol" || head == "data_symbol") {
             SampleSymbol symbol;
             if (w.size() != 4 || !parse_u32(w[1], symbol.start) || !parse_u32(w[2], symbol.size))

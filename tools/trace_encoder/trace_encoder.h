@@ -3,8 +3,8 @@
 // tables. Tests decode the bytes and compare the records; tools use it to make sample trace data.
 //
 // Usage:
-//   TdrEncoder enc(0x0022B083);                        // the device's generation decides the tables
-//   enc.add_script("PTU_TCX.IPA b=0x80000100\n"
+//   TdrEncoder enc(0x0022B083);                        // the device's generation decides the
+//   tables enc.add_script("PTU_TCX.IPA b=0x80000100\n"
 //                  "idle 3\n"
 //                  "PTU_TCX.IPI b=4\n"
 //                  "DTU0_TCX.DTW b=0x70000010 d=0x1234 size=2\n"
@@ -42,17 +42,18 @@ struct TraceItem {
         nibbles,       // `raw` nibbles, written as they are
     };
     Kind kind = Kind::message;
-    uint16_t id = 0;            // message: 10-bit id (a compressed twin is compressed by the encoder)
-    uint32_t value_a = 0;       // message: record value A
-    uint32_t value_b = 0;       // message: record value B
-    uint64_t data = 0;          // message: record data
-    uint8_t size = 0;           // message: data size 1, 2, 4 or 8; 0 lets the encoder choose
-    uint32_t count = 0;         // idle, time_count, fifo_overrun
-    uint8_t source = 0;         // fifo_overrun
-    int16_t length_code = -1;   // message, skip, block_end: force a length code 2-13, or 15 (extended)
-    uint8_t ext_length = 0;     // with length_code 15: the length byte (1-244)
-    uint8_t low_bits = 0;       // layout-7 messages: the four payload bits the decoder ignores
-    std::vector<uint8_t> raw;   // nibbles: the nibbles (0-15)
+    uint16_t id = 0;       // message: 10-bit id (a compressed twin is compressed by the encoder)
+    uint32_t value_a = 0;  // message: record value A
+    uint32_t value_b = 0;  // message: record value B
+    uint64_t data = 0;     // message: record data
+    uint8_t size = 0;      // message: data size 1, 2, 4 or 8; 0 lets the encoder choose
+    uint32_t count = 0;    // idle, time_count, fifo_overrun
+    uint8_t source = 0;    // fifo_overrun
+    int16_t length_code =
+        -1;                  // message, skip, block_end: force a length code 2-13, or 15 (extended)
+    uint8_t ext_length = 0;  // with length_code 15: the length byte (1-244)
+    uint8_t low_bits = 0;    // layout-7 messages: the four payload bits the decoder ignores
+    std::vector<uint8_t> raw;  // nibbles: the nibbles (0-15)
 };
 
 // What the encoder wrote for one item.
@@ -81,8 +82,8 @@ public:
     int find_message(const std::string& name) const;
 
     // Appends one item. Returns true on success; on failure (a value that the message cannot carry,
-    // an unknown id, a forced length that cannot hold the header) returns false, appends nothing and
-    // writes a reason to `error` when it is not null.
+    // an unknown id, a forced length that cannot hold the header) returns false, appends nothing
+    // and writes a reason to `error` when it is not null.
     bool add(const TraceItem& item, std::string* error = nullptr);
 
     // Appends the items of a script, one per line ('#' starts a comment):
@@ -96,8 +97,8 @@ public:
     // Forgets every reference, as the trace module does when a stream restarts.
     void reset_references();
 
-    // Returns the stream bytes (low nibble first), padded with one idle nibble when the nibble count
-    // is odd.
+    // Returns the stream bytes (low nibble first), padded with one idle nibble when the nibble
+    // count is odd.
     std::vector<uint8_t> bytes() const;
 
     // The items written so far, in order, with their expected records. A record's header holds the
@@ -120,8 +121,9 @@ private:
     };
 
     bool add_message(const TraceItem& item, std::string* error);
-    bool write_header_and_payload(uint32_t code, uint32_t ext_length, uint16_t id, uint32_t id_ext_bits,
-                                  const std::vector<uint8_t>& payload_bits, EncodedItem& encoded);
+    bool write_header_and_payload(uint32_t code, uint32_t ext_length, uint16_t id,
+                                  uint32_t id_ext_bits, const std::vector<uint8_t>& payload_bits,
+                                  EncodedItem& encoded);
     void push_bits(uint64_t value, uint32_t count);
     void push_record(EncodedItem& encoded);
     void refresh_headers();

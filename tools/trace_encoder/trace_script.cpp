@@ -12,37 +12,29 @@ namespace {
 
 // Reads a decimal or 0x-hexadecimal number that fills the whole text. Returns false when the
 // text is not such a number or does not fit 64 bits.
-bool parse_number(const std::string& text, uint64_t& value)
-{
-    if (text.empty() || text[0] == '-' || text[0] == '+')
-        return false;
+bool parse_number(const std::string& text, uint64_t& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     errno = 0;
     char* end = nullptr;
     const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-    if (errno != 0 || end == text.c_str() || *end != '\0')
-        return false;
+    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
     value = v;
     return true;
 }
 
-bool fail(std::string* error, const std::string& text)
-{
-    if (error != nullptr)
-        *error = text;
+bool fail(std::string* error, const std::string& text) {
+    if (error != nullptr) *error = text;
     return false;
 }
 
 }  // namespace
 
-bool TdrEncoder::add_line(const std::string& line, std::string* error)
-{
+bool TdrEncoder::add_line(const std::string& line, std::string* error) {
     std::string text = line.substr(0, line.find('#'));
     std::istringstream words(text);
     std::vector<std::string> w;
-    for (std::string s; words >> s;)
-        w.push_back(s);
-    if (w.empty())
-        return true;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) return true;
 
     TraceItem item;
     const std::string& head = w[0];
@@ -58,8 +50,7 @@ bool TdrEncoder::add_line(const std::string& line, std::string* error)
         return add(item, error);
     }
     if (head == "fifo") {
-        if (!number_arg(1, v) || v > 31)
-            return fail(error, "expected a source number 0-31");
+        if (!number_arg(1, v) || v > 31) return fail(error, "expected a source number 0-31");
         item.kind = TraceItem::Kind::fifo_overrun;
         item.source = static_cast<uint8_t>(v);
         for (std::size_t i = 2; i < w.size(); ++i) {
@@ -98,8 +89,7 @@ bool TdrEncoder::add_line(const std::string& line, std::string* error)
         item.id = static_cast<uint16_t>(v);
     } else {
         const int id = find_message(head);
-        if (id < 0)
-            return fail(error, "unknown message '" + head + "'");
+        if (id < 0) return fail(error, "unknown message '" + head + "'");
         item.id = static_cast<uint16_t>(id);
     }
     for (std::size_t i = first_arg; i < w.size(); ++i) {
@@ -129,8 +119,7 @@ bool TdrEncoder::add_line(const std::string& line, std::string* error)
     return add(item, error);
 }
 
-bool TdrEncoder::add_script(const std::string& script, std::string* error)
-{
+bool TdrEncoder::add_script(const std::string& script, std::string* error) {
     std::istringstream lines(script);
     std::string line;
     for (uint32_t number = 1; std::getline(lines, line); ++number) {

@@ -13,8 +13,7 @@ namespace zept::test {
 // A stream of about `target` bytes as a CPU's program and data trace looks: mostly compressed
 // instruction increments and data accesses near the previous ones, now and then a full address,
 // a call or return, a status message and a time count.
-TraceStream make_trace_stream(uint32_t device, std::size_t target)
-{
+TraceStream make_trace_stream(uint32_t device, std::size_t target) {
     TdrEncoder enc(device);
     std::mt19937_64 rng(12345);
     auto id_of = [&](const char* name) { return enc.find_message(name); };
@@ -26,7 +25,8 @@ TraceStream make_trace_stream(uint32_t device, std::size_t target)
     int writes[2] = {id_of("DTU0_TCX.DTW"), id_of("DTU_SPB.DTW")};
     int reads[2] = {id_of("DTU0_TCX.DTR"), id_of("DTU_SPB.DTR")};
     if (reads[0] < 0)
-        reads[0] = id_of("DTU0_TCX.DTRA");  // the CPU data units of generation 1 trace read addresses
+        reads[0] =
+            id_of("DTU0_TCX.DTRA");  // the CPU data units of generation 1 trace read addresses
     uint32_t ip = 0x80000000;
     uint32_t address = 0x70000000;
     auto add = [&](int id, bool compressed, uint32_t a, uint32_t b, uint64_t d, uint8_t size) {
@@ -80,7 +80,8 @@ TraceStream make_trace_stream(uint32_t device, std::size_t target)
             const uint64_t data = rng() & (size == 4 ? 0xFFFFFFFFull : size == 2 ? 0xFFFF : 0xFF);
             const int id = write ? writes[unit] : reads[unit];
             const bool has_data = enc.tables().definition(id).data_width > 0;
-            add(id, true, static_cast<uint32_t>(rng() % 8), address, has_data ? data : 0, has_data ? size : 0);
+            add(id, true, static_cast<uint32_t>(rng() % 8), address, has_data ? data : 0,
+                has_data ? size : 0);
         }
     }
     TraceStream s;

@@ -53,16 +53,16 @@ enum class SampleDataForm : uint8_t {
 
 struct ZeptSample {
     std::string tool = "ZEPT sample maker";  // the header's tool text
-    float clock_hz = 100000000.0f;            // trace clock; 0 writes no clock line
-    int64_t recording_time = 0;               // calendar time of the recording; 0 writes none
-    bool symbols_section = false;             // write the symbols section (also when empty)
+    float clock_hz = 100000000.0f;           // trace clock; 0 writes no clock line
+    int64_t recording_time = 0;              // calendar time of the recording; 0 writes none
+    bool symbols_section = false;            // write the symbols section (also when empty)
     std::vector<SampleSymbol> code_symbols;
     std::vector<SampleSymbol> data_symbols;
-    bool code_section = false;                // write the code section (also when empty)
+    bool code_section = false;  // write the code section (also when empty)
     std::vector<SampleInstruction> code;
     SampleDataForm form = SampleDataForm::by_generation;
-    std::string script;                       // encoder script of the trace stream
-    std::vector<uint8_t> stream;              // the trace stream when `script` is empty
+    std::string script;           // encoder script of the trace stream
+    std::vector<uint8_t> stream;  // the trace stream when `script` is empty
 };
 
 // The data section of a sample.
@@ -75,7 +75,8 @@ struct SampleData {
 // The code bytes of the instructions, as 32-byte lines by their address (a multiple of 32), in
 // ascending order. Bytes of a line that no instruction covers are 0; a later instruction
 // overwrites the bytes of an earlier one.
-std::map<uint32_t, std::array<uint8_t, 32>> sample_code_lines(const std::vector<SampleInstruction>& code);
+std::map<uint32_t, std::array<uint8_t, 32>> sample_code_lines(
+    const std::vector<SampleInstruction>& code);
 
 // The form a sample's data section takes for a configuration (by_generation resolved).
 SampleDataForm sample_data_form(const CZeptConfigRegs& regs, const ZeptSample& sample);
@@ -99,19 +100,21 @@ bool write_zept_sample(std::FILE* file, CZeptConfigRegs& regs, const ZeptSample&
 
 // write_zept_sample into a file created (or truncated) at `path`. False with a reason also when
 // the file cannot be opened or closed.
-bool write_zept_sample_file(const std::string& path, CZeptConfigRegs& regs, const ZeptSample& sample,
-                            std::string* error = nullptr);
+bool write_zept_sample_file(const std::string& path, CZeptConfigRegs& regs,
+                            const ZeptSample& sample, std::string* error = nullptr);
 
 // Reads a sample description, one item per line ('#' starts a comment, blank lines are skipped):
 //   clock MHZ                       trace clock in MHz (0: none)
 //   form auto|tdr|qbrx|qbrx_blocks  form of the data section
 //   code_symbol START SIZE NAME     a code symbol (opens the symbols section)
 //   data_symbol START SIZE NAME     a data symbol (opens the symbols section)
-//   code16 ADDRESS WORD...          16-bit instruction words from ADDRESS on (opens the code section)
-//   code32 ADDRESS WORD...          32-bit instruction words from ADDRESS on (opens the code section)
-//   trace                           every later line is the encoder script of the trace stream
+//   code16 ADDRESS WORD...          16-bit instruction words from ADDRESS on (opens the code
+//   section) code32 ADDRESS WORD...          32-bit instruction words from ADDRESS on (opens the
+//   code section) trace                           every later line is the encoder script of the
+//   trace stream
 // Numbers are decimal or 0x-hexadecimal. Returns true and fills `sample` (fields the text does not
 // set keep their values); false with "line N: reason" in `error` (when not null) on a bad line.
-bool parse_sample_description(const std::string& text, ZeptSample& sample, std::string* error = nullptr);
+bool parse_sample_description(const std::string& text, ZeptSample& sample,
+                              std::string* error = nullptr);
 
 }  // namespace zept::test

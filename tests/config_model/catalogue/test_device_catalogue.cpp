@@ -167,34 +167,36 @@ TEST(DeviceCatalogue, RecordsAreConsistentWithTheirGenerationAndModule) {
             EXPECT_EQ(d.trace_buf_kb, 0u);
         }
         switch (d.generation) {
-        case 1:
-            EXPECT_EQ(d.debug_base, 0xF0000400u);
-            EXPECT_EQ(d.range_first, 0x8FE70000u);
-            EXPECT_EQ(d.range_last, 0x8FE77FFFu);
-            EXPECT_EQ(d.trace_data_format, has_module ? 0x00u : 0xEEu);
-            break;
-        case 2:
-            EXPECT_EQ(d.debug_base, 0xF0000400u);
-            EXPECT_EQ(d.range_first, 0x8FE00000u);
-            EXPECT_EQ(d.range_last, 0x8FE7FFFFu);
-            EXPECT_EQ(d.trace_data_format, has_module ? 0x00u : 0xEEu);
-            break;
-        case 3:
-            EXPECT_EQ(d.debug_base, 0xFA180000u);
-            EXPECT_EQ(d.range_first, 0x8FE00000u);
-            EXPECT_EQ(d.range_last, 0x8FE7FFFFu);
-            EXPECT_EQ(d.trace_data_format, 0x10u);
-            EXPECT_EQ(d.zept_version, 0x500u);
-            break;
+            case 1:
+                EXPECT_EQ(d.debug_base, 0xF0000400u);
+                EXPECT_EQ(d.range_first, 0x8FE70000u);
+                EXPECT_EQ(d.range_last, 0x8FE77FFFu);
+                EXPECT_EQ(d.trace_data_format, has_module ? 0x00u : 0xEEu);
+                break;
+            case 2:
+                EXPECT_EQ(d.debug_base, 0xF0000400u);
+                EXPECT_EQ(d.range_first, 0x8FE00000u);
+                EXPECT_EQ(d.range_last, 0x8FE7FFFFu);
+                EXPECT_EQ(d.trace_data_format, has_module ? 0x00u : 0xEEu);
+                break;
+            case 3:
+                EXPECT_EQ(d.debug_base, 0xFA180000u);
+                EXPECT_EQ(d.range_first, 0x8FE00000u);
+                EXPECT_EQ(d.range_last, 0x8FE7FFFFu);
+                EXPECT_EQ(d.trace_data_format, 0x10u);
+                EXPECT_EQ(d.zept_version, 0x500u);
+                break;
         }
         switch (d.zept_version) {
-        case 0x310: EXPECT_EQ(d.zept_base, 0xF90E8000u); break;
-        case 0x320: EXPECT_EQ(d.zept_base, d.generation == 1 ? 0xF9100000u : 0xFB718000u); break;
-        case 0x410: EXPECT_EQ(d.zept_base, 0xFA010000u); break;
-        case 0x420: EXPECT_EQ(d.zept_base, 0xFB718000u); break;
-        case 0x500: EXPECT_EQ(d.zept_base, 0xFA000000u); break;
-        case 0: break;
-        default: ADD_FAILURE() << "unexpected trace-module version " << hex(d.zept_version);
+            case 0x310: EXPECT_EQ(d.zept_base, 0xF90E8000u); break;
+            case 0x320:
+                EXPECT_EQ(d.zept_base, d.generation == 1 ? 0xF9100000u : 0xFB718000u);
+                break;
+            case 0x410: EXPECT_EQ(d.zept_base, 0xFA010000u); break;
+            case 0x420: EXPECT_EQ(d.zept_base, 0xFB718000u); break;
+            case 0x500: EXPECT_EQ(d.zept_base, 0xFA000000u); break;
+            case 0: break;
+            default: ADD_FAILURE() << "unexpected trace-module version " << hex(d.zept_version);
         }
     }
 }
@@ -206,14 +208,15 @@ TEST(DeviceCatalogue, FindDeviceDescriptorKnowsEveryCataloguedId) {
 TEST(DeviceCatalogue, FindMiniDeviceDescriptorKnowsTheMiniModules) {
     for (const auto& e : mini_records) expect_record(find_mini_device_descriptor(e.id), e);
     // Devices with only a full module, or none, have no mini record.
-    for (uint32_t id : {0x001DA083u, 0x00205083u, 0x00208083u, 0x0021E083u, 0x0A00ED83u, 0x0A20ED83u,
-                        0x0A30ED83u, 0x0000DA9Eu}) {
+    for (uint32_t id : {0x001DA083u, 0x00205083u, 0x00208083u, 0x0021E083u, 0x0A00ED83u,
+                        0x0A20ED83u, 0x0A30ED83u, 0x0000DA9Eu}) {
         expect_unknown(find_mini_device_descriptor(id), id);
     }
 }
 
 TEST(DeviceCatalogue, FindProductionDeviceDescriptorKnowsTheGeneration1ProductionDevices) {
-    for (const auto& e : production_records) expect_record(find_production_device_descriptor(e.id), e);
+    for (const auto& e : production_records)
+        expect_record(find_production_device_descriptor(e.id), e);
     for (uint32_t id : {0x00205083u, 0x00219083u, 0x0A00ED83u, 0x0A00DD83u, 0x0000DA9Eu}) {
         expect_unknown(find_production_device_descriptor(id), id);
     }
@@ -254,7 +257,8 @@ TEST(DeviceCatalogue, SiliconStepBitsAreIgnored) {
             SCOPED_TRACE(hex(stepped));
             EXPECT_EQ(find_device_descriptor(stepped), find_device_descriptor(base));
             EXPECT_EQ(find_mini_device_descriptor(stepped), find_mini_device_descriptor(base));
-            EXPECT_EQ(find_production_device_descriptor(stepped), find_production_device_descriptor(base));
+            EXPECT_EQ(find_production_device_descriptor(stepped),
+                      find_production_device_descriptor(base));
             EXPECT_EQ(device_zept_version(stepped, 0), device_zept_version(base, 0));
             EXPECT_EQ(device_zept_version(stepped, 1), device_zept_version(base, 1));
             EXPECT_STREQ(device_display_name(stepped, 0), device_display_name(base, 0));
@@ -286,7 +290,8 @@ TEST(DeviceCatalogue, QV2FxAStepIsMatchedBeforeMasking) {
     EXPECT_EQ(main->generation, 1u);
     EXPECT_EQ(main->zept_version, 0x310u);
     expect_record(find_mini_device_descriptor(a_step), qv2fx_a_step_mini_id);
-    EXPECT_NE(find_mini_device_descriptor(a_step), find_mini_device_descriptor(zept_device_k2g_mini));
+    EXPECT_NE(find_mini_device_descriptor(a_step),
+              find_mini_device_descriptor(zept_device_k2g_mini));
     expect_unknown(find_production_device_descriptor(a_step), a_step);
     EXPECT_EQ(device_zept_version(a_step, 0), 0x310u);
     EXPECT_EQ(device_zept_version(a_step, 1), 0x320u);
@@ -414,12 +419,14 @@ struct GenerationCase {
 
 TEST(DeviceCatalogue, GenerationAndFamilyCode) {
     const GenerationCase cases[] = {
-        {0x00219083, 3, false}, {0x0021A083, 3, false}, {0x0021B083, 3, false}, {0x0021C083, 3, false},
-        {0x0021E083, 3, false}, {0x00225083, 3, false}, {0x00226083, 3, false}, {0x0022B083, 3, false},
-        {0x0000DA9E, 2, true},  {0x00205083, 2, true},  {0x00206083, 2, true},  {0x00207083, 2, true},
-        {0x00208083, 2, true},  {0x00209083, 2, true},  {0x0020A083, 2, true},  {0x0020B083, 2, true},
-        {0x0020C083, 2, true},  {0x00215083, 2, true},  {0x001DA083, 1, false}, {0x001E8083, 1, false},
-        {0x001E9083, 1, false}, {0x00200083, 1, false}, {0x00201083, 1, false}, {0x00202083, 1, false},
+        {0x00219083, 3, false}, {0x0021A083, 3, false}, {0x0021B083, 3, false},
+        {0x0021C083, 3, false}, {0x0021E083, 3, false}, {0x00225083, 3, false},
+        {0x00226083, 3, false}, {0x0022B083, 3, false}, {0x0000DA9E, 2, true},
+        {0x00205083, 2, true},  {0x00206083, 2, true},  {0x00207083, 2, true},
+        {0x00208083, 2, true},  {0x00209083, 2, true},  {0x0020A083, 2, true},
+        {0x0020B083, 2, true},  {0x0020C083, 2, true},  {0x00215083, 2, true},
+        {0x001DA083, 1, false}, {0x001E8083, 1, false}, {0x001E9083, 1, false},
+        {0x00200083, 1, false}, {0x00201083, 1, false}, {0x00202083, 1, false},
         {0x1021E083, 3, false}, {0x2020B083, 2, true},  {0x501DA083, 1, false},
     };
     for (const auto& c : cases) {
@@ -450,7 +457,8 @@ TEST(DeviceCatalogue, GenerationAgreesWithTheRecordOfEveryConcreteDevice) {
     for (const auto& e : main_records) {
         if (e.id >= 0x0A000000) continue;  // generic ids: generation 0 by design
         SCOPED_TRACE(hex(e.id));
-        EXPECT_EQ(device_generation(e.id), static_cast<int>(find_device_descriptor(e.id)->generation));
+        EXPECT_EQ(device_generation(e.id),
+                  static_cast<int>(find_device_descriptor(e.id)->generation));
     }
 }
 

@@ -99,11 +99,13 @@ public:
         return find_opoint_block(opoint, nullptr) < 100;
     }
     void get_cpu_block_opoint(uint32_t block, uint32_t* opoint) override {
-        *opoint = block < num_cpu_blocks() && block < 4 ? (regs_[regnum_mux] >> (8 * block)) & 0xFF : 0;
+        *opoint =
+            block < num_cpu_blocks() && block < 4 ? (regs_[regnum_mux] >> (8 * block)) & 0xFF : 0;
     }
     void set_cpu_block_opoint(uint32_t block, uint32_t opoint) override {
         if (!begin_set() || block >= num_cpu_blocks() || block >= 4) return;
-        regs_[regnum_mux] = (regs_[regnum_mux] & ~(0xFFu << (8 * block))) | (opoint & 0xFF) << (8 * block);
+        regs_[regnum_mux] = (regs_[regnum_mux] & ~(0xFFu << (8 * block))) | (opoint & 0xFF)
+                                                                                << (8 * block);
         if (opoint == 0) regs_[4 + block] = 0;
     }
     // Program observation: pobptm in register 4 + block.

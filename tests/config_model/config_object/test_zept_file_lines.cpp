@@ -43,7 +43,8 @@ TEST(ZeptSymbolLineWriter, Texts) {
         {ZeptSymbolKind::code, 0xFFFFFFFF, 0xFFFFFFFF, "x", "CS@FFFFFFFF FFFFFFFF x\n"},
         {ZeptSymbolKind::data, 0, 0, nullptr, "DS@00000000    0 \n"},
         // Names are written whole up to 255 characters, and cut there.
-        {ZeptSymbolKind::code, 0x100, 0x20, long_name.c_str(), "CS@00000100   20 " + long_name + "\n"},
+        {ZeptSymbolKind::code, 0x100, 0x20, long_name.c_str(),
+         "CS@00000100   20 " + long_name + "\n"},
         {ZeptSymbolKind::data, 0x100, 0x20, longest.c_str(), "DS@00000100   20 " + longest + "\n"},
         {ZeptSymbolKind::code, 0x100, 0x20, too_long.c_str(), "CS@00000100   20 " + longest + "\n"},
     };
@@ -51,19 +52,24 @@ TEST(ZeptSymbolLineWriter, Texts) {
         EXPECT_EQ(symbol_line(c.kind, c.start, c.size, c.name), c.text);
     }
     // The longest line fits the documented capacity exactly.
-    EXPECT_EQ(symbol_line(ZeptSymbolKind::code, 0xFFFFFFFF, 0xFFFFFFFF, too_long.c_str()).size() + 1,
-              zept_symbol_line_capacity);
+    EXPECT_EQ(
+        symbol_line(ZeptSymbolKind::code, 0xFFFFFFFF, 0xFFFFFFFF, too_long.c_str()).size() + 1,
+        zept_symbol_line_capacity);
 }
 
 TEST(ZeptSymbolLineWriter, TooSmallBufferGetsEmptyText) {
     char buffer[22];
     std::memset(buffer, 'z', sizeof buffer);
     // "CS@80001000   1A main\n" needs 22 characters and the terminating zero.
-    EXPECT_EQ(format_symbol_line(buffer, sizeof buffer, ZeptSymbolKind::code, 0x80001000, 0x1A, "main"), 0u);
+    EXPECT_EQ(
+        format_symbol_line(buffer, sizeof buffer, ZeptSymbolKind::code, 0x80001000, 0x1A, "main"),
+        0u);
     EXPECT_EQ(buffer[0], '\0');
     EXPECT_EQ(format_symbol_line(buffer, 0, ZeptSymbolKind::code, 1, 1, "a"), 0u);
     char exact[23];
-    EXPECT_EQ(format_symbol_line(exact, sizeof exact, ZeptSymbolKind::code, 0x80001000, 0x1A, "main"), 22u);
+    EXPECT_EQ(
+        format_symbol_line(exact, sizeof exact, ZeptSymbolKind::code, 0x80001000, 0x1A, "main"),
+        22u);
 }
 
 struct SymbolCase {
@@ -171,8 +177,9 @@ TEST(ZeptCodeLine, LittleEndianWords) {
     for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<uint8_t>(0xA0 + i);
     char buffer[zept_code_line_capacity];
     format_code_line(buffer, sizeof buffer, 0xFFFFFFE0, bytes);
-    EXPECT_STREQ(buffer,
-                 "C@FFFFFFE0 BFBEBDBC BBBAB9B8 B7B6B5B4 B3B2B1B0 AFAEADAC ABAAA9A8 A7A6A5A4 A3A2A1A0\n");
+    EXPECT_STREQ(
+        buffer,
+        "C@FFFFFFE0 BFBEBDBC BBBAB9B8 B7B6B5B4 B3B2B1B0 AFAEADAC ABAAA9A8 A7A6A5A4 A3A2A1A0\n");
     uint8_t read[zept_code_line_bytes];
     uint32_t address = 0;
     ASSERT_EQ(parse_code_line(buffer, address, read), 9);

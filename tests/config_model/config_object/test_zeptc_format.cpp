@@ -371,7 +371,8 @@ TEST(WriteZeptHeader, RecordsReadBackWithTheirDeviceAndPairs) {
         EXPECT_EQ(text.rfind(c.device_lines, 0), 0u) << text.substr(0, 200);
         EXPECT_NE(text.find("\n\nSTART_OF_ZEPT_CONFIG\n"), std::string::npos);
         if (c.pairs > 0) {
-            EXPECT_NE(text.find(c.names ? "F9000004 01000001 REG1\n" : "F9000004 01000001\n"), std::string::npos);
+            EXPECT_NE(text.find(c.names ? "F9000004 01000001 REG1\n" : "F9000004 01000001\n"),
+                      std::string::npos);
         }
 
         std::rewind(f.get());
@@ -463,8 +464,19 @@ TEST_F(WriterTest, TraceFileHeaderAndConfigurationSection) {
 }
 
 TEST_F(WriterTest, EveryKnownClockReadsBackEqual) {
-    const float clocks[] = {80e6f,    33.33e6f, 100000.0f, 1000.0f, 1234.5f,   0.5f,      1e-9f,
-                            1e-30f,   3e38f,    166666672.0f, 299792458.0f, 1.0f, std::nextafter(80e6f, 0.0f)};
+    const float clocks[] = {80e6f,
+                            33.33e6f,
+                            100000.0f,
+                            1000.0f,
+                            1234.5f,
+                            0.5f,
+                            1e-9f,
+                            1e-30f,
+                            3e38f,
+                            166666672.0f,
+                            299792458.0f,
+                            1.0f,
+                            std::nextafter(80e6f, 0.0f)};
     ASSERT_TRUE(TestConfigRegs::create());
     auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
     regs.init_device(0x21E083);
@@ -575,7 +587,8 @@ TEST_F(RoundTripTest, TextThenRecordThenExportIsIdempotentAfterTheFirstPass) {
 
     ASSERT_TRUE(apply_zeptc(pass2));  // frees the second object
     auto* third = static_cast<TestConfigRegs*>(g_config_regs);
-    for (uint32_t n = 0; n < TestConfigRegs::reg_count; ++n) EXPECT_EQ(third->reg(n), second_regs[n]);
+    for (uint32_t n = 0; n < TestConfigRegs::reg_count; ++n)
+        EXPECT_EQ(third->reg(n), second_regs[n]);
     third->get_zeptconfig(ZEPTL_CRSV_HOT, &rec, nullptr);
     ASSERT_EQ(rec->num_reg, pass2.num_reg);
     EXPECT_EQ(std::memcmp(rec->reg_data, pass2.reg_data, 8 * pass2.num_reg), 0);

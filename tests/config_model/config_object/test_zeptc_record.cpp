@@ -12,9 +12,9 @@ TEST(ZeptcRecordFits, PairsInsideTheRecord) {
         bool fits;
     };
     const Case cases[] = {
-        {0, 0, true},           {0, 3000, true},          {3, 1500, true},     {1500, 1500, true},
-        {1500, 0, true},        {1000, 2000, true},       {1501, 1500, false}, {1500, 1501, false},
-        {1, 3000, false},       {2, 0xFFFFFFFF, false},   {0, 3001, false},    {0xFFFFFFFF, 1, false},
+        {0, 0, true},     {0, 3000, true},        {3, 1500, true},     {1500, 1500, true},
+        {1500, 0, true},  {1000, 2000, true},     {1501, 1500, false}, {1500, 1501, false},
+        {1, 3000, false}, {2, 0xFFFFFFFF, false}, {0, 3001, false},    {0xFFFFFFFF, 1, false},
     };
     for (const Case& c : cases) {
         zeptl_zeptc_st rec{};

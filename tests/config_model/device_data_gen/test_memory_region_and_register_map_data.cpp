@@ -24,16 +24,19 @@ TEST_F(DeviceDataGenerator, RefusesRowsThatBreakTheTableRules) {
         {"unsorted regions", true,
          "# regions\n0x80000000 0x8000FFFF 0xF0 .PF0\n0x70000000 0x7000FFFF 0xC0 .CPU0.DSPR\n", 3,
          "not sorted"},
-        {"overlapping regions", true, "0x70000000 0x7000FFFF 0 .A\n\n0x7000FFFF 0x7001FFFF 0 .B\n", 3,
+        {"overlapping regions", true, "0x70000000 0x7000FFFF 0 .A\n\n0x7000FFFF 0x7001FFFF 0 .B\n",
+         3, "overlaps"},
+        {"same start twice", true, "0x70000000 0x7000FFFF 0 .A\n0x70000000 0x7000FFFF 0 .A\n", 2,
          "overlaps"},
-        {"same start twice", true, "0x70000000 0x7000FFFF 0 .A\n0x70000000 0x7000FFFF 0 .A\n", 2, "overlaps"},
         {"segment-crossing region", true, "0x6000 0x60FF 0 .A\n0x7FFF0000 0x8000FFFF 0 .B\n", 2,
          "crosses a 256 MiB segment"},
-        {"region ending below its start", true, "0x70001000 0x70000FFF 0 .A\n", 1, "ends below its start"},
+        {"region ending below its start", true, "0x70001000 0x70000FFF 0 .A\n", 1,
+         "ends below its start"},
         {"region name without '.'", true, "0x70000000 0x7000FFFF 0 A\n", 1, "begin with '.'"},
         {"duplicate register offset", false, "0x0000 A 0\n0x0004 B 0 absent_x\n0x0004 C 0\n", 3,
          "duplicate register offset"},
-        {"unsorted register offsets", false, "# map\n0x0008 A 0\n0x0004 B 0\n", 3, "offsets must ascend"},
+        {"unsorted register offsets", false, "# map\n0x0008 A 0\n0x0004 B 0\n", 3,
+         "offsets must ascend"},
         {"flag that is no identifier", false, "0x0000 A 0 ABSENT\n", 1, "no lower-case identifier"},
     };
     for (const auto& c : cases) {
@@ -43,7 +46,8 @@ TEST_F(DeviceDataGenerator, RefusesRowsThatBreakTheTableRules) {
         int status = c.regions ? run("regions", {"memory_region_table_9=" + path})
                                : run("regmap", {"tst", "tst.h", path});
         EXPECT_EQ(status, 1);
-        EXPECT_NE(errors().find(path + ":" + std::to_string(c.line) + ": "), std::string::npos) << errors();
+        EXPECT_NE(errors().find(path + ":" + std::to_string(c.line) + ": "), std::string::npos)
+            << errors();
         EXPECT_NE(errors().find(c.reason), std::string::npos) << errors();
         EXPECT_FALSE(std::filesystem::exists(output()));
     }
@@ -62,7 +66,8 @@ TEST_F(DeviceDataGenerator, AcceptedRegionsBecomeTablesInFileOrder) {
         << errors();
     std::string out = generated();
     const char* order[] = {
-        "{0x70000000, 0x7000FFFF, 0xC0, \".CPU0.DSPR\"}", "{0x70010000, 0x7FFFFFFF, 0x00, \".CPU0.REST\"}",
+        "{0x70000000, 0x7000FFFF, 0xC0, \".CPU0.DSPR\"}",
+        "{0x70010000, 0x7FFFFFFF, 0x00, \".CPU0.REST\"}",
         "{0xF0000000, 0xF00000FF, 0x00, \".STM0\"}",
         "const MemoryRegionTable memory_region_table_9 = {rows_of_memory_region_table_9, 3};",
         "const MemoryRegionTable memory_region_table_10 = {nullptr, 0};"};

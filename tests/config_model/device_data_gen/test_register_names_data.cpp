@@ -20,7 +20,8 @@ TEST_F(RegisterTableGenerator, SortsByAddressKeepingFileOrderWithinOneAddress) {
         "0x0 ZERO\n"
         "0xFFFFFFFF LAST\n"
         "F0000008 QUOTE\"D\n";
-    ASSERT_EQ(run("names", {write("devx.txt", data), write("empty_dev.txt", "# nothing yet\n")}), 0);
+    ASSERT_EQ(run("names", {write("devx.txt", data), write("empty_dev.txt", "# nothing yet\n")}),
+              0);
     std::string out = generated();
     const char* order[] = {"{0x00000000, \"ZERO\"}",         "{0xF0000000, \"FIRST\"}",
                            "{0xF0000008, \"QUOTE\\\"D\"}",   "{0xF0000010, \"SECOND\"}",
@@ -49,13 +50,15 @@ TEST_F(RegisterTableGenerator, RefusesMalformedData) {
         "F0000000 NA\x01ME\n",    // control character in the name
     };
     for (const char* line : bad_lines) {
-        EXPECT_EQ(run("names", {write("dev.txt", std::string("F0000004 GOOD\n") + line)}), 1) << line;
+        EXPECT_EQ(run("names", {write("dev.txt", std::string("F0000004 GOOD\n") + line)}), 1)
+            << line;
     }
     EXPECT_EQ(run("names", {write("dev.txt", "F0000000 " + too_long + "\n")}), 1);
     EXPECT_EQ(run("names", {write("dev.txt", "F0000000 " + too_long.substr(1) + "\n")}), 0);
     // Table names become identifiers: the file stem must fit, and must be unique.
     EXPECT_EQ(run("names", {write("Dev-X.txt", "F0000000 A\n")}), 1);
-    EXPECT_EQ(run("names", {write("dev.txt", "F0000000 A\n"), write("dev.data", "F0000000 B\n")}), 1);
+    EXPECT_EQ(run("names", {write("dev.txt", "F0000000 A\n"), write("dev.data", "F0000000 B\n")}),
+              1);
     EXPECT_EQ(run("names", {dir() + "missing.txt"}), 1);
 }
 

@@ -267,8 +267,8 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
     for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
         for (const DtuCase& c : cases) {
             for (int target = -1; target < 2; ++target) {  // -1: SPB, else the bus block
-                SCOPED_TRACE(testing::Message() << c.what << " device " << std::hex << device
-                                                << " target " << target);
+                SCOPED_TRACE(testing::Message()
+                             << c.what << " device " << std::hex << device << " target " << target);
                 auto regs = make_regs(device);
                 zeptcl_dtu_ctrl_st in = initial_dtu();
                 in.tq.statecdtn = c.statecdtn;
@@ -350,9 +350,12 @@ TEST(K12gBus, MasterCodesThatExistOnGeneration2Only) {
         uint32_t code;
         uint32_t k1g, k2g;
     };
-    const Case cases[] = {{4, 0, ZCTRL_BUSMA_CPU3}, {6, 0, ZCTRL_BUSMA_CPU5},
-                          {14, 0, ZCTRL_BUSMA_HSM}, {7, ZCTRL_BUSMA_AMU, ZCTRL_BUSMA_AMU},
-                          {9, 0, 0},                {12, ZCTRL_BUSMA_HSSL0, ZCTRL_BUSMA_HSSL0}};
+    const Case cases[] = {{4, 0, ZCTRL_BUSMA_CPU3},
+                          {6, 0, ZCTRL_BUSMA_CPU5},
+                          {14, 0, ZCTRL_BUSMA_HSM},
+                          {7, ZCTRL_BUSMA_AMU, ZCTRL_BUSMA_AMU},
+                          {9, 0, 0},
+                          {12, ZCTRL_BUSMA_HSSL0, ZCTRL_BUSMA_HSSL0}};
     for (const Case& c : cases) {
         for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
             auto regs = make_regs(device);
@@ -430,15 +433,17 @@ TEST(K12gBus, DataTriggerActionsReadBack) {
                 SCOPED_TRACE(testing::Message() << "tgact " << c.tgact << " device " << std::hex
                                                 << device << " target " << target);
                 auto regs = make_regs(device);
-                zeptcl_dtu_ctrl_st in = with_trigger(c.tgact, c.acctp, range(1, 0xF0001000, 0xF0001FFF));
+                zeptcl_dtu_ctrl_st in =
+                    with_trigger(c.tgact, c.acctp, range(1, 0xF0001000, 0xF0001FFF));
                 in.trig.statecdtn = c.statecdtn;
                 zeptcl_dtu_ctrl_st out;
                 if (target < 0) {
                     regs->set_spb_dtu_ctrl(&in);
                     regs->get_spb_dtu_ctrl(&out);
                 } else {
-                    regs->set_bus_block_opoint(target, target == 0 ? (device == qv2fx_id ? 250 : 248)
-                                                                   : (device == qv2fx_id ? 144 : 209));
+                    regs->set_bus_block_opoint(target, target == 0
+                                                           ? (device == qv2fx_id ? 250 : 248)
+                                                           : (device == qv2fx_id ? 144 : 209));
                     regs->set_bus_block_dtu_ctrl(target, &in);
                     regs->get_bus_block_dtu_ctrl(target, &out);
                 }
@@ -449,8 +454,8 @@ TEST(K12gBus, DataTriggerActionsReadBack) {
                 EXPECT_EQ(out.trig.ar.ctrl, 1u);
                 EXPECT_EQ(out.trig.ar.start, 0xF0001000u);
                 EXPECT_EQ(out.trig.ar.end, 0xF0001FFFu);
-                const TriggerInfo* info =
-                    target < 0 ? regs->get_trigger_info(176, 1) : regs->get_trigger_info(249, 4 + target);
+                const TriggerInfo* info = target < 0 ? regs->get_trigger_info(176, 1)
+                                                     : regs->get_trigger_info(249, 4 + target);
                 if (c.tgact == ZCTRL_TGACT_TIMESTAMP) {
                     EXPECT_EQ(info->name, nullptr);
                 } else {

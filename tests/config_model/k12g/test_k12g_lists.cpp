@@ -93,9 +93,12 @@ std::vector<Entry> claim_and_clock(uint32_t base) {
 }
 
 std::vector<Entry> buffer_marks(uint32_t bottom, uint32_t top) {
-    return {{bottom, 0xFFFFFFFF, "EMEM @FIFOBOT"},      {bottom + 4, 0xFFFFFFFF, "EMEM @FIFOBOT+4"},
-            {bottom + 8, 0xFFFFFFFF, "EMEM @FIFOBOT+8"}, {bottom + 12, 0xFFFFFFFF, "EMEM @FIFOBOT+12"},
-            {bottom + 16, 0xFFFFFFFF, "EMEM @FIFOBOT+16"}, {top - 31, 0xFFFFFFFF, "EMEM @FIFOTOP-31"}};
+    return {{bottom, 0xFFFFFFFF, "EMEM @FIFOBOT"},
+            {bottom + 4, 0xFFFFFFFF, "EMEM @FIFOBOT+4"},
+            {bottom + 8, 0xFFFFFFFF, "EMEM @FIFOBOT+8"},
+            {bottom + 12, 0xFFFFFFFF, "EMEM @FIFOBOT+12"},
+            {bottom + 16, 0xFFFFFFFF, "EMEM @FIFOBOT+16"},
+            {top - 31, 0xFFFFFFFF, "EMEM @FIFOTOP-31"}};
 }
 
 void append(std::vector<Entry>& to, const std::vector<Entry>& from) {
@@ -272,11 +275,11 @@ TEST(K12gLists, TcmBufferWritesItsTiles) {
 
 TEST(K12gLists, RegisterLoopTakesChangedRegistersThatExist) {
     auto regs = make_regs(qv1fx_ed_id);
-    put(*regs, "ZEPT_TCXEVT6", 0x1234);       // settable
-    put(*regs, "ZEPT_TCXCID", 0x55);          // identification register: never listed
-    put(*regs, "ZEPT_MCXCNT3", 0x66);         // counter: never listed
-    put(*regs, "ZEPT_TCZEVT6", 0x77);         // no TCZ block on generation 1
-    put(*regs, "ZEPT_TCXACMSK0", 0x88);       // no access comparators on generation 1
+    put(*regs, "ZEPT_TCXEVT6", 0x1234);  // settable
+    put(*regs, "ZEPT_TCXCID", 0x55);     // identification register: never listed
+    put(*regs, "ZEPT_MCXCNT3", 0x66);    // counter: never listed
+    put(*regs, "ZEPT_TCZEVT6", 0x77);    // no TCZ block on generation 1
+    put(*regs, "ZEPT_TCXACMSK0", 0x88);  // no access comparators on generation 1
     put(*regs, "ZEPT_FIFOWARN1", 0x99);
     const std::vector<Entry> list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);
     EXPECT_TRUE(contains_name(list, "ZEPT_FIFOWARN1"));
@@ -436,9 +439,9 @@ void configure_k1g(CZeptConfigRegsK12g& regs) {
 void configure_k2g(CZeptConfigRegsK12g& regs) {
     regs.set_bus_block_opoint(0, 250);
     regs.set_bus_block_opoint(1, 144);
-    ASSERT_TRUE(regs.setup_opoint(20));    // CPU block 0 (bus block 0 is busy)
-    ASSERT_TRUE(regs.setup_opoint(208));   // CPU block 2, the bus side of core 0
-    ASSERT_TRUE(regs.setup_opoint(195));   // CPU block 1
+    ASSERT_TRUE(regs.setup_opoint(20));   // CPU block 0 (bus block 0 is busy)
+    ASSERT_TRUE(regs.setup_opoint(208));  // CPU block 2, the bus side of core 0
+    ASSERT_TRUE(regs.setup_opoint(195));  // CPU block 1
     zctrl_otgb_ctrl_st lanes;
     std::memset(&lanes, 0, sizeof lanes);
     lanes.otgb16[1].src = ZCTRL_OTGB_SRC_VADC;

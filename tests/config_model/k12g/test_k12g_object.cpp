@@ -122,9 +122,9 @@ struct SetupCase {
 
 TEST(K12gObject, DeviceSetUpGivesBlocksAndSpb) {
     const SetupCase cases[] = {
-        {qv1fx_ed_id, 2, true, 2},  {qv1ex_ed_id, 2, true, 2},  {qv1cx_ed_id, 2, true, 2},
-        {0x0A00ED83, 2, true, 2}, {qv2fx_id, 2, true, 3},    {qv2dx_ext_id, 2, true, 3},
-        {0x0A20ED83, 2, true, 3}, {qv2bx_id, 0, false, 2},   {qv2ax_ext_id, 0, false, 2},
+        {qv1fx_ed_id, 2, true, 2}, {qv1ex_ed_id, 2, true, 2}, {qv1cx_ed_id, 2, true, 2},
+        {0x0A00ED83, 2, true, 2},  {qv2fx_id, 2, true, 3},    {qv2dx_ext_id, 2, true, 3},
+        {0x0A20ED83, 2, true, 3},  {qv2bx_id, 0, false, 2},   {qv2ax_ext_id, 0, false, 2},
     };
     for (const SetupCase& c : cases) {
         auto regs = make_regs(c.device);
@@ -277,12 +277,12 @@ struct ParamCase {
 };
 
 TEST(K12gObject, OpointParamOfGeneration1IsFixed) {
-    const ParamCase cases[] = {{192, 0},  {194, 0},  {208, 10}, {210, 10}, {211, 0},
-                               {20, 0},   {22, 0},   {144, 10}, {176, 10}, {191, 10},
-                               {240, 10}, {241, 10}, {244, 10}, {248, 10}, {250, 0},
-                               {249, 0},  {0, 0}};
+    const ParamCase cases[] = {{192, 0},  {194, 0},  {208, 10}, {210, 10}, {211, 0},  {20, 0},
+                               {22, 0},   {144, 10}, {176, 10}, {191, 10}, {240, 10}, {241, 10},
+                               {244, 10}, {248, 10}, {250, 0},  {249, 0},  {0, 0}};
     auto regs = make_regs(qv1fx_ed_id);
-    for (const ParamCase& c : cases) EXPECT_EQ(regs->get_opoint_param(c.opoint), c.value) << c.opoint;
+    for (const ParamCase& c : cases)
+        EXPECT_EQ(regs->get_opoint_param(c.opoint), c.value) << c.opoint;
 }
 
 TEST(K12gObject, OpointParamOfGeneration2FollowsTheObservingBlocksMasks) {
@@ -296,7 +296,8 @@ TEST(K12gObject, OpointParamOfGeneration2FollowsTheObservingBlocksMasks) {
     // SRI.CPU1 on CPU block 1: its access masks decide (their default 0x7FFF has bit 14).
     regs->set_cpu_block_opoint(1, 209);
     EXPECT_EQ(regs->get_opoint_param(209), 0);
-    for (const char* name : {"ZEPT_TCYACMSK0", "ZEPT_TCYACMSK1", "ZEPT_TCYACMSK2", "ZEPT_TCYACMSK3"}) {
+    for (const char* name :
+         {"ZEPT_TCYACMSK0", "ZEPT_TCYACMSK1", "ZEPT_TCYACMSK2", "ZEPT_TCYACMSK3"}) {
         put(*regs, name, 0x3FFF);
     }
     EXPECT_EQ(regs->get_opoint_param(209), 12);

@@ -96,8 +96,7 @@ TEST(K12gRecbuf, MemoryTheDeviceLacksIsReplacedByTheTcm) {
     const MissingMemoryCase cases[] = {
         {"generic generation-1 id: default size in a missing XTM", 0x0A00ED83,
          buffer(0, 0, 1, 10, 0), 0, 8 * 1024 - 1},
-        {"generic generation-1 id: FIFO mode", 0x0A00ED83, buffer(0, 0, 2, 0, 0), 0,
-         8 * 1024 - 1},
+        {"generic generation-1 id: FIFO mode", 0x0A00ED83, buffer(0, 0, 2, 0, 0), 0, 8 * 1024 - 1},
         {"generic generation-1 id: XTM asked for", 0x0A00ED83, buffer(16, 32, 0, 0, 2), 16 * 1024,
          48 * 1024 - 1},
         {"memory kind 3 on generation 1", qv1fx_ed_id, buffer(64, 16, 0, 0, 3), 64 * 1024,
@@ -200,8 +199,8 @@ struct TritraCase {
 TEST(K12gRecbuf, TriggerPositionOfACircularBuffer) {
     // 64 KB in the TCM: FIFOTOP - FIFOBOT = 0xFFFF.
     const TritraCase cases[] = {
-        {ZCTRL_TRITRA_START, 0},    {ZCTRL_TRITRA_10, 0x19A0},  {ZCTRL_TRITRA_30, 0x4CE0},
-        {ZCTRL_TRITRA_60, 0x99A0},  {ZCTRL_TRITRA_90, 0xE660},  {ZCTRL_TRITRA_END, 0xFFE0},
+        {ZCTRL_TRITRA_START, 0},   {ZCTRL_TRITRA_10, 0x19A0}, {ZCTRL_TRITRA_30, 0x4CE0},
+        {ZCTRL_TRITRA_60, 0x99A0}, {ZCTRL_TRITRA_90, 0xE660}, {ZCTRL_TRITRA_END, 0xFFE0},
     };
     auto regs = make_regs(qv1fx_ed_id);
     for (const TritraCase& c : cases) {
@@ -255,7 +254,8 @@ TEST(K12gRecbuf, MemoryTilesOfTheBuffer) {
         {"one 64-KB tile", qv1fx_ed_id, 0, 0xFFFF, 0x1, 0x3},
         {"tiles 1 and 2 of generation 1", qv1fx_ed_id, 0x10000, 0x2FFFF, 0x6, 0x3C},
         {"tiles 1 and 2 of generation 2", qv2fx_id, 0x40000, 0xBFFFF, 0x6, 0x3C},
-        {"tile 31 has no pair bits", qv1fx_ed_id, 31 * 0x10000, 31 * 0x10000 + 0xFF, 0x80000000u, 0},
+        {"tile 31 has no pair bits", qv1fx_ed_id, 31 * 0x10000, 31 * 0x10000 + 0xFF, 0x80000000u,
+         0},
         {"never-set registers: tiles beyond 31 left out", qv1fx_ed_id, 0, 0xEFEFEFEF, 0xFFFFFFFFu,
          0xFFFFFFFFu},
         {"buffer starting beyond tile 31", qv2fx_id, 0x40000000u, 0xEFEFEFEFu, 0, 0},

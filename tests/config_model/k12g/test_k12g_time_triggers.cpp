@@ -124,7 +124,8 @@ TEST(K12gOtgb, DisablingBothLanesClearsTheTriggerBusDataTriggerAndTheSources) {
     for (uint32_t device : tested_devices) {
         SCOPED_TRACE(device);
         auto regs = make_regs(device);
-        if (device == qv2fx_id) regs->set_bus_block_opoint(0, 250);  // keep the point on a CPU block
+        if (device == qv2fx_id)
+            regs->set_bus_block_opoint(0, 250);  // keep the point on a CPU block
         ASSERT_TRUE(regs->setup_opoint(20));
         uint8_t is_cpu = 0;
         const uint32_t block = regs->find_opoint_block(20, &is_cpu);

@@ -233,7 +233,8 @@ TEST(K12gProgramTrace, UnknownTriggerActionsChangeNothing) {
     for (uint32_t action : {3u, 7u, 255u}) {
         in.tgact = action;
         regs->set_cpu_block_ptu_ctrl(1, &in);
-        EXPECT_EQ(read_ptu(*regs, 1).tgact, static_cast<uint32_t>(ZCTRL_TGACT_WATCHPOINT)) << action;
+        EXPECT_EQ(read_ptu(*regs, 1).tgact, static_cast<uint32_t>(ZCTRL_TGACT_WATCHPOINT))
+            << action;
     }
 }
 
@@ -257,8 +258,8 @@ TEST(K12gDataTrace, ModesAndRangeQualificationReadBack) {
     };
     for (uint32_t device : tested_devices) {
         for (const DtuModeCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << std::hex << device << " obdtm " << c.obdtm
-                                            << " rqdop " << c.rqdop);
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << device << " obdtm " << c.obdtm << " rqdop " << c.rqdop);
             auto regs = with_core1(device);
             zeptcl_dtu_ctrl_st in = initial_dtu();
             in.tq.obdtm = c.obdtm;
@@ -457,7 +458,8 @@ TEST(K12gDataTrace, TriggerBusBlockDescribesItsTriggerAsOtgb) {
         uint8_t is_cpu = 0;
         const uint32_t block = regs->find_opoint_block(20, &is_cpu);
         if (device == qv2fx_id) {
-            // Bus block 0 takes the trigger bus first on generation 2: occupy it to test a CPU block.
+            // Bus block 0 takes the trigger bus first on generation 2: occupy it to test a CPU
+            // block.
             regs->set_bus_block_opoint(0, 0);
             regs->set_bus_block_opoint(0, 250);
             ASSERT_TRUE(regs->setup_opoint(20));

@@ -27,7 +27,7 @@ TEST(K3gBlocks, LanesOfTheBlocks) {
     struct Case {
         const char* label;
         uint32_t device, block, opoint;
-        const char* mux;   // multiplexer register of the lane's module
+        const char* mux;  // multiplexer register of the lane's module
         uint32_t mux_value, crc_value, pal_value;
         uint32_t readback;
     };
@@ -281,12 +281,14 @@ TEST(K3gBlocks, ProgramTraceWithInstructionPointerTrigger) {
         const char* stem;
         uint32_t value;
     };
-    const Expect regs[] = {{"ACT6", 0xC8000000}, {"ACT7", 0},          {"ACT8", 0xC600},
-                           {"EVT8", 0xEFFFFD5F}, {"IPBND0", 0},        {"IPRNG0", 0x7FFFFFFF},
-                           {"IPBND1", 0x80010000}, {"IPRNG1", 0x7FFEFFFF}, {"IPBND2", 0x80010000},
-                           {"IPRNG2", 0x7FFEFFFF}, {"EVT5", 0xDFFFFEFF}, {"IPBND3", 0x80001000},
-                           {"IPRNG3", 0},        {"ACT17", 0xC5},      {"ACT19", 0},
-                           {"ACT23", 0x45}};
+    const Expect regs[] = {{"ACT6", 0xC8000000},   {"ACT7", 0},
+                           {"ACT8", 0xC600},       {"EVT8", 0xEFFFFD5F},
+                           {"IPBND0", 0},          {"IPRNG0", 0x7FFFFFFF},
+                           {"IPBND1", 0x80010000}, {"IPRNG1", 0x7FFEFFFF},
+                           {"IPBND2", 0x80010000}, {"IPRNG2", 0x7FFEFFFF},
+                           {"EVT5", 0xDFFFFEFF},   {"IPBND3", 0x80001000},
+                           {"IPRNG3", 0},          {"ACT17", 0xC5},
+                           {"ACT19", 0},           {"ACT23", 0x45}};
     for (const Expect& e : regs) {
         EXPECT_EQ(reg(*object, std::string("ZEPT4P_TCY") + e.stem), e.value) << e.stem;
     }
@@ -311,9 +313,9 @@ TEST(K3gBlocks, InstructionPointerTriggerActions) {
         uint32_t rec_trigger;
     };
     const Case cases[] = {
-        {ZCTRL_TGACT_DISABLED, nullptr, 0},       {ZCTRL_TGACT_TRACE_REC, "Trig CPU IP", 1},
+        {ZCTRL_TGACT_DISABLED, nullptr, 0},         {ZCTRL_TGACT_TRACE_REC, "Trig CPU IP", 1},
         {ZCTRL_TGACT_WATCHPOINT, "Trig CPU IP", 0}, {ZCTRL_TGACT_WP_WITH_TS, "Trig CPU IP", 0},
-        {ZCTRL_TGACT_TIMESTAMP, nullptr, 0},      {ZCTRL_TGACT_COND_4DT, nullptr, 0},
+        {ZCTRL_TGACT_TIMESTAMP, nullptr, 0},        {ZCTRL_TGACT_COND_4DT, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tgact);

@@ -96,30 +96,30 @@ TEST(K3gData, BusMasters) {
         int16_t read_sub;
     };
     const Case cases[] = {
-        {"DMA1 channel 5", 168, ZCTRL_OBDTM_A__W, 1, ZCTRL_BUSMA_DMA1, 5, 255, 255,
-         0x3FFE, (9 << 1) | (5 << 6) | 0x2000, 0, 2, ZCTRL_BUSMA_DMA1, 1, 5},
-        {"DMA0 any channel", 168, ZCTRL_OBDTM_A_R, 1, ZCTRL_BUSMA_DMA0, -1, 255, 255,
-         0x403E, (8 << 1) | 0x4000, 0, 2, ZCTRL_BUSMA_DMA0, 1, -1},
+        {"DMA1 channel 5", 168, ZCTRL_OBDTM_A__W, 1, ZCTRL_BUSMA_DMA1, 5, 255, 255, 0x3FFE,
+         (9 << 1) | (5 << 6) | 0x2000, 0, 2, ZCTRL_BUSMA_DMA1, 1, 5},
+        {"DMA0 any channel", 168, ZCTRL_OBDTM_A_R, 1, ZCTRL_BUSMA_DMA0, -1, 255, 255, 0x403E,
+         (8 << 1) | 0x4000, 0, 2, ZCTRL_BUSMA_DMA0, 1, -1},
         {"CPU2 program side, excluded", 168, ZCTRL_OBDTM_A_RW, 2, ZCTRL_BUSMA_CPU2, 3, 255, 255,
          0x1FFE, (2 << 1) | (4 << 6), 0, 1, ZCTRL_BUSMA_CPU2, 2, 3},
-        {"CPU0 any path", 192, ZCTRL_OBDTM_A_RW, 1, ZCTRL_BUSMA_CPU0, -1, 255, 255,
-         0x603E, 0x2000, 0x4000, 2, ZCTRL_BUSMA_CPU0, 1, -1},
-        {"every core, safe path", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_CPU_C0, 2, 255, 255,
-         0x1FFE, 1 << 6, 12, 2, ZCTRL_BUSMA_CPU_C0, 1, 2},
-        {"CPUCS", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_CPUCS, 1, 255, 255,
-         0x1FFE, 6 << 1, 0, 2, ZCTRL_BUSMA_CPUCS, 1, 1},
-        {"second GETH", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_GETH1, -1, 255, 255,
-         0x1FFE, (13 << 1) | (1 << 6), 0, 2, ZCTRL_BUSMA_GETH1, 1, -1},
-        {"first PCIE", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_PCIE0, -1, 255, 255,
-         0x1FFE, 29 << 1, 0, 2, ZCTRL_BUSMA_PCIE0, 1, -1},
-        {"TRIF", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_TRIF, -1, 255, 255,
-         0x3E, 30 << 1, 0, 2, ZCTRL_BUSMA_TRIF, 1, -1},
+        {"CPU0 any path", 192, ZCTRL_OBDTM_A_RW, 1, ZCTRL_BUSMA_CPU0, -1, 255, 255, 0x603E, 0x2000,
+         0x4000, 2, ZCTRL_BUSMA_CPU0, 1, -1},
+        {"every core, safe path", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_CPU_C0, 2, 255, 255, 0x1FFE,
+         1 << 6, 12, 2, ZCTRL_BUSMA_CPU_C0, 1, 2},
+        {"CPUCS", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_CPUCS, 1, 255, 255, 0x1FFE, 6 << 1, 0, 2,
+         ZCTRL_BUSMA_CPUCS, 1, 1},
+        {"second GETH", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_GETH1, -1, 255, 255, 0x1FFE,
+         (13 << 1) | (1 << 6), 0, 2, ZCTRL_BUSMA_GETH1, 1, -1},
+        {"first PCIE", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_PCIE0, -1, 255, 255, 0x1FFE, 29 << 1,
+         0, 2, ZCTRL_BUSMA_PCIE0, 1, -1},
+        {"TRIF", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_TRIF, -1, 255, 255, 0x3E, 30 << 1, 0, 2,
+         ZCTRL_BUSMA_TRIF, 1, -1},
         {"CAN is written but not told apart", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_MCXCAN0, -1,
          255, 255, 0x3E, 28 << 1, 0, 2, ZCTRL_BUSMA_COMPLEX, 1, -1},
         {"unknown master matches none", 168, ZCTRL_OBDTM_ADRW, 1, ZCTRL_BUSMA_CIF, -1, 255, 255,
          0x3E, 0, 0x40, 2, 0, 1, -1},
-        {"qualifier alone", 168, ZCTRL_OBDTM_A__W, 0, 0, -1, 5, 255,
-         0x72000, (5 << 16) | 0x2000, 0, 2, 0, 0, -1},
+        {"qualifier alone", 168, ZCTRL_OBDTM_A__W, 0, 0, -1, 5, 255, 0x72000, (5 << 16) | 0x2000, 0,
+         2, 0, 0, -1},
         {"both qualifiers and a master", 168, ZCTRL_OBDTM_ADRW, 2, ZCTRL_BUSMA_RDMA, -1, 1, 7,
          0x77003E, (1 << 16) | (7 << 20) | (10 << 1), 0, 1, ZCTRL_BUSMA_RDMA, 2, -1},
     };
@@ -427,7 +427,8 @@ TEST(K3gData, SpbObservationOfTheFxAStep) {
     EXPECT_STREQ(ti->name, "Trig SPB Data");
     EXPECT_EQ(ti->rec_trigger, 1u);
     EXPECT_EQ(ti->opoint, 176u);
-    EXPECT_EQ(std::string(ti->text).rfind("(0xF0001000 <= Ar <= 0xF0001003) && (", 0), 0u) << ti->text;
+    EXPECT_EQ(std::string(ti->text).rfind("(0xF0001000 <= Ar <= 0xF0001003) && (", 0), 0u)
+        << ti->text;
     EXPECT_EQ(object->get_opoint_param(176), 19);
     const uint32_t* active = nullptr;
     ASSERT_EQ(object->get_active_opoints(&active), 1u);

@@ -74,8 +74,9 @@ TEST(K3gDevice, ModuleLayoutFollowsTheBlockCount) {
         uint32_t device;
         bool zept4p, zept2p;
     };
-    const Case cases[] = {{qv3gx_id, true, true},  {qv3fx_a_id, true, true}, {qv3ex_id, true, false},
-                          {qv3cx_id, true, false}, {qv3bx_id, false, true}, {qv3ax_id, false, true}};
+    const Case cases[] = {{qv3gx_id, true, true},  {qv3fx_a_id, true, true},
+                          {qv3ex_id, true, false}, {qv3cx_id, true, false},
+                          {qv3bx_id, false, true}, {qv3ax_id, false, true}};
     for (const Case& c : cases) {
         auto object = make(c.device);
         EXPECT_EQ(object->has_zept4p(), c.zept4p) << hex(c.device);
@@ -100,9 +101,15 @@ TEST(K3gDevice, RegisterAccessByOffsetAndByAddress) {
         uint32_t key;
         bool found;
     };
-    const Case reads[] = {{0x10, false},           {0x2004, false},        {0xA000, false},
-                          {0x1010F8, true},        {0x1010FC, false},      {module_window + 0x1010F8, true},
-                          {module_window + 0x101FFC, false}, {0xF881FD00, false},  {0xF881FD50, false}};
+    const Case reads[] = {{0x10, false},
+                          {0x2004, false},
+                          {0xA000, false},
+                          {0x1010F8, true},
+                          {0x1010FC, false},
+                          {module_window + 0x1010F8, true},
+                          {module_window + 0x101FFC, false},
+                          {0xF881FD00, false},
+                          {0xF881FD50, false}};
     for (const Case& c : reads) {
         uint32_t value = 0x5A5A5A5A;
         EXPECT_EQ(object->get_reg(c.key, &value), c.found) << hex(c.key);
@@ -144,7 +151,8 @@ TEST(K3gDevice, TrifControlKeepsItsLowFourBits) {
     auto object = make(qv3dx_id);
     EXPECT_TRUE(object->set_reg(module_window + 0x101010, 0x1234));
     EXPECT_EQ(reg(*object, "TRIF_CTRL"), 4u);
-    EXPECT_TRUE(object->set_reg(module_window + 0x101014, 0x1234));  // its neighbour keeps everything
+    EXPECT_TRUE(
+        object->set_reg(module_window + 0x101014, 0x1234));  // its neighbour keeps everything
     EXPECT_EQ(reg(*object, "TRIF_TSR"), 0x1234u);
 }
 
@@ -161,7 +169,8 @@ TEST(K3gDevice, PerCoreRegistersAreReachedByAddress) {
 
 TEST(K3gDevice, SetRegsCountsTheAcceptedPairs) {
     auto object = make(qv3gx_id);
-    const uint32_t addresses[3] = {module_window + offset_of("ZEPT4P_TSUPRSCL"), module_window + 0x10,
+    const uint32_t addresses[3] = {module_window + offset_of("ZEPT4P_TSUPRSCL"),
+                                   module_window + 0x10,
                                    module_window + offset_of("ZEPT2P_TSUPRSCL")};
     const uint32_t values[3] = {7, 8, 9};
     uint16_t accepted = 0;
@@ -191,7 +200,8 @@ TEST(K3gDevice, RegisterNames) {
         {debug_window + 0x68, "ERROR"},
     };
     // clang-format on
-    for (const Case& c : cases) EXPECT_STREQ(object->get_reg_name(c.address), c.name) << hex(c.address);
+    for (const Case& c : cases)
+        EXPECT_STREQ(object->get_reg_name(c.address), c.name) << hex(c.address);
 }
 
 TEST(K3gDevice, RegisterDefaultsByOffset) {
@@ -213,7 +223,8 @@ TEST(K3gDevice, RegisterDefaultsByOffset) {
         {0xFA000008, 0},       // an address is no offset
     };
     // clang-format on
-    for (const Case& c : cases) EXPECT_EQ(object->get_reg_default(c.offset), c.value) << hex(c.offset);
+    for (const Case& c : cases)
+        EXPECT_EQ(object->get_reg_default(c.offset), c.value) << hex(c.offset);
 }
 
 TEST(K3gDevice, ConfigurableRegisters) {
@@ -314,7 +325,7 @@ TEST(K3gDevice, OpointParameterTellsWhetherDataObservationIsSet) {
     EXPECT_EQ(object->get_opoint_param(20), 0);
     EXPECT_EQ(object->get_opoint_param(192), 19);  // no block observes core 0
     object->set_cpu_block_opoint(0, 192);
-    EXPECT_EQ(object->get_opoint_param(192), 0);   // default ACMSK0: no data observation set
+    EXPECT_EQ(object->get_opoint_param(192), 0);  // default ACMSK0: no data observation set
     zeptcl_dtu_ctrl_st dtu = fresh_dtu();
     object->set_cpu_block_dtu_ctrl(0, &dtu);
     EXPECT_EQ(object->get_opoint_param(192), 19);

@@ -40,7 +40,8 @@ void expect_lists_equal(const std::vector<Entry>& actual, const std::vector<Entr
             continue;
         }
         if (i >= expected.size()) {
-            ADD_FAILURE() << "extra entry " << i << ": " << actual[i].name << " " << hex(actual[i].value);
+            ADD_FAILURE() << "extra entry " << i << ": " << actual[i].name << " "
+                          << hex(actual[i].value);
             continue;
         }
         EXPECT_EQ(actual[i].address, expected[i].address) << i << " " << expected[i].name;
@@ -69,12 +70,16 @@ void start_up(Expected& e, bool zept4p, bool zept2p) {
 // from their defaults (the 4 KB FIFOTOP included).
 void module_part(Expected& e, bool zept4p, bool zept2p) {
     if (zept4p) {
-        e.reg("ZEPT4P_OCS", 0x12000000).reg("ZEPT4P_MUXTCRC", 0x08808000).reg("ZEPT4P_MUX", 0x80808080);
+        e.reg("ZEPT4P_OCS", 0x12000000)
+            .reg("ZEPT4P_MUXTCRC", 0x08808000)
+            .reg("ZEPT4P_MUX", 0x80808080);
         e.at(module_window + 0x10000, 0xFFFFFFFF, "TBUF0 @FIFOBOT");
         e.at(module_window + 0x10000, 0xFFFFFFFF, "TBUF0 @FIFOTOP-4095");
     }
     if (zept2p) {
-        e.reg("ZEPT2P_OCS", 0x12000000).reg("ZEPT2P_MUXTCRC", 0x08808000).reg("ZEPT2P_MUX", 0x80808080);
+        e.reg("ZEPT2P_OCS", 0x12000000)
+            .reg("ZEPT2P_MUXTCRC", 0x08808000)
+            .reg("ZEPT2P_MUX", 0x80808080);
         e.at(module_window + 0x50000, 0xFFFFFFFF, "TBUF1 @FIFOBOT");
         e.at(module_window + 0x50000, 0xFFFFFFFF, "TBUF1 @FIFOTOP-4095");
     }
@@ -97,7 +102,8 @@ std::vector<Entry> expected_default_list(bool zept4p, bool zept2p, uint32_t vari
     Expected e;
     if (variant != ZEPTL_CRSV_NO_FRILLS) {
         if (variant == ZEPTL_CRSV_HAR) {
-            for (uint32_t word : {0xA1u, 0x5Eu, 0xA1u, 0x5Eu}) e.at(debug_window + 0x68, word, "CBS_OEC");
+            for (uint32_t word : {0xA1u, 0x5Eu, 0xA1u, 0x5Eu})
+                e.at(debug_window + 0x68, word, "CBS_OEC");
             e.at(debug_window + 0x1A0, 0x100100, "CBS_TRMC");
         } else {
             e.at(debug_window + 0x68, 0x10000, "CBS_OEC");
@@ -126,14 +132,16 @@ TEST(K3gLists, ConfigurationListOfEveryVariant) {
         uint32_t id;
         bool zept4p, zept2p;
     };
-    const Device devices[] = {{qv3gx_id, true, true}, {qv3dx_id, true, false}, {qv3bx_id, false, true}};
+    const Device devices[] = {
+        {qv3gx_id, true, true}, {qv3dx_id, true, false}, {qv3bx_id, false, true}};
     const uint32_t variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_START,
                                  ZEPTL_CRSV_NO_FRILLS, ZEPTL_CRSV_DAPEK2G};
     for (const Device& d : devices) {
         for (uint32_t v : variants) {
             SCOPED_TRACE(hex(d.id) + " variant " + std::to_string(v));
             auto object = make(d.id);
-            expect_lists_equal(config_list(*object, v), expected_default_list(d.zept4p, d.zept2p, v));
+            expect_lists_equal(config_list(*object, v),
+                               expected_default_list(d.zept4p, d.zept2p, v));
         }
     }
 }
@@ -150,7 +158,8 @@ TEST(K3gLists, DebugPatternForTheSuspendTriggerAndTheSuspendingBuffer) {
         {"plain", ZCTRL_TGACT_DISABLED, ZCTRL_RECBUF_CIRCULAR, false, 0},
         {"suspend trigger records", ZCTRL_TGACT_TRACE_REC, ZCTRL_RECBUF_CIRCULAR, true, 0x100000},
         {"suspend trigger watches", ZCTRL_TGACT_WATCHPOINT, ZCTRL_RECBUF_STOP_FULL, true, 0x100000},
-        {"buffer suspends the device", ZCTRL_TGACT_DISABLED, ZCTRL_RECBUF_FIFO_IFSD, true, 0x100100},
+        {"buffer suspends the device", ZCTRL_TGACT_DISABLED, ZCTRL_RECBUF_FIFO_IFSD, true,
+         0x100100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -319,7 +328,8 @@ TEST(K3gLists, CleanupListOfEachLayout) {
         uint32_t id;
         bool zept4p, zept2p;
     };
-    const Device devices[] = {{qv3gx_id, true, true}, {qv3dx_id, true, false}, {qv3ax_id, false, true}};
+    const Device devices[] = {
+        {qv3gx_id, true, true}, {qv3dx_id, true, false}, {qv3ax_id, false, true}};
     for (const Device& d : devices) {
         SCOPED_TRACE(hex(d.id));
         auto object = make(d.id);
@@ -358,7 +368,8 @@ protected:
     void SetUp() override {
         table_ = trigger_source_table();
         for (uint32_t id : {qv3gx_id, qv3fx_a_id & 0x0FFFFFFFu, qv3bx_id, qv3dx_id}) {
-            ASSERT_TRUE(install_register_table(id, table_.data(), static_cast<uint32_t>(table_.size())));
+            ASSERT_TRUE(
+                install_register_table(id, table_.data(), static_cast<uint32_t>(table_.size())));
         }
     }
     void TearDown() override { remove_installed_register_tables(); }
@@ -417,8 +428,8 @@ std::string settings(CZeptConfigRegs& o) {
         bytes(&dtu, sizeof dtu);
         uint8_t u = 0;
         uint16_t hi = 0, lo = 0;
-        s << "cft " << int(o.get_cpu_block_cft(b, &u, &hi, &lo)) << " " << int(u) << " " << hi << " "
-          << lo << "\n";
+        s << "cft " << int(o.get_cpu_block_cft(b, &u, &hi, &lo)) << " " << int(u) << " " << hi
+          << " " << lo << "\n";
         for (uint32_t i = 0; i < 8; ++i) {
             const TriggerInfo* ti = o.get_trigger_info(opoint, i);
             if (ti != nullptr && ti->name != nullptr) {
@@ -430,7 +441,8 @@ std::string settings(CZeptConfigRegs& o) {
     for (uint32_t core = 192; core < 198; ++core) {
         zctrl_addr_range_st csa;
         o.get_cpu_block_dtu_exclude_csa(core, &csa);
-        s << "csa " << core << " " << csa.ctrl << " param " << int(o.get_opoint_param(core)) << "\n";
+        s << "csa " << core << " " << csa.ctrl << " param " << int(o.get_opoint_param(core))
+          << "\n";
     }
     zctrl_recbuf_ctrl_st rec;
     o.get_recbuf(&rec);
@@ -449,7 +461,8 @@ std::string settings(CZeptConfigRegs& o) {
         o.get_spb_dtu_ctrl(&spb);
         bytes(&spb, sizeof spb);
         const TriggerInfo* ti = o.get_trigger_info(176, 1);
-        s << "spb trigger " << (ti->name ? ti->name : "") << " " << (ti->text ? ti->text : "") << "\n";
+        s << "spb trigger " << (ti->name ? ti->name : "") << " " << (ti->text ? ti->text : "")
+          << "\n";
         s << "spb param " << int(o.get_opoint_param(176)) << "\n";
     }
     const uint32_t* active = nullptr;

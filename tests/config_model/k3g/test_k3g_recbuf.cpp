@@ -269,8 +269,10 @@ TEST(K3gRecbuf, BothModulesSwitchTicksToReferenceStampsForBuffersThatDoNotStop) 
         uint32_t time;
     };
     const TimeCase cases[] = {
-        {qv3gx_id, 1, trace_memory_tbuf, 60, ZCTRL_TIME_R_AND_TICKS}, {qv3gx_id, 2, trace_memory_tbuf, 0, ZCTRL_TIME_R_AND_TICKS},
-        {qv3gx_id, 0, trace_memory_tbuf, 0, ZCTRL_TIME_TICKS},        {qv3dx_id, 1, trace_memory_tbuf, 60, ZCTRL_TIME_TICKS},
+        {qv3gx_id, 1, trace_memory_tbuf, 60, ZCTRL_TIME_R_AND_TICKS},
+        {qv3gx_id, 2, trace_memory_tbuf, 0, ZCTRL_TIME_R_AND_TICKS},
+        {qv3gx_id, 0, trace_memory_tbuf, 0, ZCTRL_TIME_TICKS},
+        {qv3dx_id, 1, trace_memory_tbuf, 60, ZCTRL_TIME_TICKS},
         {qv3gx_id, 1, 2, 60, ZCTRL_TIME_TICKS},  // no buffer encoded
     };
     for (const TimeCase& c : cases) {

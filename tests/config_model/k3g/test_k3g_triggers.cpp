@@ -228,7 +228,8 @@ class K3gTriggerBus : public ::testing::Test {
 protected:
     void SetUp() override {
         table_ = trigger_source_table();
-        ASSERT_TRUE(install_register_table(qv3gx_id, table_.data(), static_cast<uint32_t>(table_.size())));
+        ASSERT_TRUE(
+            install_register_table(qv3gx_id, table_.data(), static_cast<uint32_t>(table_.size())));
     }
     void TearDown() override { remove_installed_register_tables(); }
     std::vector<RegisterEntry> table_;

@@ -29,8 +29,8 @@ zeptcl_ptu_ctrl_st read_ptu(CZeptConfigRegs& object) {
 struct OpointCase {
     uint32_t opoint;
     bool observed;
-    uint32_t mux_code;    // version 0x420: MUX bits 0-3; version 0x320: MUX bits 16-18
-    uint32_t tc_rc_low;   // version 0x420 only
+    uint32_t mux_code;   // version 0x420: MUX bits 0-3; version 0x320: MUX bits 16-18
+    uint32_t tc_rc_low;  // version 0x420 only
 };
 
 TEST(MzOpoint, Version0x420PointsAndMultiplexerCodes) {
@@ -58,8 +58,8 @@ TEST(MzOpoint, Version0x420PointsAndMultiplexerCodes) {
 
 TEST(MzOpoint, Version0x320ObservesOnlyTheFirstThreeCores) {
     const OpointCase cases[] = {
-        {192, true, 1, 0},   {193, true, 2, 0},   {194, true, 3, 0}, {195, false, 0, 0},
-        {208, false, 0, 0},  {20, false, 0, 0},   {250, false, 0, 0},
+        {192, true, 1, 0},  {193, true, 2, 0}, {194, true, 3, 0},  {195, false, 0, 0},
+        {208, false, 0, 0}, {20, false, 0, 0}, {250, false, 0, 0},
     };
     for (const OpointCase& c : cases) {
         SCOPED_TRACE(c.opoint);
@@ -78,9 +78,9 @@ TEST(MzOpoint, ReadFromTheMultiplexers) {
         uint32_t opoint;
     };
     const Case gen2[] = {
-        {1, 0, 192},     {1, 1, 192},        {1, 2, 208},   {1, 3, 192},  {3, 2 << 4, 210},
-        {3, 2, 194},     {6, 2 << 10, 213},  {7, 0, 0},     {8, 0, 0},    {11, 0, 0},
-        {12, 0, 0},      {15, 0, 0},         {0xF0, 0, 0},  {0x19, 0, 250},
+        {1, 0, 192}, {1, 1, 192},       {1, 2, 208},  {1, 3, 192},    {3, 2 << 4, 210},
+        {3, 2, 194}, {6, 2 << 10, 213}, {7, 0, 0},    {8, 0, 0},      {11, 0, 0},
+        {12, 0, 0},  {15, 0, 0},        {0xF0, 0, 0}, {0x19, 0, 250},
     };
     for (const Case& c : gen2) {
         SCOPED_TRACE(hex(c.mux) + " " + hex(c.tc_rc));
@@ -90,8 +90,8 @@ TEST(MzOpoint, ReadFromTheMultiplexers) {
         EXPECT_EQ(opoint_of(*object), c.opoint);
         EXPECT_EQ(opoint_of(*object, 3), c.opoint) << "the block index is ignored";
     }
-    const Case gen1[] = {{1 << 16, 0, 192}, {3 << 16, 2, 194}, {4 << 16, 0, 0}, {7 << 16, 0, 0},
-                         {0x8 << 16, 0, 0}, {0xFFF9FFFF, 0, 192}};
+    const Case gen1[] = {{1 << 16, 0, 192}, {3 << 16, 2, 194}, {4 << 16, 0, 0},
+                         {7 << 16, 0, 0},   {0x8 << 16, 0, 0}, {0xFFF9FFFF, 0, 192}};
     for (const Case& c : gen1) {
         SCOPED_TRACE(hex(c.mux));
         auto object = make(qv1fx_id);

@@ -56,12 +56,12 @@ TEST_P(MzData, QualificationEventsAndRange) {
     const Case cases[] = {
         {"in, in", ZCTRL_STATECDTN_IN, range(ZCTRL_RANGE_IN, 0x70000000, 0x7000FFFF), 0xFEFFBFEF,
          0xFEFFFBEF, ZCTRL_STATECDTN_IN},
-        {"out, out", ZCTRL_STATECDTN_OO, range(ZCTRL_RANGE_OO, 0x70000000, 0x7000FFFF),
-         0xFDFFBFDF, 0xFDFFFBDF, ZCTRL_STATECDTN_OO},
+        {"out, out", ZCTRL_STATECDTN_OO, range(ZCTRL_RANGE_OO, 0x70000000, 0x7000FFFF), 0xFDFFBFDF,
+         0xFDFFFBDF, ZCTRL_STATECDTN_OO},
         {"none", ZCTRL_STATECDTN_NOCO, range(ZCTRL_RANGE_DISABLED, 0x10, 0x20), 0xFFFFBFFF,
          0xFFFFFBFF, ZCTRL_STATECDTN_NOCO},
-        {"complex state", ZCTRL_STATECDTN_COMPLEX, range(ZCTRL_RANGE_IN, 0x100, 0x1FF),
-         0xFFFFBFEF, 0xFFFFFBEF, ZCTRL_STATECDTN_NOCO},
+        {"complex state", ZCTRL_STATECDTN_COMPLEX, range(ZCTRL_RANGE_IN, 0x100, 0x1FF), 0xFFFFBFEF,
+         0xFFFFFBEF, ZCTRL_STATECDTN_NOCO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -561,8 +561,8 @@ TEST(MzDataAccess, AccessKindReadFromRegisters) {
         uint32_t acctp;
     };
     const Case cases[] = {
-        {0x7FFF, 0x2000, 0, ZCTRL_ACCTP_COMPLEX},  {0x3000, 0x2000, 0x2000, ZCTRL_ACCTP_COMPLEX},
-        {0x3000, 0x2000, 0, ZCTRL_ACCTP_READ},     {0x7000, 0x1000, 0x2000, ZCTRL_ACCTP_ALL},
+        {0x7FFF, 0x2000, 0, ZCTRL_ACCTP_COMPLEX}, {0x3000, 0x2000, 0x2000, ZCTRL_ACCTP_COMPLEX},
+        {0x3000, 0x2000, 0, ZCTRL_ACCTP_READ},    {0x7000, 0x1000, 0x2000, ZCTRL_ACCTP_ALL},
         {0x3000, 0x3000, 0, ZCTRL_ACCTP_COMPLEX},
     };
     for (const Case& c : cases) {

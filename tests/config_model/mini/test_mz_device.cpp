@@ -142,9 +142,9 @@ TEST(MzDeviceSetup, ChangeDeviceStaysInTheFamilyAndKeepsTheImage) {
         bool accepted;
     };
     const Case cases[] = {
-        {qv2ex_id, qv2dx_id, true},      {qv2ex_id, qv2gx_id, true},       {qv2ex_id, 0x10206083, true},
-        {qv2ex_id, 0x0A20DD83, false}, {qv2ex_id, qv1fx_id, false},      {qv2ex_id, 0x00205083, false},
-        {qv2ex_id, 0x0021A083, false}, {qv1fx_id, 0x201E9083, true},   {qv1fx_id, qv2ex_id, false},
+        {qv2ex_id, qv2dx_id, true},    {qv2ex_id, qv2gx_id, true},   {qv2ex_id, 0x10206083, true},
+        {qv2ex_id, 0x0A20DD83, false}, {qv2ex_id, qv1fx_id, false},  {qv2ex_id, 0x00205083, false},
+        {qv2ex_id, 0x0021A083, false}, {qv1fx_id, 0x201E9083, true}, {qv1fx_id, qv2ex_id, false},
         {qv1fx_id, 0x001DA083, false}, {qv2fx_a_id, qv1fx_id, true},
     };
     for (const Case& c : cases) {
@@ -203,9 +203,8 @@ TEST_P(MzRegisterAccess, KeysWithoutARegisterAreRefused) {
         bool exists;
     };
     const Case cases[] = {
-        {0x0000, true},  {0x0014, true},  {0x0018, false}, {0x001C, false},
-        {0x0022, false}, {0x2510, false}, {0x2518, true},  {0x3014, true},
-        {0x3018, false}, {0xFFFF, false},
+        {0x0000, true},  {0x0014, true}, {0x0018, false}, {0x001C, false}, {0x0022, false},
+        {0x2510, false}, {0x2518, true}, {0x3014, true},  {0x3018, false}, {0xFFFF, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.key));
@@ -227,7 +226,8 @@ TEST_P(MzRegisterAccess, KeysWithoutARegisterAreRefused) {
 TEST_P(MzRegisterAccess, StatusAndIdRegistersAreWritableInTheImage) {
     const Device d = GetParam();
     auto object = make(d.id);
-    for (const char* name : {"MINIZEPT_ID", "MINIZEPT_FIFONOW", "MINIZEPT_MCXCNT3", "MINIZEPT_TCXCIP"}) {
+    for (const char* name :
+         {"MINIZEPT_ID", "MINIZEPT_FIFONOW", "MINIZEPT_MCXCNT3", "MINIZEPT_TCXCIP"}) {
         set(*object, d.base, name, 0xA5A5A5A5);
         EXPECT_EQ(reg(*object, name), 0xA5A5A5A5u) << name;
     }
@@ -347,9 +347,11 @@ TEST(MzReadOnly, SettersChangeNothingOnAReadOnlyObject) {
         {"setup_opoint", [](CZeptConfigRegsMz& o) { EXPECT_FALSE(o.setup_opoint(193)); }},
         {"setup_opoint observed", [](CZeptConfigRegsMz& o) { EXPECT_FALSE(o.setup_opoint(20)); }},
         {"set_cpu_block_opoint", [](CZeptConfigRegsMz& o) { o.set_cpu_block_opoint(0, 0); }},
-        {"set_cpu_block_ptu_ctrl", [&](CZeptConfigRegsMz& o) { o.set_cpu_block_ptu_ctrl(0, &flow); }},
+        {"set_cpu_block_ptu_ctrl",
+         [&](CZeptConfigRegsMz& o) { o.set_cpu_block_ptu_ctrl(0, &flow); }},
         {"set_cpu_block_dcu", [](CZeptConfigRegsMz& o) { o.set_cpu_block_dcu(0, 1); }},
-        {"set_cpu_block_dtu_ctrl", [&](CZeptConfigRegsMz& o) { o.set_cpu_block_dtu_ctrl(0, &dtu); }},
+        {"set_cpu_block_dtu_ctrl",
+         [&](CZeptConfigRegsMz& o) { o.set_cpu_block_dtu_ctrl(0, &dtu); }},
         {"set_otgb_ctrl", [&](CZeptConfigRegsMz& o) { o.set_otgb_ctrl(&dma); }},
         {"set_reset_trigger", [](CZeptConfigRegsMz& o) { o.set_reset_trigger(2); }},
         {"set_krab_suspend_trigger", [](CZeptConfigRegsMz& o) { o.set_krab_suspend_trigger(2); }},
@@ -412,8 +414,8 @@ TEST(MzFactory, MiniRecordsMakeMiniModuleObjects) {
         uint32_t version;
     };
     const Case cases[] = {
-        {zept_device_k2g_mini, qv2dx_id, 0x420},     {zept_device_k2g_mini, 0x0A20DD83, 0x420},
-        {zept_device_k1g_mini, qv1fx_id, 0x320},     {zept_device_k1g_mini, qv2fx_a_id, 0x320},
+        {zept_device_k2g_mini, qv2dx_id, 0x420},   {zept_device_k2g_mini, 0x0A20DD83, 0x420},
+        {zept_device_k1g_mini, qv1fx_id, 0x320},   {zept_device_k1g_mini, qv2fx_a_id, 0x320},
         {zept_device_k1g_mini, 0x0A00DD83, 0x320},
     };
     for (const Case& c : cases) {

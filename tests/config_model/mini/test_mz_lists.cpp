@@ -136,9 +136,7 @@ List fresh_list(uint32_t version, uint32_t variant) {
             hot.push_back({0xF0000490, 0, "CBS_TLC"});
             return hot;
         }
-        case ZEPTL_CRSV_NO_START:
-            hot.pop_back();
-            return hot;
+        case ZEPTL_CRSV_NO_START: hot.pop_back(); return hot;
         case ZEPTL_CRSV_NO_FRILLS:
             if (version == 0x320) {
                 return {{0xF9100004, 0x12000000, "MINIZEPT_OCS"},
@@ -149,8 +147,7 @@ List fresh_list(uint32_t version, uint32_t variant) {
                     {0xFB718020, 0x08008000, "MINIZEPT_MUX_TC_RC"},
                     {0xFB718014, 0x80, "MINIZEPT_MUX"},
                     {0xFB71820C, 0x1FFF, "MINIZEPT_FIFOTOP"}};
-        default:
-            return hot;
+        default: return hot;
     }
 }
 
@@ -161,9 +158,14 @@ protected:
 };
 
 TEST_P(MzLists, FreshObjectListOfEveryVariant) {
-    const uint32_t variants[] = {ZEPTL_CRSV_HOT,      ZEPTL_CRSV_HAR,     ZEPTL_CRSV_NO_START,
-                                 ZEPTL_CRSV_NO_FRILLS, ZEPTL_CRSV_DAPEK2G, ZEPTL_CRSV_CLEANUP,
-                                 0,                    77};
+    const uint32_t variants[] = {ZEPTL_CRSV_HOT,
+                                 ZEPTL_CRSV_HAR,
+                                 ZEPTL_CRSV_NO_START,
+                                 ZEPTL_CRSV_NO_FRILLS,
+                                 ZEPTL_CRSV_DAPEK2G,
+                                 ZEPTL_CRSV_CLEANUP,
+                                 0,
+                                 77};
     for (uint32_t variant : variants) {
         SCOPED_TRACE(variant);
         expect_lists(config_list(*object_, variant), fresh_list(GetParam().version, variant));
@@ -291,7 +293,8 @@ TEST_P(MzLists, ReadOnlyObjectListsItsOwnBuffer) {
     EXPECT_EQ(list[7], (Entry{GetParam().tram + 0x400, 0xFFFFFFFF, "TRAM @FIFOBOT"}));
     EXPECT_EQ(list[12], (Entry{GetParam().tram + 0x1FE0, 0xFFFFFFFF, "TRAM @FIFOTOP-31"}));
     bool bot_listed = false;
-    for (const Entry& e : list) bot_listed = bot_listed || (e.name == "MINIZEPT_FIFOBOT" && e.value == 0x400);
+    for (const Entry& e : list)
+        bot_listed = bot_listed || (e.name == "MINIZEPT_FIFOBOT" && e.value == 0x400);
     EXPECT_TRUE(bot_listed);
 }
 
@@ -339,7 +342,8 @@ TEST_P(MzLists, ExportKeepsTheTriggersOfAStopWhenFullBuffer) {
 
     const List list = config_list(*object_, ZEPTL_CRSV_NO_FRILLS);
     bool found = false;
-    for (const Entry& e : list) found = found || (e.name == "MINIZEPT_MCXACT22" && e.value == 0xE04F00CB);
+    for (const Entry& e : list)
+        found = found || (e.name == "MINIZEPT_MCXACT22" && e.value == 0xE04F00CB);
     EXPECT_TRUE(found);
     zeptcl_ptu_ctrl_st out;
     object_->get_cpu_block_ptu_ctrl(0, &out);
@@ -372,9 +376,8 @@ protected:
         install_trigger_source_table();
         object_ = make(qv2ex_id);
         ASSERT_TRUE(object_->setup_opoint(ZCTRL_OPOINT_OTGB));
-        const zctrl_otgb_ctrl_st two =
-            lanes(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF, ZCTRL_OTGB_SRC_SMU,
-                  ZCTRL_OTGB_TS16_SMU_SMU);
+        const zctrl_otgb_ctrl_st two = lanes(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF,
+                                             ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU);
         object_->set_otgb_ctrl(&two);
     }
     std::unique_ptr<CZeptConfigRegsMz> object_;
@@ -452,8 +455,8 @@ struct Settings {
 std::string describe(const TriggerInfo* info) {
     if (info == nullptr) return "null;";
     return std::to_string(info->opoint) + "/" + std::to_string(info->rec_trigger) + "/" +
-           (info->name != nullptr ? info->name : "-") + "/" + (info->text != nullptr ? info->text : "-") +
-           ";";
+           (info->name != nullptr ? info->name : "-") + "/" +
+           (info->text != nullptr ? info->text : "-") + ";";
 }
 
 Settings settings_of(CZeptConfigRegs& object) {
@@ -612,8 +615,8 @@ TEST_P(MzRoundTrip, SettingsSurviveAndTheImageSettlesAfterOnePass) {
     const Settings before = settings_of(*source);
     const List source_list = config_list(*source, t.variant);
 
-    CZeptConfigRegs& first = t.file ? through_file(*source, t.variant)
-                                    : through_record(*source, t.variant);
+    CZeptConfigRegs& first =
+        t.file ? through_file(*source, t.variant) : through_record(*source, t.variant);
     expect_same_settings(settings_of(first), before);
     expect_lists(config_list(first, t.variant), source_list);
 
@@ -643,8 +646,8 @@ TEST_P(MzRoundTrip, SettingsSurviveAndTheImageSettlesAfterOnePass) {
     // From then on the round trip is idempotent, register for register.
     const List first_list = config_list(first, t.variant);
     std::vector<uint32_t> first_copy = first_image;
-    CZeptConfigRegs& second = t.file ? through_file(first, t.variant)
-                                     : through_record(first, t.variant);
+    CZeptConfigRegs& second =
+        t.file ? through_file(first, t.variant) : through_record(first, t.variant);
     EXPECT_EQ(image_of(second), first_copy);
     expect_lists(config_list(second, t.variant), first_list);
     expect_same_settings(settings_of(second), before);
@@ -654,7 +657,10 @@ const RoundTrip round_trips[] = {
     {"QV1Fx_file_HOT", qv1fx_device, false, ZEPTL_CRSV_HOT, true},
     {"QV1Fx_file_HAR", qv1fx_device, false, ZEPTL_CRSV_HAR, true},
     {"QV1Fx_record_NO_FRILLS", qv1fx_device, false, ZEPTL_CRSV_NO_FRILLS, false},
-    {"QV2FxA_record_HOT", {"QV2FxA", qv2fx_a_id, 0x320, gen2_base, gen2_tram}, false, ZEPTL_CRSV_HOT,
+    {"QV2FxA_record_HOT",
+     {"QV2FxA", qv2fx_a_id, 0x320, gen2_base, gen2_tram},
+     false,
+     ZEPTL_CRSV_HOT,
      false},
     {"QV2Ex_file_HOT", qv2ex_device, false, ZEPTL_CRSV_HOT, true},
     {"QV2Ex_file_NO_FRILLS", qv2ex_device, false, ZEPTL_CRSV_NO_FRILLS, true},
@@ -662,8 +668,11 @@ const RoundTrip round_trips[] = {
     {"QV2Ex_bus_file_HOT", qv2ex_device, true, ZEPTL_CRSV_HOT, true},
     {"QV2Ex_bus_file_HAR", qv2ex_device, true, ZEPTL_CRSV_HAR, true},
     {"QV2Ex_bus_record_NO_FRILLS", qv2ex_device, true, ZEPTL_CRSV_NO_FRILLS, false},
-    {"QV2xxMini_file_HOT", {"QV2xxMini", 0x0A20DD83, 0x420, gen2_base, gen2_tram}, false,
-     ZEPTL_CRSV_HOT, true},
+    {"QV2xxMini_file_HOT",
+     {"QV2xxMini", 0x0A20DD83, 0x420, gen2_base, gen2_tram},
+     false,
+     ZEPTL_CRSV_HOT,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Configurations, MzRoundTrip, ::testing::ValuesIn(round_trips),
@@ -677,8 +686,8 @@ TEST(MzRoundTripEditable, LoadedCoreConfigurationStaysEditable) {
         SCOPED_TRACE(t.label);
         auto source = make(t.device.id);
         configure_core(*source, t.device);
-        CZeptConfigRegs& loaded = t.file ? through_file(*source, t.variant)
-                                         : through_record(*source, t.variant);
+        CZeptConfigRegs& loaded =
+            t.file ? through_file(*source, t.variant) : through_record(*source, t.variant);
         EXPECT_FALSE(loaded.is_read_only());
         const zeptcl_ptu_ctrl_st func = ptu_record(ZCTRL_POBPTM_FUNC);
         loaded.set_cpu_block_ptu_ctrl(0, &func);

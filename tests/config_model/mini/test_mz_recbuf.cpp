@@ -58,9 +58,9 @@ TEST_P(MzRecbuf, SizeIsClippedToTwoToEightKbAtTheStartOfTheTram) {
         uint32_t read_size;
     };
     const Case cases[] = {
-        {0, 0, 0x1FFF, 8}, {1, 0, 0x7FF, 2}, {2, 0, 0x7FF, 2},  {5, 0, 0x13FF, 5},
-        {8, 0, 0x1FFF, 8}, {9, 0, 0x1FFF, 8}, {20, 0, 0x1FFF, 8}, {4, 4, 0xFFF, 4},
-        {0xFFFFFFFF, 7, 0x1FFF, 8},
+        {0, 0, 0x1FFF, 8},  {1, 0, 0x7FF, 2},  {2, 0, 0x7FF, 2},
+        {5, 0, 0x13FF, 5},  {8, 0, 0x1FFF, 8}, {9, 0, 0x1FFF, 8},
+        {20, 0, 0x1FFF, 8}, {4, 4, 0xFFF, 4},  {0xFFFFFFFF, 7, 0x1FFF, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size_kb);
@@ -196,9 +196,8 @@ TEST_P(MzRecbuf, TriggerPositionThresholdsOfAnEightKbBuffer) {
         uint32_t pre;
         uint32_t position;
     };
-    const Case cases[] = {{8160, 100}, {8128, 100}, {8127, 90}, {5760, 90}, {5759, 60},
-                          {3456, 60},  {3455, 30},  {1536, 30}, {1535, 10}, {1, 10},
-                          {0, 0}};
+    const Case cases[] = {{8160, 100}, {8128, 100}, {8127, 90}, {5760, 90}, {5759, 60}, {3456, 60},
+                          {3455, 30},  {1536, 30},  {1535, 10}, {1, 10},    {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pre);
         write_raw(0, c.pre, 0x1FFF, 0);

@@ -20,11 +20,12 @@
 namespace zept::mztest {
 
 // Devices.
-inline constexpr uint32_t qv1fx_id = 0x001E9083;   // generation 1, module version 0x320
-inline constexpr uint32_t qv2ex_id = 0x00206083;   // generation 2, module version 0x420
-inline constexpr uint32_t qv2dx_id = 0x00207083;   // 0x420
-inline constexpr uint32_t qv2gx_id = 0x00215083;   // 0x420
-inline constexpr uint32_t qv2fx_a_id = 0x10205083;  // QV2Fx A-step: version 0x320, generation-2 windows
+inline constexpr uint32_t qv1fx_id = 0x001E9083;  // generation 1, module version 0x320
+inline constexpr uint32_t qv2ex_id = 0x00206083;  // generation 2, module version 0x420
+inline constexpr uint32_t qv2dx_id = 0x00207083;  // 0x420
+inline constexpr uint32_t qv2gx_id = 0x00215083;  // 0x420
+inline constexpr uint32_t qv2fx_a_id =
+    0x10205083;  // QV2Fx A-step: version 0x320, generation-2 windows
 
 // Windows of the two generations.
 inline constexpr uint32_t gen1_base = 0xF9100000;
@@ -105,7 +106,8 @@ inline constexpr uint32_t evadc_ocs = 0xF0020028;
 // Installs the table for the generation-2 devices of the tests; call before the object is built.
 inline void install_trigger_source_table() {
     for (uint32_t id : {qv2ex_id, qv2dx_id, qv2gx_id}) {
-        ASSERT_TRUE(install_register_table(id, mz_trigger_source_table, std::size(mz_trigger_source_table)));
+        ASSERT_TRUE(install_register_table(id, mz_trigger_source_table,
+                                           std::size(mz_trigger_source_table)));
     }
 }
 

@@ -1,5 +1,5 @@
-// Mini-module class: time-stamp modes, the reset and suspend triggers, combination of trigger-action
-// parts, the trigger descriptors and the trigger bus.
+// Mini-module class: time-stamp modes, the reset and suspend triggers, combination of
+// trigger-action parts, the trigger descriptors and the trigger bus.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -129,10 +129,10 @@ TEST_P(MzTriggers, CombinationOfActionParts) {
         uint32_t result;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},       {0, 4, 0, 255},    {0, 0, 2, 255},   {8, 0, 0, 8},
-        {8, 0, 2, 255},     {8, 4, 2, 255},    {2, 4, 2, 2},     {2, 4, 0, 4},
-        {5, 4, 5, 4},       {6, 4, 2, 2},      {2, 0, 0, 255},   {6, 0, 0, 255},
-        {2, 5, 0, 255},     {255, 0, 0, 255},  {0, 255, 0, 255}, {2, 4, 255, 255},
+        {0, 0, 0, 0},   {0, 4, 0, 255},   {0, 0, 2, 255},   {8, 0, 0, 8},
+        {8, 0, 2, 255}, {8, 4, 2, 255},   {2, 4, 2, 2},     {2, 4, 0, 4},
+        {5, 4, 5, 4},   {6, 4, 2, 2},     {2, 0, 0, 255},   {6, 0, 0, 255},
+        {2, 5, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {2, 4, 255, 255},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(object_->combine_tgact(c.a, c.b, c.c), c.result)
@@ -211,9 +211,8 @@ TEST_F(MzTriggerBus, LanesAreTakenOnlyWhileTheBusIsObserved) {
 
 TEST_F(MzTriggerBus, TwoLanesReadBack) {
     ASSERT_TRUE(object_->setup_opoint(ZCTRL_OPOINT_OTGB));
-    const zctrl_otgb_ctrl_st two =
-        lanes(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU, ZCTRL_OTGB_SRC_VADC,
-              ZCTRL_OTGB_TS16_VADC_SSIGF);
+    const zctrl_otgb_ctrl_st two = lanes(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU,
+                                         ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_VADC_SSIGF);
     object_->set_otgb_ctrl(&two);
     const zctrl_otgb_ctrl_st out = read_lanes();
     EXPECT_EQ(out.otgb16[0].src, ZCTRL_OTGB_SRC_SMU);

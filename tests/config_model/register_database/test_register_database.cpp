@@ -100,7 +100,8 @@ TEST_F(RegisterDatabaseTest, ShippedTablesAreSortedByAddress) {
 TEST_F(RegisterDatabaseTest, UnalignedAddressFindsTheRegisterOfItsWord) {
     db.select_device(0x1021E083);  // QV3FxA, silicon step 1
     EXPECT_EQ(db.find_address("ZEPT4P_CLC"), 0xFA000000u);
-    for (uint32_t a = 0xFA000000; a < 0xFA000004; ++a) EXPECT_STREQ(db.find_name(a), "ZEPT4P_CLC") << a;
+    for (uint32_t a = 0xFA000000; a < 0xFA000004; ++a)
+        EXPECT_STREQ(db.find_name(a), "ZEPT4P_CLC") << a;
     EXPECT_STREQ(db.find_name(0xFA000007), "ZEPT4P_OCS");
 
     // A byte register at an unaligned address is not found by its own address: the look-up asks
@@ -112,8 +113,9 @@ TEST_F(RegisterDatabaseTest, UnalignedAddressFindsTheRegisterOfItsWord) {
 }
 
 TEST_F(RegisterDatabaseTest, IdsWithoutATableEmptyTheDatabase) {
-    const uint32_t ids[] = {0x00219083, 0x0021A083, 0x0021B083, 0x0021C083, 0x00226083, 0x0A00ED83, 0x0A00DD83,
-                            0x0A20ED83, 0x0A20DD83, 0x0A30ED83, 0x0BADBAD0, 0xFFFFFFFF, 0x10000000, 0x00000001};
+    const uint32_t ids[] = {0x00219083, 0x0021A083, 0x0021B083, 0x0021C083, 0x00226083,
+                            0x0A00ED83, 0x0A00DD83, 0x0A20ED83, 0x0A20DD83, 0x0A30ED83,
+                            0x0BADBAD0, 0xFFFFFFFF, 0x10000000, 0x00000001};
     for (uint32_t id : ids) {
         SCOPED_TRACE(::testing::Message() << std::hex << id);
         db.select_device(0x00205083);
@@ -190,8 +192,8 @@ TEST_F(RegisterDatabaseTest, ConverterStatusRegisterNamePerGeneration) {
         uint32_t id;
         const char* name;
     };
-    for (Case c : {Case{0x001E9083, "VADC_OCS"}, Case{0x00202083, "VADC_OCS"}, Case{0x00205083, "EVADC_OCS"},
-                   Case{0x0020C083, "EVADC_OCS"}}) {
+    for (Case c : {Case{0x001E9083, "VADC_OCS"}, Case{0x00202083, "VADC_OCS"},
+                   Case{0x00205083, "EVADC_OCS"}, Case{0x0020C083, "EVADC_OCS"}}) {
         db.select_device(c.id);
         EXPECT_STREQ(db.find_name(0xF0020028), c.name) << std::hex << c.id;
         EXPECT_EQ(db.find_address(c.name), 0xF0020028u);
@@ -223,8 +225,8 @@ TEST_F(RegisterDatabaseTest, AliasesAndDuplicatedNames) {
     EXPECT_EQ(db.find_address("CAN_NBTEVR0"), 0xF0018210u);
     EXPECT_EQ(db.find_address("CAN_NBTR0"), 0xF0018210u);
     EXPECT_STREQ(db.find_name(0xF0018210), "CAN_NBTEVR0");
-    for (const char* n : {"GETH_MAC_VLAN_TAG_DATA", "GETH_MAC_VLAN_TAG_FILTER_0", "GETH_MAC_VLAN_TAG_FILTER_1",
-                          "GETH_MAC_VLAN_TAG_FILTER_4"}) {
+    for (const char* n : {"GETH_MAC_VLAN_TAG_DATA", "GETH_MAC_VLAN_TAG_FILTER_0",
+                          "GETH_MAC_VLAN_TAG_FILTER_1", "GETH_MAC_VLAN_TAG_FILTER_4"}) {
         EXPECT_EQ(db.find_address(n), 0xF001D054u) << n;
     }
     EXPECT_STREQ(db.find_name(0xF001D056), "GETH_MAC_VLAN_TAG_DATA");
@@ -237,7 +239,8 @@ TEST_F(RegisterDatabaseTest, AliasesAndDuplicatedNames) {
     EXPECT_EQ(db.find_name(0xF02B0429), nullptr);
     EXPECT_STREQ(db.find_name(0xF02B042F), "SDMMC0_NEXT");
     // Near misses: prefixes, extensions, other case.
-    for (const char* n : {"CAN_NBTR", "CAN_NBTR00", "can_nbtr0", "", "CAN_CLC "}) EXPECT_EQ(db.find_address(n), 0u) << n;
+    for (const char* n : {"CAN_NBTR", "CAN_NBTR00", "can_nbtr0", "", "CAN_CLC "})
+        EXPECT_EQ(db.find_address(n), 0u) << n;
 }
 
 // Names are compared over at most 128 characters.
@@ -245,7 +248,8 @@ TEST_F(RegisterDatabaseTest, NamesAgreeingInTheirFirst128CharactersAreEqual) {
     static const std::string base(128, 'R');
     static const std::string stored = base + "_STORED";
     static const std::string shorter(127, 'R');
-    static const RegisterEntry long_names[] = {{0xF0000100, shorter.c_str()}, {0xF0000200, stored.c_str()}};
+    static const RegisterEntry long_names[] = {{0xF0000100, shorter.c_str()},
+                                               {0xF0000200, stored.c_str()}};
     ASSERT_TRUE(install_register_table(0x00219083, long_names, 2));
     db.select_device(0x00219083);
     EXPECT_EQ(db.find_address((base + "_OTHER").c_str()), 0xF0000200u);

@@ -13,8 +13,7 @@
 namespace zept {
 namespace {
 
-TEST(RegisterMapRows, EveryMapAsListed)
-{
+TEST(RegisterMapRows, EveryMapAsListed) {
     const struct {
         const char* listing;
         const RegMapRow* rows;
@@ -30,11 +29,13 @@ TEST(RegisterMapRows, EveryMapAsListed)
         std::vector<std::string> rows;
         for (uint16_t n = 0; n < m.count; ++n) {
             const RegMapRow& r = m.rows[n];
-            rows.push_back(test::row_line("%u 0x%06X 0x%08X 0x%X %s", n, r.offset, r.default_value, r.flags,
-                                          m.names[n]));
+            rows.push_back(test::row_line("%u 0x%06X 0x%08X 0x%X %s", n, r.offset, r.default_value,
+                                          r.flags, m.names[n]));
         }
-        test::expect_rows_as_listed(
-            std::string(ZEPT_SOURCE_DIR) + "/tests/config_model/regmaps/register_map_rows/" + m.listing + ".txt", rows);
+        test::expect_rows_as_listed(std::string(ZEPT_SOURCE_DIR) +
+                                        "/tests/config_model/regmaps/register_map_rows/" +
+                                        m.listing + ".txt",
+                                    rows);
     }
 }
 

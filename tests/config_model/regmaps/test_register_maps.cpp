@@ -29,9 +29,12 @@ struct MapView {
 };
 
 const MapView maps[] = {
-    {"full", k1g_num_regs, 0x9054, k1g_reg_names, k1g_reg_map, k1g_reg_index, k1g_reg_offset, k1g_reg_default, 16},
-    {"mini", mz_num_regs, 0x3014, mz_reg_names, mz_reg_map, mz_reg_index, mz_reg_offset, mz_reg_default, 19},
-    {"k3g", k3g_num_regs, 0x1010F8, k3g_reg_names, k3g_reg_map, k3g_reg_index, k3g_reg_offset, k3g_reg_default, 17},
+    {"full", k1g_num_regs, 0x9054, k1g_reg_names, k1g_reg_map, k1g_reg_index, k1g_reg_offset,
+     k1g_reg_default, 16},
+    {"mini", mz_num_regs, 0x3014, mz_reg_names, mz_reg_map, mz_reg_index, mz_reg_offset,
+     mz_reg_default, 19},
+    {"k3g", k3g_num_regs, 0x1010F8, k3g_reg_names, k3g_reg_map, k3g_reg_index, k3g_reg_offset,
+     k3g_reg_default, 17},
 };
 
 // Number of the register called `name`, or -1.
@@ -109,30 +112,36 @@ struct IndexCase {
 
 TEST(RegisterMaps, FullModuleIndexSamples) {
     const IndexCase cases[] = {
-        {0x000, 0},      {0x002, 0xFFFF}, {0x00C, 0xFFFF}, {0x010, 3},        {0x9054, 862},
-        {0x9058, 0xFFFF}, {0xF90E8000, 0xFFFF}, {0xFA010000, 0xFFFF}, {0x2498, 0xFFFF}, {0x249C, 262},
-        {0xA14, 129},    {0x2218, 230},   {0x6000, 492},   {0x7000, 560},     {0x8000, 728},
-        {0x0C00, 221},   {0x0C04, 0xFFFF}, {0x4498, 0xFFFF}, {0x7498, 0xFFFF}, {0x7698, 0xFFFF},
+        {0x000, 0},       {0x002, 0xFFFF},  {0x00C, 0xFFFF},      {0x010, 3},
+        {0x9054, 862},    {0x9058, 0xFFFF}, {0xF90E8000, 0xFFFF}, {0xFA010000, 0xFFFF},
+        {0x2498, 0xFFFF}, {0x249C, 262},    {0xA14, 129},         {0x2218, 230},
+        {0x6000, 492},    {0x7000, 560},    {0x8000, 728},        {0x0C00, 221},
+        {0x0C04, 0xFFFF}, {0x4498, 0xFFFF}, {0x7498, 0xFFFF},     {0x7698, 0xFFFF},
     };
-    for (const IndexCase& c : cases) EXPECT_EQ(k1g_reg_index(c.offset), c.number) << std::hex << c.offset;
+    for (const IndexCase& c : cases)
+        EXPECT_EQ(k1g_reg_index(c.offset), c.number) << std::hex << c.offset;
 }
 
 TEST(RegisterMaps, MiniModuleIndexSamples) {
     const IndexCase cases[] = {
-        {0x000, 0},       {0x020, 5},       {0x018, 0xFFFF}, {0x01C, 0xFFFF}, {0x2518, 117},
-        {0x2510, 0xFFFF}, {0x251C, 118},    {0x3014, 123},   {0x3018, 0xFFFF}, {0xFB718000, 0xFFFF},
-        {0xF9100000, 0xFFFF}, {0x2004, 0xFFFF}, {0x2008, 100}, {0x2484, 0xFFFF}, {0x220, 0xFFFF},
+        {0x000, 0},       {0x020, 5},           {0x018, 0xFFFF},      {0x01C, 0xFFFF},
+        {0x2518, 117},    {0x2510, 0xFFFF},     {0x251C, 118},        {0x3014, 123},
+        {0x3018, 0xFFFF}, {0xFB718000, 0xFFFF}, {0xF9100000, 0xFFFF}, {0x2004, 0xFFFF},
+        {0x2008, 100},    {0x2484, 0xFFFF},     {0x220, 0xFFFF},
     };
-    for (const IndexCase& c : cases) EXPECT_EQ(mz_reg_index(c.offset), c.number) << std::hex << c.offset;
+    for (const IndexCase& c : cases)
+        EXPECT_EQ(mz_reg_index(c.offset), c.number) << std::hex << c.offset;
 }
 
 TEST(RegisterMaps, Generation3IndexSamples) {
     const IndexCase cases[] = {
-        {0x000014, 3},      {0x000010, 0xFFFF}, {0x002004, 0xFFFF}, {0x002020, 237},    {0x00A000, 0xFFFF},
-        {0x00A400, 762},    {0x040014, 832},    {0x100000, 1394},   {0x1010F8, 1424},   {0x1010FC, 0xFFFF},
-        {0xFA000000, 0xFFFF}, {0x040000, 829},  {0x044000, 0xFFFF}, {0x046000, 1195},   {0x101004, 0xFFFF},
+        {0x000014, 3},      {0x000010, 0xFFFF}, {0x002004, 0xFFFF},   {0x002020, 237},
+        {0x00A000, 0xFFFF}, {0x00A400, 762},    {0x040014, 832},      {0x100000, 1394},
+        {0x1010F8, 1424},   {0x1010FC, 0xFFFF}, {0xFA000000, 0xFFFF}, {0x040000, 829},
+        {0x044000, 0xFFFF}, {0x046000, 1195},   {0x101004, 0xFFFF},
     };
-    for (const IndexCase& c : cases) EXPECT_EQ(k3g_reg_index(c.offset), c.number) << std::hex << c.offset;
+    for (const IndexCase& c : cases)
+        EXPECT_EQ(k3g_reg_index(c.offset), c.number) << std::hex << c.offset;
     EXPECT_EQ(k3g_reg_offset(1424), 0x1010F8u);
     EXPECT_EQ(k3g_reg_offset(829), 0x040000u);
 }
@@ -212,9 +221,10 @@ bool in_ranges(uint16_t n, std::initializer_list<std::pair<uint16_t, uint16_t>> 
 
 TEST(RegisterMaps, FullModuleExistencePerModuleVariant) {
     for (uint16_t n = 0; n < k1g_num_regs; ++n) {
-        bool gen1_lacks = in_ranges(n, {{15, 16}, {221, 221}, {284, 296}, {336, 336}, {419, 431}, {471, 471},
-                                        {728, 862}});
-        bool reduced_lacks = in_ranges(n, {{221, 221}, {223, 223}, {337, 344}, {358, 358}, {472, 479}, {492, 862}});
+        bool gen1_lacks = in_ranges(
+            n, {{15, 16}, {221, 221}, {284, 296}, {336, 336}, {419, 431}, {471, 471}, {728, 862}});
+        bool reduced_lacks =
+            in_ranges(n, {{221, 221}, {223, 223}, {337, 344}, {358, 358}, {472, 479}, {492, 862}});
         EXPECT_EQ(k1g_reg_exists(n), !gen1_lacks) << n << " " << k1g_reg_names[n];
         EXPECT_EQ(k2g_reg_exists(n), !reduced_lacks) << n << " " << k1g_reg_names[n];
     }
@@ -257,8 +267,9 @@ TEST(RegisterMaps, MiniModuleRegisters) {
     for (uint16_t n = 0; n < mz_num_regs; ++n) nonzero += mz_reg_default(n) != 0;
     EXPECT_EQ(nonzero, 13);
     // Registers the mini module does not have.
-    for (const char* absent : {"MINIZEPT_SESSIDL", "MINIZEPT_FIFONTNNOW", "MINIZEPT_MCXPERFCFG", "MINIZEPT_TCXCID",
-                               "MINIZEPT_TCXWDHBND0", "MINIZEPT_TCXEVT0", "MINIZEPT_MCXEVT16", "MINIZEPT_MCXCCL8"}) {
+    for (const char* absent :
+         {"MINIZEPT_SESSIDL", "MINIZEPT_FIFONTNNOW", "MINIZEPT_MCXPERFCFG", "MINIZEPT_TCXCID",
+          "MINIZEPT_TCXWDHBND0", "MINIZEPT_TCXEVT0", "MINIZEPT_MCXEVT16", "MINIZEPT_MCXCCL8"}) {
         EXPECT_EQ(number_of(maps[1], absent), -1) << absent;
     }
 }
@@ -312,8 +323,9 @@ TEST(RegisterMaps, Generation3Registers) {
     int nonzero = 0;
     for (uint16_t n = 0; n < k3g_num_regs; ++n) nonzero += k3g_reg_default(n) != 0;
     EXPECT_EQ(nonzero, 196);
-    for (const char* absent : {"ZEPT4P_CT", "ZEPT4P_MUX_TC_RC", "ZEPT4P_TCXCID", "ZEPT4P_TCXIDBND0", "ZEPT4P_SPBDCSTS",
-                               "ZEPT2P_TCYDCSTS", "ZEPT2P_TCZDCSTS", "ZEPT4P_FIFOWARN0"}) {
+    for (const char* absent :
+         {"ZEPT4P_CT", "ZEPT4P_MUX_TC_RC", "ZEPT4P_TCXCID", "ZEPT4P_TCXIDBND0", "ZEPT4P_SPBDCSTS",
+          "ZEPT2P_TCYDCSTS", "ZEPT2P_TCZDCSTS", "ZEPT4P_FIFOWARN0"}) {
         EXPECT_EQ(number_of(maps[2], absent), -1) << absent;
     }
 }
@@ -335,7 +347,8 @@ TEST(RegisterMaps, Generation3PartsByNumber) {
             prefix = "TRIF_";
         }
         EXPECT_EQ(k3g_reg_map[n].flags, expected) << n;
-        EXPECT_EQ(std::strncmp(k3g_reg_names[n], prefix, std::strlen(prefix)), 0) << k3g_reg_names[n];
+        EXPECT_EQ(std::strncmp(k3g_reg_names[n], prefix, std::strlen(prefix)), 0)
+            << k3g_reg_names[n];
     }
     EXPECT_EQ(k3g_first_two_block_module, 829);
     EXPECT_EQ(k3g_first_trif, 1394);
@@ -354,7 +367,8 @@ TEST(RegisterMaps, Generation3ModulesShareTheirLayout) {
         EXPECT_EQ(k3g_reg_offset(1195 + n), k3g_reg_offset(498 + n) + 0x40000) << n;  // TCW
         EXPECT_EQ(k3g_reg_default(1195 + n), k3g_reg_default(498 + n)) << n;
     }
-    for (uint16_t n = 0; n < 67; ++n) EXPECT_EQ(k3g_reg_offset(1327 + n), k3g_reg_offset(762 + n) + 0x40000);
+    for (uint16_t n = 0; n < 67; ++n)
+        EXPECT_EQ(k3g_reg_offset(1327 + n), k3g_reg_offset(762 + n) + 0x40000);
 }
 
 TEST(RegisterMaps, FullModuleCpuBlocksShareTheirLayout) {

@@ -10,7 +10,8 @@
 namespace zept {
 namespace {
 
-std::string normalise(const char* text, uint8_t width = 64, uint8_t total = 255, uint8_t line = 255) {
+std::string normalise(const char* text, uint8_t width = 64, uint8_t total = 255,
+                      uint8_t line = 255) {
     zctrl_data_range_st range;
     parse_data_range(text, width, range);
     char out[data_range_text_size];
@@ -111,11 +112,12 @@ TEST(ComparisonExpr, RecordFields) {
         {"(u16 & 0x3FF) != 0x100", 64, 2, 0, 0, 0x100, 0x100, 0x3FF},
         {"-27 < i32 < 200", 64, 1, 1, 31, 0xFFFFFFE6, 199, 0xFFFFFFFF},
         {"!(0x300 <= (u64 & 0xFFF) <= 0x400)", 64, 2, 0, 0, 0x300, 0x400, 0xFFF},
-        {"i16 >= 0x10", 64, 1, 0, 15, 0x10, 0x7FFF, 0xFFFF},      // the missing bound takes the found one's base
-        {"0x10 <= u8 <= 20", 64, 1, 0, 0, 0x10, 20, 0xFF},       // decimal only when both bounds are
+        {"i16 >= 0x10", 64, 1, 0, 15, 0x10, 0x7FFF,
+         0xFFFF},  // the missing bound takes the found one's base
+        {"0x10 <= u8 <= 20", 64, 1, 0, 0, 0x10, 20, 0xFF},  // decimal only when both bounds are
         {"u16 < 68", 64, 1, 1, 0, 0, 67, 0xFFFF},
         {"i64 == 5", 64, 1, 1, 63, 5, 5, UINT64_MAX},
-        {"i64 == 5", 32, 1, 1, 31, 5, 5, 0xFFFFFFFF},             // compared at the trigger's width
+        {"i64 == 5", 32, 1, 1, 31, 5, 5, 0xFFFFFFFF},  // compared at the trigger's width
         {"u64 == 0x123456789", 32, 1, 0, 0, 0x23456789, 0x23456789, 0xFFFFFFFF},
         {"u16 & 0 == 5", 64, 1, 1, 0, 0, 0, 0},
         {"(u16 & 0xFF00) > 0x1234", 64, 1, 0, 0, 0x1300, 0xFF00, 0xFF00},
@@ -133,12 +135,13 @@ TEST(ComparisonExpr, RecordFields) {
 }
 
 bool all_zero(const zctrl_data_range_st& r) {
-    return r.ctrl == 0 && r.decimal == 0 && r.sign_bit == 0 && r.start == 0 && r.end == 0 && r.mask == 0;
+    return r.ctrl == 0 && r.decimal == 0 && r.sign_bit == 0 && r.start == 0 && r.end == 0 &&
+           r.mask == 0;
 }
 
 TEST(ComparisonExpr, TextsWithoutAComparisonLeaveTheRecordZero) {
-    const char* texts[] = {"x == 5", "i8 == abc", "i8", "u16 &0xFF", "", "i0 == 5", "u0 < 3",
-                           "== 5", "5", "u == 5", "i8 == -", "<= 5 >="};
+    const char* texts[] = {"x == 5", "i8 == abc", "i8", "u16 &0xFF", "",        "i0 == 5",
+                           "u0 < 3", "== 5",      "5",  "u == 5",    "i8 == -", "<= 5 >="};
     for (const char* text : texts) {
         zctrl_data_range_st r;
         std::memset(&r, 0xA5, sizeof r);  // whatever was there before is cleared
@@ -183,8 +186,8 @@ TEST(ComparisonExpr, MultiLineFormWhenALineIsTooLong) {
         {"-27 < i32 < 200", 20, 6, "-26 <=\ni32\n<= 199"},
         {"!(56 >= u16 >= 13)", 20, 6, "!( 13 <=\n   u16\n   <= 56 )"},
         {"u16 < 68", 20, 6, "0 <=\nu16\n<= 67"},  // both bounds on three lines
-        {"i8 == -5", 20, 8, "i8 == -5"},           // fits the line limit exactly
-        {"i8 == -5", 6, 6, "i8 == -5"},            // line limit not below the total limit
+        {"i8 == -5", 20, 8, "i8 == -5"},          // fits the line limit exactly
+        {"i8 == -5", 6, 6, "i8 == -5"},           // line limit not below the total limit
         {"i8 == -5", 5, 6, "i8 == -5"},
         {"-27 < i32 < 200", 200, 200, "-26 <= i32 <= 199"},
     };
@@ -207,8 +210,9 @@ TEST(ComparisonExpr, OutputIsCutToTheBuffer) {
 
 // The longest texts the grammar produces fit the documented buffer size.
 TEST(ComparisonExpr, LongestTextsFitTheBuffer) {
-    const char* inputs[] = {"!(-0x7FFFFFFFFFFFFFFF <= (i64 & 0xFFFFFFFFFFFFFFF0) <= 0x7FFFFFFFFFFFFFF0)",
-                            "!(-9223372036854775807 <= (i64 & -2) <= 9223372036854775806)"};
+    const char* inputs[] = {
+        "!(-0x7FFFFFFFFFFFFFFF <= (i64 & 0xFFFFFFFFFFFFFFF0) <= 0x7FFFFFFFFFFFFFF0)",
+        "!(-9223372036854775807 <= (i64 & -2) <= 9223372036854775806)"};
     for (const char* input : inputs) {
         for (uint8_t line : {uint8_t{255}, uint8_t{10}}) {
             const std::string text = normalise(input, 64, 255, line);

@@ -24,10 +24,10 @@ struct Vocabulary {
     std::function<const char*(uint32_t)> to_text;
     std::function<uint32_t(const char*)> from_text;
     const ValueTextTable* table;
-    std::vector<Named> named;   // every named value with its text
-    const char* other_text;     // text of a value that is not named
-    uint32_t unmatched;         // value of a text that is not known
-    uint32_t complex_value;     // value of the text "Complex"
+    std::vector<Named> named;  // every named value with its text
+    const char* other_text;    // text of a value that is not named
+    uint32_t unmatched;        // value of a text that is not known
+    uint32_t complex_value;    // value of the text "Complex"
 };
 
 std::vector<Vocabulary> vocabularies() {
@@ -265,8 +265,8 @@ TEST(ValueTexts, EveryTableEntryIsCovered) {
 }
 
 TEST(ValueTexts, ValuesWithoutNameGiveTheOtherText) {
-    const uint32_t probes[] = {3, 6, 7, 11, 19, 99, 101, 164, 254, 256, 0xC06, 0xFE00, 0x10000, 0x7FFFFFFF,
-                               0xFFFFFFFF};
+    const uint32_t probes[] = {3,   6,   7,     11,     19,      99,         101,       164,
+                               254, 256, 0xC06, 0xFE00, 0x10000, 0x7FFFFFFF, 0xFFFFFFFF};
     for (const Vocabulary& v : vocabularies()) {
         for (uint32_t value : probes) {
             // The trigger-bus vocabularies read only the low 8 or 16 bits of a value.
@@ -281,7 +281,8 @@ TEST(ValueTexts, ValuesWithoutNameGiveTheOtherText) {
 
 TEST(ValueTexts, UnknownTextsReadAsTheNoMatchValue) {
     for (const Vocabulary& v : vocabularies()) {
-        for (const char* text : {"", "none", "complex", "COMPLEX", "Complex ", " Disabled", "Disable", "??"}) {
+        for (const char* text :
+             {"", "none", "complex", "COMPLEX", "Complex ", " Disabled", "Disable", "??"}) {
             bool known = false;
             for (const Named& n : v.named) known = known || std::string(n.text) == text;
             if (known) continue;
@@ -322,8 +323,8 @@ TEST(ValueTexts, RqdopToRange) {
         uint32_t rqdop;
         uint32_t range;
     };
-    const Case cases[] = {{0, 0},  {1, 1},  {2, 2},  {16, 0},  {17, 1},         {18, 2},
-                          {3, 0},  {19, 0}, {255, 0}, {0x101, 0}, {0xFFFFFFFF, 0}};
+    const Case cases[] = {{0, 0}, {1, 1},  {2, 2},   {16, 0},    {17, 1},        {18, 2},
+                          {3, 0}, {19, 0}, {255, 0}, {0x101, 0}, {0xFFFFFFFF, 0}};
     for (const Case& c : cases) EXPECT_EQ(rqdop_to_range(c.rqdop), c.range) << c.rqdop;
 }
 
@@ -332,8 +333,11 @@ TEST(ValueTexts, RecordingBufferMemoryNames) {
         uint32_t memory;
         const char* text;
     };
-    const Case cases[] = {{1, "TCM"},     {2, "XTM"},     {3, "TRAM"},     {4, "TBUF"},         {8, "RAM"},
-                          {0, "Unknown"}, {5, "Unknown"}, {7, "Unknown"}, {0x108, "Unknown"}, {0xFFFFFFFF, "Unknown"}};
+    const Case cases[] = {{1, "TCM"},         {2, "XTM"},
+                          {3, "TRAM"},        {4, "TBUF"},
+                          {8, "RAM"},         {0, "Unknown"},
+                          {5, "Unknown"},     {7, "Unknown"},
+                          {0x108, "Unknown"}, {0xFFFFFFFF, "Unknown"}};
     for (const Case& c : cases) EXPECT_STREQ(recbuf_memory_to_text(c.memory), c.text) << c.memory;
 }
 
@@ -342,8 +346,9 @@ TEST(ValueTexts, ObservationPointLabels) {
         uint32_t value;
         const char* text;
     };
-    const Case cases[] = {{0x1C0, "CPU0"},  {0x100, "??"},      {0, "??"},        {192, "CPU0"},
-                          {0xFFFFFF10, "ZEPT"}, {164, "Disabled"}, {0x2FF, "Complex"}, {0xB2, "COMPB"}};
+    const Case cases[] = {{0x1C0, "CPU0"},    {0x100, "??"},        {0, "??"},
+                          {192, "CPU0"},      {0xFFFFFF10, "ZEPT"}, {164, "Disabled"},
+                          {0x2FF, "Complex"}, {0xB2, "COMPB"}};
     for (const Case& c : cases) EXPECT_STREQ(opoint_label(c.value), c.text) << c.value;
     EXPECT_STREQ(opoint_to_text(164), "Disabled");
     EXPECT_STREQ(opoint_to_text(0x1C0), "Disabled");  // the full value counts outside the label

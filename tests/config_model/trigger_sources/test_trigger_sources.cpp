@@ -176,7 +176,8 @@ TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
         zctrl_otgb16_ctrl lane = lane_of(c.src, c.ts16);
         lane.param.num_param = static_cast<uint16_t>(c.params.size());
         for (size_t i = 0; i < c.params.size(); ++i) lane.param.value[i] = c.params[i];
-        const zctrl_otgb_ctrl_st in = c.lane == 0 ? lanes_of(lane, lane_off) : lanes_of(lane_off, lane);
+        const zctrl_otgb_ctrl_st in =
+            c.lane == 0 ? lanes_of(lane, lane_off) : lanes_of(lane_off, lane);
         regs.set_otgb_ctrl(in);
 
         zctrl_otgb_ctrl_st out;

@@ -14,8 +14,9 @@
 // Standard output: one line per record the stream should decode to, in stream order:
 //   NAME id=0xID a=0xVALUE_A b=0xVALUE_B d=0xDATA size=N time=N
 // NAME is the message's row name ("PTU_TCX.IPA"), or "skip" (skip and block end), "eot" or "fifo"
-// for the control records, "error" for a record without a row; time is the idle nibbles and time counts
-// before the record. Exit status 0 on success, 1 when a file or the script fails, 2 on usage.
+// for the control records, "error" for a record without a row; time is the idle nibbles and time
+// counts before the record. Exit status 0 on success, 1 when a file or the script fails, 2 on
+// usage.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -32,8 +33,7 @@
 
 namespace {
 
-bool parse_u32(const char* text, uint32_t& value)
-{
+bool parse_u32(const char* text, uint32_t& value) {
     errno = 0;
     char* end = nullptr;
     const unsigned long long v = std::strtoull(text, &end, 0);
@@ -43,29 +43,24 @@ bool parse_u32(const char* text, uint32_t& value)
     return true;
 }
 
-std::string record_name(const zept::test::TdrEncoder& encoder, const zept::RawMessage& m)
-{
-    if (m.id == zept::raw_id_end_of_trace)
-        return "eot";
-    if (m.id == zept::raw_id_skip)
-        return "skip";
-    if (m.id >= zept::raw_id_fifo_overrun && m.id < zept::raw_id_fifo_overrun + 32)
-        return "fifo";
+std::string record_name(const zept::test::TdrEncoder& encoder, const zept::RawMessage& m) {
+    if (m.id == zept::raw_id_end_of_trace) return "eot";
+    if (m.id == zept::raw_id_skip) return "skip";
+    if (m.id >= zept::raw_id_fifo_overrun && m.id < zept::raw_id_fifo_overrun + 32) return "fifo";
     if (m.id < zept::message_definition_count) {
         const char* name = encoder.tables().definition(m.id).name;
-        if (name != nullptr)
-            return name;
+        if (name != nullptr) return name;
     }
     return "error";
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     uint32_t device = 0;
     uint32_t kb = 16;
-    if ((argc != 4 && argc != 5) || !parse_u32(argv[1], device) || (argc == 5 && !parse_u32(argv[4], kb))) {
+    if ((argc != 4 && argc != 5) || !parse_u32(argv[1], device) ||
+        (argc == 5 && !parse_u32(argv[4], kb))) {
         std::fprintf(stderr, "usage: %s DEVICE_ID SCRIPT OUTPUT [KB]\n", argv[0]);
         return 2;
     }
@@ -96,8 +91,7 @@ int main(int argc, char** argv)
         trace = qb.blocks(0x40);
     } else {
         trace = stream;
-        if (trace.size() < size_t{kb} * 1024)
-            trace.resize(size_t{kb} * 1024, 0);
+        if (trace.size() < size_t{kb} * 1024) trace.resize(size_t{kb} * 1024, 0);
     }
     std::FILE* out = std::fopen(argv[3], "wb");
     if (out == nullptr) {
@@ -111,9 +105,10 @@ int main(int argc, char** argv)
     }
 
     for (const zept::RawMessage& m : encoder.expected_records()) {
-        std::printf("%s id=0x%" PRIX32 " a=0x%" PRIX32 " b=0x%" PRIX32 " d=0x%" PRIX64 " size=%u time=%" PRIu32 "\n",
-                    record_name(encoder, m).c_str(), static_cast<uint32_t>(m.id), m.value_a, m.value_b, m.data,
-                    static_cast<unsigned>(m.size), m.time_delta);
+        std::printf("%s id=0x%" PRIX32 " a=0x%" PRIX32 " b=0x%" PRIX32 " d=0x%" PRIX64
+                    " size=%u time=%" PRIu32 "\n",
+                    record_name(encoder, m).c_str(), static_cast<uint32_t>(m.id), m.value_a,
+                    m.value_b, m.data, static_cast<unsigned>(m.size), m.time_delta);
     }
     return 0;
 }

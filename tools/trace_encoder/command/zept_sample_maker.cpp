@@ -11,8 +11,7 @@
 #include "config_model/config_object/config_regs.h"
 #include "tools/trace_encoder/zept_sample.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s CONFIG.zeptc DESCRIPTION OUTPUT.zept\n", argv[0]);
         return 2;
