@@ -11,7 +11,7 @@ packages=(
   shiboken2 libshiboken2-dev libpyside2-dev qtbase5-dev python3-pyside2.qtcore
   libclang-common-14-dev
   clang libclang-rt-14-dev llvm
-  clang-tidy-14
+  clang-format-14 clang-tidy-14
 )
 
 missing=()

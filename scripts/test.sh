@@ -2,11 +2,19 @@
 # Sets up the machine, builds everything and runs the whole test suite twice: once in a normal
 # build and once with AddressSanitizer and UndefinedBehaviorSanitizer; the continuous-trace tests
 # also run under ThreadSanitizer, and every fuzz target runs briefly. Every build treats compiler
-# warnings as errors.
+# warnings as errors; the format of every source is checked first, the naming rules after the
+# normal build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 jobs=$(nproc)
+
+# Every C and C++ source and header of the project (not the build folders) is formatted as
+# .clang-format says; clang-format-14 -i FILE... formats them.
+find "$root" \( -path "$root/build*" -o -path "$root/.git" \) -prune -o -type f \
+  \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) -print0 |
+  xargs -0 clang-format-14 --dry-run --Werror
+echo "clang-format: every source formatted"
 
 build_and_test() {
   local dir=$1; shift
