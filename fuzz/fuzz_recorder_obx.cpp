@@ -17,6 +17,7 @@
 #include "fuzz_recorder_script.h"
 #include "fuzz_support.h"
 #include "obx_fuzz_server.h"
+#include "tests/recorder/compact_record.h"
 #include "zept_recorder_obx.h"
 
 namespace {
@@ -31,21 +32,6 @@ mcd_core_con_info_st g_found[20];
 
 uint32_t word_of(const uint8_t* a) {
     return uint32_t{a[0]} | uint32_t{a[1]} << 8 | uint32_t{a[2]} << 16 | uint32_t{a[3]} << 24;
-}
-
-zeptl_zeptc_st record_of(uint32_t zept_device, uint32_t device_type, uint32_t crsv,
-                         const std::vector<std::pair<uint32_t, uint32_t>>& regs) {
-    zeptl_zeptc_st r{};
-    r.zept_device = zept_device;
-    r.device_type = device_type;
-    r.crsv = crsv;
-    r.num_reg = static_cast<uint32_t>(regs.size());
-    r.vsi = r.num_reg;
-    for (size_t i = 0; i < regs.size(); ++i) {
-        r.reg_data[i] = regs[i].first;
-        r.reg_data[r.vsi + i] = regs[i].second;
-    }
-    return r;
 }
 
 // A configuration of one of the trace-module families with settings from the arguments, sized so
@@ -120,9 +106,9 @@ void set_config(const uint8_t* a) {
     }
     // A halt-after-reset configuration ends with the start of CPU 0.
     if (crsv == ZEPTL_CRSV_HAR) regs.push_back({k3g ? 0xFA101010u : 0xF0000490u, 1});
-    const zeptl_zeptc_st config = record_of(zept_device, device_type, crsv, regs);
+    const zeptl_zeptc_st config = zept_test::make_record(zept_device, device_type, regs, crsv);
     const zeptl_zeptc_st cleanup =
-        record_of(zept_device, device_type, ZEPTL_CRSV_CLEANUP, {{base + 4, 0}});
+        zept_test::make_record(zept_device, device_type, {{base + 4, 0}}, ZEPTL_CRSV_CLEANUP);
     zeptrl_set_zeptconfig(&config, &cleanup);
 }
 
