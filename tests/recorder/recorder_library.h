@@ -305,7 +305,10 @@ protected:
         }
     }
 
-    void SetUp() override {
+    void SetUp() override { reset_world(); }
+
+    // A fresh simulated world, as each test starts with.
+    void reset_world() {
         rec().disconnect_device();
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);

@@ -26,13 +26,6 @@ protected:
         ASSERT_EQ(rec().start_recording(stop_at), 0u) << error_text();
     }
 
-    // A fresh simulated world, as each test starts with.
-    void reset_world() {
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
-    }
-
     // Queries the state until the recording reports its end; the query's code, text and trace state
     // go to `rc`, `text` and `ts`. False when no end came.
     bool poll_until_ended(uint32_t* rc, std::string* text, zeptrl_trace_state_st* ts) {

@@ -52,9 +52,7 @@ TEST_F(Recording, StartRefusalsInTheirOrder) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect_k3g();
         sim().set_halted(c.halted ? 1 : 0);
         sim().poke(k3g_base + 4, c.ocs);
@@ -124,9 +122,7 @@ TEST_F(Recording, Generation2ClearsTheDebugMonitorBeforeTheConfiguration) {
         {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 0xE0}});
     for (uint32_t stuck : {0u, 5u}) {
         SCOPED_TRACE(stuck);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect(qv2fx_id);
         sim().set_module_status(k2g_base + 0x210, 0);
         // The word reads back `stuck` after the first clearing write.
@@ -225,9 +221,7 @@ TEST_F(Recording, FailedConfigurationWriteRollsBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect_k3g();
         const zeptl_zeptc_st config = k3g_tbuf();
         ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
@@ -268,9 +262,7 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect_k3g();
         const zeptl_zeptc_st config = k3g_tbuf();
         ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
@@ -341,9 +333,7 @@ TEST_F(Recording, ReducedModuleRefusesContinuousRecording) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect(qv2ex_id);
         sim().set_module_status(base + 0x210, 0);
         const zeptl_zeptc_st config =
@@ -392,9 +382,7 @@ TEST_F(Recording, OcsSetByTheConfigurationUntilTheCleanUp) {
         };
         for (bool stop_first : {false, true}) {
             SCOPED_TRACE(stop_first ? "stopped" : "never stopped");
-            rec().disconnect_device();
-            sim().reset();
-            server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+            reset_world();
             add_device(c.device);
             for (uint32_t address : c.ocs) sim().set_ocs_register(address);
             for (uint32_t address : c.status) sim().set_module_status(address, 0);
@@ -444,9 +432,7 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect(c.device);
         const bool k3g = c.device == qv3fx_id;
         sim().set_module_status(c.base + 0x210, 1);
@@ -534,9 +520,7 @@ TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect(c.device);
         const bool k3g = c.device == qv3fx_id;
         const std::vector<uint32_t> status =
@@ -613,9 +597,7 @@ TEST_F(OneShot, StatesFromTheStatusWordsOfBothModules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.status0 << " " << c.status1);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect_k3g(c.status0, c.status1);
         sim().poke(k3g_base + 0x101030, 64);  // trace buffer fill: 64 units of 32 bytes
         begin_k3g(k3g_tbuf());
@@ -685,9 +667,7 @@ TEST_F(OneShot, SystemRamReadOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect_k3g(0x2000, 0x2000);
         for (uint32_t i = 0; i < 8 * 1024; i += 4)
             sim().poke(ram_buffer_address + i, 0xA5000000u + i);
@@ -799,9 +779,7 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect_k3g(1, 1);
         for (uint32_t i = 0; i < configured * 1024; i += 4)
             sim().poke(ram_buffer_address + i, 0xC3000000u + i);
@@ -848,9 +826,7 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect(c.device);
         sim().set_module_status(c.base + 0x210, 1);
         // The configurator's default trace memory: the FIFO in the emulation memory above its
@@ -890,9 +866,7 @@ TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
     const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     for (bool ended : {true, false}) {
         SCOPED_TRACE(ended ? "read-out by the state query" : "read-out by the stop");
-        rec().disconnect_device();
-        sim().reset();
-        server = sim().add_server("localhost:5000", "5000", "EOBX server", 1);
+        reset_world();
         connect_k3g(ended ? 0x2000 : 1, ended ? 0x2000 : 1);
         sim().trace_setup(3, k3g_base, 48, 0, 0);
         std::vector<uint8_t> blocks(3 * 1024, 0x5A);
