@@ -1,9 +1,6 @@
 // Trace-file loading through the shared object: .zept files of each generation with TDR and QBRX
 // data, with and without symbols and code, every failure of the loader with its code and text,
 // and the configuration exports with .zeptc files.
-#include <fstream>
-#include <sstream>
-
 #include "config_model/config_object/zept_file_lines.h"
 #include "decoder_library.h"
 #include "library_samples.h"
@@ -36,13 +33,6 @@ const char* const flow_script =
     "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
 
 // The text of a file.
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void write_file(const std::string& path, const std::string& text) {
     write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }

@@ -1,8 +1,5 @@
 // The symbols and code sections of .zept files as other tools write them, through the shared
 // object: code lines under the cached address of the code, and symbol lines of any length.
-#include <fstream>
-#include <sstream>
-
 #include "decoder_library.h"
 #include "library_samples.h"
 
@@ -11,13 +8,6 @@ namespace {
 
 using zept::test::SampleDataForm;
 using zept::test::ZeptSample;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Writes a sample of the default setup whose data section follows `sections`, the text of the
 // symbols and code sections as a test writes them.

@@ -9,9 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,13 +30,6 @@ using zept::test::SampleDataForm;
 using zept::test::SampleInstruction;
 using zept::test::SampleSymbol;
 using zept::test::ZeptSample;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Where the traced program's code and symbols come from.
 enum class CodeFrom : uint8_t {
