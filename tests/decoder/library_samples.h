@@ -30,6 +30,7 @@ struct SampleSetup {
     uint32_t recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
     uint32_t size_kb = 16;
     bool spb = true;  // data trace of the SPB besides program trace of CPU 0
+    zctrl_time_et time_mode = ZCTRL_TIME_TICKS;
 };
 
 // The setups of the other trace modules (the default is generation 1): generation 2's full module,
@@ -58,7 +59,7 @@ inline SampleSetup k3g_setup() {
 }
 
 // Makes a configuration object of the setup current in the test program: program trace of CPU 0
-// (and data trace of the SPB where the device has that point), tick time stamps, the recording
+// (and data trace of the SPB where the device has that point), the time mode, the recording
 // buffer. Returns it.
 inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup) {
     zeptl_zeptc_st empty;
@@ -70,7 +71,7 @@ inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup) {
     zept::CZeptConfigRegs& regs = *zept::g_config_regs;
     EXPECT_TRUE(regs.setup_opoint(192));
     if (setup.spb) regs.setup_opoint(176);
-    regs.set_mcx_time(ZCTRL_TIME_TICKS);
+    regs.set_mcx_time(setup.time_mode);
     zctrl_recbuf_ctrl_st recbuf{};
     regs.get_recbuf(&recbuf);
     recbuf.size_kb = setup.size_kb;

@@ -349,20 +349,8 @@ struct TailCase {
     const char* second;  // script of the second KB
     size_t shown;        // messages of the second KB
     uint32_t recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
-    uint32_t time_mode = ZCTRL_TIME_TICKS;
+    zctrl_time_et time_mode = ZCTRL_TIME_TICKS;
 };
-
-// The configuration record of a set-up with another time mode.
-zeptl_zeptc_st record_with_time_mode(const SampleSetup& setup, uint32_t time_mode) {
-    zept::CZeptConfigRegs& regs = make_config(setup);
-    regs.set_mcx_time(static_cast<zctrl_time_et>(time_mode));
-    const zeptl_zeptc_st* record = nullptr;
-    regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
-    zeptl_zeptc_st copy;
-    std::memset(&copy, 0, sizeof copy);
-    if (record != nullptr) copy = *record;
-    return copy;
-}
 
 TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff) {
     const TailCase cases[] = {
@@ -392,8 +380,9 @@ TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff) {
     };
     for (const TailCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const SampleSetup setup = with_mode(SampleSetup{}, c.recbuf_mode);
-        const zeptl_zeptc_st record = record_with_time_mode(setup, c.time_mode);
+        SampleSetup setup = with_mode(SampleSetup{}, c.recbuf_mode);
+        setup.time_mode = c.time_mode;
+        const zeptl_zeptc_st record = config_record(setup);
         ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
         g_device_type = setup.device_type;
         lib().set_device_callback(ZCTRL_RCFD_DEVICE, &loop_code);
