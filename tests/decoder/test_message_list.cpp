@@ -12,6 +12,18 @@ namespace {
 
 using MessageListTest = ListFixture;
 
+// Adds skip records of length code 2, the densest stream the module writes, until the stream
+// holds `bytes` bytes; false when the encoder refuses one.
+bool add_dense_skips(TdrEncoder& enc, uint32_t bytes) {
+    while (enc.nibble_count() < 2 * bytes) {
+        TraceItem skip;
+        skip.kind = TraceItem::Kind::skip;
+        skip.length_code = 2;
+        if (!enc.add(skip)) return false;
+    }
+    return true;
+}
+
 TEST_F(MessageListTest, SetupMakesTheDecodersOfTheGeneration) {
     CZeptConfigRegsK1g k1g;
     k1g.init_device(dev_k1g);
@@ -67,12 +79,7 @@ TEST_F(MessageListTest, RawArrayGrowsOnlyAndNeverBelowTheMinimum) {
 TEST_F(MessageListTest, DenseBlocksLoseNothing) {
     TestConfigK3g config;
     TdrEncoder enc(dev_k3g);
-    while (enc.nibble_count() < 2 * 10000) {
-        TraceItem skip;
-        skip.kind = TraceItem::Kind::skip;
-        skip.length_code = 2;
-        ASSERT_TRUE(enc.add(skip));
-    }
+    ASSERT_TRUE(add_dense_skips(enc, 10000));
     const std::vector<uint8_t> bytes = enc.bytes();
     const uint32_t expected = static_cast<uint32_t>(enc.expected_records().size());
     ASSERT_EQ(expected, 5000u);
@@ -91,12 +98,7 @@ TEST_F(MessageListTest, DenseBlocksLoseNothing) {
 TEST_F(MessageListTest, LargeArraysStartOnAHugePage) {
     TestConfigK3g config;
     TdrEncoder enc(dev_k3g);
-    while (enc.nibble_count() < 2 * 100000) {
-        TraceItem skip;
-        skip.kind = TraceItem::Kind::skip;
-        skip.length_code = 2;
-        ASSERT_TRUE(enc.add(skip));
-    }
+    ASSERT_TRUE(add_dense_skips(enc, 100000));
     const std::vector<uint8_t> bytes = enc.bytes();
     list.setup(config, &code);
     uint32_t raw = 0, out = 0;
