@@ -13,10 +13,6 @@ namespace zept {
 class CZeptConfigRegs;
 class ProgramImage;
 
-// The tool text written into the header: the configurator and decoder versions that the file
-// format corresponds to.
-inline constexpr char zept_writer_tool[] = "ZEPT library C3.2.0 D3.5.0";
-
 // Bytes of trace data in one hexadecimal data row.
 inline constexpr uint32_t hex_row_bytes = 32;
 // Buffer size that holds every data row, line end and terminating zero included.
