@@ -121,10 +121,9 @@ void MessageList::reset() {
 }
 
 void MessageList::reserve_raw(uint32_t count) {
-    if (raw_capacity_ >= count) return;
+    if (raw_capacity() >= count) return;
     const uint32_t capacity = std::max(count, min_message_capacity);
     raw_.allocate(capacity);
-    raw_capacity_ = capacity;
 }
 
 void MessageList::assign_raw(const RawMessage* records, uint32_t count) {
@@ -134,10 +133,9 @@ void MessageList::assign_raw(const RawMessage* records, uint32_t count) {
 }
 
 void MessageList::grow_raw_keeping(uint32_t count) {
-    if (raw_capacity_ >= count) return;
+    if (raw_capacity() >= count) return;
     const uint32_t capacity = std::max(count, min_message_capacity);
     raw_.reallocate_keeping(capacity, raw_count_);
-    raw_capacity_ = capacity;
 }
 
 void MessageList::refresh_recbuf() {
@@ -153,7 +151,7 @@ void MessageList::refresh_from_config() {
 
 void MessageList::append_incomplete_record(uint32_t channel, uint32_t position,
                                            uint32_t& room_left) {
-    if (room_left == 0 || raw_count_ >= raw_capacity_) return;
+    if (room_left == 0 || raw_count_ >= raw_capacity()) return;
     RawMessage& m = raw_[raw_count_++];
     m = RawMessage{};
     m.id = raw_id_incomplete_message;
@@ -191,7 +189,7 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
             uint32_t consumed = length;
             uint32_t capacity = CZeptDecoder::block_capacity(length);
             // A guard only: the reservation above covers every piece.
-            if (raw_count_ + capacity > raw_capacity_) break;
+            if (raw_count_ + capacity > raw_capacity()) break;
             uint8_t carry = 0, block_end = 0, end_of_trace = 0;
             uint32_t status = 0;
             d->decode_block(data + offset, consumed, raw_.get() + raw_count_, capacity, carry,
@@ -215,7 +213,7 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
         if (stream_.tdr_block_offset == 0) stream_.tdr_skip_block = 0;
     }
     if (data_ends && d->carry_length() != 0 && !fatal && d->carry_holds_message()) {
-        uint32_t room = raw_capacity_ - raw_count_;
+        uint32_t room = raw_capacity() - raw_count_;
         append_incomplete_record(0, bytes - d->carry_length(), room);
     }
     raw_count = raw_count_;
@@ -239,7 +237,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
     uint32_t carry_end[2] = {0, 0};
     for (uint32_t b = 0; b < blocks && !fatal; ++b) {
         // A guard only: the reservation above covers every block.
-        if (raw_count_ + qbrx_block_room > raw_capacity_) break;
+        if (raw_count_ + qbrx_block_room > raw_capacity()) break;
         const uint8_t* block = data + static_cast<size_t>(b) * qbrx_block_size;
         const uint8_t* tags = block + qbrx_tags_offset;
         uint32_t frame = 0, run = 0;
@@ -279,7 +277,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
         }
     }
     if (data_ends && !fatal) {
-        uint32_t room = raw_capacity_ - raw_count_;
+        uint32_t room = raw_capacity() - raw_count_;
         for (uint32_t s = 0; s < 2; ++s) {
             if (carrying[s] && decoders_[s] != nullptr && decoders_[s]->carry_holds_message())
                 append_incomplete_record(s, carry_end[s] - decoders_[s]->carry_length(), room);
@@ -306,13 +304,12 @@ void MessageList::post_process(bool post_processing, uint32_t& output_count, boo
 void MessageList::ensure_flow_capacity() {
     // Records carried from an earlier buffer are placed behind the raw messages.
     const uint32_t needed = raw_count_ + PostProcessor::carried_capacity;
-    if (flow_capacity_ >= needed && !flow_.empty()) return;
+    if (flow_capacity() >= needed) return;
     const uint32_t capacity = std::max(needed, min_message_capacity);
     flow_.reset();
     output_order_.reset();
     flow_.allocate(capacity);
     output_order_.allocate(size_t{capacity} + 1);  // one more place for records of no core
-    flow_capacity_ = capacity;
 }
 
 bool MessageList::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code,

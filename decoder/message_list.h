@@ -158,8 +158,8 @@ public:
 
     uint32_t raw_count() const { return raw_count_; }
     uint32_t output_count() const { return output_count_; }
-    uint32_t raw_capacity() const { return raw_capacity_; }
-    uint32_t flow_capacity() const { return flow_capacity_; }
+    uint32_t raw_capacity() const { return static_cast<uint32_t>(raw_.size()); }
+    uint32_t flow_capacity() const { return static_cast<uint32_t>(flow_.size()); }
     const RawMessage* raw() const { return raw_.get(); }
     const FlowRecord* flow() const { return flow_.get(); }
     const uint32_t* output_order() const { return output_order_.get(); }
@@ -233,14 +233,12 @@ private:
     };
 
     // Arrays: allocated without initialisation (only the used entries are ever read), kept across
-    // decodings and grown only. The output array has flow_capacity_ + 1 places.
+    // decodings and grown only. The output array has one place more than the flow array.
     LargeArray<RawMessage> raw_;
     LargeArray<FlowRecord> flow_;
     LargeArray<uint32_t> output_order_;
     uint32_t raw_count_ = 0;
     uint32_t output_count_ = 0;
-    uint32_t raw_capacity_ = 0;
-    uint32_t flow_capacity_ = 0;
     uint8_t post_processing_ = 0;
 
     // Set-up.

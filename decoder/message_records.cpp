@@ -43,8 +43,7 @@ void MessageList::fill_msg(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const {
     clear_record(msg);
     const RawMessage& m = raw_[r];
     static const FlowRecord no_flow{};
-    const FlowRecord& f =
-        !flow_.empty() && static_cast<uint32_t>(r) < flow_capacity_ ? flow_[r] : no_flow;
+    const FlowRecord& f = r < flow_capacity() ? flow_[r] : no_flow;
     msg.index = i;
     msg.opoint = m.source;
     msg.channel = static_cast<uint8_t>(m.channel * 64);
