@@ -51,6 +51,21 @@ uint32_t query_symbol(const Lookup& lookup, uint8_t opoint_ptu, uint32_t addr,
     return found;
 }
 
+// A step from a reference message to the next or previous one: the reference packed and the
+// message found filled with the interpreter lock held, while the call's objects are alive.
+template <class Step>
+int32_t step_msg(const Step& step, const zeptdl_msg* msg_ref, zeptdl_msg* msg) {
+    ::zeptdl_msg_st reference;
+    if (PythonSide python{})
+        reference = pack_msg(*msg_ref);
+    else
+        return -1;
+    ::zeptdl_msg_st record{};
+    const int index = step(&reference, &record);
+    if (PythonSide python{}) fill_msg(record, *msg);
+    return index;
+}
+
 }  // namespace
 
 Decoder::Decoder(const QString& dllPath)
@@ -149,28 +164,12 @@ uint32_t Decoder::zeptdl_get_msg_str(zeptdl_msg* msg, zeptdl_msg_str_option_et m
 
 int32_t Decoder::zeptdl_get_next_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg) {
     LibraryHold hold(*lock_);
-    ::zeptdl_msg_st reference;
-    if (PythonSide python{})
-        reference = pack_msg(*msg_ref);
-    else
-        return -1;
-    ::zeptdl_msg_st record{};
-    const int index = table_->zeptdl_get_next_msg(&reference, &record);
-    if (PythonSide python{}) fill_msg(record, *msg);
-    return index;
+    return step_msg(table_->zeptdl_get_next_msg, msg_ref, msg);
 }
 
 int32_t Decoder::zeptdl_get_previous_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg) {
     LibraryHold hold(*lock_);
-    ::zeptdl_msg_st reference;
-    if (PythonSide python{})
-        reference = pack_msg(*msg_ref);
-    else
-        return -1;
-    ::zeptdl_msg_st record{};
-    const int index = table_->zeptdl_get_previous_msg(&reference, &record);
-    if (PythonSide python{}) fill_msg(record, *msg);
-    return index;
+    return step_msg(table_->zeptdl_get_previous_msg, msg_ref, msg);
 }
 
 zeptl_return_et Decoder::zeptdl_elf_file_load(const QString& elf_file_name, uint32_t add_file) {
