@@ -1,17 +1,14 @@
 #include "data_lines.h"
 
+#include "config_model/config_object/text_scan.h"
+
 namespace zept::device_data {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using text_scan::hex_digit;
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
