@@ -13,7 +13,7 @@
 namespace zept {
 
 // Room of a configuration record: register pairs (addresses words 0..1499, values from word 1500).
-inline constexpr uint32_t zeptc_max_regs = 1500;
+inline constexpr uint32_t zeptc_max_regs = ZEPTL_ZEPTC_MAX_REGS;
 
 // True when the record's pairs lie inside it: at most 1500 pairs, whose values end by word 3000.
 // Every record a caller passes in is checked with this before its pairs are read.
