@@ -62,4 +62,17 @@ private:
     std::string dir_;
 };
 
+// Success when every text of `texts` occurs in `out`, each at or after where the one before it
+// was found; otherwise a failure that names the first text not found and shows `out`.
+template <size_t N>
+::testing::AssertionResult in_order(const std::string& out, const char* const (&texts)[N]) {
+    size_t at = 0;
+    for (const char* text : texts) {
+        const size_t found = out.find(text, at);
+        if (found == std::string::npos) return ::testing::AssertionFailure() << text << "\n" << out;
+        at = found;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace zept::test

@@ -12,6 +12,7 @@
 namespace {
 
 using DeviceDataGenerator = zept::test::DataGenerator;
+using zept::test::in_order;
 
 TEST_F(DeviceDataGenerator, RefusesRowsThatBreakTheTableRules) {
     const struct {
@@ -71,12 +72,7 @@ TEST_F(DeviceDataGenerator, AcceptedRegionsBecomeTablesInFileOrder) {
         "{0xF0000000, 0xF00000FF, 0x00, \".STM0\"}",
         "const MemoryRegionTable memory_region_table_9 = {rows_of_memory_region_table_9, 3};",
         "const MemoryRegionTable memory_region_table_10 = {nullptr, 0};"};
-    size_t at = 0;
-    for (const char* text : order) {
-        size_t found = out.find(text, at);
-        ASSERT_NE(found, std::string::npos) << text << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(in_order(out, order));
 }
 
 TEST_F(DeviceDataGenerator, AcceptedRegisterMapKeepsNumbersFlagsAndCount) {
@@ -95,12 +91,7 @@ TEST_F(DeviceDataGenerator, AcceptedRegisterMapKeepsNumbersFlagsAndCount) {
                            "const char* const tst_reg_names[tst_num_regs] = {",
                            "\"TST_CLC\",  // 0\n",
                            "\"TST_LAST\",  // 2\n"};
-    size_t at = 0;
-    for (const char* text : order) {
-        size_t found = out.find(text, at);
-        ASSERT_NE(found, std::string::npos) << text << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(in_order(out, order));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 namespace {
 
 using RegisterTableGenerator = zept::test::DataGenerator;
+using zept::test::in_order;
 
 TEST_F(RegisterTableGenerator, SortsByAddressKeepingFileOrderWithinOneAddress) {
     std::string data =
@@ -26,12 +27,7 @@ TEST_F(RegisterTableGenerator, SortsByAddressKeepingFileOrderWithinOneAddress) {
     const char* order[] = {"{0x00000000, \"ZERO\"}",         "{0xF0000000, \"FIRST\"}",
                            "{0xF0000008, \"QUOTE\\\"D\"}",   "{0xF0000010, \"SECOND\"}",
                            "{0xF0000010, \"SECOND_ALIAS\"}", "{0xFFFFFFFF, \"LAST\"}"};
-    size_t at = 0;
-    for (const char* entry : order) {
-        size_t found = out.find(entry, at);
-        ASSERT_NE(found, std::string::npos) << entry << "\n" << out;
-        at = found;
-    }
+    ASSERT_TRUE(in_order(out, order));
     EXPECT_NE(out.find("{\"devx\", table_devx, 6}"), std::string::npos) << out;
     EXPECT_NE(out.find("{\"empty_dev\", nullptr, 0}"), std::string::npos) << out;
     EXPECT_NE(out.find("register_table_count = 2;"), std::string::npos) << out;
