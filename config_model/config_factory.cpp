@@ -4,6 +4,7 @@
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zeptc_format.h"
+#include "config_model/config_object/zeptc_record.h"
 #include "config_model/k12g/config_regs_k12g.h"
 #include "config_model/k3g/config_regs_k3g.h"
 #include "config_model/mini/config_regs_mz.h"
@@ -58,8 +59,7 @@ bool create_config_regs_for_version(uint32_t zept_version) {
 bool apply_zeptc(const zeptl_zeptc_st& record) {
     // Callers may hand in records they built themselves: refuse any whose pairs would lie outside
     // the record before the current object is replaced.
-    if (record.num_reg > zeptc_max_regs) return false;
-    if (static_cast<uint64_t>(record.vsi) + record.num_reg > ZEPTL_ZEPTC_NUM_WORDS) return false;
+    if (!zeptc_record_fits(record)) return false;
 
     const bool mini =
         record.zept_device == zept_device_k1g_mini || record.zept_device == zept_device_k2g_mini;
