@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/config_object/config_ops.h"
 #include "config_model/config_object/config_regs.h"
 #include "configurator_state.h"
@@ -25,10 +26,6 @@ uint32_t load_word(const void* from) {
     return word;
 }
 void store_word(void* to, uint32_t word) { std::memcpy(to, &word, sizeof word); }
-
-bool is_cpu_point(uint32_t opoint) {
-    return opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
-}
 
 // Generations 1 and 2 have the SPB status-trace enable and the "not supported" exclusion of
 // context-save-area accesses.
@@ -76,7 +73,7 @@ zeptl_return_et fail_cpu_only() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, t
 // filled, or the failure already reported.
 zeptl_return_et find_cpu_block(CZeptConfigRegs& regs, uint32_t opoint, Block& block) {
     if (!find_block(regs, opoint, block)) return fail_not_set_up();
-    if (!is_cpu_point(opoint)) return fail_cpu_only();
+    if (!is_cpu_trace_opoint(static_cast<int>(opoint))) return fail_cpu_only();
     return ZEPTL_RET_SUCCESS;
 }
 
@@ -231,7 +228,7 @@ zeptl_return_et set_dtu_ctrl(uint32_t opoint, const zeptcl_dtu_ctrl_st* dtu) {
     if (regs == nullptr) return fail_no_object();
     if (dtu == nullptr) return fail_null_pointer();
     // A CPU point traces data only within an address qualification.
-    if (is_cpu_point(opoint) && dtu->tq.obdtm != ZCTRL_OBDTM_DISABLED &&
+    if (is_cpu_trace_opoint(static_cast<int>(opoint)) && dtu->tq.obdtm != ZCTRL_OBDTM_DISABLED &&
         dtu->tq.rqdop == ZCTRL_RQDOP_DISABLED) {
         return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY,
                     "ZCTRL_RQDOP_DISABLED not allowed for ZCTRL_OPOINT_CPUx opoints");

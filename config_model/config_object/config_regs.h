@@ -30,8 +30,6 @@ inline constexpr uint32_t no_block = 0xFFFFFFFF;
 inline constexpr uint32_t opoint_module = 16;  // the trace module itself (triggers 0..15)
 inline constexpr uint32_t opoint_otgb = 20;    // the trigger bus
 inline constexpr uint32_t opoint_spb = 176;
-inline constexpr uint32_t first_cpu_opoint = 192;  // CPU points 192..207
-inline constexpr uint32_t last_cpu_opoint = 207;
 
 // ---------------------------------------------------------------------------------------------
 // Register list: three parallel arrays (addresses, values, names) that a list operation appends to.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/texts/comparison_expr.h"
 #include "config_ops.h"
 #include "config_regs.h"
@@ -17,10 +18,6 @@ namespace zept {
 namespace {
 
 constexpr uint32_t max_active_opoints = 16;
-
-bool is_cpu_point(uint32_t opoint) {
-    return opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
-}
 
 // Library-owned results of get_active_opoints and get_zeptconfig.
 uint32_t g_active_opoints[max_active_opoints];
@@ -42,7 +39,7 @@ void append(char* out, size_t size, const char* format, ...) {
 }  // namespace
 
 uint32_t CZeptConfigRegs::find_opoint_block(uint32_t opoint, uint8_t* is_cpu_block) {
-    if (!is_cpu_point(opoint)) {
+    if (!is_cpu_trace_opoint(static_cast<int>(opoint))) {
         for (uint32_t b = 0; b < bus_block_count_; ++b) {
             uint32_t p = 0;
             get_bus_block_opoint(b, &p);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/regmaps/regmap_k12g_full.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_regs.h"
@@ -237,7 +238,7 @@ uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
         }
         return false;
     };
-    const bool cpu_point = opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
+    const bool cpu_point = is_cpu_trace_opoint(static_cast<int>(opoint));
     if (!cpu_point) {
         for (uint32_t b = 0; b < bus_block_count_; ++b) {
             uint32_t p = 0;

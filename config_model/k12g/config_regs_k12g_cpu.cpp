@@ -172,7 +172,7 @@ bool CZeptConfigRegsK12g::setup_opoint(uint32_t opoint) {
 
 bool CZeptConfigRegsK12g::setup_opoint_k1g(uint32_t opoint) {
     if (opoint == opoint_spb) return true;  // the SPB point has no block
-    const bool cpu_point = opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
+    const bool cpu_point = is_cpu_trace_opoint(static_cast<int>(opoint));
     if (!cpu_point && try_bus_blocks(opoint)) return true;
 
     const uint32_t blocks = num_cpu_blocks() < 2 ? num_cpu_blocks() : 2;
@@ -208,7 +208,7 @@ bool CZeptConfigRegsK12g::setup_opoint_k1g(uint32_t opoint) {
 
 bool CZeptConfigRegsK12g::setup_opoint_k2g(uint32_t opoint) {
     if (opoint == opoint_spb) return has_spb_opoint();
-    const bool cpu_point = opoint >= first_cpu_opoint && opoint <= last_cpu_opoint;
+    const bool cpu_point = is_cpu_trace_opoint(static_cast<int>(opoint));
     if (!cpu_point && try_bus_blocks(opoint)) return true;
 
     const uint32_t blocks = num_cpu_blocks() < 3 ? num_cpu_blocks() : 3;
