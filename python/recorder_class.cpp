@@ -1,6 +1,5 @@
 #include "recorder_class.h"
 
-#include <dlfcn.h>
 #include <sbkpython.h>
 #include <gilstate.h>
 
@@ -22,12 +21,9 @@ namespace zept_py {
 namespace {
 
 // The handle of the library load that `member` holds, shared by every member and object bound to
-// the same file while it stays loaded.
+// the same file while it stays loaded; null when the member is unbound.
 const void* load_of(const ZeptLibCallbackBase& member) {
-    if (!member.bound()) return nullptr;
-    void* handle = dlopen(member.path().c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) dlclose(handle);  // the members keep the library loaded
-    return handle;
+    return member.bound() ? member.handle() : nullptr;
 }
 
 // The trace-state record of a call, copied from and back to the Python object with the interpreter
