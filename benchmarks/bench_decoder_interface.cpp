@@ -7,8 +7,10 @@
 // The load is measured twice: the first load in a fresh process (this program started again for
 // each iteration, as a script that decodes one trace per run), and a later load in this process,
 // whose arrays already exist. Both come from one run so that their ratio holds on a busy machine;
-// the fresh process also times a second load of its own (later_ms) and reports its peak resident
-// memory after the first load.
+// the fresh process also times a second load of its own (later_ms), splits both loads into CPU
+// time in the program and in the kernel, reports its peak resident memory after the first load,
+// and times a first touch of as many new bytes as that load needed (touch_ms): the part of a
+// first load that is the system's and not the decoder's.
 //
 //   bench_decoder_interface [--sample FILE.zept] [--write-sample FILE.zept] [benchmark options]
 //   bench_decoder_interface --time-loads FILE.zept   (the fresh process: prints its figures)
@@ -19,6 +21,7 @@
 
 #include <dlfcn.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,29 +105,81 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The fresh process: loads the library, then the file twice; prints the wall seconds of both
-// loads and the peak resident memory in KB after the first one. Returns the exit status.
+// Touches `bytes` of memory the process never had, one write per page, and returns the wall
+// seconds: what the system charges for first touching as much memory as a first load needed.
+double time_first_touch(size_t bytes) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return 0;
+    volatile char* bytes_of = static_cast<char*>(memory);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < bytes; i += page) bytes_of[i] = 1;
+    const double seconds = seconds_since(start);
+    munmap(memory, bytes);
+    return seconds;
+}
+
+// What the fresh process measures.
+struct FreshFigures {
+    double first_s = 0;       // wall seconds of the first load
+    double later_s = 0;       // wall seconds of the second load
+    double first_user_s = 0;  // CPU seconds of the first load in the program itself
+    double first_sys_s = 0;   // CPU seconds of the first load in the kernel
+    double later_user_s = 0;  // the same two for the second load
+    double later_sys_s = 0;
+    long first_faults = 0;  // page faults of the first load
+    long peak_kb = 0;       // peak resident memory after the first load
+    double touch_s = 0;     // wall seconds of first touching as many new bytes as the load needed
+};
+
+double seconds_of(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+// Times one load: wall, program and kernel CPU seconds and page faults.
+zeptl_return_et timed_load(zeptl_return_et (*load)(const char*), const char* path, double& wall_s,
+                           double& user_s, double& sys_s, long& faults) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const zeptl_return_et result = load(path);
+    wall_s = seconds_since(start);
+    getrusage(RUSAGE_SELF, &after);
+    user_s = seconds_of(after.ru_utime) - seconds_of(before.ru_utime);
+    sys_s = seconds_of(after.ru_stime) - seconds_of(before.ru_stime);
+    faults = after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+    return result;
+}
+
+// The fresh process: loads the library, then the file twice; prints the FreshFigures as one line
+// of numbers. Returns the exit status.
 int time_loads(const char* path) {
     void* handle = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
     void* symbol = handle != nullptr ? dlsym(handle, "zeptdl_zept_file_load") : nullptr;
     if (symbol == nullptr) return 2;
     zeptl_return_et (*load)(const char*) = nullptr;
     std::memcpy(&load, &symbol, sizeof symbol);
-    auto start = std::chrono::steady_clock::now();
-    const zeptl_return_et first = load(path);
-    const double first_s = seconds_since(start);
-    rusage usage{};
+    FreshFigures f;
+    rusage before{}, usage{};
+    getrusage(RUSAGE_SELF, &before);
+    const zeptl_return_et first =
+        timed_load(load, path, f.first_s, f.first_user_s, f.first_sys_s, f.first_faults);
     getrusage(RUSAGE_SELF, &usage);
-    start = std::chrono::steady_clock::now();
-    const zeptl_return_et later = load(path);
-    const double later_s = seconds_since(start);
+    f.peak_kb = usage.ru_maxrss;
+    long later_faults = 0;
+    const zeptl_return_et later =
+        timed_load(load, path, f.later_s, f.later_user_s, f.later_sys_s, later_faults);
     if (first != ZEPTL_RET_SUCCESS || later != ZEPTL_RET_SUCCESS) return 3;
-    std::printf("%.6f %.6f %ld\n", first_s, later_s, usage.ru_maxrss);
+    const long grown_kb = usage.ru_maxrss - before.ru_maxrss;
+    if (grown_kb > 0) f.touch_s = time_first_touch(static_cast<size_t>(grown_kb) * 1024);
+    std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %ld %ld %.6f\n", f.first_s, f.later_s,
+                f.first_user_s, f.first_sys_s, f.later_user_s, f.later_sys_s, f.first_faults,
+                f.peak_kb, f.touch_s);
     return 0;
 }
 
 // Runs this program again with --time-loads; false when it fails.
-bool run_fresh_process(double& first_s, double& later_s, long& peak_kb) {
+bool run_fresh_process(FreshFigures& f) {
     int out[2];
     if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -148,29 +203,50 @@ bool run_fresh_process(double& first_s, double& later_s, long& peak_kb) {
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
         return false;
-    return std::sscanf(text.c_str(), "%lf %lf %ld", &first_s, &later_s, &peak_kb) == 3;
+    return std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf %ld %ld %lf", &f.first_s, &f.later_s,
+                       &f.first_user_s, &f.first_sys_s, &f.later_user_s, &f.later_sys_s,
+                       &f.first_faults, &f.peak_kb, &f.touch_s) == 9;
 }
 
 uint64_t sample_bytes() { return std::filesystem::file_size(g_sample_path); }
 
 void BM_FirstLoadInFreshProcess(benchmark::State& state) {
-    double later_sum = 0, first_sum = 0;
-    long peak_kb = 0;
+    FreshFigures sum;
+    long peak_kb = 0, faults = 0;
     for (auto _ : state) {
-        double first_s = 0, later_s = 0;
-        if (!run_fresh_process(first_s, later_s, peak_kb)) {
+        FreshFigures f;
+        if (!run_fresh_process(f)) {
             state.SkipWithError("the fresh process failed");
             return;
         }
-        state.SetIterationTime(first_s);
-        first_sum += first_s;
-        later_sum += later_s;
+        state.SetIterationTime(f.first_s);
+        sum.first_s += f.first_s;
+        sum.later_s += f.later_s;
+        sum.first_user_s += f.first_user_s;
+        sum.first_sys_s += f.first_sys_s;
+        sum.later_user_s += f.later_user_s;
+        sum.later_sys_s += f.later_sys_s;
+        sum.touch_s += f.touch_s;
+        peak_kb = f.peak_kb;
+        faults = f.first_faults;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["later_ms"] = later_sum / n * 1e3;
-    state.counters["first_per_later"] = first_sum / later_sum;
-    state.counters["file_MB/s"] = static_cast<double>(sample_bytes()) * n / first_sum / 1e6;
+    state.counters["later_ms"] = sum.later_s / n * 1e3;
+    state.counters["first_per_later"] = sum.first_s / sum.later_s;
+    state.counters["file_MB/s"] = static_cast<double>(sample_bytes()) * n / sum.first_s / 1e6;
     state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+    // Where the first load's extra time goes: its CPU time in the program against a later load's,
+    // and its time in the kernel (first-touch page faults).
+    state.counters["first_user_ms"] = sum.first_user_s / n * 1e3;
+    state.counters["later_user_ms"] = sum.later_user_s / n * 1e3;
+    state.counters["first_sys_ms"] = sum.first_sys_s / n * 1e3;
+    state.counters["later_sys_ms"] = sum.later_sys_s / n * 1e3;
+    state.counters["first_faults"] = static_cast<double>(faults);
+    // The system's own share: first touching the bytes a first load needs, without any work on
+    // them. (later + touch) / later is about the lowest first_per_later that a load needing that
+    // much memory can show here.
+    state.counters["touch_ms"] = sum.touch_s / n * 1e3;
+    state.counters["touch_floor_per_later"] = (sum.later_s + sum.touch_s) / sum.later_s;
 }
 BENCHMARK(BM_FirstLoadInFreshProcess)
     ->UseManualTime()
