@@ -12,6 +12,7 @@
 #include "config_model/register_database/register_database.h"
 #include "config_model/register_database/register_table_override.h"
 #include "tests/config_model/config_object/config_regs_fixture.h"
+#include "tests/temp_file.h"
 
 namespace zept {
 namespace {
@@ -185,17 +186,8 @@ TEST_F(FactoryTest, SetReturnsThePreviousHook) {
     EXPECT_EQ(config_family_creator(ConfigFamily::mz), nullptr);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File text_file(const std::string& text) {
-    File f(std::tmpfile());
-    std::fwrite(text.data(), 1, text.size(), f.get());
-    std::rewind(f.get());
-    return f;
-}
+using test::File;
+using test::text_file;
 
 TEST_F(FactoryTest, LoadAppliesOnlyDevicesWithATraceModule) {
     struct Case {

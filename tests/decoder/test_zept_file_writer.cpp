@@ -18,24 +18,15 @@
 #include "config_model/config_object/zeptc_format.h"
 #include "decoder/trace_file_handle.h"
 #include "decoder/zept_file_writer.h"
+#include "tests/temp_file.h"
 #include "program_image/program_image.h"
 #include "trace_decoding/dump_import.h"
 
 namespace zept {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string slurp(std::FILE* f) {
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    return s;
-}
+using test::File;
+using test::rest_of_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -133,7 +124,7 @@ protected:
                                     static_cast<uint32_t>(data.size()), false, symbols, hex),
                   0);
         std::rewind(f.get());
-        return slurp(f.get());
+        return rest_of_file(f.get());
     }
 
     std::unique_ptr<ProgramImage> image;
@@ -238,7 +229,7 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes) {
         ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1));
         EXPECT_EQ(section, c.section);
         const long data_start = std::ftell(f.get());
-        const std::vector<std::string> rows = lines_of(slurp(f.get()));
+        const std::vector<std::string> rows = lines_of(rest_of_file(f.get()));
         ASSERT_EQ(rows.size(), (c.size + 31) / 32);
         if (c.section == zeptc_section_qbrx) {
             // 32 rows per block: the block number behind the first and the last, offsets between.

@@ -20,6 +20,7 @@
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zept_file_lines.h"
 #include "config_model/config_object/zeptc_format.h"
+#include "tests/temp_file.h"
 #include "tools/trace_encoder/qbrx_encoder.h"
 #include "tools/trace_encoder/trace_encoder.h"
 #include "tools/trace_encoder/zept_sample.h"
@@ -29,18 +30,10 @@
 namespace zept::test {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The rest of the file from its current position.
+// The rest of the file from its current position, as bytes.
 std::vector<uint8_t> rest_of(std::FILE* f) {
-    std::vector<uint8_t> bytes;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    return bytes;
+    const std::string text = rest_of_file(f);
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // Makes a configuration object of the device current, with program trace of CPU 0 and time stamps.

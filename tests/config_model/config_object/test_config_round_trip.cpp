@@ -14,23 +14,13 @@
 #include "config_model/config_factory.h"
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zeptc_format.h"
+#include "tests/temp_file.h"
 
 namespace zept {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string contents(std::FILE* f) {
-    std::rewind(f);
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    return s;
-}
+using test::contents;
+using test::File;
 
 struct Family {
     const char* name;

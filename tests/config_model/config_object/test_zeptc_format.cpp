@@ -14,6 +14,7 @@
 
 #include "config_model/config_factory.h"
 #include "config_model/config_object/zeptc_format.h"
+#include "tests/temp_file.h"
 #include "config_regs_fixture.h"
 
 namespace zept {
@@ -22,28 +23,9 @@ namespace {
 using test::TestConfigRegs;
 using test::TestFamilies;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// A temporary file holding `text`, positioned at its start.
-File text_file(const std::string& text) {
-    File f(std::tmpfile());
-    std::fwrite(text.data(), 1, text.size(), f.get());
-    std::rewind(f.get());
-    return f;
-}
-
-// Everything written to a temporary file.
-std::string contents(std::FILE* f) {
-    std::rewind(f);
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    return s;
-}
+using test::contents;
+using test::File;
+using test::text_file;
 
 // The rest of the current line (without its end), or "<eof>".
 std::string next_line(std::FILE* f) {
