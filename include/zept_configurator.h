@@ -90,7 +90,9 @@ ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* 
 // Gives the observation point an observation block (point 176 on devices with the SPB point:
 // switches on its status and data trace). Returns ZEPTL_RET_SUCCESS;
 // ZEPTL_RET_FUNCTION_USED_WRONGLY when the point is already set up; ZEPTL_RET_FUNCTION_FAILED
-// when no block is free for it.
+// when no block is free for it. A refused point leaves every block as it was. On generation 1 the
+// flash points are the device's own: PMU_PF01 and PMU_PF23 on the QV1FxED, PMU_PF0 and PMU_PF1
+// on the others; each takes one bus block, the other pair is refused.
 ZEPT_API zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
 
 // Releases the observation point's block and clears its settings (point 176 on devices with the

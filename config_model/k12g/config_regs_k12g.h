@@ -79,6 +79,8 @@ public:
     uint32_t get_bus_block_state(uint32_t block) override;
     uint32_t get_mcx_time() override;
     void set_mcx_time(uint32_t time) override;
+    // A point that no block can serve leaves the object as it was: blocks offered the point, or
+    // moved to make room for it, are put back (the modified mark stays set).
     bool setup_opoint(uint32_t opoint) override;
     void get_cpu_block_opoint(uint32_t block, uint32_t* opoint) override;
     void set_cpu_block_opoint(uint32_t block, uint32_t opoint) override;
@@ -266,6 +268,11 @@ private:
     // ----- CPU blocks (config_regs_k12g_cpu.cpp, _ptu.cpp, _dtu.cpp) --------------------------
     // Multiplexer code with which a CPU block observes the point; 0 when it cannot.
     uint32_t cpu_mux_code(uint32_t block, uint32_t opoint) const;
+    // What a set-up of a point can change: the register image, the block caches and the
+    // descriptors and texts that the readers of moved settings rewrite.
+    struct SetupState;
+    SetupState save_setup_state() const;
+    void restore_setup_state(const SetupState& state);
     // Finding a block for a point, per generation (setup_opoint after its prologue).
     bool setup_opoint_k1g(uint32_t opoint);
     bool setup_opoint_k2g(uint32_t opoint);

@@ -165,9 +165,47 @@ bool CZeptConfigRegsK12g::try_bus_blocks(uint32_t opoint) {
     return false;
 }
 
+struct CZeptConfigRegsK12g::SetupState {
+    RegisterImage regs;
+    uint8_t bus1_claimed = 0;
+    uint32_t bus_opoint[max_bus_blocks] = {};
+    uint8_t core_flags[6] = {};
+    TriggerInfo trig_info[trigger_groups * triggers_per_group] = {};
+    TriggerInfo trig_info_module[module_triggers] = {};
+    char trig_text[trigger_texts][trigger_text_size] = {};
+};
+
+CZeptConfigRegsK12g::SetupState CZeptConfigRegsK12g::save_setup_state() const {
+    SetupState state;
+    state.regs = regs_;
+    state.bus1_claimed = bus1_claimed_;
+    std::memcpy(state.bus_opoint, bus_opoint_, sizeof bus_opoint_);
+    std::memcpy(state.core_flags, core_flags_, sizeof core_flags_);
+    std::memcpy(state.trig_info, trig_info_, sizeof trig_info_);
+    std::memcpy(state.trig_info_module, trig_info_module_, sizeof trig_info_module_);
+    std::memcpy(state.trig_text, trig_text_, sizeof trig_text_);
+    return state;
+}
+
+void CZeptConfigRegsK12g::restore_setup_state(const SetupState& state) {
+    regs_ = state.regs;
+    bus1_claimed_ = state.bus1_claimed;
+    std::memcpy(bus_opoint_, state.bus_opoint, sizeof bus_opoint_);
+    std::memcpy(core_flags_, state.core_flags, sizeof core_flags_);
+    std::memcpy(trig_info_, state.trig_info, sizeof trig_info_);
+    std::memcpy(trig_info_module_, state.trig_info_module, sizeof trig_info_module_);
+    std::memcpy(trig_text_, state.trig_text, sizeof trig_text_);
+}
+
 bool CZeptConfigRegsK12g::setup_opoint(uint32_t opoint) {
     if (!begin_set()) return false;
-    return gen2() ? setup_opoint_k2g(opoint) : setup_opoint_k1g(opoint);
+    // The search offers the point to blocks and moves settings out of its way; a block can read
+    // back another point than it was offered (generation 1: the flash points of the QV1FxED and
+    // of the other devices share one code), and a move can be done before the search fails.
+    const SetupState before = save_setup_state();
+    const bool served = gen2() ? setup_opoint_k2g(opoint) : setup_opoint_k1g(opoint);
+    if (!served) restore_setup_state(before);
+    return served;
 }
 
 bool CZeptConfigRegsK12g::setup_opoint_k1g(uint32_t opoint) {

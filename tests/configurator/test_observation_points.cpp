@@ -90,6 +90,67 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
     }
 }
 
+TEST(OpointSetup, ARefusedPointLeavesEveryBlockAsItWas) {
+    Configurator& cl = lib();
+    const uint32_t qv1dx_ed_id = 0x001E8083;  // generation 1 like the QV1FxED, other flash points
+    struct Case {
+        const char* what;
+        uint32_t device;
+        std::vector<uint32_t> taken;  // set up first, in this order
+        uint32_t refused;
+    };
+    const Case cases[] = {
+        // A bus block offered a flash point of another device reads back this device's point.
+        {"PF0 on the QV1FxED", qv1fx_ed_id, {}, ZCTRL_OPOINT_PMU_PF0},
+        {"PF1 on the QV1FxED", qv1fx_ed_id, {}, ZCTRL_OPOINT_PMU_PF1},
+        {"PF01 on the QV1DxED", qv1dx_ed_id, {}, ZCTRL_OPOINT_PMU_PF01},
+        {"PF23 on the QV1DxED", qv1dx_ed_id, {}, ZCTRL_OPOINT_PMU_PF23},
+        {"PF0 beside a CPU point", qv1fx_ed_id, {ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_PMU_PF0},
+        // CPU1 is moved from block 0 to block 1 to make room, and block 0 cannot take the point.
+        {"a point of no block after a move", qv1fx_ed_id, {ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_LMU0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        init_device(c.device);
+        for (uint32_t p : c.taken) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
+        const std::vector<uint32_t> points = active_opoints();
+        const zeptl_zeptc_st before = settled_record();
+        EXPECT_ZEPT_FAIL(cl.setup_opoint(static_cast<zctrl_opoint_et>(c.refused)),
+                         ZEPTL_RET_FUNCTION_FAILED, expected_text_no_block);
+        EXPECT_EQ(active_opoints(), points);
+        const zeptl_zeptc_st after = current_record();
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0)
+            << "a refused call changes nothing";
+    }
+}
+
+TEST(OpointSetup, AFlashPointOfTheDeviceTakesOneBusBlock) {
+    Configurator& cl = lib();
+    const uint32_t qv1dx_ed_id = 0x001E8083;
+    struct Case {
+        uint32_t device;
+        uint32_t flash;
+    };
+    const Case cases[] = {{qv1fx_ed_id, ZCTRL_OPOINT_PMU_PF01},
+                          {qv1fx_ed_id, ZCTRL_OPOINT_PMU_PF23},
+                          {qv1dx_ed_id, ZCTRL_OPOINT_PMU_PF0},
+                          {qv1dx_ed_id, ZCTRL_OPOINT_PMU_PF1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device << " " << std::dec << c.flash);
+        init_device(c.device);
+        const auto flash = static_cast<zctrl_opoint_et>(c.flash);
+        EXPECT_ZEPT_OK(cl.setup_opoint(flash));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{c.flash});
+        // The other bus block is still free.
+        EXPECT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_SRICPU0));
+        EXPECT_EQ(active_opoints(), (std::vector<uint32_t>{c.flash, ZCTRL_OPOINT_SRICPU0}));
+        EXPECT_ZEPT_OK(cl.release_opoint(flash));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_SRICPU0});
+        EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_SRICPU0));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
+    }
+}
+
 TEST(OpointSetup, TheMiniModulesBlockTakesTheNewPoint) {
     Configurator& cl = lib();
     // One block only: a set-up replaces the point it served.
