@@ -141,8 +141,13 @@ ZEPT_API zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctrl);
 
 // Recording buffer (start and size in KB, mode, trigger position); the device fits the values to
-// its trace memory, so the getter may read back a clipped or rounded setting. Returns
-// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl.
+// its trace memory, so the getter may read back a clipped or rounded setting. On generation 3 the
+// FIFO that suspends the device when full (ZCTRL_RECBUF_FIFO_IFSD) reads back as
+// ZCTRL_RECBUF_FIFO_IFTG, as both have the same trace-module registers; the configuration keeps
+// the suspension all the same in its records and .zeptc files and takes it back from them (not
+// from the halt-after-reset variant, which sets the same debug-system bit for the halt) until
+// another buffer is set. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null
+// recbuf_ctrl.
 ZEPT_API zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl);
 

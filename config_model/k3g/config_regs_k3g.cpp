@@ -139,9 +139,17 @@ bool CZeptConfigRegsK3g::set_reg(uint32_t address, uint32_t value) {
     }
     // Debug-system and core-0 registers that configuration lists write: taken, not kept.
     switch (address) {
-        case k3g::debug_system_base + k3g::cbs_oec_offset:
         case k3g::debug_system_base + k3g::cbs_trmc_offset:
+            // The halt bit is the device's half of a FIFO that suspends it when full; the trace
+            // module's registers are those of a FIFO with trace gaps.
+            suspend_when_full_ = (value & k3g::trmc_halt_bit) != 0 ? 1 : 0;
+            return true;
         case k3g::debug_system_base + k3g::cbs_tl1st_offset:
+            // Only a halt-after-reset list writes TL1ST, after a TRMC whose halt bit is there for
+            // the halt; that list cannot tell whether the FIFO suspends the device too.
+            suspend_when_full_ = 0;
+            return true;
+        case k3g::debug_system_base + k3g::cbs_oec_offset:
         case k3g::cpu0_tr0_evt:
         case k3g::cpu0_dbg_sr: return true;
         default: break;

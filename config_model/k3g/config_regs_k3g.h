@@ -71,7 +71,9 @@ public:
     void refresh_from_registers() override;
 
     // Recording buffer (config_regs_k3g_recbuf.cpp). get_recbuf answers 255 in zctrl_recbuf and
-    // zctrl_tritra (and zero elsewhere) for registers it cannot describe.
+    // zctrl_tritra (and zero elsewhere) for registers it cannot describe. A FIFO that suspends
+    // the device when full reads back as the FIFO with trace gaps (2); the configuration list
+    // keeps the suspension all the same.
     void get_recbuf(zctrl_recbuf_ctrl_st* out) override;
     void set_recbuf(const zctrl_recbuf_ctrl_st* in) override;
     // Leaves both outputs as the caller set them.
@@ -130,8 +132,9 @@ public:
     // (the module's register), any other address goes to the trigger-source registers. set_reg
     // takes addresses only: inside the window a module register (TRIF_CTRL keeps its low four
     // bits; writes into the TBUF memory are taken and ignored), outside it the debug-system and
-    // CPU0 registers of the configuration list (taken and ignored), the trigger-source registers
-    // and the per-core trace registers.
+    // CPU0 registers of the configuration list (taken and ignored, but for the halt bit of TRMC,
+    // which marks a FIFO that suspends the device, and TL1ST, which undoes that mark), the
+    // trigger-source registers and the per-core trace registers.
     bool get_reg(uint32_t address, uint32_t* value) override;
     bool set_reg(uint32_t address, uint32_t value) override;
     bool set_regs(const uint32_t* addresses, const uint32_t* values, uint16_t count,
@@ -263,6 +266,12 @@ private:
     CpuTraceRegs cpu_trace_;
     // The register image is the base's regs_ (1425 words).
     zctrl_recbuf_ctrl_st recbuf_ = {};
+    // The FIFO suspends the device when full: set by set_recbuf for that mode and by a TRMC
+    // with its halt bit from a configuration list, cleared by any other buffer and by a
+    // halt-after-reset list. Both FIFO modes have the same trace-module registers, so this is
+    // all that tells them apart; the configuration list writes the debug system's part of the
+    // suspension while the buffer is a FIFO and this is set.
+    uint8_t suspend_when_full_ = 0;
 };
 
 }  // namespace zept

@@ -15,8 +15,6 @@ constexpr uint32_t mux_fixed = 0x80808080u;
 constexpr uint32_t ocs_config = 0x12000000u;
 constexpr uint32_t ocs_cleanup = 0x10000000u;
 constexpr uint32_t fifo_ctl_start = 0x4400u;
-constexpr uint32_t trmc_plain = 0x100000u;
-constexpr uint32_t trmc_halt = 0x100100u;
 constexpr uint32_t trif_halt_after_reset = 0x8000u;
 constexpr uint32_t trif_arm = 0x70u;
 constexpr uint32_t trif_start = 0x40u;
@@ -44,14 +42,17 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
         uint32_t suspend = 0;
         get_krab_suspend_trigger(&suspend);
         const bool halt = variant == ZEPTL_CRSV_HAR;
-        const bool suspend_on_full = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
+        // Both FIFO modes read back as the one with trace gaps: the suspension is kept apart.
+        const bool suspend_on_full =
+            suspend_when_full_ != 0 && (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ||
+                                        recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD);
         if (suspend == ZCTRL_TGACT_TRACE_REC || suspend == ZCTRL_TGACT_WATCHPOINT || halt ||
             suspend_on_full) {
             for (uint32_t word : cbs_oec_k3g_enable_pattern) {
                 list.add(debug + k3g::cbs_oec_offset, word, "CBS_OEC");
             }
             list.add(debug + k3g::cbs_trmc_offset,
-                     (halt || suspend_on_full) ? trmc_halt : trmc_plain, "CBS_TRMC");
+                     (halt || suspend_on_full) ? k3g::trmc_halt : k3g::trmc_plain, "CBS_TRMC");
         } else {
             list.add(debug + k3g::cbs_oec_offset, cbs_oec_k3g_trace_enable, "CBS_OEC");
         }

@@ -90,6 +90,11 @@ inline constexpr uint32_t debug_system_base = 0xFA180000;
 inline constexpr uint32_t cbs_oec_offset = 0x68;
 inline constexpr uint32_t cbs_trmc_offset = 0x1A0;
 inline constexpr uint32_t cbs_tl1st_offset = 0x2B8;
+// TRMC values: the trace-memory control, and with bit 8 the device also halts on a trace event
+// (after reset, or when the FIFO is full).
+inline constexpr uint32_t trmc_plain = 0x100000u;
+inline constexpr uint32_t trmc_halt = 0x100100u;
+inline constexpr uint32_t trmc_halt_bit = 0x100u;
 inline constexpr uint32_t cpu0_tr0_evt = 0xF881F000;
 inline constexpr uint32_t cpu0_dbg_sr = 0xF881FD00;
 

@@ -81,7 +81,8 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
             break;
         case code_circular: recbuf_.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR; break;
         case code_fifo:
-            // Both FIFO modes read back as the one with trace gaps.
+            // Both FIFO modes read back as the one with trace gaps; whether the device is
+            // suspended when the FIFO is full is kept apart (suspend_when_full_) for the lists.
             if (reg(k3g::regnum_trif_ctrl) == trif_tbuf_fifo)
                 recbuf_.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
             break;
@@ -144,6 +145,7 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     restore_default(k3g::regnum_fifo_top + k3g::twin_offset);
     std::memset(&recbuf_, 0, sizeof recbuf_);
     recbuf_.zctrl_recbuf = r.zctrl_recbuf;
+    suspend_when_full_ = r.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? 1 : 0;
     const uint32_t capacity_kb = k3g_tbuf_size_kb(descriptor_->num_cpu_blocks);
 
     if (is_fifo_mode(r.zctrl_recbuf)) {

@@ -208,6 +208,81 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
     }
 }
 
+TEST(ZeptcRoad, AFifoThatSuspendsTheDeviceStaysSoThroughTheFile) {
+    Configurator& cl = lib();
+    // The debug system of generation-3 devices: its enable and trace-memory control registers.
+    const uint32_t cbs_oec = 0xFA180068;
+    const uint32_t cbs_trmc = 0xFA1801A0;
+    struct Case {
+        uint32_t device;
+        uint32_t mode_read;  // what the getter answers for the suspending FIFO
+    };
+    const Case cases[] = {{0x0022B083, ZCTRL_RECBUF_FIFO_IFTG},
+                          {0x00226083, ZCTRL_RECBUF_FIFO_IFTG},
+                          {qv3fx_a_id, ZCTRL_RECBUF_FIFO_IFTG},
+                          {qv1fx_ed_id, ZCTRL_RECBUF_FIFO_IFSD},
+                          {qv2fx_id, ZCTRL_RECBUF_FIFO_IFSD}};
+    auto count_of = [](const std::vector<std::pair<uint32_t, uint32_t>>& pairs, uint32_t address) {
+        size_t n = 0;
+        for (const auto& pair : pairs) n += pair.first == address ? 1 : 0;
+        return n;
+    };
+    auto value_of = [](const std::vector<std::pair<uint32_t, uint32_t>>& pairs, uint32_t address) {
+        for (const auto& pair : pairs) {
+            if (pair.first == address) return pair.second;
+        }
+        return 0xDEADBEEFu;
+    };
+    const std::string file = path_of("suspend.zeptc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device);
+        const bool gen3 = c.mode_read == ZCTRL_RECBUF_FIFO_IFTG;
+        init_device(c.device);
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+        const zctrl_recbuf_ctrl_st suspend = {0, 0, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0};
+        ASSERT_ZEPT_OK(cl.set_recbuf(&suspend));
+        const auto first = record_pairs(settled_record());
+        if (gen3) {
+            EXPECT_EQ(count_of(first, cbs_oec), 4u);
+            EXPECT_EQ(value_of(first, cbs_trmc), 0x100100u);
+        }
+
+        zctrl_recbuf_ctrl_st back{};
+        ASSERT_ZEPT_OK(cl.get_recbuf(&back));
+        EXPECT_EQ(back.zctrl_recbuf, c.mode_read);
+        EXPECT_EQ(record_pairs(current_record()), first) << "reading the buffer changes nothing";
+
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+        init_device(qv2bx_id);
+        ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+        EXPECT_EQ(record_pairs(current_record()), first) << "the loaded file";
+        ASSERT_ZEPT_OK(cl.get_recbuf(&back));
+        EXPECT_EQ(back.zctrl_recbuf, c.mode_read);
+
+        // A record applied as it is exported keeps it as well, and a FIFO with trace gaps drops
+        // it.
+        const zeptl_zeptc_st record = current_record();
+        ASSERT_ZEPT_OK(cl.set_zeptconfig(&record));
+        EXPECT_EQ(record_pairs(current_record()), first) << "the applied record";
+        const zctrl_recbuf_ctrl_st gaps = {0, 0, 0, ZCTRL_RECBUF_FIFO_IFTG, 0, 0};
+        ASSERT_ZEPT_OK(cl.set_recbuf(&gaps));
+        const auto plain = record_pairs(current_record());
+        if (gen3) {
+            EXPECT_EQ(count_of(plain, cbs_oec), 1u);
+            EXPECT_EQ(count_of(plain, cbs_trmc), 0u);
+        }
+        EXPECT_NE(plain, first);
+
+        // A halt-after-reset file has the halt bit for the halt: its FIFO with trace gaps does
+        // not come back suspending.
+        if (!gen3) continue;
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HAR, file.c_str()));
+        init_device(qv2bx_id);
+        ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+        EXPECT_EQ(record_pairs(current_record()), plain) << "the halt-after-reset file";
+    }
+}
+
 TEST(ZeptcRoad, ClockAndRecordingTimeComeBackFromTheFile) {
     Configurator& cl = lib();
     init_device(qv2fx_id);
