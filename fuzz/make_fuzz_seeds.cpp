@@ -271,8 +271,23 @@ void dump_seeds() {
 
 bool ok(zeptl_return_et r) { return r == ZEPTL_RET_SUCCESS; }
 
+// The current configuration of the configurator library as a record seed and as a file seed.
+void write_configuration_seeds(const fs::path& file) {
+    const zeptl_zeptc_st* record = nullptr;
+    if (ok(zeptcl_get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr)) && record != nullptr) {
+        const auto* p = reinterpret_cast<const uint8_t*>(record);
+        write_seed("set_zeptconfig", Bytes(p, p + 32 + 8 * record->num_reg));
+    }
+    if (ok(zeptcl_save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()))) {
+        std::ifstream in(file, std::ios::binary);
+        write_seed("zeptc_file",
+                   Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+}
+
 // Configurations made with the configurator library: a device with program trace of CPU 0, data
-// trace of a bus point where it has one, a circular buffer and time stamps.
+// trace of a bus point where it has one, a circular buffer and time stamps; and a generation-3
+// FIFO that suspends the device when full (its list writes the debug system's suspension).
 void configuration_seeds() {
     const uint32_t devices[] = {0x001E9083, 0x00205083, 0x0021C083,
                                 0x1021E083, 0x00206083, 0x0A00DD83};
@@ -300,16 +315,14 @@ void configuration_seeds() {
         recbuf.zctrl_tritra = ZCTRL_TRITRA_90;
         zeptcl_set_recbuf(&recbuf);
         zeptcl_set_mcx_time(ZCTRL_TIME_TICKS);
-        const zeptl_zeptc_st* record = nullptr;
-        if (ok(zeptcl_get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr)) && record != nullptr) {
-            const auto* p = reinterpret_cast<const uint8_t*>(record);
-            write_seed("set_zeptconfig", Bytes(p, p + 32 + 8 * record->num_reg));
-        }
-        if (ok(zeptcl_save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()))) {
-            std::ifstream in(file, std::ios::binary);
-            write_seed("zeptc_file",
-                       Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-        }
+        write_configuration_seeds(file);
+    }
+    if (ok(zeptcl_init(0x0022B083)) && ok(zeptcl_setup_opoint(ZCTRL_OPOINT_CPU0))) {
+        zctrl_recbuf_ctrl_st recbuf;
+        std::memset(&recbuf, 0, sizeof recbuf);
+        recbuf.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFSD;
+        zeptcl_set_recbuf(&recbuf);
+        write_configuration_seeds(file);
     }
     fs::remove(file);
 }
