@@ -81,7 +81,7 @@ int guarded_set(PyObject* self, PyObject* value, void* closure) {
         hooks.list_size != nullptr ? list_snapshot(hooks, value) : without_script_code(value);
     if (taken == nullptr) return -1;
     Shiboken::AutoDecRef given(taken);
-    if (hooks.check != nullptr && hooks.check(taken) < 0) return -1;
+    if (hooks.check != nullptr && hooks.check(hooks, taken) < 0) return -1;
     // The script code run above (iteration, __index__) may have deleted the object, or the parent
     // whose record a view refers to.
     if (!Shiboken::Object::isValid(self)) return -1;
@@ -147,8 +147,14 @@ AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name) {
     return *static_cast<AttributeHooks*>(def->closure);
 }
 
-int check_c_int(PyObject* value) {
-    if (!PyLong_Check(value)) return 0;
+int check_c_int(const AttributeHooks& hooks, PyObject* value) {
+    if (!PyLong_Check(value)) {
+        if (Shiboken::Enum::check(value)) return 0;
+        PyErr_Format(PyExc_TypeError,
+                     "wrong type attributed to '%s', 'int' or convertible type expected",
+                     hooks.name);
+        return -1;
+    }
     int overflow_flag = 0;
     const long long v = PyLong_AsLongLongAndOverflow(value, &overflow_flag);
     if (overflow_flag != 0 || v < INT_MIN || v > INT_MAX) {
@@ -158,7 +164,7 @@ int check_c_int(PyObject* value) {
     return 0;
 }
 
-int check_u32_items(PyObject* value) {
+int check_u32_items(const AttributeHooks& /*hooks*/, PyObject* value) {
     if (!PyTuple_Check(value)) return 0;
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(value); ++i) {
         PyObject* item = PyTuple_GET_ITEM(value, i);

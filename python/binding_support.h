@@ -77,7 +77,7 @@ struct AttributeHooks {
     setter set = nullptr;
     // Runs before the setter (on the snapshot of a list attribute's items); returns -1 with a
     // Python error set to refuse the value.
-    int (*check)(PyObject* value) = nullptr;
+    int (*check)(const AttributeHooks& hooks, PyObject* value) = nullptr;
     // For list attributes: the list's length before an assignment, and the step after it (the
     // generated conversion appends the new items to the old ones).
     int (*list_size)(void* cpp) = nullptr;
@@ -104,10 +104,12 @@ void guard_attributes(PyTypeObject* type);
 // The hooks of attribute `name` of a guarded type.
 AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name);
 
-// Refuses, with OverflowError, an int outside the range of a C int.
-int check_c_int(PyObject* value);
+// For a field of C type int: refuses with the wrong-type TypeError what is neither an int nor an
+// enum item (a float, say, which the runtime's int conversion would truncate or turn into
+// INT_MIN), and with OverflowError an int outside the range of a C int.
+int check_c_int(const AttributeHooks& hooks, PyObject* value);
 // Refuses, with OverflowError, a tuple that holds an int outside the range of uint32_t.
-int check_u32_items(PyObject* value);
+int check_u32_items(const AttributeHooks& hooks, PyObject* value);
 
 // A list of numbers: an assignment replaces the list by the given items.
 template <class Owner, QList<uint32_t> Owner::*List>

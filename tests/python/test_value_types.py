@@ -148,6 +148,18 @@ def test_integer_attribute_range(type_name, attr, word):
         assert getattr(obj, attr) == 5
 
 
+@pytest.mark.parametrize("type_name,attr,word", INT_ROWS)
+def test_integer_attribute_refuses_floats_and_complex_numbers(type_name, attr, word):
+    obj = getattr(zept, type_name)()
+    setattr(obj, attr, 7)
+    for value in (1.9, float("nan"), float("inf"), 1e30, 1j):
+        with pytest.raises(TypeError) as wrong:
+            setattr(obj, attr, value)
+        assert str(wrong.value) == \
+            f"wrong type attributed to '{attr}', '{word}' or convertible type expected"
+        assert getattr(obj, attr) == 7
+
+
 @pytest.mark.parametrize("type_name,attr,word", ENUM_ROWS)
 def test_enum_attribute_takes_items_only(type_name, attr, word):
     obj = getattr(zept, type_name)()
