@@ -153,18 +153,18 @@ zeptl_return_et Configurator::zeptcl_set_reg(uint32_t addr, uint32_t value) {
 }
 
 QPair<zeptl_return_et, zctrl_tgact_et> Configurator::zeptcl_get_tg(zeptcl_tg_type_et tg_type,
-                                                                   void* param,
+                                                                   zept_runtime_address param,
                                                                    zctrl_tgact_et tgact) {
     LibraryHold hold(*lock_);
     zctrl_tgact_et value = tgact;
-    const zeptl_return_et code = table_->zeptcl_get_tg(tg_type, param, &value);
+    const zeptl_return_et code = table_->zeptcl_get_tg(tg_type, param.data, &value);
     return {code, code == ZEPTL_RET_SUCCESS ? value : tgact};
 }
 
-zeptl_return_et Configurator::zeptcl_set_tg(zeptcl_tg_type_et tg_type, void* param,
+zeptl_return_et Configurator::zeptcl_set_tg(zeptcl_tg_type_et tg_type, zept_runtime_address param,
                                             zctrl_tgact_et tgact) {
     LibraryHold hold(*lock_);
-    return table_->zeptcl_set_tg(tg_type, param, tgact);
+    return table_->zeptcl_set_tg(tg_type, param.data, tgact);
 }
 
 zeptl_return_et Configurator::zeptcl_get_dtu_ctrl(zctrl_opoint_et opoint,

@@ -12,6 +12,7 @@
 #include "control_types.h"
 #include "decoder_records.h"
 #include "recorder_types.h"
+#include "runtime_address.h"
 #include "text_config_types.h"
 #include "trigger_bus_types.h"
 #include "zept_types.h"
@@ -67,9 +68,11 @@ public:
     QPair<zeptl_return_et, uint32_t> zeptcl_get_reg(uint32_t addr, uint32_t value);
     zeptl_return_et zeptcl_set_reg(uint32_t addr, uint32_t value);
     // `param` is handed over unchanged (the library never reads it).
-    QPair<zeptl_return_et, zctrl_tgact_et> zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param,
+    QPair<zeptl_return_et, zctrl_tgact_et> zeptcl_get_tg(zeptcl_tg_type_et tg_type,
+                                                         zept_runtime_address param,
                                                          zctrl_tgact_et tgact);
-    zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et tgact);
+    zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, zept_runtime_address param,
+                                  zctrl_tgact_et tgact);
 
     // The record getters fill the object only when the library returns success.
     zeptl_return_et zeptcl_get_dtu_ctrl(zctrl_opoint_et opoint, zeptcl_dtu_ctrl* dtu_buf);

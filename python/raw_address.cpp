@@ -46,6 +46,21 @@ void to_raw_address(PyObject* object, zept_void_address& out) {
     out.export_held = held_export(std::move(view));
 }
 
+bool takes_runtime_address(PyObject* object) {
+    return Shiboken::Conversions::isPythonToCppConvertible(
+               Shiboken::Conversions::PrimitiveTypeConverter<void*>(), object) != nullptr;
+}
+
+void to_runtime_address(PyObject* object, zept_runtime_address& out) {
+    out = zept_runtime_address{};
+    if (PyErr_Occurred() != nullptr) return;
+    // Also for an object deleted by an earlier argument's conversion (an __index__, say).
+    if (Shiboken::Object::checkType(object) && !Shiboken::Object::isValid(object)) return;
+    const PythonToCppFunc convert = Shiboken::Conversions::isPythonToCppConvertible(
+        Shiboken::Conversions::PrimitiveTypeConverter<void*>(), object);
+    if (convert != nullptr) convert(object, &out.data);
+}
+
 std::shared_ptr<void> hold_buffer(PyObject* object) {
     if (object == nullptr || !PyObject_CheckBuffer(object)) return nullptr;
     auto view = std::make_unique<Py_buffer>();
@@ -91,6 +106,7 @@ void register_raw_address_signature() {
         return;
     }
     PyDict_SetItemString(type_map, "zept_void_address", void_type);
+    PyDict_SetItemString(type_map, "zept_runtime_address", void_type);
 }
 
 void copy_text(const char* text, const zept_void_address& address) {

@@ -6,11 +6,21 @@
 #include <sbkpython.h>
 
 #include "raw_address.h"
+#include "runtime_address.h"
 
 namespace zept_py {
 
 // True when `object` offers the buffer protocol (the conversion's check).
 bool is_raw_address(PyObject* object);
+
+// True when the runtime's void-pointer conversion takes `object` (the conversion's check).
+bool takes_runtime_address(PyObject* object);
+
+// Takes the address of `object` through the runtime's void-pointer conversion. An object of the
+// module whose native object is gone (deleted, or a view whose parent went) raises the runtime's
+// deleted-object RuntimeError instead: the runtime's conversion would read its freed pointers.
+// Takes nothing while the error of an earlier argument is pending; the method then calls nothing.
+void to_runtime_address(PyObject* object, zept_runtime_address& out);
 
 // Takes the address, length and writability of `object`'s buffer and holds its export until the
 // last copy of `out` goes; leaves `out` empty (and no Python error pending) when the object offers

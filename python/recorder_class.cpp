@@ -83,7 +83,7 @@ zeptl_version* Recorder::zeptrl_lib_version() {
 }
 
 zeptl_return_et Recorder::zeptrl_qry_num_devices(const QString& host, uint32_t max_num_devices,
-                                                 void* num_devices) {
+                                                 zept_runtime_address num_devices) {
     LibraryHold hold(*lock_);
     if (device_cache_ == nullptr || max_num_devices > device_cache_capacity_) {
         // Zeroed records, so that indices past what a query found read as empty descriptions.
@@ -98,7 +98,8 @@ zeptl_return_et Recorder::zeptrl_qry_num_devices(const QString& host, uint32_t m
     }
     const QByteArray host_text = host.toLatin1();
     return table_->zeptrl_qry_devices(host_text.constData(), max_num_devices,
-                                      static_cast<uint32_t*>(num_devices), device_cache_.get());
+                                      static_cast<uint32_t*>(num_devices.data),
+                                      device_cache_.get());
 }
 
 zeptl_return_et Recorder::zeptrl_qry_device(const QString& /*host*/, uint32_t device_index,
@@ -176,9 +177,10 @@ zeptl_return_et Recorder::zeptrl_set_zeptconfig(zeptl_zeptc* zeptc, zeptl_zeptc*
     return table_->zeptrl_set_zeptconfig(&records[0], &records[1]);
 }
 
-zeptl_return_et Recorder::zeptrl_set_trace_buf(void* trace_buf, uint32_t max_trace_size_kb) {
+zeptl_return_et Recorder::zeptrl_set_trace_buf(zept_runtime_address trace_buf,
+                                               uint32_t max_trace_size_kb) {
     LibraryHold hold(*lock_);
-    return table_->zeptrl_set_trace_buf(static_cast<uint8_t*>(trace_buf), max_trace_size_kb);
+    return table_->zeptrl_set_trace_buf(static_cast<uint8_t*>(trace_buf.data), max_trace_size_kb);
 }
 
 zeptl_return_et Recorder::zeptrl_open_trace_file(const QString& trace_file_name) {
@@ -199,21 +201,24 @@ zeptl_return_et Recorder::zeptrl_start_recording(zeptrl_trace_state_st* trace_st
     return table_->zeptrl_start_recording(trace_state_stop_at != nullptr ? &stop_at : nullptr);
 }
 
-zeptl_return_et Recorder::zeptrl_get_recstate(void* recstate, zeptrl_trace_state_st* trace_state) {
+zeptl_return_et Recorder::zeptrl_get_recstate(zept_runtime_address recstate,
+                                              zeptrl_trace_state_st* trace_state) {
     LibraryHold hold(*lock_);
     ::zeptrl_trace_state_st state;
     if (!copy_in(trace_state, state)) return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     const zeptl_return_et code =
-        table_->zeptrl_get_recstate(static_cast<::zeptrl_recstate_et*>(recstate), &state);
+        table_->zeptrl_get_recstate(static_cast<::zeptrl_recstate_et*>(recstate.data), &state);
     copy_out(state, trace_state);
     return code;
 }
 
-zeptl_return_et Recorder::zeptrl_get_data_from_fifo(void* trace_buf, uint32_t trace_size_kb_max,
-                                                    void* trace_size_kb) {
+zeptl_return_et Recorder::zeptrl_get_data_from_fifo(zept_runtime_address trace_buf,
+                                                    uint32_t trace_size_kb_max,
+                                                    zept_runtime_address trace_size_kb) {
     LibraryHold hold(*lock_);
-    return table_->zeptrl_get_data_from_fifo(static_cast<uint8_t*>(trace_buf), trace_size_kb_max,
-                                             static_cast<uint32_t*>(trace_size_kb));
+    return table_->zeptrl_get_data_from_fifo(static_cast<uint8_t*>(trace_buf.data),
+                                             trace_size_kb_max,
+                                             static_cast<uint32_t*>(trace_size_kb.data));
 }
 
 zeptl_return_et Recorder::zeptrl_stop_recording(zeptrl_trace_state_st* trace_state) {
@@ -225,9 +230,9 @@ zeptl_return_et Recorder::zeptrl_stop_recording(zeptrl_trace_state_st* trace_sta
     return code;
 }
 
-zeptl_return_et Recorder::zeptrl_read(uint32_t addr, void* value) {
+zeptl_return_et Recorder::zeptrl_read(uint32_t addr, zept_runtime_address value) {
     LibraryHold hold(*lock_);
-    return table_->zeptrl_read(addr, static_cast<uint32_t*>(value));
+    return table_->zeptrl_read(addr, static_cast<uint32_t*>(value.data));
 }
 
 zeptl_return_et Recorder::zeptrl_write(uint32_t addr, uint32_t value) {
@@ -235,39 +240,44 @@ zeptl_return_et Recorder::zeptrl_write(uint32_t addr, uint32_t value) {
     return table_->zeptrl_write(addr, value);
 }
 
-zeptl_return_et Recorder::zeptrl_read_block(uint32_t addr, void* data, uint32_t num_bytes,
-                                            void* num_bytes_ok) {
+zeptl_return_et Recorder::zeptrl_read_block(uint32_t addr, zept_runtime_address data,
+                                            uint32_t num_bytes, zept_runtime_address num_bytes_ok) {
     LibraryHold hold(*lock_);
-    return table_->zeptrl_read_block(addr, data, num_bytes, static_cast<uint32_t*>(num_bytes_ok));
+    return table_->zeptrl_read_block(addr, data.data, num_bytes,
+                                     static_cast<uint32_t*>(num_bytes_ok.data));
 }
 
-zeptl_return_et Recorder::zeptrl_write_block(uint32_t addr, void* data, uint32_t num_bytes,
-                                             void* num_bytes_ok) {
+zeptl_return_et Recorder::zeptrl_write_block(uint32_t addr, zept_runtime_address data,
+                                             uint32_t num_bytes,
+                                             zept_runtime_address num_bytes_ok) {
     LibraryHold hold(*lock_);
-    return table_->zeptrl_write_block(addr, data, num_bytes, static_cast<uint32_t*>(num_bytes_ok));
+    return table_->zeptrl_write_block(addr, data.data, num_bytes,
+                                      static_cast<uint32_t*>(num_bytes_ok.data));
 }
 
-zeptl_return_et Recorder::zeptrl_read_list(void* addr, void* value, uint16_t num, void* num_ok) {
+zeptl_return_et Recorder::zeptrl_read_list(zept_runtime_address addr, zept_runtime_address value,
+                                           uint16_t num, zept_runtime_address num_ok) {
     LibraryHold hold(*lock_);
-    return table_->zeptrl_read_list(static_cast<const uint32_t*>(addr),
-                                    static_cast<uint32_t*>(value), num,
-                                    static_cast<uint16_t*>(num_ok));
+    return table_->zeptrl_read_list(static_cast<const uint32_t*>(addr.data),
+                                    static_cast<uint32_t*>(value.data), num,
+                                    static_cast<uint16_t*>(num_ok.data));
 }
 
-zeptl_return_et Recorder::zeptrl_write_list(void* addr, void* value, uint16_t num, void* num_ok) {
+zeptl_return_et Recorder::zeptrl_write_list(zept_runtime_address addr, zept_runtime_address value,
+                                            uint16_t num, zept_runtime_address num_ok) {
     LibraryHold hold(*lock_);
-    return table_->zeptrl_write_list(static_cast<const uint32_t*>(addr),
-                                     static_cast<const uint32_t*>(value), num,
-                                     static_cast<uint16_t*>(num_ok));
+    return table_->zeptrl_write_list(static_cast<const uint32_t*>(addr.data),
+                                     static_cast<const uint32_t*>(value.data), num,
+                                     static_cast<uint16_t*>(num_ok.data));
 }
 
-zeptl_return_et Recorder::zeptrl_zept_frequency_measurement(void* frequency_hz,
-                                                            void* max_deviation_hz,
-                                                            void* cpu0_is_running) {
+zeptl_return_et Recorder::zeptrl_zept_frequency_measurement(zept_runtime_address frequency_hz,
+                                                            zept_runtime_address max_deviation_hz,
+                                                            zept_runtime_address cpu0_is_running) {
     LibraryHold hold(*lock_);
-    return table_->zeptrl_zept_frequency_measurement(static_cast<float*>(frequency_hz),
-                                                     static_cast<float*>(max_deviation_hz),
-                                                     static_cast<uint32_t*>(cpu0_is_running));
+    return table_->zeptrl_zept_frequency_measurement(static_cast<float*>(frequency_hz.data),
+                                                     static_cast<float*>(max_deviation_hz.data),
+                                                     static_cast<uint32_t*>(cpu0_is_running.data));
 }
 
 }  // namespace zept_py

@@ -11,6 +11,7 @@
 
 #include "decoder_records.h"
 #include "recorder_types.h"
+#include "runtime_address.h"
 #include "text_config_types.h"
 #include "zept_types.h"
 
@@ -18,7 +19,7 @@ namespace zept_py {
 
 struct RecorderLibTable;
 
-// Raw-address arguments (void*) are tested and held by the binding before a call (see
+// Raw-address arguments (`void`) are tested and held by the binding before a call (see
 // recorder_binding.h); the methods hand them to the library unchanged. Each method runs under the
 // lock of its library load, which also guards the object's device cache and descriptions; records
 // are packed, filled and copied next to the library call, with the interpreter lock held (the
@@ -45,7 +46,7 @@ public:
     // The cache grows to `max_num_devices` records first when it holds fewer, since the library
     // clears that many; a failed allocation raises MemoryError and calls nothing.
     zeptl_return_et zeptrl_qry_num_devices(const QString& host, uint32_t max_num_devices,
-                                           void* num_devices);
+                                           zept_runtime_address num_devices);
     // Fills `con_device` from cache record `device_index`; ZEPTL_RET_FUNCTION_USED_WRONGLY (and
     // `con_device` unchanged) without a cache or past its capacity. `host` is not used.
     zeptl_return_et zeptrl_qry_device(const QString& host, uint32_t device_index,
@@ -61,26 +62,32 @@ public:
     zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset);
 
     zeptl_return_et zeptrl_set_zeptconfig(zeptl_zeptc* zeptc, zeptl_zeptc* zeptc_cleanup);
-    zeptl_return_et zeptrl_set_trace_buf(void* trace_buf, uint32_t max_trace_size_kb);
+    zeptl_return_et zeptrl_set_trace_buf(zept_runtime_address trace_buf,
+                                         uint32_t max_trace_size_kb);
     // The path goes to the library in the file-system encoding (UTF-8).
     zeptl_return_et zeptrl_open_trace_file(const QString& trace_file_name);
     // Null `trace_state_stop_at`: no limits.
     zeptl_return_et zeptrl_start_recording(zeptrl_trace_state_st* trace_state_stop_at);
-    zeptl_return_et zeptrl_get_recstate(void* recstate, zeptrl_trace_state_st* trace_state);
-    zeptl_return_et zeptrl_get_data_from_fifo(void* trace_buf, uint32_t trace_size_kb_max,
-                                              void* trace_size_kb);
+    zeptl_return_et zeptrl_get_recstate(zept_runtime_address recstate,
+                                        zeptrl_trace_state_st* trace_state);
+    zeptl_return_et zeptrl_get_data_from_fifo(zept_runtime_address trace_buf,
+                                              uint32_t trace_size_kb_max,
+                                              zept_runtime_address trace_size_kb);
     zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
-    zeptl_return_et zeptrl_read(uint32_t addr, void* value);
+    zeptl_return_et zeptrl_read(uint32_t addr, zept_runtime_address value);
     zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value);
-    zeptl_return_et zeptrl_read_block(uint32_t addr, void* data, uint32_t num_bytes,
-                                      void* num_bytes_ok);
-    zeptl_return_et zeptrl_write_block(uint32_t addr, void* data, uint32_t num_bytes,
-                                       void* num_bytes_ok);
-    zeptl_return_et zeptrl_read_list(void* addr, void* value, uint16_t num, void* num_ok);
-    zeptl_return_et zeptrl_write_list(void* addr, void* value, uint16_t num, void* num_ok);
-    zeptl_return_et zeptrl_zept_frequency_measurement(void* frequency_hz, void* max_deviation_hz,
-                                                      void* cpu0_is_running);
+    zeptl_return_et zeptrl_read_block(uint32_t addr, zept_runtime_address data, uint32_t num_bytes,
+                                      zept_runtime_address num_bytes_ok);
+    zeptl_return_et zeptrl_write_block(uint32_t addr, zept_runtime_address data, uint32_t num_bytes,
+                                       zept_runtime_address num_bytes_ok);
+    zeptl_return_et zeptrl_read_list(zept_runtime_address addr, zept_runtime_address value,
+                                     uint16_t num, zept_runtime_address num_ok);
+    zeptl_return_et zeptrl_write_list(zept_runtime_address addr, zept_runtime_address value,
+                                      uint16_t num, zept_runtime_address num_ok);
+    zeptl_return_et zeptrl_zept_frequency_measurement(zept_runtime_address frequency_hz,
+                                                      zept_runtime_address max_deviation_hz,
+                                                      zept_runtime_address cpu0_is_running);
 
     // For the binding's checks; no Python methods.
     const RecorderLibTable& table() const { return *table_; }

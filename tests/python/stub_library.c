@@ -12,6 +12,7 @@
 // zeptdl_zept_file_load, zeptrl_read_block, zeptrl_stop_recording) wait until stub_gate_open(), at
 // most 10 s, and return 0 (0x10 after a time-out), writing nothing. stub_inside() is the number
 // of threads inside gated exports now, stub_most_inside() the most at once since the gate closed.
+// stub_calls() counts the calls of the gated exports and of the other exports below.
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -56,6 +57,9 @@ EXPORT const char* zeptdl_get_error(void) { return get_error(); }
 EXPORT const void* zeptrl_lib_version(void) { return version; }
 EXPORT const char* zeptrl_get_error(void) { return get_error(); }
 
+static atomic_int calls;
+EXPORT int stub_calls(void) { return atomic_load(&calls); }
+
 static atomic_int gate_closed;
 static atomic_int inside;
 static atomic_int most_inside;
@@ -69,6 +73,7 @@ EXPORT int stub_inside(void) { return atomic_load(&inside); }
 EXPORT int stub_most_inside(void) { return atomic_load(&most_inside); }
 
 static int pass_gate(void) {
+    atomic_fetch_add(&calls, 1);
     const int now = atomic_fetch_add(&inside, 1) + 1;
     int most = atomic_load(&most_inside);
     while (now > most && !atomic_compare_exchange_weak(&most_inside, &most, now)) {
@@ -94,8 +99,11 @@ GATED(zeptrl_read_block)
 GATED(zeptrl_stop_recording)
 
 // The other exports exist only to be found.
-#define STUB(name) \
-    EXPORT int name(void) { return 0x10; }
+#define STUB(name)                   \
+    EXPORT int name(void) {          \
+        atomic_fetch_add(&calls, 1); \
+        return 0x10;                 \
+    }
 STUB(zeptcl_get_active_opoints)
 STUB(zeptcl_get_dcu)
 STUB(zeptcl_get_dtu_exclude_csa)

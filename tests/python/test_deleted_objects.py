@@ -1,7 +1,7 @@
 """Objects deleted with shiboken2.delete while a method call or an assignment converts its arguments
 (by the script code that a conversion runs), or before they are passed: the runtime's
 deleted-object RuntimeError, no library call, and an attribute that keeps its value. Each case runs
-in its own interpreter."""
+in its own interpreter; every delete is checked to have taken effect."""
 import pytest
 
 from isolated import run_isolated
@@ -10,13 +10,17 @@ CHILD = """
 import os
 STUB = os.environ["ZEPT_STUB_LIB"]
 
+def delete(obj):
+    shiboken2.delete(obj)
+    assert not shiboken2.isValid(obj), "the runtime ignored the delete"
+
 class Deleting:
     # An integer whose conversion deletes the given objects.
     def __init__(self, *victims):
         self.victims = victims
     def __index__(self):
         for victim in self.victims:
-            shiboken2.delete(victim)
+            delete(victim)
         return 1
 
 class DeletingSequence:
@@ -26,12 +30,12 @@ class DeletingSequence:
     def __getitem__(self, index):
         if index:
             raise IndexError(index)
-        shiboken2.delete(self.victim)
+        delete(self.victim)
         return self.item
 
 def gone(make):
     obj = make()
-    shiboken2.delete(obj)
+    delete(obj)
     return obj
 
 {setup}
@@ -91,3 +95,90 @@ def test_deleted_object_raises(case):
     assert lines[0] == f"Internal C++ object (__zept_lib.{type_name}) already deleted."
     if after:
         assert lines[1:] == ["[7]" if "ar_data" in statement else "7"]
+
+
+# The `void` parameters that take the runtime's void-pointer conversion: the call, with {v} for the
+# parameter and {n} for an integer argument before it (None where no integer comes before it).
+# Every other `void` argument is a buffer large enough for what the method asks.
+VOID_PARAMETERS = {
+    "Recorder num_devices": 'r.zeptrl_qry_num_devices("", {n}, {v})',
+    "Recorder set_trace_buf trace_buf": None,
+    "Recorder get_data_from_fifo trace_buf": None,
+    "Recorder get_data_from_fifo trace_size_kb": "r.zeptrl_get_data_from_fifo(B(), {n}, {v})",
+    "Recorder recstate": None,
+    "Recorder read value": "r.zeptrl_read({n}, {v})",
+    "Recorder read_block data": "r.zeptrl_read_block({n}, {v}, 4, B())",
+    "Recorder read_block num_bytes_ok": "r.zeptrl_read_block({n}, B(), 4, {v})",
+    "Recorder write_block data": "r.zeptrl_write_block({n}, {v}, 4, B())",
+    "Recorder write_block num_bytes_ok": "r.zeptrl_write_block({n}, B(), 4, {v})",
+    "Recorder read_list addr": None,
+    "Recorder read_list value": None,
+    "Recorder read_list num_ok": "r.zeptrl_read_list(B(), B(), {n}, {v})",
+    "Recorder write_list addr": None,
+    "Recorder write_list value": None,
+    "Recorder write_list num_ok": "r.zeptrl_write_list(B(), B(), {n}, {v})",
+    "Recorder frequency_hz": None,
+    "Recorder max_deviation_hz": None,
+    "Recorder cpu0_is_running": None,
+    "Configurator get_tg param": None,
+    "Configurator set_tg param": None,
+}
+# The calls where the parameter is given directly ({v} only).
+DIRECT_CALLS = {
+    "Recorder set_trace_buf trace_buf": "r.zeptrl_set_trace_buf({v}, 0)",
+    "Recorder get_data_from_fifo trace_buf": "r.zeptrl_get_data_from_fifo({v}, 0, B())",
+    "Recorder recstate": "r.zeptrl_get_recstate({v}, zept.zeptrl_trace_state_st())",
+    "Recorder read_list addr": "r.zeptrl_read_list({v}, B(), 1, B())",
+    "Recorder read_list value": "r.zeptrl_read_list(B(), {v}, 1, B())",
+    "Recorder write_list addr": "r.zeptrl_write_list({v}, B(), 1, B())",
+    "Recorder write_list value": "r.zeptrl_write_list(B(), {v}, 1, B())",
+    "Recorder frequency_hz": "r.zeptrl_zept_frequency_measurement({v}, B(), B())",
+    "Recorder max_deviation_hz": "r.zeptrl_zept_frequency_measurement(B(), {v}, B())",
+    "Recorder cpu0_is_running": "r.zeptrl_zept_frequency_measurement(B(), B(), {v})",
+    "Configurator get_tg param":
+        "c.zeptcl_get_tg(zept.ZEPTCL_TGT_RESET, {v}, zept.ZCTRL_TGACT_DISABLED)",
+    "Configurator set_tg param":
+        "c.zeptcl_set_tg(zept.ZEPTCL_TGT_RESET, {v}, zept.ZCTRL_TGACT_DISABLED)",
+}
+VOID_CASES = [(name, "directly") for name in VOID_PARAMETERS] + \
+    [(name, "by an earlier argument") for name, call in VOID_PARAMETERS.items() if call]
+
+VOID_CHILD = """
+import ctypes, os
+STUB = os.environ["ZEPT_STUB_LIB"]
+stub = ctypes.CDLL(STUB)
+r, c = zept.Recorder(STUB), zept.Configurator(STUB)
+
+def B():
+    return bytearray(64)
+
+{statement_setup}
+before = stub.stub_calls()
+try:
+    {statement}
+    print("no error")
+except RuntimeError as error:
+    print(error)
+print("library calls:", stub.stub_calls() - before)
+"""
+
+
+def test_the_void_table_covers_21_parameters():
+    assert len(VOID_PARAMETERS) == 21
+    assert {name for name, call in VOID_PARAMETERS.items() if call is None} == set(DIRECT_CALLS)
+
+
+@pytest.mark.parametrize("name,how", VOID_CASES)
+def test_deleted_object_as_a_void_argument(name, how):
+    if how == "directly":
+        call = DIRECT_CALLS.get(name) or VOID_PARAMETERS[name]
+        setup = "victim = gone(zept.zeptrl_cplty_st)"
+        statement = call.format(v="victim", n="1")
+    else:
+        setup = "victim = zept.zeptrl_cplty_st()"
+        statement = VOID_PARAMETERS[name].format(v="victim", n="Deleting(victim)")
+    child = CHILD.split("{setup}")[0] + VOID_CHILD.format(statement_setup=setup,
+                                                          statement=statement)
+    out = run_isolated(child)
+    assert out.splitlines() == ["Internal C++ object (__zept_lib.zeptrl_cplty_st) already deleted.",
+                                "library calls: 0"]
