@@ -85,6 +85,7 @@ int guarded_set(PyObject* self, PyObject* value, void* closure) {
     // The script code run above (iteration, __index__) may have deleted the object, or the parent
     // whose record a view refers to.
     if (!Shiboken::Object::isValid(self)) return -1;
+    NoCollection no_collection;
     const int old_size = hooks.list_size != nullptr ? hooks.list_size(cpp_of(hooks, self)) : 0;
     const int result = hooks.set(self, taken, nullptr);
     if (result != 0 || PyErr_Occurred() != nullptr) return -1;
@@ -94,6 +95,7 @@ int guarded_set(PyObject* self, PyObject* value, void* closure) {
 
 PyObject* guarded_get(PyObject* self, void* closure) {
     const auto& hooks = *static_cast<const AttributeHooks*>(closure);
+    NoCollection no_collection;
     PyObject* value = hooks.get(self, nullptr);
     if (value != nullptr && hooks.items_are_children && PyList_Check(value)) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(value); ++i)

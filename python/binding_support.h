@@ -16,6 +16,7 @@
 #include "call_scope.h"
 #include "lib_callback.h"
 #include "owned_records.h"
+#include "record_lifetime.h"
 
 namespace zept_py {
 

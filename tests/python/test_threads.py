@@ -235,3 +235,61 @@ def test_file_loads_from_two_threads(trace_file, decoders):
         hammer(reader(first), reader(second))
         """)
     assert out == "done\n"
+
+
+# case: (set-up, a new object, what one thread does with it over and over while another deletes
+# it)
+DELETED_WHILE_USED = {
+    "message filled by the Decoder": (
+        "d = zept.Decoder(os.environ['ZEPT_STUB_LIB'])",
+        "zept.zeptdl_msg()",
+        "d.zeptdl_get_msg(3, obj); d.zeptdl_get_next_msg(obj, obj)"),
+    "data-trace control filled and packed by the Configurator": (
+        "cfg = zept.Configurator(os.environ['ZEPT_CONFIGURATOR_LIB'])\n"
+        "assert cfg.zeptcl_lib_init(3) == zept.ZEPTL_RET_SUCCESS\n"
+        "assert cfg.zeptcl_init(0x001E9083) == zept.ZEPTL_RET_SUCCESS\n"
+        "assert cfg.zeptcl_setup_opoint(zept.ZCTRL_OPOINT_SPB) == zept.ZEPTL_RET_SUCCESS",
+        "zept.zeptcl_dtu_ctrl()",
+        "cfg.zeptcl_get_dtu_ctrl(zept.ZCTRL_OPOINT_SPB, obj); "
+        "cfg.zeptcl_set_dtu_ctrl(zept.ZCTRL_OPOINT_SPB, obj)"),
+    "list attribute and its items read": (
+        "def with_ranges(tq):\n"
+        "    tq.ar_data = [zept.zctrl_addr_range_st() for _ in range(4)]\n"
+        "    return tq",
+        "with_ranges(zept.zeptcl_dtu_ctrl_tq())",
+        "[item.start for item in obj.ar_data]"),
+    "list attribute read through a view": (
+        "def with_ranges(dtu):\n"
+        "    dtu.tq.ar_data = [zept.zctrl_addr_range_st() for _ in range(4)]\n"
+        "    return dtu",
+        "with_ranges(zept.zeptcl_dtu_ctrl())",
+        "view = obj.tq; [item.end for item in view.ar_data]; view.ar_data = view.ar_data"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(DELETED_WHILE_USED))
+def test_objects_deleted_by_another_thread_while_used(case):
+    setup, make, use = DELETED_WHILE_USED[case]
+    out = run_isolated(HAMMER, "import os\n", setup, f"""
+        box = [{make}]
+        counts = {{"used": 0, "deleted": 0}}
+
+        def use():
+            obj = box[0]
+            try:
+                {use}
+                counts["used"] += 1
+            except RuntimeError as error:
+                assert "already deleted" in str(error), error
+
+        def delete():
+            obj = box[0]
+            shiboken2.delete(obj)
+            assert not shiboken2.isValid(obj), "the runtime ignored the delete"
+            box[0] = {make}
+            counts["deleted"] += 1
+
+        hammer(use, delete, seconds=0.7)
+        print(counts["used"] > 0, counts["deleted"] > 0)
+        """)
+    assert out.splitlines() == ["done", "True True"]

@@ -1,0 +1,87 @@
+#include "record_lifetime.h"
+
+#include <sbkpython.h>
+#include <basewrapper.h>
+#include <bindingmanager.h>
+#include <gilstate.h>
+
+#include "__zept_lib_python.h"
+#include "control_types.h"
+#include "decoder_records.h"
+#include "message_types.h"
+#include "recorder_types.h"
+#include "text_config_types.h"
+#include "trigger_bus_types.h"
+
+namespace zept_py {
+
+namespace {
+
+// Marks the object of `record`, when it is one of `type`, deleted together with its views, with
+// the interpreter lock held: from here on no access can start, and none is in progress.
+void mark_gone(PyTypeObject* type, void* record) {
+    if (!Py_IsInitialized()) return;
+    Shiboken::GilState gil;
+    SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(record);
+    if (wrapper == nullptr || !PyObject_TypeCheck(reinterpret_cast<PyObject*>(wrapper), type))
+        return;
+    Shiboken::Object::invalidate(wrapper);
+}
+
+template <class T, int Index>
+void destroy_record(void* record) {
+    mark_gone(Sbk__zept_libTypes[Index], record);
+    delete static_cast<T*>(record);
+}
+
+template <class T, int Index>
+void guard() {
+    Shiboken::ObjectType::setDestructorFunction(
+        reinterpret_cast<SbkObjectType*>(Sbk__zept_libTypes[Index]), destroy_record<T, Index>);
+}
+
+}  // namespace
+
+void guard_record_destruction() {
+    guard<int_is_cl, SBK_ZEPT_PY_INT_IS_CL_IDX>();
+    guard<int_sp_cl, SBK_ZEPT_PY_INT_SP_CL_IDX>();
+    guard<mcd_core_con_info, SBK_ZEPT_PY_MCD_CORE_CON_INFO_IDX>();
+    guard<mstp_cft_call_cl, SBK_ZEPT_PY_MSTP_CFT_CALL_CL_IDX>();
+    guard<mstp_cft_ret_cl, SBK_ZEPT_PY_MSTP_CFT_RET_CL_IDX>();
+    guard<mstp_cft_sample_cl, SBK_ZEPT_PY_MSTP_CFT_SAMPLE_CL_IDX>();
+    guard<mstp_sequence_cl, SBK_ZEPT_PY_MSTP_SEQUENCE_CL_IDX>();
+    guard<mt_counter_cl, SBK_ZEPT_PY_MT_COUNTER_CL_IDX>();
+    guard<mt_data_cl, SBK_ZEPT_PY_MT_DATA_CL_IDX>();
+    guard<mt_ptu_cl, SBK_ZEPT_PY_MT_PTU_CL_IDX>();
+    guard<mt_status_cl, SBK_ZEPT_PY_MT_STATUS_CL_IDX>();
+    guard<mt_time_cl, SBK_ZEPT_PY_MT_TIME_CL_IDX>();
+    guard<mt_watch_cl, SBK_ZEPT_PY_MT_WATCH_CL_IDX>();
+    guard<pms_adcmon_cl, SBK_ZEPT_PY_PMS_ADCMON_CL_IDX>();
+    guard<pms_evrcon_cl, SBK_ZEPT_PY_PMS_EVRCON_CL_IDX>();
+    guard<zctrl_addr_range_st, SBK_ZEPT_PY_ZCTRL_ADDR_RANGE_ST_IDX>();
+    guard<zctrl_data_range_st, SBK_ZEPT_PY_ZCTRL_DATA_RANGE_ST_IDX>();
+    guard<zctrl_otgb16_ctrl, SBK_ZEPT_PY_ZCTRL_OTGB16_CTRL_IDX>();
+    guard<zctrl_otgb32_ctrl, SBK_ZEPT_PY_ZCTRL_OTGB32_CTRL_IDX>();
+    guard<zctrl_otgb_ctrl, SBK_ZEPT_PY_ZCTRL_OTGB_CTRL_IDX>();
+    guard<zctrl_otgb_param, SBK_ZEPT_PY_ZCTRL_OTGB_PARAM_IDX>();
+    guard<zctrl_recbuf_ctrl_st, SBK_ZEPT_PY_ZCTRL_RECBUF_CTRL_ST_IDX>();
+    guard<zeptcl_dtu_ctrl, SBK_ZEPT_PY_ZEPTCL_DTU_CTRL_IDX>();
+    guard<zeptcl_dtu_ctrl_tq, SBK_ZEPT_PY_ZEPTCL_DTU_CTRL_TQ_IDX>();
+    guard<zeptcl_dtu_ctrl_trig_st, SBK_ZEPT_PY_ZEPTCL_DTU_CTRL_TRIG_ST_IDX>();
+    guard<zeptcl_ptu_ctrl, SBK_ZEPT_PY_ZEPTCL_PTU_CTRL_IDX>();
+    guard<zeptdl_error_counter, SBK_ZEPT_PY_ZEPTDL_ERROR_COUNTER_IDX>();
+    guard<zeptdl_msg, SBK_ZEPT_PY_ZEPTDL_MSG_IDX>();
+    guard<zeptdl_msg_st, SBK_ZEPT_PY_ZEPTDL_MSG_ST_IDX>();
+    guard<zeptdl_msg_str, SBK_ZEPT_PY_ZEPTDL_MSG_STR_IDX>();
+    guard<zeptdl_msg_str_st, SBK_ZEPT_PY_ZEPTDL_MSG_STR_ST_IDX>();
+    guard<zeptdl_trace_marker, SBK_ZEPT_PY_ZEPTDL_TRACE_MARKER_IDX>();
+    guard<zeptl_version, SBK_ZEPT_PY_ZEPTL_VERSION_IDX>();
+    guard<zeptl_version_st, SBK_ZEPT_PY_ZEPTL_VERSION_ST_IDX>();
+    guard<zeptl_version_struct, SBK_ZEPT_PY_ZEPTL_VERSION_STRUCT_IDX>();
+    guard<zeptl_zeptc, SBK_ZEPT_PY_ZEPTL_ZEPTC_IDX>();
+    guard<zeptl_zeptc_hdr, SBK_ZEPT_PY_ZEPTL_ZEPTC_HDR_IDX>();
+    guard<zeptrl_cplty_st, SBK_ZEPT_PY_ZEPTRL_CPLTY_ST_IDX>();
+    guard<zeptrl_trace_state_st, SBK_ZEPT_PY_ZEPTRL_TRACE_STATE_ST_IDX>();
+}
+
+}  // namespace zept_py
