@@ -13,6 +13,20 @@ RecordReleaseHook record_release_hook = nullptr;
 
 namespace {
 
+// Keeps the cyclic garbage collector from running for as long as it lives (interpreter lock held).
+class NoCollection {
+public:
+    NoCollection() : was_enabled_(PyGC_Disable() != 0) {}
+    ~NoCollection() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    NoCollection(const NoCollection&) = delete;
+    NoCollection& operator=(const NoCollection&) = delete;
+
+private:
+    bool was_enabled_;
+};
+
 void* cpp_of(const AttributeHooks& hooks, PyObject* self) {
     return Shiboken::Conversions::cppPointer(hooks.type, reinterpret_cast<SbkObject*>(self));
 }
@@ -85,7 +99,6 @@ int guarded_set(PyObject* self, PyObject* value, void* closure) {
     // The script code run above (iteration, __index__) may have deleted the object, or the parent
     // whose record a view refers to.
     if (!Shiboken::Object::isValid(self)) return -1;
-    NoCollection no_collection;
     const int old_size = hooks.list_size != nullptr ? hooks.list_size(cpp_of(hooks, self)) : 0;
     const int result = hooks.set(self, taken, nullptr);
     if (result != 0 || PyErr_Occurred() != nullptr) return -1;
@@ -95,6 +108,9 @@ int guarded_set(PyObject* self, PyObject* value, void* closure) {
 
 PyObject* guarded_get(PyObject* self, void* closure) {
     const auto& hooks = *static_cast<const AttributeHooks*>(closure);
+    // The generated getter makes Python objects (a list and its items' wrappers) while it reads
+    // the record; a collection that such an allocation sets off runs finalisers, script code that
+    // could delete the record, or let another thread delete it, in the middle of the read.
     NoCollection no_collection;
     PyObject* value = hooks.get(self, nullptr);
     if (value != nullptr && hooks.items_are_children && PyList_Check(value)) {

@@ -37,22 +37,6 @@ private:
     const CallScope* outer_;
 };
 
-// Keeps the cyclic garbage collector from running while the binding works on a record with the
-// interpreter lock held: a collection runs finalisers, script code during which another thread
-// could take the lock and delete the record.
-class NoCollection {
-public:
-    NoCollection() : was_enabled_(PyGC_Disable() != 0) {}
-    ~NoCollection() {
-        if (was_enabled_) PyGC_Enable();
-    }
-    NoCollection(const NoCollection&) = delete;
-    NoCollection& operator=(const NoCollection&) = delete;
-
-private:
-    bool was_enabled_;
-};
-
 // Taken by the native side of a method around every read or write of a Python object (packing a
 // record argument, filling one): holds the interpreter lock, so that no Python thread changes the
 // object meanwhile, and tells whether the objects of the current call are still alive. When one
@@ -68,7 +52,6 @@ public:
 
 private:
     Shiboken::GilState gil_;
-    NoCollection no_collection_;
     bool alive_;
 };
 

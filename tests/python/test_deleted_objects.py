@@ -182,3 +182,27 @@ def test_deleted_object_as_a_void_argument(name, how):
     out = run_isolated(child)
     assert out.splitlines() == ["Internal C++ object (__zept_lib.zeptrl_cplty_st) already deleted.",
                                 "library calls: 0"]
+
+
+def test_no_collection_runs_while_a_list_attribute_is_read():
+    # A finaliser that deletes the list's owner, which a collection set off by the objects the
+    # read makes would run in the middle of the read: every allocation collects here.
+    out = run_isolated(CHILD.split("{setup}")[0], """
+        import gc
+        tq = zept.zeptcl_dtu_ctrl_tq()
+        tq.ar_data = [zept.zctrl_addr_range_st() for _ in range(8)]
+
+        class DeletesOwner:
+            def __del__(self):
+                delete(tq)
+
+        garbage = DeletesOwner()
+        garbage.cycle = garbage
+        del garbage
+        gc.set_threshold(1)
+        print(len(tq.ar_data))
+        gc.set_threshold(700)
+        gc.collect()
+        print(shiboken2.isValid(tq))
+        """)
+    assert out.splitlines() == ["8", "False"]
