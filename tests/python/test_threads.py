@@ -108,6 +108,7 @@ def test_record_deleted_by_another_thread_during_the_call(cls):
         gate.stub_gate_close()
         started(worker)
         shiboken2.delete(rec)
+        assert not shiboken2.isValid(rec), "the runtime ignored the delete"
         gate.stub_gate_open()
         worker.join()
         print(outcome[0])
