@@ -1,5 +1,10 @@
 #include "cont_trace.h"
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -43,10 +48,16 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     }
     trace_file_ = trace_file;
     file_failed_.store(false, std::memory_order_release);
-    if (file_open() &&
-        std::fprintf(*trace_file_, "\n%s\n",
-                     descriptor_->generation < 3 ? zept_tdr_keyword : zept_qbrx_keyword) < 0) {
-        file_failed_.store(true, std::memory_order_release);
+    file_held_.store(UINT64_MAX, std::memory_order_release);
+    file_data_start_ = -1;
+    if (file_open()) {
+        if (std::fprintf(*trace_file_, "\n%s\n",
+                         descriptor_->generation < 3 ? zept_tdr_keyword : zept_qbrx_keyword) < 0) {
+            file_failed_.store(true, std::memory_order_release);
+            file_held_.store(0, std::memory_order_release);
+        } else {
+            file_data_start_ = std::ftell(*trace_file_);
+        }
     }
     trace_mode_ = trace_mode;
     stop_at_ = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
@@ -114,7 +125,8 @@ void CZeptrlContTrace::update_elapsed() {
 
 void CZeptrlContTrace::update_trace_state(zeptrl_trace_state_st* out) {
     if (running()) update_elapsed();
-    uint32_t kb = static_cast<uint32_t>(produced() / 1024);
+    const uint64_t held = file_held_.load(std::memory_order_acquire);
+    uint32_t kb = static_cast<uint32_t>(std::min(produced(), held) / 1024);
     if (stop_at_.trace_size_kb != 0 && kb > stop_at_.trace_size_kb) kb = stop_at_.trace_size_kb;
     if (out != nullptr) {
         out->trace_size_kb = kb;
@@ -163,8 +175,13 @@ void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) {
     thread_->join();
     thread_.reset();
     update_trace_state(out);
-    // The thread is gone: the file is the caller's again.
+    // The thread is gone: the file is the caller's again. Trace that cannot be flushed is cut back
+    // to whole blocks before the close.
     if (file_open()) {
+        if (!file_failed() && std::fflush(*trace_file_) != 0) {
+            file_failed_.store(true, std::memory_order_release);
+            trim_file(0);
+        }
         if (std::fclose(*trace_file_) != 0) file_failed_.store(true, std::memory_order_release);
         *trace_file_ = nullptr;
     }
@@ -181,8 +198,27 @@ void CZeptrlContTrace::abandon() {
 }
 
 void CZeptrlContTrace::write_file(const uint8_t* data, uint64_t bytes) {
-    if (std::fwrite(data, 1, bytes, *trace_file_) != bytes)
+    if (file_failed()) return;
+    if (std::fwrite(data, 1, bytes, *trace_file_) != bytes) {
         file_failed_.store(true, std::memory_order_release);
+        trim_file(bytes);
+    }
+}
+
+void CZeptrlContTrace::trim_file(uint64_t pending) {
+    std::FILE* f = *trace_file_;
+    std::fflush(f);
+    // What the failed flush left in the buffer is dropped, so that no later flush writes behind
+    // the cut.
+    __fpurge(f);
+    uint64_t held = 0;
+    struct stat st {};
+    if (file_data_start_ >= 0 && fstat(fileno(f), &st) == 0 && st.st_size > file_data_start_) {
+        held = static_cast<uint64_t>(st.st_size - file_data_start_) / 1024 * 1024;
+        held = std::min(held, produced() + pending);
+        if (ftruncate(fileno(f), static_cast<off_t>(file_data_start_ + held)) != 0) held = 0;
+    }
+    file_held_.store(held, std::memory_order_release);
 }
 
 void CZeptrlContTrace::close_thread_handle() {

@@ -53,6 +53,7 @@ public:
     // State 8 (continuous) while running, else 0, and the trace state; returns the error code.
     int32_t get_state(uint32_t* state, zeptrl_trace_state_st* trace_state);
     // The trace state; while running the elapsed time is recomputed; a reached limit asks to stop.
+    // After a failed write of the trace file the size is what the file holds.
     void update_trace_state(zeptrl_trace_state_st* out);
     // Text of an error code (null for 0).
     static const char* error_text(int32_t code);
@@ -68,6 +69,8 @@ public:
     void abandon();
 
     bool running() const { return running_.load(std::memory_order_acquire); }
+    // The error code that ended the last recording (0: none); kept until the next prepare.
+    int32_t error_code() const { return error_.load(std::memory_order_acquire); }
     // Whether a write to the trace file (its data-section line, the data or its close) failed
     // since the last prepare.
     bool file_failed() const { return file_failed_.load(std::memory_order_acquire); }
@@ -109,8 +112,12 @@ protected:
     // Sleeps 10 ms when the ring's fill plus `headroom` reaches its size; true then.
     bool ring_full_wait(uint64_t headroom);
     void close_thread_handle();
-    // Writes trace bytes to the file; a short write is remembered.
+    // Writes trace bytes to the file. A failed write is remembered, the file is cut back to the
+    // whole 1 KB blocks of trace it holds, and nothing more is written to it.
     void write_file(const uint8_t* data, uint64_t bytes);
+    // Cuts the file back to the whole blocks of trace it holds, after a failed write or flush;
+    // `pending` bytes of the failed write are not yet counted as produced.
+    void trim_file(uint64_t pending);
 
     std::unique_ptr<uint8_t[]> ring_;
     std::atomic<uint64_t> consumed_{0};
@@ -130,6 +137,10 @@ protected:
     int64_t start_ns_ = 0;
     std::atomic<uint32_t> elapsed_ms_{0};
     std::atomic<bool> file_failed_{false};
+    // Where the trace starts in the file (after its data-section line); -1 when unknown.
+    int64_t file_data_start_ = -1;
+    // After a failed write: the bytes of trace the file holds (whole blocks); else no limit.
+    std::atomic<uint64_t> file_held_{UINT64_MAX};
 
 private:
     void thread_main();

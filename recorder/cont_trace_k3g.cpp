@@ -128,6 +128,8 @@ void CZeptrlContTraceK3g::finish() {
     uint32_t e = 0;
     obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_k3g_status,
                   &status, &e);
+    // A failed read ends the recording without its final drain: the failure is its end's code.
+    judge(e);
     if (e != 0 || (status & 0xF) != 0) {
         uint32_t we = 0;
         obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fifo_control,

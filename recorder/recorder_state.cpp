@@ -78,6 +78,9 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
     r.buffer_bytes = 0;
     r.recording = 0;
     r.stopped = 1;
+    // Nothing of an earlier device outlives a connect: its continuous-trace object (a thread it
+    // still runs is stopped) goes before the new device is known, whatever the connect's outcome.
+    r.cont_trace.reset();
     mcd_core_con_info_st defaults{};
     if (requested == nullptr) {
         std::snprintf(defaults.host, sizeof defaults.host, "%s", "localhost");
@@ -88,7 +91,7 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         return ZEPTL_RET_FUNCTION_FAILED;
     }
     if (c.descriptor()->zept_version == 0) {
-        r.error.set("Device has no on-chip trace HW");
+        r.error.set(text_no_trace_hw);
         return ZEPTL_RET_FUNCTION_FAILED;
     }
     if (c.get_jtag_id() == device_type_qv2fx_a_step) {
@@ -96,7 +99,6 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         r.error.set(text_a_step);
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
-    r.cont_trace.reset();
     r.cont_trace = make_cont_trace(c.get_jtag_id(), c.descriptor());
     c.fill_con_info(connected);
     r.error.clear();

@@ -12,6 +12,9 @@
 
 namespace zept::recorder {
 
+// Refusal of a connect, and of every start, on a device without a trace module.
+inline constexpr const char* text_no_trace_hw = "Device has no on-chip trace HW";
+
 // Process-wide state of the recorder library. Not thread-safe: the exports are called from one
 // thread at a time.
 struct RecorderState {
@@ -38,7 +41,8 @@ struct RecorderState {
     uint8_t* data_buffer = nullptr;      // the caller's buffer from zeptrl_set_trace_buf
     uint32_t buffer_bytes = 0;
     uint32_t bytes_read = 0;
-    bool file_failed = false;  // a trace-file write of this recording failed
+    bool file_failed = false;       // a trace-file write of this recording failed
+    bool nothing_recorded = false;  // the last read-out found that the device recorded no trace
 };
 
 // The one library state.

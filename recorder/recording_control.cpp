@@ -155,7 +155,10 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
             if ((rc = trace_size_tbuf(r, c, &kb)) != 0) return rc;
             bytes = static_cast<uint32_t>(
                 std::min<uint64_t>(capacity, uint64_t{kb + (kb + 31) / 32} * 1024));
-            if (bytes == 0) return fail(r, ret_failed, "No trace data available");
+            if (bytes == 0) {
+                r.nothing_recorded = true;
+                return fail(r, ret_failed, "No trace data available");
+            }
         }
         for (uint32_t at = 0; at < bytes; at += 1024) {
             const uint32_t chunk = std::min<uint32_t>(1024, bytes - at);
@@ -172,7 +175,10 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
                 for (int i = 992; i <= 1006; ++i) empty = empty && t[i] == 0;
                 empty = empty && (t[1008] & 0x0F) == 0;
             }
-            if (empty) return fail(r, ret_failed, "No trace data recorded");
+            if (empty) {
+                r.nothing_recorded = true;
+                return fail(r, ret_failed, "No trace data recorded");
+            }
         }
         return 0;
     }
@@ -191,15 +197,20 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
         static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{s.size_kb} * 1024));
     uint32_t done = 0;
     rc = c.read_block(s.trace_ram_address + s.offset_kb * 1024, buffer, bytes, &done);
-    if (rc != 0 && rc != ret_failed) return fail(r, rc, c.error_text());
     r.bytes_read = done;
-    if (full_module && (rc = c.write(s.emem_control_base + 40, 0)) != 0)
+    if (rc != 0 && rc != ret_failed) return fail(r, rc, c.error_text());
+    // A result of 16 counts as success only when every byte came: a read-out that ended early
+    // keeps what it read and reports the failure with the connection's text.
+    const char* early_end = rc != 0 && done < bytes ? c.error_text() : nullptr;
+    if (full_module && (rc = c.write(s.emem_control_base + 40, 0)) != 0 && early_end == nullptr)
         return fail(r, rc, c.error_text());
+    if (early_end != nullptr) return fail(r, ret_failed, early_end);
     return 0;
 }
 
 uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
     r.bytes_read = 0;
+    r.nothing_recorded = false;
     std::unique_ptr<uint8_t[]> temporary;
     uint8_t* buffer = r.data_buffer;
     uint32_t capacity = r.buffer_bytes;
@@ -219,24 +230,39 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
     uint32_t rc = buffer != nullptr ? read_out_into(r, c, buffer, capacity) : 0;
     r.trace_state.trace_size_kb = (r.bytes_read + 1023) / 1024;
     if (r.trace_file != nullptr) {
-        if (rc == 0) {
-            bool ok = std::fprintf(r.trace_file, "\n%s\n",
-                                   c.descriptor()->generation == 3 ? zept_qbrx_keyword
-                                                                   : zept_tdr_keyword) >= 0;
+        // A read-out that failed on the way keeps what it read: the file gets the bytes read, and
+        // the failure is the result.
+        bool ok = true;
+        if (rc == 0 || r.bytes_read != 0) {
+            ok = std::fprintf(
+                     r.trace_file, "\n%s\n",
+                     c.descriptor()->generation == 3 ? zept_qbrx_keyword : zept_tdr_keyword) >= 0;
             ok = std::fwrite(buffer, 1, r.bytes_read, r.trace_file) == r.bytes_read && ok;
-            ok = close_trace_file(r) && ok;
-            if (!ok) {
-                r.file_failed = true;
-                rc = fail(r, ret_trace_file, text_write_file);
-            }
-        } else {
-            close_trace_file(r);
+        }
+        ok = close_trace_file(r) && ok;
+        if (!ok) {
+            r.file_failed = true;
+            if (rc == 0) rc = fail(r, ret_trace_file, text_write_file);
         }
     }
     r.data_buffer = nullptr;
     r.buffer_bytes = 0;
     if (rc == 0) r.error.clear();
     return rc;
+}
+
+// A one-shot state query that failed. A failure that leaves the device connected and the recording
+// in it keeps the recording and its trace file as they are: a later query, or the stop, reads it
+// out. A failure that closed the connection or came with a power-on reset of the device ends the
+// recording, whose trace is gone, and closes the file; this call reports the loss.
+uint32_t query_failed(RecorderState& r, DeviceConnection& c, uint32_t rc,
+                      const char* text = nullptr) {
+    if (text == nullptr) text = c.error_text();
+    if (!c.connected() || rc == 1 || rc == 17) {
+        r.recording = 0;
+        close_trace_file(r);
+    }
+    return fail(r, rc, text);
 }
 
 }  // namespace
@@ -266,6 +292,12 @@ uint32_t open_trace_file(const char* name) {
     RecorderState& r = recorder();
     if (name == nullptr) return fail(r, ret_param, text_null_pointer);
     if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
+    // The trace file of a started recording stays its own until the stop, also when the recording
+    // ended by itself: a file opened before the stop would be closed by it, empty.
+    if (connected_device(r) != nullptr && r.stopped == 0) {
+        return fail(r, used_wrongly,
+                    "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()");
+    }
     close_trace_file(r);
     r.trace_file = std::fopen(name, "wb");
     if (r.trace_file == nullptr) return fail(r, ret_trace_file, "Could not open trace file");
@@ -275,14 +307,14 @@ uint32_t open_trace_file(const char* name) {
 
 uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     RecorderState& r = recorder();
-    // 1.
-    r.trace_state = {};
-    r.bytes_read = 0;
-    r.stop_at = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
+    // 1. The new limits; the state of the recording that runs (or ran last) is left alone until
+    // every refusal has been passed.
+    const zeptrl_trace_state_st limits = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
     // 2.
     DeviceConnection* cp = connected_device(r);
     if (cp == nullptr) return fail(r, used_wrongly, text_no_device);
     DeviceConnection& c = *cp;
+    if (c.descriptor()->zept_version == 0) return fail(r, ret_failed, text_no_trace_hw);
     if (!r.trace_config.valid || r.trace_config.config == nullptr)
         return fail(r, used_wrongly, "Set zeptconfig first");
     if (r.stopped == 0) {
@@ -294,6 +326,9 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     const DeviceDescriptor* d = c.descriptor();
     const uint32_t base = d->zept_base;
     const bool har = config.crsv == ZEPTL_CRSV_HAR;
+    // An access that made the access server drop the connection ends the start with the
+    // connection's text.
+    const auto line_dropped = [&c] { return !c.connected(); };
     // 3.
     if (har && !c.is_halted()) {
         return fail(
@@ -309,6 +344,7 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
                     "This can be resolved by a device reset.\n"
                     "2. Another tool or SW configured ZEPT");
     }
+    if (line_dropped()) return fail(r, ret_failed, c.error_text());
     // 5.
     if (d->generation == 3) {
         value = 0;
@@ -317,6 +353,7 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
                         "The device is a PD which supports only one trace session after reset.\n"
                         "Please apply a reset, before starting a new trace");
         }
+        if (line_dropped()) return fail(r, ret_failed, c.error_text());
     }
     // 6.
     const uint32_t mode = setup.trace_mode;
@@ -327,17 +364,16 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
         }
         if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
     } else {
-        if (r.stop_at.trace_size_kb != 0) {
+        if (limits.trace_size_kb != 0) {
             return fail(
                 r, used_wrongly,
                 "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous");
         }
-        if (r.stop_at.num_trace_gaps != 0) {
+        if (limits.num_trace_gaps != 0) {
             return fail(
                 r, used_wrongly,
                 "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous");
         }
-        if (r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
         // A one-shot recording has to go somewhere.
         if (r.data_buffer == nullptr && r.trace_file == nullptr) {
             return fail(r, used_wrongly,
@@ -352,6 +388,11 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
                         "Reset requested but last write in ZEPT config does not start CPU0");
         }
     }
+    // Every refusal passed: the new recording's state.
+    r.trace_state = {};
+    r.bytes_read = 0;
+    r.stop_at = limits;
+    if (!continuous && r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
     // 8.
     if (d->generation == 2) {
         uint32_t rc = c.write(0xFA006000, 0);
@@ -453,10 +494,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         rc = c.module_write(base + reg_fifo_control, fifo_control_stop_module);
     }
     if (rc == 0) rc = c.read_trace_module_state(state);
-    if (rc != 0) {
-        close_trace_file(r);
-        return fail(r, rc, c.error_text());
-    }
+    if (rc != 0) return query_failed(r, c, rc);
     const TraceSetup& s = r.trace_config.setup;
     if ((*state == ZEPTRL_RECSTATE_PRE_TRIG || *state == ZEPTRL_RECSTATE_POST_TRIG) &&
         s.trace_mode == trace_mode_stop_full) {
@@ -473,10 +511,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
                 kb = (now - s.fifo_bottom + 1023) / 1024;
             }
         }
-        if (rc != 0) {
-            close_trace_file(r);
-            return rc;
-        }
+        if (rc != 0) return query_failed(r, c, rc, r.error.text());
         r.trace_state.trace_size_kb = kb;
     }
     if (*state == ZEPTRL_RECSTATE_UNKNOWN) {
@@ -512,29 +547,55 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         return 0;
     }
     r.stopped = 1;
-    c.enable_trace_module();
+    // The first failure of the stop is its result; the later steps still run where they can.
+    uint32_t result = 0;
+    const char* result_text = nullptr;
+    const auto note = [&result, &result_text](uint32_t rc, const char* text) {
+        if (result == 0 && rc != 0) {
+            result = rc;
+            result_text = text;
+        }
+    };
+    // Its result counts only when the access server dropped the connection with it.
+    const uint32_t enable_rc = c.enable_trace_module();
+    if (!c.connected()) note(enable_rc, c.error_text());
     bool file_failed = false;
     if (continuous_mode(r.recording_mode) && r.cont_trace != nullptr) {
         // A recording that ended by itself was joined by the state query that reported its end, and
-        // its final state is the stored one.
+        // its final state is the stored one. A failure that ended it and that no query reported
+        // yet is reported here.
+        const bool unreported = r.recording != 0;
         r.cont_trace->stop(&r.trace_state);
         r.recording = 0;
+        const int32_t error = r.cont_trace->error_code();
+        if (unreported && error != 0) {
+            note(CZeptrlContTrace::result_code(error), CZeptrlContTrace::error_text(error));
+        }
         file_failed = r.cont_trace->file_failed();
-    } else {
+    } else if (c.connected()) {
+        // The read-out of a one-shot recording; its failure is the stop's, unless it only found
+        // that the device recorded nothing.
         uint32_t state = 0;
         zeptrl_trace_state_st final_state{};
-        get_recstate(&state, &final_state, true);
-        file_failed = r.file_failed;
+        r.nothing_recorded = false;
+        const uint32_t rc = get_recstate(&state, &final_state, true);
+        if (!r.nothing_recorded) note(rc, r.error.text());
+        file_failed = r.file_failed && rc != ret_trace_file;
         if (!close_trace_file(r)) file_failed = true;
+    } else {
+        r.recording = 0;
+        close_trace_file(r);
     }
     // The caller's record is only written, never read.
     *out = r.trace_state;
-    uint32_t rc = 0;
-    if (r.trace_config.cleanup != nullptr) rc = write_registers(c, *r.trace_config.cleanup, 0);
-    if (rc != 0) return fail(r, rc, c.error_text());
-    if (file_failed) return fail(r, ret_trace_file, text_write_file);
-    r.error.clear();
-    return 0;
+    if (c.connected() && r.trace_config.cleanup != nullptr) {
+        const uint32_t rc = write_registers(c, *r.trace_config.cleanup, 0);
+        note(rc, c.error_text());
+    }
+    if (file_failed) note(ret_trace_file, text_write_file);
+    r.recording = 0;
+    r.error.set(result_text);
+    return result;
 }
 
 uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) {

@@ -162,12 +162,14 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
         ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
         zeptrl_trace_state_st ts{};
         EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
-        EXPECT_EQ(ts.trace_size_kb, 12u);
+        // Not one whole block fitted: the size is what the file holds.
+        EXPECT_EQ(ts.trace_size_kb, 0u);
     }
     EXPECT_TRUE(ocs_clear());
     EXPECT_EQ(sim().open_handles(), 1);
-    // The file holds what fitted, and nothing is running: the next recording starts.
-    EXPECT_LE(read_file(file).size(), read_file(file).find("\nSTART_OF_QBRX\n") + 15 + 100);
+    // The file holds the whole blocks that fitted (none), and nothing is running: the next
+    // recording starts.
+    EXPECT_EQ(read_file(file).size(), read_file(file).find("\nSTART_OF_QBRX\n") + 15);
     EXPECT_ZEPT(rec().open_trace_file(file.c_str()), 0, "(null)");
     EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
 }
@@ -392,6 +394,101 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByTheNextStateQuery) {
         EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
     }
     EXPECT_TRUE(ocs_clear());
+}
+
+// A recording ended by a failure of its thread and stopped with no query between: the stop
+// returns the code that ended it, after the clean-up; the next query finds no recording.
+TEST_F(ContinuousRecording, StopReportsTheFailureThatEndedTheRecording) {
+    struct Case {
+        const char* name;
+        int kind;
+        uint32_t word;
+        uint32_t a, b;
+        uint32_t rc;
+        const char* text;
+    } cases[] = {
+        {"every packet of the thread's handle", OBXSIM_FAULT_EXTRA_HANDLES, 0x200, 0, 0, 0x300,
+         "Tool HW connection lost"},
+        {"the thread's fill reads", OBXSIM_FAULT_RANGE, 4, k3g_base + 0x101030, k3g_base + 0x101033,
+         0x100, "Device connection lost"},
+        {"the thread's status read of its end", OBXSIM_FAULT_RANGE, 4, k3g_base + 0x101014,
+         k3g_base + 0x101017, 0x100, "Device connection lost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        const std::string file = path(".zept");
+        begin(file.c_str());
+        const auto data = blocks(2);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+        ASSERT_EQ(sim().wait_polls(3, 10000), 1);
+        sim().add_fault(c.word, c.kind, c.a, c.b);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().stop_recording(&ts), c.rc, c.text);
+        sim().clear_faults();
+        EXPECT_EQ(ts.trace_size_kb, 2u);
+        EXPECT_TRUE(ocs_clear());
+        EXPECT_EQ(sim().open_handles(), 1);
+        uint32_t state = 99;
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_EQ(state, 0u);
+        EXPECT_EQ(read_file(file).size(),
+                  read_file(file).find("\nSTART_OF_QBRX\n") + 15 + data.size());
+    }
+}
+
+// A recording that ended at its size limit and was not queried: a trace file cannot be opened
+// before its stop (the stop would close it empty); after the stop the file takes the next
+// recording.
+TEST_F(ContinuousRecording, TraceFileOpensOnlyAfterTheStopOfASelfEndedRecording) {
+    const std::string first = path("1.zept");
+    const std::string second = path("2.zept");
+    const zeptrl_trace_state_st stop_at{4, 0, 0};
+    begin(first.c_str(), nullptr, &stop_at);
+    const auto data = blocks(8);
+    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_TRUE(eventually([] { return sim().trace_delivered(nullptr, 0) >= 4u * 1024; }));
+    EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0x1000000,
+                "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()");
+    zeptrl_trace_state_st ts{};
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_EQ(ts.trace_size_kb, 4u);
+    EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0, "(null)");
+    EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+    ASSERT_TRUE(eventually([] { return sim().trace_delivered(nullptr, 0) >= 8u * 1024; }));
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    const std::string got = read_file(second);
+    EXPECT_EQ(got.find("ZeptDevice="), 0u);
+    const size_t data_at = got.find("\nSTART_OF_QBRX\n");
+    ASSERT_NE(data_at, std::string::npos);
+    EXPECT_EQ(got.size() - data_at - 15, 4u * 1024);
+}
+
+// A continuous recording into a file that reaches the file-size limit inside a block: the file
+// ends at the last whole block, and the size reported is what the file holds.
+TEST_F(ContinuousRecording, FileSizeLimitEndsTheFileAtAWholeBlock) {
+    const std::string file = path(".zept");
+    begin(file.c_str());
+    const size_t data_at = read_file(file).size() + 15;
+    {
+        const FileSizeLimit limit(data_at + 43 * 1024 + 500);
+        uint32_t rc = 0;
+        zeptrl_trace_state_st ts{};
+        for (uint32_t sent = 0; sent < 122; sent += 8) {
+            const auto data = blocks(8);
+            sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+            ASSERT_TRUE(
+                eventually([&] { return sim().trace_delivered(nullptr, 0) >= (sent + 8) * 1024; }));
+            uint32_t state = 99;
+            rc = rec().get_recstate(&state, &ts);
+        }
+        EXPECT_EQ(rc, 0x400000u);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
+        EXPECT_EQ(ts.trace_size_kb, 43u);
+    }
+    EXPECT_EQ(read_file(file).size(), data_at + 43 * 1024);
 }
 
 }  // namespace

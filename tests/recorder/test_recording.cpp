@@ -248,24 +248,31 @@ TEST_F(Recording, FailedConfigurationWriteRollsBack) {
 }
 
 // An access whose error mapping closes the connection (the access server dropped it) in the middle
-// of a start or a stop: the export's further accesses are refused as without a device, and no
-// closed handle reaches the client library.
+// of a start or a stop: the export's further accesses are refused as without a device, no closed
+// handle reaches the client library, and the export returns with the text of the dropped
+// connection.
 TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
+    const zeptl_zeptc_st continuous = make_record(
+        0x0A30ED83, qv3fx_id,
+        {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 80}, {0xFA0408F4, 80}});
     struct Case {
         const char* name;
+        zeptl_zeptc_st config;
         uint32_t fault_at;  // system address whose access the server drops
         bool at_stop;
         uint32_t rc;
     } cases[] = {
-        {"OCS read of the start", k3g_base + 4, false, 16},
-        {"trace-module enable write of the stop", k3g_base, true, 0x1000000},
+        {"OCS read of the start", k3g_tbuf(), k3g_base + 4, false, 16},
+        {"PD status read of the start", k3g_tbuf(), k3g_base + 0x101014, false, 16},
+        {"OCS read of a continuous start", continuous, k3g_base + 4, false, 16},
+        {"trace-module enable write of the stop", k3g_tbuf(), k3g_base, true, 0x300},
+        {"stop command of the stop", k3g_tbuf(), k3g_base + 0x210, true, 0x300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_world();
         connect_k3g();
-        const zeptl_zeptc_st config = k3g_tbuf();
-        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&c.config, &k3g_cleanup()), 0u);
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
         if (c.at_stop) {
             ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
@@ -274,7 +281,7 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
         zeptrl_trace_state_st ts{};
         const uint32_t rc = c.at_stop ? rec().stop_recording(&ts) : rec().start_recording(nullptr);
         EXPECT_EQ(rc, c.rc);
-        EXPECT_EQ(error_text(), expected_text_no_device);
+        EXPECT_EQ(error_text(), "Tool HW connection lost");
         EXPECT_EQ(sim().unknown_handle_calls(), 0);
         EXPECT_EQ(rec().device_connected(nullptr), nullptr);
         EXPECT_EQ(sim().open_handles(), 0);

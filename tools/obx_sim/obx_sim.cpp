@@ -484,7 +484,33 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
     uint32_t error = packet_faults;
     bool failed = false;
     auto* data = static_cast<uint8_t*>(c.data);
-    if (s.trace.kind != 0 && (packet_faults & ~1u) == 0 && trace_access(s, c, write, data)) {
+    // Device accesses by system address; range and short-read rules hold for the trace module's
+    // registers and window too.
+    uint32_t system = c.address;
+    bool mapped = true;
+    if (c.space == obx_space_window) {
+        mapped = window_to_system(generation_of(s, h), c.address, &system);
+    } else if (c.space != obx_space_system) {
+        mapped = false;
+    }
+    const uint32_t last = system + (c.size ? c.size - 1u : 0u);
+    // Bytes a short-read rule lets through (all when none applies).
+    uint32_t short_done = c.size;
+    bool short_read = false;
+    if (c.space != obx_space_access_hw) {
+        for (const Fault& f : s.faults) {
+            if (f.kind == OBXSIM_FAULT_RANGE && last >= f.a && system <= f.b) {
+                error |= f.error;
+                failed = true;
+            } else if (f.kind == OBXSIM_FAULT_SHORT && !write && f.a >= system && f.a <= last) {
+                error |= f.error;
+                short_done = std::min(short_done, f.b);
+                short_read = true;
+            }
+        }
+    }
+    if (s.trace.kind != 0 && (packet_faults & ~1u) == 0 && !failed && !short_read &&
+        trace_access(s, c, write, data)) {
         c.status = 0;
         c.done = c.size;
         if (!(h->extra)) s.log.push_back(e);
@@ -532,23 +558,10 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
             error |= 8;
         }
     } else {
-        uint32_t system = c.address;
-        bool mapped = true;
-        if (c.space == obx_space_window) {
-            mapped = window_to_system(generation_of(s, h), c.address, &system);
-        } else if (c.space != obx_space_system) {
-            mapped = false;
-        }
         if (h->core < 0 || !mapped) error |= 8;
-        // Fault rules on device accesses.
+        // Counting fault rules on device accesses.
         for (Fault& f : s.faults) {
-            if (f.kind == OBXSIM_FAULT_RANGE) {
-                const uint32_t last = system + (c.size ? c.size - 1u : 0u);
-                if (last >= f.a && system <= f.b) {
-                    error |= f.error;
-                    failed = true;
-                }
-            } else if (f.kind == OBXSIM_FAULT_FROM_ACCESS) {
+            if (f.kind == OBXSIM_FAULT_FROM_ACCESS) {
                 if (++f.counter >= f.a) error |= f.error;
             }
         }
@@ -565,6 +578,9 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
             } else {
                 std::memcpy(data, &status->second, 4);
             }
+        } else if (short_read && !failed && h->core >= 0 && mapped) {
+            // The bytes before the rule's cut arrive.
+            for (uint32_t i = 0; i < short_done; ++i) data[i] = mem_get(s, system + i);
         } else if ((error & ~1u) == 0 && !failed) {
             for (uint32_t i = 0; i < c.size; ++i) {
                 if (write) {
@@ -577,7 +593,10 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
         }
         if (c.size >= 4) std::memcpy(&e.value, data, 4);
     }
-    if ((error & ~1u) != 0 || failed) {
+    if (short_read && !failed) {
+        c.status = 2;
+        c.done = static_cast<uint16_t>(short_done);
+    } else if ((error & ~1u) != 0 || failed) {
         c.status = 2;
         c.done = 0;
     } else {

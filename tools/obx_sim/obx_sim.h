@@ -59,6 +59,9 @@ enum obxsim_fault_kind {
         4,  // every device access from the a-th on (counted from creation, from 1)
     OBXSIM_FAULT_EXTRA_HANDLES = 5,  // every packet of handles from open_extra_handle
     OBXSIM_FAULT_ACCESS_HW = 6,      // access-hardware register accesses (space 0x84) at address a
+    // A short read: the read command that covers system address a replies status 2 with only its
+    // first b bytes done (and read); its error word gets the rule's error.
+    OBXSIM_FAULT_SHORT = 7,
 };
 
 // Everything back to the start: no server, version 4.1, loads fine, access kind 3, probe clock
@@ -103,7 +106,8 @@ void obxsim_set_core_info_offset(uint32_t offset);
 void obxsim_set_extra_handle_error(uint32_t error);
 
 // Fault rules: `error` is ORed into the error word of matching packets, their failing commands
-// reply status 2 and 0 bytes done. Returns the rule's number.
+// reply status 2 and 0 bytes done. Range and short-read rules also hold for the simulated trace
+// module's registers and read window. Returns the rule's number.
 int obxsim_add_fault(uint32_t error, int kind, uint32_t a, uint32_t b);
 void obxsim_clear_faults(void);
 

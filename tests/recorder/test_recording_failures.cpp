@@ -1,0 +1,360 @@
+// Failures on the road of a one-shot recording, through the recorder's C interface against the
+// simulated access server: every failure is reported by the call that meets it, a failure leaves
+// the trace that was read, and a refused call changes nothing.
+#include "recording_helpers.h"
+
+namespace zept_test {
+namespace {
+
+// Generation 1 without a trace module: the QV1Ex whose core reports no emulation extension.
+constexpr uint32_t qv1ex_id = 0x001DA083;
+
+// Generation 2, full module: 32 KB of trace in EMEM tiles 0 and 1 from offset 0xF8 KB.
+zeptl_zeptc_st k2g_stop_full_32k() {
+    return make_record(
+        0x0A20ED83, qv2fx_id,
+        {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x45FFF}, {0xFA0108F4, 0xE0}});
+}
+
+// Generation 2, full module: 16 KB of trace in EMEM tiles 0 and 1 from offset 0xF8 KB.
+zeptl_zeptc_st k2g_stop_full() {
+    return make_record(
+        0x0A20ED83, qv2fx_id,
+        {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 0xE0}});
+}
+
+// Continuous configurations of generations 2 and 3 (MCXACT29 80).
+zeptl_zeptc_st k2g_continuous() {
+    return make_record(
+        0x0A20ED83, qv2fx_id,
+        {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 80}});
+}
+zeptl_zeptc_st k3g_continuous() {
+    return make_record(
+        0x0A30ED83, qv3fx_id,
+        {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 80}, {0xFA0408F4, 80}});
+}
+
+const zeptl_zeptc_st& k3g_marked_cleanup() {
+    static const zeptl_zeptc_st r = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
+    return r;
+}
+
+// The bytes of a trace file's data section, or none when the file has none.
+std::string data_section(const std::string& file, const char* keyword = "\nSTART_OF_QBRX\n") {
+    const size_t at = file.find(keyword);
+    return at == std::string::npos ? std::string() : file.substr(at + std::strlen(keyword));
+}
+
+class RecordingFailures : public Recording {
+protected:
+    // `n` KB of trace blocks in the generation-3 device's buffer.
+    void produce_k3g(uint32_t n) {
+        std::vector<uint8_t> v(n * 1024);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i % 251 + 1);
+        sim().produce(v.data(), static_cast<uint32_t>(v.size()));
+    }
+    std::string delivered() const {
+        std::string out(sim().trace_delivered(nullptr, 0), '\0');
+        sim().trace_delivered(out.data(), static_cast<uint32_t>(out.size()));
+        return out;
+    }
+
+    uint32_t state = 99;
+    zeptrl_trace_state_st ts{};
+};
+
+// A device without a trace module stays connected after its refused connect, but no recording of
+// any kind starts on it: no thread, no second handle, nothing written; and no continuous-trace
+// object of a device connected earlier is left to read from.
+TEST_F(RecordingFailures, NoStartOnADeviceWithoutTraceModule) {
+    struct Config {
+        const char* name;
+        zeptl_zeptc_st config;
+        bool continuous;
+    };
+    const Config configs[] = {
+        {"generation-2 continuous", k2g_continuous(), true},
+        {"generation-3 continuous", k3g_continuous(), true},
+        {"one-shot", k3g_tbuf(), false},
+    };
+    for (const bool after_qv3fx : {false, true}) {
+        for (const Config& c : configs) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << (after_qv3fx ? ", after a QV3Fx" : ", first connection"));
+            reset_world();
+            if (after_qv3fx) {
+                connect(qv3fx_id);
+                ASSERT_EQ(rec().disconnect_device(), 0u);
+            }
+            add_device(qv1ex_id, 0);
+            const mcd_core_con_info_st r = request(qv1ex_id);
+            EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "Device has no on-chip trace HW");
+            ASSERT_NE(rec().device_connected(nullptr), nullptr);
+            ASSERT_EQ(rec().set_zeptconfig(&c.config, &c.config), 0u) << error_text();
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 8), 0u);
+            sim().log_clear();
+            EXPECT_ZEPT(rec().start_recording(nullptr), 16, "Device has no on-chip trace HW");
+            EXPECT_TRUE(sim().calls(OBXSIM_OPEN_EXTRA_HANDLE).empty());
+            EXPECT_TRUE(sim().device_writes().empty());
+            EXPECT_EQ(sim().open_handles(), 1);
+            uint32_t kb = 99;
+            EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 8, &kb), 0x1000000,
+                        "No continuous trace was started before");
+            EXPECT_EQ(kb, 0u);
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+            EXPECT_EQ(state, 0u);
+        }
+    }
+}
+
+// A one-shot recording into a trace file, stopped without a query before: a packet of the stop's
+// read-out fails. The stop returns that failure; the file keeps the trace read before it; the
+// clean-up is still written.
+TEST_F(RecordingFailures, ReadOutFailureInsideStopIsItsResult) {
+    struct Step {
+        const char* name;
+        uint32_t packet;  // packet of the stop that fails, counted from its first
+        uint32_t kb;      // KB read before the failure
+    };
+    // The trace-module enable, the stop command, the status read, the stop command of the
+    // read-out, the fill read, then one window read per KB.
+    const Step steps[] = {
+        {"stop command", 2, 0},
+        {"status read", 3, 0},
+        {"fill read", 5, 0},
+        {"third window read", 8, 2},
+    };
+    struct Word {
+        uint32_t word, rc;
+        const char* text;
+    };
+    const Word words[] = {{8, 16, "Data access failed"}, {4, 0x100, "Device connection lost"}};
+    for (const Step& step : steps) {
+        for (const Word& w : words) {
+            SCOPED_TRACE(::testing::Message() << step.name << ", error word " << w.word);
+            reset_world();
+            connect_k3g(1, 1);
+            sim().trace_setup(3, k3g_base, 48, 0, 0);
+            produce_k3g(6);
+            const zeptl_zeptc_st config = k3g_tbuf();
+            ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_marked_cleanup()), 0u);
+            const std::string file = path(".zept");
+            ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+            ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+            sim().add_fault(w.word, OBXSIM_FAULT_PACKET, step.packet, 0);
+            EXPECT_ZEPT(rec().stop_recording(&ts), w.rc, w.text);
+            EXPECT_EQ(ts.trace_size_kb, step.kb);
+            EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
+            const std::string data = data_section(read_file(file));
+            ASSERT_EQ(data.size(), step.kb * 1024u);
+            EXPECT_EQ(data, delivered().substr(0, data.size()));
+        }
+    }
+}
+
+// The first state query of a one-shot recording into a trace file fails in its module-state read
+// or its size read: the failure is reported, and the recording and its file stay for the read-out
+// of the query after the device ended.
+TEST_F(RecordingFailures, TransientQueryFailureKeepsTheFileForTheReadOut) {
+    struct Kind {
+        const char* name;
+        uint32_t device;
+        uint32_t base;
+        bool ram;  // generation 3, trace into system RAM
+        uint32_t kb;
+        const char* keyword;
+    };
+    const Kind kinds[] = {
+        {"generation-3 trace buffer", qv3fx_id, k3g_base, false, 12, "\nSTART_OF_QBRX\n"},
+        {"generation-3 trace to RAM", qv3fx_id, k3g_base, true, 5, "\nSTART_OF_QBRX\n"},
+        {"generation-2 EMEM", qv2fx_id, k2g_base, false, 16, "\nSTART_OF_TDR\n"},
+    };
+    struct Failure {
+        const char* name;
+        uint32_t packet;  // of the first query: 1 the module-state read, 2 the size read
+    };
+    const Failure failures[] = {{"module-state read", 1}, {"size read", 2}};
+    struct Word {
+        uint32_t word, rc;
+        const char* text;
+    };
+    const Word words[] = {{2, 16, "Device is locked"},
+                          {4, 0x100, "Device connection lost"},
+                          {8, 16, "Data access failed"}};
+    const Records ram =
+        configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
+    for (const Kind& k : kinds) {
+        for (const Failure& f : failures) {
+            for (const Word& w : words) {
+                SCOPED_TRACE(::testing::Message()
+                             << k.name << ", " << f.name << ", error word " << w.word);
+                reset_world();
+                const bool k3g = k.device == qv3fx_id;
+                connect(k.device);
+                sim().set_module_status(k.base + 0x210, 0);
+                if (k3g) sim().set_module_status(k.base + 0x40210, 0);
+                zeptl_zeptc_st config = k2g_stop_full();
+                zeptl_zeptc_st cleanup = config;
+                if (k3g && k.ram) {
+                    config = ram.config;
+                    cleanup = ram.cleanup;
+                    for (uint32_t i = 0; i < 8 * 1024; i += 4)
+                        sim().poke(ram_buffer_address + i, 0xA5000000u + i);
+                    sim().poke(k.base + 0x101050, ram_buffer_address + 5000);
+                } else if (k3g) {
+                    config = k3g_tbuf();
+                    cleanup = k3g_cleanup();
+                    sim().trace_setup(3, k.base, 48, 0, 0);
+                    produce_k3g(10);
+                } else {
+                    for (uint32_t i = 0; i < 16 * 1024; i += 4)
+                        sim().poke(0xB9000000 + 0xF8 * 1024 + i, 0x5A000000u + i);
+                    sim().poke(k.base + 0x200, 0x3E000 + 0x1000);
+                }
+                ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), 0u) << error_text();
+                const std::string file = path(".zept");
+                ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+                ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+                const size_t header = read_file(file).size();
+                sim().add_fault(w.word, OBXSIM_FAULT_PACKET, f.packet, 0);
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), w.rc, w.text);
+                sim().clear_faults();
+                // The device ends the recording; the next query reads it out into the file.
+                sim().set_module_status(k.base + 0x210, 0x2000);
+                if (k3g) sim().set_module_status(k.base + 0x40210, 0x2000);
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+                EXPECT_EQ(state, 0u);
+                EXPECT_EQ(ts.trace_size_kb, k.kb);
+                const std::string got = read_file(file);
+                EXPECT_GT(got.size(), header);
+                const std::string data = data_section(got, k.keyword);
+                EXPECT_EQ(data.size(), k.kb * 1024u);
+                if (k3g && !k.ram) {
+                    EXPECT_EQ(data.substr(0, 10 * 1024), delivered());
+                } else if (!data.empty()) {
+                    uint32_t first = 0;
+                    std::memcpy(&first, data.data(), 4);
+                    EXPECT_EQ(first, k.ram ? 0xA5000000u : 0x5A000000u);
+                }
+                EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+            }
+        }
+    }
+}
+
+// A second start during a one-shot recording with a time limit is refused and changes nothing:
+// the recording's limit still ends it.
+TEST_F(RecordingFailures, RefusedStartLeavesTheRunningRecordingAlone) {
+    connect_k3g();
+    sim().poke(k3g_base + 0x101030, 64);
+    const zeptl_zeptc_st config = k3g_tbuf();
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+    const zeptrl_trace_state_st stop_at{0, 300, 0};
+    ASSERT_EQ(rec().start_recording(&stop_at), 0u) << error_text();
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_EQ(ts.trace_size_kb, 3u);
+    const zeptrl_trace_state_st other{0, 0, 0};
+    EXPECT_ZEPT(rec().start_recording(&other), 0x1000000,
+                "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
+    // The state is the recording's, and its time limit ends it at the first query after it.
+    bool ended = eventually([&] {
+        EXPECT_EQ(rec().get_recstate(&state, &ts), 0u) << error_text();
+        if (state != 0) {
+            EXPECT_EQ(ts.trace_size_kb, 3u);
+            return ts.recording_time_ms > 1500;
+        }
+        return true;
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(state, 0u);
+    EXPECT_GE(ts.recording_time_ms, 300u);
+    EXPECT_LT(ts.recording_time_ms, 1500u);
+}
+
+// A trace file cannot be opened between the start and the stop of a one-shot recording, also when
+// a query read the recording out already: the stop would close it empty. After the stop the file
+// opens and takes the next recording.
+TEST_F(RecordingFailures, TraceFileOpensOnlyAfterTheStop) {
+    for (const bool read_out : {false, true}) {
+        SCOPED_TRACE(read_out ? "read out by a query" : "running");
+        reset_world();
+        connect_k3g(read_out ? 0x2000 : 1, read_out ? 0x2000 : 1);
+        sim().trace_setup(3, k3g_base, 48, 0, 0);
+        produce_k3g(3);
+        const zeptl_zeptc_st config = k3g_tbuf();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+        const std::string first = path("1.zept");
+        const std::string second = path("2.zept");
+        ASSERT_EQ(rec().open_trace_file(first.c_str()), 0u);
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        if (read_out) {
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+            EXPECT_EQ(state, 0u);
+        }
+        EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0x1000000,
+                    "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()");
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        // 3 KB of trace and the trailer block.
+        EXPECT_EQ(data_section(read_file(first)).size(), 5u * 1024);
+        EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0, "(null)");
+        EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+        produce_k3g(3);
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        const std::string got = read_file(second);
+        EXPECT_EQ(got.find("ZeptDevice="), 0u);
+        EXPECT_EQ(data_section(got).size(), 5u * 1024);
+    }
+}
+
+// A generation-2 read-out of 32 KB of EMEM that ends early keeps the bytes read and their size and
+// reports the failure.
+TEST_F(RecordingFailures, Generation2ReadOutEndedEarly) {
+    const uint32_t trace_at = 0xB9000000 + 0xF8 * 1024;
+    struct Case {
+        const char* name;
+        int kind;
+        uint32_t word;
+        uint32_t done;  // bytes of the failing 1 KB read that arrive
+        const char* text;
+    };
+    const Case cases[] = {
+        {"window read fails, error word 2", OBXSIM_FAULT_RANGE, 2, 0, "Device is locked"},
+        {"window read fails, error word 8", OBXSIM_FAULT_RANGE, 8, 0, "Data access failed"},
+        {"short read", OBXSIM_FAULT_SHORT, 8, 512, "Data access failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        connect(qv2fx_id);
+        sim().set_module_status(k2g_base + 0x210, 0x2000);
+        for (uint32_t i = 0; i < 32 * 1024; i += 4) sim().poke(trace_at + i, 0x5A000000u + i);
+        const zeptl_zeptc_st config = k2g_stop_full_32k();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        const uint32_t cut = trace_at + 12 * 1024;
+        if (c.kind == OBXSIM_FAULT_SHORT) {
+            sim().add_fault(c.word, OBXSIM_FAULT_SHORT, cut, c.done);
+        } else {
+            sim().add_fault(c.word, OBXSIM_FAULT_RANGE, cut, cut + 1023);
+        }
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 16, c.text);
+        EXPECT_EQ(state, 0u);
+        const uint32_t read = 12 * 1024 + c.done;
+        EXPECT_EQ(ts.trace_size_kb, (read + 1023) / 1024);
+        for (uint32_t i = 0; i < read; i += 4) {
+            uint32_t v;
+            std::memcpy(&v, buffer.data() + i, 4);
+            ASSERT_EQ(v, 0x5A000000u + i) << i;
+        }
+        EXPECT_EQ(buffer[read], 0xEE);
+        sim().clear_faults();
+        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    }
+}
+
+}  // namespace
+}  // namespace zept_test
