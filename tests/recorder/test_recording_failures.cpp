@@ -147,7 +147,7 @@ TEST_F(RecordingFailures, ReadOutFailureInsideStopIsItsResult) {
             EXPECT_EQ(ts.trace_size_kb, step.kb);
             EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
             const std::string data = data_section(read_file(file));
-            ASSERT_EQ(data.size(), step.kb * 1024u);
+            EXPECT_EQ(data.size(), step.kb * 1024u);
             EXPECT_EQ(data, delivered().substr(0, data.size()));
         }
     }
@@ -241,6 +241,26 @@ TEST_F(RecordingFailures, TransientQueryFailureKeepsTheFileForTheReadOut) {
             }
         }
     }
+}
+
+// A query that meets a power-on reset of the device reports it and ends the recording, whose trace
+// went with the reset: the file is closed with what it had, and later queries find no recording.
+TEST_F(RecordingFailures, PowerOnResetEndsTheRecording) {
+    connect_k3g(1, 1);
+    const zeptl_zeptc_st config = k3g_tbuf();
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+    const std::string file = path(".zept");
+    ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    const std::string header = read_file(file);
+    sim().set_reset_counter(5, 1);
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 1, "Power-on reset (PORST) detected");
+    EXPECT_EQ(state, 0u);
+    // The reset module reports a recording going on.
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_EQ(state, 0u);
+    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_EQ(read_file(file), header);
 }
 
 // A second start during a one-shot recording with a time limit is refused and changes nothing:
