@@ -5,8 +5,9 @@
 // the rest of the input. Continuous starts fail at their second handle, so no thread runs.
 //
 // Checked besides the sanitizers: without a connected device the device exports answer "No device
-// connected"; a FIFO read never reports more than asked; after the final stop and disconnect every
-// handle the stand-in handed out is closed.
+// connected"; no recording starts on a device whose connect found no trace module; a FIFO read
+// never reports more than asked; after the final stop and disconnect every handle the stand-in
+// handed out is closed.
 //
 // Input: see fuzz_recorder_script.h.
 #include <cstdint>
@@ -112,6 +113,9 @@ void set_config(const uint8_t* a) {
     zeptrl_set_zeptconfig(&config, &cleanup);
 }
 
+// The connected device has no trace module: its connect said so and left it connected.
+bool g_no_trace_module = false;
+
 void connect(const uint8_t* a) {
     static constexpr uint32_t types[] = {0,          0x0022B083, 0x00226083, 0x001E9083,
                                          0x00205083, 0x00206083, 0x0021D083};
@@ -121,8 +125,13 @@ void connect(const uint8_t* a) {
     if ((a[1] & 1) != 0) std::strcpy(request.acc_hw, "miniVarlock SN0001");
     if ((a[2] & 1) != 0) request.server_port = 5000;
     mcd_core_con_info_st connected{};
-    zeptrl_connect_device((a[3] & 1) != 0 ? nullptr : &request,
-                          (a[3] & 2) != 0 ? nullptr : &connected);
+    const zeptl_return_et rc = zeptrl_connect_device((a[3] & 1) != 0 ? nullptr : &request,
+                                                     (a[3] & 2) != 0 ? nullptr : &connected);
+    // A refused second connect leaves the connected device as it was.
+    if (rc == ZEPTL_RET_FUNCTION_USED_WRONGLY) return;
+    const char* text = zeptrl_get_error();
+    g_no_trace_module = rc == ZEPTL_RET_FUNCTION_FAILED && text != nullptr &&
+                        std::strcmp(text, "Device has no on-chip trace HW") == 0;
 }
 
 void check_device_exports() {
@@ -166,7 +175,9 @@ void run_step(const uint8_t* s) {
         case step_start: {
             // No time limit: every input replays alike.
             const zeptrl_trace_state_st limits{a[1] % 8u, 0, a[2] % 2u};
-            zeptrl_start_recording((a[0] & 1) != 0 ? nullptr : &limits);
+            const zeptl_return_et rc = zeptrl_start_recording((a[0] & 1) != 0 ? nullptr : &limits);
+            check(!(g_no_trace_module && rc == ZEPTL_RET_SUCCESS),
+                  "a recording started on a device without a trace module");
             break;
         }
         case step_get_state: zeptrl_get_recstate(&state, &ts); break;
@@ -211,7 +222,10 @@ void run_step(const uint8_t* s) {
             break;
         }
         case step_reset: zeptrl_reset_device(a[0] & 1); break;
-        case step_disconnect: zeptrl_disconnect_device(); break;
+        case step_disconnect:
+            zeptrl_disconnect_device();
+            g_no_trace_module = false;
+            break;
         case step_read_fifo: {
             uint32_t kb = 0;
             const uint32_t wanted = a[0] % 65;
@@ -240,6 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (unsigned k = 0; k < recorder_step_bytes; ++k) script[s][k] = in.byte();
     }
     obxfuzz_begin(in.rest(), in.rest_size());
+    g_no_trace_module = false;
     // Each input starts without configuration.
     zeptrl_set_zeptconfig(nullptr, nullptr);
     for (unsigned s = 0; s < steps; ++s) run_step(script[s]);

@@ -542,6 +542,40 @@ void recorder_seeds() {
                                        state,
                                        {step_read_fifo, 8},
                                        stop}));
+    // A one-shot recording into a file stopped with no query before; a trace file opened between
+    // the recording's end and its stop, and after the stop for the next recording.
+    write_seed("recorder_obx", script({connect,
+                                       {step_set_config, 0, 0xFF, 0x3F},
+                                       {step_open_trace_file},
+                                       {step_start, 1},
+                                       stop,
+                                       {step_open_trace_file},
+                                       {step_start, 1},
+                                       state,
+                                       {step_open_trace_file},
+                                       stop,
+                                       {step_open_trace_file},
+                                       {step_start, 1},
+                                       stop}));
+    // A core whose information names a device without a trace module (the QV1Ex without its
+    // emulation extension): the connect is refused but stays, and neither a continuous
+    // (generation 2 and 3) nor a one-shot start may begin. The replies after the script: one
+    // running server with one debug-interface device, its handle of access kind 3, one core, the
+    // core's pick 6 (0x1DA083) with device id 0 and ED byte 0; everything after answers success.
+    Bytes no_trace = script({{step_connect, 0, 0, 0, 1},
+                             {step_set_config, 2, 0, 0x3F, 2},
+                             {step_set_trace_buf, 1},
+                             {step_start, 1},
+                             {step_set_config, 0, 0xFF, 0x3F, 2},
+                             {step_start, 1},
+                             {step_set_config, 0, 0xFF, 0x3F},
+                             {step_start, 1},
+                             {step_read_fifo, 8},
+                             state,
+                             stop});
+    const Bytes replies = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0};
+    no_trace.insert(no_trace.end(), replies.begin(), replies.end());
+    write_seed("recorder_obx", no_trace);
     write_seed("recorder_obx", script({{step_query_devices, 1, 4},
                                        connect,
                                        {step_device_connected},

@@ -112,8 +112,10 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // Returns 0; 0x1000000 when a device is connected already (a running recording is left alone); 16
 // with the connection's text when no connection is made, also when the access server drops the
 // connection during the connect ("Tool HW connection lost"); 16 "Device has no on-chip trace HW"
-// (the device stays connected); 0x20000000 for the QV2Fx A-step (disconnected again); 0x300 without
-// a loaded client library. A server that refuses the caller's keys is tried once more with the
+// (the device stays connected for the device-access functions; every start of a recording on it
+// is refused); 0x20000000 for the QV2Fx A-step (disconnected again); 0x300 without a loaded client
+// library. Every connect that is not refused as a second one first ends what was left of the
+// device connected before (a continuous recording still running without its device is stopped). A server that refuses the caller's keys is tried once more with the
 // system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
 ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
                                                mcd_core_con_info_st* con_connected);
@@ -166,25 +168,41 @@ ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_t
 
 // Closes an open trace file and opens `file_name` for writing; the next recording goes there
 // (header and configuration at the start, trace at the read-out or as it comes). 0x400000 "Could
-// not open trace file"; 0x1000000 "Recording already started" while a continuous recording runs. A
-// failed write of the file is reported by the call that made it with 0x400000 "Could not write
-// trace file".
+// not open trace file"; 0x1000000 "Recording already started" while a continuous recording runs;
+// 0x1000000 "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()" between a start
+// and its stop on the connected device, also when the recording ended by itself (the stop closes
+// the recording's file, and the next start needs the stop anyway). A failed write of the file is
+// reported by the call that made it with 0x400000 "Could not write trace file"; a continuous
+// recording's file then ends at the last whole 1 KB block it holds, and nothing more is written to
+// it.
 ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
-// limits (size and gaps only for continuous trace). Refusals name the call missing. A failed write
-// of the configuration returns 16 with the connection's text (a connection the access server
-// dropped is closed); a failed start leaves nothing running and the trace file closed.
+// limits (size and gaps only for continuous trace). Refusals name the call missing and change
+// nothing: a recording that runs keeps its limits and its state. 16 "Device has no on-chip trace
+// HW" on a device without a trace module. A failed write of the configuration returns 16 with the
+// connection's text; so does an access of the start that made the access server drop the
+// connection (text "Tool HW connection lost", the connection is closed). A failed start leaves
+// nothing running and the trace file closed.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state. A one-shot recording that ended is read
-// out into the trace buffer or trace file by this call.
+// out into the trace buffer or trace file by this call. A read-out that fails on the way returns
+// the failure's code and text (the connection's; 16 also for a generation-1/2 read-out that ended
+// early), keeps the bytes read in the buffer or the file and reports their size in trace_size_kb;
+// the recording is over. A query of a running one-shot recording that fails returns the
+// connection's code and text; when the device stays connected and reported no power-on reset, the
+// recording and its trace file stay for a later query or the stop to read out; a power-on reset
+// (code 1) or a lost access hardware (0x300) ends the recording, whose trace is gone.
 // A continuous recording that ended by a failure is reported by the call that first returns state
 // 0, with the code of its text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection
 // lost", 0x300 "Tool HW connection lost", 16 "Trace FIFO overflow, recording stopped". A failed
 // write of the trace file of a continuous recording returns 0x400000 "Could not write trace file"
 // from the next call on (the state stays 8 while the recording goes on). After the call that
-// reported the end, the state is 0 with code 0.
+// reported the end, the state is 0 with code 0. After a failed write of its trace file,
+// trace_size_kb is what the file holds.
+// Trace gaps of generation 3 are counted from the status nibbles of every 1 KB block read, the last
+// block of each read included: each block is read once, so its marks are counted then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 
@@ -195,8 +213,14 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
 
 // Stops the recording (a one-shot one is read out first) and writes the clean-up configuration;
 // `trace_state` receives the final trace state (for a recording that ended by itself, the one the
-// state query reported); the library only writes it. Without a device a running continuous
-// recording still ends, and 0x1000000 "No device connected" is returned.
+// state query reported); the library only writes it. Returns the first failure of the stop: a
+// failed read-out (its code and text, the bytes read kept as by zeptrl_get_recstate; a device that
+// recorded nothing is no failure here), the code of a failure that ended a continuous recording
+// and that no state query reported yet (as zeptrl_get_recstate would have), a failed clean-up
+// write (the connection's code and text), 0x400000 "Could not write trace file". An access that
+// made the access server drop the connection returns 0x300 "Tool HW connection lost" (no clean-up
+// is written). Without a device a running continuous recording still ends, and 0x1000000 "No
+// device connected" is returned.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus

@@ -231,9 +231,9 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
     r.trace_state.trace_size_kb = (r.bytes_read + 1023) / 1024;
     if (r.trace_file != nullptr) {
         // A read-out that failed on the way keeps what it read: the file gets the bytes read, and
-        // the failure is the result.
+        // the failure is the result. Blocks that only showed that nothing was recorded stay out.
         bool ok = true;
-        if (rc == 0 || r.bytes_read != 0) {
+        if (rc == 0 || (r.bytes_read != 0 && !r.nothing_recorded)) {
             ok = std::fprintf(
                      r.trace_file, "\n%s\n",
                      c.descriptor()->generation == 3 ? zept_qbrx_keyword : zept_tdr_keyword) >= 0;
