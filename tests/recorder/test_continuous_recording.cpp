@@ -449,7 +449,11 @@ TEST_F(ContinuousRecording, TraceFileOpensOnlyAfterTheStopOfASelfEndedRecording)
     begin(first.c_str(), nullptr, &stop_at);
     const auto data = blocks(8);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
-    ASSERT_TRUE(eventually([] { return sim().trace_delivered(nullptr, 0) >= 4u * 1024; }));
+    // Refused as under a running recording until the recording thread has ended.
+    ASSERT_TRUE(eventually([&] {
+        return rec().open_trace_file(second.c_str()) != 0 &&
+               error_text() != "Recording already started";
+    }));
     EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0x1000000,
                 "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()");
     zeptrl_trace_state_st ts{};
