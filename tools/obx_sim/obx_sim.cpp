@@ -1223,7 +1223,7 @@ OBXSIM_API int obxsim_wait_polls(int n, int timeout_ms) {
 OBXSIM_API uint32_t obxsim_trace_delivered(void* out, uint32_t max) {
     LOCKED;
     const size_t n = s.trace.delivered.size();
-    if (out != nullptr) std::memcpy(out, s.trace.delivered.data(), n < max ? n : max);
+    if (out != nullptr && n != 0) std::memcpy(out, s.trace.delivered.data(), n < max ? n : max);
     return static_cast<uint32_t>(n);
 }
 
