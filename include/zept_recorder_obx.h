@@ -201,7 +201,7 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // from the next call on (the state stays 8 while the recording goes on). After the call that
 // reported the end, the state is 0 with code 0. After a failed write of its trace file,
 // trace_size_kb is what the file holds.
-// Trace gaps of generation 3 are counted from the status nibbles of every 1 KB block read, the last
+// Trace gaps of generation 3 are counted from the status nibbles of every 1 KB block kept, the last
 // block of each read included: each block is read once, so its marks are counted then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
