@@ -115,8 +115,9 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // (the device stays connected for the device-access functions; every start of a recording on it
 // is refused); 0x20000000 for the QV2Fx A-step (disconnected again); 0x300 without a loaded client
 // library. Every connect that is not refused as a second one first ends what was left of the
-// device connected before (a continuous recording still running without its device is stopped). A server that refuses the caller's keys is tried once more with the
-// system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
+// device connected before (a continuous recording still running without its device is stopped).
+// A server that refuses the caller's keys is tried once more with the system key of the
+// environment variable ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
 ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
                                                mcd_core_con_info_st* con_connected);
 
