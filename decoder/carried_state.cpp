@@ -6,6 +6,7 @@
 // buffer's raw messages.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "message_list.h"
 #include "post_processor.h"
@@ -17,6 +18,85 @@ namespace {
 constexpr uint32_t first_status_entry = opoint_slot_count;
 
 }  // namespace
+
+void PostProcessor::save_state_before_run(bool setup) {
+    if (saved_ == nullptr) saved_ = std::make_unique<SavedState>();
+    save_state(*saved_);
+    saved_->setup = setup;
+}
+
+bool PostProcessor::restore_state_before_run() {
+    if (saved_ == nullptr) return false;
+    restore_state(*saved_);
+    return saved_->setup;
+}
+
+void PostProcessor::save_state_after_run() {
+    if (saved_after_ == nullptr) saved_after_ = std::make_unique<SavedState>();
+    save_state(*saved_after_);
+}
+
+void PostProcessor::restore_state_after_run() {
+    if (saved_after_ == nullptr) return;
+    // The markers describe the output list as it stands.
+    const zeptdl_trace_marker_st markers = trace_markers_;
+    restore_state(*saved_after_);
+    trace_markers_ = markers;
+}
+
+void PostProcessor::save_state(SavedState& s) const {
+    s.has_gaps = has_gaps_;
+    s.task_qualified_time = task_qualified_time_;
+    s.time_stamp_seen = time_stamp_seen_;
+    s.time_delta_seen = time_delta_seen_;
+    s.times_complete = times_complete_;
+    s.ended_with_end_of_trace = ended_with_end_of_trace_;
+    s.timing_on = timing_on_;
+    s.watch7_hidden = watch7_hidden_;
+    s.gap_repeat_left = gap_repeat_left_;
+    std::copy(std::begin(channel_count_), std::end(channel_count_), s.channel_count);
+    std::copy(std::begin(channel_first_), std::end(channel_first_), s.channel_first);
+    std::copy(std::begin(channel_first_time_stamp_), std::end(channel_first_time_stamp_),
+              s.channel_first_time_stamp);
+    std::copy(std::begin(channel_tick_), std::end(channel_tick_), s.channel_tick);
+    std::copy(std::begin(status_last_), std::end(status_last_), s.status_last);
+    std::copy(std::begin(walks_), std::end(walks_), s.walks);
+    s.stream_base = stream_base_;
+    s.time_before_first = time_before_first_;
+    s.last_output_time = last_output_time_;
+    s.first_time_stamps = first_time_stamps_;
+    s.error_counters = error_counters_;
+    s.trace_markers = trace_markers_;
+    std::copy(carried_.get(), carried_.get() + carried_capacity, s.carried.get());
+    std::copy(call_stacks_.get(), call_stacks_.get() + opoint_slot_count, s.call_stacks.get());
+}
+
+void PostProcessor::restore_state(const SavedState& s) {
+    has_gaps_ = s.has_gaps;
+    task_qualified_time_ = s.task_qualified_time;
+    time_stamp_seen_ = s.time_stamp_seen;
+    time_delta_seen_ = s.time_delta_seen;
+    times_complete_ = s.times_complete;
+    ended_with_end_of_trace_ = s.ended_with_end_of_trace;
+    timing_on_ = s.timing_on;
+    watch7_hidden_ = s.watch7_hidden;
+    gap_repeat_left_ = s.gap_repeat_left;
+    std::copy(std::begin(s.channel_count), std::end(s.channel_count), channel_count_);
+    std::copy(std::begin(s.channel_first), std::end(s.channel_first), channel_first_);
+    std::copy(std::begin(s.channel_first_time_stamp), std::end(s.channel_first_time_stamp),
+              channel_first_time_stamp_);
+    std::copy(std::begin(s.channel_tick), std::end(s.channel_tick), channel_tick_);
+    std::copy(std::begin(s.status_last), std::end(s.status_last), status_last_);
+    std::copy(std::begin(s.walks), std::end(s.walks), walks_);
+    stream_base_ = s.stream_base;
+    time_before_first_ = s.time_before_first;
+    last_output_time_ = s.last_output_time;
+    first_time_stamps_ = s.first_time_stamps;
+    error_counters_ = s.error_counters;
+    trace_markers_ = s.trace_markers;
+    std::copy(s.carried.get(), s.carried.get() + carried_capacity, carried_.get());
+    std::copy(s.call_stacks.get(), s.call_stacks.get() + opoint_slot_count, call_stacks_.get());
+}
 
 void PostProcessor::reset_carried_state() {
     for (uint32_t c = 0; c < carried_capacity; ++c) carried_[c].valid = 0;
@@ -34,6 +114,7 @@ void PostProcessor::reset_carried_state() {
     last_output_time_ = -1;
     watch7_hidden_ = list_.is_mini() ? 1 : 0;
     first_time_stamps_ = FirstTimeStamps{};
+    gap_repeat_left_ = 0;
 }
 
 uint32_t PostProcessor::place_carried_record(uint32_t c) {

@@ -48,12 +48,16 @@ bool DecoderContext::check_decode_mode(uint32_t mode, uint32_t recbuf_mode, cons
     if (mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw) {
         decode_mode_ = mode == ZEPTDL_DM_SINGLE ? 1 : 0;
         decoder_ready_ = 1;
+        // A single decoding ends any recording: the next continuous decoding is the first buffer
+        // of a new one and starts afresh, as after clear.
+        recording_ = 0;
         return true;
     }
     decode_mode_ = 1;
     if (recbuf_mode == ZCTRL_RECBUF_FIFO_IFTG || recbuf_mode == ZCTRL_RECBUF_FIFO_IFSD) {
-        const bool setup = decoder_ready_ == 0;
+        const bool setup = decoder_ready_ == 0 || recording_ == 0;
         decoder_ready_ = 1;
+        recording_ = 1;
         return setup;
     }
     *text = decode_mode_refused_text;
@@ -73,6 +77,10 @@ bool DecoderContext::start_decoding(uint32_t mode, uint32_t recbuf_mode, bool& s
 }
 
 void DecoderContext::finish_decoding(bool setup, const char** text) {
+    // A buffer of a recording is post-processed from the state the earlier buffers left; that
+    // state is kept so that a re-run over this buffer's raw messages starts from it again.
+    list_.post_processor().set_continuous(recording_ != 0);
+    if (recording_) list_.post_processor().save_state_before_run(setup);
     list_.post_process(decode_mode_ != 0, output_count_, setup);
     if (fatal_error_) *text = fatal_decoding_text;
 }
@@ -120,7 +128,9 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
     if (g_config_regs != nullptr) g_config_regs->get_recbuf(&recbuf);
 
     // The ascending run of blocks from block 0, or every block of a wrapped circular recording
-    // rotated into sequence order.
+    // rotated into sequence order. A buffer of a recording (a FIFO read-out) is decoded whole:
+    // blocks lost before a break of the sequence are a gap in the trace, not the end of the data.
+    const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
     std::unique_ptr<uint8_t[]> rotated;
     const uint8_t* blocks_in = data;
     uint32_t decoded = 0;
@@ -132,14 +142,13 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
             blocks_in = rotated.get();
             decoded = blocks;
         } else {
-            decoded = run;
+            decoded = single ? run : blocks;
         }
     }
     keep_last_data(data, decoded * qbrx_block_size, true);
 
     bool setup = false;
     if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text)) return;
-    const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
     list_.decode_qbrx_blocks(blocks_in, decoded, raw_count_, fatal_error_, setup, single);
     rotated.reset();
     finish_decoding(setup, text);
@@ -154,8 +163,30 @@ void DecoderContext::set_post_processing(bool on, const char** text) {
 }
 
 void DecoderContext::redo_post_processing(const char** text) {
-    setup_list();
-    list_.post_process(decode_mode_ != 0, output_count_, true);
+    if (recording_) {
+        // In a recording the stream decoders keep the message cut at the buffer's end, the
+        // compression references and the stream's position, and post-processing goes on from
+        // the state before the last buffer: the re-run leaves everything as the buffer left it,
+        // with what changed (code, symbols, the post-processing switch) taken into account, and
+        // the next buffer goes on from there.
+        PostProcessor& post = list_.post_processor();
+        const bool setup = post.restore_state_before_run();
+        if (decode_mode_ == 0) {
+            // The buffers of a recording are post-processed: the next one goes on from the state
+            // that a run with post-processing leaves, also after a re-run without it.
+            list_.post_process(true, output_count_, setup);
+            post.save_state_after_run();
+            post.restore_state_before_run();
+            list_.post_process(false, output_count_, setup);
+            post.restore_state_after_run();
+        } else {
+            list_.post_process(true, output_count_, setup);
+        }
+    } else {
+        list_.post_processor().set_continuous(false);
+        setup_list();
+        list_.post_process(decode_mode_ != 0, output_count_, true);
+    }
     if (text != nullptr) *text = fatal_error_ ? fatal_decoding_text : nullptr;
 }
 
@@ -164,6 +195,7 @@ void DecoderContext::clear() {
     raw_count_ = 0;
     output_count_ = 0;
     decoder_ready_ = 0;
+    recording_ = 0;
 }
 
 void DecoderContext::format_tdr_columns(uint32_t output_index, RawHeaderColumns& out) const {

@@ -67,9 +67,12 @@ public:
     void decode_qbrx(const uint8_t* data, uint32_t blocks, const char** text, uint32_t mode);
 
     // Applies a decoding mode for a recording-buffer mode: sets decode_mode and decoder_ready and
-    // returns whether the message list must be set up. A continuous mode without a FIFO
-    // recording-buffer mode is refused: false with the refusal in `text` (decode_mode becomes 1,
-    // decoder_ready stays). `text` receives null otherwise.
+    // returns whether the message list must be set up. A single decoding always sets up and ends
+    // a recording; a continuous decoding sets up when no recording is under way (after
+    // construction, clear, a trace-file load or a single decoding) and then is one. A continuous
+    // mode without a FIFO recording-buffer mode is refused: false with the refusal in `text`
+    // (decode_mode becomes 1, decoder_ready and the recording stay). `text` receives null
+    // otherwise.
     bool check_decode_mode(uint32_t mode, uint32_t recbuf_mode, const char** text);
 
     // Switches post-processing on or off for the kept raw messages; when the switch changes and raw
@@ -78,8 +81,11 @@ public:
     void set_post_processing(bool on, const char** text);
 
     // Sets the message list up again for the current configuration and post-processes the kept
-    // raw messages; the trace bytes are not read again. `text` (may be null) receives the
-    // fatal-decoding text when the decoding that made the raw messages stopped at a fatal error.
+    // raw messages; the trace bytes are not read again. While a recording is under way the list
+    // keeps its set-up and stream decoders, and the kept messages are post-processed again from
+    // the running state before the last buffer, so that the next buffer goes on as without the
+    // re-run. `text` (may be null) receives the fatal-decoding text when the decoding that made
+    // the raw messages stopped at a fatal error.
     void redo_post_processing(const char** text);
 
     // No messages, trace markers reset, the next continuous decoding sets up again. The error
@@ -134,6 +140,8 @@ public:
     uint8_t decode_mode() const { return decode_mode_; }
     uint8_t fatal_error() const { return fatal_error_; }
     bool decoder_ready() const { return decoder_ready_ != 0; }
+    // Whether a continuous decoding is under way: its next buffer goes on from the last one.
+    bool recording() const { return recording_ != 0; }
     uint32_t raw_count() const { return raw_count_; }
     uint32_t output_count() const { return output_count_; }
     // The bytes of the last decoding while the library owns them (the trace-file buffer after a
@@ -171,6 +179,8 @@ private:
     ProgramImageCode code_;
     MessageList list_;
     uint8_t decoder_ready_ = 0;
+    // A continuous decoding is under way (see check_decode_mode).
+    uint8_t recording_ = 0;
     ProgramImage& program_image_;
     uint32_t raw_count_ = 0;
     uint32_t output_count_ = 0;

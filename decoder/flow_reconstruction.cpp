@@ -69,15 +69,16 @@ void PostProcessor::reconstruct_core_flow(uint32_t k) {
         if (state == 2 && kind == raw_kind_ip) state = 0;
 
         // Trace start: the first IP outside the BROM window, or the first IP at all once two IPs
-        // inside it were seen (the first of them may lie in an earlier buffer).
+        // inside it were seen. When the first of them lies in an earlier buffer, whose messages
+        // are not revised, the trace starts at this one: the first message that can still show
+        // the start.
         if (kind == raw_kind_ip && m.value_b != 0 &&
             static_cast<uint32_t>(walk.first_index) >= raw_count_) {
             if (candidate < 0 && !walk.candidate_earlier) candidate = j;
             if (!in_brom_window(m.value_b)) {
                 walk.first_index = static_cast<int32_t>(j);
             } else if (++brom_starts > 1) {
-                walk.first_index = candidate >= 0 ? static_cast<int32_t>(candidate) : 0;
-                walk.started_earlier = candidate < 0 ? 1 : 0;
+                walk.first_index = static_cast<int32_t>(candidate >= 0 ? candidate : j);
             }
         }
         if (kind >= raw_kind_ip && kind <= raw_kind_ip_return)

@@ -222,7 +222,8 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
 void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count,
                                      uint8_t& fatal, bool fresh, bool data_ends) {
     reserve_raw(static_cast<uint32_t>(std::min<uint64_t>(
-        uint64_t{blocks} * qbrx_block_room + 2 + PostProcessor::carried_capacity, 0xFFFFFFFFu)));
+        uint64_t{blocks} * (qbrx_block_room + 2) + 2 + PostProcessor::carried_capacity,
+        0xFFFFFFFFu)));
     refresh_recbuf();
     raw_count_ = 0;
     fatal = 0;
@@ -237,8 +238,31 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
     uint32_t carry_end[2] = {0, 0};
     for (uint32_t b = 0; b < blocks && !fatal; ++b) {
         // A guard only: the reservation above covers every block.
-        if (raw_count_ + qbrx_block_room > raw_capacity()) break;
+        if (raw_count_ + qbrx_block_room + 2 > raw_capacity()) break;
         const uint8_t* block = data + static_cast<size_t>(b) * qbrx_block_size;
+        // In a recording, blocks whose sequence number does not follow the previous block's (in
+        // this buffer or an earlier one) come after lost blocks: a gap in each running stream,
+        // which waits for its next start frame, since its data before that may begin inside a
+        // message.
+        if (!data_ends) {
+            const uint16_t sequence = qbrx_sequence(block);
+            if (stream_.qbrx_sequence_known && sequence != stream_.qbrx_next_sequence) {
+                for (uint8_t s = 0; s < 2; ++s) {
+                    if (!started[s] || ended[s] || decoders_[s] == nullptr) continue;
+                    RawMessage& m = raw_[raw_count_++];
+                    m = RawMessage{};
+                    m.channel = s;
+                    m.msg_class = raw_class_control;
+                    m.msg_kind = raw_kind_restart;
+                    m.source = raw_source_control;
+                    decoders_[s]->reset_state();
+                    carrying[s] = false;
+                    started[s] = 0;
+                }
+            }
+            stream_.qbrx_sequence_known = 1;
+            stream_.qbrx_next_sequence = static_cast<uint16_t>(sequence + 1);
+        }
         const uint8_t* tags = block + qbrx_tags_offset;
         uint32_t frame = 0, run = 0;
         uint8_t stream = 0, start = 0, restart = 0;

@@ -93,7 +93,10 @@ public:
     // Decodes `blocks` QBRX blocks of 1024 bytes at data, each stream with its channel's decoder.
     // Each stream waits for its start frame and stops at its end of trace; both states go on from
     // the earlier calls since the set-up. `fresh`: the streams start here (as after a set-up).
-    // `data_ends` as for decode_tdr_blocks. Requires a set-up.
+    // `data_ends` as for decode_tdr_blocks; without it (a recording) a block whose sequence
+    // number does not follow the previous block's, also across calls, puts a restart record (a
+    // gap) into each running stream, which then waits for its next start frame. Requires a
+    // set-up.
     void decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count,
                             uint8_t& fatal, bool fresh, bool data_ends);
 
@@ -230,6 +233,8 @@ private:
         uint8_t tdr_ended = 0;         // the stream ended (end of trace outside the gap mode)
         uint8_t qbrx_started[2] = {};  // QBRX stream s met its start frame
         uint8_t qbrx_ended[2] = {};    // QBRX stream s met its end of trace
+        uint8_t qbrx_sequence_known = 0;  // a QBRX block of the recording was decoded
+        uint16_t qbrx_next_sequence = 0;  // the sequence number that follows that block's
     };
 
     // Arrays: allocated without initialisation (only the used entries are ever read), kept across

@@ -38,13 +38,23 @@ void PostProcessor::filter_output(bool setup, bool scan_markers) {
         recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf.zctrl_tritra == ZCTRL_TRITRA_START;
     const bool ticks = list_.time_mode() == ZCTRL_TIME_R_AND_TICKS;
     const bool gap_mode = recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG;
-    if (ticks && (setup || (has_gaps_ && ended_with_end_of_trace_))) {
+    if (ticks) {
+        // The records before each channel's first time stamp, from the channel's first record on:
+        // in a later buffer of a recording only for a channel whose first record it brings (the
+        // others began in an earlier buffer). A buffer that follows an end of trace in the gap
+        // mode goes on from the record after it, as the whole stream does at that end of trace
+        // (see below), which the end of the earlier buffer cut off.
+        if (!setup && gap_mode && ended_with_end_of_trace_) hide_before_time_stamp(0);
         for (uint32_t c = 0; c < channel_count_max; ++c) {
-            hide_before_time_stamp(channel_first_[c]);
-            if (circular_from_start) rebase_channel_ticks(c);
+            hide_before_time_stamp(channel_first_here_[c]);
+            if (setup && circular_from_start) rebase_channel_ticks(c);
         }
     }
     if (generation >= 3) hide_duplicate_time_stamps();
+    // A search for a repeated gap that the end of the earlier buffer cut off goes on here.
+    const uint8_t gap_repeat_left = setup ? 0 : gap_repeat_left_;
+    gap_repeat_left_ = 0;
+    if (gap_repeat_left != 0) continue_gap_repeats(gap_repeat_left);
 
     // Status bits of the bus units that change without making the status new.
     const uint32_t bus_ignored =
@@ -200,10 +210,32 @@ void PostProcessor::rebase_channel_ticks(uint32_t c) {
 void PostProcessor::hide_gap_repeats(uint32_t a) {
     const uint32_t end = std::min(a + 8, raw_count_);
     for (uint32_t t = a + 1; t < end; ++t) {
-        if (raw_[t].msg_kind != raw_kind_end_of_trace) continue;
+        if (raw_[t].msg_kind != raw_kind_end_of_trace) {
+            // In a recording only records that repeat the gap are dropped: the messages of a
+            // block between two gaps are trace like any other. The search ends at the first.
+            if (continuous_ && raw_[t].msg_class != raw_class_control) return;
+            continue;
+        }
         for (uint32_t d = a + 1; d <= t; ++d) drop_record(d);
         return;
     }
+    // The records after the gap that the buffer's end cut off come with the next buffer.
+    if (continuous_ && a + 8 > raw_count_)
+        gap_repeat_left_ = static_cast<uint8_t>(a + 8 - raw_count_);
+}
+
+void PostProcessor::continue_gap_repeats(uint8_t left) {
+    // The earlier buffers ended within the seven records after a gap, with nothing but repeats
+    // of the gap after it: the `left` records still to come of the seven are looked at here.
+    const uint32_t end = std::min<uint32_t>(left, raw_count_);
+    for (uint32_t t = 0; t < end; ++t) {
+        if (raw_[t].msg_kind == raw_kind_end_of_trace) {
+            for (uint32_t d = 0; d <= t; ++d) drop_record(d);
+            return;
+        }
+        if (raw_[t].msg_class != raw_class_control) return;
+    }
+    if (left > raw_count_) gap_repeat_left_ = static_cast<uint8_t>(left - raw_count_);
 }
 
 void PostProcessor::hide_duplicate_time_stamps() {

@@ -316,6 +316,7 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
     if (stamp_seen) time_stamp_seen_ = 1;
     for (uint32_t c = 0; c < channel_count_max; ++c) {
         channel_tick_[c] = tick[c];
+        channel_first_here_[c] = channel_first_[c] < 0 ? first[c] : -1;
         channel_first_[c] = first[c];
         channel_first_time_stamp_[c] = first_stamp[c];
         channel_count_[c] += static_cast<int32_t>(on_channel[c]);

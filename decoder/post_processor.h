@@ -66,6 +66,23 @@ public:
     // bytes); the list's reset calls it. The running state stays for the next buffer.
     void forget_output();
 
+    // Keeps the running state as it stands before a run of a continuous decoding, with that run's
+    // `setup` flag, so that the run can be made again over the same raw messages.
+    void save_state_before_run(bool setup);
+    // Puts the state kept by save_state_before_run back and returns the kept `setup` flag: a run
+    // with it over the same raw messages starts where the kept run started (false when nothing
+    // was kept since the post-processor was made).
+    bool restore_state_before_run();
+    // Keeps the running state as a run left it, and puts it back (the trace markers, which
+    // describe the output list, excepted): a re-run without post-processing then leaves the state
+    // that a run with it gives, which the next buffer of a recording goes on from.
+    void save_state_after_run();
+    void restore_state_after_run();
+
+    // Whether the runs belong to a continuous decoding (a recording), where a repeated gap hides
+    // only the records that repeat it; false for single decodings.
+    void set_continuous(bool continuous) { continuous_ = continuous ? 1 : 0; }
+
     // Sets every error counter to 0.
     void clear_error_counters() { error_counters_ = zeptdl_error_counter_st{}; }
 
@@ -198,6 +215,7 @@ private:
     void hide_before_time_stamp(int64_t a);
     void rebase_channel_ticks(uint32_t c);
     void hide_gap_repeats(uint32_t a);
+    void continue_gap_repeats(uint8_t left);
     void hide_duplicate_time_stamps();
     void hide_suspend_status(uint32_t j);
     void hide_record(uint32_t j) { flow_[j].flags |= FLOW_HIDDEN; }
@@ -238,6 +256,9 @@ private:
     int32_t channel_count_[2] = {};
     int32_t channel_first_[2] = {-1, -1};
     int32_t channel_first_time_stamp_[2] = {-1, -1};
+    // Per channel its first record since the last reset when this run brought it, else -1.
+    int32_t channel_first_here_[2] = {-1, -1};
+    uint8_t continuous_ = 0;  // see set_continuous
     int64_t channel_tick_[2] = {};
     uint8_t timing_on_ =
         1;  // the time pass's timing switch (task-qualified time), kept between runs
@@ -269,10 +290,47 @@ private:
         uint8_t done = 0;     // the second one was met: the examination has ended
     };
     FirstTimeStamps first_time_stamps_;
+    // Records of the gap-repeat search that the end of the last buffer cut off: how many of the
+    // seven records after an end of trace are still to come (0 none), and whether those seen so
+    // far only repeat the gap.
+    uint8_t gap_repeat_left_ = 0;
     std::unique_ptr<CallStack[]> call_stacks_;
     zeptdl_error_counter_st error_counters_{};
     zeptdl_trace_marker_st trace_markers_{};
     NameTable names_;
+    // Everything a run of a continuous decoding reads from the earlier runs and changes.
+    struct SavedState {
+        bool setup = false;
+        uint8_t has_gaps = 0;
+        uint8_t task_qualified_time = 0;
+        uint8_t time_stamp_seen = 0;
+        uint8_t time_delta_seen = 0;
+        uint8_t times_complete = 0;
+        uint8_t ended_with_end_of_trace = 0;
+        uint8_t timing_on = 0;
+        uint8_t watch7_hidden = 0;
+        uint8_t gap_repeat_left = 0;
+        int32_t channel_count[channel_count_max] = {};
+        int32_t channel_first[channel_count_max] = {};
+        int32_t channel_first_time_stamp[channel_count_max] = {};
+        int64_t channel_tick[channel_count_max] = {};
+        int32_t status_last[256] = {};
+        CoreWalk walks[opoint_slot_count] = {};
+        uint64_t stream_base = 0;
+        int64_t time_before_first = -1;
+        int64_t last_output_time = -1;
+        FirstTimeStamps first_time_stamps;
+        zeptdl_error_counter_st error_counters{};
+        zeptdl_trace_marker_st trace_markers{};
+        std::unique_ptr<CarriedRecord[]> carried{new CarriedRecord[carried_capacity]()};
+        std::unique_ptr<CallStack[]> call_stacks{new CallStack[opoint_slot_count]()};
+    };
+    void save_state(SavedState& s) const;
+    void restore_state(const SavedState& s);
+    // The running state before the last run of a continuous decoding (save_state_before_run)
+    // and after a run (save_state_after_run).
+    std::unique_ptr<SavedState> saved_;
+    std::unique_ptr<SavedState> saved_after_;
 };
 
 }  // namespace zept

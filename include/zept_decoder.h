@@ -310,6 +310,38 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // buffer replace those before. A single decoding, and the first of a recording, starts its own
 // error counters; the later buffers of a recording count on. trace_data is read during the call
 // only.
+//
+// A recording begins with the first continuous call after the library's load, zeptdl_clear, a
+// trace-file load or a single decoding: that buffer starts afresh (decoders, counters, time
+// lines, program flow), whatever was decoded before. Between its buffers the recording goes on:
+// after zeptdl_set_zeptconfig it keeps the set-up of its first buffer; zeptdl_elf_file_load and
+// the re-run request (NULL, 0, ZCTRL_TDF_KEEP, dm) post-process the last buffer's messages again
+// from where that buffer began, with the code and symbols now loaded, and the next buffer goes
+// on as without them. The QBRX blocks of a recording are decoded whole: a block whose sequence
+// number does not follow the previous block's (also the last one of the previous call) comes
+// after lost blocks, a trace gap (a gap message, counted in ecthg) in each running stream, which
+// then waits for its next start frame. In a recording a gap that follows another within seven
+// records hides only the records that repeat it (skips and the second end of trace); a single
+// decoding hides every record up to the second gap.
+//
+// Where a rule of the stream looks across a seam, a cut shows what it can without revising the
+// messages returned already, and may differ from one call over the whole recording:
+// - A core's trace start that only a later buffer reveals (a second IP in the BROM window after a
+//   first one in an earlier buffer) is shown on the first IP of the later buffer (IP START); the
+//   core's program trace before it, which the earlier buffers returned hidden, stays hidden.
+// - Times: messages show times (time_r) once a time count was seen in the recording, from the
+//   call that brings the first one on; the messages before it in earlier calls keep time_r -1
+//   (time stamps aside), where one call would show their times.
+// - On devices that order the output by time (more than four CPU observation blocks), each call
+//   orders its own messages: the output order of messages of the two streams near a seam, and
+//   the ticks text (the time since the previous output message), depend on the cut.
+// - Time-stamp windows (ZCTRL_TIME_R_AND_TICKS): the records before the first time stamp of a
+//   channel, at the stream's start and after a gap, are looked for within 40 records and within
+//   the call's buffer.
+// - A fatal error in one QBRX stream stops the decoding of both streams for the rest of that call
+//   (the call returns the fatal text); every later buffer of the recording stops at the first run
+//   of that stream again. How much of the other stream decodes before the stop depends on the
+//   cut.
 ZEPT_API zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trace_size_kb,
                                        zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm);
 

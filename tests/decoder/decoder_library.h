@@ -62,42 +62,47 @@ E as(uint32_t word) {
     return static_cast<E>(static_cast<int32_t>(word));
 }
 
+// Loads the library at `path` and resolves every function; a missing one fails the test that asks
+// for it. A path that the process has not loaded yet (a copy of the library) gives a load of its
+// own, with its own state: a fresh library, as in a new process, until it is closed.
+inline DecoderLib open_decoder_library(const char* path) {
+    DecoderLib l;
+    l.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (l.handle == nullptr) return l;
+    auto bind = [&l](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
+    };
+    bind(l.lib_init, "zeptdl_lib_init");
+    bind(l.lib_version, "zeptdl_lib_version");
+    bind(l.get_error, "zeptdl_get_error");
+    bind(l.set_zeptconfig, "zeptdl_set_zeptconfig");
+    bind(l.set_zeptconfig_with_file, "zeptdl_set_zeptconfig_with_file");
+    bind(l.zept_file_load, "zeptdl_zept_file_load");
+    bind(l.decode, "zeptdl_decode");
+    bind(l.clear, "zeptdl_clear");
+    bind(l.get_num_msg, "zeptdl_get_num_msg");
+    bind(l.get_msg, "zeptdl_get_msg");
+    bind(l.get_next_msg, "zeptdl_get_next_msg");
+    bind(l.get_previous_msg, "zeptdl_get_previous_msg");
+    bind(l.get_error_counter, "zeptdl_get_error_counter");
+    bind(l.get_trace_marker, "zeptdl_get_trace_marker");
+    bind(l.elf_file_load, "zeptdl_elf_file_load");
+    bind(l.elf_file_unload_all, "zeptdl_elf_file_unload_all");
+    bind(l.set_device_callback, "zeptdl_set_device_callback");
+    bind(l.get_code_symbol, "zeptdl_get_code_symbol");
+    bind(l.get_data_symbol, "zeptdl_get_data_symbol");
+    bind(l.get_code_symbol_addr, "zeptdl_get_code_symbol_addr");
+    bind(l.get_data_symbol_addr, "zeptdl_get_data_symbol_addr");
+    bind(l.get_instr, "zeptdl_get_instr");
+    bind(l.get_instr_type, "zeptdl_get_instr_type");
+    bind(l.get_msg_str, "zeptdl_get_msg_str");
+    return l;
+}
+
 // Loads the library once per test program and resolves every function; a missing one fails the
 // test that asks for it.
 inline DecoderLib& lib() {
-    static DecoderLib d = [] {
-        DecoderLib l;
-        l.handle = dlopen(ZEPT_DECODER_LIB, RTLD_NOW | RTLD_LOCAL);
-        if (l.handle == nullptr) return l;
-        auto bind = [&l](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
-        };
-        bind(l.lib_init, "zeptdl_lib_init");
-        bind(l.lib_version, "zeptdl_lib_version");
-        bind(l.get_error, "zeptdl_get_error");
-        bind(l.set_zeptconfig, "zeptdl_set_zeptconfig");
-        bind(l.set_zeptconfig_with_file, "zeptdl_set_zeptconfig_with_file");
-        bind(l.zept_file_load, "zeptdl_zept_file_load");
-        bind(l.decode, "zeptdl_decode");
-        bind(l.clear, "zeptdl_clear");
-        bind(l.get_num_msg, "zeptdl_get_num_msg");
-        bind(l.get_msg, "zeptdl_get_msg");
-        bind(l.get_next_msg, "zeptdl_get_next_msg");
-        bind(l.get_previous_msg, "zeptdl_get_previous_msg");
-        bind(l.get_error_counter, "zeptdl_get_error_counter");
-        bind(l.get_trace_marker, "zeptdl_get_trace_marker");
-        bind(l.elf_file_load, "zeptdl_elf_file_load");
-        bind(l.elf_file_unload_all, "zeptdl_elf_file_unload_all");
-        bind(l.set_device_callback, "zeptdl_set_device_callback");
-        bind(l.get_code_symbol, "zeptdl_get_code_symbol");
-        bind(l.get_data_symbol, "zeptdl_get_data_symbol");
-        bind(l.get_code_symbol_addr, "zeptdl_get_code_symbol_addr");
-        bind(l.get_data_symbol_addr, "zeptdl_get_data_symbol_addr");
-        bind(l.get_instr, "zeptdl_get_instr");
-        bind(l.get_instr_type, "zeptdl_get_instr_type");
-        bind(l.get_msg_str, "zeptdl_get_msg_str");
-        return l;
-    }();
+    static DecoderLib d = open_decoder_library(ZEPT_DECODER_LIB);
     return d;
 }
 
