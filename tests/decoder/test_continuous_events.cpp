@@ -84,7 +84,9 @@ Recording generation3_recording() {
     StreamWriter s0(qv3bx_id, 0), after(qv3bx_id, 0), s1(qv3bx_id, 0);
     s0.add("TSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=3\ntime 5\nWTU_MCX.WPS b=1\neot\n");
     for (int i = 0; i < 6; ++i) after.add("time 2\nWTU_MCX.WPS b=2\nWTU_MCX.WPS b=4\n");
-    s1.add("TSU_MCX.TSR b=0x180\ntime 5\nWTU_MCX.WPS b=1\ntime 5\nWTU_MCX.WPS b=2\n");
+    // Stream 1's first time stamp repeats stream 0's: it is hidden (the stream's first records
+    // lie in both buffers).
+    s1.add("TSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=1\ntime 5\nWTU_MCX.WPS b=2\n");
     const std::vector<uint8_t> a = s0.bytes(32), b = after.bytes(64), c = s1.bytes(32);
     QbrxBuilder qb;
     qb.add_frame(0, zept::qbrx_state_start, a.data(), 32);
@@ -247,7 +249,7 @@ TEST(ContinuousEvents, FirstBufferOfARecordingStartsAsInAFreshLibrary) {
          [&](DecoderLib& dl) {
              configure(dl, recording_setup);
              dl.decode(cut_bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT);
-             dl.decode(cut_bytes.data() + 1024, 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+             dl.decode(cut_bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
          }},
     };
 
