@@ -69,15 +69,14 @@ const std::vector<zeptl_zeptc_st>& records() {
     return all;
 }
 
-// Reads every message of the last call with its record and its texts; returns a digest of them,
-// the return code and the error counters.
-uint64_t read_messages(zeptl_return_et rc) {
+// Reads every message of the last call with its record and its texts; returns a digest of them
+// and the error counters.
+uint64_t read_messages() {
     uint64_t digest = 0xcbf29ce484222325ull;
     const auto add = [&digest](const void* p, std::size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
         for (std::size_t i = 0; i < n; ++i) digest = (digest ^ b[i]) * 0x100000001b3ull;
     };
-    add(&rc, sizeof rc);
     const int count = zeptdl_get_num_msg();
     zept::fuzz::check(count >= 0 && zeptdl_get_trace_marker()->num_msg == count,
                       "message count out of step");
@@ -145,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += pieces.back();
     }
 
-    std::vector<uint64_t> alone;
+    std::vector<uint64_t> alone, alone_calls;
     for (int pass = 0; pass < 2; ++pass) {
         if (zeptdl_set_zeptconfig(&record, 100e6f) != ZEPTL_RET_SUCCESS) return 0;
         zeptdl_clear();
@@ -156,23 +155,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 zeptdl_decode(recording.data() + at * 1024, pieces[i], setup.tdf, ZEPTDL_DM_CONT);
             zept::fuzz::check(rc == ZEPTL_RET_SUCCESS || rc == ZEPTL_RET_TRACE_DECODING_ERRORS,
                               "a continuous decoding returned a code it never returns");
-            const uint64_t digest = read_messages(rc);
-            if (pass == 0) alone.push_back(digest);
+            // The return code with the digest (a re-run request reports no fatal text when the
+            // call kept no raw messages, so re-runs are compared by their messages only).
+            const uint64_t digest = read_messages();
+            const uint64_t call = digest ^ (uint64_t{static_cast<uint32_t>(rc)} << 32);
+            if (pass == 0) {
+                alone.push_back(digest);
+                alone_calls.push_back(call);
+            }
             if (compared)
-                zept::fuzz::check(digest == alone[i], "a call between buffers changed a later one");
+                zept::fuzz::check(call == alone_calls[i],
+                                  "a call between buffers changed a later one");
             if (pass == 1) {
                 switch (events[i]) {
                     case Event::none: break;
                     case Event::rerun_off:
                         zeptdl_decode(nullptr, 0, keep, raw_mode);
-                        read_messages(ZEPTL_RET_SUCCESS);
+                        read_messages();
                         break;
                     case Event::rerun_off_on: {
                         zeptdl_decode(nullptr, 0, keep, raw_mode);
-                        read_messages(ZEPTL_RET_SUCCESS);
-                        const zeptl_return_et again =
-                            zeptdl_decode(nullptr, 0, keep, ZEPTDL_DM_SINGLE);
-                        const uint64_t rerun = read_messages(again);
+                        read_messages();
+                        zeptdl_decode(nullptr, 0, keep, ZEPTDL_DM_SINGLE);
+                        const uint64_t rerun = read_messages();
                         if (compared)
                             zept::fuzz::check(rerun == alone[i], "a re-run changed the messages");
                         break;
@@ -182,15 +187,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         compared = false;
                         break;
                     case Event::single:
-                        read_messages(zeptdl_decode(recording.data() + at * 1024, pieces[i],
-                                                    setup.tdf, ZEPTDL_DM_SINGLE));
+                        zeptdl_decode(recording.data() + at * 1024, pieces[i], setup.tdf,
+                                      ZEPTDL_DM_SINGLE);
+                        read_messages();
                         compared = false;
                         break;
                     case Event::file_load:
                         if (write_trace_file(setup, record, recording.data() + at * 1024,
-                                             pieces[i] * 1024u))
-                            read_messages(
-                                zeptdl_zept_file_load(zept::fuzz::scratch_file().c_str()));
+                                             pieces[i] * 1024u)) {
+                            zeptdl_zept_file_load(zept::fuzz::scratch_file().c_str());
+                            read_messages();
+                        }
                         zeptdl_set_zeptconfig(&record, 100e6f);
                         compared = false;
                         break;
@@ -204,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     zeptdl_clear();
-    read_messages(zeptdl_decode(recording.data(), kb, setup.tdf, ZEPTDL_DM_CONT));
+    zeptdl_decode(recording.data(), kb, setup.tdf, ZEPTDL_DM_CONT);
+    read_messages();
     return 0;
 }
