@@ -68,6 +68,10 @@ bool AccessedAddressList::next(uint32_t* address) {
     return true;
 }
 
+bool AccessedAddressList::contains(uint32_t address) const {
+    return block_ != nullptr && std::binary_search(block_, block_ + distinct_, address);
+}
+
 void AccessedAddressList::resort() {
     std::sort(block_, block_ + distinct_);
     distinct_ = static_cast<uint32_t>(std::unique(block_, block_ + distinct_) - block_);

@@ -65,6 +65,8 @@ public:
     uint32_t cursor() const { return cursor_; }
     // The next entry of the listing, advancing the cursor; false at the end.
     bool next(uint32_t* address);
+    // Whether `address` is one of the sorted entries (after finish).
+    bool contains(uint32_t address) const;
 
 private:
     void resort();

@@ -169,8 +169,8 @@ void ProgramImage::store_code_line(uint32_t address, const uint8_t bytes[code_li
     code_image_.store_line(address, bytes);
 }
 
-void ProgramImage::providers_code_symbol(uint8_t core, uint32_t address, uint8_t length,
-                                         SymbolInfo* out, uint64_t* code) {
+void ProgramImage::providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out,
+                                         uint64_t* code) {
     *out = SymbolInfo{};
     for (uint32_t i = 0; i < provider_count_; ++i) {
         providers_[i]->get_code_symbol(address, length, out, code);
@@ -181,18 +181,14 @@ void ProgramImage::providers_code_symbol(uint8_t core, uint32_t address, uint8_t
             if (out->flags != 0) break;
         }
     }
-    record_code_symbol(core, *out);
+    record_code_symbol(*out);
 }
 
-void ProgramImage::record_code_symbol(uint8_t core, const SymbolInfo& symbol) {
-    if (!accessed_code_.collecting() || symbol.name == nullptr) return;
-    uint32_t start = symbol.start;
-    if (core_local(start)) {
-        // A core-local symbol is kept under the global address of the core's scratchpad; where
-        // the device has no such translation the address stays as it is.
-        if (const uint32_t global = memory_map_.to_global(core, start)) start = global;
-    }
-    accessed_code_.record(start);
+void ProgramImage::record_code_symbol(const SymbolInfo& symbol) {
+    // The start as the provider gives it, also in the core-local window: the providers are asked
+    // with the address as it stands, so the listing finds the symbol there again (under the
+    // global address of a core's scratchpad, a symbol of the local window is not found).
+    if (accessed_code_.collecting() && symbol.name != nullptr) accessed_code_.record(symbol.start);
 }
 
 bool ProgramImage::providers_read_code(uint32_t address, uint8_t length, uint64_t* code) {
@@ -226,7 +222,7 @@ void write_code(uint64_t* code, uint64_t* provider_code, bool image_has, uint64_
 void ProgramImage::get_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out,
                                    uint64_t* code, uint64_t* provider_code) {
     uint64_t provider_bytes = 0;
-    providers_code_symbol(core, address, length, out, &provider_bytes);
+    providers_code_symbol(address, length, out, &provider_bytes);
     const bool provider_has = (out->flags & SYMBOL_HAS_CODE) != 0;
     uint64_t image_bytes = 0;
     bool image_has = false;
@@ -245,7 +241,7 @@ uint8_t ProgramImage::read_code(uint8_t core, uint32_t address, uint8_t length, 
     if (accessed_code_.collecting()) {
         // Through the symbol look-up, so that the symbol that holds the code is recorded.
         SymbolInfo symbol;
-        providers_code_symbol(core, address, length, &symbol, &provider_bytes);
+        providers_code_symbol(address, length, &symbol, &provider_bytes);
         provider_has = (symbol.flags & SYMBOL_HAS_CODE) != 0;
         if (!provider_has) provider_bytes = 0;
     } else {

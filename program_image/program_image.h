@@ -102,26 +102,30 @@ public:
     void record_data_access(uint32_t address);
 
     // Listings for a trace-file writer. While collection is on, every code look-up that finds a
-    // named provider symbol records the symbol's start (core-local addresses as their global
-    // address), every data look-up that finds a symbol of a provider's table and
-    // record_data_access record the data address, and every code read that delivers bytes
-    // captures the 32-byte lines it read from, whole, from the source that delivered them (the
-    // code image or a provider; bytes the source does not hold are 0), under their code-image
-    // address. With `first` set a listing stops its list's collecting (and the capture of code
-    // lines), sorts it without repeats and starts from its beginning; it can be listed again from
-    // the beginning with `first` set.
+    // named provider symbol records the symbol's start (as the provider gives it), every data
+    // look-up that finds a symbol of a provider's table and record_data_access record the data
+    // address, and every code read that delivers bytes captures the 32-byte lines it read from,
+    // whole, from the source that delivered them (the code image or a provider; bytes the source
+    // does not hold are 0), under their code-image address. With `first` set a listing stops its
+    // list's collecting (and the capture of code lines), sorts it without repeats and starts from
+    // its beginning; it can be listed again from the beginning with `first` set.
     //
     // The next code line for the trace file's code section: once collection was started, the
     // captured lines; otherwise the used lines of the code image that hold target memory. 32 with
     // its address and bytes, 0 at the end.
     uint32_t next_code_line(uint32_t* address, uint8_t bytes[code_line_size], bool first);
     // The code symbol of the next recorded symbol start (looked up with core 0): true, or false at
-    // the end.
-    bool next_code_symbol(SymbolInfo* out, bool first);
+    // the end. Symbols of a trace file are listed as they stand in its table, in the order they
+    // were added, every entry that starts at a recorded start: where they overlap, the one added
+    // last answers for an address, so a file that lists them in this order answers alike.
+    // `order` (may be null) receives the symbol's place in the listing's order: the table index
+    // of a trace-file symbol, 2^32 + start for a symbol of an ELF file.
+    bool next_code_symbol(SymbolInfo* out, bool first, uint64_t* order = nullptr);
     // The next data symbol of a symbol table (flags SYMBOL_FOUND and SYMBOL_FROM_TABLE) that holds
-    // a recorded data address, each once and in address order: true, or false at the end. Region
-    // and register names are not listed.
-    bool next_data_symbol(SymbolInfo* out, bool first);
+    // a recorded data address, each once and in address order (a trace file's in the order of its
+    // table, as for code symbols): true, or false at the end. Region and register names are not
+    // listed. `order` as for next_code_symbol.
+    bool next_data_symbol(SymbolInfo* out, bool first, uint64_t* order = nullptr);
 
     // A text of the address range [first, last] in terms of symbols: the addresses in
     // "0x%8.8X" form on the first line, then the names, each with "+all" (the symbol's last
@@ -164,14 +168,17 @@ public:
     MemoryMap& memory_map() { return memory_map_; }
 
 private:
-    void providers_code_symbol(uint8_t core, uint32_t address, uint8_t length, SymbolInfo* out,
-                               uint64_t* code);
-    void record_code_symbol(uint8_t core, const SymbolInfo& symbol);
+    void providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code);
+    void record_code_symbol(const SymbolInfo& symbol);
     bool providers_read_code(uint32_t address, uint8_t length, uint64_t* code);
     void capture_code(uint8_t core, uint32_t address, uint8_t length, bool from_image);
     void stop_collecting();
     bool code_image_asked(bool provider_has_code) const;
     bool trace_file_in_use() const { return provider_count_ > 0 && providers_[0] == &trace_file_; }
+    // The next entry of the trace file's code or data table from `table_cursor_[is_code]` on
+    // whose start `list` holds, skipping symbols of size 0 (no address finds them).
+    bool next_trace_file_symbol(bool is_code, const AccessedAddressList& list, SymbolInfo* out,
+                                uint64_t* order);
 
     MemoryMap memory_map_;
     CodeImage code_image_;
@@ -187,6 +194,7 @@ private:
     AccessedAddressList accessed_code_;
     AccessedAddressList accessed_data_;
     CodeCapture captured_code_;
+    uint32_t table_cursor_[2] = {};  // listing cursors over the trace file's data and code tables
     char range_text_[range_text_size] = {};
     uint32_t revision_ = 0;  // changes of the image other than those of its code image
 };

@@ -63,6 +63,12 @@ public:
     void add_data_symbol(uint32_t start, uint32_t size, const char* name);
 
     uint32_t code_count() const { return tables_[0].count; }
+    // Entry `i` of the code or the data table, in the order the symbols were added (null past the
+    // end).
+    const TraceFileSymbol* entry(bool is_code, uint32_t i) const {
+        const Table& t = tables_[is_code ? 0 : 1];
+        return i < t.count ? &t.entries[i] : nullptr;
+    }
     uint32_t data_count() const { return tables_[1].count; }
     uint32_t pool_used() const { return pool_used_; }
     bool has_storage() const { return pool_ != nullptr; }

@@ -149,8 +149,9 @@ TEST_F(AccessedSymbolsTest, ListingsDeliverEachTouchedSymbolOnceInAddressOrder) 
     image->set_code_source(ZCTRL_RCFD_DEVICE, true);
     touch_code();
     touch_data();
-    // The core-local symbol is listed under its global address.
-    EXPECT_EQ(code_names(), (std::vector<std::string>{"spr_global", "f", "g"}));
+    // The core-local symbol is listed as the look-up found it, under its own address: a look-up
+    // by core 1's global scratchpad address would not give it.
+    EXPECT_EQ(code_names(), (std::vector<std::string>{"f", "g", "spr_local"}));
     // Addresses without a table symbol (a region only) are not listed.
     EXPECT_EQ(data_names(), (std::vector<std::string>{"d0", "d1", "table"}));
     // A listing started again delivers the same.
