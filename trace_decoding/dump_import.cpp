@@ -32,7 +32,14 @@ struct Line {
     char text[k_sniff_line + 1];
     size_t length = 0;
     bool has_end = false;  // the line ended with "\n" (not at the end of the file)
+    bool binary = false;   // the line (also beyond the limit) holds a byte that no text has
 };
+
+// A byte of text: printable (8-bit characters included) or white space. Raw trace bytes hold
+// others (NUL and the other control characters) in nearly every line.
+bool is_text_byte(unsigned char c) {
+    return (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Lines of a file read in blocks. The file's own position runs ahead of the lines handed out;
 // position() is where the next line starts, and the file is put there when the reader goes.
@@ -70,6 +77,7 @@ private:
 bool LineReader::next(Line& line, size_t limit) {
     line.length = 0;
     line.has_end = false;
+    line.binary = false;
     bool any = false;
     while (!line.has_end) {
         if (at_ == size_) {
@@ -85,6 +93,8 @@ bool LineReader::next(Line& line, size_t limit) {
         const size_t available = size_ - at_;
         const char* end = static_cast<const char*>(std::memchr(p, '\n', available));
         const size_t run = end != nullptr ? static_cast<size_t>(end - p) : available;
+        for (size_t i = 0; i < run && !line.binary; ++i)
+            line.binary = !is_text_byte(static_cast<unsigned char>(p[i]));
         const size_t keep = std::min(run, limit - line.length);
         std::memcpy(line.text + line.length, p, keep);
         line.length += keep;
@@ -272,8 +282,14 @@ uint32_t sniff_dump_format(std::FILE* file) {
         }
     }
 
-    // One pass over the lines, the first one included: the first line with the monitor marker
-    // decides, else any line with "#SOF".
+    // One pass over the lines of text that begin the section, the first one included: the first
+    // line with the monitor marker decides, else any line with "#SOF". The first line that holds
+    // a byte no text has ends the search: the markers are looked for in a dump's text, never in
+    // raw trace bytes (a data value, stale bytes after the end of trace), which stay raw.
+    if (line.binary) {
+        lines.go_to(p0);
+        return DUMP_RAW;
+    }
     bool sof = contains(line, k_sof);
     if (monitor_in_first && contains(line, k_monitor_marker)) {
         lines.go_to(p0);
@@ -281,7 +297,7 @@ uint32_t sniff_dump_format(std::FILE* file) {
     }
     for (;;) {
         const long at = lines.position();
-        if (!lines.next(line, k_sniff_line)) break;
+        if (!lines.next(line, k_sniff_line) || line.binary) break;
         if (contains(line, k_monitor_marker)) {
             lines.go_to(at);
             return DUMP_MONITOR_TEXT;

@@ -32,8 +32,10 @@ enum DumpFormat : uint32_t {
 inline constexpr uint32_t dump_unknown_address = 0xEEEEEEEEu;
 
 // Decides the form of the data section that begins at the file's current position, reading ahead
-// as far as it must (to the end of the file when it looks for the monitor or "#SOF" marker).
-// Returns the form. On return the file stands where that form's reader must start: after the
+// as far as it must: the monitor and "#SOF" markers are looked for in the lines of text that begin
+// the section, up to the first line that holds a byte no text has (NUL or another control
+// character than white space), so that raw trace bytes stay raw whatever they hold. Returns the
+// form. On return the file stands where that form's reader must start: after the
 // header line of a memory-window export that has one, at the marker line of monitor text,
 // otherwise where it stood on entry. `file` must be open for reading in binary mode and seekable.
 uint32_t sniff_dump_format(std::FILE* file);
