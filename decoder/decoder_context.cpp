@@ -183,9 +183,13 @@ void DecoderContext::redo_post_processing(const char** text) {
             list_.post_process(true, output_count_, setup);
         }
     } else {
+        // The messages of a loaded file change: a file written from them must carry what they
+        // read.
+        if (last_data_ != nullptr) start_decoded_capture();
         list_.post_processor().set_continuous(false);
         setup_list();
         list_.post_process(decode_mode_ != 0, output_count_, true);
+        finish_decoded_capture();
     }
     if (text != nullptr) *text = fatal_error_ ? fatal_decoding_text : nullptr;
 }

@@ -18,6 +18,7 @@
 #include "message_list.h"
 #include "program_code.h"
 #include "trace_decoding/raw_message_text.h"
+#include "zept_file_writer.h"
 
 namespace zept {
 
@@ -102,13 +103,15 @@ public:
     int read_zept_file(std::FILE* file, const char** text);
 
     // Writes the loaded trace back as a .zept file at `path` (decoder_context_writer.cpp): the
-    // current configuration, with `with_symbols` the symbols and code that the decoded messages
-    // and their texts use (collect_written_program), and the trace data of the last file load, as
-    // raw bytes or with `hex_rows` as rows of hexadecimal bytes, so that the file loads to the same
-    // messages and texts. The program image's collection is off afterwards. 0; -1 with `*text`
+    // configuration the trace data was decoded with (the file's, also when another configuration
+    // was set since), with `with_symbols` the symbols and code that the decoded messages and their
+    // texts use (written_program), and the trace data of the last file load, as raw bytes or with
+    // `hex_rows` as rows of hexadecimal bytes, so that the file loads to the messages, counters and
+    // texts of the time of the write. Writing changes nothing the caller sees: post-processing is
+    // not run again, and the program image's collection is off afterwards. 0; -1 with `*text`
     // null when the file cannot be opened; -1 with a text when there is no loaded trace data
-    // (after a decoding of a caller's buffer) or when writing fails (the C library's text). `text`
-    // may be null.
+    // (after a decoding of a caller's buffer, or a failed load) or when writing fails (the C
+    // library's text). `text` may be null.
     int write_zept_file(const char* path, bool with_symbols, bool hex_rows, const char** text);
 
     // Opens the .zept file at `path` and loads it with read_zept_file. -1 with `*text` null when it
@@ -132,8 +135,9 @@ public:
     bool second_unit_only() const;
 
     // Forgets the configuration object of the message list's last set-up; called before the
-    // current configuration object is replaced.
-    void release_config() { list_.release_config(); }
+    // current configuration object is replaced. When that object is the one a loaded trace file's
+    // data was decoded with, its header and configuration section are kept for the writer first.
+    void release_config();
 
     MessageList& list() { return list_; }
     const MessageList& list() const { return list_; }
@@ -159,12 +163,18 @@ public:
 private:
     // Sets the list up for the current configuration object with the program image as code source.
     void setup_list();
-    // Collects in the program image what a written trace file must carry: with collection started
-    // afresh, post-processing runs again over the kept raw messages and every text of every output
-    // message is rendered, so that every code line read, code symbol found and data symbol shown
-    // is recorded, whatever the source of the code and symbols. The messages stay as they were
-    // (post-processing gives the same for the same raw messages, program image and configuration).
-    void collect_written_program();
+    // Collection of what post-processing of a loaded trace file's data reads (code lines and code
+    // symbols, whatever their source), for the writer: started before a post-processing of the
+    // file's data, finished after it into decoded_program_. A later change of the program image
+    // (ELF files unloaded, device callbacks, another configuration) leaves the messages as they
+    // were, and the file written then must still carry what made them.
+    void start_decoded_capture();
+    void finish_decoded_capture();
+    // What a written trace file must carry: what post-processing read (decoded_program_), then
+    // what every text of every output message shows now (rendered with collection started afresh:
+    // code symbols found, data symbols shown, code lines read), and the ARTI variables whose
+    // comments the texts show. The messages are not post-processed again.
+    WrittenProgram written_program();
     // The start of a block decoding: check_decode_mode, then the list set up when the mode asks for
     // it (`setup`). False, with the refusal in `text`, when the mode is refused.
     bool start_decoding(uint32_t mode, uint32_t recbuf_mode, bool& setup, const char** text);
@@ -193,6 +203,15 @@ private:
     bool last_qbrx_ = false;
     // The comments and listing of the text rows, apart from those of zeptdl_get_msg_str.
     MessageComments row_comments_;
+    // What the last post-processing of a loaded file's data read (start_decoded_capture).
+    WrittenProgram decoded_program_;
+    bool capturing_ = false;
+    // Whether the current configuration object is the one the loaded file's data was decoded
+    // with; once it is replaced, its header and configuration section and its device are kept
+    // here.
+    bool file_config_current_ = false;
+    std::string decoded_header_;
+    uint32_t decoded_device_ = 0;
 };
 
 // Bytes of the row buffer of export_text_rows: the largest text of one message.

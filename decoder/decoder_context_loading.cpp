@@ -116,6 +116,11 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text) {
     clear();
     // The load starts its own error counters: what an earlier decoding counted is not this file's.
     list_.post_processor().clear_error_counters();
+    // Nothing of an earlier file is written from here on, also when this load fails.
+    last_data_ = nullptr;
+    decoded_program_.clear();
+    decoded_header_.clear();
+    file_config_current_ = false;
 
     // The file's configuration replaces the current object: the message list forgets the old one.
     release_config();
@@ -130,6 +135,7 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text) {
         return -1;
     }
     g_config_regs->set_read_only();
+    file_config_current_ = true;
     program_image_.set_device(g_config_regs->device_type(), nullptr);
 
     if (section == zeptc_section_symbols) {
@@ -167,6 +173,7 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text) {
     import_trace_data(file, trace_buffer_.get(), trace_buffer_size_, count, start_address);
 
     const char* decode_text = nullptr;
+    start_decoded_capture();
     if (section == zeptc_section_qbrx) {
         decode_qbrx(trace_buffer_.get(), count / qbrx_block_size, &decode_text, ZEPTDL_DM_SINGLE);
     } else if (const uint32_t generation = g_config_regs->descriptor()->generation;
@@ -190,6 +197,7 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text) {
         packed.reset();
         decode_qbrx(trace_buffer_.get(), blocks, &decode_text, ZEPTDL_DM_SINGLE);
     }
+    finish_decoded_capture();
     if (decode_text != nullptr) {
         *text = decode_text;
         return -1;

@@ -1,11 +1,16 @@
 // The decoder context's operations beside the library interface: writing the loaded trace back as
 // a .zept file, loading a .zept file by its name, exporting the messages as tab-separated text
 // rows, and the trace-unit test.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "arti_context.h"
 #include "config_model/config_object/config_regs.h"
 #include "decoder_context.h"
 #include "message_text.h"
@@ -16,35 +21,111 @@
 
 namespace zept {
 
+namespace {
+
+// Bit 29 selects the non-cached alias of an address; the ARTI context takes both for a variable.
+constexpr uint32_t arti_alias_bit = 1u << 29;
+
+// The ARTI variables whose comments the texts of the data accesses at `accessed` show (either
+// alias): each named by its symbol, which the ARTI context of the reloaded file looks up by name.
+// The symbol as the program image has it, else at the context's address with the size of the
+// event word.
+void add_arti_symbols(ProgramImage& image, const std::vector<uint32_t>& accessed,
+                      WrittenProgram& program) {
+    const ArtiContext& arti = g_arti_context;
+    if (arti.device() == nullptr) return;
+    struct Variable {
+        const char* name;
+        uint32_t address;
+    };
+    const Variable variables[] = {{"arti_os_trace", arti.os_address()},
+                                  {"arti_rte_trace", arti.rte_address()},
+                                  {"arti_rteapi_trace", arti.rteapi_address()}};
+    WrittenProgram shown;
+    for (const Variable& v : variables) {
+        if (v.address == 0 || std::none_of(accessed.begin(), accessed.end(), [&](uint32_t a) {
+                return (a & ~arti_alias_bit) == v.address;
+            }))
+            continue;
+        uint32_t start = v.address, size = 4, first = 0, last = 0;
+        if (image.find_symbol_range(false, v.name, &first, &last, 255) &&
+            (first & ~arti_alias_bit) == v.address) {
+            start = first;
+            size = last - first + 1;
+            SymbolInfo symbol{};
+            image.get_data_symbol(0, first, &symbol, 0);
+            if (symbol.name != nullptr && std::strcmp(symbol.name, v.name) == 0 &&
+                symbol.start == first)
+                size = symbol.size;
+        }
+        shown.data_symbols.push_back({(uint64_t{1} << 32) | start, start, size, v.name});
+    }
+    program.merge(shown);
+}
+
+}  // namespace
+
 int DecoderContext::write_zept_file(const char* path, bool with_symbols, bool hex_rows,
                                     const char** text) {
     if (g_config_regs == nullptr) {
         if (text != nullptr) *text = no_trace_data_to_write;
         return -1;
     }
-    const bool collect = with_symbols && last_data_ != nullptr;
-    if (collect) collect_written_program();
-    const int result = zept::write_zept_file(path, *g_config_regs, program_image_, last_data_,
-                                             last_size_, last_qbrx_, with_symbols, hex_rows, text);
-    if (collect) program_image_.set_code_source(program_image_.requested_mode(), false);
-    return result;
+    // The data were decoded with the file's configuration: another one set since is not theirs.
+    const bool own_config = file_config_current_ || decoded_header_.empty();
+    const std::string header = own_config ? format_zept_header(*g_config_regs) : decoded_header_;
+    const uint32_t device = own_config ? g_config_regs->device_type() : decoded_device_;
+    const bool symbols = with_symbols && last_data_ != nullptr;
+    WrittenProgram program;
+    if (symbols) program = written_program();
+    return zept::write_zept_file(path, header, device, with_symbols ? &program : nullptr,
+                                 last_data_, last_size_, last_qbrx_, hex_rows, text);
 }
 
-void DecoderContext::collect_written_program() {
+void DecoderContext::release_config() {
+    if (file_config_current_ && g_config_regs != nullptr) {
+        decoded_header_ = format_zept_header(*g_config_regs);
+        decoded_device_ = g_config_regs->device_type();
+    }
+    file_config_current_ = false;
+    list_.release_config();
+}
+
+void DecoderContext::start_decoded_capture() {
     program_image_.set_code_source(program_image_.requested_mode(), true);
-    redo_post_processing(nullptr);
+    capturing_ = true;
+}
+
+void DecoderContext::finish_decoded_capture() {
+    if (!capturing_) return;
+    capturing_ = false;
+    decoded_program_ = list_written_program(program_image_, false);
+    program_image_.set_code_source(program_image_.requested_mode(), false);
+}
+
+WrittenProgram DecoderContext::written_program() {
+    program_image_.set_code_source(program_image_.requested_mode(), true);
     // Texts look up symbols and read code that post-processing does not (the instruction address
     // of a task state, the targets of call listings): every text of every message is rendered,
     // whole listings included, with the options under which a text looks something up.
     MessageTextRenderer renderer;
     const MessageTextSources sources{&list_, g_config_regs, nullptr, nullptr, nullptr};
+    std::vector<uint32_t> arti_hits;
     for (uint32_t i = 0; i < output_count_; ++i) {
         zeptdl_msg_st msg{};
         if (list_.get_msg(i, msg) < 0) continue;
         zeptdl_msg_str_st texts{};
         renderer.render(sources, &msg, ZEPTDL_MSO_BSCMA, 0, &texts);
         renderer.render(sources, &msg, ZEPTDL_MSO_BS, 0, &texts);
+        if (msg.msg_type == ZCTRL_MT_DATA) arti_hits.push_back(msg.mt_data.addr);
     }
+    const WrittenProgram shown = list_written_program(program_image_, true);
+    program_image_.set_code_source(program_image_.requested_mode(), false);
+
+    WrittenProgram program = decoded_program_;
+    program.merge(shown);
+    add_arti_symbols(program_image_, arti_hits, program);
+    return program;
 }
 
 int DecoderContext::load_zept_file_by_name(const char* path, const char** text) {

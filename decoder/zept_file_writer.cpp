@@ -1,7 +1,11 @@
 #include "zept_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <tuple>
 
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/config_object/config_regs.h"
@@ -50,32 +54,41 @@ void write_keyword(StreamWriter& out, const char* keyword) {
     out.text(line, format_section_keyword_line(line, sizeof line, keyword));
 }
 
-void write_symbols_and_code(StreamWriter& out, ProgramImage& image) {
+void write_symbols_and_code(StreamWriter& out, const WrittenProgram& program) {
     char line[zept_symbol_line_capacity > zept_code_line_capacity ? zept_symbol_line_capacity
                                                                   : zept_code_line_capacity];
     write_keyword(out, zept_symbols_keyword);
-    SymbolInfo symbol{};
-    // A recorded start that no longer names a symbol gives no line: a line without a name would
-    // make the file unreadable.
-    for (bool first = true; image.next_code_symbol(&symbol, first); first = false) {
-        if (symbol.name != nullptr)
-            out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::code, symbol.start,
-                                              symbol.size, symbol.name));
-    }
-    bool any_data = false;
-    for (bool first = true; image.next_data_symbol(&symbol, first); first = false) {
-        if (!any_data) out.text("\n", 1);
-        any_data = true;
+    for (const WrittenSymbol& symbol : program.code_symbols)
+        out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::code, symbol.start,
+                                          symbol.size, symbol.name.c_str()));
+    if (!program.data_symbols.empty()) out.text("\n", 1);
+    for (const WrittenSymbol& symbol : program.data_symbols)
         out.text(line, format_symbol_line(line, sizeof line, ZeptSymbolKind::data, symbol.start,
-                                          symbol.size, symbol.name));
-    }
+                                          symbol.size, symbol.name.c_str()));
 
     write_keyword(out, zept_code_keyword);
     out.text(zept_code_ruler_line, sizeof zept_code_ruler_line - 1);
-    uint32_t address = 0;
-    uint8_t bytes[zept_code_line_bytes];
-    for (bool first = true; image.next_code_line(&address, bytes, first) != 0; first = false)
-        out.text(line, format_code_line(line, sizeof line, address, bytes));
+    for (const auto& [address, bytes] : program.code_lines) {
+        uint8_t code[zept_code_line_bytes];
+        std::memcpy(code, bytes.data(), sizeof code);
+        out.text(line, format_code_line(line, sizeof line, address, code));
+    }
+}
+
+// The symbols of both lists in their order, each (start, size, name) once: the first one kept.
+void merge_symbols(std::vector<WrittenSymbol>& into, const std::vector<WrittenSymbol>& other) {
+    into.insert(into.end(), other.begin(), other.end());
+    std::stable_sort(into.begin(), into.end(), [](const WrittenSymbol& a, const WrittenSymbol& b) {
+        return a.order < b.order;
+    });
+    std::set<std::tuple<uint32_t, uint32_t, std::string>> seen;
+    std::vector<WrittenSymbol> merged;
+    merged.reserve(into.size());
+    for (WrittenSymbol& symbol : into) {
+        if (seen.emplace(symbol.start, symbol.size, symbol.name).second)
+            merged.push_back(std::move(symbol));
+    }
+    into = std::move(merged);
 }
 
 void write_hex_rows(StreamWriter& out, const uint8_t* data, uint32_t size, bool qbrx) {
@@ -117,19 +130,65 @@ size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, 
     return n + static_cast<size_t>(trailer);
 }
 
-int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image,
-                      const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,
-                      bool hex_rows) {
-    StreamWriter out(file);
+void WrittenProgram::merge(const WrittenProgram& other) {
+    merge_symbols(code_symbols, other.code_symbols);
+    merge_symbols(data_symbols, other.data_symbols);
+    for (const auto& [address, bytes] : other.code_lines) code_lines.emplace(address, bytes);
+}
+
+void WrittenProgram::clear() {
+    code_symbols.clear();
+    data_symbols.clear();
+    code_lines.clear();
+}
+
+WrittenProgram list_written_program(ProgramImage& image, bool data_symbols) {
+    WrittenProgram program;
+    SymbolInfo symbol{};
+    uint64_t order = 0;
+    // A recorded start that no longer names a symbol gives no line: a line without a name would
+    // make the file unreadable.
+    for (bool first = true; image.next_code_symbol(&symbol, first, &order); first = false) {
+        if (symbol.name != nullptr)
+            program.code_symbols.push_back({order, symbol.start, symbol.size, symbol.name});
+    }
+    if (data_symbols) {
+        for (bool first = true; image.next_data_symbol(&symbol, first, &order); first = false) {
+            if (symbol.name != nullptr)
+                program.data_symbols.push_back({order, symbol.start, symbol.size, symbol.name});
+        }
+    }
+    uint32_t address = 0;
+    std::array<uint8_t, zept_code_line_bytes> bytes{};
+    for (bool first = true; image.next_code_line(&address, bytes.data(), first) != 0; first = false)
+        program.code_lines.emplace(address, bytes);
+    return program;
+}
+
+std::string format_zept_header(CZeptConfigRegs& regs) {
     char tool[64];
     std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d D%d.%d.%d", ZEPTCLIB_VERSION_MAJOR,
                   ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD, ZEPTDLIB_VERSION_MAJOR,
                   ZEPTDLIB_VERSION_MINOR, ZEPTDLIB_VERSION_BUILD);
-    errno = 0;
-    write_zept_header(file, regs, tool);
-    out.check();
-    if (with_symbols) write_symbols_and_code(out, image);
-    const int generation = device_generation(regs.device_type());
+    char* text = nullptr;
+    size_t length = 0;
+    std::FILE* memory = open_memstream(&text, &length);
+    if (memory == nullptr) return {};
+    const bool written = write_zept_header(memory, regs, tool);
+    const bool closed = std::fclose(memory) == 0;
+    std::string header = written && closed && text != nullptr ? std::string(text, length) : "";
+    std::free(text);
+    return header;
+}
+
+int write_zept_stream(std::FILE* file, const std::string& header, uint32_t device_type,
+                      const WrittenProgram* program, const uint8_t* data, uint32_t size,
+                      bool qbrx_data, bool hex_rows) {
+    if (header.empty()) return ENOMEM;
+    StreamWriter out(file);
+    out.text(header.data(), header.size());
+    if (program != nullptr) write_symbols_and_code(out, *program);
+    const int generation = device_generation(device_type);
     const bool qbrx = qbrx_data || (generation != 1 && generation != 2);
     write_keyword(out, qbrx ? zept_qbrx_keyword : zept_tdr_keyword);
     if (data != nullptr) {
@@ -141,9 +200,18 @@ int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& imag
     return out.flush();
 }
 
-int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image,
-                    const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,
-                    bool hex_rows, const char** text) {
+int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image,
+                      const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,
+                      bool hex_rows) {
+    WrittenProgram program;
+    if (with_symbols) program = list_written_program(image, true);
+    return write_zept_stream(file, format_zept_header(regs), regs.device_type(),
+                             with_symbols ? &program : nullptr, data, size, qbrx_data, hex_rows);
+}
+
+int write_zept_file(const char* path, const std::string& header, uint32_t device_type,
+                    const WrittenProgram* program, const uint8_t* data, uint32_t size,
+                    bool qbrx_data, bool hex_rows, const char** text) {
     static char error_text[256];
     if (text != nullptr) *text = nullptr;
     if (data == nullptr) {
@@ -152,7 +220,8 @@ int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image
     }
     std::FILE* file = path != nullptr ? std::fopen(path, "wb+") : nullptr;
     if (file == nullptr) return -1;
-    int error = write_zept_stream(file, regs, image, data, size, qbrx_data, with_symbols, hex_rows);
+    int error =
+        write_zept_stream(file, header, device_type, program, data, size, qbrx_data, hex_rows);
     errno = 0;
     if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     if (error == 0) return 0;
@@ -161,6 +230,20 @@ int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image
         *text = error_text;
     }
     return -1;
+}
+
+int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image,
+                    const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,
+                    bool hex_rows, const char** text) {
+    if (data == nullptr) {
+        if (text != nullptr) *text = no_trace_data_to_write;
+        return -1;
+    }
+    WrittenProgram program;
+    if (with_symbols) program = list_written_program(image, true);
+    return write_zept_file(path, format_zept_header(regs), regs.device_type(),
+                           with_symbols ? &program : nullptr, data, size, qbrx_data, hex_rows,
+                           text);
 }
 
 }  // namespace zept

@@ -4,9 +4,13 @@
 // a written file loads like a recorded one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace zept {
 
@@ -28,6 +32,54 @@ inline constexpr char no_trace_data_to_write[] = "No trace data from a .zept fil
 // end in the offset. Returns the length, or 0 with an empty text when it does not fit `capacity`.
 size_t format_hex_data_row(char* buffer, size_t capacity, const uint8_t* bytes, uint32_t count,
                            uint32_t offset, bool qbrx);
+
+// A symbol of a written symbols section. `order` is its place among the symbols of its kind: the
+// order of the program image's listings (ProgramImage::next_code_symbol), in which a trace file's
+// overlapping symbols keep the order they were added in.
+struct WrittenSymbol {
+    uint64_t order = 0;
+    uint32_t start = 0;
+    uint32_t size = 0;
+    std::string name;
+};
+
+// What the symbols and code sections of a written trace file hold, kept apart from the program
+// image, whose providers and code may change before the file is written.
+struct WrittenProgram {
+    std::vector<WrittenSymbol> code_symbols;
+    std::vector<WrittenSymbol> data_symbols;
+    std::map<uint32_t, std::array<uint8_t, 32>> code_lines;  // by code-image address
+
+    // Adds what `other` holds that this program does not: each symbol not held already (same
+    // start, size and name) in the order of both lists, each code line at an address not held
+    // already (the lines held keep their bytes).
+    void merge(const WrittenProgram& other);
+    void clear();
+};
+
+// Reads the program image's listings: the accessed code symbols, with `data_symbols` the accessed
+// data symbols, and the code lines (ProgramImage::next_code_symbol, next_data_symbol,
+// next_code_line). A listing stops the image's collection.
+WrittenProgram list_written_program(ProgramImage& image, bool data_symbols);
+
+// The header and configuration section that the writer writes for `regs` (write_zept_header with
+// the writer's tool text); empty when it cannot be formatted.
+std::string format_zept_header(CZeptConfigRegs& regs);
+
+// Writes a whole .zept file to `file`: the header and configuration section `header` (as
+// format_zept_header gives it), with a program the symbols and code sections of it, and the `size`
+// bytes of trace data as write_zept_stream below. `device_type` is the device of the header's
+// configuration, which chooses the data section's keyword. Returns 0, or the C library's error
+// number of the first write error (nonzero).
+int write_zept_stream(std::FILE* file, const std::string& header, uint32_t device_type,
+                      const WrittenProgram* program, const uint8_t* data, uint32_t size,
+                      bool qbrx_data, bool hex_rows);
+
+// Opens `path` and writes it with the write_zept_stream above; results as for write_zept_file
+// below.
+int write_zept_file(const char* path, const std::string& header, uint32_t device_type,
+                    const WrittenProgram* program, const uint8_t* data, uint32_t size,
+                    bool qbrx_data, bool hex_rows, const char** text);
 
 // Writes a whole .zept file to `file` from the configuration object, the program image (symbols
 // and code only `with_symbols`: the accessed code and data symbols and the code image's lines)
