@@ -163,11 +163,12 @@ public:
 private:
     // Sets the list up for the current configuration object with the program image as code source.
     void setup_list();
-    // Collection of what post-processing of a loaded trace file's data reads (code lines and code
-    // symbols, whatever their source), for the writer: started before a post-processing of the
-    // file's data, finished after it into decoded_program_. A later change of the program image
-    // (ELF files unloaded, device callbacks, another configuration) leaves the messages as they
-    // were, and the file written then must still carry what made them.
+    // Collection of what post-processing of a loaded trace file's data reads (code lines, code
+    // symbols and the data symbols of its data accesses, whatever their source), for the writer:
+    // started before a post-processing of the file's data, finished after it into
+    // decoded_program_. A later change of the program image (ELF files unloaded, device
+    // callbacks, another configuration) leaves the messages as they were, and the file written
+    // then must still carry what made them.
     void start_decoded_capture();
     void finish_decoded_capture();
     // What a written trace file must carry: what post-processing read (decoded_program_), then

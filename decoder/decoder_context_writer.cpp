@@ -99,7 +99,7 @@ void DecoderContext::start_decoded_capture() {
 void DecoderContext::finish_decoded_capture() {
     if (!capturing_) return;
     capturing_ = false;
-    decoded_program_ = list_written_program(program_image_, false);
+    decoded_program_ = list_written_program(program_image_, true);
     program_image_.set_code_source(program_image_.requested_mode(), false);
 }
 
