@@ -46,7 +46,7 @@ struct SymbolCase {
     const char* name;
     SampleSetup setup;
     ZeptSample sample;
-    bool scratchpad_elf = false;  // the code and symbols come from scratchpad_elf()
+    bool scratchpad_elf = false;     // the code and symbols come from scratchpad_elf()
     std::vector<std::string> shown;  // texts that the loaded trace shows
 };
 
@@ -94,8 +94,8 @@ TEST(WrittenSymbols, EverySymbolATextShowedShowsAfterTheReload) {
     // current configuration object with the exports compiled in here.
     std::vector<std::string> paths;
     for (const SymbolCase& c : cases) {
-        paths.push_back(scratch_file(std::string("symbols_") + std::to_string(paths.size()) +
-                                     ".zept"));
+        paths.push_back(
+            scratch_file(std::string("symbols_") + std::to_string(paths.size()) + ".zept"));
         write_sample(paths.back(), c.setup, c.sample);
     }
 
