@@ -267,6 +267,11 @@ void dump_seeds() {
         write_seed("dump_import", {0x60, 0x00, reader}, text_bytes(text));
     }
     write_seed("dump_import", {0x80, 0x00, 7}, raw);
+    // Raw bytes that hold the markers of the text forms behind them: still raw.
+    Bytes marked = raw;
+    for (const char* marker : {"\n#SOF frame\n00 01\n", "VQT_ZEPT_ZEPT MON: EMEM dump: 00\n"})
+        marked.insert(marked.end(), marker, marker + std::strlen(marker));
+    write_seed("dump_import", {0x00, 0x04, 0}, marked);
 }
 
 bool ok(zeptl_return_et r) { return r == ZEPTL_RET_SUCCESS; }
@@ -493,8 +498,12 @@ void zept_file_seeds() {
         const fs::path file = out_dir / "sample.zept";
         if (zept::test::write_zept_sample_file(file.string(), *zept::g_config_regs, sample)) {
             std::ifstream in(file, std::ios::binary);
-            write_seed("zept_file",
-                       Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            write_seed("zept_file", bytes);
+            // Stale bytes behind the data that hold a dump marker: the data stay raw.
+            const char marker[] = "\n#SOF\n00 01\n";
+            bytes.insert(bytes.end(), marker, marker + sizeof marker - 1);
+            write_seed("zept_file", bytes);
         }
         sample.symbols_section = false;
         sample.code_section = false;
