@@ -297,7 +297,9 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 // hold errors; ZEPTL_RET_ERROR_TRACE_FILE with the reason when the file cannot be opened (the
 // messages from before stay) or loaded (a file that fails before its trace data is decoded leaves
 // no messages; trace data that cannot be decoded to its end leaves the messages decoded before
-// the point where decoding stopped, with the fatal-decoding text as the reason).
+// the point where decoding stopped, with the fatal-decoding text as the reason). The data section
+// holds raw trace bytes, or a text dump of the trace memory that its first lines of text show
+// (raw bytes are never read as a dump, whatever text they hold).
 ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 
 // Decodes trace_size_kb x 1024 bytes of TDR data (tdf ZCTRL_TDF_TDR) or trace_size_kb QBRX blocks
