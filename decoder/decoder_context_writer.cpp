@@ -93,13 +93,16 @@ void DecoderContext::release_config() {
 
 void DecoderContext::start_decoded_capture() {
     program_image_.set_code_source(program_image_.requested_mode(), true);
+    // The data symbols are those the texts show when the file is written: recording every data
+    // access of the decoding would cost more than the decoding itself.
+    program_image_.stop_data_collection();
     capturing_ = true;
 }
 
 void DecoderContext::finish_decoded_capture() {
     if (!capturing_) return;
     capturing_ = false;
-    decoded_program_ = list_written_program(program_image_, true);
+    decoded_program_ = list_written_program(program_image_, false);
     program_image_.set_code_source(program_image_.requested_mode(), false);
 }
 

@@ -50,6 +50,10 @@ public:
     // both lists and the captured code lines are freed and nothing is collected. Either way both
     // listings start empty.
     void set_code_source(zctrl_rcfd_et mode, bool collect);
+    // Ends the collection of accessed data addresses (its block is freed) while code symbols and
+    // code lines are still collected: for a collection of what a decoding reads, where every data
+    // access would be recorded.
+    void stop_data_collection() { accessed_data_.release(); }
 
     // Loads an ELF file as a further provider (add_file) or in place of every loaded one. Returns
     // 0 (loaded) or -1 (not loaded; the list is unchanged, but without add_file already emptied).

@@ -13,8 +13,9 @@
 namespace zept_dl_test {
 
 struct CallerState {
-    std::vector<std::string> messages;  // each record's bytes
-    std::vector<std::string> texts;     // each message's texts, line by line
+    std::vector<std::string> messages;            // each record's bytes
+    std::vector<std::vector<std::string>> texts;  // each message's texts, line by line
+    std::vector<uint8_t> types;                   // each message's type
     std::string counters;
     std::string markers;
 
@@ -47,11 +48,13 @@ inline CallerState caller_state() {
         s.messages.push_back(record_bytes(&m, sizeof m));
         zeptdl_msg_str_st t;
         std::memset(&t, 0, sizeof t);
+        s.types.push_back(m.msg_type);
+        std::vector<std::string>& texts = s.texts.emplace_back();
         const unsigned lines = zeptdl_get_msg_str(&m, ZEPTDL_MSO_BSCMAT, 0, &t);
-        s.texts.push_back(joined_texts(t, lines));
-        s.texts.push_back(joined_texts(t, zeptdl_get_msg_str(&m, ZEPTDL_MSO_BS, 0, &t)));
+        texts.push_back(joined_texts(t, lines));
+        texts.push_back(joined_texts(t, zeptdl_get_msg_str(&m, ZEPTDL_MSO_BS, 0, &t)));
         for (unsigned line = 0; line < lines; ++line)
-            s.texts.push_back(joined_texts(t, zeptdl_get_msg_str(&m, ZEPTDL_MSO_BSCAT, line, &t)));
+            texts.push_back(joined_texts(t, zeptdl_get_msg_str(&m, ZEPTDL_MSO_BSCAT, line, &t)));
     }
     s.counters = record_bytes(zeptdl_get_error_counter(), sizeof(zeptdl_error_counter_st));
     s.markers = record_bytes(zeptdl_get_trace_marker(), sizeof(zeptdl_trace_marker_st));

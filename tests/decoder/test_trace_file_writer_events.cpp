@@ -91,6 +91,43 @@ uint32_t read_memory(uint32_t address, uint8_t* buffer, uint32_t length, uint32_
 const zeptdl_device_callback_st device = {nullptr, &device_id, &code_from_device, &code_changed,
                                           &read_memory};
 
+// The fields of a text of caller_state (index, line count, then the text fields).
+std::vector<std::string> fields_of(const std::string& text) {
+    std::vector<std::string> fields(1);
+    for (char c : text) {
+        if (c == '|')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+std::string joined_fields(const std::vector<std::string>& fields) {
+    std::string text;
+    for (size_t i = 0; i < fields.size(); ++i) text += (i > 0 ? "|" : "") + fields[i];
+    return text;
+}
+
+// Where the symbol and its offset stand among the fields of a text.
+constexpr size_t symbol_field = 11;
+constexpr size_t symbol_offset_field = 12;
+
+// The texts `loaded` of a message with the symbol and offset of the same texts `shown`.
+std::vector<std::string> with_symbols(const std::vector<std::string>& loaded,
+                                      const std::vector<std::string>& shown) {
+    std::vector<std::string> texts = loaded;
+    for (size_t k = 0; k < texts.size() && k < shown.size(); ++k) {
+        std::vector<std::string> fields = fields_of(texts[k]);
+        const std::vector<std::string> other = fields_of(shown[k]);
+        for (size_t f : {symbol_field, symbol_offset_field}) {
+            if (f < fields.size() && f < other.size()) fields[f] = other[f];
+        }
+        texts[k] = joined_fields(fields);
+    }
+    return texts;
+}
+
 struct EventCase {
     const char* name;
     bool sections;        // the trace file carries its symbols and code, else an ELF file does
@@ -169,16 +206,26 @@ TEST(WriterAfterEvents, WritingChangesNothingAndTheFileLoadsToTheStateOfTheWrite
             EXPECT_EQ(after_write.texts, before.texts);
 
             // The file loads to the decoding the caller had: its counters and markers, and the
-            // records and texts that the program and configuration it was decoded with give
-            // (those of the event look code and symbols up that the event took away).
+            // records and texts of the program flow as the program and configuration it was
+            // decoded with give them (after the event, the caller's texts look up code and
+            // symbols that the event took away). A data access shows the data symbol that its
+            // text showed when the file was written.
             zeptdl_elf_file_unload_all();
             ASSERT_EQ(zeptdl_zept_file_load(copy.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
             const CallerState reloaded = caller_state();
             EXPECT_TRUE(reloaded.counters == before.counters);
             EXPECT_TRUE(reloaded.markers == before.markers);
-            EXPECT_TRUE(reloaded == loaded);
+            EXPECT_TRUE(reloaded.counters == loaded.counters);
+            EXPECT_TRUE(reloaded.markers == loaded.markers);
             EXPECT_EQ(reloaded.messages, loaded.messages);
-            EXPECT_EQ(reloaded.texts, loaded.texts);
+            ASSERT_EQ(reloaded.texts.size(), loaded.texts.size());
+            ASSERT_EQ(before.texts.size(), loaded.texts.size());
+            for (size_t i = 0; i < reloaded.texts.size(); ++i) {
+                std::vector<std::string> expected = loaded.texts[i];
+                if (loaded.types[i] == ZCTRL_MT_DATA)
+                    expected = with_symbols(loaded.texts[i], before.texts[i]);
+                EXPECT_EQ(reloaded.texts[i], expected) << i;
+            }
             zeptdl_set_device_callback(ZCTRL_RCFD_DEVICE, nullptr);
             zeptdl_elf_file_unload_all();
         }

@@ -51,8 +51,10 @@ struct SymbolCase {
 };
 
 bool shows(const CallerState& state, const std::string& text) {
-    for (const std::string& t : state.texts)
-        if (t.find(text) != std::string::npos) return true;
+    for (const std::vector<std::string>& texts : state.texts) {
+        for (const std::string& t : texts)
+            if (t.find(text) != std::string::npos) return true;
+    }
     return false;
 }
 
