@@ -106,9 +106,11 @@ public:
     // configuration the trace data was decoded with (the file's, also when another configuration
     // was set since), with `with_symbols` the symbols and code that the decoded messages and their
     // texts use (written_program), and the trace data of the last file load, as raw bytes or with
-    // `hex_rows` as rows of hexadecimal bytes, so that the file loads to the messages, counters and
-    // texts of the time of the write. Writing changes nothing the caller sees: post-processing is
-    // not run again, and the program image's collection is off afterwards. 0; -1 with `*text`
+    // `hex_rows` as rows of hexadecimal bytes, so that the file loads to the counters, markers and
+    // messages of the time of the write, their program flow as the program it was decoded with
+    // gives it, and the data symbols that the texts show at the write. Writing changes nothing
+    // the caller sees: post-processing is not run again, and the program image's collection is
+    // off afterwards. 0; -1 with `*text`
     // null when the file cannot be opened; -1 with a text when there is no loaded trace data
     // (after a decoding of a caller's buffer, or a failed load) or when writing fails (the C
     // library's text). `text` may be null.
@@ -163,12 +165,12 @@ public:
 private:
     // Sets the list up for the current configuration object with the program image as code source.
     void setup_list();
-    // Collection of what post-processing of a loaded trace file's data reads (code lines, code
-    // symbols and the data symbols of its data accesses, whatever their source), for the writer:
-    // started before a post-processing of the file's data, finished after it into
-    // decoded_program_. A later change of the program image (ELF files unloaded, device
-    // callbacks, another configuration) leaves the messages as they were, and the file written
-    // then must still carry what made them.
+    // Collection of what post-processing of a loaded trace file's data reads (code lines and code
+    // symbols, whatever their source; not its data accesses), for the writer: started before a
+    // post-processing of the file's data, finished after it into decoded_program_. A later
+    // change of the program image (ELF files unloaded, device callbacks, another configuration)
+    // leaves the messages as they were, and the file written then must still carry what made
+    // them.
     void start_decoded_capture();
     void finish_decoded_capture();
     // What a written trace file must carry: what post-processing read (decoded_program_), then
