@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "caller_state.h"
 #include "config_model/config_object/zept_file_lines.h"
 #include "decoder/decoder_context.h"
 #include "decoder/message_text.h"
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "program_image/program_image.h"
+#include "sample_program_elf.h"
 #include "tests/program_image/elf_fixture.h"
 
 namespace zept_dl_test {
@@ -72,26 +74,8 @@ std::map<uint32_t, std::array<uint8_t, 32>> code_lines() {
 // sample. Built once; empty when binutils failed.
 const std::string& program_elf() {
     static zept::test::TempDir dir;
-    static const std::string path = [] {
-        std::string text = ".section .text,\"ax\"\n";
-        uint32_t at = 0x80000100;
-        for (const auto& [address, line] : code_lines()) {
-            const uint32_t cached = address & 0xDFFFFFFF;
-            if (cached > at) {
-                text += ".fill " + std::to_string(cached - at) + ",1,0\n";
-                at = cached;
-            }
-            for (uint8_t b : line) text += ".byte " + std::to_string(b) + "\n";
-            at += 32;
-        }
-        text += ".section .data,\"aw\"\n.fill 0x10,1,0\n";
-        for (const SampleSymbol& s : sample_code_symbols)
-            text += zept::test::symbol_line(s.name, "function", s.start, s.size);
-        for (const SampleSymbol& s : sample_data_symbols)
-            text += zept::test::symbol_line(s.name, "object", s.start, s.size);
-        return zept::test::build_elf(dir, "program", {text},
-                                     zept::test::two_segment_script(0x80000100, 0x70000000));
-    }();
+    static const std::string path =
+        zept::test::sample_program_elf(dir, code_lines(), sample_code_symbols, sample_data_symbols);
     return path;
 }
 
@@ -150,20 +134,6 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-std::string bytes_of(const void* p, size_t n) {
-    return std::string(static_cast<const char*>(p), n);
-}
-
-std::string joined(const zeptdl_msg_str_st& s, uint32_t lines) {
-    const char* fields[] = {s.time_a,        s.time_r,  s.ticks,        s.opoint,      s.origin,
-                            s.operation,     s.addr,    s.data,         s.trace_state, s.symbol,
-                            s.symbol_offset, s.comment, s.stream_state, s.cft,         s.tdr_msg,
-                            s.tdr_addr,      s.tdr_len, s.tdr_msg_head};
-    std::string text = std::to_string(s.index) + "|" + std::to_string(lines);
-    for (const char* f : fields) text += std::string("|") + (f != nullptr ? f : "<null>");
-    return text;
-}
-
 void tdr_columns(void*, uint32_t index, zept::RawHeaderColumns& out) {
     g_decoder_context.format_tdr_columns(index, out);
 }
@@ -179,17 +149,18 @@ Snapshot snapshot(int result, const char* text) {
         zeptdl_msg_st m;
         std::memset(&m, 0, sizeof m);
         g_decoder_context.list().get_msg(i, m);
-        s.messages.push_back(bytes_of(&m, sizeof m));
+        s.messages.push_back(record_bytes(&m, sizeof m));
         zeptdl_msg_str_st t;
         const uint32_t lines = renderer.render(src, &m, ZEPTDL_MSO_BSCMAT, 0, &t);
-        s.texts.push_back(joined(t, lines));
-        s.texts.push_back(joined(t, renderer.render(src, &m, ZEPTDL_MSO_BS, 0, &t)));
+        s.texts.push_back(joined_texts(t, lines));
+        s.texts.push_back(joined_texts(t, renderer.render(src, &m, ZEPTDL_MSO_BS, 0, &t)));
         for (uint32_t line = 0; line < lines; ++line)
-            s.texts.push_back(joined(t, renderer.render(src, &m, ZEPTDL_MSO_BSCAT, line, &t)));
+            s.texts.push_back(
+                joined_texts(t, renderer.render(src, &m, ZEPTDL_MSO_BSCAT, line, &t)));
     }
     zept::PostProcessor& post = g_decoder_context.list().post_processor();
-    s.counters = bytes_of(post.get_error_counter(), sizeof(zeptdl_error_counter_st));
-    s.markers = bytes_of(post.trace_markers(), sizeof(zeptdl_trace_marker_st));
+    s.counters = record_bytes(post.get_error_counter(), sizeof(zeptdl_error_counter_st));
+    s.markers = record_bytes(post.trace_markers(), sizeof(zeptdl_trace_marker_st));
     return s;
 }
 

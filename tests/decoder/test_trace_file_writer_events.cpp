@@ -18,6 +18,7 @@
 #include "decoder/decoder_context.h"
 #include "decoder_library.h"
 #include "library_samples.h"
+#include "sample_program_elf.h"
 #include "tests/program_image/elf_fixture.h"
 #include "zept_decoder.h"
 
@@ -51,26 +52,8 @@ std::map<uint32_t, std::array<uint8_t, 32>> code_lines() {
 // binutils failed.
 const std::string& program_elf() {
     static zept::test::TempDir dir;
-    static const std::string path = [] {
-        std::string text = ".section .text,\"ax\"\n";
-        uint32_t at = 0x80000100;
-        for (const auto& [address, line] : code_lines()) {
-            const uint32_t cached = address & 0xDFFFFFFF;
-            if (cached > at) {
-                text += ".fill " + std::to_string(cached - at) + ",1,0\n";
-                at = cached;
-            }
-            for (uint8_t b : line) text += ".byte " + std::to_string(b) + "\n";
-            at += 32;
-        }
-        text += ".section .data,\"aw\"\n.fill 0x10,1,0\n";
-        for (const SampleSymbol& s : code_symbols)
-            text += zept::test::symbol_line(s.name, "function", s.start, s.size);
-        for (const SampleSymbol& s : data_symbols)
-            text += zept::test::symbol_line(s.name, "object", s.start, s.size);
-        return zept::test::build_elf(dir, "program", {text},
-                                     zept::test::two_segment_script(0x80000100, 0x70000000));
-    }();
+    static const std::string path =
+        zept::test::sample_program_elf(dir, code_lines(), code_symbols, data_symbols);
     return path;
 }
 
