@@ -7,6 +7,7 @@
 #include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/regmaps/regmap_k12g_full.h"
 #include "config_regs_k12g.h"
+#include "config_regs_k12g_layout.h"
 #include "config_regs_k12g_regs.h"
 
 namespace zept {
@@ -24,16 +25,15 @@ constexpr uint32_t qv2dx_ext_id = 0x208083;
 constexpr uint32_t qv2bx_id = 0x20A083;
 constexpr uint32_t qv2ax_ext_id = 0x20C083;
 
-// Register windows, EMEM control registers and trace memory of each generation.
-struct Window {
-    uint32_t module_start, module_end, emem_base, trace_mem_base;
-};
-constexpr Window window_k1g = {0xF90E8000u, 0xF90F8000u, 0xF90E6000u, 0x9F000000u};
-constexpr Window window_k2g = {0xFA010000u, 0xFA030000u, 0xFA006000u, 0xB9000000u};
-
 }  // namespace
 
-CZeptConfigRegsK12g::CZeptConfigRegsK12g(uint32_t gen) : CZeptConfigRegs(k1g_num_regs), gen_(gen) {
+CZeptConfigRegsK12g::CZeptConfigRegsK12g(uint32_t gen)
+    : CZeptConfigRegs(k1g_num_regs),
+      gen_(gen),
+      layout_(gen == 2 ? layout_k2g : layout_k1g),
+      xtm_kb_(layout_.memory.xtm_kb),
+      tile_kb_(layout_.memory.tile_kb),
+      xtm_offset_(layout_.memory.xtm_offset) {
     read_only_ = 1;
 }
 
@@ -51,10 +51,12 @@ bool CZeptConfigRegsK12g::is_qv1fx() const {
 uint16_t CZeptConfigRegsK12g::cpu_block_reg_offset(uint32_t block) const {
     switch (block) {
         case 1: return tcy_distance;
-        case 2: return gen2() ? tcz_distance : 0;
+        case 2: return layout().cpu2_reg_distance;
         default: return 0;
     }
 }
+
+uint32_t CZeptConfigRegsK12g::not_set_marker() const { return layout().not_set_marker; }
 
 uint16_t CZeptConfigRegsK12g::cpu_reg(uint32_t block, uint16_t relative) const {
     return static_cast<uint16_t>(k1g_first_tcx + cpu_block_reg_offset(block) + relative);
@@ -93,10 +95,6 @@ void CZeptConfigRegsK12g::setup_device() {
                 break;
             default: break;  // unknown device: the previous geometry stays
         }
-        module_start_ = window_k1g.module_start;
-        module_end_ = window_k1g.module_end;
-        emem_base_ = window_k1g.emem_base;
-        trace_mem_base_ = window_k1g.trace_mem_base;
     } else {
         reduced_module_ = 0;
         switch (id) {
@@ -118,11 +116,11 @@ void CZeptConfigRegsK12g::setup_device() {
                 break;
             default: break;
         }
-        module_start_ = window_k2g.module_start;
-        module_end_ = window_k2g.module_end;
-        emem_base_ = window_k2g.emem_base;
-        trace_mem_base_ = window_k2g.trace_mem_base;
     }
+    module_start_ = layout().window.module_start;
+    module_end_ = layout().window.module_end;
+    emem_base_ = layout().window.emem_base;
+    trace_mem_base_ = layout().window.trace_mem_base;
 }
 
 void CZeptConfigRegsK12g::init_device(uint32_t device_type) {
@@ -202,7 +200,7 @@ const char* CZeptConfigRegsK12g::get_reg_name(uint32_t address) {
 
 uint32_t CZeptConfigRegsK12g::get_reg_default(uint32_t offset) {
     // Generation-1 modules have no TCZ block: offsets from 0x8000 fold onto the block below.
-    const uint16_t number = k1g_reg_index(offset & (gen2() ? 0xFFFFu : 0x7FFFu));
+    const uint16_t number = k1g_reg_index(offset & layout().reg_offset_mask);
     return number < k1g_num_regs ? k1g_reg_default(number) : 0;
 }
 

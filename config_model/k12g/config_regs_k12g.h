@@ -29,6 +29,10 @@
 
 namespace zept {
 
+namespace k12g {
+struct Layout;
+}  // namespace k12g
+
 class CZeptConfigRegsK12g : public CZeptConfigRegs {
 public:
     // Sizes of the object's trigger descriptors and texts.
@@ -160,13 +164,15 @@ private:
     // (an id the set-up table lacks keeps the previous geometry).
     void setup_device();
     bool gen2() const { return gen_ == 2; }
+    // Addresses, register numbers, fields and bit patterns of the generation.
+    const k12g::Layout& layout() const { return layout_; }
     // True on generation 1 for QV1ExED (no XTM), respectively QV1FxED.
     bool is_qv1ex() const;
     bool is_qv1fx() const;
     // Whether the device's module has register `number` (any value may be given).
     bool reg_exists(uint16_t number) const;
     // ZEPT_MCXEVT0 after a reset: the mark of a recording buffer whose event logic is unused.
-    uint32_t not_set_marker() const { return gen2() ? 0xFFDDDDFDu : 0xFDFDFDFDu; }
+    uint32_t not_set_marker() const;
     // Number of a CPU block's register given relative to the block (k12g::tc).
     uint16_t cpu_reg(uint32_t block, uint16_t relative) const;
     // Distance of a CPU block's registers from TCX's; 0 for indices without a block.
@@ -183,13 +189,13 @@ private:
     char* trig_text(uint32_t i) { return trig_text_[i]; }
 
     // ----- recording buffer (config_regs_k12g_recbuf.cpp) -----------------------------------
-    uint32_t xtm_size_kb() const { return gen2() ? 16u : xtm_kb_; }
+    uint32_t xtm_size_kb() const { return xtm_kb_; }
     // FIFO address of the XTM's first byte.
     uint32_t xtm_fifo_position() const;
     // Distance of the XTM's target address from the trace-memory base.
-    uint32_t xtm_target_offset() const { return gen2() ? 0x400000u : xtm_offset_; }
+    uint32_t xtm_target_offset() const { return xtm_offset_; }
     // Size of one EMEM tile in bytes; 0 before a generation-1 device is set up.
-    uint32_t tile_bytes() const { return gen2() ? 0x40000u : tile_kb_ * 1024u; }
+    uint32_t tile_bytes() const { return tile_kb_ * 1024u; }
     // Trigger position (zctrl_tritra_et) of the buffer registers under the cached mode.
     uint32_t derive_trigger_position() const;
     // Writes ZEPT_FIFOPRE for the cached mode and trigger position.
@@ -312,7 +318,8 @@ private:
     void add_emem_list(RegisterList& list, uint32_t variant);
 
     const uint32_t gen_;
-    // Trace-memory geometry of generation 1 (generation 2 has fixed values).
+    const k12g::Layout& layout_;
+    // Trace-memory geometry: per device on generation 1, the layout's on generation 2.
     uint16_t xtm_kb_ = 0;
     uint16_t tcm_kb_ = 0;
     uint16_t tile_kb_ = 0;

@@ -26,7 +26,7 @@ constexpr uint32_t round_up4(uint32_t v) { return v > 0xFFFFFFFCu ? 0xFFFFFFFCu 
 }  // namespace
 
 uint32_t CZeptConfigRegsK12g::xtm_fifo_position() const {
-    return gen2() ? 0x3E000u : (tile_kb_ - xtm_kb_ / 2u) * 1024u;
+    return (tile_kb_ - xtm_kb_ / 2u) * 1024u;
 }
 
 void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
@@ -41,13 +41,8 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 
     std::memset(&recbuf_, 0, sizeof recbuf_);
     recbuf_.size_kb = (top + 1u - bot) / 1024u;
-    bool in_xtm;
-    if (gen2()) {
-        in_xtm = bot == 0x3E000u && top < 0x42000u;
-    } else {
-        const uint32_t h = xtm_kb_ / 2u;
-        in_xtm = bot == (tile_kb_ - h) * 1024u && top < (tile_kb_ + h) * 1024u;
-    }
+    const uint32_t h = xtm_kb_ / 2u;
+    const bool in_xtm = bot == (tile_kb_ - h) * 1024u && top < (tile_kb_ + h) * 1024u;
     if (in_xtm) {
         recbuf_.trace_memory = mem_xtm;
         recbuf_.base_addr = trace_mem_base_ + xtm_target_offset();
@@ -136,11 +131,7 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
 
     uint32_t size = in->size_kb;
     if (in->addr_kb_start == 0 && size == 0) {
-        if (gen2()) {
-            size = 16;
-        } else {
-            size = is_qv1ex() ? tile_kb_ : xtm_kb_;
-        }
+        size = is_qv1ex() ? tile_kb_ : xtm_kb_;
     }
     if (size < min_buffer_kb) size = min_buffer_kb;  // also a default of a device without XTM
     recbuf_.addr_kb_start = round_up4(in->addr_kb_start);
