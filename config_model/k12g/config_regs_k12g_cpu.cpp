@@ -10,6 +10,7 @@
 #include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/config_object/config_ops.h"
 #include "config_regs_k12g.h"
+#include "config_regs_k12g_layout.h"
 #include "config_regs_k12g_regs.h"
 
 namespace zept {
@@ -306,11 +307,10 @@ bool CZeptConfigRegsK12g::setup_opoint_k2g(uint32_t opoint) {
 
 uint32_t CZeptConfigRegsK12g::get_cpu_block_dcu(uint32_t block) {
     if (!cpu_block_ok(block)) return ZCTRL_DIENC_DISABLED;
-    const uint32_t evt = reg(cpu_reg(block, tc::evt(gen2() ? 9 : 7)));
+    const CpuBlockRegs& r = layout().cpu;
+    const uint32_t evt = reg(cpu_reg(block, r.status_evt));
     const uint32_t act = reg(cpu_reg(block, tc::act(0)));
-    const uint32_t evt_on = gen2() ? 0xF7FFFFFFu : 0xFF7FFFFFu;
-    const uint32_t act_on = gen2() ? 0xC9000000u : 0xC7000000u;
-    if (evt == evt_on && act == act_on) return ZCTRL_DIENC_ENABLED;
+    if (evt == r.evt_always && act == r.status_on) return ZCTRL_DIENC_ENABLED;
     if (evt == 0 && act == 0) return ZCTRL_DIENC_DISABLED;
     return ZCTRL_DIENC_COMPLEX;
 }
@@ -318,11 +318,12 @@ uint32_t CZeptConfigRegsK12g::get_cpu_block_dcu(uint32_t block) {
 void CZeptConfigRegsK12g::set_cpu_block_dcu(uint32_t block, uint32_t dienc) {
     if (read_only_ || !cpu_block_ok(block)) return;
     begin_set();
-    uint32_t& evt = reg(cpu_reg(block, tc::evt(gen2() ? 9 : 7)));
+    const CpuBlockRegs& r = layout().cpu;
+    uint32_t& evt = reg(cpu_reg(block, r.status_evt));
     uint32_t& act = reg(cpu_reg(block, tc::act(0)));
     if (dienc == ZCTRL_DIENC_ENABLED) {
-        evt = gen2() ? 0xF7FFFFFFu : 0xFF7FFFFFu;
-        act = gen2() ? 0xC9000000u : 0xC7000000u;
+        evt = r.evt_always;
+        act = r.status_on;
     } else if (dienc == ZCTRL_DIENC_DISABLED) {
         evt = 0;
         act = 0;
@@ -338,11 +339,12 @@ uint8_t CZeptConfigRegsK12g::get_cpu_block_cft(uint32_t block, uint8_t* uncondit
     *field_low = 0;
     if (!cpu_block_ok(block)) return 0;
     // Program-trace actions: first, second (call flow), third; and the program-trace event.
-    const uint16_t first = cpu_reg(block, tc::act(gen2() ? 6 : 5));
-    const uint16_t second = cpu_reg(block, tc::act(gen2() ? 7 : 6));
-    const uint16_t third = cpu_reg(block, tc::act(gen2() ? 8 : 7));
-    const uint16_t evt = cpu_reg(block, tc::evt(gen2() ? 8 : 6));
-    const uint32_t on = gen2() ? 0xC8000000u : 0xC6000000u;
+    const PtuRegs& r = layout().ptu;
+    const uint16_t first = cpu_reg(block, r.pt_act[0]);
+    const uint16_t second = cpu_reg(block, r.pt_act[1]);
+    const uint16_t third = cpu_reg(block, r.pt_act[2]);
+    const uint16_t evt = cpu_reg(block, r.pt_evt);
+    const uint32_t on = r.mode_on;
     const uint32_t flow = reg(second);
     if (reg(first) != 0 || reg(third) != 0) return 0;
     if (flow != on && (flow & 0x60606060u) == 0) return 0;

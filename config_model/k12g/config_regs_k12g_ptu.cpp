@@ -11,6 +11,7 @@
 
 #include "config_model/config_object/config_ops.h"
 #include "config_regs_k12g.h"
+#include "config_regs_k12g_layout.h"
 #include "config_regs_k12g_regs.h"
 
 namespace zept {
@@ -21,50 +22,6 @@ namespace {
 
 constexpr uint32_t text_cpu_ip = 10;  // trig_text_ index of CPU block 0's IP-trigger text
 
-// Register roles of one generation, relative to the block.
-struct PtuRegs {
-    uint16_t pt_evt;         // program-trace event
-    uint16_t pt_act[3];      // program-trace actions: first, second, third
-    uint8_t window_field;    // event field of IP window 0 (windows 0-2 follow)
-    uint8_t state_field;     // event field of the program-trace state condition
-    uint32_t mode_on;        // action value that switches a part of the program trace on
-    uint32_t flow_value;     // third action value of flow trace
-    uint32_t evt_value;      // program-trace event as every mode writes it
-    uint8_t suspend_field;   // field raised to 3 while the buffer suspends the device when full
-    uint32_t disabled_mask;  // event bits that a disabled program trace still carries
-    uint16_t ip_evt;         // IP-trigger event
-    uint32_t ip_pattern;     // IP-trigger event pattern
-    uint8_t ip_range_field;  // IP-trigger range field
-    uint8_t ip_state_field;  // IP-trigger state field
-    uint16_t ip_act;         // IP-trigger watchpoint action
-    uint32_t ip_code;        // its code (action value 0xC0 | code)
-    uint16_t rec_act;        // recording action (low byte for the IP trigger)
-    uint32_t rec_value;
-    uint16_t ts_act;  // time-stamp action (low byte for the IP trigger)
-    uint32_t ts_value;
-};
-
-constexpr PtuRegs ptu_k1g = {tc::evt(6),  {tc::act(5), tc::act(6), tc::act(7)},
-                             6,           12,
-                             0xC6000000u, 0xCCCAu,
-                             0xFF7FFFFFu, 11,
-                             0xFC7D5FFFu, tc::evt(8),
-                             0xFCF3FFFFu, 9,
-                             12,          tc::act(16),
-                             8,           tc::act(18),
-                             0xC8,        tc::act(22),
-                             0x48};
-constexpr PtuRegs ptu_k2g = {tc::evt(8),  {tc::act(6), tc::act(7), tc::act(8)},
-                             2,           14,
-                             0xC8000000u, 0xC600u,
-                             0xF7FFFFFFu, 13,
-                             0xC7FFFD5Fu, tc::evt(5),
-                             0xCFFFF3FFu, 5,
-                             14,          tc::act(17),
-                             5,           tc::act(19),
-                             0xC5,        tc::act(23),
-                             0x45};
-
 constexpr uint32_t field_of_condition(uint32_t c) { return c == 1 ? 2u : c == 2 ? 1u : 3u; }
 constexpr uint32_t condition_of_field(uint32_t f) { return f == 2 ? 1u : f == 1 ? 2u : 0u; }
 
@@ -73,7 +30,7 @@ constexpr uint32_t condition_of_field(uint32_t f) { return f == 2 ? 1u : f == 1 
 // ----- program-trace mode ------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsK12g::get_pob_mode(uint32_t block) const {
-    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
+    const PtuRegs& r = layout().ptu;
     const uint32_t evt = reg(cpu_reg(block, r.pt_evt));
     const uint32_t a0 = reg(cpu_reg(block, r.pt_act[0]));
     const uint32_t a1 = reg(cpu_reg(block, r.pt_act[1]));
@@ -92,9 +49,9 @@ uint32_t CZeptConfigRegsK12g::get_pob_mode(uint32_t block) const {
 }
 
 void CZeptConfigRegsK12g::set_pob_mode(uint32_t block, uint32_t mode) {
-    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
+    const PtuRegs& r = layout().ptu;
     const uint16_t evt = cpu_reg(block, r.pt_evt);
-    reg(evt) = r.evt_value;
+    reg(evt) = layout().cpu.evt_always;
     if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) set_evt_field(evt, r.suspend_field, 3);
     uint32_t values[3];
     switch (mode) {
@@ -112,7 +69,7 @@ void CZeptConfigRegsK12g::set_pob_mode(uint32_t block, uint32_t mode) {
 // ----- instruction-pointer ranges ----------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_ip_ranges(uint32_t block, zeptcl_ptu_ctrl_st& rec) const {
-    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
+    const PtuRegs& r = layout().ptu;
     const uint16_t evt = cpu_reg(block, r.pt_evt);
     if (reg(evt) == 0) return;
     zctrl_addr_range_st windows[3];
@@ -128,7 +85,7 @@ void CZeptConfigRegsK12g::get_ip_ranges(uint32_t block, zeptcl_ptu_ctrl_st& rec)
 }
 
 void CZeptConfigRegsK12g::set_ip_ranges(uint32_t block, const zeptcl_ptu_ctrl_st& rec) {
-    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
+    const PtuRegs& r = layout().ptu;
     const uint16_t evt = cpu_reg(block, r.pt_evt);
     zctrl_addr_range_st windows[3];
     ranges_to_windows(rec.ar_ip, windows);
@@ -146,7 +103,7 @@ void CZeptConfigRegsK12g::set_ip_ranges(uint32_t block, const zeptcl_ptu_ctrl_st
 // ----- instruction-pointer trigger ---------------------------------------------------------------
 
 void CZeptConfigRegsK12g::write_ip_trigger(uint32_t block, const zeptcl_ptu_ctrl_st& rec) {
-    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
+    const PtuRegs& r = layout().ptu;
     const uint32_t a = rec.tgact;
     switch (a) {
         case ZCTRL_TGACT_DISABLED:
@@ -157,7 +114,7 @@ void CZeptConfigRegsK12g::write_ip_trigger(uint32_t block, const zeptcl_ptu_ctrl
         case ZCTRL_TGACT_COND_4DT: break;
         default: return;  // not encodable (COMPLEX and unknown values): registers stay as they are
     }
-    uint32_t& rec_act = reg(cpu_reg(block, r.rec_act));
+    uint32_t& rec_act = reg(cpu_reg(block, layout().cpu.rec_act));
     if (a == ZCTRL_TGACT_TRACE_REC) {
         rec_act |= r.rec_value;
     } else {
@@ -188,13 +145,13 @@ void CZeptConfigRegsK12g::write_ip_trigger(uint32_t block, const zeptcl_ptu_ctrl
     if (a == ZCTRL_TGACT_TRACE_REC || a == ZCTRL_TGACT_WATCHPOINT || a == ZCTRL_TGACT_WP_WITH_TS) {
         set_wp_action(act, r.ip_code, a);
     }
-    uint32_t& ts_act = reg(cpu_reg(block, r.ts_act));
+    uint32_t& ts_act = reg(cpu_reg(block, layout().cpu.ts_act));
     ts_act &= ~0xFFu;
     if (a == ZCTRL_TGACT_WP_WITH_TS || a == ZCTRL_TGACT_TIMESTAMP) ts_act |= r.ts_value;
 }
 
 void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& rec) {
-    const PtuRegs& r = gen2() ? ptu_k2g : ptu_k1g;
+    const PtuRegs& r = layout().ptu;
     const uint16_t evt = cpu_reg(block, r.ip_evt);
     const uint32_t e = reg(evt);
     if (e == 0) {
@@ -215,8 +172,8 @@ void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& re
         uint32_t rpart = get_cpu_block_rec_action(block, false);
         if (!gen2() && w == ZCTRL_TGACT_COMPLEX && reg(act) == 0xA8u) {
             // Inverted form: the trigger fires outside its range.
-            const bool rec_inverted =
-                rpart == ZCTRL_TGACT_COMPLEX && (reg(cpu_reg(block, r.rec_act)) & 0xFFu) == 0xA8u;
+            const bool rec_inverted = rpart == ZCTRL_TGACT_COMPLEX &&
+                                      (reg(cpu_reg(block, layout().cpu.rec_act)) & 0xFFu) == 0xA8u;
             if (rec_inverted || rpart == ZCTRL_TGACT_DISABLED) {
                 w = ZCTRL_TGACT_WATCHPOINT;
                 if (rpart == ZCTRL_TGACT_COMPLEX) rpart = ZCTRL_TGACT_TRACE_REC;
@@ -227,7 +184,7 @@ void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& re
                 }
             }
         }
-        const uint32_t ts = reg(cpu_reg(block, r.ts_act)) & 0xFFu;
+        const uint32_t ts = reg(cpu_reg(block, layout().cpu.ts_act)) & 0xFFu;
         uint32_t provisional;
         if (w == ZCTRL_TGACT_WATCHPOINT) {
             provisional = ZCTRL_TGACT_WATCHPOINT;
