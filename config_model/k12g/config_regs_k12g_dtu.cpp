@@ -12,6 +12,7 @@
 #include "config_model/config_object/config_ops.h"
 #include "config_model/texts/comparison_expr.h"
 #include "config_regs_k12g.h"
+#include "config_regs_k12g_layout.h"
 #include "config_regs_k12g_regs.h"
 
 namespace zept {
@@ -25,26 +26,6 @@ constexpr uint32_t text_cpu_data = 4;  // trig_text_ index of CPU block 0's data
 constexpr uint32_t field_of_condition(uint32_t c) { return c == 1 ? 2u : c == 2 ? 1u : 3u; }
 constexpr uint32_t condition_of_field(uint32_t f) { return f == 2 ? 1u : f == 1 ? 2u : 0u; }
 
-// Which action registers each data-trace mode switches on. Generation 1: D, W, R (the fourth
-// entry unused); generation 2: WD, W, RD, R.
-struct DtuModeRow {
-    uint32_t obdtm;
-    bool k1g[3];
-    bool k2g[4];
-    bool k1g_supported;
-};
-// clang-format off
-constexpr DtuModeRow dtu_modes[] = {
-    {ZCTRL_OBDTM_DISABLED, {false, false, false}, {false, false, false, false}, true},
-    {ZCTRL_OBDTM_A__W, {false, true, false}, {false, true, false, false}, true},
-    {ZCTRL_OBDTM_A_R, {false, false, true}, {false, false, false, true}, true},
-    {ZCTRL_OBDTM_A_RW, {false, true, true}, {false, true, false, true}, true},
-    {ZCTRL_OBDTM_AD_W, {true, true, false}, {true, true, false, false}, true},
-    {ZCTRL_OBDTM_ADR, {false, false, false}, {false, false, true, true}, false},
-    {ZCTRL_OBDTM_ADRW, {true, true, true}, {true, true, true, true}, true},
-};
-// clang-format on
-
 // Classes of a data-trace action register.
 enum class ActClass { off, on, qualified, complex };
 
@@ -52,40 +33,28 @@ enum class ActClass { off, on, qualified, complex };
 
 CZeptConfigRegsK12g::DataTriggerRegs CZeptConfigRegsK12g::cpu_data_trigger_regs(
     uint32_t block) const {
-    if (!gen2()) {
-        return DataTriggerRegs{cpu_reg(block, tc::eabnd(4)),
-                               cpu_reg(block, tc::earng(4)),
-                               true,
-                               cpu_reg(block, tc::wdmsk(1)),
-                               cpu_reg(block, tc::wdsgn(1)),
-                               cpu_reg(block, tc::wdbnd(1)),
-                               cpu_reg(block, tc::wdrng(1)),
-                               cpu_reg(block, tc::evt(11)),
-                               6,
-                               8,
-                               12,
-                               0xFCACCFF3u};
-    }
-    return DataTriggerRegs{cpu_reg(block, tc::eabnd(5)),
-                           cpu_reg(block, tc::earng(5)),
+    const DtuRegs& r = layout().dtu;
+    return DataTriggerRegs{cpu_reg(block, tc::eabnd(r.trig_window)),
+                           cpu_reg(block, tc::earng(r.trig_window)),
                            true,
-                           cpu_reg(block, tc::wdmsk(0)),
-                           cpu_reg(block, tc::wdsgn(0)),
-                           cpu_reg(block, tc::wdbnd(0)),
-                           cpu_reg(block, tc::wdrng(0)),
-                           cpu_reg(block, tc::evt(4)),
-                           8,
-                           9,
-                           14,
-                           0xCFB0F3FFu};
+                           cpu_reg(block, tc::wdmsk(r.trig_comparator)),
+                           cpu_reg(block, tc::wdsgn(r.trig_comparator)),
+                           cpu_reg(block, tc::wdbnd(r.trig_comparator)),
+                           cpu_reg(block, tc::wdrng(r.trig_comparator)),
+                           cpu_reg(block, r.trig_evt),
+                           r.trig_addr_field,
+                           r.trig_data_field,
+                           r.trig_state_field,
+                           r.trig_pattern};
 }
 
 // ----- state condition and data ranges -----------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_dtu_ranges(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq) const {
-    const uint16_t evt = cpu_reg(block, tc::evt(gen2() ? 6 : 10));
-    const uint8_t window_field = gen2() ? 6 : 5;
-    const uint8_t state_field = gen2() ? 14 : 12;
+    const DtuRegs& r = layout().dtu;
+    const uint16_t evt = cpu_reg(block, r.evt);
+    const uint8_t window_field = r.window_field;
+    const uint8_t state_field = r.state_field;
     zctrl_addr_range_st windows[3];
     std::memset(windows, 0, sizeof windows);
     if (reg(evt) != 0) {
@@ -190,10 +159,11 @@ void CZeptConfigRegsK12g::set_dtu_master(uint32_t block, const zeptcl_dtu_ctrl_t
 // ----- data-trace mode and range qualification ---------------------------------------------------
 
 void CZeptConfigRegsK12g::get_dtu_mode(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq) const {
-    const uint32_t count = gen2() ? 4 : 3;
-    const uint32_t on = gen2() ? 0xC6u : 0xCCCAu;
-    const uint32_t qualified_a = gen2() ? 0xC80000u : 0xC60000u;
-    const uint32_t qualified_b = gen2() ? 0xC800C6u : 0xC6CCCAu;
+    const DtuRegs& r = layout().dtu;
+    const uint32_t count = r.mode_acts;
+    const uint32_t on = r.act_on;
+    const uint32_t qualified_a = r.act_qualified;
+    const uint32_t qualified_b = r.act_qualified | r.act_on;
     bool active[4] = {false, false, false, false};
     bool complex = false;
     bool qualified = false;
@@ -209,12 +179,9 @@ void CZeptConfigRegsK12g::get_dtu_mode(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq
     }
     uint32_t mode = ZCTRL_OBDTM_COMPLEX;
     if (!complex) {
-        for (const DtuModeRow& row : dtu_modes) {
-            if (!gen2() && !row.k1g_supported) continue;
+        for (const DtuModeRow& row : r.modes) {
             bool match = true;
-            for (uint32_t i = 0; i < count && match; ++i) {
-                match = active[i] == (gen2() ? row.k2g[i] : row.k1g[i]);
-            }
+            for (uint32_t i = 0; i < count && match; ++i) match = active[i] == row.on[i];
             if (match) {
                 mode = row.obdtm;
                 break;
@@ -248,23 +215,22 @@ void CZeptConfigRegsK12g::get_dtu_mode(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq
 
 void CZeptConfigRegsK12g::set_dtu_mode(uint32_t block, uint32_t obdtm, uint32_t rqdop) {
     if (rqdop == ZCTRL_RQDOP_COMPLEX) return;
+    const DtuRegs& r = layout().dtu;
     uint32_t a = 0;
     switch (rqdop) {
         case ZCTRL_RQDOP_DISABLED:
         case ZCTRL_RQDOP_IN:
-        case ZCTRL_RQDOP_OO: a = gen2() ? 0xC6u : 0xCCCAu; break;
-        case ZCTRL_RQDOP_PQ_ONLY: a = gen2() ? 0xC80000u : 0xC60000u; break;
+        case ZCTRL_RQDOP_OO: a = r.act_on; break;
+        case ZCTRL_RQDOP_PQ_ONLY: a = r.act_qualified; break;
         case ZCTRL_RQDOP_PQ_OR_IN:
-        case ZCTRL_RQDOP_PQ_OR_OO: a = gen2() ? 0xC800C6u : 0xC6CCCAu; break;
+        case ZCTRL_RQDOP_PQ_OR_OO: a = r.act_qualified | r.act_on; break;
         default: a = 0; break;
     }
-    for (const DtuModeRow& row : dtu_modes) {
+    // A mode missing from the generation's rows cannot be encoded: nothing is written.
+    for (const DtuModeRow& row : r.modes) {
         if (row.obdtm != obdtm) continue;
-        if (!gen2() && !row.k1g_supported) return;
-        const uint32_t count = gen2() ? 4 : 3;
-        for (uint32_t i = 0; i < count; ++i) {
-            const bool on = gen2() ? row.k2g[i] : row.k1g[i];
-            reg(cpu_reg(block, tc::act(static_cast<uint16_t>(2 + i)))) = on ? a : 0u;
+        for (uint32_t i = 0; i < r.mode_acts; ++i) {
+            reg(cpu_reg(block, tc::act(static_cast<uint16_t>(2 + i)))) = row.on[i] ? a : 0u;
         }
         return;
     }
@@ -285,8 +251,9 @@ void CZeptConfigRegsK12g::write_cpu_data_trigger(uint32_t block,
         case ZCTRL_TGACT_COND_4DT: break;
         default: return;  // not encodable: registers stay as they are
     }
-    const uint32_t second = gen2() ? 0xC400u : 0xCB00u;
-    uint32_t& rec = reg(cpu_reg(block, tc::act(gen2() ? 19 : 18)));
+    const DtuRegs& r = layout().dtu;
+    const uint32_t second = r.rec_value;
+    uint32_t& rec = reg(cpu_reg(block, layout().cpu.rec_act));
     if (a == ZCTRL_TGACT_TRACE_REC) {
         rec |= second;
     } else {
@@ -319,7 +286,7 @@ void CZeptConfigRegsK12g::write_cpu_data_trigger(uint32_t block,
             }
         }
         if (trig.ip_trig_condition <= ZCTRL_RANGE_OO) {
-            set_evt_field(p.evt, gen2() ? 5 : 1, field_of_condition(trig.ip_trig_condition));
+            set_evt_field(p.evt, r.trig_ip_field, field_of_condition(trig.ip_trig_condition));
         }
     } else if (gen2()) {
         restore_default_reg(bnd1);
@@ -330,13 +297,14 @@ void CZeptConfigRegsK12g::write_cpu_data_trigger(uint32_t block,
             reg(msk1) = 0;
         }
     }
-    uint32_t& ts = reg(cpu_reg(block, tc::act(gen2() ? 23 : 22)));
+    uint32_t& ts = reg(cpu_reg(block, layout().cpu.ts_act));
     ts &= ~0xFF00u;
     if (a == ZCTRL_TGACT_WP_WITH_TS || a == ZCTRL_TGACT_TIMESTAMP) ts |= second;
-    set_wp_action(cpu_reg(block, tc::act(gen2() ? 18 : 17)), gen2() ? 4 : 11, a);
+    set_wp_action(cpu_reg(block, r.wp_act), r.wp_code, a);
 }
 
 void CZeptConfigRegsK12g::read_cpu_data_trigger(uint32_t block, zeptcl_dtu_ctrl_trig_st& trig) {
+    const DtuRegs& dtu = layout().dtu;
     const DataTriggerRegs p = cpu_data_trigger_regs(block);
     get_addr_data_trigger(p, trig);
     if (reg(p.evt) != 0) {
@@ -367,13 +335,13 @@ void CZeptConfigRegsK12g::read_cpu_data_trigger(uint32_t block, zeptcl_dtu_ctrl_
                 trig.acctp = ZCTRL_ACCTP_COMPLEX;
             }
         }
-        trig.ip_trig_condition = condition_of_field(get_evt_field(p.evt, gen2() ? 5 : 1));
+        trig.ip_trig_condition = condition_of_field(get_evt_field(p.evt, dtu.trig_ip_field));
     }
-    const uint32_t w = get_wp_action(cpu_reg(block, tc::act(gen2() ? 18 : 17)), gen2() ? 4 : 11);
+    const uint32_t w = get_wp_action(cpu_reg(block, dtu.wp_act), dtu.wp_code);
     const uint32_t r = get_cpu_block_rec_action(block, true);
     uint32_t a = combine_tgact(trig.tgact, w, r);
-    const uint32_t second = gen2() ? 0xC400u : 0xCB00u;
-    const uint32_t ts = reg(cpu_reg(block, tc::act(gen2() ? 23 : 22))) & 0xFF00u;
+    const uint32_t second = dtu.rec_value;
+    const uint32_t ts = reg(cpu_reg(block, layout().cpu.ts_act)) & 0xFF00u;
     if (a == ZCTRL_TGACT_WATCHPOINT && ts != 0) {
         a = ts == second ? ZCTRL_TGACT_WP_WITH_TS : ZCTRL_TGACT_COMPLEX;
     } else if (a == ZCTRL_TGACT_TIMESTAMP && ts != second) {

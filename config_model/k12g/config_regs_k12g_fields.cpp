@@ -11,6 +11,7 @@
 
 #include "config_model/config_object/config_ops.h"
 #include "config_regs_k12g.h"
+#include "config_regs_k12g_layout.h"
 #include "config_regs_k12g_regs.h"
 
 namespace zept {
@@ -437,11 +438,13 @@ void CZeptConfigRegsK12g::set_addr_data_trigger(const DataTriggerRegs& p,
 // ----- trace-recording action of a CPU block's triggers ------------------------------------------
 
 uint32_t CZeptConfigRegsK12g::get_cpu_block_rec_action(uint32_t block, bool upper) const {
-    const uint32_t value = reg(cpu_reg(block, tc::act(gen2() ? 19 : 18)));
+    const uint32_t value = reg(cpu_reg(block, layout().cpu.rec_act));
     const uint32_t byte = upper ? (value >> 8) & 0xFFu : value & 0xFFu;
+    // The byte that the block's trigger (IP trigger: low, data trigger: upper) sets for recording.
+    const uint32_t rec_byte = upper ? layout().dtu.rec_value >> 8 : layout().ptu.rec_value;
     if (!gen2()) {
         if (byte == 0) return ZCTRL_TGACT_DISABLED;
-        if ((!upper && byte == 0xC8) || (upper && byte == 0xCB)) return ZCTRL_TGACT_TRACE_REC;
+        if (byte == rec_byte) return ZCTRL_TGACT_TRACE_REC;
         return ZCTRL_TGACT_COMPLEX;
     }
     if (is_default_reg(mcx_evt(0)) && is_default_reg(mcx_evt(1))) {
@@ -450,7 +453,7 @@ uint32_t CZeptConfigRegsK12g::get_cpu_block_rec_action(uint32_t block, bool uppe
     }
     if (reg(mcx_evt(0)) != not_set_marker()) return ZCTRL_TGACT_COMPLEX;
     if (byte == 0) return ZCTRL_TGACT_DISABLED;
-    if ((!upper && byte == 0xC5) || (upper && byte == 0xC4)) return ZCTRL_TGACT_TRACE_REC;
+    if (byte == rec_byte) return ZCTRL_TGACT_TRACE_REC;
     return ZCTRL_TGACT_COMPLEX;
 }
 

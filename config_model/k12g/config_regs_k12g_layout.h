@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "config_regs_k12g_regs.h"
+#include "zept_types.h"
 
 namespace zept::k12g {
 
@@ -52,6 +54,55 @@ struct PtuRegs {
     uint32_t ts_value;       // low byte of the time-stamp action that the IP trigger sets
 };
 
+// Which data-trace actions (from ACT2) a data-trace mode switches on. Generation 1: D, W, R;
+// generation 2: WD, W, RD, R.
+struct DtuModeRow {
+    uint32_t obdtm;  // zctrl_obdtm_et
+    bool on[4];
+};
+
+// Data trace and data trigger of a CPU observation block.
+struct DtuRegs {
+    uint16_t evt;                       // data-trace event: ranges and state condition
+    uint8_t window_field;               // event field of data window 0 (windows 0-2 follow)
+    uint8_t state_field;                // event field of the data-trace state condition
+    std::span<const DtuModeRow> modes;  // the modes the generation can encode, in reading order
+    uint16_t mode_acts;                 // number of data-trace actions the rows switch
+    uint32_t act_on;                    // action value of an access traced by its range
+    uint32_t act_qualified;             // action value of an access traced while the program
+                                        // trace qualifies (or-ed with act_on: either)
+    uint16_t trig_window;               // address window k (EABND/EARNG) of the data trigger
+    uint16_t trig_comparator;           // value comparator k (64 bits) of the data trigger
+    uint16_t trig_evt;                  // data-trigger event
+    uint8_t trig_addr_field, trig_data_field, trig_state_field;
+    uint32_t trig_pattern;  // data-trigger event pattern
+    uint8_t trig_ip_field;  // data-trigger field of the block's IP trigger
+    uint16_t wp_act;        // data-trigger watchpoint action
+    uint32_t wp_code;       // its code (action value 0xC0 | code)
+    uint32_t rec_value;     // second byte of the recording and time-stamp actions
+                            // that the data trigger sets
+};
+
+// clang-format off
+inline constexpr DtuModeRow dtu_modes_k1g[] = {
+    {ZCTRL_OBDTM_DISABLED, {false, false, false, false}},
+    {ZCTRL_OBDTM_A__W, {false, true, false, false}},
+    {ZCTRL_OBDTM_A_R, {false, false, true, false}},
+    {ZCTRL_OBDTM_A_RW, {false, true, true, false}},
+    {ZCTRL_OBDTM_AD_W, {true, true, false, false}},
+    {ZCTRL_OBDTM_ADRW, {true, true, true, false}},
+};
+inline constexpr DtuModeRow dtu_modes_k2g[] = {
+    {ZCTRL_OBDTM_DISABLED, {false, false, false, false}},
+    {ZCTRL_OBDTM_A__W, {false, true, false, false}},
+    {ZCTRL_OBDTM_A_R, {false, false, false, true}},
+    {ZCTRL_OBDTM_A_RW, {false, true, false, true}},
+    {ZCTRL_OBDTM_AD_W, {true, true, false, false}},
+    {ZCTRL_OBDTM_ADR, {false, false, true, true}},
+    {ZCTRL_OBDTM_ADRW, {true, true, true, true}},
+};
+// clang-format on
+
 struct Layout {
     Window window;
     MemoryGeometry memory;
@@ -61,6 +112,7 @@ struct Layout {
     uint16_t cpu2_reg_distance;  // distance of CPU block 2's registers from TCX's; 0: no block
     CpuBlockRegs cpu;
     PtuRegs ptu;
+    DtuRegs dtu;
 };
 
 inline constexpr Layout layout_k1g = {
@@ -90,6 +142,24 @@ inline constexpr Layout layout_k1g = {
             .ip_code = 8,
             .rec_value = 0xC8,
             .ts_value = 0x48},
+    .dtu = {.evt = tc::evt(10),
+            .window_field = 5,
+            .state_field = 12,
+            .modes = dtu_modes_k1g,
+            .mode_acts = 3,
+            .act_on = 0xCCCAu,
+            .act_qualified = 0xC60000u,
+            .trig_window = 4,
+            .trig_comparator = 1,
+            .trig_evt = tc::evt(11),
+            .trig_addr_field = 6,
+            .trig_data_field = 8,
+            .trig_state_field = 12,
+            .trig_pattern = 0xFCACCFF3u,
+            .trig_ip_field = 1,
+            .wp_act = tc::act(17),
+            .wp_code = 11,
+            .rec_value = 0xCB00u},
 };
 
 inline constexpr Layout layout_k2g = {
@@ -119,6 +189,24 @@ inline constexpr Layout layout_k2g = {
             .ip_code = 5,
             .rec_value = 0xC5,
             .ts_value = 0x45},
+    .dtu = {.evt = tc::evt(6),
+            .window_field = 6,
+            .state_field = 14,
+            .modes = dtu_modes_k2g,
+            .mode_acts = 4,
+            .act_on = 0xC6u,
+            .act_qualified = 0xC80000u,
+            .trig_window = 5,
+            .trig_comparator = 0,
+            .trig_evt = tc::evt(4),
+            .trig_addr_field = 8,
+            .trig_data_field = 9,
+            .trig_state_field = 14,
+            .trig_pattern = 0xCFB0F3FFu,
+            .trig_ip_field = 5,
+            .wp_act = tc::act(18),
+            .wp_code = 4,
+            .rec_value = 0xC400u},
 };
 
 }  // namespace zept::k12g
