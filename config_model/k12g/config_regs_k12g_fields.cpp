@@ -121,7 +121,8 @@ void CZeptConfigRegsK12g::get_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
     } else {
         return;
     }
-    const uint32_t m = gen2() ? (reg(msk) & 0xFFFu) : reg(msk);
+    const MasterRegs& masters = layout().masters;
+    const uint32_t m = reg(msk) & masters.value_bits;
     if (m == 0) {
         tq.dtubmq = ZCTRL_DTUBMQ_DISABLED;
         return;
@@ -130,32 +131,12 @@ void CZeptConfigRegsK12g::get_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
         tq.busma = ZCTRL_BUSMA_COMPLEX;
         return;
     }
+    // A code the generation gives no master leaves the master disabled.
     const uint32_t code = (reg(bnd) >> 1) & 0xFu;
-    switch (code) {
-        case 0: tq.busma = ZCTRL_BUSMA_CBS; break;
-        case 1: tq.busma = ZCTRL_BUSMA_CPU0; break;
-        case 2: tq.busma = ZCTRL_BUSMA_CPU1; break;
-        case 3: tq.busma = ZCTRL_BUSMA_CPU2; break;
-        case 4:
-            if (gen2()) tq.busma = ZCTRL_BUSMA_CPU3;
-            break;
-        case 5:
-            if (gen2()) tq.busma = ZCTRL_BUSMA_CPU4;
-            break;
-        case 6:
-            if (gen2()) tq.busma = ZCTRL_BUSMA_CPU5;
-            break;
-        case 7: tq.busma = ZCTRL_BUSMA_AMU; break;
-        case 8: tq.busma = ZCTRL_BUSMA_DMA0; break;
-        case 12: tq.busma = ZCTRL_BUSMA_HSSL0; break;
-        case 13: tq.busma = ZCTRL_BUSMA_GETH0; break;
-        case 14:
-            if (gen2()) tq.busma = ZCTRL_BUSMA_HSM;
-            break;
-        case 15: tq.busma = ZCTRL_BUSMA_ERR; break;
-        default: break;
+    for (const MasterCode& c : masters.codes) {
+        if (c.code == code) tq.busma = c.busma;
     }
-    const uint32_t range = gen2() ? (reg(rng) & 0xFFFu) : reg(rng);
+    const uint32_t range = reg(rng) & masters.value_bits;
     if (tq.busma == ZCTRL_BUSMA_CPU0 && range != 0) tq.busma = ZCTRL_BUSMA_CPU_C0;
     if (reg(msk) == 0x3FE) {
         const uint32_t p = (reg(bnd) >> 5) & 0x1Fu;
@@ -189,26 +170,15 @@ void CZeptConfigRegsK12g::set_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
         reg(bnd) = 0;
         return;
     }
-    uint32_t code = 15;
+    const MasterRegs& masters = layout().masters;
+    uint32_t code = 15;  // a master the generation cannot name
     uint32_t range_code = 0;
-    switch (tq.busma) {
-        case ZCTRL_BUSMA_CBS: code = 0; break;
-        case ZCTRL_BUSMA_CPU0: code = 1; break;
-        case ZCTRL_BUSMA_CPU1: code = 2; break;
-        case ZCTRL_BUSMA_CPU2: code = 3; break;
-        case ZCTRL_BUSMA_CPU3: code = gen2() ? 4 : 15; break;
-        case ZCTRL_BUSMA_CPU4: code = gen2() ? 5 : 15; break;
-        case ZCTRL_BUSMA_CPU5: code = gen2() ? 6 : 15; break;
-        case ZCTRL_BUSMA_CPU_C0:
-            code = 1;
-            range_code = gen2() ? 5 : 2;
-            break;
-        case ZCTRL_BUSMA_AMU: code = 7; break;
-        case ZCTRL_BUSMA_DMA0: code = 8; break;
-        case ZCTRL_BUSMA_HSSL0: code = 12; break;
-        case ZCTRL_BUSMA_GETH0: code = 13; break;
-        case ZCTRL_BUSMA_HSM: code = gen2() ? 14 : 15; break;
-        default: code = 15; break;
+    for (const MasterCode& c : masters.codes) {
+        if (c.busma == tq.busma) code = c.code;
+    }
+    if (tq.busma == ZCTRL_BUSMA_CPU_C0) {
+        code = 1;
+        range_code = masters.cpu_c0_range;
     }
     int32_t path = -1;
     if (is_cpu_master(tq.busma)) {
@@ -303,27 +273,23 @@ void CZeptConfigRegsK12g::set_wp_action(uint16_t n, uint32_t code, uint32_t tgac
 
 void CZeptConfigRegsK12g::get_access_kind(uint16_t bnd, uint16_t rng, uint16_t msk,
                                           zeptcl_dtu_ctrl_trig_st& trig) const {
+    const AccessKindRegs& k = layout().access;
     if (trig.tgact == ZCTRL_TGACT_DISABLED) {
-        const bool defaults =
-            is_default_reg(bnd) && is_default_reg(rng) && (gen2() || is_default_reg(msk));
+        const bool defaults = is_default_reg(bnd) && is_default_reg(rng) &&
+                              (!k.mask_default_counts || is_default_reg(msk));
         if (!defaults) trig.tgact = ZCTRL_TGACT_COMPLEX;
         return;
     }
-    const uint32_t want_bnd = gen2() ? 0x1000u : 0x3FFu;
-    const uint32_t want_rng = gen2() ? 0x2000u : 0xFFFu;
-    if (reg(bnd) != want_bnd || reg(rng) != want_rng) {
+    if (reg(bnd) != k.bnd || reg(rng) != k.rng) {
         trig.tgact = ZCTRL_TGACT_COMPLEX;
         return;
     }
-    const uint32_t m = gen2() ? (reg(msk) & 0x3000u) : reg(msk);
-    const uint32_t writes = gen2() ? 0x1000u : 0x400u;
-    const uint32_t reads = gen2() ? 0x2000u : 0x800u;
-    const uint32_t all = gen2() ? 0x3000u : 0xC00u;
-    if (m == writes) {
+    const uint32_t m = reg(msk) & k.kind_bits;
+    if (m == k.writes) {
         trig.acctp = ZCTRL_ACCTP_WRITE;
-    } else if (m == reads) {
+    } else if (m == k.reads) {
         trig.acctp = ZCTRL_ACCTP_READ;
-    } else if (m == all) {
+    } else if (m == (k.writes | k.reads)) {
         trig.acctp = ZCTRL_ACCTP_ALL;
     } else {
         trig.acctp = ZCTRL_ACCTP_COMPLEX;
@@ -338,12 +304,13 @@ void CZeptConfigRegsK12g::set_access_kind(uint16_t bnd, uint16_t rng, uint16_t m
         restore_default_reg(msk);
         return;
     }
-    reg(bnd) = gen2() ? 0x1000u : 0x3FFu;
-    reg(rng) = gen2() ? 0x2000u : 0xFFFu;
+    const AccessKindRegs& k = layout().access;
+    reg(bnd) = k.bnd;
+    reg(rng) = k.rng;
     switch (trig.acctp) {
-        case ZCTRL_ACCTP_ALL: reg(msk) = gen2() ? 0x3000u : 0xC00u; break;
-        case ZCTRL_ACCTP_READ: reg(msk) = gen2() ? 0x2000u : 0x800u; break;
-        case ZCTRL_ACCTP_WRITE: reg(msk) = gen2() ? 0x1000u : 0x400u; break;
+        case ZCTRL_ACCTP_ALL: reg(msk) = k.writes | k.reads; break;
+        case ZCTRL_ACCTP_READ: reg(msk) = k.reads; break;
+        case ZCTRL_ACCTP_WRITE: reg(msk) = k.writes; break;
         default: break;
     }
 }

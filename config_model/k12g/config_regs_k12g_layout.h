@@ -83,7 +83,40 @@ struct DtuRegs {
                             // that the data trigger sets
 };
 
+// Comparator of an SPB or bus data trigger that counts accesses by kind (bound, range, mask).
+struct AccessKindRegs {
+    uint32_t bnd, rng;         // bound and range registers of a trigger that counts by kind
+    uint32_t writes, reads;    // mask bits of writes and of reads (both: all accesses)
+    uint32_t kind_bits;        // bits of the mask register that hold the kind
+    bool mask_default_counts;  // whether an unused trigger also keeps the mask's default
+};
+
+// Bus-master code (bits 1-4 of the qualification's bound register) of a master record value.
+struct MasterCode {
+    uint32_t busma;  // zctrl_busma_et
+    uint32_t code;
+};
+
+// Bus-master qualification of an observation block.
+struct MasterRegs {
+    std::span<const MasterCode> codes;  // masters the generation can name; others encode as 15
+    uint32_t value_bits;                // bits of the mask and range registers that hold the master
+    uint32_t cpu_c0_range;              // range code of "CPU 0, core 0" (code 1 with this range)
+};
+
 // clang-format off
+inline constexpr MasterCode master_codes_k1g[] = {
+    {ZCTRL_BUSMA_CBS, 0}, {ZCTRL_BUSMA_CPU0, 1}, {ZCTRL_BUSMA_CPU1, 2}, {ZCTRL_BUSMA_CPU2, 3},
+    {ZCTRL_BUSMA_AMU, 7}, {ZCTRL_BUSMA_DMA0, 8}, {ZCTRL_BUSMA_HSSL0, 12},
+    {ZCTRL_BUSMA_GETH0, 13}, {ZCTRL_BUSMA_ERR, 15},
+};
+inline constexpr MasterCode master_codes_k2g[] = {
+    {ZCTRL_BUSMA_CBS, 0}, {ZCTRL_BUSMA_CPU0, 1}, {ZCTRL_BUSMA_CPU1, 2}, {ZCTRL_BUSMA_CPU2, 3},
+    {ZCTRL_BUSMA_CPU3, 4}, {ZCTRL_BUSMA_CPU4, 5}, {ZCTRL_BUSMA_CPU5, 6}, {ZCTRL_BUSMA_AMU, 7},
+    {ZCTRL_BUSMA_DMA0, 8}, {ZCTRL_BUSMA_HSSL0, 12}, {ZCTRL_BUSMA_GETH0, 13},
+    {ZCTRL_BUSMA_HSM, 14}, {ZCTRL_BUSMA_ERR, 15},
+};
+
 inline constexpr DtuModeRow dtu_modes_k1g[] = {
     {ZCTRL_OBDTM_DISABLED, {false, false, false, false}},
     {ZCTRL_OBDTM_A__W, {false, true, false, false}},
@@ -113,6 +146,8 @@ struct Layout {
     CpuBlockRegs cpu;
     PtuRegs ptu;
     DtuRegs dtu;
+    AccessKindRegs access;
+    MasterRegs masters;
 };
 
 inline constexpr Layout layout_k1g = {
@@ -160,6 +195,13 @@ inline constexpr Layout layout_k1g = {
             .wp_act = tc::act(17),
             .wp_code = 11,
             .rec_value = 0xCB00u},
+    .access = {.bnd = 0x3FFu,
+               .rng = 0xFFFu,
+               .writes = 0x400u,
+               .reads = 0x800u,
+               .kind_bits = 0xFFFFFFFFu,
+               .mask_default_counts = true},
+    .masters = {.codes = master_codes_k1g, .value_bits = 0xFFFFFFFFu, .cpu_c0_range = 2},
 };
 
 inline constexpr Layout layout_k2g = {
@@ -207,6 +249,13 @@ inline constexpr Layout layout_k2g = {
             .wp_act = tc::act(18),
             .wp_code = 4,
             .rec_value = 0xC400u},
+    .access = {.bnd = 0x1000u,
+               .rng = 0x2000u,
+               .writes = 0x1000u,
+               .reads = 0x2000u,
+               .kind_bits = 0x3000u,
+               .mask_default_counts = false},
+    .masters = {.codes = master_codes_k2g, .value_bits = 0xFFFu, .cpu_c0_range = 5},
 };
 
 }  // namespace zept::k12g
