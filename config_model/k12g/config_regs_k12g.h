@@ -4,7 +4,10 @@
 // Both keep an image of the module's 863 registers (numbered by regmap_k12g_full.h) and a
 // Ts16Regs member for the peripheral trigger-source registers, and translate between them and the
 // control records of zept_types.h. Nothing here touches a device. The two generations share one
-// implementation, CZeptConfigRegsK12g, which asks its generation where they differ.
+// implementation, CZeptConfigRegsK12g: facts that differ only in value (addresses, register
+// numbers, fields, bit patterns) come from the generation's layout record
+// (config_regs_k12g_layout.h); the code asks its generation only where the two differ in what they
+// do.
 //
 // The implementation is split by concern:
 //   config_regs_k12g.cpp           object, device set-up, register access, refresh, small queries
@@ -17,6 +20,7 @@
 //   config_regs_k12g_time.cpp      time stamps and trigger bus
 //   config_regs_k12g_triggers.cpp  module triggers and trigger descriptors
 //   config_regs_k12g_lists.cpp     configuration and clean-up lists
+//   config_regs_k12g_layout.h      per-generation layout records
 #pragma once
 
 #include <cstddef>
