@@ -136,6 +136,7 @@ inline constexpr DtuModeRow dtu_modes_k2g[] = {
 };
 // clang-format on
 
+// Everything CZeptConfigRegsK12g reads per generation.
 struct Layout {
     Window window;
     MemoryGeometry memory;
