@@ -28,14 +28,21 @@ uint32_t index_of(ConfigFamily family) { return static_cast<uint32_t>(family); }
 
 }  // namespace
 
-ConfigFamily config_family_of_version(uint32_t zept_version) {
-    switch (zept_version) {
-        case 0x310: return ConfigFamily::k1g;
-        case 0x410: return ConfigFamily::k2g;
-        case 0x320:
-        case 0x420: return ConfigFamily::mz;
-        default: return ConfigFamily::k3g;
+ConfigFamily config_family_of_kind(TraceModuleKind kind) {
+    switch (kind) {
+        case TraceModuleKind::k1g_full: return ConfigFamily::k1g;
+        case TraceModuleKind::k2g_full: return ConfigFamily::k2g;
+        case TraceModuleKind::k1g_mini:
+        case TraceModuleKind::k2g_mini: return ConfigFamily::mz;
+        case TraceModuleKind::none:
+        case TraceModuleKind::k3g:
+        case TraceModuleKind::k3g_a_step: break;
     }
+    return ConfigFamily::k3g;
+}
+
+ConfigFamily config_family_of_version(uint32_t zept_version) {
+    return config_family_of_kind(trace_module_kind_of_version(zept_version));
 }
 
 ConfigCreateFn config_family_creator(ConfigFamily family) {
@@ -52,7 +59,11 @@ ConfigCreateFn set_config_family_creator(ConfigFamily family, ConfigCreateFn cre
 }
 
 bool create_config_regs_for_version(uint32_t zept_version) {
-    ConfigCreateFn create = config_family_creator(config_family_of_version(zept_version));
+    return create_config_regs_for_kind(trace_module_kind_of_version(zept_version));
+}
+
+bool create_config_regs_for_kind(TraceModuleKind kind) {
+    ConfigCreateFn create = config_family_creator(config_family_of_kind(kind));
     return create != nullptr && create();
 }
 
@@ -63,9 +74,8 @@ bool apply_zeptc(const zeptl_zeptc_st& record) {
 
     const bool mini =
         record.zept_device == zept_device_k1g_mini || record.zept_device == zept_device_k2g_mini;
-    const DeviceDescriptor* descriptor = mini ? find_mini_device_descriptor(record.device_type)
-                                              : find_device_descriptor(record.device_type);
-    if (!create_config_regs_for_version(descriptor->zept_version)) return false;
+    if (!create_config_regs_for_kind(trace_module_kind(record.device_type, mini ? 1 : 0)))
+        return false;
 
     CZeptConfigRegs* regs = g_config_regs;
     regs->init_device(record.device_type);

@@ -1,15 +1,16 @@
 // Family factory: builds the library's current configuration object from a configuration record,
 // or from a configuration text (a .zeptc file, a trace file's header and configuration section).
 //
-// The class of the new object follows the trace-module version of the record's device: 0x310 the
-// full module of generation 1, 0x410 that of generation 2, 0x320 and 0x420 the mini module, and
-// every other version (0 included) generation 3. Each family has a creation hook (the class's
+// The class of the new object follows the trace-module kind of the record's device: the full
+// module of generation 1, that of generation 2, the mini modules, and every other kind (none
+// included) generation 3. Each family has a creation hook (the class's
 // create function) in config_factory.cpp; a family whose hook is empty is refused.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "zept_types.h"
 
 namespace zept {
@@ -23,7 +24,10 @@ inline constexpr uint32_t config_family_count = 4;
 // not build one (the previous object then stays current). The new object is not yet initialised.
 using ConfigCreateFn = bool (*)();
 
-// Returns the family whose class serves a trace-module version.
+// Returns the family whose class serves a trace-module kind.
+ConfigFamily config_family_of_kind(TraceModuleKind kind);
+
+// Returns the family whose class serves a trace-module version (that of its kind).
 ConfigFamily config_family_of_version(uint32_t zept_version);
 
 // Returns the creation hook of a family (null when the family has no class).
@@ -38,9 +42,12 @@ ConfigCreateFn set_config_family_creator(ConfigFamily family, ConfigCreateFn cre
 // (current object untouched) when the family has no class or the creation failed.
 bool create_config_regs_for_version(uint32_t zept_version);
 
-// Applies a configuration record: picks the device's catalogue record (the mini-module catalogue
+// Creates the current object for a trace-module kind through its family's hook; false as above.
+bool create_config_regs_for_kind(TraceModuleKind kind);
+
+// Applies a configuration record: picks the device's trace-module kind (that of its mini module
 // when zept_device is a mini-module family id), replaces the current object by a new object of the
-// class of its trace-module version, and on it calls init_device(device_type), reset_regs,
+// class of that kind, and on it calls init_device(device_type), reset_regs,
 // set_regs with the record's pairs (values taken from word vsi; registers the class does not know
 // are skipped) and refresh_from_registers. crsv, the header type and the reserved words are not
 // read. Returns true when applied; false, before the current object is touched, when num_reg

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_factory.h"
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zeptc_format.h"
@@ -23,21 +24,22 @@ constexpr zeptl_version_st configurator_version = {ZEPTCLIB_VERSION_MAJOR, ZEPTC
 // The generic K1g mini-module id stands for the one generation-1 device with a mini module.
 constexpr uint32_t qv1fx_device_id = 0x001E9083u;
 
-// The creation hook of the class that serves the device, or null when no class does: the main
-// catalogue record's module version chooses the full-module classes, else the mini-module
-// record's version chooses the mini-module class.
+// The creation hook of the class that serves the device, or null when no class does: the kind of
+// its main module chooses the full-module classes, else the kind of its mini module the
+// mini-module class.
 ConfigCreateFn creator_for_device(uint32_t device_type) {
-    switch (device_zept_version(device_type, 0)) {
-        case 0x310: return config_family_creator(ConfigFamily::k1g);
-        case 0x410: return config_family_creator(ConfigFamily::k2g);
-        case 0x500: return config_family_creator(ConfigFamily::k3g);
-        default: break;
+    switch (const TraceModuleKind main = trace_module_kind(device_type, 0)) {
+        case TraceModuleKind::k1g_full:
+        case TraceModuleKind::k2g_full:
+        case TraceModuleKind::k3g:
+        case TraceModuleKind::k3g_a_step: return config_family_creator(config_family_of_kind(main));
+        case TraceModuleKind::none:
+        case TraceModuleKind::k1g_mini:
+        case TraceModuleKind::k2g_mini: break;
     }
-    switch (device_zept_version(device_type, 1)) {
-        case 0x320:
-        case 0x420: return config_family_creator(ConfigFamily::mz);
-        default: return nullptr;
-    }
+    const TraceModuleKind mini = trace_module_kind(device_type, 1);
+    return trace_module_profile(mini).mini ? config_family_creator(config_family_of_kind(mini))
+                                           : nullptr;
 }
 
 // The records handed out by zeptcl_get_zeptconfig: the configuration record, valid until the next

@@ -8,10 +8,10 @@
 
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/config_regs.h"
 #include "trace_decoding/decoder_factory.h"
-#include "trace_decoding/otgb_decoder_k1g2g.h"
-#include "trace_decoding/otgb_decoder_k3g.h"
+#include "trace_decoding/otgb_decoder.h"
 #include "trace_decoding/qbrx_container.h"
 #include "trace_decoding/trace_decoder.h"
 
@@ -54,27 +54,30 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code) {
         uint32_t value = 0;
         return config.get_reg(offset, &value) ? value : 0u;
     };
-    switch (zept_version_ & 0xFF00) {
-        case 0x300:
+    const TraceModuleKind kind = trace_module_kind_of_record(*descriptor_, device_type_);
+    switch (kind) {
+        case TraceModuleKind::k1g_full:
+        case TraceModuleKind::k1g_mini:
             decoders_[0] = make_decoder_for_device(device_type_, mini_);
             decoders_[0]->init(0, device_type_, reg(0x14), 0, mini_, 1, nullptr);
-            otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK1g2g>();
             break;
-        case 0x400:
+        case TraceModuleKind::k2g_full:
+        case TraceModuleKind::k2g_mini:
             decoders_[0] = make_decoder_for_device(device_type_, mini_);
             decoders_[0]->init(0, device_type_, reg(0x14), reg(0x20), mini_, 1, nullptr);
-            otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK1g2g>();
             break;
-        default:
+        case TraceModuleKind::none:
+        case TraceModuleKind::k3g:
+        case TraceModuleKind::k3g_a_step:
             for (uint8_t c = 0; c < 2; ++c) {
                 decoders_[c] = make_decoder_for_device(device_type_, 0);
                 const uint32_t base = c == 0 ? 0 : 0x40000;
                 decoders_[c]->init(c, device_type_, reg(base + 0x14), reg(base + 0x20), 0, 1,
                                    nullptr);
             }
-            otgb_decoder_ = std::make_unique<CZeptOtgbDecoderK3g>();
             break;
     }
+    otgb_decoder_ = make_otgb_decoder_for_kind(kind);
     otgb_decoder_->configure(config);
 
     for (OpointSlot& s : opoint_slots_) s = OpointSlot{};

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "code_source.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "flow_record.h"
 #include "large_array.h"
 #include "post_processor.h"
@@ -36,7 +37,7 @@ struct DeviceDescriptor;
 inline constexpr uint32_t min_message_capacity = 8192;
 
 // JTAG id of the QV3Fx A-step device, whose bus status and sideband words have their own rules.
-inline constexpr uint32_t device_qv3fx_a = 0x1021E083u;
+inline constexpr uint32_t device_qv3fx_a = device_type_qv3fx_a_step;
 
 // Raw id of the decoding-error record that stands for a message cut off by the end of the data.
 inline constexpr uint16_t raw_id_incomplete_message = 0xE0F3;

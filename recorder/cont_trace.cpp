@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/zept_file_lines.h"
 #include "obx_library.h"
 #include "obx_session.h"
@@ -248,10 +249,17 @@ bool CZeptrlContTrace::ring_full_wait(uint64_t headroom) {
 
 std::unique_ptr<CZeptrlContTrace> make_cont_trace(uint32_t jtag_id,
                                                   const DeviceDescriptor* descriptor) {
-    if (descriptor->generation == 3)
-        return std::make_unique<CZeptrlContTraceK3g>(jtag_id, descriptor);
-    if ((descriptor->zept_version & 0xF0) == 0x20)
-        return std::make_unique<CZeptrlContTraceMz>(jtag_id, descriptor);
+    switch (trace_module_kind_of_record(*descriptor, jtag_id)) {
+        case TraceModuleKind::k3g:
+        case TraceModuleKind::k3g_a_step:
+            return std::make_unique<CZeptrlContTraceK3g>(jtag_id, descriptor);
+        case TraceModuleKind::k1g_mini:
+        case TraceModuleKind::k2g_mini:
+            return std::make_unique<CZeptrlContTraceMz>(jtag_id, descriptor);
+        case TraceModuleKind::none:
+        case TraceModuleKind::k1g_full:
+        case TraceModuleKind::k2g_full: break;
+    }
     return std::make_unique<CZeptrlContTraceK1g2g>(jtag_id, descriptor);
 }
 

@@ -218,8 +218,9 @@ protected:
     void finish() override { running_.store(false, std::memory_order_release); }
 };
 
-// The continuous-trace object for a connected device: generation 3, the reduced module, or the
-// generation-1/2 full module.
+// The continuous-trace object for a connected device, by the kind of its trace module
+// (trace_module_kind_of_record of `descriptor` on `jtag_id`): generation 3, the reduced module, or
+// the generation-1/2 full module (also for a device without trace module).
 std::unique_ptr<CZeptrlContTrace> make_cont_trace(uint32_t jtag_id,
                                                   const DeviceDescriptor* descriptor);
 

@@ -548,4 +548,17 @@ void DeviceConnection::fill_con_info(mcd_core_con_info_st* record) const {
     if (handle_ != nullptr) fill_con_info_from_handle(handle_, record);
 }
 
+zeptrl_cplty_et capability_of_kind(TraceModuleKind kind) {
+    switch (kind) {
+        case TraceModuleKind::k1g_full:
+        case TraceModuleKind::k2g_full:
+        case TraceModuleKind::k3g:
+        case TraceModuleKind::k3g_a_step: return ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE;
+        case TraceModuleKind::k1g_mini:
+        case TraceModuleKind::k2g_mini: return ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY;
+        case TraceModuleKind::none: break;
+    }
+    return ZEPTRL_CPLTY_NO_TRACE;
+}
+
 }  // namespace zept::recorder

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "obx_api.h"
 #include "zept_recorder_obx.h"
 
@@ -59,6 +60,12 @@ public:
     bool connected() const { return connected_ != 0; }
     uint32_t get_jtag_id() const { return jtag_id_; }
     const DeviceDescriptor* descriptor() const { return descriptor_; }
+    // The kind of the connected device's trace module (of its catalogue record); none while no
+    // device is connected.
+    TraceModuleKind kind() const {
+        return descriptor_ != nullptr ? trace_module_kind_of_record(*descriptor_, jtag_id_)
+                                      : TraceModuleKind::none;
+    }
     uint32_t bandwidth() const { return bandwidth_; }
     const char* error_text() const { return error_text_; }
     ObxHandle handle() const { return handle_; }
@@ -95,5 +102,9 @@ private:
     const DeviceDescriptor* descriptor_ = nullptr;
     uint8_t connected_ = 0;
 };
+
+// The recording capability of a trace-module kind: continuous trace (unreliable) for the full
+// modules, on-chip trace only for the mini modules, no trace without a module.
+zeptrl_cplty_et capability_of_kind(TraceModuleKind kind);
 
 }  // namespace zept::recorder

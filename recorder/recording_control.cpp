@@ -10,6 +10,7 @@
 #include <new>
 
 #include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/zept_file_lines.h"
 #include "config_model/config_object/zeptc_format.h"
 #include "config_model/refusal_texts.h"
@@ -359,7 +360,7 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     const uint32_t mode = setup.trace_mode;
     const bool continuous = continuous_mode(mode);
     if (continuous) {
-        if (d->zept_version == 0x320 || d->zept_version == 0x420) {
+        if (record_module_profile(*d).mini) {
             return fail(r, ret_param, "Continuous recording not supported for miniZEPT");
         }
         if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");

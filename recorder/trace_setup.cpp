@@ -1,5 +1,6 @@
 #include "trace_setup.h"
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/zeptc_record.h"
 #include "config_model/refusal_texts.h"
 #include "trace_module_registers.h"
@@ -57,13 +58,14 @@ uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_z
     s.buffer_kind = 0;
     s.config_descriptor = find_device_descriptor(tc.config->zept_device);
     uint32_t rc = 0;
-    if (s.config_descriptor->generation <= 2) {
-        rc = parse_trace_setup_k1g2g(*tc.config, s, text);
-    } else if (s.config_descriptor->generation == 3) {
-        rc = parse_trace_setup_k3g(*tc.config, s, text);
-    } else {
-        *text = "Unknown device";
-        rc = ZEPTL_RET_ERROR_ZEPTC_FILE;
+    switch (trace_module_kind_of_record(*s.config_descriptor, tc.config->zept_device)) {
+        case TraceModuleKind::k3g:
+        case TraceModuleKind::k3g_a_step: rc = parse_trace_setup_k3g(*tc.config, s, text); break;
+        case TraceModuleKind::none:
+        case TraceModuleKind::k1g_full:
+        case TraceModuleKind::k1g_mini:
+        case TraceModuleKind::k2g_full:
+        case TraceModuleKind::k2g_mini: rc = parse_trace_setup_k1g2g(*tc.config, s, text); break;
     }
     tc.valid = rc == 0;
     return rc;
@@ -116,7 +118,7 @@ uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, co
         *text = "Invalid FIFOBOT and FIFOTOP configuration";
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
-    const bool reduced = d->zept_version == 0x320 || d->zept_version == 0x420;
+    const bool reduced = record_module_profile(*d).mini;
     const uint32_t low = act29 & 0xFFFF;
     if (act31 == 0 && low == 224) {
         s.trace_mode = trace_mode_stop_full;

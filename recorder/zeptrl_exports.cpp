@@ -84,26 +84,10 @@ const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cplty) {
     }
     if (cplty != nullptr) {
         const zept::DeviceDescriptor* d = c->descriptor();
-        switch (d->zept_version) {
-            case 0x310:
-            case 0x410:
-            case 0x500:
-                cplty->cplty = ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE;
-                cplty->bandwidth_kb = c->bandwidth();
-                cplty->trace_buf_kb = d->trace_buf_kb & 0xFFFFu;
-                break;
-            case 0x320:
-            case 0x420:
-                cplty->cplty = ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY;
-                cplty->bandwidth_kb = 0;
-                cplty->trace_buf_kb = d->trace_buf_kb & 0xFFFFu;
-                break;
-            default:
-                cplty->cplty = ZEPTRL_CPLTY_NO_TRACE;
-                cplty->bandwidth_kb = 0;
-                cplty->trace_buf_kb = 0;
-                break;
-        }
+        cplty->cplty = rl::capability_of_kind(c->kind());
+        cplty->bandwidth_kb =
+            cplty->cplty == ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE ? c->bandwidth() : 0;
+        cplty->trace_buf_kb = cplty->cplty != ZEPTRL_CPLTY_NO_TRACE ? d->trace_buf_kb & 0xFFFFu : 0;
     }
     c->fill_con_info(&g_connected_con_info);
     return &g_connected_con_info;

@@ -3,12 +3,13 @@
 
 #include <algorithm>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "tdr_scanner.h"
 
 namespace zept {
 
 uint32_t circular_block_size(const DeviceDescriptor* descriptor) {
-    return descriptor->zept_version == 0x320 || descriptor->zept_version == 0x420 ? 1024u : 4096u;
+    return record_module_profile(*descriptor).mini ? 1024u : 4096u;
 }
 
 void unwrap_circular_buffer(const DeviceDescriptor* descriptor, uint8_t* data, uint32_t& size) {

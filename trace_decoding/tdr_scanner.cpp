@@ -1,7 +1,7 @@
 // TdrScanner: message lengths and a light walk over a TDR stream.
 #include "tdr_scanner.h"
 
-#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trace_module_kind.h"
 
 namespace zept {
 
@@ -12,8 +12,6 @@ constexpr uint8_t k_length_gen1[16] = {0, 0, 12, 16, 20, 24, 32, 40, 44, 52, 64,
 constexpr uint8_t k_length_qv3fa[16] = {0,  0,  12, 16, 20, 24,  32, 40,
                                         44, 56, 64, 76, 92, 112, 0,  0};
 constexpr uint8_t k_length_gen3[16] = {0, 0, 12, 16, 20, 28, 32, 40, 48, 56, 64, 80, 92, 112, 0, 0};
-
-constexpr uint32_t k_id_qv3fa = 0x1021E083u;
 
 // Little-endian word of up to four bytes at data[at], bytes at or beyond length read as zero.
 uint32_t look_ahead(const uint8_t* data, uint32_t length, uint32_t at) {
@@ -34,7 +32,7 @@ void TdrScanner::init(uint32_t device_type) {
         table_ = k_length_gen1;
         return;
     }
-    if (device_type == k_id_qv3fa) {
+    if (device_type == device_type_qv3fx_a_step) {
         table_ = k_length_qv3fa;
         return;
     }

@@ -2,17 +2,10 @@
 // an item (message or time count) across block seams.
 #include <cstring>
 
-#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "trace_decoder.h"
 
 namespace zept {
-
-namespace {
-
-// The QV3Fx A-step keeps the short time counts of the earlier generations.
-constexpr uint32_t device_qv3fx_a_step = 0x1021E083u;
-
-}  // namespace
 
 CZeptDecoder::CZeptDecoder(uint32_t cell_count, bool fixes_up_records)
     : fixes_up_records_(fixes_up_records),
@@ -102,7 +95,9 @@ void CZeptDecoder::init(uint8_t channel, uint32_t device_type, uint32_t mux_firs
         device_type_ = device_type;
         mini_ = mini;
         zept_version_ = static_cast<int32_t>(device_zept_version(device_type, mini));
-        extended_counts_ = (zept_version_ >= 0x500 && device_type != device_qv3fx_a_step) ? 1 : 0;
+        // The QV3Fx A-step keeps the short time counts of the earlier generations.
+        extended_counts_ =
+            (zept_version_ >= 0x500 && device_type != device_type_qv3fx_a_step) ? 1 : 0;
         drops_value_a_ = zept_version_ < 0x500 ? 1 : 0;
         masks_data_ = (zept_version_ & 0xFF00) > 0x300 ? 1 : 0;
         build_message_definitions();

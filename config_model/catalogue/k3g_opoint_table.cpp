@@ -1,11 +1,12 @@
 // Source positions of the generation-3 trace modules.
 #include "k3g_opoint_table.h"
 
+#include "trace_module_kind.h"
+
 namespace zept {
 namespace {
 
-constexpr uint32_t qv3fx_a_step_id = 0x1021E083u;  // compared with all 32 bits
-constexpr uint32_t qv3bx_id = 0x226083u;           // compared with the low 28 bits
+constexpr uint32_t qv3bx_id = 0x226083u;  // compared with the low 28 bits
 
 // QV3Fx A-step silicon.
 constexpr uint32_t sources_qv3fx_a[k3g_source_count] = {
@@ -29,7 +30,7 @@ constexpr uint32_t sources_qv3bx[k3g_source_count] = {
 }  // namespace
 
 const uint32_t* k3g_opoint_table(uint32_t device_type) {
-    if (device_type == qv3fx_a_step_id) return sources_qv3fx_a;
+    if (device_type == device_type_qv3fx_a_step) return sources_qv3fx_a;
     if ((device_type & 0x0FFFFFFFu) == qv3bx_id) return sources_qv3bx;
     return sources_default;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/texts/comparison_expr.h"
 #include "config_ops.h"
 #include "config_regs.h"
@@ -65,13 +66,13 @@ bool CZeptConfigRegs::accepts_device(uint32_t device_type, uint8_t mini) const {
     const uint32_t version = descriptor_->zept_version;
     if (id == (device_type_ & device_id_mask)) {
         if (mini_ == 0 && mini == 0) return true;
-        return mini_ != 0 && mini != 0 && (version == 0x320 || version == 0x420);
+        return mini_ != 0 && mini != 0 && record_module_profile(*descriptor_).mini;
     }
     // The A-step is a device of the K1g full module by its whole id.
     if (device_type == device_type_qv2fx_a_step) return mini == 0 && version == 0x310;
     // Any other concrete device whose trace module of the kind asked for (the mini module when
     // `mini` is set, else the main one) has this object's version.
-    const bool mini_version = version == 0x320 || version == 0x420;
+    const bool mini_version = record_module_profile(*descriptor_).mini;
     if (version == 0 || (mini != 0) != mini_version || device_generation(device_type) == 0)
         return false;
     const DeviceDescriptor* device =

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/config_ops.h"
 #include "config_model/regmaps/regmap.h"
 #include "config_model/regmaps/regmap_k3g.h"
@@ -12,8 +13,6 @@
 namespace zept {
 
 namespace {
-
-constexpr uint32_t qv3fx_a_step_id = 0x1021E083u;  // compared in all 32 bits
 
 // Trace-core bases of the blocks of a device with four or six blocks, and of one with two.
 constexpr uint32_t block_core_offset[CZeptConfigRegsK3g::max_blocks] = {0, 132, 396, 264, 829, 961};
@@ -107,7 +106,7 @@ void CZeptConfigRegsK3g::refresh_from_registers() {
     get_krab_suspend_trigger(&tgact);
 }
 
-bool CZeptConfigRegsK3g::has_spb_opoint() { return device_type_ == qv3fx_a_step_id; }
+bool CZeptConfigRegsK3g::has_spb_opoint() { return device_type_ == device_type_qv3fx_a_step; }
 
 // ----- register access ------------------------------------------------------------------------
 
@@ -206,7 +205,7 @@ bool CZeptConfigRegsK3g::opoint_dtu_unset(uint32_t opoint) {
         }
     }
     constexpr uint32_t bit31 = 0x80000000u;
-    if (device_type_ == qv3fx_a_step_id) {
+    if (device_type_ == device_type_qv3fx_a_step) {
         uint32_t masks = 0;
         if (block != no_block) {
             for (uint32_t k = 0; k < 4; ++k) masks |= reg(block_reg(block, k3g::ac_msk(k)));

@@ -4,6 +4,7 @@
 // MCX event 17 choose what happens when it fills.
 #include <cstring>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_regs_k3g.h"
 #include "config_regs_k3g_numbers.h"
 
@@ -25,7 +26,7 @@ constexpr uint32_t memory_xtm = 2;
 
 // Silicon steps whose pretrigger is set in whole 4 KB units (all 32 bits compared).
 bool fine_rounding(uint32_t device_type) {
-    return device_type == 0x1021E083u || device_type == 0x10225083u;
+    return device_type == device_type_qv3fx_a_step || device_type == 0x10225083u;
 }
 
 bool is_fifo_mode(uint32_t mode) {

@@ -1,0 +1,54 @@
+// The trace-module kinds: their profiles and the choice of a device's kind.
+#include "trace_module_kind.h"
+
+#include "zept_types.h"
+
+namespace zept {
+
+namespace {
+
+// One profile per kind, in TraceModuleKind order.
+constexpr TraceModuleProfile profiles[trace_module_kind_count] = {
+    {TraceModuleKind::none, "none", 0, false, ZCTRL_TDF_ERR, 0, 0},
+    {TraceModuleKind::k1g_full, "K1g full", 0x310, false, ZCTRL_TDF_TDR, 1, 0},
+    {TraceModuleKind::k1g_mini, "K1g mini", 0x320, true, ZCTRL_TDF_TDR, 1, 0},
+    {TraceModuleKind::k2g_full, "K2g full", 0x410, false, ZCTRL_TDF_TDR, 1, 0},
+    {TraceModuleKind::k2g_mini, "K2g mini", 0x420, true, ZCTRL_TDF_TDR, 1, 0},
+    {TraceModuleKind::k3g, "K3g", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000},
+    {TraceModuleKind::k3g_a_step, "K3g QV3Fx A-step", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000},
+};
+
+}  // namespace
+
+const TraceModuleProfile& trace_module_profile(TraceModuleKind kind) {
+    const auto i = static_cast<size_t>(kind);
+    return profiles[i < trace_module_kind_count ? i : 0];
+}
+
+TraceModuleKind trace_module_kind_of_version(uint32_t zept_version) {
+    switch (zept_version) {
+        case 0x310: return TraceModuleKind::k1g_full;
+        case 0x320: return TraceModuleKind::k1g_mini;
+        case 0x410: return TraceModuleKind::k2g_full;
+        case 0x420: return TraceModuleKind::k2g_mini;
+        case 0x500: return TraceModuleKind::k3g;
+        default: return TraceModuleKind::none;
+    }
+}
+
+TraceModuleKind trace_module_kind_of_record(const DeviceDescriptor& record, uint32_t device_type) {
+    if (device_type == device_type_qv3fx_a_step) return TraceModuleKind::k3g_a_step;
+    return trace_module_kind_of_version(record.zept_version);
+}
+
+const TraceModuleProfile& record_module_profile(const DeviceDescriptor& record) {
+    return trace_module_profile(trace_module_kind_of_version(record.zept_version));
+}
+
+TraceModuleKind trace_module_kind(uint32_t device_type, uint8_t mini) {
+    const DeviceDescriptor* record =
+        mini != 0 ? find_mini_device_descriptor(device_type) : find_device_descriptor(device_type);
+    return trace_module_kind_of_record(*record, device_type);
+}
+
+}  // namespace zept

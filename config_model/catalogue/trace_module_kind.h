@@ -1,0 +1,68 @@
+// Trace-module kinds: the one key by which the libraries choose the classes that serve a device
+// (configuration class, stream decoder, trigger-bus decoder, continuous-trace class, recorder
+// capability) and the profile of facts every kind shares.
+//
+// A device's kind follows the trace-module version of its catalogue record; the QV3Fx A-step is
+// the one device whose kind is told by its whole JTAG id.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "device_catalogue.h"
+
+namespace zept {
+
+// JTAG id of the QV3Fx A-step silicon (all 32 bits compared): a generation-3 module whose DST
+// messages, length codes, bus status and sideband words follow rules of their own.
+inline constexpr uint32_t device_type_qv3fx_a_step = 0x1021E083u;
+
+// The kinds of trace module.
+enum class TraceModuleKind : uint8_t {
+    none,        // no trace module (version 0, unknown devices)
+    k1g_full,    // full module of generation 1 (version 0x310)
+    k1g_mini,    // mini module of version 0x320 (generation 1, and the QV2Fx A-step's)
+    k2g_full,    // full module of generation 2 (version 0x410)
+    k2g_mini,    // mini module of generation 2 (version 0x420)
+    k3g,         // generation-3 module pair (version 0x500)
+    k3g_a_step,  // the generation-3 module pair of the QV3Fx A-step (version 0x500)
+};
+inline constexpr size_t trace_module_kind_count = 7;
+
+// Constant facts of one kind of trace module.
+struct TraceModuleProfile {
+    TraceModuleKind kind;
+    const char* name;               // short name of the kind, for messages and test output
+    uint32_t zept_version;          // trace-module version (0 for none)
+    bool mini;                      // true for the mini modules
+    uint32_t trace_data_format;     // zctrl_trace_data_format_et: TDR, QBRX, or ERR for none
+    uint32_t stream_count;          // trace streams the message list decodes (one per module)
+    uint32_t second_module_offset;  // register offset of the second module's window (0: none)
+};
+
+// Returns the profile of a kind. Never fails; the profile is static and belongs to the catalogue.
+const TraceModuleProfile& trace_module_profile(TraceModuleKind kind);
+
+// Returns the kind of a trace-module version: 0x310, 0x320, 0x410, 0x420, 0x500 (never the A-step
+// kind, which needs the device's id); TraceModuleKind::none for every other version.
+TraceModuleKind trace_module_kind_of_version(uint32_t zept_version);
+
+// Returns the kind of the module that a catalogue record describes on the device `device_type`:
+// by the record's trace-module version, except that the whole id device_type_qv3fx_a_step gives
+// TraceModuleKind::k3g_a_step whatever the record. A record's own device_type never names the
+// A-step (it is masked), so a caller without the device's id may pass it and gets the kind by
+// version. Any record and id may be given.
+TraceModuleKind trace_module_kind_of_record(const DeviceDescriptor& record, uint32_t device_type);
+
+// Returns the profile of the module a catalogue record describes, by the record's version alone
+// (for the facts that the A-step shares with its generation, such as whether the module is a mini
+// module). Never fails; the profile belongs to the catalogue.
+const TraceModuleProfile& record_module_profile(const DeviceDescriptor& record);
+
+// Returns the kind of the device's mini module when `mini` is nonzero, else of its main module
+// (find_mini_device_descriptor / find_device_descriptor). Any id may be given; an unknown one or
+// one without such a module gives TraceModuleKind::none (the QV3Fx A-step id always gives its own
+// kind).
+TraceModuleKind trace_module_kind(uint32_t device_type, uint8_t mini);
+
+}  // namespace zept

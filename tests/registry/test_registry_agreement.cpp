@@ -1,0 +1,230 @@
+// Registry agreement: for every id the device catalogue knows, the kind of its trace modules, and
+// that every factory (configuration class through the family factory and the configurator,
+// stream and trigger-bus decoders through the message list, continuous-trace class, recorder
+// capability) picks the class of that kind.
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trace_module_kind.h"
+#include "config_model/config_factory.h"
+#include "config_model/config_object/config_regs.h"
+#include "config_model/k12g/config_regs_k12g.h"
+#include "config_model/k3g/config_regs_k3g.h"
+#include "config_model/mini/config_regs_mz.h"
+#include "configurator/configurator_records.h"
+#include "configurator/configurator_state.h"
+#include "decoder/message_list.h"
+#include "decoder/program_code.h"
+#include "recorder/cont_trace.h"
+#include "recorder/device_connection.h"
+#include "trace_decoding/decoder_factory.h"
+#include "trace_decoding/otgb_decoder_k1g2g.h"
+#include "trace_decoding/otgb_decoder_k3g.h"
+#include "trace_decoding/trace_decoder_k1g.h"
+#include "trace_decoding/trace_decoder_k2g.h"
+#include "trace_decoding/trace_decoder_k3g.h"
+
+namespace zept::test {
+namespace {
+
+using Kind = TraceModuleKind;
+
+// The classes that serve one kind, and the recorder's capability for it.
+struct KindClasses {
+    Kind kind;
+    const std::type_info& config;      // configuration class (family factory)
+    const std::type_info& decoder;     // stream decoder of the message list
+    const std::type_info& otgb;        // trigger-bus decoder of the message list
+    const std::type_info& cont_trace;  // continuous-trace class
+    zeptrl_cplty_et capability;
+};
+
+// A device without trace module gets the generation-3 classes from the configuration model and
+// the decoder, and the generation-1/2 continuous-trace class (which never records: no trace).
+const KindClasses kind_classes[] = {
+    {Kind::none, typeid(CZeptConfigRegsK3g), typeid(CZeptDecoderK3g), typeid(CZeptOtgbDecoderK3g),
+     typeid(recorder::CZeptrlContTraceK1g2g), ZEPTRL_CPLTY_NO_TRACE},
+    {Kind::k1g_full, typeid(CZeptConfigRegsK1g), typeid(CZeptDecoderK1g),
+     typeid(CZeptOtgbDecoderK1g2g), typeid(recorder::CZeptrlContTraceK1g2g),
+     ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE},
+    {Kind::k1g_mini, typeid(CZeptConfigRegsMz), typeid(CZeptDecoderK1g),
+     typeid(CZeptOtgbDecoderK1g2g), typeid(recorder::CZeptrlContTraceMz),
+     ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY},
+    {Kind::k2g_full, typeid(CZeptConfigRegsK2g), typeid(CZeptDecoderK2g),
+     typeid(CZeptOtgbDecoderK1g2g), typeid(recorder::CZeptrlContTraceK1g2g),
+     ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE},
+    {Kind::k2g_mini, typeid(CZeptConfigRegsMz), typeid(CZeptDecoderK2g),
+     typeid(CZeptOtgbDecoderK1g2g), typeid(recorder::CZeptrlContTraceMz),
+     ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY},
+    {Kind::k3g, typeid(CZeptConfigRegsK3g), typeid(CZeptDecoderK3g), typeid(CZeptOtgbDecoderK3g),
+     typeid(recorder::CZeptrlContTraceK3g), ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE},
+    {Kind::k3g_a_step, typeid(CZeptConfigRegsK3g), typeid(CZeptDecoderK3gQv3Fa),
+     typeid(CZeptOtgbDecoderK3g), typeid(recorder::CZeptrlContTraceK3g),
+     ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE},
+};
+
+const KindClasses& classes_of(Kind kind) {
+    for (const KindClasses& c : kind_classes) {
+        if (c.kind == kind) return c;
+    }
+    ADD_FAILURE() << "no classes for kind " << static_cast<int>(kind);
+    return kind_classes[0];
+}
+
+// Every id the catalogue knows: the concrete devices, the K2g DAPE id, both A-steps, the family
+// ids and the id of no device; the kind of its main module and of its mini module.
+struct Row {
+    uint32_t id;
+    Kind main;
+    Kind mini;
+};
+
+const Row rows[] = {
+    {0x001E9083, Kind::k1g_full, Kind::k1g_mini},  // QV1Fx
+    {0x001DA083, Kind::k1g_full, Kind::none},      // QV1Ex
+    {0x001E8083, Kind::k1g_full, Kind::none},      // QV1Dx
+    {0x00200083, Kind::k1g_full, Kind::none},      // QV1Cx
+    {0x00201083, Kind::none, Kind::none},          // QV1Bx
+    {0x00202083, Kind::none, Kind::none},          // QV1Ax
+    {0x00205083, Kind::k2g_full, Kind::none},      // QV2Fx
+    {0x00215083, Kind::k2g_mini, Kind::k2g_mini},  // QV2Gx
+    {0x00206083, Kind::k2g_mini, Kind::k2g_mini},  // QV2Ex
+    {0x00207083, Kind::k2g_mini, Kind::k2g_mini},  // QV2Dx
+    {0x00208083, Kind::k2g_full, Kind::none},      // QV2DxEXT
+    {0x00209083, Kind::none, Kind::none},          // QV2Cx
+    {0x0020A083, Kind::k2g_full, Kind::none},      // QV2Bx
+    {0x0020C083, Kind::k2g_full, Kind::none},      // QV2AxEXT
+    {0x0020B083, Kind::none, Kind::none},          // QV2Ax
+    {0x00225083, Kind::k3g, Kind::none},           // QV3Gx
+    {0x0021E083, Kind::k3g, Kind::none},           // QV3FxA, silicon step 0
+    {0x0022B083, Kind::k3g, Kind::none},           // QV3Fx
+    {0x0021C083, Kind::k3g, Kind::none},           // QV3Ex
+    {0x0021B083, Kind::k3g, Kind::none},           // QV3Dx
+    {0x0021A083, Kind::k3g, Kind::none},           // QV3Cx
+    {0x00226083, Kind::k3g, Kind::none},           // QV3Bx
+    {0x00219083, Kind::k3g, Kind::none},           // QV3Ax
+    {0x0000DA9E, Kind::k2g_full, Kind::none},      // DAPE id of the K2g emulation device
+    {0x10205083, Kind::k1g_full, Kind::k1g_mini},  // QV2Fx A-step: K1g module, 0x320 mini module
+    {0x1021E083, Kind::k3g_a_step, Kind::k3g_a_step},  // QV3Fx A-step: one module, its own kind
+    {zept_device_k1g_full, Kind::k1g_full, Kind::none},
+    {zept_device_k1g_mini, Kind::k1g_mini, Kind::k1g_mini},
+    {zept_device_k2g_full, Kind::k2g_full, Kind::none},
+    {zept_device_k2g_mini, Kind::k2g_mini, Kind::k2g_mini},
+    {zept_device_k3g, Kind::k3g, Kind::none},
+    {zept_device_none, Kind::none, Kind::none},
+};
+
+template <typename T>
+const std::type_info& type_of(const T* object) {
+    return object != nullptr ? typeid(*object) : typeid(nullptr);
+}
+
+// The catalogue record of the module asked for.
+const DeviceDescriptor* record_of(uint32_t id, bool mini) {
+    return mini ? find_mini_device_descriptor(id) : find_device_descriptor(id);
+}
+
+TEST(RegistryAgreement, EveryIdGivesItsKind) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.id);
+        EXPECT_EQ(trace_module_kind(row.id, 0), row.main);
+        EXPECT_EQ(trace_module_kind(row.id, 1), row.mini);
+    }
+}
+
+// The profile of every kind agrees with the catalogue records of that kind.
+TEST(RegistryAgreement, ProfilesAgreeWithTheRecords) {
+    for (const Row& row : rows) {
+        for (const bool mini : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << row.id << (mini ? " mini" : ""));
+            const TraceModuleProfile& p = trace_module_profile(mini ? row.mini : row.main);
+            EXPECT_EQ(p.kind, mini ? row.mini : row.main);
+            // The QV3Fx A-step has no mini module; its one module answers for both.
+            const DeviceDescriptor* d = record_of(row.id, mini && row.id != 0x1021E083);
+            EXPECT_EQ(p.zept_version, d->zept_version);
+            // The "Unknown" record is all zero; every other record names its data format.
+            if (d != find_device_descriptor(zept_device_none)) {
+                EXPECT_EQ(p.trace_data_format, d->trace_data_format);
+            }
+            EXPECT_EQ(p.mini, d->zept_version == 0x320 || d->zept_version == 0x420);
+            EXPECT_EQ(p.stream_count, d->zept_version == 0 ? 0u : d->generation == 3 ? 2u : 1u);
+        }
+    }
+}
+
+// The family factory (configuration record of the device, the mini module chosen by a mini-module
+// family id) builds the class of the kind; the message list set up with that object makes the
+// stream and trigger-bus decoders of the kind.
+TEST(RegistryAgreement, ConfigurationAndDecodersFollowTheKind) {
+    for (const Row& row : rows) {
+        for (const bool mini : {false, true}) {
+            const Kind kind = mini ? row.mini : row.main;
+            if (mini && kind == Kind::none) continue;
+            SCOPED_TRACE(testing::Message() << std::hex << row.id << (mini ? " mini" : ""));
+            const KindClasses& expected = classes_of(kind);
+            zeptl_zeptc_st record{};
+            record.device_type = row.id;
+            record.zept_device = !mini                    ? row.id
+                                 : kind == Kind::k1g_mini ? zept_device_k1g_mini
+                                 : kind == Kind::k2g_mini ? zept_device_k2g_mini
+                                                          : row.id;
+            ASSERT_TRUE(apply_zeptc(record));
+            ASSERT_NE(g_config_regs, nullptr);
+            EXPECT_EQ(type_of(g_config_regs), expected.config);
+
+            MessageList list(std::make_unique<DisasmClassifier>());
+            list.setup(*g_config_regs, nullptr);
+            EXPECT_EQ(type_of(list.decoder(0)), expected.decoder);
+            if (trace_module_profile(kind).stream_count == 2 || kind == Kind::none) {
+                EXPECT_EQ(type_of(list.decoder(1)), expected.decoder);
+            }
+            EXPECT_EQ(type_of(list.otgb_decoder()), expected.otgb);
+            // The decoder factory asked by the device directly agrees.
+            const auto decoder = make_decoder_for_device(row.id, mini ? 1 : 0);
+            EXPECT_EQ(type_of(decoder.get()), expected.decoder);
+        }
+    }
+    free_current_config_regs();
+}
+
+// The configurator serves a device by the class of its main module's kind when that is a full
+// module, else by that of its mini module's kind; a device with neither, and the QV2Fx A-step,
+// are refused.
+TEST(RegistryAgreement, ConfiguratorFollowsTheKind) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.id);
+        const bool full = row.main != Kind::none && !trace_module_profile(row.main).mini;
+        const bool mini = trace_module_profile(row.mini).mini;
+        const zeptl_return_et rc = configurator::init(row.id);
+        if (row.id == device_type_qv2fx_a_step || (!full && !mini)) {
+            EXPECT_EQ(rc, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+            EXPECT_EQ(configurator::current(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(rc, ZEPTL_RET_SUCCESS);
+        EXPECT_EQ(type_of(configurator::current()), classes_of(full ? row.main : row.mini).config);
+    }
+    free_current_config_regs();
+}
+
+// The recorder's continuous-trace class and capability for a connected device's record (its main
+// module's, or its mini module's) are those of the record's kind.
+TEST(RegistryAgreement, RecorderFollowsTheKind) {
+    for (const Row& row : rows) {
+        for (const bool mini : {false, true}) {
+            const Kind kind = mini ? row.mini : row.main;
+            if (mini && kind == Kind::none) continue;
+            SCOPED_TRACE(testing::Message() << std::hex << row.id << (mini ? " mini" : ""));
+            const DeviceDescriptor* d = record_of(row.id, mini && row.id != 0x1021E083);
+            ASSERT_EQ(trace_module_kind_of_record(*d, row.id), kind);
+            const auto trace = recorder::make_cont_trace(row.id, d);
+            EXPECT_EQ(type_of(trace.get()), classes_of(kind).cont_trace);
+            EXPECT_EQ(recorder::capability_of_kind(kind), classes_of(kind).capability);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zept::test
