@@ -98,7 +98,7 @@ bool load_config_text(std::FILE* file, uint32_t* device_type, uint32_t* register
     *section = read_zeptc(file, &record, &clock_mhz, &time);
     *register_count = record.num_reg;
     *device_type = record.device_type;
-    if (find_device_descriptor(*device_type)->zept_version == 0) *device_type = 0;
+    if (trace_module_kind(*device_type, 0) == TraceModuleKind::none) *device_type = 0;
     if (*device_type == 0) return true;
 
     g_register_database.select_device(*device_type);

@@ -11,9 +11,6 @@
 
 namespace zept {
 
-// JTAG id of the QV3Fx A-step silicon, which has its own generation-3 decoder variant.
-inline constexpr uint32_t device_type_qv3fx_a = device_type_qv3fx_a_step;
-
 // Returns a new, not yet initialised decoder of the class that decodes trace of a module kind:
 // generation 1 for both K1g kinds, generation 2 for both K2g kinds, the QV3Fx A-step variant for
 // its kind, generation 3 for every other kind (none included). Never null; the caller owns it.

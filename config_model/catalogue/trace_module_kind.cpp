@@ -7,16 +7,19 @@ namespace zept {
 
 namespace {
 
-// One profile per kind, in TraceModuleKind order.
+// One profile per kind, in TraceModuleKind order: kind, name, version, mini, data format, streams,
+// second module's offset, family id.
+// clang-format off
 constexpr TraceModuleProfile profiles[trace_module_kind_count] = {
-    {TraceModuleKind::none, "none", 0, false, ZCTRL_TDF_ERR, 0, 0},
-    {TraceModuleKind::k1g_full, "K1g full", 0x310, false, ZCTRL_TDF_TDR, 1, 0},
-    {TraceModuleKind::k1g_mini, "K1g mini", 0x320, true, ZCTRL_TDF_TDR, 1, 0},
-    {TraceModuleKind::k2g_full, "K2g full", 0x410, false, ZCTRL_TDF_TDR, 1, 0},
-    {TraceModuleKind::k2g_mini, "K2g mini", 0x420, true, ZCTRL_TDF_TDR, 1, 0},
-    {TraceModuleKind::k3g, "K3g", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000},
-    {TraceModuleKind::k3g_a_step, "K3g QV3Fx A-step", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000},
+    {TraceModuleKind::none,       "none",             0,     false, ZCTRL_TDF_ERR,  0, 0,       zept_device_none},
+    {TraceModuleKind::k1g_full,   "K1g full",         0x310, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_full},
+    {TraceModuleKind::k1g_mini,   "K1g mini",         0x320, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_mini},
+    {TraceModuleKind::k2g_full,   "K2g full",         0x410, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_full},
+    {TraceModuleKind::k2g_mini,   "K2g mini",         0x420, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_mini},
+    {TraceModuleKind::k3g,        "K3g",              0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g},
+    {TraceModuleKind::k3g_a_step, "K3g QV3Fx A-step", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g},
 };
+// clang-format on
 
 }  // namespace
 

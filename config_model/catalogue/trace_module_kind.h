@@ -38,6 +38,7 @@ struct TraceModuleProfile {
     uint32_t trace_data_format;     // zctrl_trace_data_format_et: TDR, QBRX, or ERR for none
     uint32_t stream_count;          // trace streams the message list decodes (one per module)
     uint32_t second_module_offset;  // register offset of the second module's window (0: none)
+    uint32_t family_id;             // generic id of the module family (`zept_device`)
 };
 
 // Returns the profile of a kind. Never fails; the profile is static and belongs to the catalogue.

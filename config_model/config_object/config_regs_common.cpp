@@ -81,14 +81,7 @@ bool CZeptConfigRegs::accepts_device(uint32_t device_type, uint8_t mini) const {
 }
 
 uint32_t CZeptConfigRegs::generic_device_id() const {
-    switch (descriptor_->zept_version & 0xFFF0) {
-        case 0x310: return zept_device_k1g_full;
-        case 0x320: return zept_device_k1g_mini;
-        case 0x410: return zept_device_k2g_full;
-        case 0x420: return zept_device_k2g_mini;
-        case 0x500: return zept_device_k3g;
-        default: return zept_device_none;
-    }
+    return record_module_profile(*descriptor_).family_id;
 }
 
 uint32_t CZeptConfigRegs::get_active_opoints(const uint32_t** list) {

@@ -150,6 +150,9 @@ TEST(RegistryAgreement, ProfilesAgreeWithTheRecords) {
             }
             EXPECT_EQ(p.mini, d->zept_version == 0x320 || d->zept_version == 0x420);
             EXPECT_EQ(p.stream_count, d->zept_version == 0 ? 0u : d->generation == 3 ? 2u : 1u);
+            // The family id of the kind names a record of the kind (the A-step's that of K3g).
+            const Kind family_kind = trace_module_kind(p.family_id, p.mini ? 1 : 0);
+            EXPECT_EQ(family_kind, p.kind == Kind::k3g_a_step ? Kind::k3g : p.kind);
         }
     }
 }
