@@ -12,6 +12,7 @@
 #include "config_model/config_object/zept_file_lines.h"
 #include "obx_library.h"
 #include "obx_session.h"
+#include "recorder_texts.h"
 
 namespace zept::recorder {
 
@@ -149,9 +150,9 @@ void CZeptrlContTrace::check_limits() {
 const char* CZeptrlContTrace::error_text(int32_t code) {
     switch (static_cast<uint32_t>(code)) {
         case 0: return nullptr;
-        case 1: return "Power-on reset (PORST) detected";
-        case 0x100: return "Device connection lost";
-        case 0x300: return "Tool HW connection lost";
+        case 1: return text_porst;
+        case 0x100: return text_device_lost;
+        case 0x300: return text_tool_lost;
         case static_cast<uint32_t>(cont_error_overflow):
             return "Trace FIFO overflow, recording stopped";
         default: return "Unknown error";

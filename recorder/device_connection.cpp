@@ -9,6 +9,7 @@
 #include "obx_library.h"
 #include "obx_session.h"
 #include "trace_module_registers.h"
+#include "recorder_texts.h"
 
 namespace zept::recorder {
 
@@ -109,7 +110,7 @@ bool DeviceConnection::open_server_and_device(const mcd_core_con_info_st& record
     handle_ = nullptr;
     const ObxApiTable* api = obx_api();
     if (api == nullptr) {
-        error_text_ = "Could not load the OBX API library";
+        error_text_ = text_no_obx_library;
         return false;
     }
     char host[sizeof record.host + 1] = {};
@@ -273,11 +274,11 @@ uint32_t DeviceConnection::map_error(uint32_t error) {
     uint32_t code = 0;
     if ((error & ~0xBu) != 0) {
         if (error == 4) {
-            error_text_ = "Device connection lost";
+            error_text_ = text_device_lost;
             return 0x100;
         }
         close();
-        error_text_ = "Tool HW connection lost";
+        error_text_ = text_tool_lost;
         return 0x300;
     }
     if ((error & 8) != 0) {
@@ -306,7 +307,7 @@ template <typename Count>
 bool DeviceConnection::closed(Count* done) {
     if (handle_ != nullptr) return false;
     *done = 0;
-    error_text_ = "No device connected";
+    error_text_ = text_no_device;
     return true;
 }
 
@@ -486,7 +487,7 @@ uint32_t DeviceConnection::read_trace_module_state(uint32_t* state) {
     }
     if (code == 17) {
         *state = ZEPTRL_RECSTATE_IDLE;
-        error_text_ = "Power-on reset (PORST) detected";
+        error_text_ = text_porst;
         return 1;
     }
     if (code != 0) {
@@ -521,7 +522,7 @@ bool DeviceConnection::is_halted() {
 uint32_t DeviceConnection::reset_device(bool halt) {
     const ObxApiTable* api = obx_api();
     if (api == nullptr || handle_ == nullptr) {
-        error_text_ = "No device connected";
+        error_text_ = text_no_device;
         return 0x1000000;
     }
     uint32_t e = 0;

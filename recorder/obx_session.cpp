@@ -8,6 +8,7 @@
 #include "config_model/catalogue/device_catalogue.h"
 #include "obx_command_batch.h"
 #include "obx_library.h"
+#include "recorder_texts.h"
 
 namespace zept::recorder {
 
@@ -203,10 +204,11 @@ uint32_t qry_devices(const char* host, uint32_t max, uint32_t* count, mcd_core_c
     if (count != nullptr) *count = 0;
     const ObxApiTable* api = obx_api();
     if (api == nullptr) {
-        *error_text = "Could not load the OBX API library";
+        *error_text = text_no_obx_library;
         return 0x300;
     }
-    char host_text[64] = "localhost";
+    char host_text[64] = {};
+    std::snprintf(host_text, sizeof host_text, "%s", obx_local_host);
     if (host != nullptr) {
         const size_t len = strnlen(host, 64);
         if (len >= 1 && len <= 63) std::memcpy(host_text, host, len + 1);

@@ -9,8 +9,9 @@
 
 namespace zept::recorder {
 
-// Name of the local access server the recorder starts, and the name part that chooses a server
-// when no port is given.
+// Host of the local access server, name of the local access server the recorder starts, and the
+// name part that chooses a server when no port is given.
+inline constexpr const char* obx_local_host = "localhost";
 inline constexpr const char* obx_local_server_name = "UOBX";
 inline constexpr const char* obx_preferred_server_part = "EOBX";
 // The access server's device type of the DAP/JTAG/SPD/SWD debug interfaces.

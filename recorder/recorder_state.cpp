@@ -7,6 +7,7 @@
 #include "config_model/refusal_texts.h"
 #include "obx_library.h"
 #include "obx_session.h"
+#include "recorder_texts.h"
 
 namespace zept::recorder {
 
@@ -46,7 +47,7 @@ uint32_t start_library() {
                   version_major, version_minor, version_build);
     r.connection = std::make_unique<DeviceConnection>();
     if (!load_obx_api()) {
-        r.error.set("Could not load the OBX API library");
+        r.error.set(text_no_obx_library);
         return 16;
     }
     const ObxApiTable* api = obx_api();
@@ -55,7 +56,7 @@ uint32_t start_library() {
     api->register_client(&id, &e);
     auto list = std::make_unique<ObxServerList>();
     e = 0;
-    ensure_server_running("localhost", obx_local_server_name, list.get(), &e);
+    ensure_server_running(obx_local_host, obx_local_server_name, list.get(), &e);
     r.error.clear();
     return 0;
 }
@@ -64,7 +65,7 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
     RecorderState& r = recorder();
     if (connected != nullptr) std::memset(connected, 0, sizeof *connected);
     if (r.connection == nullptr || obx_api() == nullptr) {
-        r.error.set("Could not load the OBX API library");
+        r.error.set(text_no_obx_library);
         return 0x300;
     }
     DeviceConnection& c = *r.connection;
@@ -83,7 +84,7 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
     r.cont_trace.reset();
     mcd_core_con_info_st defaults{};
     if (requested == nullptr) {
-        std::snprintf(defaults.host, sizeof defaults.host, "%s", "localhost");
+        std::snprintf(defaults.host, sizeof defaults.host, "%s", obx_local_host);
         requested = &defaults;
     }
     if (!c.connect(*requested, false)) {

@@ -16,6 +16,7 @@
 #include "config_model/refusal_texts.h"
 #include "recorder_state.h"
 #include "trace_module_registers.h"
+#include "recorder_texts.h"
 
 namespace zept::recorder {
 
@@ -27,7 +28,6 @@ constexpr uint32_t ret_param = ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
 constexpr uint32_t ret_trace_file = ZEPTL_RET_ERROR_TRACE_FILE;
 constexpr uint32_t ret_unknown = ZEPTL_RET_UNKNOWN_ERROR;
 
-constexpr const char* text_no_device = "No device connected";
 constexpr const char* text_write_file = "Could not write trace file";
 constexpr const char* text_unknown_internal = "Unknown internal error";
 

@@ -7,10 +7,12 @@
 #include "obx_session.h"
 #include "recorder_state.h"
 #include "zept_recorder_obx.h"
+#include "recorder_texts.h"
 
 namespace rl = zept::recorder;
 using zept::text_lib_version;
 using zept::text_null_pointer;
+using zept::recorder::text_no_device;
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr zeptl_version_st g_recorder_version = {3, 0, 0};
 
 // The record zeptrl_device_connected hands out.
 mcd_core_con_info_st g_connected_con_info;
-
-constexpr const char* text_no_device = "No device connected";
 
 zeptl_return_et code(uint32_t value) { return static_cast<zeptl_return_et>(value); }
 
