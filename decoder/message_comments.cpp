@@ -81,15 +81,11 @@ void MessageComments::format_msg(const MessageList& list, uint32_t i, MessageTex
                 format_flow_comment(list, static_cast<uint32_t>(r), rec, building);
             format_stream_state(list, static_cast<uint32_t>(r), rec);
         } else {
-            switch (m.msg_kind) {
-                case 129:
-                case 130:
-                case 131:
-                case 133:
-                case 135:
-                case 136: format_data_comment(list, static_cast<uint32_t>(r), rec); break;
-                default: break;
-            }
+            // Every data access but the read of data only.
+            const RawRecordView view = raw_record_view(m.msg_kind);
+            if ((view == RawRecordView::data && m.msg_kind != raw_kind_read_data) ||
+                view == RawRecordView::pair)
+                format_data_comment(list, static_cast<uint32_t>(r), rec);
         }
         const char* error = nullptr;
         switch (f.error_mark) {
@@ -131,7 +127,7 @@ void MessageComments::format_data_comment(const MessageList& list, uint32_t r,
         code->get_data_symbol(text_core(list, m.source), address, symbol);
     const bool named = (symbol.flags & code_symbol_found) != 0 && symbol.name != nullptr;
     const uint32_t offset = named ? (address & 0x0FFFFFFFu) - (symbol.start & 0x0FFFFFFFu) : 0;
-    if (m.msg_kind == 130) return;
+    if (m.msg_kind == raw_kind_write_data) return;
     uint32_t w = offset & 63u;
     if (list.flow()[r].target != 0) format_csa_comment(list, r, rec, w);
     if (address >= task_state_first && address < task_state_end) {

@@ -51,49 +51,38 @@ void MessageList::fill_msg(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const {
 
     int64_t t = -1;
     if (post_.time_stamp_seen()) {
-        if (m.msg_kind == 18 || post_.time_delta_seen()) t = f.time_r;
+        if (m.msg_kind == raw_kind_time_stamp || post_.time_delta_seen()) t = f.time_r;
     } else if (post_.time_delta_seen() && !post_.has_gaps()) {
         t = f.time_r;
     }
     if (post_.task_qualified_time() && t == 0) t = -1;
     msg.time_r = t;
 
-    switch (m.msg_kind) {
-        case raw_kind_skip: msg.msg_type = ZCTRL_MT_IGNORE; break;
-        case raw_kind_end_of_trace:
+    switch (raw_record_view(m.msg_kind)) {
+        case RawRecordView::ignore: msg.msg_type = ZCTRL_MT_IGNORE; break;
+        case RawRecordView::end_of_trace:
             msg.msg_type = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ? ZCTRL_MT_IFTG
                                                                           : ZCTRL_MT_ENDOFTRACE;
             break;
-        case raw_kind_restart:
+        case RawRecordView::restart:
             msg.msg_type = ZCTRL_MT_IFTG;
             msg.mt_iftg.tb = m.channel;
             break;
-        case 17:
-        case 18:
+        case RawRecordView::time:
             msg.msg_type = ZCTRL_MT_TIME;
             msg.mt_time.time = m.value_b;
-            msg.mt_time.is_tsa = m.msg_kind == 17 ? 1 : 0;
+            msg.mt_time.is_tsa = m.msg_kind == raw_kind_time_tsa ? 1 : 0;
             break;
-        case 49:
-        case 50:
-        case 51:
-        case 52:
-        case 53: fill_ptu_view(static_cast<uint32_t>(r), msg); break;
-        case 129:
-        case 130:
-        case 131:
-        case 133:
-        case 134:
-        case 135: fill_data_view(static_cast<uint32_t>(r), msg); break;
-        case 136: fill_pair_view(static_cast<uint32_t>(r), msg); break;
-        case 160:
-        case 161: fill_watch_view(i, static_cast<uint32_t>(r), msg); break;
-        case 168:
+        case RawRecordView::program: fill_ptu_view(static_cast<uint32_t>(r), msg); break;
+        case RawRecordView::data: fill_data_view(static_cast<uint32_t>(r), msg); break;
+        case RawRecordView::pair: fill_pair_view(static_cast<uint32_t>(r), msg); break;
+        case RawRecordView::watch: fill_watch_view(i, static_cast<uint32_t>(r), msg); break;
+        case RawRecordView::counter:
             msg.msg_type = ZCTRL_MT_COUNTER;
             msg.mt_counter.index = m.value_a;
             msg.mt_counter.value = m.value_b;
             break;
-        case 176:
+        case RawRecordView::status:
             msg.msg_type = ZCTRL_MT_STATUS;
             msg.mt_status.value = m.value_b;
             if (has_record(f.related)) {
@@ -105,9 +94,9 @@ void MessageList::fill_msg(uint32_t i, uint32_t r, zeptdl_msg_st& msg) const {
             }
             msg.mt_status.vm = f.vm;
             break;
-        case raw_kind_fifo_overrun_program: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO_PTU; break;
-        case raw_kind_fifo_overrun_other: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO; break;
-        default: msg.msg_type = ZCTRL_MT_ERROR_MSG_OTHER; break;
+        case RawRecordView::fifo_overrun_program: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO_PTU; break;
+        case RawRecordView::fifo_overrun_other: msg.msg_type = ZCTRL_MT_ERROR_MSG_FIFO; break;
+        case RawRecordView::other: msg.msg_type = ZCTRL_MT_ERROR_MSG_OTHER; break;
     }
 }
 
@@ -122,7 +111,7 @@ void MessageList::fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const {
 void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg) const {
     const RawMessage& m = raw_[r];
     const uint8_t kind = m.msg_kind;
-    if (kind == 130 || kind == 131 || kind == 134 || kind == 135) {
+    if (raw_kind_has_data(kind)) {
         msg.mt_data.num_bytes = m.size;
         msg.mt_data.data = cut_to_size(m.data, m.size);
     }
@@ -133,7 +122,7 @@ void MessageList::fill_data_view(uint32_t r, zeptdl_msg_st& msg) const {
         return;
     }
     msg.msg_type = ZCTRL_MT_DATA;
-    if (kind != 130 && kind != 134) {
+    if (raw_kind_has_address(kind)) {
         msg.mt_data.addr = m.value_b;
         msg.mt_data.addr_valid = 1;
     }
@@ -153,7 +142,7 @@ void MessageList::fill_pair_view(uint32_t r, zeptdl_msg_st& msg) const {
         msg.mt_data.addr_valid = 1;
         msg.mt_data.data = d.data;
         msg.mt_data.num_bytes = d.size;
-        msg.mt_data.r_not_w = d.msg_kind == 134 ? 1 : 0;
+        msg.mt_data.r_not_w = d.msg_kind == raw_kind_read_data ? 1 : 0;
         fill_sideband(m, msg);
         return;
     }
@@ -168,7 +157,7 @@ void MessageList::fill_watch_view(uint32_t i, uint32_t r, zeptdl_msg_st& msg) co
     msg.msg_type = ZCTRL_MT_WATCH;
     msg.mt_watch.trigger_trace =
         static_cast<int32_t>(i) == post_.trace_markers()->mi_trigger_trace ? 1 : 0;
-    uint32_t mask = m.msg_kind == 161 ? m.value_b : 1u << (m.value_b % 32);
+    uint32_t mask = m.msg_kind == raw_kind_watch_mask ? m.value_b : 1u << (m.value_b % 32);
     uint32_t bit = lowest_set_bit(mask);
     uint32_t opoint = m.source;
     // The trace module's own reset trigger.

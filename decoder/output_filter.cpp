@@ -15,12 +15,9 @@ namespace {
 
 // A watch message of the time unit that reports watchpoint 5 (the trace buffer's fill level).
 bool is_watch5(const RawMessage& m) {
-    return m.msg_class == raw_class_time && ((m.msg_kind == 160 && m.value_b == 5) ||
-                                             (m.msg_kind == 161 && (m.value_b & 0x20) != 0));
-}
-
-bool is_csa_kind(uint8_t kind) {
-    return kind == 129 || kind == 131 || kind == 133 || kind == 135 || kind == 136;
+    return m.msg_class == raw_class_time &&
+           ((m.msg_kind == raw_kind_watch_number && m.value_b == 5) ||
+            (m.msg_kind == raw_kind_watch_mask && (m.value_b & 0x20) != 0));
 }
 
 // The data trace of a core, whose accesses may make context-save bursts.
@@ -87,7 +84,8 @@ void PostProcessor::filter_output(bool setup, bool scan_markers) {
                 case raw_class_time:
                     // The first four records of the stream, whichever buffer brings them.
                     if (stream_base_ + j <= 3) {
-                        if (!watch7_hidden_ && m.msg_kind == 160 && m.value_b == 7) {
+                        if (!watch7_hidden_ && m.msg_kind == raw_kind_watch_number &&
+                            m.value_b == 7) {
                             hide_record(j);
                             watch7_hidden_ = 1;
                         }
@@ -101,10 +99,12 @@ void PostProcessor::filter_output(bool setup, bool scan_markers) {
                         if (f.related >= 0 &&
                             ((m.value_b ^ raw_[f.related].value_b) & ~bus_ignored) == 0)
                             hide_record(j);
-                    } else if ((m.msg_kind == 129 || m.msg_kind == 133) &&
+                    } else if ((m.msg_kind == raw_kind_write_address ||
+                                m.msg_kind == raw_kind_read_address) &&
                                m.msg_class == raw_class_bus_a) {
                         // An address message that a later complete message of the bus repeats.
-                        const uint8_t complete = m.msg_kind == 129 ? 131 : 135;
+                        const uint8_t complete =
+                            m.msg_kind == raw_kind_write_address ? raw_kind_write : raw_kind_read;
                         const uint32_t last = std::min(j + 20, raw_count_ - 1);
                         for (uint32_t t = j + 1; t <= last; ++t) {
                             const RawMessage& o = raw_[t];
@@ -142,13 +142,14 @@ void PostProcessor::filter_output(bool setup, bool scan_markers) {
             }
         }
 
-        if (m.msg_kind == 136) {
+        if (m.msg_kind == raw_kind_address_only) {
             // The data message that completes an address-only message: the next message of the
             // same unit, close by and without time in between.
             for (uint32_t t = j + 1; t < raw_count_; ++t) {
                 const RawMessage& o = raw_[t];
                 if (o.msg_class == m.msg_class && o.source == m.source) {
-                    if (t - j < 17 && (o.msg_kind == 130 || o.msg_kind == 134)) {
+                    if (t - j < 17 &&
+                        (o.msg_kind == raw_kind_write_data || o.msg_kind == raw_kind_read_data)) {
                         f.related = static_cast<int32_t>(t);
                         f.flags = FLOW_PAIRED;
                         flow_[t].flags = FLOW_PAIRED;
@@ -158,7 +159,8 @@ void PostProcessor::filter_output(bool setup, bool scan_markers) {
                 if (t - j >= 17 || o.time_delta != 0) break;
             }
         }
-        if ((m.msg_kind == 130 || m.msg_kind == 134) && f.flags == FLOW_PAIRED)
+        if ((m.msg_kind == raw_kind_write_data || m.msg_kind == raw_kind_read_data) &&
+            f.flags == FLOW_PAIRED)
             f.flags |= FLOW_HIDDEN;
         if (!(f.flags & FLOW_HIDDEN)) {
             // No later step hides or moves an output message: its output index is final.
@@ -179,7 +181,7 @@ void PostProcessor::hide_before_time_stamp(int64_t a) {
     int64_t first[2] = {-1, -1};
     int64_t last = -1;
     for (uint32_t t = from; t < end; ++t) {
-        if (raw_[t].msg_kind != 18) continue;
+        if (raw_[t].msg_kind != raw_kind_time_stamp) continue;
         const uint32_t c = raw_[t].channel & 1;
         if (first[c] < 0) first[c] = t;
         last = t;
@@ -245,7 +247,7 @@ void PostProcessor::hide_duplicate_time_stamps() {
     const uint32_t end = std::min<uint32_t>(20 - static_cast<uint32_t>(stream_base_), raw_count_);
     for (uint32_t t = 0; t < end; ++t) {
         const RawMessage& m = raw_[t];
-        if (m.msg_kind != 18) continue;
+        if (m.msg_kind != raw_kind_time_stamp) continue;
         if (m.value_b == 0) {
             hide_record(t);
             continue;
@@ -294,17 +296,19 @@ void PostProcessor::hide_suspend_status(uint32_t j) {
 
 int PostProcessor::csa_normalised_kind(uint32_t j) const {
     switch (raw_[j].msg_kind) {
-        case 129:
-        case 131: return 129;
-        case 133:
-        case 135: return 133;
-        case 136: {
+        case raw_kind_write_address:
+        case raw_kind_write: return raw_kind_write_address;
+        case raw_kind_read_address:
+        case raw_kind_read: return raw_kind_read_address;
+        case raw_kind_address_only: {
             const FlowRecord& f = flow_[j];
             if (!(f.flags & FLOW_PAIRED) || f.related <= static_cast<int32_t>(j) ||
                 static_cast<uint32_t>(f.related) >= raw_count_)
                 return -1;
             const uint8_t paired = raw_[f.related].msg_kind;
-            return paired == 130 ? 129 : paired == 134 ? 133 : -1;
+            return paired == raw_kind_write_data  ? raw_kind_write_address
+                   : paired == raw_kind_read_data ? raw_kind_read_address
+                                                  : -1;
         }
         default: return -1;
     }
@@ -315,7 +319,7 @@ bool PostProcessor::csa_burst_start(uint32_t j, CsaBurst& burst) const {
     // The address first: it rules out most data messages.
     const uint32_t low = m.value_b & 0x3F;
     if (low != 0x08 && low != 0x18) return false;
-    if (!is_cpu_data_class(m.msg_class) || !is_csa_kind(m.msg_kind)) return false;
+    if (!is_cpu_data_class(m.msg_class) || !raw_kind_has_address(m.msg_kind)) return false;
     const int kind = csa_normalised_kind(j);
     if (kind < 0) return false;
     const uint32_t member = low == 0x08 ? 0 : 1;
@@ -330,7 +334,8 @@ bool PostProcessor::csa_burst_start(uint32_t j, CsaBurst& burst) const {
 
 int PostProcessor::csa_burst_member(uint32_t j, CsaBurst& burst) const {
     const RawMessage& m = raw_[j];
-    if (!is_cpu_data_class(m.msg_class) || !is_csa_kind(m.msg_kind) || m.source != burst.source)
+    if (!is_cpu_data_class(m.msg_class) || !raw_kind_has_address(m.msg_kind) ||
+        m.source != burst.source)
         return 0;  // passed over
     const int kind = csa_normalised_kind(j);
     if (kind < 0) return -1;
@@ -345,10 +350,11 @@ int PostProcessor::csa_burst_member(uint32_t j, CsaBurst& burst) const {
         else if (v == (frame | 0x38))
             member = 3;
     }
-    if (member < 0 && kind == 129) {
+    if (member < 0 && kind == raw_kind_write_address) {
         // Member 2: the third line of a save, or the write of the frame's first word during a
         // restore.
-        if ((burst.kind == 129 && v == (frame | 0x28)) || (burst.kind == 133 && v == frame))
+        if ((burst.kind == raw_kind_write_address && v == (frame | 0x28)) ||
+            (burst.kind == raw_kind_read_address && v == frame))
             member = 2;
     }
     if (member < 0 || (burst.members & (1u << member))) return -1;
@@ -370,7 +376,7 @@ uint32_t PostProcessor::detect_context_save(uint32_t i) {
         if (r > 0) last = t;
     }
     if (burst.members != 0xF) return i + 1;
-    const uint32_t restore = burst.kind == 133 ? 0x10 : 0;
+    const uint32_t restore = burst.kind == raw_kind_read_address ? 0x10 : 0;
     for (uint32_t n = 0; n < 4; ++n) flow_[burst.records[n]].target = burst.frame | n | restore;
     return last + 1;
 }

@@ -244,7 +244,7 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
             if (timing && deltas) time_r = tick[c];
         } else {
             int64_t& t = tick[c];
-            if (kind == 18) {
+            if (kind == raw_kind_time_stamp) {
                 stamp_seen = true;
                 const uint32_t v = m.value_b;
                 if (first_stamp[c] < 0) {
@@ -259,9 +259,9 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
             } else {
                 t += m.time_delta;
             }
-            if (kind == 17) t = 0;
+            if (kind == raw_kind_time_tsa) t = 0;
             bool off_after = false;
-            if (task_qualified && kind == 160) {
+            if (task_qualified && kind == raw_kind_watch_number) {
                 if (m.value_b == 6)
                     timing = true;
                 else if (m.value_b == 7)
@@ -360,16 +360,8 @@ void PostProcessor::data_address_pass() {
     CodeSource* const code = list_.code_source();
     for (uint32_t j = 0; j < raw_count_; ++j) {
         const RawMessage& m = raw_[j];
-        switch (m.msg_kind) {
-            case 129:
-            case 131:
-            case 133:
-            case 135:
-            case 136:
-                if (m.source != ZCTRL_OPOINT_OTGB) code->record_data_access(m.value_b);
-                break;
-            default: break;
-        }
+        if (raw_kind_has_address(m.msg_kind) && m.source != ZCTRL_OPOINT_OTGB)
+            code->record_data_access(m.value_b);
     }
 }
 

@@ -77,6 +77,86 @@ inline constexpr uint8_t raw_kind_ip_increment = 52;  // instruction-pointer inc
 inline constexpr uint8_t raw_kind_ip_return = 53;     // instruction pointer of a return
 inline constexpr uint8_t raw_kind_status = 176;       // core status
 
+// Record kinds of the time unit's time stamps.
+inline constexpr uint8_t raw_kind_time_tsa = 17;    // TSA time stamp
+inline constexpr uint8_t raw_kind_time_stamp = 18;  // time stamp, a 32-bit tick count in value B
+
+// Record kinds of the data accesses of a bus or a core: bit 2 tells a read (132 to 135) from a
+// write (129 to 131); 136 is an address whose data follows in a data-only record.
+inline constexpr uint8_t raw_kind_write_address = 129;  // write, address only
+inline constexpr uint8_t raw_kind_write_data = 130;     // write, data only
+inline constexpr uint8_t raw_kind_write = 131;          // write with address and data
+inline constexpr uint8_t raw_kind_read_first = 132;     // first read kind; no message gives it
+inline constexpr uint8_t raw_kind_read_address = 133;   // read, address only
+inline constexpr uint8_t raw_kind_read_data = 134;      // read, data only
+inline constexpr uint8_t raw_kind_read = 135;           // read with address and data
+inline constexpr uint8_t raw_kind_address_only = 136;   // address of an access, direction unknown
+
+// Record kinds of watch messages (value B: a watchpoint number or a mask of watchpoints) and of
+// event counters (value A: the counter, value B: its value).
+inline constexpr uint8_t raw_kind_watch_number = 160;
+inline constexpr uint8_t raw_kind_watch_mask = 161;
+inline constexpr uint8_t raw_kind_counter = 168;
+
+// The view of the exported message record that a record kind fills.
+enum class RawRecordView : uint8_t {
+    other,                 // none: reported as an error message of another kind
+    ignore,                // skip record
+    end_of_trace,          // end of trace
+    restart,               // restart after a gap
+    time,                  // time stamp
+    program,               // program trace of a core (raw_kind_ip to raw_kind_ip_return)
+    data,                  // data access (raw_kind_write_address to raw_kind_read, but 132)
+    pair,                  // address-only access, completed by a later data-only record
+    watch,                 // watchpoints
+    counter,               // event counter
+    status,                // status of a unit or a core
+    fifo_overrun_program,  // FIFO overrun of a program-trace unit
+    fifo_overrun_other,    // FIFO overrun of any other unit
+};
+
+// Returns the view of the exported message record that records of `kind` fill.
+constexpr RawRecordView raw_record_view(uint8_t kind) {
+    switch (kind) {
+        case raw_kind_skip: return RawRecordView::ignore;
+        case raw_kind_end_of_trace: return RawRecordView::end_of_trace;
+        case raw_kind_restart: return RawRecordView::restart;
+        case raw_kind_time_tsa:
+        case raw_kind_time_stamp: return RawRecordView::time;
+        case raw_kind_ip:
+        case raw_kind_ip_call:
+        case raw_kind_ip_end:
+        case raw_kind_ip_increment:
+        case raw_kind_ip_return: return RawRecordView::program;
+        case raw_kind_write_address:
+        case raw_kind_write_data:
+        case raw_kind_write:
+        case raw_kind_read_address:
+        case raw_kind_read_data:
+        case raw_kind_read: return RawRecordView::data;
+        case raw_kind_address_only: return RawRecordView::pair;
+        case raw_kind_watch_number:
+        case raw_kind_watch_mask: return RawRecordView::watch;
+        case raw_kind_counter: return RawRecordView::counter;
+        case raw_kind_status: return RawRecordView::status;
+        case raw_kind_fifo_overrun_program: return RawRecordView::fifo_overrun_program;
+        case raw_kind_fifo_overrun_other: return RawRecordView::fifo_overrun_other;
+        default: return RawRecordView::other;
+    }
+}
+
+// Whether records of a data-access kind carry an address in value B (all but the data-only kinds).
+constexpr bool raw_kind_has_address(uint8_t kind) {
+    return kind == raw_kind_write_address || kind == raw_kind_write ||
+           kind == raw_kind_read_address || kind == raw_kind_read || kind == raw_kind_address_only;
+}
+
+// Whether records of a data-access kind carry data (all but the address-only kinds).
+constexpr bool raw_kind_has_data(uint8_t kind) {
+    return kind == raw_kind_write_data || kind == raw_kind_write || kind == raw_kind_read_data ||
+           kind == raw_kind_read;
+}
+
 // Observation point of the control records (skip, end of trace, restart): the trace module itself.
 inline constexpr uint8_t raw_source_control = 16;
 

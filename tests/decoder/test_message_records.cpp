@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "list_fixture.h"
+#include "trace_decoding/message_definition.h"
 
 namespace zept::test {
 namespace {
@@ -50,6 +51,56 @@ TEST_F(MessageRecordTest, MessageTypeByKind) {
     EXPECT_EQ(list.get_msg(1, msg), -1);
     EXPECT_EQ(msg.index, 0xFFFFFFFFu);
     EXPECT_EQ(msg.msg_type, 0);
+}
+
+// Kind coverage: every message of the three generations' tables reaches the caller with the
+// message type of the view its kind names. The only kind of the tables that names no view is the
+// process-id message of generations 1 and 2 (kind 48), which the caller sees as an error message of
+// another kind.
+TEST_F(MessageRecordTest, EveryTableKindGivesItsView) {
+    const std::map<RawRecordView, uint8_t> type_of_view = {
+        {RawRecordView::time, ZCTRL_MT_TIME},     {RawRecordView::program, ZCTRL_MT_PTU},
+        {RawRecordView::data, ZCTRL_MT_DATA},     {RawRecordView::pair, ZCTRL_MT_DATA},
+        {RawRecordView::watch, ZCTRL_MT_WATCH},   {RawRecordView::counter, ZCTRL_MT_COUNTER},
+        {RawRecordView::status, ZCTRL_MT_STATUS},
+    };
+    constexpr uint8_t kind_process_id = 48;
+    const struct {
+        const char* name;
+        const MessageTable& table;
+    } tables[] = {
+        {"K1g", k1g_message_table}, {"K2g", k2g_message_table}, {"K3g", k3g_message_table}};
+    TestConfigK3g config;
+    for (const auto& t : tables) {
+        std::vector<const MessageTableEntry*> rows;
+        std::vector<RawMessage> records;
+        for (size_t n = 0; n < t.table.count; ++n) {
+            const MessageTableEntry& e = t.table.entries[n];
+            if (e.name == nullptr) continue;  // id-extension marker: no message
+            rows.push_back(&e);
+            // Rows whose observation point comes from a cell get a CPU point.
+            const uint8_t source = e.opoint != 0 ? e.opoint : 192;
+            records.push_back(rec(e.msg_class, e.msg_kind, source, 1));
+        }
+        ASSERT_FALSE(rows.empty()) << t.name;
+        ASSERT_EQ(run_raw(config, records, false), rows.size()) << t.name;
+        zeptdl_msg_st msg;
+        for (uint32_t i = 0; i < rows.size(); ++i) {
+            const MessageTableEntry& e = *rows[i];
+            SCOPED_TRACE(std::string(t.name) + " " + e.name + " kind " +
+                         std::to_string(e.msg_kind));
+            ASSERT_EQ(list.get_msg(i, msg), static_cast<int32_t>(i));
+            if (e.msg_kind == kind_process_id) {
+                EXPECT_EQ(raw_record_view(e.msg_kind), RawRecordView::other);
+                EXPECT_EQ(msg.msg_type, ZCTRL_MT_ERROR_MSG_OTHER);
+                continue;
+            }
+            const auto view = type_of_view.find(raw_record_view(e.msg_kind));
+            ASSERT_NE(view, type_of_view.end());
+            EXPECT_EQ(msg.msg_type, view->second);
+            EXPECT_NE(msg.msg_type, ZCTRL_MT_ERROR_MSG_OTHER);
+        }
+    }
 }
 
 TEST_F(MessageRecordTest, DataViewCutsDataToItsSize) {
