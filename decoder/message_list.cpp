@@ -239,6 +239,17 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
     uint8_t* const started = stream_.qbrx_started;
     bool carrying[2] = {false, false};
     uint32_t carry_end[2] = {0, 0};
+    // A restart record in a stream, whose decoder then begins afresh.
+    auto restart_stream = [&](uint8_t s) {
+        RawMessage& m = raw_[raw_count_++];
+        m = RawMessage{};
+        m.channel = s;
+        m.msg_class = raw_class_control;
+        m.msg_kind = raw_kind_restart;
+        m.source = raw_source_control;
+        decoders_[s]->reset_state();
+        carrying[s] = false;
+    };
     for (uint32_t b = 0; b < blocks && !fatal; ++b) {
         // A guard only: the reservation above covers every block.
         if (raw_count_ + qbrx_block_room + 2 > raw_capacity()) break;
@@ -252,14 +263,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
             if (stream_.qbrx_sequence_known && sequence != stream_.qbrx_next_sequence) {
                 for (uint8_t s = 0; s < 2; ++s) {
                     if (!started[s] || ended[s] || decoders_[s] == nullptr) continue;
-                    RawMessage& m = raw_[raw_count_++];
-                    m = RawMessage{};
-                    m.channel = s;
-                    m.msg_class = raw_class_control;
-                    m.msg_kind = raw_kind_restart;
-                    m.source = raw_source_control;
-                    decoders_[s]->reset_state();
-                    carrying[s] = false;
+                    restart_stream(s);
                     started[s] = 0;
                 }
             }
@@ -275,16 +279,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
             if (stream > 1 || decoders_[stream] == nullptr) continue;
             CZeptDecoder* d = decoders_[stream].get();
             if (ended[stream]) continue;
-            if (restart && started[stream]) {
-                RawMessage& m = raw_[raw_count_++];
-                m = RawMessage{};
-                m.channel = stream;
-                m.msg_class = raw_class_control;
-                m.msg_kind = raw_kind_restart;
-                m.source = raw_source_control;
-                d->reset_state();
-                carrying[stream] = false;
-            }
+            if (restart && started[stream]) restart_stream(stream);
             if (!started[stream] && !start) continue;
             started[stream] = 1;
             const uint32_t offset = b * qbrx_block_size + first * qbrx_frame_size;
