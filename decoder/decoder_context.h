@@ -14,11 +14,11 @@
 
 #include "isa/disasm_decoder.h"
 #include "large_array.h"
-#include "message_comments.h"
+#include "decoder/texts/message_comments.h"
 #include "message_list.h"
 #include "program_code.h"
 #include "trace_decoding/raw_message_text.h"
-#include "zept_file_writer.h"
+#include "decoder/trace_files/zept_file_writer.h"
 
 namespace zept {
 

@@ -8,7 +8,7 @@
 //     device in the program image, which must therefore exist first;
 //   - the ARTI context (no variables known until its first refresh);
 //   - the query disassembler, made on first need.
-#include "arti_context.h"
+#include "decoder/texts/arti_context.h"
 #include "decoder_context.h"
 #include "program_image/program_image.h"
 

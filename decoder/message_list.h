@@ -19,9 +19,9 @@
 
 #include "code_source.h"
 #include "config_model/catalogue/trace_module_kind.h"
-#include "flow_record.h"
+#include "decoder/post_processing/flow_record.h"
 #include "large_array.h"
-#include "post_processor.h"
+#include "decoder/post_processing/post_processor.h"
 #include "trace_decoding/raw_message.h"
 #include "zept_decoder.h"
 #include "zept_types.h"

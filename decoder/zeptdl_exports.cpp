@@ -4,7 +4,7 @@
 // public enums have a fixed underlying type in C++, so a value outside the items is read as it is.
 #include <cstdio>
 
-#include "arti_context.h"
+#include "decoder/texts/arti_context.h"
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/config_factory.h"
@@ -14,10 +14,10 @@
 #include "config_model/last_error.h"
 #include "config_model/refusal_texts.h"
 #include "decoder_context.h"
-#include "message_text.h"
+#include "decoder/texts/message_text.h"
 #include "program_image/program_image.h"
 #include "zept_decoder.h"
-#include "zept_file_loading.h"
+#include "decoder/trace_files/zept_file_loading.h"
 
 namespace {
 

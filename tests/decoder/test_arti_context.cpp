@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config_model/catalogue/device_catalogue.h"
-#include "decoder/arti_context.h"
+#include "decoder/texts/arti_context.h"
 #include "program_image/program_image.h"
 
 namespace zept::test {

@@ -11,7 +11,7 @@
 
 #include "config_model/config_factory.h"
 #include "config_model/config_object/zeptc_format.h"
-#include "decoder/arti_context.h"
+#include "decoder/texts/arti_context.h"
 #include "decoder/decoder_context.h"
 #include "decoder_library.h"
 #include "library_samples.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "decoder/message_comments.h"
+#include "decoder/texts/message_comments.h"
 #include "list_fixture.h"
 
 namespace zept::test {

@@ -7,8 +7,8 @@
 
 #include "config_model/k12g/config_regs_k12g.h"
 #include "config_model/texts/value_texts.h"
-#include "decoder/arti_context.h"
-#include "decoder/message_text.h"
+#include "decoder/texts/arti_context.h"
+#include "decoder/texts/message_text.h"
 #include "list_fixture.h"
 #include "program_image/program_image.h"
 #include "text_fields.h"

@@ -16,7 +16,7 @@
 #include "caller_state.h"
 #include "config_model/config_object/zept_file_lines.h"
 #include "decoder/decoder_context.h"
-#include "decoder/message_text.h"
+#include "decoder/texts/message_text.h"
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "program_image/program_image.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "decoder/decoder_context.h"
-#include "decoder/zept_file_writer.h"
+#include "decoder/trace_files/zept_file_writer.h"
 #include "decoder_library.h"
 #include "library_samples.h"
 

@@ -6,7 +6,7 @@
 
 #include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/config_object/config_regs.h"
-#include "message_list.h"
+#include "decoder/message_list.h"
 #include "post_processor.h"
 
 namespace zept {

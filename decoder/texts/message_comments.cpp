@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "config_model/catalogue/opoint_helpers.h"
-#include "message_list.h"
+#include "decoder/message_list.h"
 #include "text_format.h"
 #include "trace_decoding/otgb_decoder.h"
 #include "trace_decoding/raw_message_text.h"

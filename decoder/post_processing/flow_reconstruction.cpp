@@ -4,7 +4,7 @@
 // become the error marks WCED, EDEM and EIAA.
 #include <algorithm>
 
-#include "message_list.h"
+#include "decoder/message_list.h"
 #include "post_processor.h"
 
 namespace zept {

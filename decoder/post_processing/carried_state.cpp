@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "message_list.h"
+#include "decoder/message_list.h"
 #include "post_processor.h"
 
 namespace zept {

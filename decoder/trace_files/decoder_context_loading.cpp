@@ -11,7 +11,7 @@
 #include "config_model/config_object/zept_file_lines.h"
 #include "config_model/config_object/zeptc_format.h"
 #include "config_model/refusal_texts.h"
-#include "decoder_context.h"
+#include "decoder/decoder_context.h"
 #include "program_image/program_image.h"
 #include "trace_decoding/buffer_unwrap.h"
 #include "trace_decoding/dump_import.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "config_model/catalogue/opoint_helpers.h"
-#include "message_list.h"
+#include "decoder/message_list.h"
 #include "post_processor.h"
 
 namespace zept {

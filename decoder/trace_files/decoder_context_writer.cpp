@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "arti_context.h"
+#include "decoder/texts/arti_context.h"
 #include "config_model/config_object/config_regs.h"
-#include "decoder_context.h"
-#include "message_text.h"
-#include "message_text_record.h"
+#include "decoder/decoder_context.h"
+#include "decoder/texts/message_text.h"
+#include "decoder/texts/message_text_record.h"
 #include "program_image/program_image.h"
 #include "trace_decoding/raw_message_text.h"
 #include "zept_file_writer.h"

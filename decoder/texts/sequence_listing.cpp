@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "message_comments.h"
-#include "message_list.h"
+#include "decoder/message_list.h"
 #include "text_format.h"
 
 namespace zept {

@@ -12,7 +12,7 @@
 #include "config_model/catalogue/trigger_bus_names.h"
 #include "config_model/config_object/config_regs.h"
 #include "config_model/texts/value_texts.h"
-#include "message_list.h"
+#include "decoder/message_list.h"
 #include "text_format.h"
 
 #define PUT(column, ...) put_text(column, sizeof(column), __VA_ARGS__)

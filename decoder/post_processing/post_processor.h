@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "code_source.h"
+#include "decoder/code_source.h"
 #include "flow_record.h"
 #include "name_table.h"
 #include "trace_decoding/raw_message.h"
