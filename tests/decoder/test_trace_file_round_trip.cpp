@@ -223,8 +223,8 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path) {
     return loaded;
 }
 
-// The stream of a QV1FxED: a time stamp, two idles, a source switch, then 14 of the 25
-// nibbles of a 4-byte SPB write.
+// A QV1FxED stream that ends inside a message: a time stamp, two idles, a source switch, then 14
+// of the 25 nibbles of a 4-byte SPB write.
 const std::vector<uint8_t> cut_write = {0x17, 0x00, 0x00, 0x01, 0x00, 0x00, 0xF0, 0x14, 0x04,
                                         0x05, 0xF0, 0x58, 0x85, 0x88, 0x67, 0x45, 0x23, 0x01};
 
