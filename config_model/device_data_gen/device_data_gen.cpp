@@ -9,7 +9,10 @@
 //       memory_region_tables.h (memory_regions.h gives the file format);
 //   zept_device_data_gen regmap  OUTPUT.cpp PREFIX HEADER DATAFILE
 //       one trace-module register map, the arrays PREFIX_reg_map and PREFIX_reg_names declared in
-//       HEADER (register_map.h gives the file format).
+//       HEADER (register_map.h gives the file format);
+//   zept_device_data_gen regids  OUTPUT.h PREFIX DATAFILE
+//       the named constants of the same map's registers (number and offset), in namespace
+//       zept::PREFIX_regs.
 // A data file's stem (its name up to the first '.') must consist of lower-case letters, digits and
 // '_'. The output is written only when every data file is accepted; otherwise the first refusal is
 // printed to standard error as "FILE:LINE: what" and the exit status is 1.
@@ -130,6 +133,16 @@ int generate_regmap(const std::string& output, const std::string& prefix, const 
     return write_output(output, register_map_source(map));
 }
 
+int generate_regids(const std::string& output, const std::string& prefix, const std::string& path) {
+    if (!is_lower_identifier(prefix)) return fail(prefix + ": the prefix is no identifier");
+    std::string error;
+    Source source;
+    if (!read_source(path, &source, &error)) return fail(error);
+    RegisterMap map{prefix, {}, base_name(path), {}};
+    if (!read_register_map(source, &map, &error)) return fail(error);
+    return write_output(output, register_constants_header(map));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,8 +151,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "regions") == 0) return generate_regions(argv[2], argc - 3, argv + 3);
     if (std::strcmp(mode, "regmap") == 0 && argc == 6)
         return generate_regmap(argv[2], argv[3], argv[4], argv[5]);
+    if (std::strcmp(mode, "regids") == 0 && argc == 5)
+        return generate_regids(argv[2], argv[3], argv[4]);
     return fail(
         "usage: zept_device_data_gen names   OUTPUT.cpp DATAFILE...\n"
         "       zept_device_data_gen regions OUTPUT.cpp SYMBOL=DATAFILE...\n"
-        "       zept_device_data_gen regmap  OUTPUT.cpp PREFIX HEADER DATAFILE");
+        "       zept_device_data_gen regmap  OUTPUT.cpp PREFIX HEADER DATAFILE\n"
+        "       zept_device_data_gen regids  OUTPUT.h PREFIX DATAFILE");
 }

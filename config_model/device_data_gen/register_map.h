@@ -6,6 +6,11 @@
 // A flag word names the map header's constant PREFIX_flag_WORD (here k1g_flag_absent_k1g). Register
 // numbers follow ascending offset, so the offsets must grow strictly from line to line; a repeated
 // offset is refused as a duplicate.
+//
+// Each register also gets a named constant of its number and offset in the map's constants header
+// (register_constants_header): its name in lower case, every character other than a letter or
+// digit written as '_' (ZEPT_FIFOCTL gives zept_fifoctl). A name that gives no identifier (it
+// begins with a digit) or the same constant name as an earlier register of the map is refused.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +37,20 @@ struct RegisterMap {
 };
 
 // Reads the registers of one data file into `map`, in file order. Returns false with `*error` set
-// for the first malformed line or the first offset that does not grow.
+// for the first malformed line, the first offset that does not grow or the first name whose
+// constant name is no identifier or clashes with an earlier one.
 bool read_register_map(const Source& source, RegisterMap* map, std::string* error);
 
 // The C++ source that defines the map's row and name arrays. It fails to compile when the header's
 // register count differs from the number of registers read.
 std::string register_map_source(const RegisterMap& map);
+
+// The name of a register's constant (see above); empty when the name gives no identifier.
+std::string register_constant_name(const std::string& register_name);
+
+// The C++ header that names every register of the map: in namespace zept::PREFIX_regs, one
+//     inline constexpr RegisterId zept_fifoctl{12, 0x000210};
+// per register in register-number order ({number, byte offset}, RegisterId of regmap.h).
+std::string register_constants_header(const RegisterMap& map);
 
 }  // namespace zept::device_data

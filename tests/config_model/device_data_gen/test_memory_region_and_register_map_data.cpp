@@ -1,10 +1,12 @@
 // The build-time generator on memory-map data ("start end opoint name" per line) and trace-module
 // register-map data ("offset name default flags" per line): rows that break the rules the look-ups
-// rely on are refused with the file and line, and accepted rows become the constant tables.
+// rely on, or register names that give no constant name or the same one twice, are refused with the
+// file and line, and accepted rows become the constant tables and the named register constants.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generator_fixture.h"
@@ -39,18 +41,34 @@ TEST_F(DeviceDataGenerator, RefusesRowsThatBreakTheTableRules) {
         {"unsorted register offsets", false, "# map\n0x0008 A 0\n0x0004 B 0\n", 3,
          "offsets must ascend"},
         {"flag that is no identifier", false, "0x0000 A 0 ABSENT\n", 1, "no lower-case identifier"},
+        {"names that differ in case only", false, "0x0000 TST_A 0\n0x0004 B 0\n0x0008 Tst_a 0\n", 3,
+         "constant name 'tst_a' of the register of line 1"},
+        {"names that differ in a non-identifier character", false,
+         "# map\n0x0000 TST.A 0\n0x0004 TST_A 0\n", 3,
+         "constant name 'tst_a' of the register of line 2"},
+        {"name beginning with a digit", false, "0x0000 A 0\n0x0004 1ST 0\n", 2,
+         "no C++ identifier"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(output());
         std::string path = write("bad.txt", c.data);
-        int status = c.regions ? run("regions", {"memory_region_table_9=" + path})
-                               : run("regmap", {"tst", "tst.h", path});
-        EXPECT_EQ(status, 1);
-        EXPECT_NE(errors().find(path + ":" + std::to_string(c.line) + ": "), std::string::npos)
-            << errors();
-        EXPECT_NE(errors().find(c.reason), std::string::npos) << errors();
-        EXPECT_FALSE(std::filesystem::exists(output()));
+        // Register-map data is refused alike by the map tables and by the named constants.
+        std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+        if (c.regions) {
+            runs = {{"regions", {"memory_region_table_9=" + path}}};
+        } else {
+            runs = {{"regmap", {"tst", "tst.h", path}}, {"regids", {"tst", path}}};
+        }
+        for (const auto& [mode, args] : runs) {
+            SCOPED_TRACE(mode);
+            std::filesystem::remove(output());
+            int status = run(mode, args);
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(errors().find(path + ":" + std::to_string(c.line) + ": "), std::string::npos)
+                << errors();
+            EXPECT_NE(errors().find(c.reason), std::string::npos) << errors();
+            EXPECT_FALSE(std::filesystem::exists(output()));
+        }
     }
 }
 
@@ -91,6 +109,24 @@ TEST_F(DeviceDataGenerator, AcceptedRegisterMapKeepsNumbersFlagsAndCount) {
                            "const char* const tst_reg_names[tst_num_regs] = {",
                            "\"TST_CLC\",  // 0\n",
                            "\"TST_LAST\",  // 2\n"};
+    ASSERT_TRUE(in_order(out, order));
+}
+
+TEST_F(DeviceDataGenerator, RegisterConstantsNameEveryRegisterWithNumberAndOffset) {
+    std::string data =
+        "0x000000 TST_CLC 0x00000003\n"
+        "# a gap in the offsets\n"
+        "0x000210 TST_FIFO.CTL 0 absent_a\n"
+        "0x100000 Tst_Last9 0xFFFFFFFF\n";
+    ASSERT_EQ(run("regids", {"tst", write("tst_map.txt", data)}), 0) << errors();
+    std::string out = generated();
+    const char* order[] = {"#pragma once",
+                           "#include \"config_model/regmaps/regmap.h\"",
+                           "namespace zept::tst_regs {",
+                           "\ninline constexpr RegisterId tst_clc{0, 0x000000};\n",
+                           "\ninline constexpr RegisterId tst_fifo_ctl{1, 0x000210};\n",
+                           "\ninline constexpr RegisterId tst_last9{2, 0x100000};\n",
+                           "}  // namespace zept::tst_regs"};
     ASSERT_TRUE(in_order(out, order));
 }
 
