@@ -9,44 +9,45 @@
 
 #include <cstdint>
 
+#include "config_model/regmaps/regs_k12g_mini.h"
 #include "zept_types.h"
 
 namespace zept::mz {
 
-// Register numbers (regmap_mini.h).
-inline constexpr uint32_t regnum_clc = 0;
-inline constexpr uint32_t regnum_ocs = 1;
-inline constexpr uint32_t regnum_ct = 3;
-inline constexpr uint32_t regnum_mux = 4;
-inline constexpr uint32_t regnum_mux_tc_rc = 5;
-inline constexpr uint32_t regnum_fifo_bot = 7;
-inline constexpr uint32_t regnum_fifo_pre = 8;
-inline constexpr uint32_t regnum_fifo_top = 9;
-inline constexpr uint32_t regnum_fifo_ctl = 10;
-inline constexpr uint32_t regnum_tcx_cft = 101;
-inline constexpr uint32_t regnum_ea_bnd0 = 102;
-inline constexpr uint32_t regnum_ea_rng0 = 103;
-inline constexpr uint32_t regnum_ea_bnd1 = 104;
-inline constexpr uint32_t regnum_ea_rng1 = 105;
-inline constexpr uint32_t regnum_wd_bnd0 = 106;
-inline constexpr uint32_t regnum_wd_bnd1 = 110;
-inline constexpr uint32_t regnum_wd_rng1 = 111;
-inline constexpr uint32_t regnum_wd_msk1 = 112;
-inline constexpr uint32_t regnum_wd_sgn1 = 113;
-inline constexpr uint32_t regnum_ac_bnd0 = 114;
-inline constexpr uint32_t regnum_ac_rng0 = 115;
-inline constexpr uint32_t regnum_ac_msk0 = 116;
-inline constexpr uint32_t regnum_ac_bnd1 = 117;
-inline constexpr uint32_t regnum_ac_rng1 = 118;
-inline constexpr uint32_t regnum_ac_msk1 = 119;
-inline constexpr uint32_t regnum_ip_bnd0 = 120;
-inline constexpr uint32_t regnum_ip_rng0 = 121;
-inline constexpr uint32_t regnum_ip_bnd1 = 122;
-inline constexpr uint32_t regnum_ip_rng1 = 123;
+// Register numbers (regmap_mini.h), from the map's generated register constants.
+inline constexpr uint32_t regnum_clc = mz_regs::minizept_clc.number;
+inline constexpr uint32_t regnum_ocs = mz_regs::minizept_ocs.number;
+inline constexpr uint32_t regnum_ct = mz_regs::minizept_ct.number;
+inline constexpr uint32_t regnum_mux = mz_regs::minizept_mux.number;
+inline constexpr uint32_t regnum_mux_tc_rc = mz_regs::minizept_mux_tc_rc.number;
+inline constexpr uint32_t regnum_fifo_bot = mz_regs::minizept_fifobot.number;
+inline constexpr uint32_t regnum_fifo_pre = mz_regs::minizept_fifopre.number;
+inline constexpr uint32_t regnum_fifo_top = mz_regs::minizept_fifotop.number;
+inline constexpr uint32_t regnum_fifo_ctl = mz_regs::minizept_fifoctl.number;
+inline constexpr uint32_t regnum_tcx_cft = mz_regs::minizept_tcxcft.number;
+inline constexpr uint32_t regnum_ea_bnd0 = mz_regs::minizept_tcxeabnd0.number;
+inline constexpr uint32_t regnum_ea_rng0 = mz_regs::minizept_tcxearng0.number;
+inline constexpr uint32_t regnum_ea_bnd1 = mz_regs::minizept_tcxeabnd1.number;
+inline constexpr uint32_t regnum_ea_rng1 = mz_regs::minizept_tcxearng1.number;
+inline constexpr uint32_t regnum_wd_bnd0 = mz_regs::minizept_tcxwdbnd0.number;
+inline constexpr uint32_t regnum_wd_bnd1 = mz_regs::minizept_tcxwdbnd1.number;
+inline constexpr uint32_t regnum_wd_rng1 = mz_regs::minizept_tcxwdrng1.number;
+inline constexpr uint32_t regnum_wd_msk1 = mz_regs::minizept_tcxwdmsk1.number;
+inline constexpr uint32_t regnum_wd_sgn1 = mz_regs::minizept_tcxwdsgn1.number;
+inline constexpr uint32_t regnum_ac_bnd0 = mz_regs::minizept_tcxacbnd0.number;
+inline constexpr uint32_t regnum_ac_rng0 = mz_regs::minizept_tcxacrng0.number;
+inline constexpr uint32_t regnum_ac_msk0 = mz_regs::minizept_tcxacmsk0.number;
+inline constexpr uint32_t regnum_ac_bnd1 = mz_regs::minizept_tcxacbnd1.number;
+inline constexpr uint32_t regnum_ac_rng1 = mz_regs::minizept_tcxacrng1.number;
+inline constexpr uint32_t regnum_ac_msk1 = mz_regs::minizept_tcxacmsk1.number;
+inline constexpr uint32_t regnum_ip_bnd0 = mz_regs::minizept_tcxipbnd0.number;
+inline constexpr uint32_t regnum_ip_rng0 = mz_regs::minizept_tcxiprng0.number;
+inline constexpr uint32_t regnum_ip_bnd1 = mz_regs::minizept_tcxipbnd1.number;
+inline constexpr uint32_t regnum_ip_rng1 = mz_regs::minizept_tcxiprng1.number;
 
 // MCX event register k (0..15) and action register k (0..41).
-constexpr uint32_t event_reg(uint32_t k) { return 17 + k; }
-constexpr uint32_t action_reg(uint32_t k) { return 33 + k; }
+constexpr uint32_t event_reg(uint32_t k) { return mz_regs::minizept_mcxevt0.number + k; }
+constexpr uint32_t action_reg(uint32_t k) { return mz_regs::minizept_mcxact0.number + k; }
 
 // Registers of the observation block and the module by role.
 inline constexpr uint32_t evt_program = event_reg(2);  // program-trace event

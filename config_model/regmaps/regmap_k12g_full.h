@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "regmap.h"
+#include "config_model/regmaps/regs_k12g_full.h"
 
 namespace zept {
 
@@ -20,11 +21,11 @@ inline constexpr uint32_t k1g_flag_absent_k2g_reduced =
     0x2;  // not on the reduced generation-2 module
 
 // First register numbers of the map's six blocks.
-inline constexpr uint16_t k1g_first_tcx = 222;
-inline constexpr uint16_t k1g_first_tcy = 357;
-inline constexpr uint16_t k1g_first_spb = 492;
-inline constexpr uint16_t k1g_first_sri = 560;
-inline constexpr uint16_t k1g_first_tcz = 728;
+inline constexpr uint16_t k1g_first_tcx = k1g_regs::zept_tcxdcsts.number;
+inline constexpr uint16_t k1g_first_tcy = k1g_regs::zept_tcydcsts.number;
+inline constexpr uint16_t k1g_first_spb = k1g_regs::zept_spbdcsts.number;
+inline constexpr uint16_t k1g_first_sri = k1g_regs::zept_sridcsts.number;
+inline constexpr uint16_t k1g_first_tcz = k1g_regs::zept_tczdcsts.number;
 
 // Rows and names by register number (constant data, valid for the whole run), generated from
 // data/k12g_full.txt.

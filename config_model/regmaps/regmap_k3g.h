@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "regmap.h"
+#include "config_model/regmaps/regs_k3g.h"
 
 namespace zept {
 
@@ -20,9 +21,9 @@ inline constexpr uint32_t k3g_flag_two_block_module = 0x2;
 inline constexpr uint32_t k3g_flag_trif = 0x4;
 
 // First register numbers of the three parts.
-inline constexpr uint16_t k3g_first_four_block_module = 0;
-inline constexpr uint16_t k3g_first_two_block_module = 829;
-inline constexpr uint16_t k3g_first_trif = 1394;
+inline constexpr uint16_t k3g_first_four_block_module = k3g_regs::zept4p_clc.number;
+inline constexpr uint16_t k3g_first_two_block_module = k3g_regs::zept2p_clc.number;
+inline constexpr uint16_t k3g_first_trif = k3g_regs::trif_tfifread.number;
 
 // Rows and names by register number (constant data, valid for the whole run), generated from
 // data/k3g.txt.

@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "regmap.h"
+#include "config_model/regmaps/regs_k12g_mini.h"
 
 namespace zept {
 
 inline constexpr uint16_t mz_num_regs = 124;
 
 // First register number of the CPU observation block TCX.
-inline constexpr uint16_t mz_first_tcx = 99;
+inline constexpr uint16_t mz_first_tcx = mz_regs::minizept_tcxdcsts.number;
 
 // Rows and names by register number (constant data, valid for the whole run), generated from
 // data/k12g_mini.txt.

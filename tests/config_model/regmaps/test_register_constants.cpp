@@ -10,6 +10,9 @@
 #include "config_model/k12g/config_regs_k12g_regs.h"
 #include "config_model/k3g/config_regs_k3g_numbers.h"
 #include "config_model/mini/config_regs_mz_fields.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
+#include "config_model/regmaps/regmap_k3g.h"
+#include "config_model/regmaps/regmap_mini.h"
 #include "config_model/regmaps/regs_k12g_full.h"
 #include "config_model/regmaps/regs_k12g_mini.h"
 #include "config_model/regmaps/regs_k3g.h"
@@ -24,6 +27,15 @@ struct NamedValue {
 };
 
 const NamedValue values[] = {
+    {"k1g_first_tcx", k1g_first_tcx, 222},
+    {"k1g_first_tcy", k1g_first_tcy, 357},
+    {"k1g_first_spb", k1g_first_spb, 492},
+    {"k1g_first_sri", k1g_first_sri, 560},
+    {"k1g_first_tcz", k1g_first_tcz, 728},
+    {"mz_first_tcx", mz_first_tcx, 99},
+    {"k3g_first_four_block_module", k3g_first_four_block_module, 0},
+    {"k3g_first_two_block_module", k3g_first_two_block_module, 829},
+    {"k3g_first_trif", k3g_first_trif, 1394},
     {"k12g::CLC", k12g::CLC, 0},
     {"k12g::OCS", k12g::OCS, 1},
     {"k12g::ID", k12g::ID, 2},
