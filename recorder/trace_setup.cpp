@@ -10,12 +10,6 @@ namespace zept::recorder {
 namespace {
 
 constexpr uint32_t fifo_top_not_given = 0xF0000000u;
-// Registers of the trace module's MCX unit, as offsets from its base.
-constexpr uint32_t reg_mcxevt23 = 0x85C;
-constexpr uint32_t reg_mcxact29 = 0x8F4;
-constexpr uint32_t reg_mcxact31 = 0x8FC;
-constexpr uint32_t reg_mcxccl14 = 0xAE0;
-constexpr uint32_t reg_mcxlmt14 = 0xAE4;
 constexpr uint32_t k3g_window = 0x200000;
 constexpr uint32_t k3g_tbuf_offset = 0x10000;
 // FIFO top of a generation-3 module: its reset value when the module exists but the record does not
