@@ -10,6 +10,9 @@
 #include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/config_regs.h"
+#include "config_model/regmaps/regs_k12g_full.h"
+#include "config_model/regmaps/regs_k12g_mini.h"
+#include "config_model/regmaps/regs_k3g.h"
 #include "trace_decoding/decoder_factory.h"
 #include "trace_decoding/otgb_decoder.h"
 #include "trace_decoding/qbrx_container.h"
@@ -50,30 +53,35 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code) {
     decoders_[0].reset();
     decoders_[1].reset();
     otgb_decoder_.reset();
-    auto reg = [&config](uint32_t offset) {
+    // The multiplexer registers of the full and the mini module lie at the same offsets.
+    static_assert(mz_regs::minizept_mux.offset == k1g_regs::zept_mux.offset &&
+                  mz_regs::minizept_mux_tc_rc.offset == k1g_regs::zept_mux_tc_rc.offset);
+    auto reg = [&config](RegisterId id) {
         uint32_t value = 0;
-        return config.get_reg(offset, &value) ? value : 0u;
+        return config.get_reg(id.offset, &value) ? value : 0u;
     };
     const TraceModuleKind kind = trace_module_kind_of_record(*descriptor_, device_type_);
     switch (kind) {
         case TraceModuleKind::k1g_full:
         case TraceModuleKind::k1g_mini:
             decoders_[0] = make_decoder_for_device(device_type_, mini_);
-            decoders_[0]->init(0, device_type_, reg(0x14), 0, mini_, 1, nullptr);
+            decoders_[0]->init(0, device_type_, reg(k1g_regs::zept_mux), 0, mini_, 1, nullptr);
             break;
         case TraceModuleKind::k2g_full:
         case TraceModuleKind::k2g_mini:
             decoders_[0] = make_decoder_for_device(device_type_, mini_);
-            decoders_[0]->init(0, device_type_, reg(0x14), reg(0x20), mini_, 1, nullptr);
+            decoders_[0]->init(0, device_type_, reg(k1g_regs::zept_mux),
+                               reg(k1g_regs::zept_mux_tc_rc), mini_, 1, nullptr);
             break;
         case TraceModuleKind::none:
         case TraceModuleKind::k3g:
         case TraceModuleKind::k3g_a_step:
             for (uint8_t c = 0; c < 2; ++c) {
                 decoders_[c] = make_decoder_for_device(device_type_, 0);
-                const uint32_t base = c == 0 ? 0 : 0x40000;
-                decoders_[c]->init(c, device_type_, reg(base + 0x14), reg(base + 0x20), 0, 1,
-                                   nullptr);
+                const RegisterId mux = c == 0 ? k3g_regs::zept4p_mux : k3g_regs::zept2p_mux;
+                const RegisterId tc_rc =
+                    c == 0 ? k3g_regs::zept4p_muxtcrc : k3g_regs::zept2p_muxtcrc;
+                decoders_[c]->init(c, device_type_, reg(mux), reg(tc_rc), 0, 1, nullptr);
             }
             break;
     }

@@ -12,6 +12,7 @@
 
 #include "decoder/texts/arti_context.h"
 #include "config_model/config_object/config_regs.h"
+#include "config_model/regmaps/regs_k3g.h"
 #include "decoder/decoder_context.h"
 #include "decoder/texts/message_text.h"
 #include "decoder/texts/message_text_record.h"
@@ -243,8 +244,8 @@ int DecoderContext::export_text_rows(const char* path, uint32_t first, uint32_t 
 bool DecoderContext::second_unit_only() const {
     if (g_config_regs == nullptr) return false;
     uint32_t first = 0, second = 0;
-    g_config_regs->get_reg(0x14, &first);
-    g_config_regs->get_reg(0x40014, &second);
+    g_config_regs->get_reg(k3g_regs::zept4p_mux.offset, &first);
+    g_config_regs->get_reg(k3g_regs::zept2p_mux.offset, &second);
     return first == 0 && second != 0;
 }
 
