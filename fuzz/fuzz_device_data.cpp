@@ -1,9 +1,11 @@
 // Fuzz target of the device-data readers of the build-time table generator: register names,
 // memory regions and trace-module register maps. Whatever a reader accepts must keep the rules the
-// look-ups rely on, and a refusal must name the file.
+// look-ups rely on (for a register map also one distinct constant name per register), and a
+// refusal must name the file.
 //
 // Input: the kind (u8: 0 register names, 1 memory regions, 2 register map, modulo 3), then the
 // text.
+#include <set>
 #include <string>
 
 #include "config_model/device_data_gen/memory_regions.h"
@@ -55,7 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (size_t i = 1; i < map.registers.size(); ++i)
                 zept::fuzz::check(map.registers[i - 1].offset < map.registers[i].offset,
                                   "register offsets not ascending");
+            std::set<std::string> constants;
+            for (const MapRegister& r : map.registers) {
+                const std::string name = register_constant_name(r.name);
+                zept::fuzz::check(!name.empty() && constants.insert(name).second,
+                                  "register constant names clash");
+            }
             register_map_source(map);
+            register_constants_header(map);
         }
     }
     if (!accepted)
