@@ -204,9 +204,11 @@ private:
         const int32_t oi = static_cast<int32_t>(i);
         if (scan.first[c] < 0) scan.first[c] = oi;
         scan.last[c] = oi;
-        if (scan.first_real[c] < 0 && m.msg_kind != 18 && m.msg_kind != raw_kind_end_of_trace)
+        if (scan.first_real[c] < 0 && m.msg_kind != raw_kind_time_stamp &&
+            m.msg_kind != raw_kind_end_of_trace)
             scan.first_real[c] = oi;
-        if (!scan.trigger_found && (m.msg_kind == 160 || m.msg_kind == 161))
+        if (!scan.trigger_found &&
+            (m.msg_kind == raw_kind_watch_number || m.msg_kind == raw_kind_watch_mask))
             scan_trigger(scan, i, j);
     }
     // Whether the watch message at output index i (raw index j) triggered recording.
