@@ -72,7 +72,8 @@ struct MessageTableEntry {
 struct MessageTable {
     const MessageTableEntry* entries;  // uncompressed messages and markers, ascending id
     std::size_t count;                 // number of entries
-    uint8_t length_table[16];          // message length in bits after the header, by length code
+    const uint8_t* length_table;       // message length in bits after the header, by length code
+                                       // (16 entries, those of the module kind: message_lengths.h)
     uint8_t length_slack;              // bits by which a payload may exceed its fixed field widths
 };
 

@@ -1,6 +1,7 @@
 // Message definitions of the generation-1 trace module (CZeptDecoderK1g): every uncompressed
 // message and id-extension marker, ascending by 10-bit id. The compressed twin of each row
 // (id + 32, name with "c") is derived when the definitions are built.
+#include "config_model/catalogue/message_lengths.h"
 #include "message_definition.h"
 #include "trace_decoder_k1g.h"
 
@@ -104,7 +105,7 @@ const MessageTableEntry entries[] = {
 const MessageTable k1g_message_table = {
     entries,
     sizeof(entries) / sizeof(entries[0]),
-    {0, 0, 12, 16, 20, 24, 32, 40, 44, 52, 64, 76, 88, 108, 0, 0},
+    message_lengths_k1g,
     6,
 };
 

@@ -1,6 +1,7 @@
 // Message definitions of the generation-2 trace module (CZeptDecoderK2g): every uncompressed
 // message and id-extension marker, ascending by 10-bit id. The compressed twin of each row
 // (id + 32, name with "c") is derived when the definitions are built.
+#include "config_model/catalogue/message_lengths.h"
 #include "message_definition.h"
 #include "trace_decoder_k2g.h"
 
@@ -135,7 +136,7 @@ const MessageTableEntry entries[] = {
 const MessageTable k2g_message_table = {
     entries,
     sizeof(entries) / sizeof(entries[0]),
-    {0, 0, 12, 16, 20, 24, 32, 40, 44, 56, 64, 76, 92, 112, 0, 0},
+    message_lengths_k2g,
     19,
 };
 

@@ -2,6 +2,7 @@
 // message and id-extension marker, ascending by 10-bit id. The compressed twin of each row
 // (id + 32, name with "c") is derived when the definitions are built.
 // CZeptDecoderK3gQv3Fa uses these rows with DST (and DSTc) 15 bits wide and its own lengths.
+#include "config_model/catalogue/message_lengths.h"
 #include "message_definition.h"
 #include "trace_decoder_k3g.h"
 
@@ -123,7 +124,7 @@ const MessageTableEntry entries[] = {
 const MessageTable k3g_message_table = {
     entries,
     sizeof(entries) / sizeof(entries[0]),
-    {0, 0, 12, 16, 20, 24, 32, 40, 48, 60, 68, 80, 96, 112, 0, 0},
+    message_lengths_k3g,
     20,
 };
 

@@ -1,17 +1,12 @@
 // TdrScanner: message lengths and a light walk over a TDR stream.
 #include "tdr_scanner.h"
 
+#include "config_model/catalogue/message_lengths.h"
 #include "config_model/catalogue/trace_module_kind.h"
 
 namespace zept {
 
 namespace {
-
-// Message length in bits after the header nibble, by header code 0-15.
-constexpr uint8_t k_length_gen1[16] = {0, 0, 12, 16, 20, 24, 32, 40, 44, 52, 64, 76, 88, 108, 0, 0};
-constexpr uint8_t k_length_qv3fa[16] = {0,  0,  12, 16, 20, 24,  32, 40,
-                                        44, 56, 64, 76, 92, 112, 0,  0};
-constexpr uint8_t k_length_gen3[16] = {0, 0, 12, 16, 20, 28, 32, 40, 48, 56, 64, 80, 92, 112, 0, 0};
 
 // Little-endian word of up to four bytes at data[at], bytes at or beyond length read as zero.
 uint32_t look_ahead(const uint8_t* data, uint32_t length, uint32_t at) {
@@ -28,18 +23,17 @@ void TdrScanner::init(uint32_t device_type) {
     stop_offset_ = -1;
     last_header_ = -1;
     last_word_ = 0;
-    if (device_type == device_type_qv2fx_a_step) {
-        table_ = k_length_gen1;
-        return;
-    }
-    if (device_type == device_type_qv3fx_a_step) {
-        table_ = k_length_qv3fa;
+    // The two A-step ids take the lengths of their module's kind (the QV2Fx A-step's is the
+    // generation-1 full module); any other device those of its chip generation. The generic family
+    // ids have no chip generation and get no table.
+    if (device_type == device_type_qv2fx_a_step || device_type == device_type_qv3fx_a_step) {
+        table_ = trace_module_profile(trace_module_kind(device_type, 0)).message_lengths;
         return;
     }
     switch (device_generation(device_type)) {
-        case 1: table_ = k_length_gen1; break;
-        case 2: table_ = k_length_qv3fa; break;
-        case 3: table_ = k_length_gen3; break;
+        case 1: table_ = trace_module_profile(TraceModuleKind::k1g_full).message_lengths; break;
+        case 2: table_ = trace_module_profile(TraceModuleKind::k2g_full).message_lengths; break;
+        case 3: table_ = scan_lengths_k3g; break;
         default: table_ = nullptr; break;
     }
 }

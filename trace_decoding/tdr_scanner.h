@@ -10,10 +10,12 @@ namespace zept {
 
 class TdrScanner {
 public:
-    // Chooses the length table for the device: 0x10205083 takes the generation-1 table, 0x1021E083
-    // the QV3Fa table, any other id the table of its generation (1, 2 or 3); a device of generation
-    // 0 gets none, and every scan over it finds nothing. Clears the scan state. Any id may be
-    // given.
+    // Chooses the length table for the device: the QV2Fx A-step id 0x10205083 takes the
+    // generation-1 lengths and the QV3Fx A-step id 0x1021E083 those of generation 2 (each the
+    // lengths of its module's kind); any other id the lengths of its chip generation 1 or 2, or the
+    // scanner's own table for generation 3; a device of generation 0 (the generic family ids
+    // included) gets none, and every scan over it finds nothing. Clears the scan state. Any id may
+    // be given.
     void init(uint32_t device_type);
 
     // Returns the nibble count of the message whose first nibble is bit 0 of `word`: 4 for a FIFO

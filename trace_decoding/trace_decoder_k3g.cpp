@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "config_model/catalogue/k3g_opoint_table.h"
+#include "config_model/catalogue/message_lengths.h"
 #include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "zept_types.h"
 
 namespace zept {
@@ -19,10 +21,6 @@ constexpr int8_t value_a_width_by_master[32] = {
     0,  0,  0,  0,  13, 0,  0,  0,   // 16-23
     0,  13, 13, 13, 0,  13, 13, 0,   // 24-31
 };
-
-// Length codes of the QV3Fx A-step (those of generation 2).
-constexpr uint8_t qv3fa_length_table[16] = {0,  0,  12, 16, 20, 24,  32, 40,
-                                            44, 56, 64, 76, 92, 112, 0,  0};
 
 constexpr uint8_t qv3fa_dst_width = 15;
 constexpr uint8_t dst_kind = 176;
@@ -82,7 +80,10 @@ void CZeptDecoderK3g::apply_source_mux(uint32_t mux_first, uint32_t mux_second) 
 
 void CZeptDecoderK3gQv3Fa::build_message_definitions() {
     CZeptDecoderK3g::build_message_definitions();
-    std::memcpy(length_table_mut(), qv3fa_length_table, sizeof(qv3fa_length_table));
+    // The A-step's module writes the length codes of generation 2.
+    std::memcpy(length_table_mut(),
+                trace_module_profile(TraceModuleKind::k3g_a_step).message_lengths,
+                message_length_code_count);
     MessageDefinition* rows = definitions_mut();
     for (uint32_t id = 0; id < message_definition_count; ++id) {
         // DST rows and their compressed twins.

@@ -1,6 +1,7 @@
 // The trace-module kinds: their profiles and the choice of a device's kind.
 #include "trace_module_kind.h"
 
+#include "message_lengths.h"
 #include "zept_types.h"
 
 namespace zept {
@@ -8,16 +9,25 @@ namespace zept {
 namespace {
 
 // One profile per kind, in TraceModuleKind order: kind, name, version, mini, data format, streams,
-// second module's offset, family id.
+// second module's offset, family id, register window size, EMEM control base, trace-memory base,
+// FIFO offset, status bits ignored, suspend bit, message lengths. The kind none takes the
+// status bits of generations 1 and 2.
 // clang-format off
 constexpr TraceModuleProfile profiles[trace_module_kind_count] = {
-    {TraceModuleKind::none,       "none",             0,     false, ZCTRL_TDF_ERR,  0, 0,       zept_device_none},
-    {TraceModuleKind::k1g_full,   "K1g full",         0x310, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_full},
-    {TraceModuleKind::k1g_mini,   "K1g mini",         0x320, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_mini},
-    {TraceModuleKind::k2g_full,   "K2g full",         0x410, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_full},
-    {TraceModuleKind::k2g_mini,   "K2g mini",         0x420, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_mini},
-    {TraceModuleKind::k3g,        "K3g",              0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g},
-    {TraceModuleKind::k3g_a_step, "K3g QV3Fx A-step", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g},
+    {TraceModuleKind::none,       "none",             0,     false, ZCTRL_TDF_ERR,  0, 0,       zept_device_none,
+     0,        0,           0,           0,       0x700,  4,      nullptr},
+    {TraceModuleKind::k1g_full,   "K1g full",         0x310, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_full,
+     0x10000,  0xF90E6000u, 0x9F000000u, 0xE000,  0x700,  4,      message_lengths_k1g},
+    {TraceModuleKind::k1g_mini,   "K1g mini",         0x320, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_mini,
+     0x3015,   0xF90E6000u, 0x9F000000u, 0,       0x700,  4,      message_lengths_k1g},
+    {TraceModuleKind::k2g_full,   "K2g full",         0x410, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_full,
+     0x20000,  0xFA006000u, 0xB9000000u, 0x3E000, 0x700,  4,      message_lengths_k2g},
+    {TraceModuleKind::k2g_mini,   "K2g mini",         0x420, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_mini,
+     0x3015,   0xFA006000u, 0xB9000000u, 0,       0x700,  4,      message_lengths_k2g},
+    {TraceModuleKind::k3g,        "K3g",              0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g,
+     0x102000, 0,           0,           0,       0xE000, 0x1000, message_lengths_k3g},
+    {TraceModuleKind::k3g_a_step, "K3g QV3Fx A-step", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g,
+     0x102000, 0,           0,           0,       0xE000, 0x1000, message_lengths_k2g},
 };
 // clang-format on
 

@@ -39,6 +39,22 @@ struct TraceModuleProfile {
     uint32_t stream_count;          // trace streams the message list decodes (one per module)
     uint32_t second_module_offset;  // register offset of the second module's window (0: none)
     uint32_t family_id;             // generic id of the module family (`zept_device`)
+    uint32_t window_size;           // bytes of the module's register window (0: none)
+    // EMEM control registers and the trace memory of generations 1 and 2 (0: none). The mini
+    // modules write no EMEM register; their generation's addresses tell such registers apart in
+    // a configuration.
+    uint32_t emem_control_base;
+    uint32_t trace_mem_base;
+    // Where the FIFO of the continuous trace (16 KB, the XTM) starts in the module's FIFO address
+    // space and in the trace memory (0: none).
+    uint32_t fifo_offset;
+    // Bits of a core's status word whose change does not make the status new, and the bit that
+    // tells a core suspended by a full FIFO.
+    uint32_t status_ignored_bits;
+    uint32_t status_suspend_bit;
+    // Length in bits after the header nibble by header length code (message_length_code_count
+    // entries; message_lengths.h); null for none.
+    const uint8_t* message_lengths;
 };
 
 // Returns the profile of a kind. Never fails; the profile is static and belongs to the catalogue.

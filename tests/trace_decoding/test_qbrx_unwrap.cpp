@@ -76,6 +76,59 @@ TEST(TdrScanner, MessageLengthsByTable) {
     }
 }
 
+// The length table the scanner walks by, for every id the catalogue knows, stepped silicon, the
+// family ids and unknown ids: the tables are spelled out here, so that a changed table or a changed
+// choice of table fails.
+TEST(TdrScanner, LengthTableOfEveryId) {
+    static constexpr uint8_t gen1[16] = {0,  0,  12, 16, 20, 24,  32, 40,
+                                         44, 52, 64, 76, 88, 108, 0,  0};
+    static constexpr uint8_t gen2[16] = {0,  0,  12, 16, 20, 24,  32, 40,
+                                         44, 56, 64, 76, 92, 112, 0,  0};
+    static constexpr uint8_t gen3[16] = {0,  0,  12, 16, 20, 28,  32, 40,
+                                         48, 56, 64, 80, 92, 112, 0,  0};
+    struct Case {
+        uint32_t device;
+        const uint8_t* lengths;  // null: no table
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0x001E9083, gen1}, {0x001DA083, gen1}, {0x001E8083, gen1}, {0x00200083, gen1},
+        {0x00201083, gen1}, {0x00202083, gen1},                      // QV1Fx .. QV1Ax
+        {0x00205083, gen2}, {0x00215083, gen2}, {0x00206083, gen2}, {0x00207083, gen2},
+        {0x00208083, gen2}, {0x00209083, gen2}, {0x0020A083, gen2}, {0x0020C083, gen2},
+        {0x0020B083, gen2}, {0x0000DA9E, gen2},                      // QV2Fx .. QV2Ax, DAPE id
+        {0x00225083, gen3}, {0x0021E083, gen3}, {0x0022B083, gen3}, {0x0021C083, gen3},
+        {0x0021B083, gen3}, {0x0021A083, gen3}, {0x00226083, gen3}, {0x00219083, gen3},
+        {0x3021E083, gen3}, {0x5022B083, gen3},  // stepped silicon
+        {0x30205083, gen2}, {0x201E9083, gen1},
+        {device_type_qv2fx_a_step, gen1},                            // K1g module
+        {device_type_qv3fx_a_step, gen2},                            // lengths of generation 2
+        {zept_device_k1g_full, nullptr}, {zept_device_k1g_mini, nullptr},
+        {zept_device_k2g_full, nullptr}, {zept_device_k2g_mini, nullptr},
+        {zept_device_k3g, nullptr}, {zept_device_none, nullptr}, {0x00000000, nullptr},
+        {0x0FFFFFFF, nullptr},
+    };
+    // clang-format on
+    const std::vector<uint8_t> end = {0xFF, 0x0F, 0x00, 0x00};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device);
+        TdrScanner s;
+        s.init(c.device);
+        if (c.lengths == nullptr) {
+            EXPECT_EQ(s.length_table(), nullptr);
+            uint32_t pos = 0;
+            EXPECT_FALSE(s.find_end(end.data(), static_cast<uint32_t>(end.size()), pos));
+            continue;
+        }
+        ASSERT_NE(s.length_table(), nullptr);
+        for (uint32_t code = 2; code < 15; ++code) {
+            EXPECT_EQ(s.length_table()[code], c.lengths[code]) << "code " << code;
+            const uint8_t nibbles = c.lengths[code] == 0 ? 0 : c.lengths[code] / 4 + 1;
+            EXPECT_EQ(s.message_nibbles(code), nibbles) << "code " << code;
+        }
+    }
+}
+
 TEST(TdrScanner, FindsTheEndAfterIdleTimeCountsAndMessages) {
     // idle, time count 0xE 5 3, message code 2 (4 nibbles), then end of trace at parity 1.
     const std::vector<uint8_t> bytes = {0x00, 0x5E, 0x23, 0x01, 0xF0, 0xFF, 0x00};
