@@ -175,7 +175,7 @@ private:
     uint32_t halves_produced_ = 0;
     uint32_t halves_drained_ = 0;
     int32_t last_fill_ = -1;
-    uint32_t fifo_offset_ = 0x3E000;
+    uint32_t fifo_offset_ = 0;
     uint32_t module_base_ = 0;
     uint32_t fifo_now_ = 0, fifo_control_ = 0, fifo_warning_ = 0, event_register_ = 0;
     uint32_t cpu_register_base_ = 0;

@@ -396,11 +396,12 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     if (!continuous && r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
     // 8.
     if (d->generation == 2) {
-        uint32_t rc = c.write(0xFA006000, 0);
-        if (rc == 0) rc = c.read(0xFA006000, &value);
+        const uint32_t emem = trace_module_profile(TraceModuleKind::k2g_full).emem_control_base;
+        uint32_t rc = c.write(emem, 0);
+        if (rc == 0) rc = c.read(emem, &value);
         if (rc == 0 && value != 0) {
             rc = c.write(0xF000047C, 0xC0);
-            if (rc == 0) rc = c.write(0xFA006000, 0);
+            if (rc == 0) rc = c.write(emem, 0);
             if (rc == 0) rc = c.write(0xF000047C, 0x40);
         }
         if (rc != 0) return fail(r, rc, c.error_text());

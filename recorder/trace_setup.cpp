@@ -68,8 +68,12 @@ uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_z
 uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, const char** text) {
     const DeviceDescriptor* d = s.config_descriptor;
     const bool gen1 = d->generation == 1;
-    s.emem_control_base = gen1 ? 0xF90E6000u : 0xFA006000u;
-    s.emem_trace_base = gen1 ? 0x9F000000u : 0xB9000000u;
+    // The EMEM of the record's chip generation (a record of generation 0 takes generation 2's), as
+    // the full module of that generation addresses it.
+    const TraceModuleProfile& emem =
+        trace_module_profile(gen1 ? TraceModuleKind::k1g_full : TraceModuleKind::k2g_full);
+    s.emem_control_base = emem.emem_control_base;
+    s.emem_trace_base = emem.trace_mem_base;
     if ((config.device_type & device_id_mask) == 0x001E9083u) {
         s.emem_region_address = 0x9F200000u;
     } else {

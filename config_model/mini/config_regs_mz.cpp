@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/config_ops.h"
 #include "config_model/regmaps/regmap_mini.h"
 #include "config_regs_mz_fields.h"
@@ -29,9 +30,6 @@ constexpr MzWindows window_rows[] = {
     {0x00207083, 0xFB718000, 0xB8000000}, {0x00215083, 0xFB718000, 0xB8000000},
     {0x0A20DD83, 0xFB718000, 0xB8000000},
 };
-
-// The module window ends after the last register (offset 0x3014).
-constexpr uint32_t window_size = 0x3015;
 
 }  // namespace
 
@@ -74,7 +72,7 @@ void CZeptConfigRegsMz::setup_device(uint32_t device_type) {
     for (const MzWindows& w : window_rows) {
         if (w.descriptor_id == descriptor_->device_type) {
             module_base_ = w.module_base;
-            module_end_ = w.module_base + window_size;
+            module_end_ = w.module_base + record_module_profile(*descriptor_).window_size;
             tram_address_ = w.tram_address;
             break;
         }
