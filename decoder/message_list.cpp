@@ -61,6 +61,7 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code) {
         return config.get_reg(id.offset, &value) ? value : 0u;
     };
     const TraceModuleKind kind = trace_module_kind_of_record(*descriptor_, device_type_);
+    profile_ = &trace_module_profile(kind);
     switch (kind) {
         case TraceModuleKind::k1g_full:
         case TraceModuleKind::k1g_mini:

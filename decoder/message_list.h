@@ -176,6 +176,8 @@ public:
     // Time mode of the set-up's configuration (ZCTRL_TIME_*).
     uint32_t time_mode() const { return time_mode_; }
     const DeviceDescriptor* descriptor() const { return descriptor_; }
+    // Profile of the kind of trace module the set-up decodes (that of no module before a set-up).
+    const TraceModuleProfile& module_profile() const { return *profile_; }
     CodeSource* code_source() const { return code_; }
     // Configuration object of the last set-up, null after release_config().
     CZeptConfigRegs* config() const { return config_; }
@@ -252,6 +254,7 @@ private:
     uint32_t device_type_ = 0;
     const DeviceDescriptor* descriptor_ = nullptr;
     uint32_t generation_ = 0;
+    const TraceModuleProfile* profile_ = &trace_module_profile(TraceModuleKind::none);
     uint32_t zept_version_ = 0;
     uint32_t cpu_count_ = 0;
     uint32_t cpu_block_count_ = 0;

@@ -266,7 +266,7 @@ void PostProcessor::hide_duplicate_time_stamps() {
 
 void PostProcessor::hide_suspend_status(uint32_t j) {
     if (!is_watch5(raw_[j])) return;
-    const uint32_t suspend = list_.generation() >= 3 ? 0x1000u : 4u;
+    const uint32_t suspend = list_.module_profile().status_suspend_bit;
     uint32_t limit = 32;
     const uint32_t cpu_count = list_.cpu_count();
     for (uint32_t cpu = 0; cpu < cpu_count; ++cpu) {

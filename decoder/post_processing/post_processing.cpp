@@ -204,7 +204,7 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
     // messages of this one).
     int32_t* const last = status_last_;
     const bool gen3 = list_.generation() >= 3;
-    const uint32_t ignored = gen3 ? 0xE000u : 0x700u;
+    const uint32_t ignored = list_.module_profile().status_ignored_bits;
     const bool post_processing = list_.post_processing();
 
     // The loop stores through these: taken into locals, they are not loaded again after each store.

@@ -4,6 +4,7 @@
 // capability) picks the class of that kind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <typeinfo>
 
 #include "config_model/catalogue/device_catalogue.h"
@@ -11,8 +12,11 @@
 #include "config_model/config_factory.h"
 #include "config_model/config_object/config_regs.h"
 #include "config_model/k12g/config_regs_k12g.h"
+#include "config_model/k12g/config_regs_k12g_layout.h"
 #include "config_model/k3g/config_regs_k3g.h"
+#include "config_model/k3g/config_regs_k3g_numbers.h"
 #include "config_model/mini/config_regs_mz.h"
+#include "config_model/regmaps/regmap_mini.h"
 #include "configurator/configurator_records.h"
 #include "configurator/configurator_state.h"
 #include "decoder/message_list.h"
@@ -157,6 +161,43 @@ TEST(RegistryAgreement, ProfilesAgreeWithTheRecords) {
     }
 }
 
+// The module facts of every kind's profile agree with those its configuration class and the
+// recorder use: register window, EMEM control and trace-memory bases, FIFO offset.
+TEST(RegistryAgreement, ProfileModuleFactsAgreeWithTheClasses) {
+    struct Facts {
+        Kind kind;
+        uint32_t window_size, emem_control_base, trace_mem_base, fifo_offset;
+    };
+    // A mini module's window ends after its last register.
+    const uint32_t mini_window = mz_reg_offset(mz_num_regs - 1) + 1;
+    const k12g::Window& k1g = k12g::layout_k1g.window;
+    const k12g::Window& k2g = k12g::layout_k2g.window;
+    // The mini modules share the EMEM addresses of their generation; the FIFO of the continuous
+    // trace is the XTM, which starts at (tile - XTM/2) KB of the FIFO address space (generation 1
+    // sets its tiles by device; its XTM lies at 0xE000 on all of them).
+    const uint32_t k2g_xtm =
+        (k12g::layout_k2g.memory.tile_kb - k12g::layout_k2g.memory.xtm_kb / 2u) * 1024u;
+    // clang-format off
+    const Facts facts[] = {
+        {Kind::none,       0,                                    0,             0,                  0},
+        {Kind::k1g_full,   k1g.module_end - k1g.module_start,   k1g.emem_base, k1g.trace_mem_base, 0xE000},
+        {Kind::k1g_mini,   mini_window,                          k1g.emem_base, k1g.trace_mem_base, 0},
+        {Kind::k2g_full,   k2g.module_end - k2g.module_start,   k2g.emem_base, k2g.trace_mem_base, k2g_xtm},
+        {Kind::k2g_mini,   mini_window,                          k2g.emem_base, k2g.trace_mem_base, 0},
+        {Kind::k3g,        k3g::window_size,                     0,             0,                  0},
+        {Kind::k3g_a_step, k3g::window_size,                     0,             0,                  0},
+    };
+    // clang-format on
+    for (const Facts& f : facts) {
+        SCOPED_TRACE(trace_module_profile(f.kind).name);
+        const TraceModuleProfile& p = trace_module_profile(f.kind);
+        EXPECT_EQ(p.window_size, f.window_size);
+        EXPECT_EQ(p.emem_control_base, f.emem_control_base);
+        EXPECT_EQ(p.trace_mem_base, f.trace_mem_base);
+        EXPECT_EQ(p.fifo_offset, f.fifo_offset);
+    }
+}
+
 // The family factory (configuration record of the device, the mini module chosen by a mini-module
 // family id) builds the class of the kind; the message list set up with that object makes the
 // stream and trigger-bus decoders of the kind.
@@ -187,6 +228,19 @@ TEST(RegistryAgreement, ConfigurationAndDecodersFollowTheKind) {
             // The decoder factory asked by the device directly agrees.
             const auto decoder = make_decoder_for_device(row.id, mini ? 1 : 0);
             EXPECT_EQ(type_of(decoder.get()), expected.decoder);
+
+            // The list decodes by the profile of the kind, whose message lengths the decoders
+            // take and whose status bits are those the list's chip generation had.
+            const TraceModuleProfile& profile = list.module_profile();
+            EXPECT_EQ(profile.kind, kind);
+            if (kind != Kind::none) {
+                ASSERT_NE(profile.message_lengths, nullptr);
+                EXPECT_EQ(std::memcmp(list.decoder(0)->length_table(), profile.message_lengths, 16),
+                          0);
+            }
+            const bool gen3 = list.generation() >= 3;
+            EXPECT_EQ(profile.status_ignored_bits, gen3 ? 0xE000u : 0x700u);
+            EXPECT_EQ(profile.status_suspend_bit, gen3 ? 0x1000u : 4u);
         }
     }
     free_current_config_regs();
