@@ -164,6 +164,8 @@ TEST_F(TriggerSourceBits, Gen12LaneConfigurationsWriteTheirRegisters) {
          "2/0/202 n0 | -"},
         {gen2_device, item(2, 0), item(2, 215), "INT_OMISP=FFFF0000 INT_OMISN=FFFF0000 DMA_OTSS=8F",
          "- | 2/0/215 n0"},
+        {gen2_device, off, item(2, 202, 1), "INT_OMISP=FFFF0000 INT_OMISN=FFFF0000 DMA_OTSS=82",
+         "- | 2/0/202 n0"},
         // INT
         {gen2_device, off, item(1, 101), "INT_OMISP=FFFF0000 INT_OMISN=FFFF0000 INT_OSSIC=5",
          "- | 1/0/101 n0"},
@@ -311,6 +313,9 @@ TEST_F(TriggerSourceBits, Gen3LaneConfigurationsWriteTheirRegisters) {
         {d, off, item(2, 205), "", "- | -"},
         {d, item(2, 201, 0), item(2, 202, 1), "CBS_OMISP=FFFF CBS_OMISN=FFFF DMA0_OTSS=1",
          "2/0/201 n0 | -"},
+        {d, item(2, 208, 2), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF DMA1_OTSS=8", "2/1/208 n0 | -"},
+        {d, off, item(3, 303, 1), "CBS_OMISP=FFFF0000 CBS_OMISN=FFFF0000 SMU_OCS=6",
+         "- | 3/0/303 n0"},
         // SMU
         {d, off, item(3, 302), "CBS_OMISP=FFFF0000 CBS_OMISN=FFFF0000 SMU_OCS=5", "- | 3/0/302 n0"},
         {d, item(3, 303), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF SMU_OCS=2", "3/0/303 n0 | -"},
@@ -331,6 +336,8 @@ TEST_F(TriggerSourceBits, Gen3LaneConfigurationsWriteTheirRegisters) {
         {d, reset_item(5, 511), off,
          "CBS_OMISP=FFFF CBS_OMISN=FFFF PMS_OTSS=1 PMS_OTSC0=0 PMS_OTSC1=0", "5/0/511 n1 | -"},
         {d, item(5, 513), off, "PMS_OTSS=0", "- | -"},
+        // A device of another generation does not read the power-management lanes back.
+        {gen2_device, item(5, 511, 0, {0x1F}), off, "PMS_OTSS=1 PMS_OTSC0=F", "- | -"},
         // Converter
         {d, item(4, 403, 0, {3}), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF ADC_OCSTM=1",
          "4/0/403 n1 | -"},
@@ -345,6 +352,7 @@ TEST_F(TriggerSourceBits, Gen3LaneConfigurationsWriteTheirRegisters) {
         {d, item(7, 602, 1), item(7, 601, 0),
          "CBS_OMISP=FFFFFFFF CBS_OMISN=FFFFFFFF ERAY0_OTSS=100 ERAY1_OTSS=2",
          "7/1/602 n0 | 7/0/601 n0"},
+        {d, item(7, 601, 3), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF ERAY1_OTSS=1", "7/1/601 n0 | -"},
         // CAN
         {d, item(8, 701, 0), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF CAN0_OCS=1", "8/0/701 n0 | -"},
         {d, off, item(8, 701, 4), "CBS_OMISP=FFFF0000 CBS_OMISN=FFFF0000 CAN4_OCS=5",
@@ -361,6 +369,8 @@ TEST_F(TriggerSourceBits, Gen3LaneConfigurationsWriteTheirRegisters) {
         {d, item(10, 901, 1), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF HSCT1_OCS=1", "10/1/901 n0 | -"},
         {d, off, item(10, 0, 0), "", "- | -"},
         {d, off, item(10, 901, 2), "", "- | -"},
+        {d, off, item(10, 902, 0), "CBS_OMISP=FFFF0000 CBS_OMISN=FFFF0000 HSCT0_OCS=5",
+         "- | 10/0/901 n0"},
         // GTM and EGTM
         {d, item(11, 1001, 0, ios), off,
          "CBS_OMISP=FFFF CBS_OMISN=FFFF GTM_KRAB_OTBU0T=11234567 GTM_KRAB_OTBU1T=10ABCDEF GTM_KRAB_OTBU2T=123 GTM_KRAB_OTBU3T=10FFFFFF GTM_KRAB_OTSS=1 GTM_KRAB_OTSC0=F2F6F3F5",
@@ -373,6 +383,8 @@ TEST_F(TriggerSourceBits, Gen3LaneConfigurationsWriteTheirRegisters) {
         {d, item(11, 1004), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF GTM_KRAB_OTSS=4",
          "11/0/1004 n0 | -"},
         {d, item(11, 1005), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF GTM_KRAB_OTSS=0", "- | -"},
+        {d, item(11, 1002, 1), off, "CBS_OMISP=FFFF CBS_OMISN=FFFF GTM_KRAB_OTSS=2",
+         "11/0/1002 n0 | -"},
         {d, item(11, 1003), item(11, 1001, 0, ios),
          "CBS_OMISP=FFFFFFFF CBS_OMISN=FFFFFFFF GTM_KRAB_OTBU0T=11234567 GTM_KRAB_OTBU1T=10ABCDEF GTM_KRAB_OTBU2T=123 GTM_KRAB_OTBU3T=10FFFFFF GTM_KRAB_OTSS=103 GTM_KRAB_OTSC0=F2F6F3F5",
          "11/0/1003 n0 | 11/0/1001 n16 1,1234567,1,ABCDEF,0,123,1,FFFFFF,5,7,3,7,6,7,2,7"},
@@ -462,6 +474,8 @@ TEST_F(TriggerSourceBits, Gen3RegisterValuesReadBack) {
         {d, {{"CBCU_OCS", 0x2}}, "14/0/49152 n0 | -"},
         {d, {{"CSS0_DBGCFG", 0x5}}, "- | 15/0/1301 n0"},
         {d, {{"CSS0_DBGCFG", 0x4}}, "- | -"},
+        {d, {{"CSS0_DBGCFG", 0x6}}, "- | -"},
+        {d, {{"CSS0_DBGCFG", 0x7}}, "- | 15/0/1301 n0"},
         {d, {{"PCIE0_DSP_OTSS", 0x0304}}, "- | 16/0/1403 n0"},
         {d, {{"PPUC_OSTBC", 0x1}}, "17/0/1501 n0 | -"},
         {d, {{"SMU_OCS", 0x1}, {"CAN0_OCS", 0x1}}, "255/0/49152 n0 | -"},
