@@ -40,24 +40,6 @@ inline zctrl_otgb16_ctrl& set_lane(zctrl_otgb_ctrl_st& partial, uint32_t lane, u
     return l;
 }
 
-// DMA source item of a register kind code (1, 2, 8 .. 15); any other code reads back as complex.
-inline uint16_t dma_item(uint32_t kind) {
-    if (kind == 1) return ZCTRL_OTGB_TS16_DMA_PF;
-    if (kind == 2) return ZCTRL_OTGB_TS16_DMA_ERR;
-    if (kind >= 8 && kind <= 15) return static_cast<uint16_t>(ZCTRL_OTGB_TS16_DMA_C15 + kind - 8);
-    return ZCTRL_OTGB_TS16_COMPLEX;
-}
-
-// Register kind code of a DMA source item, 0 for an item that is none of them.
-inline uint32_t dma_kind(uint32_t ts16) {
-    if (ts16 == ZCTRL_OTGB_TS16_DMA_PF) return 1;
-    if (ts16 == ZCTRL_OTGB_TS16_DMA_ERR) return 2;
-    if (ts16 >= ZCTRL_OTGB_TS16_DMA_C15 && ts16 <= ZCTRL_OTGB_TS16_DMA_C127) {
-        return ts16 - ZCTRL_OTGB_TS16_DMA_C15 + 8;
-    }
-    return 0;
-}
-
 // Values of the interrupt router's OIXMS, OIXS0 and OIXS1 registers for the IS item.
 struct IntIsRegs {
     uint32_t oixms, oixs0, oixs1;

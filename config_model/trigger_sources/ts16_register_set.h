@@ -1,6 +1,7 @@
 // Storage, single-register access and register lists of a set of peripheral trigger-source
-// registers. Ts16Regs (generations 1 and 2) and Ts16RegsK3g (generation 3) derive from
-// RegisterSet with their own register table and add only the lane translation.
+// registers, and the walk over a table of sources. Ts16Regs (generations 1 and 2) and Ts16RegsK3g
+// (generation 3) derive from RegisterSet with their own register table and add their source table,
+// the interrupt router and the parameter registers.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "zept_types.h"
 
 namespace zept::ts16 {
+
+struct Source;
 
 // Index of the first lane enable mask register (P) and of the second (N) in every table: bits 0-15
 // enable lane 0, bits 16-31 lane 1.
@@ -133,6 +136,18 @@ protected:
         sources_[1] = lanes.otgb16[1].src;
         sources_[2] = 0;
     }
+
+    // Reads back the lanes that source `s` (not of the interrupt layout) selects into the partial
+    // description `part`; a later instance replaces an earlier one on the same lane. For each lane
+    // it sets, read_params(kind, lane, selection register value, lane) fills the parameters.
+    // Defined in ts16_source_walk.h.
+    template <class ReadParams>
+    void read_source(const Source& s, zctrl_otgb_ctrl_st& part, ReadParams read_params) const;
+    // Writes the lanes of `in` that source `s` (not of the interrupt layout) takes into its
+    // registers and enables them; for each lane with a kind, write_params(kind, lane, lane's
+    // parameters) writes the parameter registers. Defined in ts16_source_walk.h.
+    template <class WriteParams>
+    void write_source(const Source& s, const zctrl_otgb_ctrl_st& in, WriteParams write_params);
 
     // Stores a value and marks the register written; index must be below set_size.
     void write(uint32_t index, uint32_t value) {

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 #include "ts16_common.h"
+#include "ts16_source.h"
+#include "ts16_source_walk.h"
 
 namespace zept {
 
@@ -49,6 +52,57 @@ void clc_block(uint32_t generation, char (&block)[64]) {
     }
 }
 
+using ts16::Layout;
+using ts16::Params;
+using ts16::Source;
+
+// Rows shared by both generations.
+constexpr Source dma_source = {
+    .src = ZCTRL_OTGB_SRC_DMA,
+    .layout = Layout::picked_lane,
+    .reg = dma_otss,
+    .lane_bit = 7,
+    .kind_mask = 0xF,
+    .items = ts16::dma_items,
+};
+constexpr Source smu_source = {
+    .src = ZCTRL_OTGB_SRC_SMU,
+    .layout = Layout::picked_lane,
+    .reg = smu_ocs,
+    .items = {ZCTRL_OTGB_TS16_SMU_SMU},
+};
+constexpr Source adc_source = {
+    .src = ZCTRL_OTGB_SRC_VADC,
+    .layout = Layout::picked_lane,
+    .reg = evadc_ocs,
+    .items = {ZCTRL_OTGB_TS16_VADC_SSIGC, ZCTRL_OTGB_TS16_VADC_SSIGF},
+};
+// The power-management lanes are written on every generation and read back on generation-2
+// devices only.
+constexpr Source pms_source = {
+    .src = ZCTRL_OTGB_SRC_PMS,
+    .layout = Layout::lane_field,
+    .reg = pms_otss,
+    .kind_mask = 0xF,
+    .items = {ZCTRL_OTGB_TS16_PMS_ADCMON, ZCTRL_OTGB_TS16_PMS_EVRCON},
+    .params = Params::pms_adcmon_evrcon,
+    .read_generation = 2,
+};
+
+// The trigger sources of generation 1 (and of any device of another generation): the SP item's
+// tos has two bits.
+constexpr Source gen1_sources[] = {
+    dma_source, {.src = ZCTRL_OTGB_SRC_INT, .layout = Layout::interrupt, .tos_mask = 3},
+    smu_source, pms_source,
+    adc_source,
+};
+// The trigger sources of generation 2: the SP item's tos has three bits.
+constexpr Source gen2_sources[] = {
+    dma_source, {.src = ZCTRL_OTGB_SRC_INT, .layout = Layout::interrupt, .tos_mask = 7},
+    smu_source, pms_source,
+    adc_source,
+};
+
 }  // namespace
 
 namespace ts16 {
@@ -77,143 +131,91 @@ uint32_t find_source_lane(const zctrl_otgb_ctrl_st& lanes, uint32_t src) {
     return no_lane;
 }
 
+std::span<const Source> Ts16Regs::source_table() const {
+    if (descriptor_->generation == 2) return gen2_sources;
+    return gen1_sources;
+}
+
 void Ts16Regs::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
     std::memset(&out, 0, sizeof out);
-
-    // DMA
-    {
+    for (const Source& s : source_table()) {
+        if (s.read_generation != 0 && s.read_generation != descriptor_->generation) continue;
         zctrl_otgb_ctrl_st part{};
-        if (written_[dma_otss] != 0) {
-            const uint32_t v = values_[dma_otss];
-            const uint32_t kind = v & 0xF;
-            if (kind != 0) {
-                ts16::set_lane(part, (v >> 7) & 1, ZCTRL_OTGB_SRC_DMA, 0, ts16::dma_item(kind));
-            }
+        if (s.layout == Layout::interrupt) {
+            read_interrupt(s, part);
+        } else {
+            read_source(s, part,
+                        [this, &s](uint32_t kind, uint32_t lane, uint32_t /*value*/,
+                                   zctrl_otgb16_ctrl& out_lane) {
+                            read_params(s.params, kind, lane, out_lane.param);
+                        });
         }
         ts16::merge(out, part);
     }
-    // INT: three registers describe one partial result.
-    {
-        zctrl_otgb_ctrl_st part{};
-        if (written_[int_oixts] != 0) {
-            const uint32_t v = values_[int_oixts];
-            const uint32_t kind = v & 3;
-            if (kind != 0) {
-                uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
-                if ((v & 0x100) == 0 && kind == 1) item = ZCTRL_OTGB_TS16_INT_IS;
-                if ((v & 0x100) == 0 && kind == 2) item = ZCTRL_OTGB_TS16_INT_SPA;
-                zctrl_otgb16_ctrl& lane =
-                    ts16::set_lane(part, (v >> 9) & 1, ZCTRL_OTGB_SRC_INT, 0, item);
-                if (item == ZCTRL_OTGB_TS16_INT_IS) {
-                    ts16::read_int_is(lane.param,
-                                      {value_if_written(int_oixms), value_if_written(int_oixs0),
-                                       value_if_written(int_oixs1)});
-                }
-            }
-        }
-        if (written_[int_ossic] != 0) {
-            const uint32_t v = values_[int_ossic];
-            const uint32_t kind = v & 3;
-            if (kind != 0) {
-                const uint16_t item = kind == 1 ? ZCTRL_OTGB_TS16_INT_SSI : ZCTRL_OTGB_TS16_COMPLEX;
-                zctrl_otgb16_ctrl& lane = part.otgb16[(v >> 2) & 1];
-                lane.src = ZCTRL_OTGB_SRC_INT;
-                lane.ts16 = lane.ts16 != 0 ? static_cast<uint16_t>(ZCTRL_OTGB_TS16_COMPLEX) : item;
-            }
-        }
-        if (written_[int_oit] != 0) {
-            const uint32_t v = values_[int_oit];
-            const uint32_t mask = descriptor_->generation == 2 ? 7 : 3;
-            for (uint32_t l = 0; l < 2; ++l) {
-                if (((v >> (8 * l + 7)) & 1) == 0) continue;
-                zctrl_otgb16_ctrl& lane = part.otgb16[l];
-                lane.src = ZCTRL_OTGB_SRC_INT;
-                if (lane.ts16 != 0) {
-                    lane.ts16 = ZCTRL_OTGB_TS16_COMPLEX;
-                } else {
-                    lane.ts16 = ZCTRL_OTGB_TS16_INT_SP;
-                    lane.param.num_param = 1;
-                    lane.param.int_sp.tos = (v >> (8 * l)) & mask;
-                }
-            }
-        }
-        ts16::merge(out, part);
-    }
-    // SMU
-    {
-        zctrl_otgb_ctrl_st part{};
-        if (written_[smu_ocs] != 0) {
-            const uint32_t v = values_[smu_ocs];
-            const uint32_t kind = v & 3;
-            if (kind != 0) {
-                ts16::set_lane(part, (v >> 2) & 1, ZCTRL_OTGB_SRC_SMU, 0,
-                               kind == 1 ? ZCTRL_OTGB_TS16_SMU_SMU : ZCTRL_OTGB_TS16_COMPLEX);
-            }
-        }
-        ts16::merge(out, part);
-    }
-    // PMS: read back on generation-2 devices only.
-    {
-        zctrl_otgb_ctrl_st part{};
-        if (descriptor_->generation == 2 && written_[pms_otss] != 0) {
-            const uint32_t v = values_[pms_otss];
-            const uint32_t c0 = value_if_written(pms_otsc0);
-            const uint32_t c1 = value_if_written(pms_otsc1);
-            for (uint32_t l = 0; l < 2; ++l) {
-                const uint32_t kind = (v >> (8 * l)) & 0xF;
-                if (kind == 0) continue;
-                uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
-                if (kind == 1) item = ZCTRL_OTGB_TS16_PMS_ADCMON;
-                if (kind == 2) item = ZCTRL_OTGB_TS16_PMS_EVRCON;
-                zctrl_otgb16_ctrl& lane = ts16::set_lane(part, l, ZCTRL_OTGB_SRC_PMS, 0, item);
-                if (item == ZCTRL_OTGB_TS16_PMS_ADCMON) {
-                    lane.param.num_param = 2;
-                    lane.param.pms_adcmon.lam = (c0 >> (16 * l)) & 0xF;
-                    lane.param.pms_adcmon.ham = (c0 >> (16 * l + 8)) & 0xF;
-                } else {
-                    lane.param.num_param = 3;
-                    lane.param.pms_evrcon.ec = (c1 >> (8 * l)) & 0xF;
-                    lane.param.pms_evrcon.dmonad = (c1 >> 16) & 0xFF;
-                    lane.param.pms_evrcon.smcdbg = (c1 >> 24) & 0xFF;
-                }
-            }
-        }
-        ts16::merge(out, part);
-    }
-    // ADC
-    {
-        zctrl_otgb_ctrl_st part{};
-        if (written_[evadc_ocs] != 0) {
-            const uint32_t v = values_[evadc_ocs];
-            const uint32_t kind = v & 3;
-            if (kind != 0) {
-                uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
-                if (kind == 1) item = ZCTRL_OTGB_TS16_VADC_SSIGC;
-                if (kind == 2) item = ZCTRL_OTGB_TS16_VADC_SSIGF;
-                ts16::set_lane(part, (v >> 2) & 1, ZCTRL_OTGB_SRC_VADC, 0, item);
-            }
-        }
-        ts16::merge(out, part);
-    }
-
     note_sources(out);
 }
 
 void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
     clear_all();
-
-    // DMA
-    uint32_t lane = find_source_lane(in, ZCTRL_OTGB_SRC_DMA);
-    if (lane <= 1) {
-        const uint32_t kind = ts16::dma_kind(in.otgb16[lane].ts16);
-        write(dma_otss, kind | lane << 7);
-        if (kind != 0) enable_lane(lane);
+    for (const Source& s : source_table()) {
+        if (s.layout == Layout::interrupt) {
+            write_interrupt(s, in);
+        } else {
+            write_source(s, in,
+                         [this, &s](uint32_t kind, uint32_t lane, const zctrl_otgb_param& p) {
+                             write_params(s.params, kind, lane, p);
+                         });
+        }
     }
-    // INT
-    const uint32_t tos_mask = descriptor_->generation == 2 ? 7 : 3;
+}
+
+void Ts16Regs::read_interrupt(const Source& s, zctrl_otgb_ctrl_st& part) const {
+    if (written_[int_oixts] != 0) {
+        const uint32_t v = values_[int_oixts];
+        const uint32_t kind = v & 3;
+        if (kind != 0) {
+            uint16_t item = ZCTRL_OTGB_TS16_COMPLEX;
+            if ((v & 0x100) == 0 && kind == 1) item = ZCTRL_OTGB_TS16_INT_IS;
+            if ((v & 0x100) == 0 && kind == 2) item = ZCTRL_OTGB_TS16_INT_SPA;
+            zctrl_otgb16_ctrl& lane = ts16::set_lane(part, (v >> 9) & 1, s.src, 0, item);
+            if (item == ZCTRL_OTGB_TS16_INT_IS) {
+                ts16::read_int_is(lane.param,
+                                  {value_if_written(int_oixms), value_if_written(int_oixs0),
+                                   value_if_written(int_oixs1)});
+            }
+        }
+    }
+    if (written_[int_ossic] != 0) {
+        const uint32_t v = values_[int_ossic];
+        const uint32_t kind = v & 3;
+        if (kind != 0) {
+            const uint16_t item = kind == 1 ? ZCTRL_OTGB_TS16_INT_SSI : ZCTRL_OTGB_TS16_COMPLEX;
+            zctrl_otgb16_ctrl& lane = part.otgb16[(v >> 2) & 1];
+            lane.src = s.src;
+            lane.ts16 = lane.ts16 != 0 ? static_cast<uint16_t>(ZCTRL_OTGB_TS16_COMPLEX) : item;
+        }
+    }
+    if (written_[int_oit] != 0) {
+        const uint32_t v = values_[int_oit];
+        for (uint32_t l = 0; l < 2; ++l) {
+            if (((v >> (8 * l + 7)) & 1) == 0) continue;
+            zctrl_otgb16_ctrl& lane = part.otgb16[l];
+            lane.src = s.src;
+            if (lane.ts16 != 0) {
+                lane.ts16 = ZCTRL_OTGB_TS16_COMPLEX;
+            } else {
+                lane.ts16 = ZCTRL_OTGB_TS16_INT_SP;
+                lane.param.num_param = 1;
+                lane.param.int_sp.tos = (v >> (8 * l)) & s.tos_mask;
+            }
+        }
+    }
+}
+
+void Ts16Regs::write_interrupt(const Source& s, const zctrl_otgb_ctrl_st& in) {
     for (uint32_t l = 0; l < 2; ++l) {
         const zctrl_otgb16_ctrl& c = in.otgb16[l];
-        if (c.src != ZCTRL_OTGB_SRC_INT) continue;
+        if (c.src != s.src) continue;
         switch (c.ts16) {
             case ZCTRL_OTGB_TS16_INT_SSI:
                 write(int_ossic, l << 2 | 1);
@@ -234,7 +236,7 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
                 break;
             case ZCTRL_OTGB_TS16_INT_SP: {
                 uint32_t v = values_[int_oit] | 1u << (8 * l + 7);
-                if (c.param.reset == 0) v |= (c.param.int_sp.tos & tos_mask) << (8 * l);
+                if (c.param.reset == 0) v |= (c.param.int_sp.tos & s.tos_mask) << (8 * l);
                 write(int_oit, v);
                 enable_lane(l);
                 break;
@@ -242,49 +244,42 @@ void Ts16Regs::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
             default: break;
         }
     }
-    // SMU
-    lane = find_source_lane(in, ZCTRL_OTGB_SRC_SMU);
-    if (lane <= 1) {
-        const bool smu = in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_SMU_SMU;
-        write(smu_ocs, lane << 2 | (smu ? 1 : 0));
-        if (smu) enable_lane(lane);
+}
+
+void Ts16Regs::read_params(Params params, uint32_t kind, uint32_t lane, zctrl_otgb_param& p) const {
+    if (params != Params::pms_adcmon_evrcon) return;
+    if (kind == 1) {
+        const uint32_t c0 = value_if_written(pms_otsc0);
+        p.num_param = 2;
+        p.pms_adcmon.lam = (c0 >> (16 * lane)) & 0xF;
+        p.pms_adcmon.ham = (c0 >> (16 * lane + 8)) & 0xF;
+    } else {
+        const uint32_t c1 = value_if_written(pms_otsc1);
+        p.num_param = 3;
+        p.pms_evrcon.ec = (c1 >> (8 * lane)) & 0xF;
+        p.pms_evrcon.dmonad = (c1 >> 16) & 0xFF;
+        p.pms_evrcon.smcdbg = (c1 >> 24) & 0xFF;
     }
-    // PMS (written on every generation)
-    for (uint32_t l = 0; l < 2; ++l) {
-        const zctrl_otgb16_ctrl& c = in.otgb16[l];
-        if (c.src != ZCTRL_OTGB_SRC_PMS) continue;
-        uint32_t kind = 0;
-        if (c.ts16 == ZCTRL_OTGB_TS16_PMS_ADCMON) kind = 1;
-        if (c.ts16 == ZCTRL_OTGB_TS16_PMS_EVRCON) kind = 2;
-        write(pms_otss, values_[pms_otss] | kind << (8 * l));
-        if (kind == 0) continue;
-        uint32_t c0 = values_[pms_otsc0];
-        uint32_t c1 = values_[pms_otsc1];
-        if (c.param.reset != 0) {
-            c0 = 0;
-            c1 = 0;
-        } else if (kind == 1) {
-            const uint32_t half = (c.param.pms_adcmon.lam & 0xF) | (c.param.pms_adcmon.ham & 0xF)
-                                                                       << 8;
-            c0 = (c0 & ~(0xFFFFu << (16 * l))) | half << (16 * l);
-        } else {
-            c1 = (c1 & ~(0xFu << (8 * l))) | (c.param.pms_evrcon.ec & 0xF) << (8 * l);
-            c1 = (c1 & 0x0000FFFFu) | (c.param.pms_evrcon.dmonad & 0xFF) << 16 |
-                 (c.param.pms_evrcon.smcdbg & 0xFF) << 24;
-        }
-        write(pms_otsc0, c0);
-        write(pms_otsc1, c1);
-        enable_lane(l);
+}
+
+void Ts16Regs::write_params(Params params, uint32_t kind, uint32_t lane,
+                            const zctrl_otgb_param& p) {
+    if (params != Params::pms_adcmon_evrcon) return;
+    uint32_t c0 = values_[pms_otsc0];
+    uint32_t c1 = values_[pms_otsc1];
+    if (p.reset != 0) {
+        c0 = 0;
+        c1 = 0;
+    } else if (kind == 1) {
+        const uint32_t half = (p.pms_adcmon.lam & 0xF) | (p.pms_adcmon.ham & 0xF) << 8;
+        c0 = (c0 & ~(0xFFFFu << (16 * lane))) | half << (16 * lane);
+    } else {
+        c1 = (c1 & ~(0xFu << (8 * lane))) | (p.pms_evrcon.ec & 0xF) << (8 * lane);
+        c1 = (c1 & 0x0000FFFFu) | (p.pms_evrcon.dmonad & 0xFF) << 16 |
+             (p.pms_evrcon.smcdbg & 0xFF) << 24;
     }
-    // ADC
-    lane = find_source_lane(in, ZCTRL_OTGB_SRC_VADC);
-    if (lane <= 1) {
-        uint32_t kind = 0;
-        if (in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_VADC_SSIGC) kind = 1;
-        if (in.otgb16[lane].ts16 == ZCTRL_OTGB_TS16_VADC_SSIGF) kind = 2;
-        write(evadc_ocs, kind | lane << 2);
-        if (kind != 0) enable_lane(lane);
-    }
+    write(pms_otsc0, c0);
+    write(pms_otsc1, c1);
 }
 
 }  // namespace zept

@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "ts16_register_set.h"
+#include "ts16_source.h"
 #include "zept_types.h"
 
 namespace zept {
@@ -50,6 +52,19 @@ public:
     // Replaces the whole trigger-source configuration by the one the lanes ask for (registers
     // written earlier through set_reg are dropped).
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st& in);
+
+private:
+    // The source table of the device's generation (generation 2, else generation 1).
+    std::span<const ts16::Source> source_table() const;
+    // The interrupt router (source `s` of the interrupt layout): INT_OIXTS selects the IS (1) or
+    // SPA (2) item on the lane of its bit 9 (bit 8 set: complex), INT_OSSIC the SSI item on the
+    // lane of its bit 2, INT_OIT the SP item on each lane it enables; two of them on one lane read
+    // back as a complex INT lane.
+    void read_interrupt(const ts16::Source& s, zctrl_otgb_ctrl_st& part) const;
+    void write_interrupt(const ts16::Source& s, const zctrl_otgb_ctrl_st& in);
+    // A lane's parameters of kind `kind` on lane `lane` from the parameter registers, and back.
+    void read_params(ts16::Params params, uint32_t kind, uint32_t lane, zctrl_otgb_param& p) const;
+    void write_params(ts16::Params params, uint32_t kind, uint32_t lane, const zctrl_otgb_param& p);
 };
 
 }  // namespace zept

@@ -5,6 +5,7 @@
 
 #include "ts16_register_set.h"
 #include "ts16_regs.h"
+#include "ts16_source.h"
 #include "zept_types.h"
 
 namespace zept {
@@ -30,6 +31,17 @@ public:
     void get_otgb_ctrl(zctrl_otgb_ctrl_st& out);
     // Replaces the whole trigger-source configuration by the one the lanes ask for.
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st& in);
+
+private:
+    // The interrupt router (source `s` of the interrupt layout): INT_OCS selects the IS (1) or SPA
+    // (2) item on the lane of its bit 2, or (3) the SP item on each lane INT_OIT enables.
+    void read_interrupt(const ts16::Source& s, zctrl_otgb_ctrl_st& part) const;
+    void write_interrupt(const ts16::Source& s, const zctrl_otgb_ctrl_st& in);
+    // A lane's parameters of kind `kind` on lane `lane` from the parameter registers (and the
+    // selection register's `value`), and back.
+    void read_params(ts16::Params params, uint32_t kind, uint32_t lane, uint32_t value,
+                     zctrl_otgb_param& p) const;
+    void write_params(ts16::Params params, uint32_t kind, uint32_t lane, const zctrl_otgb_param& p);
 };
 
 }  // namespace zept
