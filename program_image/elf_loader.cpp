@@ -255,15 +255,22 @@ bool ElfLoader::parse(const uint8_t* file, std::size_t file_size, char* error_te
 
 void ElfLoader::build_symbol_lists() {
     has_lists_ = true;
+    if (!take_symbols()) return;
+    merge_functions();
+    fill_zero_sizes();
+    build_searches();
+}
+
+bool ElfLoader::take_symbols() {
     const ElfSectionHeader& symtab = section_headers_[symbol_table_index_];
     const std::vector<uint8_t>& symbols = section_images_[symbol_table_index_];
     // The names come from the string table the symbol table links; a link outside the section
     // table or to a section of another type leaves the lists empty.
     if (symtab.type != sht_symtab || symbols.empty() || symtab.link >= section_headers_.size() ||
         section_headers_[symtab.link].type != sht_strtab)
-        return;
+        return false;
     const std::vector<uint8_t>& strings = section_images_[symtab.link];
-    if (strings.empty()) return;
+    if (strings.empty()) return false;
     const char* string_base = reinterpret_cast<const char*>(strings.data());
 
     struct Taken {
@@ -300,7 +307,7 @@ void ElfLoader::build_symbol_lists() {
         name_pool_.clear();
         functions_.clear();
         data_.clear();
-        return;
+        return false;
     }
     // Symbols of one address keep their symbol-table order.
     auto by_address = [](const ElfSymbol& a, const ElfSymbol& b) { return a.address < b.address; };
@@ -308,47 +315,51 @@ void ElfLoader::build_symbol_lists() {
     std::stable_sort(function_names_.begin(), function_names_.end(), ByName{});
     std::stable_sort(functions_.begin(), functions_.end(), by_address);
     std::stable_sort(data_.begin(), data_.end(), by_address);
+    return true;
+}
 
+void ElfLoader::merge_functions() {
     // Merge functions of one address and cut functions that run into the next one.
-    if (!functions_.empty()) {
-        std::size_t survivor = 0;
-        std::vector<bool> removed(functions_.size(), false);
-        for (std::size_t e = 1; e < functions_.size(); ++e) {
-            ElfSymbol& S = functions_[survivor];
-            ElfSymbol& E = functions_[e];
-            if (E.address == S.address) {
-                bool keep_e;
-                if (E.size != S.size)
-                    keep_e = E.size > S.size;
-                else if (starts_with(S.name, "__"))
-                    keep_e = true;
-                else if (starts_with(E.name, "__"))
-                    keep_e = false;
-                else
-                    keep_e = std::strlen(E.name) > std::strlen(S.name);
-                if (keep_e) {
-                    removed[survivor] = true;
-                    survivor = e;
-                } else {
-                    removed[e] = true;
-                }
-            } else if (E.address < static_cast<uint64_t>(S.address) + S.size) {
-                if (E.size == 0) {
-                    removed[e] = true;
-                } else {
-                    S.size = E.address - S.address;
-                    survivor = e;
-                }
+    if (functions_.empty()) return;
+    std::size_t survivor = 0;
+    std::vector<bool> removed(functions_.size(), false);
+    for (std::size_t e = 1; e < functions_.size(); ++e) {
+        ElfSymbol& S = functions_[survivor];
+        ElfSymbol& E = functions_[e];
+        if (E.address == S.address) {
+            bool keep_e;
+            if (E.size != S.size)
+                keep_e = E.size > S.size;
+            else if (starts_with(S.name, "__"))
+                keep_e = true;
+            else if (starts_with(E.name, "__"))
+                keep_e = false;
+            else
+                keep_e = std::strlen(E.name) > std::strlen(S.name);
+            if (keep_e) {
+                removed[survivor] = true;
+                survivor = e;
             } else {
+                removed[e] = true;
+            }
+        } else if (E.address < static_cast<uint64_t>(S.address) + S.size) {
+            if (E.size == 0) {
+                removed[e] = true;
+            } else {
+                S.size = E.address - S.address;
                 survivor = e;
             }
+        } else {
+            survivor = e;
         }
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < functions_.size(); ++i)
-            if (!removed[i]) functions_[out++] = functions_[i];
-        functions_.resize(out);
     }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < functions_.size(); ++i)
+        if (!removed[i]) functions_[out++] = functions_[i];
+    functions_.resize(out);
+}
 
+void ElfLoader::fill_zero_sizes() {
     // Zero sizes, filled from the next entry of the same 256 MiB region.
     for (std::size_t i = 0; i + 1 < functions_.size(); ++i) {
         ElfSymbol& f = functions_[i];
@@ -366,7 +377,9 @@ void ElfLoader::build_symbol_lists() {
         else
             d.size = (d.address | 0x0FFFFFFFu) - d.address;
     }
+}
 
+void ElfLoader::build_searches() {
     function_index_.build(functions_);
     data_index_.build(data_);
 

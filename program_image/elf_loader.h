@@ -169,7 +169,22 @@ private:
 
     int64_t bisect_function_name(const char* name) const;
     bool parse(const uint8_t* file, std::size_t file_size, char* error_text);
+    // Builds the symbol lists from the loaded symbol and string tables, by the four steps below.
     void build_symbol_lists();
+    // Takes the global and local objects and functions (not the ".L" ones) with their stored names
+    // into functions_ and data_ (ascending by address) and function_names_ (ascending by name);
+    // false, with the lists empty, when the symbol table links no string table or memory runs out.
+    bool take_symbols();
+    // Merges the functions of one address into one (the larger size, then a name without a leading
+    // "__", then the longer name; else the earlier) and cuts a function that runs into the next one
+    // at that one's start (a function of size 0 inside another is dropped).
+    void merge_functions();
+    // Gives functions and data objects of size 0 the distance to the next one when it lies in the
+    // same 256 MiB region (for functions only when closer than 0x4000 bytes); a data object whose
+    // next one lies in another region reaches to its region's end.
+    void fill_zero_sizes();
+    // The address indexes of both lists and the name searches.
+    void build_searches();
     void clear_tables();
     static bool search(const std::vector<ElfSymbol>& list, const AddressIndex& index,
                        uint32_t& cursor, uint32_t address, const char** name, uint32_t* start,
