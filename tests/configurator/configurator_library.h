@@ -18,26 +18,11 @@
 #include <vector>
 
 #include "zept_configurator.h"
+#include "tests/devices.h"
 
 namespace zept_test {
 
-// Device ids used by the tests, with what the catalogue says about them.
-inline constexpr uint32_t qv1fx_ed_id =
-    0x001E9083;  // generation 1 full module: 2 CPU + 2 bus blocks, SPB
-inline constexpr uint32_t qv2fx_id =
-    0x00205083;  // generation 2 full module: 3 CPU + 2 bus blocks, SPB
-inline constexpr uint32_t qv2bx_id =
-    0x0020A083;  // generation 2 reduced module: 2 CPU blocks, no SPB
-inline constexpr uint32_t qv3ex_id = 0x0021C083;    // generation 3: 4 CPU blocks, no SPB point
-inline constexpr uint32_t qv3fx_a_id = 0x0021E083;  // generation 3: 6 CPU blocks
-inline constexpr uint32_t qv3fx_a_step1_id =
-    0x1021E083;                                   // the one generation-3 id with the SPB point
-inline constexpr uint32_t qv2ex_id = 0x00206083;  // generation 2 mini module
-inline constexpr uint32_t k1g_mini = 0x0A00DD83;  // generic generation-1 mini module (the QV1Fx)
-inline constexpr uint32_t k2g_mini = 0x0A20DD83;  // generic generation-2 mini module
-inline constexpr uint32_t qv2fx_a_step_id = 0x10205083;
-inline constexpr uint32_t qv1bx_id = 0x00201083;  // no trace module
-inline constexpr uint32_t qv2cx_id = 0x00209083;  // no trace module
+using namespace zept_devices;
 
 inline constexpr const char* expected_text_init_first = "Call zeptcl_init() first";
 inline constexpr const char* expected_text_setup_first = "Call zeptcl_setup_opoint() first";

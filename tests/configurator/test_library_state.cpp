@@ -112,7 +112,7 @@ TEST(ConfiguratorWithoutObject, EveryFunctionButFourAsksForInit) {
 
 TEST(ConfiguratorWithoutObject, GetZeptconfigStoresNullBeforeRefusing) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     const zeptl_zeptc_st* record = nullptr;
     const zeptl_zeptc_st* cleanup = nullptr;
     ASSERT_ZEPT_OK(cl.get_zeptconfig(ZEPTL_CRSV_HOT, &record, &cleanup));
@@ -143,7 +143,7 @@ TEST(ConfiguratorInit, RefusedDevicesLeaveNoObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
-        init_device(qv1fx_ed_id);  // an earlier object exists
+        init_device(qv1fx_id);  // an earlier object exists
         EXPECT_ZEPT_FAIL(cl.init(c.device), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, c.text);
         const zeptl_zeptc_st* record = nullptr;
         EXPECT_ZEPT_FAIL(cl.get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr),
@@ -160,7 +160,7 @@ TEST(ConfiguratorInit, EachFamilyGivesItsRecordHeader) {
         uint32_t device_type;
     };
     const Case cases[] = {
-        {qv1fx_ed_id, 0x0A00ED83, qv1fx_ed_id},
+        {qv1fx_id, 0x0A00ED83, qv1fx_id},
         {0x201E9083, 0x0A00ED83, 0x201E9083},  // silicon step B: same module, id kept whole
         {0x001DA083, 0x0A00ED83, 0x001DA083},  // QV1ExED
         {0x0A00ED83, 0x0A00ED83, 0x0A00ED83},  // generic generation-1 full module
@@ -172,8 +172,8 @@ TEST(ConfiguratorInit, EachFamilyGivesItsRecordHeader) {
         {qv3fx_a_step1_id, 0x0A30ED83, qv3fx_a_step1_id},
         {qv2ex_id, 0x0A20DD83, qv2ex_id},
         {0x00215083, 0x0A20DD83, 0x00215083},  // QV2Gx: mini module only
-        {k1g_mini, 0x0A00DD83, qv1fx_ed_id},   // the generic id stands for the QV1Fx
-        {k2g_mini, 0x0A20DD83, k2g_mini},
+        {k1g_mini_id, 0x0A00DD83, qv1fx_id},   // the generic id stands for the QV1Fx
+        {k2g_mini_id, 0x0A20DD83, k2g_mini_id},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
@@ -200,13 +200,13 @@ TEST(ConfiguratorInit, EachFamilyGivesItsRecordHeader) {
 
 TEST(ConfiguratorInit, ChoosingAgainStartsFromDefaults) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     const zeptl_zeptc_st fresh = current_record();
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_ZEPT_OK(cl.set_mcx_time(ZCTRL_TIME_TICKS));
     const zeptl_zeptc_st changed = current_record();
     ASSERT_NE(std::memcmp(&fresh, &changed, sizeof fresh), 0);
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     const zeptl_zeptc_st again = current_record();
     EXPECT_EQ(std::memcmp(&fresh, &again, sizeof fresh), 0);
     EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
@@ -216,7 +216,7 @@ TEST(ConfiguratorInit, ChoosingAgainStartsFromDefaults) {
 
 TEST(ConfiguratorRecords, RecordsAreCompactAndLibraryOwned) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
 
     const zeptl_zeptc_st* first = nullptr;
@@ -256,7 +256,7 @@ TEST(ConfiguratorRecords, RecordsAreCompactAndLibraryOwned) {
 
 TEST(ConfiguratorRecords, SetZeptconfigRebuildsTheSameConfiguration) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3ex_id, qv2ex_id, k1g_mini};
+    const uint32_t devices[] = {qv1fx_id, qv2fx_id, qv3ex_id, qv2ex_id, k1g_mini_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -281,7 +281,7 @@ TEST(ConfiguratorRecords, SetZeptconfigRebuildsTheSameConfiguration) {
 
 TEST(ConfiguratorRecords, SetZeptconfigTakesTheValuesFromVsi) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     const zeptl_zeptc_st compact = settled_record(ZEPTL_CRSV_NO_FRILLS);
     ASSERT_GT(compact.num_reg, 0u);
 
@@ -316,13 +316,13 @@ TEST(ConfiguratorRecords, SetZeptconfigTakesAnyDeviceId) {
         {0x0BADBAD0, 0x00ABC083, 0x0BADBAD0},   // unknown device: a generation-3 object
                                                  // without a trace-module version
         {0x0A20DD83, qv2ex_id, 0x0A20DD83},       // the mini-module family selects the mini module
-        {0x0A00DD83, qv1fx_ed_id, 0x0A00DD83},
-        {0x0A00ED83, qv1fx_ed_id, 0x0A00ED83},
+        {0x0A00DD83, qv1fx_id, 0x0A00DD83},
+        {0x0A00ED83, qv1fx_id, 0x0A00ED83},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device_type);
-        init_device(qv1fx_ed_id);
+        init_device(qv1fx_id);
         zeptl_zeptc_st record{};
         record.zept_device = c.zept_device;
         record.device_type = c.device_type;
@@ -353,7 +353,7 @@ TEST(ConfiguratorRecords, RecordsWhosePairsLieOutsideAreRefused) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.num_reg << " pairs from " << c.vsi);
-        init_device(qv1fx_ed_id);
+        init_device(qv1fx_id);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
         const zeptl_zeptc_st before = settled_record();
 
@@ -378,7 +378,7 @@ TEST(ConfiguratorRecords, RecordsWhosePairsLieOutsideAreRefused) {
 
 TEST(ConfiguratorNullArguments, AreRefusedWithoutEffect) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_OTGB));
     const zeptl_zeptc_st before = settled_record();
@@ -426,7 +426,7 @@ TEST(ConfiguratorNullArguments, AreRefusedWithoutEffect) {
 
 TEST(ConfiguratorErrorText, EverySuccessClearsIt) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_OTGB));
 
@@ -466,7 +466,7 @@ TEST(ConfiguratorErrorText, EverySuccessClearsIt) {
         {"release_opoint", [&] { return cl.release_opoint(ZCTRL_OPOINT_CPU0); }},
         {"setup_opoint", [&] { return cl.setup_opoint(ZCTRL_OPOINT_CPU1); }},
         {"lib_init", [&] { return cl.lib_init(3); }},
-        {"init", [&] { return cl.init(qv1fx_ed_id); }},
+        {"init", [&] { return cl.init(qv1fx_id); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);

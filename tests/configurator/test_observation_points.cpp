@@ -21,8 +21,8 @@ constexpr const char* expected_text_gen12 = "Not supported for QV1xx and QV2xx d
 
 TEST(OpointSetup, SetUpTwiceIsRefusedAndReleaseUndoes) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv2bx_id, qv3ex_id,
-                                qv3fx_a_id,  qv2ex_id, k1g_mini};
+    const uint32_t devices[] = {qv1fx_id,   qv2fx_id, qv2bx_id,   qv3ex_id,
+                                qv3fx_a_id, qv2ex_id, k1g_mini_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -69,14 +69,14 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
         uint32_t extra;               // finds no block
     };
     const Case cases[] = {
-        {qv1fx_ed_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_CPU2},
+        {qv1fx_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_CPU2},
         {qv2fx_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2}, ZCTRL_OPOINT_CPU3},
         {qv3fx_a_id,
          {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_CPU3,
           ZCTRL_OPOINT_CPU4, ZCTRL_OPOINT_CPU5},
          ZCTRL_OPOINT_OTGB},
-        {qv3ex_id, {}, ZCTRL_OPOINT_OTGB},  // no block of this device can observe it
-        {k1g_mini, {}, ZCTRL_OPOINT_OTGB},  // nor can the generation-1 mini module
+        {qv3ex_id, {}, ZCTRL_OPOINT_OTGB},     // no block of this device can observe it
+        {k1g_mini_id, {}, ZCTRL_OPOINT_OTGB},  // nor can the generation-1 mini module
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -92,7 +92,6 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
 
 TEST(OpointSetup, ARefusedPointLeavesEveryBlockAsItWas) {
     Configurator& cl = lib();
-    const uint32_t qv1dx_ed_id = 0x001E8083;  // generation 1 like the QV1FxED, other flash points
     struct Case {
         const char* what;
         uint32_t device;
@@ -101,13 +100,13 @@ TEST(OpointSetup, ARefusedPointLeavesEveryBlockAsItWas) {
     };
     const Case cases[] = {
         // A bus block offered a flash point of another device reads back this device's point.
-        {"PF0 on the QV1FxED", qv1fx_ed_id, {}, ZCTRL_OPOINT_PMU_PF0},
-        {"PF1 on the QV1FxED", qv1fx_ed_id, {}, ZCTRL_OPOINT_PMU_PF1},
-        {"PF01 on the QV1DxED", qv1dx_ed_id, {}, ZCTRL_OPOINT_PMU_PF01},
-        {"PF23 on the QV1DxED", qv1dx_ed_id, {}, ZCTRL_OPOINT_PMU_PF23},
-        {"PF0 beside a CPU point", qv1fx_ed_id, {ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_PMU_PF0},
+        {"PF0 on the QV1FxED", qv1fx_id, {}, ZCTRL_OPOINT_PMU_PF0},
+        {"PF1 on the QV1FxED", qv1fx_id, {}, ZCTRL_OPOINT_PMU_PF1},
+        {"PF01 on the QV1DxED", qv1dx_id, {}, ZCTRL_OPOINT_PMU_PF01},
+        {"PF23 on the QV1DxED", qv1dx_id, {}, ZCTRL_OPOINT_PMU_PF23},
+        {"PF0 beside a CPU point", qv1fx_id, {ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_PMU_PF0},
         // CPU1 is moved from block 0 to block 1 to make room, and block 0 cannot take the point.
-        {"a point of no block after a move", qv1fx_ed_id, {ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_LMU0},
+        {"a point of no block after a move", qv1fx_id, {ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_LMU0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,15 +125,14 @@ TEST(OpointSetup, ARefusedPointLeavesEveryBlockAsItWas) {
 
 TEST(OpointSetup, AFlashPointOfTheDeviceTakesOneBusBlock) {
     Configurator& cl = lib();
-    const uint32_t qv1dx_ed_id = 0x001E8083;
     struct Case {
         uint32_t device;
         uint32_t flash;
     };
-    const Case cases[] = {{qv1fx_ed_id, ZCTRL_OPOINT_PMU_PF01},
-                          {qv1fx_ed_id, ZCTRL_OPOINT_PMU_PF23},
-                          {qv1dx_ed_id, ZCTRL_OPOINT_PMU_PF0},
-                          {qv1dx_ed_id, ZCTRL_OPOINT_PMU_PF1}};
+    const Case cases[] = {{qv1fx_id, ZCTRL_OPOINT_PMU_PF01},
+                          {qv1fx_id, ZCTRL_OPOINT_PMU_PF23},
+                          {qv1dx_id, ZCTRL_OPOINT_PMU_PF0},
+                          {qv1dx_id, ZCTRL_OPOINT_PMU_PF1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << " " << std::dec << c.flash);
         init_device(c.device);
@@ -154,7 +152,7 @@ TEST(OpointSetup, AFlashPointOfTheDeviceTakesOneBusBlock) {
 TEST(OpointSetup, TheMiniModulesBlockTakesTheNewPoint) {
     Configurator& cl = lib();
     // One block only: a set-up replaces the point it served.
-    const uint32_t devices[] = {qv2ex_id, k1g_mini};
+    const uint32_t devices[] = {qv2ex_id, k1g_mini_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -172,7 +170,7 @@ TEST(OpointSetup, ActivePointsInDescendingOrder) {
         std::vector<uint32_t> expected;
     };
     const Case cases[] = {
-        {qv1fx_ed_id, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, {193, 192, 176}},
+        {qv1fx_id, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, {193, 192, 176}},
         {qv2fx_id,
          {ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_DMA, ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_SPB},
          {194, 192, 176, 144}},
@@ -195,7 +193,7 @@ TEST(OpointSetup, ActivePointsInDescendingOrder) {
 
 TEST(OpointSetup, ListOfActivePointsKeepsTheErrorText) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_FUNCTION_USED_WRONGLY);
     EXPECT_EQ(active_opoints().size(), 1u);
@@ -213,7 +211,7 @@ TEST(OpointSpb, SetUpSwitchesStatusAndDataTraceOn) {
         uint32_t device;
         bool has_status_trace;  // generations 1 and 2
     };
-    const Case cases[] = {{qv1fx_ed_id, true}, {qv2fx_id, true}, {qv3fx_a_step1_id, false}};
+    const Case cases[] = {{qv1fx_id, true}, {qv2fx_id, true}, {qv3fx_a_step1_id, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
         init_device(c.device);
@@ -269,7 +267,7 @@ TEST(OpointSpb, DevicesWithoutTheSpbPointUseABlockOrNone) {
     const Case cases[] = {{qv3ex_id, true},
                           {qv3fx_a_id, true},
                           {qv2ex_id, false},
-                          {k1g_mini, false},
+                          {k1g_mini_id, false},
                           {qv2bx_id, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
@@ -296,7 +294,7 @@ TEST(OpointSpb, DevicesWithoutTheSpbPointUseABlockOrNone) {
 
 TEST(OpointChecks, DataTraceOfCpuPointsNeedsAnAddressQualification) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
     struct Case {
         uint32_t opoint;
@@ -357,13 +355,13 @@ TEST(OpointChecks, SetUpComesBeforeKindAndGeneration) {
     // clang-format off
     const Case cases[] = {
         // Not set up wins over every later check.
-        {qv1fx_ed_id, {}, ZCTRL_OPOINT_CPU0, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
-        {qv1fx_ed_id, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {qv1fx_id, {}, ZCTRL_OPOINT_CPU0, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {qv1fx_id, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
         {qv3ex_id, {}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
         // The SPB point is served without a block: no set-up is ever found for it here.
-        {qv1fx_ed_id, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
+        {qv1fx_id, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_setup_first},
         // A block serves a point that is not a CPU.
-        {qv1fx_ed_id, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
+        {qv1fx_id, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
         {qv2fx_id, {ZCTRL_OPOINT_DMA}, ZCTRL_OPOINT_DMA, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
         {qv3fx_a_id, {ZCTRL_OPOINT_OTGB}, ZCTRL_OPOINT_OTGB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
         {qv3ex_id, {ZCTRL_OPOINT_SPB}, ZCTRL_OPOINT_SPB, ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_cpu_only},
@@ -384,7 +382,7 @@ TEST(OpointChecks, SetUpComesBeforeKindAndGeneration) {
 
 TEST(OpointChecks, ContextSaveAreaExclusionOnlyOnGeneration3) {
     Configurator& cl = lib();
-    const uint32_t old_devices[] = {qv1fx_ed_id, qv2fx_id, qv2ex_id, k1g_mini};
+    const uint32_t old_devices[] = {qv1fx_id, qv2fx_id, qv2ex_id, k1g_mini_id};
     for (uint32_t device : old_devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -400,7 +398,7 @@ TEST(OpointChecks, ContextSaveAreaExclusionOnlyOnGeneration3) {
 
 TEST(OpointChecks, TriggerBusNeedsItsPoint) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3fx_a_id, qv2ex_id};
+    const uint32_t devices[] = {qv1fx_id, qv2fx_id, qv3fx_a_id, qv2ex_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);

@@ -19,7 +19,7 @@ TEST(SettingsDcu, CpuPointReadsBackZeroAndOneAndIgnoresOtherValues) {
     auto set_dcu = [&](zctrl_opoint_et point, uint32_t value) {
         return cl.set_dcu(point, as<zctrl_dienc_et>(value));
     };
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3fx_a_id, qv2ex_id, k1g_mini};
+    const uint32_t devices[] = {qv1fx_id, qv2fx_id, qv3fx_a_id, qv2ex_id, k1g_mini_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -63,8 +63,8 @@ TEST(SettingsPtu, ProgramTraceReadsBack) {
         uint32_t core_trace_mask;  // generation 3 only
         bool second_ranges;        // the mini module has one range and no state conditions
     };
-    const Case cases[] = {{qv1fx_ed_id, 0, true},   {qv2fx_id, 0, true},  {qv3ex_id, 0x0F, true},
-                          {qv3fx_a_id, 0xA5, true}, {qv2ex_id, 0, false}, {k1g_mini, 0, false}};
+    const Case cases[] = {{qv1fx_id, 0, true},      {qv2fx_id, 0, true},  {qv3ex_id, 0x0F, true},
+                          {qv3fx_a_id, 0xA5, true}, {qv2ex_id, 0, false}, {k1g_mini_id, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
         init_device(c.device);
@@ -124,13 +124,13 @@ TEST(SettingsDtu, CpuDataTraceReadsBack) {
         uint32_t acctp_back;  // read: generation 1 and the generation-1 mini module know no ALL
     };
     const Case cases[] = {
-        {qv1fx_ed_id, ZCTRL_OBDTM_ADRW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
-        {qv1fx_ed_id, ZCTRL_OBDTM_A_R, ZCTRL_ACCTP_READ, ZCTRL_ACCTP_READ},
+        {qv1fx_id, ZCTRL_OBDTM_ADRW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
+        {qv1fx_id, ZCTRL_OBDTM_A_R, ZCTRL_ACCTP_READ, ZCTRL_ACCTP_READ},
         {qv2fx_id, ZCTRL_OBDTM_ADR, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_ALL},
         {qv2fx_id, ZCTRL_OBDTM_A__W, ZCTRL_ACCTP_WRITE, ZCTRL_ACCTP_WRITE},
         {qv3ex_id, ZCTRL_OBDTM_ADRW, ZCTRL_ACCTP_READ, ZCTRL_ACCTP_READ},
         {qv2ex_id, ZCTRL_OBDTM_A_RW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_ALL},
-        {k1g_mini, ZCTRL_OBDTM_A_RW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
+        {k1g_mini_id, ZCTRL_OBDTM_A_RW, ZCTRL_ACCTP_ALL, ZCTRL_ACCTP_WRITE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -174,7 +174,7 @@ TEST(SettingsDtu, CpuDataTraceReadsBack) {
 
 TEST(SettingsDtu, SpbDataTraceReadsBack) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3fx_a_step1_id};
+    const uint32_t devices[] = {qv1fx_id, qv2fx_id, qv3fx_a_step1_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -264,7 +264,7 @@ struct RecbufCase {
 
 TEST(SettingsRecbuf, FreshConfigurationHasNoBuffer) {
     Configurator& cl = lib();
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id};
+    const uint32_t devices[] = {qv1fx_id, qv2fx_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
@@ -283,16 +283,16 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
     // clang-format off
     const RecbufCase cases[] = {
         // Generation 1, QV1FxED: 1024 KB TCM, 16 KB XTM.
-        {"XTM default buffer", qv1fx_ed_id, {0, 0, 0, 1, 30, 0}, {0, 16, 0x9F200000, 1, 30, 2}},
-        {"TCM buffer kept", qv1fx_ed_id, {64, 128, 0, 0, 100, 1}, {64, 128, 0x9F000000, 0, 100, 1}},
-        {"clipped to the TCM", qv1fx_ed_id, {1020, 64, 0, 0, 100, 1}, {1016, 8, 0x9F000000, 0, 100, 1}},
-        {"below 8 KB", qv1fx_ed_id, {0, 5, 0, 0, 100, 1}, {0, 8, 0x9F000000, 0, 100, 1}},
-        {"4 KB granules", qv1fx_ed_id, {2, 9, 0, 0, 100, 1}, {4, 12, 0x9F000000, 0, 100, 1}},
-        {"circular, trigger at 10", qv1fx_ed_id, {0, 64, 0, 1, 10, 1}, {0, 64, 0x9F000000, 1, 10, 1}},
-        {"circular, trigger at end", qv1fx_ed_id, {0, 64, 0, 1, 100, 1}, {0, 64, 0x9F000000, 1, 100, 1}},
-        {"circular, trigger at start", qv1fx_ed_id, {0, 64, 0, 1, 0, 1}, {0, 64, 0x9F000000, 1, 0, 1}},
-        {"circular, trigger at 45 reads 60", qv1fx_ed_id, {0, 64, 0, 1, 45, 1}, {0, 64, 0x9F000000, 1, 60, 1}},
-        {"FIFO goes to the XTM", qv1fx_ed_id, {0, 200, 0, 2, 0, 1}, {0, 16, 0x9F200000, 2, 100, 2}},
+        {"XTM default buffer", qv1fx_id, {0, 0, 0, 1, 30, 0}, {0, 16, 0x9F200000, 1, 30, 2}},
+        {"TCM buffer kept", qv1fx_id, {64, 128, 0, 0, 100, 1}, {64, 128, 0x9F000000, 0, 100, 1}},
+        {"clipped to the TCM", qv1fx_id, {1020, 64, 0, 0, 100, 1}, {1016, 8, 0x9F000000, 0, 100, 1}},
+        {"below 8 KB", qv1fx_id, {0, 5, 0, 0, 100, 1}, {0, 8, 0x9F000000, 0, 100, 1}},
+        {"4 KB granules", qv1fx_id, {2, 9, 0, 0, 100, 1}, {4, 12, 0x9F000000, 0, 100, 1}},
+        {"circular, trigger at 10", qv1fx_id, {0, 64, 0, 1, 10, 1}, {0, 64, 0x9F000000, 1, 10, 1}},
+        {"circular, trigger at end", qv1fx_id, {0, 64, 0, 1, 100, 1}, {0, 64, 0x9F000000, 1, 100, 1}},
+        {"circular, trigger at start", qv1fx_id, {0, 64, 0, 1, 0, 1}, {0, 64, 0x9F000000, 1, 0, 1}},
+        {"circular, trigger at 45 reads 60", qv1fx_id, {0, 64, 0, 1, 45, 1}, {0, 64, 0x9F000000, 1, 60, 1}},
+        {"FIFO goes to the XTM", qv1fx_id, {0, 200, 0, 2, 0, 1}, {0, 16, 0x9F200000, 2, 100, 2}},
         // Generation 2, QV2Fx: 2048 KB TCM, 16 KB XTM.
         {"suspending FIFO", qv2fx_id, {100, 64, 0, 3, 0, 0}, {0, 16, 0xB9400000, 3, 100, 2}},
         {"TCM buffer", qv2fx_id, {0, 256, 0, 1, 60, 1}, {0, 256, 0xB9000000, 1, 60, 1}},
@@ -308,7 +308,7 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
         // Mini modules: 8 KB trace RAM from its start.
         {"mini default", qv2ex_id, {4, 0, 0, 0, 0, 0}, {0, 8, 0x98000000, 0, 100, 3}},
         {"mini at least 2 KB", qv2ex_id, {0, 1, 0, 0, 0, 0}, {0, 2, 0x98000000, 0, 100, 3}},
-        {"mini at most 8 KB", k1g_mini, {0, 20, 0, 0, 0, 0}, {0, 8, 0x90100000, 0, 100, 3}},
+        {"mini at most 8 KB", k1g_mini_id, {0, 20, 0, 0, 0, 0}, {0, 8, 0x90100000, 0, 100, 3}},
         {"mini circular 60", qv2ex_id, {0, 8, 0, 1, 60, 0}, {0, 8, 0x98000000, 1, 60, 3}},
         {"mini circular 10 in 2 KB reads 60", qv2ex_id, {0, 2, 0, 1, 10, 0}, {0, 2, 0x98000000, 1, 60, 3}},
         {"mini FIFO reads as circular", qv2ex_id, {0, 8, 0, 2, 0, 0}, {0, 8, 0x98000000, 1, 100, 3}},
@@ -335,7 +335,7 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
 TEST(SettingsMcxTime, ModesReadBackAndUnknownModesDisable) {
     Configurator& cl = lib();
     auto set_time = [&](uint32_t mode) { return cl.set_mcx_time(as<zctrl_time_et>(mode)); };
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3ex_id, qv3fx_a_id, qv2ex_id, k1g_mini};
+    const uint32_t devices[] = {qv1fx_id, qv2fx_id, qv3ex_id, qv3fx_a_id, qv2ex_id, k1g_mini_id};
     // mode written, mode read back
     // clang-format off
     const std::pair<uint32_t, uint32_t> steps[] = {
@@ -371,15 +371,15 @@ TEST(SettingsTriggers, ActionsReadBack) {
     };
     // clang-format off
     const Case cases[] = {
-        {qv1fx_ed_id, ZEPTCL_TGT_RESET, true},    {qv1fx_ed_id, ZEPTCL_TGT_KRAB_SUS, true},
-        {qv1fx_ed_id, ZEPTCL_TGT_BUS_ERR, true},  {qv2fx_id, ZEPTCL_TGT_RESET, true},
+        {qv1fx_id, ZEPTCL_TGT_RESET, true},    {qv1fx_id, ZEPTCL_TGT_KRAB_SUS, true},
+        {qv1fx_id, ZEPTCL_TGT_BUS_ERR, true},  {qv2fx_id, ZEPTCL_TGT_RESET, true},
         {qv2fx_id, ZEPTCL_TGT_KRAB_SUS, true},   {qv2fx_id, ZEPTCL_TGT_BUS_ERR, true},
         {qv2bx_id, ZEPTCL_TGT_BUS_ERR, false},   // no bus blocks, no SPB
         {qv3ex_id, ZEPTCL_TGT_RESET, true},      {qv3ex_id, ZEPTCL_TGT_KRAB_SUS, true},
         {qv3ex_id, ZEPTCL_TGT_BUS_ERR, false},   {qv3fx_a_step1_id, ZEPTCL_TGT_BUS_ERR, false},
         {qv2ex_id, ZEPTCL_TGT_RESET, false},     // the mini module has no reset trigger
         {qv2ex_id, ZEPTCL_TGT_KRAB_SUS, true},   {qv2ex_id, ZEPTCL_TGT_BUS_ERR, false},
-        {k1g_mini, ZEPTCL_TGT_KRAB_SUS, true},
+        {k1g_mini_id, ZEPTCL_TGT_KRAB_SUS, true},
     };
     // clang-format on
     auto get_tg = [&](uint32_t tg_type, void* param, uint32_t* action) {
@@ -418,7 +418,7 @@ TEST(SettingsTriggers, RefusalsAndTheirOrder) {
     auto set_tg = [&](uint32_t tg_type, const void* param, uint32_t action) {
         return cl.set_tg(as<zeptcl_tg_type_et>(tg_type), param, as<zctrl_tgact_et>(action));
     };
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     ASSERT_ZEPT_OK(cl.set_tg(ZEPTCL_TGT_RESET, nullptr, ZCTRL_TGACT_WATCHPOINT));
     const zeptl_zeptc_st before = settled_record();
     struct Case {
@@ -477,17 +477,17 @@ TEST(SettingsRegisters, ReadAndWriteByAddress) {
         bool writable;
     };
     const Case cases[] = {
-        {"gen1 FIFOTOP by offset", qv1fx_ed_id, 0x20C, true, 0xEFEFEFEF, false},
-        {"gen1 FIFOTOP by address", qv1fx_ed_id, 0xF90E820C, true, 0xEFEFEFEF, true},
-        {"gen1 ID", qv1fx_ed_id, 0xF90E8008, true, 0xED06, true},
+        {"gen1 FIFOTOP by offset", qv1fx_id, 0x20C, true, 0xEFEFEFEF, false},
+        {"gen1 FIFOTOP by address", qv1fx_id, 0xF90E820C, true, 0xEFEFEFEF, true},
+        {"gen1 ID", qv1fx_id, 0xF90E8008, true, 0xED06, true},
         {"gen2 FIFOTOP by address", qv2fx_id, 0xFA01020C, true, 0xEFEFEFEF, true},
         {"gen3 ID by offset", qv3ex_id, 0x8, true, 0x0105C001, false},
         {"gen3 FIFOCTL by address", qv3ex_id, 0xFA000210, true, 0x3002, true},
         {"mini OCS by offset", qv2ex_id, 0x4, true, 0, false},
-        {"ADC trigger source, gen1", qv1fx_ed_id, 0xF0020028, false, 0, true},
+        {"ADC trigger source, gen1", qv1fx_id, 0xF0020028, false, 0, true},
         {"ADC trigger source, gen2 mini", qv2ex_id, 0xF0020028, false, 0, true},
-        {"ADC trigger source, gen1 mini", k1g_mini, 0xF0020028, false, 0, false},
-        {"nothing there, gen1", qv1fx_ed_id, 0x12345678, false, 0, false},
+        {"ADC trigger source, gen1 mini", k1g_mini_id, 0xF0020028, false, 0, false},
+        {"nothing there, gen1", qv1fx_id, 0x12345678, false, 0, false},
         {"nothing there, gen3", qv3ex_id, 0x12345678, false, 0, false},
     };
     for (const Case& c : cases) {
@@ -551,9 +551,9 @@ TEST(SettingsOtgb, LanesReadBack) {
     int_sp.param.num_param = 1;
     int_sp.param.int_sp.tos = 2;
     const Case cases[] = {
-        {qv1fx_ed_id, lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_ERR),
+        {qv1fx_id, lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_ERR),
          lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU)},
-        {qv1fx_ed_id, int_sp, lane(0, 0)},
+        {qv1fx_id, int_sp, lane(0, 0)},
         {qv2fx_id, lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_VADC_SSIGF), int_sp},
         {qv2ex_id, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SMU),
          lane(ZCTRL_OTGB_SRC_DMA, ZCTRL_OTGB_TS16_DMA_PF)},

@@ -58,7 +58,7 @@ TEST(ZeptcSave, HeaderLinesOfEachFamily) {
         std::vector<std::string> header;
     };
     const Case cases[] = {
-        {qv1fx_ed_id,
+        {qv1fx_id,
          {"ZeptDevice=QV1XX_ED", "ZeptDeviceUsed=0x001E9083  (QV1FxED)",
           "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
         {qv2fx_id,
@@ -68,7 +68,7 @@ TEST(ZeptcSave, HeaderLinesOfEachFamily) {
          {"ZeptDevice=QV3XX", "ZeptDeviceUsed=0x0021C083  (QV3Ex)",
           "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
         // The mini module names the device in its production form.
-        {k1g_mini,
+        {k1g_mini_id,
          {"ZeptDevice=QV1XX_MINIZEPT", "ZeptDeviceUsed=0x001E9083  (QV1Fx)",
           "ZeptToolUsed=\"ZEPT library C3.2.0\""}},
         {qv2ex_id,
@@ -122,7 +122,7 @@ TEST(ZeptcSave, VariantLineOnlyForTheVariantsThatNameOne) {
 TEST(ZeptcSave, RegisterLinesAreTheVariantsWriteSequence) {
     Configurator& cl = lib();
     const std::regex line_form("[0-9A-F]{8} [0-9A-F]{8} [A-Za-z0-9_@+\\- ]{1,64}");
-    const uint32_t devices[] = {qv1fx_ed_id, qv2fx_id, qv3fx_a_id, qv2ex_id};
+    const uint32_t devices[] = {qv1fx_id, qv2fx_id, qv3fx_a_id, qv2ex_id};
     const zeptl_crsv_et variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
     for (uint32_t device : devices) {
         for (zeptl_crsv_et variant : variants) {
@@ -179,9 +179,9 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
         uint32_t device;
         bool spb;
     };
-    const Case cases[] = {{qv1fx_ed_id, true}, {qv2fx_id, true},    {qv2bx_id, false},
-                          {qv3ex_id, false},   {qv3fx_a_id, false}, {qv3fx_a_step1_id, true},
-                          {qv2ex_id, false},   {k1g_mini, false}};
+    const Case cases[] = {{qv1fx_id, true},  {qv2fx_id, true},    {qv2bx_id, false},
+                          {qv3ex_id, false}, {qv3fx_a_id, false}, {qv3fx_a_step1_id, true},
+                          {qv2ex_id, false}, {k1g_mini_id, false}};
     const zeptl_crsv_et variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
     for (const Case& c : cases) {
         for (zeptl_crsv_et variant : variants) {
@@ -195,7 +195,7 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
             const std::vector<std::pair<uint32_t, uint32_t>> saved =
                 register_lines(read_lines(file));
 
-            init_device(qv1fx_ed_id);  // something else is current when the file comes back
+            init_device(qv1fx_id);  // something else is current when the file comes back
             ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
             const zeptl_zeptc_st after = current_record(variant);
             EXPECT_EQ(after.zept_device, before.zept_device);
@@ -220,7 +220,7 @@ TEST(ZeptcRoad, AFifoThatSuspendsTheDeviceStaysSoThroughTheFile) {
     const Case cases[] = {{0x0022B083, ZCTRL_RECBUF_FIFO_IFTG},
                           {0x00226083, ZCTRL_RECBUF_FIFO_IFTG},
                           {qv3fx_a_id, ZCTRL_RECBUF_FIFO_IFTG},
-                          {qv1fx_ed_id, ZCTRL_RECBUF_FIFO_IFSD},
+                          {qv1fx_id, ZCTRL_RECBUF_FIFO_IFSD},
                           {qv2fx_id, ZCTRL_RECBUF_FIFO_IFSD}};
     auto count_of = [](const std::vector<std::pair<uint32_t, uint32_t>>& pairs, uint32_t address) {
         size_t n = 0;
@@ -300,7 +300,7 @@ TEST(ZeptcRoad, ClockAndRecordingTimeComeBackFromTheFile) {
     }
     const std::string dated = path_of("dated.zeptc");
     write_text(dated, text);
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     ASSERT_ZEPT_OK(cl.load_zeptc_file(dated.c_str()));
     const std::string again = path_of("again.zeptc");
     ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, again.c_str()));
@@ -335,7 +335,7 @@ TEST(ZeptcLoad, FilesWithoutAUsableDeviceKeepTheObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        init_device(qv1fx_ed_id);
+        init_device(qv1fx_id);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
         const zeptl_zeptc_st before = settled_record();
         const std::string file = path_of("nodevice.zeptc");
@@ -349,7 +349,7 @@ TEST(ZeptcLoad, FilesWithoutAUsableDeviceKeepTheObject) {
 
 TEST(ZeptcLoad, FamilyLineAloneNamesTheGenericDevice) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     const std::string file = path_of("family.zeptc");
     write_text(file, "ZeptDevice=QV2XX_ED\n\nFA010004 12000000 ZEPT_OCS\n");
     EXPECT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
@@ -360,7 +360,7 @@ TEST(ZeptcLoad, FamilyLineAloneNamesTheGenericDevice) {
 
 TEST(ZeptcLoad, FileWithoutRegistersStillReplacesTheObject) {
     Configurator& cl = lib();
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
     const std::string file = path_of("noregs.zeptc");
     write_text(file,
@@ -373,7 +373,7 @@ TEST(ZeptcLoad, FileWithoutRegistersStillReplacesTheObject) {
     EXPECT_EQ(active_opoints(), std::vector<uint32_t>{}) << "a fresh object with default registers";
 
     // A misaligned register address spoils the whole list: the same outcome.
-    init_device(qv1fx_ed_id);
+    init_device(qv1fx_id);
     write_text(file,
                "ZeptDevice=QV2XX_ED\nZeptDeviceUsed=0x00205083  (QV2Fx)\n\n"
                "FA010004 12000000 ZEPT_OCS\nFA010016 00000001 x\n");

@@ -15,18 +15,16 @@
 #include "config_model/config_object/config_regs.h"
 #include "tools/trace_encoder/trace_encoder.h"
 #include "tools/trace_encoder/zept_sample.h"
+#include "tests/devices.h"
 
 namespace zept_dl_test {
 
-inline constexpr uint32_t qv1fx_ed_id = 0x001E9083;  // generation 1, full module
-inline constexpr uint32_t qv2fx_id = 0x00205083;     // generation 2, full module
-inline constexpr uint32_t qv2ex_id = 0x00206083;     // generation 2, mini module
-inline constexpr uint32_t qv3fx_id = 0x0022B083;     // generation 3
+using namespace zept_devices;
 
 // What a test configuration sets up.
 struct SampleSetup {
     uint32_t zept_device = zept::zept_device_k1g_full;
-    uint32_t device_type = qv1fx_ed_id;
+    uint32_t device_type = qv1fx_id;
     uint32_t recbuf_mode = ZCTRL_RECBUF_STOP_FULL;
     uint32_t size_kb = 16;
     bool spb = true;  // data trace of the SPB besides program trace of CPU 0

@@ -18,19 +18,17 @@
 #include "decoder/program_code.h"
 #include "tools/trace_encoder/trace_encoder.h"
 #include "trace_decoding/raw_message.h"
+#include "tests/devices.h"
 
 namespace zept::test {
 
-inline constexpr uint32_t dev_k1g = 0x001E9083;        // QV1FxED, 2 CPU blocks
-inline constexpr uint32_t dev_k2g = 0x00205083;        // QV2Fx, 3 CPU blocks
-inline constexpr uint32_t dev_k3g = 0x0022B083;        // QV3Fx, 6 CPU blocks, two streams
-inline constexpr uint32_t dev_k3g_small = 0x00226083;  // QV3Bx, 2 CPU blocks
+using namespace zept_devices;
 
 // A generation-3 configuration object whose multiplexers, CPU blocks, time mode, recording buffer
 // and triggers are set by the test.
 class TestConfigK3g : public CZeptConfigRegsK3g {
 public:
-    explicit TestConfigK3g(uint32_t device = dev_k3g) { init_device(device); }
+    explicit TestConfigK3g(uint32_t device = qv3fx_id) { init_device(device); }
 
     struct Block {
         uint32_t opoint = 0;

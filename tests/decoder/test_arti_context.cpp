@@ -7,11 +7,12 @@
 #include "config_model/catalogue/device_catalogue.h"
 #include "decoder/texts/arti_context.h"
 #include "program_image/program_image.h"
+#include "tests/devices.h"
 
 namespace zept::test {
 namespace {
 
-constexpr uint32_t dev_k3g = 0x0022B083;  // QV3Fx: address range 0x8FE00000 - 0x8FE7FFFF
+using namespace zept_devices;
 constexpr uint32_t os_var = 0x8FE01000;
 constexpr uint32_t rte_var = 0xAFE01010;  // given by its bit-29 alias
 constexpr uint32_t rteapi_var = 0x8FE01020;
@@ -31,7 +32,7 @@ zeptdl_msg_st write_msg(uint32_t addr, uint64_t data) {
 class ArtiContextTest : public ::testing::Test {
 protected:
     ArtiContextTest() : arti(image) {
-        image.set_device(dev_k3g, nullptr);
+        image.set_device(qv3fx_id, nullptr);
         image.add_trace_file_data_symbol(os_var, 4, "arti_os_trace");
         image.add_trace_file_data_symbol(rte_var, 4, "arti_rte_trace");
         image.add_trace_file_data_symbol(rteapi_var, 4, "arti_rteapi_trace");
@@ -116,7 +117,7 @@ TEST_F(ArtiContextTest, TextStaysUntilTheNextAnsweredWrite) {
 
 TEST_F(ArtiContextTest, VariablesAreKnownOnlyAfterARefresh) {
     ProgramImage later;
-    later.set_device(dev_k3g, nullptr);
+    later.set_device(qv3fx_id, nullptr);
     ArtiContext ctx(later);
     ctx.refresh();
     EXPECT_EQ(ctx.os_address(), 0u);

@@ -134,17 +134,17 @@ struct StatusCase {
 
 TEST_F(CallTrackingTest, RepeatedCpuStatusIsHiddenByGeneration) {
     const std::vector<StatusCase> cases = {
-        {"gen 3, bit 14", dev_k3g, 0x100, 0x4100, true, false},
-        {"gen 3, bit 3", dev_k3g, 0x100, 0x108, false, true},
-        {"gen 1, bits 8-10", dev_k1g, 0x10, 0x710, true, false},
-        {"gen 1, bit 3", dev_k1g, 0x10, 0x18, false, true},
-        {"gen 1, bit 14", dev_k1g, 0x10, 0x4010, false, false},
+        {"gen 3, bit 14", qv3fx_id, 0x100, 0x4100, true, false},
+        {"gen 3, bit 3", qv3fx_id, 0x100, 0x108, false, true},
+        {"gen 1, bits 8-10", qv1fx_id, 0x10, 0x710, true, false},
+        {"gen 1, bit 3", qv1fx_id, 0x10, 0x18, false, true},
+        {"gen 1, bit 14", qv1fx_id, 0x10, 0x4010, false, false},
     };
     for (const StatusCase& c : cases) {
         CZeptConfigRegsK1g k1g;
-        k1g.init_device(dev_k1g);
+        k1g.init_device(qv1fx_id);
         TestConfigK3g k3g;
-        CZeptConfigRegs& config = c.device == dev_k1g ? static_cast<CZeptConfigRegs&>(k1g) : k3g;
+        CZeptConfigRegs& config = c.device == qv1fx_id ? static_cast<CZeptConfigRegs&>(k1g) : k3g;
         run_raw(config, {status(193, c.first), status(193, c.second)});
         EXPECT_EQ(flow(1).related, 0) << c.name;
         EXPECT_EQ((flow(1).flags & FLOW_HIDDEN) != 0, c.hidden) << c.name;
@@ -154,7 +154,7 @@ TEST_F(CallTrackingTest, RepeatedCpuStatusIsHiddenByGeneration) {
 
 TEST_F(CallTrackingTest, EndOfTraceBreaksStatusLinksOnGenerationOne) {
     CZeptConfigRegsK1g k1g;
-    k1g.init_device(dev_k1g);
+    k1g.init_device(qv1fx_id);
     run_raw(k1g, {status(192, 0x10), rec(16, 2, 16), status(192, 0x10)});
     EXPECT_EQ(flow(2).related, -1);
     EXPECT_EQ(flow(2).flags & FLOW_HIDDEN, 0);

@@ -218,7 +218,7 @@ std::string sample_file() {
 TEST(ContinuousEvents, FirstBufferOfARecordingStartsAsInAFreshLibrary) {
     const Recording later = later_recording();
     // A buffer that ends inside a message, with errors, in the recording's own configuration.
-    StreamWriter cut(qv1fx_ed_id, 0);
+    StreamWriter cut(qv1fx_id, 0);
     cut.add(
         "time 11\nPTU_TCX.IPA b=0x80004000\ntime 3\nfifo 12 count=1\n"
         "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x99 size=2\n");

@@ -73,7 +73,7 @@ TEST(ContinuousSeams, BufferAfterAnEndOfTraceShowsWhatTheWholeShows) {
 // whole.
 TEST(ContinuousSeams, TraceStartInTheBromWindowAcrossASeamIsShown) {
     configure(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFTG);
-    StreamWriter w(qv1fx_ed_id, 0);
+    StreamWriter w(qv1fx_id, 0);
     w.add(
         "TSU_MCX.TSR b=1000\nPTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPI b=4\nPTU_TCX.IPI b=6\n"
         "DCU_TCX.DST b=0x10\n");

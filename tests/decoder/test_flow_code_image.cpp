@@ -16,7 +16,7 @@ namespace {
 class CodeImageFlowTest : public ::testing::Test {
 protected:
     CodeImageFlowTest() : list(std::make_unique<DisasmClassifier>()), source(image) {
-        image.set_device(dev_k3g, nullptr);
+        image.set_device(qv3fx_id, nullptr);
     }
 
     // Stores instruction words from `at` as code lines (the rest of each line is 0: NOP).
@@ -39,7 +39,7 @@ protected:
     }
 
     void run(const std::string& script) {
-        TdrEncoder enc(dev_k3g);
+        TdrEncoder enc(qv3fx_id);
         std::string error;
         ASSERT_TRUE(enc.add_script(script, &error)) << error;
         const std::vector<uint8_t> bytes = enc.bytes();

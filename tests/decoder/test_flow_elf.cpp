@@ -44,7 +44,7 @@ protected:
     }
 
     ElfFlowTest() : list(std::make_unique<DisasmClassifier>()), source(image) {
-        image.set_device(dev_k3g, nullptr);
+        image.set_device(qv3fx_id, nullptr);
     }
 
     void SetUp() override {
@@ -64,7 +64,7 @@ protected:
     }
 
     void run(const std::string& script) {
-        TdrEncoder enc(dev_k3g);
+        TdrEncoder enc(qv3fx_id);
         std::string error;
         ASSERT_TRUE(enc.add_script(script, &error)) << error;
         const std::vector<uint8_t> bytes = enc.bytes();

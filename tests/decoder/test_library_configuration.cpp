@@ -45,7 +45,7 @@ const char* const decode_script =
 void configure_in_configurator(uint32_t recbuf_mode) {
     ConfiguratorLib& c = configurator();
     ASSERT_NE(c.handle, nullptr) << dlerror();
-    ASSERT_EQ(c.init(qv1fx_ed_id), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.init(qv1fx_id), ZEPTL_RET_SUCCESS);
     ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_SUCCESS);
     ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_SUCCESS);
     zctrl_recbuf_ctrl_st recbuf{};

@@ -26,7 +26,7 @@ bool add_dense_skips(TdrEncoder& enc, uint32_t bytes) {
 
 TEST_F(MessageListTest, SetupMakesTheDecodersOfTheGeneration) {
     CZeptConfigRegsK1g k1g;
-    k1g.init_device(dev_k1g);
+    k1g.init_device(qv1fx_id);
     list.setup(k1g, &code);
     ASSERT_NE(list.decoder(0), nullptr);
     EXPECT_EQ(list.decoder(1), nullptr);
@@ -78,7 +78,7 @@ TEST_F(MessageListTest, RawArrayGrowsOnlyAndNeverBelowTheMinimum) {
 // messages in each full block: every record arrives.
 TEST_F(MessageListTest, DenseBlocksLoseNothing) {
     TestConfigK3g config;
-    TdrEncoder enc(dev_k3g);
+    TdrEncoder enc(qv3fx_id);
     ASSERT_TRUE(add_dense_skips(enc, 10000));
     const std::vector<uint8_t> bytes = enc.bytes();
     const uint32_t expected = static_cast<uint32_t>(enc.expected_records().size());
@@ -97,7 +97,7 @@ TEST_F(MessageListTest, DenseBlocksLoseNothing) {
 // 2 MiB boundary.
 TEST_F(MessageListTest, LargeArraysStartOnAHugePage) {
     TestConfigK3g config;
-    TdrEncoder enc(dev_k3g);
+    TdrEncoder enc(qv3fx_id);
     ASSERT_TRUE(add_dense_skips(enc, 100000));
     const std::vector<uint8_t> bytes = enc.bytes();
     list.setup(config, &code);
@@ -114,7 +114,7 @@ TEST_F(MessageListTest, LargeArraysStartOnAHugePage) {
 TEST_F(MessageListTest, EndOfTraceEndsDecodingExceptInTheGapMode) {
     TestConfigK3g config;
     // An end of trace in the first block, more messages in the second.
-    TdrEncoder enc(dev_k3g);
+    TdrEncoder enc(qv3fx_id);
     std::string error;
     ASSERT_TRUE(enc.add_script("TSU_MCX.TSR b=100\neot\n", &error)) << error;
     while (enc.nibble_count() < 2 * 4096) {
@@ -148,10 +148,10 @@ TEST_F(MessageListTest, EndOfTraceEndsDecodingExceptInTheGapMode) {
 
 TEST_F(MessageListTest, QbrxRestartBecomesAGapRecordOfItsStream) {
     TestConfigK3g config;
-    const std::vector<uint8_t> before = encode(dev_k3g, "TSU_MCX.TSR b=1\n");
-    const std::vector<uint8_t> skipped = encode(dev_k3g, "TSU_MCX.TSR b=99\n");
-    const std::vector<uint8_t> first = encode(dev_k3g, "TSU_MCX.TSR b=2\n");
-    const std::vector<uint8_t> second = encode(dev_k3g, "TSU_MCX.TSR b=3\n");
+    const std::vector<uint8_t> before = encode(qv3fx_id, "TSU_MCX.TSR b=1\n");
+    const std::vector<uint8_t> skipped = encode(qv3fx_id, "TSU_MCX.TSR b=99\n");
+    const std::vector<uint8_t> first = encode(qv3fx_id, "TSU_MCX.TSR b=2\n");
+    const std::vector<uint8_t> second = encode(qv3fx_id, "TSU_MCX.TSR b=3\n");
     QbrxBuilder qb;
     qb.add_frame(1, qbrx_state_data, skipped.data(), skipped.size());  // before stream 1 starts
     qb.add_frame(0, qbrx_state_start, before.data(), before.size());
@@ -191,7 +191,7 @@ TEST_F(MessageListTest, QbrxRestartBecomesAGapRecordOfItsStream) {
 // A message cut off by the end of the data is reported, not dropped.
 TEST_F(MessageListTest, IncompleteLastMessageBecomesAnErrorRecord) {
     TestConfigK3g config;
-    std::vector<uint8_t> bytes = encode(dev_k3g, "TSU_MCX.TSR b=7\nTSU_MCX.TSR b=0x12345678\n");
+    std::vector<uint8_t> bytes = encode(qv3fx_id, "TSU_MCX.TSR b=7\nTSU_MCX.TSR b=0x12345678\n");
     bytes.resize(bytes.size() - 2);
     list.setup(config, &code);
     uint32_t raw = 0, out = 0;

@@ -183,9 +183,9 @@ struct DataCase {
 
 TEST_F(TextTest, DataAccessColumnsPerGeneration) {
     CZeptConfigRegsK1g k1g;
-    k1g.init_device(dev_k1g);
+    k1g.init_device(qv1fx_id);
     CZeptConfigRegsK2g k2g;
-    k2g.init_device(dev_k2g);
+    k2g.init_device(qv2fx_id);
     auto with_addr = [](zeptdl_msg_st m, uint32_t addr, bool valid) {
         m.mt_data.addr = addr;
         m.mt_data.addr_valid = valid ? 1 : 0;
@@ -273,7 +273,7 @@ zeptdl_msg_st plain(uint8_t type, uint8_t opoint = 16, uint8_t channel = 0) {
 }
 
 TEST_F(TextTest, OperationsOfTheOtherTypes) {
-    TestConfigK3g small(dev_k3g_small);
+    TestConfigK3g small(qv3bx_id);
     small.triggers[{193, 2}] = TriggerInfo{0, 193, 0, 0, "Trig CPU1", "PC == 0x80001000"};
     small.triggers[{193, 3}] = TriggerInfo{0, 193, 0, 0, nullptr, nullptr};
     k3g.triggers[{16, 4}] = TriggerInfo{0, 16, 0, 0, nullptr, nullptr};
@@ -370,7 +370,7 @@ TEST_F(TextTest, TriggerBusOriginFromItsLaneSources) {
 
 TEST_F(TextTest, StatusTexts) {
     CZeptConfigRegsK1g k1g;
-    k1g.init_device(dev_k1g);
+    k1g.init_device(qv1fx_id);
     TestConfigK3g qv3fa(device_qv3fx_a);
     auto status = [](uint8_t opoint, uint32_t value, uint32_t last, bool last_valid) {
         zeptdl_msg_st m = plain(ZCTRL_MT_STATUS, opoint);
@@ -416,7 +416,7 @@ TEST_F(TextTest, StatusTexts) {
 
 TEST_F(TextTest, ArtiTextOfADataAccess) {
     ProgramImage image;
-    image.set_device(dev_k3g, nullptr);
+    image.set_device(qv3fx_id, nullptr);
     image.add_trace_file_data_symbol(0x8FE01000, 4, "arti_os_trace");
     ArtiContext context(image);
     arti = &context;

@@ -72,13 +72,13 @@ struct BusStatusCase {
 };
 
 TEST_F(OutputFilterTest, BusStatusDifferingOnlyInBitThree) {
-    for (const BusStatusCase& c : std::vector<BusStatusCase>{{"generation 1", dev_k1g, true},
-                                                             {"generation 3", dev_k3g, false},
+    for (const BusStatusCase& c : std::vector<BusStatusCase>{{"generation 1", qv1fx_id, true},
+                                                             {"generation 3", qv3fx_id, false},
                                                              {"QV3FxA", 0x1021E083, true}}) {
         CZeptConfigRegsK1g k1g;
-        k1g.init_device(dev_k1g);
-        TestConfigK3g k3g(c.device == dev_k1g ? dev_k3g : c.device);
-        CZeptConfigRegs& config = c.device == dev_k1g ? static_cast<CZeptConfigRegs&>(k1g) : k3g;
+        k1g.init_device(qv1fx_id);
+        TestConfigK3g k3g(c.device == qv1fx_id ? qv3fx_id : c.device);
+        CZeptConfigRegs& config = c.device == qv1fx_id ? static_cast<CZeptConfigRegs&>(k1g) : k3g;
         run_raw(config, {bus(176, 0x30), bus(176, 0x38), bus(176, 0x39)});
         EXPECT_EQ((flow(1).flags & FLOW_HIDDEN) != 0, c.hidden) << c.name;
         EXPECT_EQ(flow(2).flags & FLOW_HIDDEN, 0) << c.name;
@@ -97,7 +97,7 @@ TEST_F(OutputFilterTest, DuplicateTimeStampsOfTheTwoStreams) {
 
 TEST_F(OutputFilterTest, GapsCloseTogetherShowAsOne) {
     CZeptConfigRegsK2g config;
-    config.init_device(dev_k2g);
+    config.init_device(qv2fx_id);
     zctrl_recbuf_ctrl_st rb{};
     config.get_recbuf(&rb);
     rb.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;

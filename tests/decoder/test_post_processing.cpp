@@ -82,7 +82,7 @@ TEST_F(PostProcessingTest, EqualTimesOrderByChannelThenRawIndex) {
     // Times: 5 (ch 1), 5 (ch 0), 5 (ch 1), 5 (ch 0), 6 (ch 1).
     EXPECT_EQ(output(), (std::vector<uint32_t>{1, 3, 0, 2, 4}));
 
-    TestConfigK3g small(dev_k3g_small);  // at most four CPU blocks: raw order stays
+    TestConfigK3g small(qv3bx_id);  // at most four CPU blocks: raw order stays
     run_raw(small, {data(5, 1), data(5, 0), data(0, 1), data(0, 0), data(1, 1)});
     EXPECT_EQ(output(), (std::vector<uint32_t>{0, 1, 2, 3, 4}));
 }
@@ -172,7 +172,7 @@ TEST_F(PostProcessingTest, RangeCoveredByEveryChannel) {
     EXPECT_EQ(list.post_processor().trace_markers()->mi_all_zept_start, 1);
     EXPECT_EQ(list.post_processor().trace_markers()->mi_all_zept_end, 5);
 
-    TestConfigK3g small(dev_k3g_small);
+    TestConfigK3g small(qv3bx_id);
     run_raw(small, {data(0, 0), data(0, 1)});
     EXPECT_EQ(list.post_processor().trace_markers()->mi_all_zept_start, -1);
     EXPECT_EQ(list.post_processor().trace_markers()->mi_all_zept_end, -1);

@@ -58,7 +58,7 @@ const std::string& program_elf() {
 }
 
 // A device of the QV1FxED whose memory holds the program's code lines (by image address).
-uint32_t device_id() { return qv1fx_ed_id; }
+uint32_t device_id() { return qv1fx_id; }
 int code_from_device() { return 1; }
 int code_changed() { return 0; }
 uint32_t read_memory(uint32_t address, uint8_t* buffer, uint32_t length, uint32_t* bytes_read) {

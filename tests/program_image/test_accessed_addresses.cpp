@@ -8,11 +8,12 @@
 
 #include "program_image/accessed_address_list.h"
 #include "program_image/program_image.h"
+#include "tests/devices.h"
 
 namespace zept {
 namespace {
 
-constexpr uint32_t qv1fx = 0x1E9083;  // generation 1
+using namespace zept_devices;
 
 std::vector<uint32_t> drain(AccessedAddressList& list) {
     std::vector<uint32_t> out;
@@ -95,7 +96,7 @@ class AccessedSymbolsTest : public ::testing::Test {
 protected:
     AccessedSymbolsTest() {
         image = std::make_unique<ProgramImage>();
-        image->set_device(qv1fx, nullptr);
+        image->set_device(qv1fx_id, nullptr);
         image->add_trace_file_code_symbol(0x80000000, 0x100, "f");
         image->add_trace_file_code_symbol(0x80000200, 0x20, "g");
         image->add_trace_file_code_symbol(0xC0000100, 0x10, "spr_local");
@@ -189,7 +190,7 @@ TEST_F(AccessedSymbolsTest, DeviceChangeAndCollectOffEndTheCollection) {
 
     image->set_code_source(ZCTRL_RCFD_DEVICE, true);
     touch_data();
-    image->set_device(qv1fx, nullptr);
+    image->set_device(qv1fx_id, nullptr);
     EXPECT_FALSE(image->accessed_data().collecting());
     EXPECT_TRUE(data_names().empty());
     EXPECT_TRUE(code_names().empty());

@@ -12,6 +12,7 @@
 #include "elf_fixture.h"
 #include "fake_device.h"
 #include "program_image/program_image.h"
+#include "tests/devices.h"
 
 namespace zept {
 namespace {
@@ -21,7 +22,7 @@ using test::device_code;
 using test::FakeDevice;
 using test::symbol_line;
 
-constexpr uint32_t qv1fx = 0x1E9083;
+using namespace zept_devices;
 
 // ELF file i: a function "f<i>" and an object "d<i>" of its own, code bytes 0xC0 + i at
 // 0x80000000 + i * 0x1000, and the shared function "shared" at 0x80000800 in every file.
@@ -57,7 +58,7 @@ protected:
     }
     ProgramImageTest() {
         image = std::make_unique<ProgramImage>();
-        image->set_device(qv1fx, nullptr);
+        image->set_device(qv1fx_id, nullptr);
     }
     int load(int i, bool add = true, const char** text = nullptr) {
         const char* t = nullptr;
@@ -140,11 +141,11 @@ TEST_F(ProgramImageTest, TraceFileSymbolsAndElfFilesReplaceEachOther) {
     image->get_code_symbol(0, 0x80004010, 0, &out, nullptr, nullptr);
     EXPECT_EQ(out.name, nullptr);
     // A device change drops trace-file symbols and keeps ELF files.
-    image->set_device(qv1fx, nullptr);
+    image->set_device(qv1fx_id, nullptr);
     EXPECT_EQ(image->provider_count(), 1u);
     image->unload_all();
     image->add_trace_file_code_symbol(0x80004000, 0x40, "from_trace");
-    image->set_device(qv1fx, nullptr);
+    image->set_device(qv1fx_id, nullptr);
     EXPECT_EQ(image->provider_count(), 0u);
 }
 
@@ -180,7 +181,7 @@ protected:
 TEST_F(CodeSourceTest, ElfFirstReadsNoDeviceWhereTheFileHasCode) {
     connect(ZCTRL_RCFD_ELF_FIRST);
     EXPECT_TRUE(image->callbacks_active());
-    EXPECT_EQ(image->device(), qv1fx);
+    EXPECT_EQ(image->device(), qv1fx_id);
     SymbolInfo out{};
     uint64_t code = 0, provider_code = 0;
     image->get_code_symbol(0, 0x80000010, 4, &out, &code, &provider_code);
@@ -240,7 +241,7 @@ TEST_F(CodeSourceTest, ByCallbackResolvesWhenTheDeviceIsSet) {
 
 TEST_F(CodeSourceTest, ConfigurationLoadDropsTheCallbacks) {
     connect(ZCTRL_RCFD_DEVICE);
-    image->set_device(qv1fx, nullptr);
+    image->set_device(qv1fx_id, nullptr);
     EXPECT_FALSE(image->callbacks_active());
     EXPECT_EQ(image->code_image().callbacks(), nullptr);
     EXPECT_EQ(image->provider_count(), 1u);  // ELF files stay
@@ -293,8 +294,8 @@ const RegisterEntry test_registers[] = {
 };
 
 TEST_F(ProgramImageTest, DataSymbolPrecedence) {
-    ASSERT_TRUE(install_register_table(qv1fx, test_registers, 2));
-    image->set_device(qv1fx, nullptr);
+    ASSERT_TRUE(install_register_table(qv1fx_id, test_registers, 2));
+    image->set_device(qv1fx_id, nullptr);
     ASSERT_EQ(load(0), 0);
     struct Case {
         uint32_t address;

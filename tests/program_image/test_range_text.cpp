@@ -6,17 +6,18 @@
 #include <string>
 
 #include "program_image/program_image.h"
+#include "tests/devices.h"
 
 namespace zept {
 namespace {
 
-constexpr uint32_t qv1fx = 0x1E9083;
+using namespace zept_devices;
 
 class RangeTextTest : public ::testing::Test {
 protected:
     RangeTextTest() {
         image = std::make_unique<ProgramImage>();
-        image->set_device(qv1fx, nullptr);
+        image->set_device(qv1fx_id, nullptr);
         image->add_trace_file_code_symbol(0x80001000, 0x20, "main");
         image->add_trace_file_code_symbol(0x80001020, 0x10, "helper");
         image->add_trace_file_code_symbol(0x80001040, 1, "tick");

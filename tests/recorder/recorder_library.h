@@ -16,22 +16,11 @@
 
 #include "tools/obx_sim/obx_sim.h"
 #include "zept_recorder_obx.h"
+#include "tests/devices.h"
 
 namespace zept_test {
 
-// Catalogue ids used by the tests.
-inline constexpr uint32_t qv1fx_ed_id =
-    0x001E9083;  // generation 1, full module as ED, mini module else
-inline constexpr uint32_t qv1dx_ed_id =
-    0x001E8083;                                   // generation 1, production variant has no module
-inline constexpr uint32_t qv2fx_id = 0x00205083;  // generation 2 full module
-inline constexpr uint32_t qv2ex_id = 0x00206083;  // generation 2 mini module (0x420)
-inline constexpr uint32_t qv3bx_id = 0x00226083;  // generation 3, 2 observation blocks
-inline constexpr uint32_t qv3ex_id = 0x0021C083;  // generation 3, 4 observation blocks
-inline constexpr uint32_t qv3fx_id = 0x0022B083;  // generation 3, 6 observation blocks, 48 KB
-inline constexpr uint32_t qv3gx_id = 0x00225083;
-inline constexpr uint32_t no_trace_device = 0x0021D083;  // not in the catalogue: no trace module
-inline constexpr uint32_t qv2fx_a_step_id = 0x10205083;
+using namespace zept_devices;
 
 // The client identity as the simulated server keeps it (88 bytes).
 struct ObxIdentity {

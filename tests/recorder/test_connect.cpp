@@ -29,12 +29,12 @@ struct Translation {
 TEST_F(Connect, AddressesAreTranslatedPerGeneration) {
     // clang-format off
     const Translation cases[] = {
-        {qv1fx_ed_id, 0xF9001234, true, 1, 0xF0001234},
-        {qv1fx_ed_id, 0xF90FFFFC, false, 1, 0xF00FFFFC},
-        {qv1fx_ed_id, 0x9F001000, true, 1, 0xAF001000},
-        {qv1fx_ed_id, 0x9F3FFFFC, false, 1, 0xAF3FFFFC},
-        {qv1fx_ed_id, 0x9F400000, false, 0, 0x9F400000},
-        {qv1fx_ed_id, 0x70000000, true, 0, 0x70000000},
+        {qv1fx_id, 0xF9001234, true, 1, 0xF0001234},
+        {qv1fx_id, 0xF90FFFFC, false, 1, 0xF00FFFFC},
+        {qv1fx_id, 0x9F001000, true, 1, 0xAF001000},
+        {qv1fx_id, 0x9F3FFFFC, false, 1, 0xAF3FFFFC},
+        {qv1fx_id, 0x9F400000, false, 0, 0x9F400000},
+        {qv1fx_id, 0x70000000, true, 0, 0x70000000},
         {0x101E8083, 0x9F001000, true, 0, 0x9F001000},  // writes there stay plain on this step
         {0x101E8083, 0x9F001000, false, 1, 0xAF001000},
         {qv2fx_id, 0xFA006000, true, 0, 0xFA006000},
@@ -84,7 +84,7 @@ TEST_F(Connect, TraceModuleIsEnabledInEachUsedModule) {
         {qv3bx_id, {0xFA040000}, 0},
         {qv3ex_id, {0xFA000000}, 0},
         {qv3fx_id, {0xFA000000, 0xFA040000}, 0},
-        {qv1fx_ed_id, {0xF00E8000}, 1},
+        {qv1fx_id, {0xF00E8000}, 1},
         {qv2fx_id, {0xFA010000}, 1},
     };
     // clang-format on
@@ -242,7 +242,7 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
         uint32_t base;  // system address of the enable write (the first module used)
     };
     const Device devices[] = {
-        {qv1fx_ed_id, 0xF90E8000}, {qv2fx_id, 0xFA010000}, {qv3fx_id, 0xFA000000}};
+        {qv1fx_id, 0xF90E8000}, {qv2fx_id, 0xFA010000}, {qv3fx_id, 0xFA000000}};
     enum Access { enable_write, reset_counter_read, probe_clock_read };
     const char* const access_names[] = {"trace-module enable write", "reset-counter read",
                                         "probe-clock read"};
@@ -303,22 +303,22 @@ TEST_F(Connect, CoreInformationAtAnUnalignedAddress) {
         sim().reset();
         server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
         sim().set_core_info_offset(offset);
-        add_device(qv1fx_ed_id, 0);  // the ED byte chooses the production variant
+        add_device(qv1fx_id, 0);  // the ED byte chooses the production variant
         mcd_core_con_info_st out{};
-        const mcd_core_con_info_st r = request(qv1fx_ed_id);
+        const mcd_core_con_info_st r = request(qv1fx_id);
         ASSERT_EQ(rec().connect_device(&r, &out), ZEPTL_RET_SUCCESS) << error_text();
-        EXPECT_EQ(out.device_type, qv1fx_ed_id);
+        EXPECT_EQ(out.device_type, qv1fx_id);
         EXPECT_EQ(out.device_id, 0x1234u);
         EXPECT_STREQ(out.device, "QV1Fx");
         const mcd_core_con_info_st* info = rec().device_connected(nullptr);
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->device_type, qv1fx_ed_id);
+        EXPECT_EQ(info->device_type, qv1fx_id);
         rec().disconnect_device();
         mcd_core_con_info_st found[2] = {};
         uint32_t count = 0;
         ASSERT_EQ(rec().qry_devices("localhost", 2, &count, found), ZEPTL_RET_SUCCESS);
         ASSERT_EQ(count, 1u);
-        EXPECT_EQ(found[0].device_type, qv1fx_ed_id);
+        EXPECT_EQ(found[0].device_type, qv1fx_id);
         EXPECT_EQ(found[0].device_id, 0x1234u);
         EXPECT_STREQ(found[0].device, "QV1Fx");
     }
@@ -369,8 +369,8 @@ struct Capability {
 TEST_F(Connect, CapabilityFollowsTheTraceModuleVersion) {
     // clang-format off
     const Capability cases[] = {
-        {qv1fx_ed_id, 1, 8, 2666, 16, "QV1FxED"},  // 0x310
-        {qv1fx_ed_id, 0, 4, 0, 8, "QV1Fx"},        // production variant: mini module 0x320
+        {qv1fx_id, 1, 8, 2666, 16, "QV1FxED"},  // 0x310
+        {qv1fx_id, 0, 4, 0, 8, "QV1Fx"},        // production variant: mini module 0x320
         {qv2fx_id, 1, 8, 2666, 16, "QV2Fx"},      // 0x410
         {qv2ex_id, 1, 4, 0, 8, "QV2Ex"},          // 0x420
         {qv3fx_id, 1, 8, 2666, 48, "QV3Fx"},      // 0x500

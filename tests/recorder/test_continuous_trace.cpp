@@ -12,14 +12,14 @@
 #include "recorder/obx_library.h"
 #include "recorder/recorder_state.h"
 #include "recorder_library.h"
+#include "tests/devices.h"
 
 namespace zept::recorder {
 namespace {
 
 using zept_test::sim;
 
-constexpr uint32_t qv3fx_id = 0x0022B083;
-constexpr uint32_t qv2fx_id = 0x00205083;
+using namespace zept_devices;
 
 // Waits (bounded, on the simulated module's polls) until `done` holds; false after `seconds`.
 bool eventually(const std::function<bool()>& done, int seconds = 20) {

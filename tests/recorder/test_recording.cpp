@@ -107,7 +107,7 @@ TEST_F(Recording, ConfigurationWrittenWithHarLastWriteSplitOffAndCleanupAtStop) 
 }
 
 TEST_F(Recording, ConfiguratorHarRecordsEndWithTheCpu0Start) {
-    for (uint32_t device : {qv3fx_id, qv2fx_id, qv1fx_ed_id}) {
+    for (uint32_t device : {qv3fx_id, qv2fx_id, qv1fx_id}) {
         SCOPED_TRACE(device);
         const Records r = configurator_records(device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HAR);
         ASSERT_GT(r.config.num_reg, 0u);
@@ -429,8 +429,8 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
         bool to_file;
         const char* keyword;
     } cases[] = {
-        {"generation 1, buffer", qv1fx_ed_id, mem_tbuf, 0xF90E8000, false, nullptr},
-        {"generation 1, file", qv1fx_ed_id, mem_tbuf, 0xF90E8000, true, "\nSTART_OF_TDR\n"},
+        {"generation 1, buffer", qv1fx_id, mem_tbuf, 0xF90E8000, false, nullptr},
+        {"generation 1, file", qv1fx_id, mem_tbuf, 0xF90E8000, true, "\nSTART_OF_TDR\n"},
         {"generation 2, file", qv2fx_id, mem_tbuf, k2g_base, true, "\nSTART_OF_TDR\n"},
         {"generation 3 trace buffer, file", qv3fx_id, mem_tbuf, k3g_base, true,
          "\nSTART_OF_QBRX\n"},
@@ -828,7 +828,7 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
         uint32_t device;
         uint32_t base;
     } cases[] = {
-        {"generation 1", qv1fx_ed_id, 0xF90E8000},
+        {"generation 1", qv1fx_id, 0xF90E8000},
         {"generation 2", qv2fx_id, k2g_base},
     };
     for (const Case& c : cases) {

@@ -264,7 +264,7 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
 INSTANTIATE_TEST_SUITE_P(
     Roads, DecodedRecording,
     ::testing::Values(
-        Case{"Generation1Emem", qv1fx_ed_id, Road::emem, 0xF90E8000, 0x9F20E000},
+        Case{"Generation1Emem", qv1fx_id, Road::emem, 0xF90E8000, 0x9F20E000},
         Case{"Generation2Emem", qv2fx_id, Road::emem, k2g_base, 0xB943E000},
         Case{"Generation3TraceBuffer", qv3fx_id, Road::trace_buffer, k3g_base, 0},
         Case{"Generation3SystemRam", qv3fx_id, Road::system_ram, k3g_base, ram_buffer_address},

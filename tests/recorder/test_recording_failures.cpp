@@ -2,12 +2,12 @@
 // simulated access server: every failure is reported by the call that meets it, a failure leaves
 // the trace that was read, and a refused call changes nothing.
 #include "recording_helpers.h"
+#include "tests/devices.h"
 
 namespace zept_test {
 namespace {
 
-// Generation 1 without a trace module: the QV1Ex whose core reports no emulation extension.
-constexpr uint32_t qv1ex_id = 0x001DA083;
+using namespace zept_devices;
 
 // Generation 2, full module: 32 KB of trace in EMEM tiles 0 and 1 from offset 0xF8 KB.
 zeptl_zeptc_st k2g_stop_full_32k() {

@@ -87,8 +87,8 @@ TEST_F(Query, RecordsDescribeEachFoundCore) {
     const int a = sim().add_server("hostA", "6000", "UOBX", 1);
     const int b = sim().add_server("hostB", "7000", "EOBX", 1);
     const int d1 = sim().add_device(a, 3);
-    sim().add_core(d1, qv1fx_ed_id, 0x11, 0, 1, "miniVarlock", "SN1");  // production variant
-    sim().add_core(d1, qv1fx_ed_id, 0x12, 1, 1, "miniVarlock", "SN1");  // emulation variant
+    sim().add_core(d1, qv1fx_id, 0x11, 0, 1, "miniVarlock", "SN1");  // production variant
+    sim().add_core(d1, qv1fx_id, 0x12, 1, 1, "miniVarlock", "SN1");  // emulation variant
     const int d2 = sim().add_device(b, 3);
     sim().add_core(d2, qv3fx_id, 0x21, 1, 3, "DAP probe with a name of exactly forty-four",
                    "0123456789ABCDEFGH");
@@ -104,7 +104,7 @@ TEST_F(Query, RecordsDescribeEachFoundCore) {
     EXPECT_EQ(records[0].server_port, 6000u);
     EXPECT_STREQ(records[0].system, "Real HW");
     EXPECT_STREQ(records[0].acc_hw, "miniVarlock SN1");
-    EXPECT_EQ(records[0].device_type, qv1fx_ed_id);
+    EXPECT_EQ(records[0].device_type, qv1fx_id);
     EXPECT_EQ(records[0].device_id, 0x11u);
     EXPECT_STREQ(records[0].device, "QV1Fx");
     EXPECT_STREQ(records[1].device, "QV1FxED");

@@ -13,6 +13,7 @@
 #include "compact_record.h"
 #include "recorder/trace_setup.h"
 #include "zept_configurator.h"
+#include "tests/devices.h"
 
 namespace zept::recorder {
 namespace {
@@ -39,8 +40,7 @@ Configurator& conf() {
     return c;
 }
 
-constexpr uint32_t qv3bx_id = 0x00226083, qv3ex_id = 0x0021C083, qv3fx_id = 0x0022B083;
-constexpr uint32_t qv2fx_id = 0x00205083, qv1fx_ed_id = 0x001E9083;
+using namespace zept_devices;
 constexpr uint32_t mem_tbuf = 4, mem_ram = 8;
 
 // The configuration record of a device with a recording buffer in `memory` and `mode`, and its
@@ -147,7 +147,7 @@ TEST(TraceSetup, Generation2FifoModeIsContinuous) {
 }
 
 TEST(TraceSetup, Generation1TilesOfTheEmemFifo) {
-    const zeptl_zeptc_st k1 = make_record(0x0A00ED83, qv1fx_ed_id,
+    const zeptl_zeptc_st k1 = make_record(0x0A00ED83, qv1fx_id,
                                           {{0xF90E6020, 0x55555557},
                                            {0xF90E8204, 0x10000},
                                            {0xF90E820C, 0x2FFFF},
@@ -167,8 +167,8 @@ TEST(TraceSetup, Generation1RecordsOfTheConfigurator) {
     struct Case {
         uint32_t device, recbuf, memory, mode, kind;
     } cases[] = {
-        {qv1fx_ed_id, ZCTRL_RECBUF_STOP_FULL, mem_tbuf, 0, 1},
-        {qv1fx_ed_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf, 2, 2},
+        {qv1fx_id, ZCTRL_RECBUF_STOP_FULL, mem_tbuf, 0, 1},
+        {qv1fx_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf, 2, 2},
         {0x0A00DD83, ZCTRL_RECBUF_STOP_FULL, mem_tbuf, 0, 3},
     };
     for (const Case& c : cases) {
@@ -255,12 +255,12 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
     const std::vector<Refusal> cases = {
         {"too many registers", big, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
         {"values beyond the record", shifted, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
-        {"no FIFO top", make_record(0x0A00ED83, qv1fx_ed_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000}}), 0x20000000,
+        {"no FIFO top", make_record(0x0A00ED83, qv1fx_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000}}), 0x20000000,
          "Invalid FIFOBOT and FIFOTOP configuration"},
-        {"top below bottom", make_record(0x0A00ED83, qv1fx_ed_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000},
+        {"top below bottom", make_record(0x0A00ED83, qv1fx_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000},
                                                                  {0xF90E820C, 0xFFFF}}),
          0x20000000, "Invalid FIFOBOT and FIFOTOP configuration"},
-        {"EMEM on the mini module", make_record(0x0A00DD83, qv1fx_ed_id, {{0xF90E6020, 1}, {0xF910020C, 0x1FFF}}),
+        {"EMEM on the mini module", make_record(0x0A00DD83, qv1fx_id, {{0xF90E6020, 1}, {0xF910020C, 0x1FFF}}),
          0x20000000, "Inconsistent configuration with EMEM SFRs for miniZEPT"},
         {"no EMEM on the full module", make_record(0x0A20ED83, qv2fx_id, {{0xFA01020C, 0x3FFF}}), 0x20000000,
          "No EMEM configuration found in ZEPT configuration"},

@@ -13,17 +13,11 @@
 #include "tools/trace_encoder/trace_encoder.h"
 #include "trace_decoding/raw_message.h"
 #include "trace_decoding/trace_decoder.h"
+#include "tests/devices.h"
 
 namespace zept::test {
 
-// Device ids used by the tests, one per decoder class.
-inline constexpr uint32_t device_k1g = 0x001E9083;        // QV1Fx (full module 0x310, mini 0x320)
-inline constexpr uint32_t device_k1g_other = 0x001E8083;  // QV1Dx
-inline constexpr uint32_t device_k2g = 0x00205083;        // QV2Fx (full module 0x410)
-inline constexpr uint32_t device_k2g_mini = 0x00206083;   // QV2Ex (mini module 0x420)
-inline constexpr uint32_t device_k3g = 0x0022B083;        // QV3Fx
-inline constexpr uint32_t device_k3g_qv3fa = 0x1021E083;  // QV3FxA silicon step 1
-inline constexpr uint32_t device_k3g_qv3bx = 0x00226083;  // QV3Bx
+using namespace zept_devices;
 
 // The outcome of decoding a whole buffer.
 struct Decoded {

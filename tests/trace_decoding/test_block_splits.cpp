@@ -64,7 +64,7 @@ Outcome expect_split_independent(uint32_t device, const std::vector<uint8_t>& by
     return whole;
 }
 
-const uint32_t all_devices[] = {device_k1g, device_k2g, device_k3g, device_k3g_qv3fa};
+const uint32_t all_devices[] = {qv1fx_id, qv2fx_id, qv3fx_id, qv3fx_a_step1_id};
 
 TEST(BlockSplits, MalformedLengthsDecodeAlikeInEverySplit) {
     // An extended length below 8 (the id would lie after the message), one that is not a multiple
@@ -91,22 +91,20 @@ TEST(BlockSplits, BitsAfterAMessageReadAsZero) {
     // count after it are not part of value B. The layout-11 message of code 2 has 4 payload bits:
     // its size code is not taken from the time count after it.
     {
-        const Outcome o =
-            expect_split_independent(device_k3g, {0xF0, 0x03, 0x0E, 0xF0, 0xFF}, false);
+        const Outcome o = expect_split_independent(qv3fx_id, {0xF0, 0x03, 0x0E, 0xF0, 0xFF}, false);
         ASSERT_GE(o.decoded.records.size(), 1u);
         EXPECT_EQ(o.decoded.records[0].id, raw_id_skip);
         EXPECT_EQ(o.decoded.records[0].header, 0x03F);  // its three nibbles only
     }
     {
         const Outcome o =
-            expect_split_independent(device_k3g, {0xF0, 0x13, 0x0C, 0x00, 0x0E, 0xF0, 0xFF}, false);
+            expect_split_independent(qv3fx_id, {0xF0, 0x13, 0x0C, 0x00, 0x0E, 0xF0, 0xFF}, false);
         ASSERT_GE(o.decoded.records.size(), 1u);
         EXPECT_EQ(o.decoded.records[0].id, 12);
         EXPECT_EQ(o.decoded.records[0].value_b, 0u);
     }
     {
-        const Outcome o =
-            expect_split_independent(device_k3g, {0x12, 0x08, 0x0E, 0xF0, 0xFF}, false);
+        const Outcome o = expect_split_independent(qv3fx_id, {0x12, 0x08, 0x0E, 0xF0, 0xFF}, false);
         ASSERT_GE(o.decoded.records.size(), 1u);
         EXPECT_EQ(o.decoded.records[0].id, 129);
         EXPECT_EQ(o.decoded.records[0].size, 1);

@@ -63,12 +63,12 @@ TEST(DecoderK1g, MessagesDecodeToTheirRecords) {
         {"DCU_SPB.DSTc b=0x7F0", 36, 160, 176, 176, 0, 0, 0x7F0, 0, 0},
         {"eot", 224, 16, 2, 16, 0, 0, 0, 0, 0},
     };
-    check_cases(device_k1g, mux, 0, 0, cases);
+    check_cases(qv1fx_id, mux, 0, 0, cases);
 }
 
 TEST(DecoderK1g, EveryMessageOfTheTableDecodes) {
-    check_every_message(device_k1g, mux, 0);
-    check_every_message(device_k1g_other, 0x00210F00, 0);
+    check_every_message(qv1fx_id, mux, 0);
+    check_every_message(qv1dx_id, 0x00210F00, 0);
 }
 
 TEST(DecoderK1g, ProgramTraceSources) {
@@ -87,21 +87,21 @@ struct MuxCase {
 TEST(DecoderK1g, SourceMultiplexer) {
     // clang-format off
     const MuxCase cases[] = {
-        {device_k1g, 0, 0x00030000, 194, 0, 0, 208},             // TCX field 3; SRI2 field 0 is core 0's SRI side
-        {device_k1g, 0, 0x00010000, 192, 0, 0, 208},
-        {device_k1g, 0, 0x00020000, 193, 0, 0, 208},
-        {device_k1g, 0, 0x00100000, 0, 0, 0, 208},               // TCY field 1 is not listed
-        {device_k1g, 0, 0x00400000, 0, 20, 0, 208},              // TCY field 4: the trigger bus
-        {device_k1g, 0, 0x00300000, 0, 194, 0, 208},
-        {device_k1g, 1, 0x00420707, 193, 0, 0, 0},               // mini module: only TCX
+        {qv1fx_id, 0, 0x00030000, 194, 0, 0, 208},             // TCX field 3; SRI2 field 0 is core 0's SRI side
+        {qv1fx_id, 0, 0x00010000, 192, 0, 0, 208},
+        {qv1fx_id, 0, 0x00020000, 193, 0, 0, 208},
+        {qv1fx_id, 0, 0x00100000, 0, 0, 0, 208},               // TCY field 1 is not listed
+        {qv1fx_id, 0, 0x00400000, 0, 20, 0, 208},              // TCY field 4: the trigger bus
+        {qv1fx_id, 0, 0x00300000, 0, 194, 0, 208},
+        {qv1fx_id, 1, 0x00420707, 193, 0, 0, 0},               // mini module: only TCX
         {0x101E9083, 0, 0x00000707, 0, 0, 241, 241},             // QV1Fx: paired flash ports
         {0x101E9083, 0, 0x00000808, 0, 0, 245, 245},
         {0x001DA083, 0, 0x00000707, 0, 0, 240, 240},             // other devices: single ports
         {0x001DA083, 0, 0x00000808, 0, 0, 244, 244},
-        {device_k1g, 0, 0x00000201, 0, 0, 209, 210},
-        {device_k1g, 0, 0x00000406, 0, 0, 246, 248},
-        {device_k1g, 0, 0x00000F04, 0, 0, 248, 0},               // SRI2 field 15: none
-        {device_k1g, 0, 0x0000030F, 0, 0, 247, 0},
+        {qv1fx_id, 0, 0x00000201, 0, 0, 209, 210},
+        {qv1fx_id, 0, 0x00000406, 0, 0, 246, 248},
+        {qv1fx_id, 0, 0x00000F04, 0, 0, 248, 0},               // SRI2 field 15: none
+        {qv1fx_id, 0, 0x0000030F, 0, 0, 247, 0},
     };
     // clang-format on
     for (const MuxCase& c : cases) {
@@ -114,9 +114,9 @@ TEST(DecoderK1g, SourceMultiplexer) {
 }
 
 TEST(DecoderK1g, UnlistedFieldValuesLeaveTheirCells) {
-    auto d = make_decoder(device_k1g, 0x00230107);
+    auto d = make_decoder(qv1fx_id, 0x00230107);
     // SRI1 field 15 with SRI2 field 14, TCX and TCY fields without a listed value.
-    d->init(0, device_k1g, 0x00740E0F, 0, 0, 1, nullptr);
+    d->init(0, qv1fx_id, 0x00740E0F, 0, 0, 1, nullptr);
     EXPECT_EQ(d->group_opoint(k1g_cell_tcx), 194u);
     EXPECT_EQ(d->group_opoint(k1g_cell_tcy), 193u);
     EXPECT_EQ(d->group_opoint(k1g_cell_sri1), 247u);

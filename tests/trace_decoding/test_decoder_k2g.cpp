@@ -55,12 +55,12 @@ TEST(DecoderK2g, MessagesDecodeToTheirRecords) {
          0},
         {"DCU_SRI.DSTc b=0x0001", 60, 176, 176, 249, 0, 0, 1, 0, 0},
     };
-    check_cases(device_k2g, mux, mux_tc, 0, cases);
+    check_cases(qv2fx_id, mux, mux_tc, 0, cases);
 }
 
 TEST(DecoderK2g, EveryMessageOfTheTableDecodes) {
-    check_every_message(device_k2g, mux, mux_tc);
-    check_every_message(device_k2g_mini, 0x1C0C0B0E, 0xAAA);
+    check_every_message(qv2fx_id, mux, mux_tc);
+    check_every_message(qv2ex_id, 0x1C0C0B0E, 0xAAA);
 }
 
 TEST(DecoderK2g, ProgramTraceSources) {
@@ -89,7 +89,7 @@ TEST(DecoderK2g, SourceMultiplexers) {
     };
     // clang-format on
     for (const MuxCase& c : cases) {
-        auto d = make_decoder(device_k2g, c.mux, c.tc);
+        auto d = make_decoder(qv2fx_id, c.mux, c.tc);
         EXPECT_EQ(d->group_opoint(k2g_cell_tcx), c.tcx) << std::hex << c.mux;
         EXPECT_EQ(d->group_opoint(k2g_cell_tcy), c.tcy) << std::hex << c.mux;
         EXPECT_EQ(d->group_opoint(k2g_cell_tcz), c.tcz) << std::hex << c.mux;
@@ -97,15 +97,15 @@ TEST(DecoderK2g, SourceMultiplexers) {
         EXPECT_EQ(d->group_opoint(k2g_cell_sri2), c.sri2) << std::hex << c.mux;
     }
     // TCX code 6 with core 5 on its SRI side, TCZ from core 0 (bit 28).
-    auto d = make_decoder(device_k2g, 0x10000006, 0x800);
+    auto d = make_decoder(qv2fx_id, 0x10000006, 0x800);
     EXPECT_EQ(d->group_opoint(k2g_cell_tcx), 213u);
     EXPECT_EQ(d->group_opoint(k2g_cell_tcz), 192u);
     EXPECT_EQ(d->group_opoint(k2g_cell_tcy), 0u);
     // A second call starts from empty cells, and the mini flag does not change the mapping.
-    d->init(0, device_k2g, 0x00000000, 0, 1, 1, nullptr);
+    d->init(0, qv2fx_id, 0x00000000, 0, 1, 1, nullptr);
     for (uint32_t cell = 0; cell < k2g_cell_count; ++cell)
         EXPECT_EQ(d->group_opoint(cell), 0u) << cell;
-    auto m = make_decoder(device_k2g_mini, 0x0C0B0201, 0, 1);
+    auto m = make_decoder(qv2ex_id, 0x0C0B0201, 0, 1);
     EXPECT_EQ(m->group_opoint(k2g_cell_tcx), 192u);
     EXPECT_EQ(m->group_opoint(k2g_cell_sri2), 161u);
 }

@@ -50,7 +50,7 @@ TEST(DecoderK3g, MessagesDecodeToTheirRecords) {
          0x70000008, 0x99, 1},
         {"DCU_TCX.DSTc b=0x1", 40, 192, 176, 192, 0, 0, 1, 0, 0},
     };
-    check_cases(device_k3g, mux, mux_tc, 0, cases);
+    check_cases(qv3fx_id, mux, mux_tc, 0, cases);
 }
 
 TEST(DecoderK3g, Qv3FxAMessagesDecodeToTheirRecords) {
@@ -63,13 +63,13 @@ TEST(DecoderK3g, Qv3FxAMessagesDecodeToTheirRecords) {
          0x10, 0x1122334455667788, 8},
         {"PTU_TCY.IPA b=1", 20, 192, 49, 0, 0, 0, 1, 0, 0},  // channel 1 has no TCY
     };
-    check_cases(device_k3g_qv3fa, 0x0F000008, 0xC0, 1, cases);
+    check_cases(qv3fx_a_step1_id, 0x0F000008, 0xC0, 1, cases);
 }
 
 TEST(DecoderK3g, EveryMessageOfTheTableDecodes) {
-    check_every_message(device_k3g, mux, mux_tc);
-    check_every_message(device_k3g_qv3fa, 0x0F0D0C08, 0xC3);
-    check_every_message(device_k3g_qv3bx, 0x0F0D0C08, 0xC3);
+    check_every_message(qv3fx_id, mux, mux_tc);
+    check_every_message(qv3fx_a_step1_id, 0x0F0D0C08, 0xC3);
+    check_every_message(qv3bx_id, 0x0F0D0C08, 0xC3);
 }
 
 TEST(DecoderK3g, ProgramTraceSources) {
@@ -118,21 +118,21 @@ struct MuxCase {
 TEST(DecoderK3g, SourceMultiplexersOfBothChannels) {
     const MuxCase cases[] = {
         // Lanes 0-3 with source codes 8, 14, 9 and 3; lane 0 on the IIM side.
-        {device_k3g, 0, 0x03090E08, 0x1, {192, 193, 194, 195}, {224, 176, 168, 0}},
+        {qv3fx_id, 0, 0x03090E08, 0x1, {192, 193, 194, 195}, {224, 176, 168, 0}},
         // Channel 1 of the QV3FxA: lanes 0 and 3 only, from columns 4 and 5; the cross-core
         // point takes the core cell too.
-        {device_k3g_qv3fa, 1, 0x0F000008, 0xC0, {196, 0, 0, 207}, {196, 0, 0, 223}},
-        {device_k3g_qv3fa, 1, 0x0F0F0F08, 0xFC, {196, 0, 0, 207}, {196, 0, 0, 223}},
-        {device_k3g_qv3fa, 1, 0x0F000008, 0x41, {196, 0, 0, 207}, {228, 0, 0, 239}},
-        {device_k3g_qv3fa, 1, 0x0F000008, 0x80, {196, 0, 0, 207}, {196, 0, 0, 207}},
+        {qv3fx_a_step1_id, 1, 0x0F000008, 0xC0, {196, 0, 0, 207}, {196, 0, 0, 223}},
+        {qv3fx_a_step1_id, 1, 0x0F0F0F08, 0xFC, {196, 0, 0, 207}, {196, 0, 0, 223}},
+        {qv3fx_a_step1_id, 1, 0x0F000008, 0x41, {196, 0, 0, 207}, {228, 0, 0, 239}},
+        {qv3fx_a_step1_id, 1, 0x0F000008, 0x80, {196, 0, 0, 207}, {196, 0, 0, 207}},
         // The QV3Bx has no channel-0 sources.
-        {device_k3g_qv3bx, 0, 0x0C0B0A09, 0xFF, {0, 0, 0, 0}, {0, 0, 0, 0}},
-        {device_k3g_qv3bx, 1, 0x0D00000A, 0, {192, 0, 0, 193}, {168, 0, 0, 154}},
+        {qv3bx_id, 0, 0x0C0B0A09, 0xFF, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {qv3bx_id, 1, 0x0D00000A, 0, {192, 0, 0, 193}, {168, 0, 0, 154}},
         // The same id at silicon step 0 uses the table of every other device.
         {0x0021E083, 0, 0x0000000F, 0, {192, 193, 194, 195}, {0, 0, 0, 0}},
-        {device_k3g_qv3fa, 0, 0x0000000F, 0, {192, 193, 194, 195}, {22, 0, 0, 0}},
-        {device_k3g, 0, 0x0B0E0C0D, 0, {192, 193, 194, 195}, {0, 145, 176, 191}},
-        {device_k3g, 1, 0x0B0E0C09, 0, {196, 0, 0, 197}, {20, 0, 0, 148}},
+        {qv3fx_a_step1_id, 0, 0x0000000F, 0, {192, 193, 194, 195}, {22, 0, 0, 0}},
+        {qv3fx_id, 0, 0x0B0E0C0D, 0, {192, 193, 194, 195}, {0, 145, 176, 191}},
+        {qv3fx_id, 1, 0x0B0E0C09, 0, {196, 0, 0, 197}, {20, 0, 0, 148}},
     };
     for (const MuxCase& c : cases) {
         auto d = make_decoder(c.device, c.mux, c.tc, 0, c.channel);
@@ -149,18 +149,18 @@ TEST(DecoderK3g, SourceMultiplexersOfBothChannels) {
 
 TEST(DecoderK3g, DstWidthAndLengthCodesOfTheQv3FxA) {
     // The same 18-bit DST decodes whole on other devices and is too wide for the QV3FxA.
-    TdrEncoder enc(device_k3g);
+    TdrEncoder enc(qv3fx_id);
     const std::vector<uint8_t> bytes = encode(enc, "DCU_TCX.DST b=0x3FFFF\n");
-    auto d = make_decoder(device_k3g);
+    auto d = make_decoder(qv3fx_id);
     const Decoded out = decode_whole(*d, bytes);
     ASSERT_EQ(out.records.size(), 1u);
     EXPECT_EQ(out.records[0].value_b, 0x3FFFFu);
-    TdrEncoder enc_a(device_k3g_qv3fa);
+    TdrEncoder enc_a(qv3fx_a_step1_id);
     std::string error;
     EXPECT_FALSE(enc_a.add_script("DCU_TCX.DST b=0x3FFFF\n", &error));
     // Length code 8: 48 bits on generation 3, 44 on the QV3FxA.
-    EXPECT_EQ(make_decoder(device_k3g)->length_table()[8], 48);
-    EXPECT_EQ(make_decoder(device_k3g_qv3fa)->length_table()[8], 44);
+    EXPECT_EQ(make_decoder(qv3fx_id)->length_table()[8], 48);
+    EXPECT_EQ(make_decoder(qv3fx_a_step1_id)->length_table()[8], 44);
 }
 
 }  // namespace

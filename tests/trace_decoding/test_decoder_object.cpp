@@ -66,11 +66,11 @@ std::vector<uint8_t> nibble_bytes(const std::string& hex) {
 TEST(DecoderObject, InitBuildsTheDefinitionsOnlyForANewDeviceOrMiniFlag) {
     CountingDecoder* d = new CountingDecoder;
     std::unique_ptr<CZeptDecoder> owner(d);
-    d->init(0, device_k3g, 0, 0, 0, 1, nullptr);
-    d->init(0, device_k3g, 0x08, 0, 0, 1, nullptr);
+    d->init(0, qv3fx_id, 0, 0, 0, 1, nullptr);
+    d->init(0, qv3fx_id, 0x08, 0, 0, 1, nullptr);
     EXPECT_EQ(d->builds, 1);
     EXPECT_EQ(d->group_opoint(k3g_cell_sel_tcx), 192u);  // the multiplexers are applied every time
-    d->init(0, device_k3g, 0, 0, 1, 1, nullptr);
+    d->init(0, qv3fx_id, 0, 0, 1, 1, nullptr);
     EXPECT_EQ(d->builds, 2);
     d->init(0, 0x00225083, 0, 0, 1, 1, nullptr);
     EXPECT_EQ(d->builds, 3);
@@ -88,16 +88,16 @@ TEST(DecoderObject, ExtendedCountsFromGenerationThreeExceptTheQv3FxA) {
         uint8_t extended;
     };
     const Case cases[] = {
-        {device_k3g, 1}, {0x0021E083, 1}, {device_k3g_qv3fa, 0},
-        {0x2021E083, 1}, {device_k2g, 0}, {device_k1g, 0},
+        {qv3fx_id, 1},   {0x0021E083, 1}, {qv3fx_a_step1_id, 0},
+        {0x2021E083, 1}, {qv2fx_id, 0},   {qv1fx_id, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(make_decoder(c.device)->extended_counts(), c.extended) << std::hex << c.device;
 }
 
 TEST(DecoderObject, InitClearsTheStreamState) {
-    auto d = make_decoder(device_k2g);
-    TdrEncoder enc(device_k2g);
+    auto d = make_decoder(qv2fx_id);
+    TdrEncoder enc(qv2fx_id);
     // Two compressed messages without reference (the first is forgiven), then an id without a
     // message: a syntax error.
     const std::vector<uint8_t> cut =
@@ -105,7 +105,7 @@ TEST(DecoderObject, InitClearsTheStreamState) {
     const Call first = decode(*d, cut.data(), static_cast<uint32_t>(cut.size()), 100);
     EXPECT_EQ(first.fatal, 1);
     EXPECT_EQ(d->missing_ref_count(), 1u);
-    d->init(0, device_k2g, 0, 0, 0, 1, nullptr);
+    d->init(0, qv2fx_id, 0, 0, 0, 1, nullptr);
     EXPECT_EQ(d->fatal(), 0);
     EXPECT_EQ(d->missing_ref_count(), 0u);
     EXPECT_EQ(d->block_base(), 0u);
@@ -114,15 +114,15 @@ TEST(DecoderObject, InitClearsTheStreamState) {
 }
 
 TEST(DecoderObject, MessageSplitBeforeTheSeamIsTheFirstRecordOfTheNextCall) {
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     const std::vector<uint8_t> bytes =
         encode(enc, "idle 2\nPTU_TCX.IPA b=0x80000000\nidle 1\nPTU_TCX.IPI b=3\neot\n");
-    auto whole = make_decoder(device_k2g);
+    auto whole = make_decoder(qv2fx_id);
     const Decoded expected = decode_whole(*whole, bytes);
     ASSERT_EQ(expected.records.size(), 3u);
 
     // The IPA takes bytes 1-6; the first block ends 3 bytes before the IPA does.
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     const uint32_t split = 4;
     const Call a = decode(*d, bytes.data(), split, 0);
     EXPECT_TRUE(a.records.empty());
@@ -141,9 +141,9 @@ TEST(DecoderObject, MessageSplitBeforeTheSeamIsTheFirstRecordOfTheNextCall) {
 TEST(DecoderObject, CarriedItemFromARunAtAnotherOffsetKeepsItsPosition) {
     // Streams of a container arrive in runs at unrelated offsets; a carried message keeps the
     // position where it began.
-    TdrEncoder enc(device_k3g);
+    TdrEncoder enc(qv3fx_id);
     const std::vector<uint8_t> bytes = encode(enc, "PTU_TCX.IPA b=0x12345678\nPTU_TCX.IPI b=1\n");
-    auto d = make_decoder(device_k3g);
+    auto d = make_decoder(qv3fx_id);
     const Call a = decode(*d, bytes.data(), 3, 0x1000);
     EXPECT_TRUE(a.records.empty());
     const Call b = decode(*d, bytes.data() + 3, static_cast<uint32_t>(bytes.size() - 3), 0x3000);
@@ -167,7 +167,7 @@ TEST(DecoderObject, ExtendedTimeCountAcrossTheSeam) {
          0x8000 + 3},  // count begins 1 byte before the end: resume at byte 1, parity 1
     };
     for (const Case& c : cases) {
-        auto d = make_decoder(device_k3g);
+        auto d = make_decoder(qv3fx_id);
         const std::vector<uint8_t> a = nibble_bytes(c.first);
         const std::vector<uint8_t> b = nibble_bytes(c.second + "0");
         const Call ca = decode(*d, a.data(), static_cast<uint32_t>(a.size()), 0);
@@ -190,11 +190,11 @@ TEST(DecoderObject, TheLongestMessagesCrossSeamsAtEveryPoint) {
         std::string script;
     };
     const Case cases[] = {
-        {device_k2g, "idle 1\nPTU_TCX.IPC b=0x80000001 d=0x80001000 len=244\neot\n"},
-        {device_k2g, "DTU0_TCX.DTW a=0xABC b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
-        {device_k3g,
+        {qv2fx_id, "idle 1\nPTU_TCX.IPC b=0x80000001 d=0x80001000 len=244\neot\n"},
+        {qv2fx_id, "DTU0_TCX.DTW a=0xABC b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
+        {qv3fx_id,
          "idle 1\nDTU1_TCW.DTR a=0x7FFFF b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
-        {device_k1g, "DTU0_SRI1.DTW a=0x3FF b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
+        {qv1fx_id, "DTU0_SRI1.DTW a=0x3FF b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\neot\n"},
     };
     for (const Case& c : cases) {
         TdrEncoder enc(c.device);
@@ -218,15 +218,15 @@ TEST(DecoderObject, TheLongestMessagesCrossSeamsAtEveryPoint) {
 }
 
 TEST(DecoderObject, AnIncompleteMessageIsNeverCompletedWithInventedBytes) {
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     const std::vector<uint8_t> bytes =
         encode(enc, "DTU0_TCX.DTW a=0xABC b=0xFFFFFFF0 d=0xFEDCBA9876543210 size=8\n");
     ASSERT_GT(bytes.size(), 12u);
-    auto whole = make_decoder(device_k2g);
+    auto whole = make_decoder(qv2fx_id);
     const Decoded expected = decode_whole(*whole, bytes);
     ASSERT_EQ(expected.records.size(), 1u);
 
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     const uint32_t first = static_cast<uint32_t>(bytes.size() - 3);
     Call c = decode(*d, bytes.data(), first, 0);
     EXPECT_TRUE(c.records.empty());
@@ -248,11 +248,11 @@ TEST(DecoderObject, AnIncompleteMessageIsNeverCompletedWithInventedBytes) {
 }
 
 TEST(DecoderObject, TheCallThatFillsItsCapacityReportsNoRecords) {
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     const std::vector<uint8_t> bytes =
         encode(enc, "PTU_TCX.IPI b=1\nPTU_TCX.IPI b=2\nPTU_TCX.IPI b=3\n");
     for (uint32_t capacity : {3u, 2u}) {
-        auto d = make_decoder(device_k2g);
+        auto d = make_decoder(qv2fx_id);
         const Call c = decode(*d, bytes.data(), static_cast<uint32_t>(bytes.size()), 0, capacity);
         EXPECT_TRUE(c.records.empty()) << capacity;
         EXPECT_EQ(c.status, CZeptDecoder::status_capacity_reached);
@@ -260,13 +260,13 @@ TEST(DecoderObject, TheCallThatFillsItsCapacityReportsNoRecords) {
         // The bytes of the records that were parsed count as consumed (4 nibbles each).
         EXPECT_EQ(c.consumed, capacity == 3 ? 6u : 4u);
     }
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     const Call c = decode(*d, bytes.data(), static_cast<uint32_t>(bytes.size()), 0, 4);
     EXPECT_EQ(c.records.size(), 3u);
     EXPECT_EQ(c.status, 0u);
 
     // Without any place nothing is read.
-    auto e = make_decoder(device_k2g);
+    auto e = make_decoder(qv2fx_id);
     RawMessage none[1];
     uint32_t length = static_cast<uint32_t>(bytes.size());
     uint32_t capacity = 0;
@@ -301,7 +301,7 @@ TEST(DecoderObject, ABlockOfShortestMessagesAfterACarryReachesTheMost) {
     const std::vector<uint8_t> before = {0x1F};
     for (uint32_t capacity :
          {CZeptDecoder::block_capacity(length), CZeptDecoder::max_records_for_block(length)}) {
-        auto d = make_decoder(device_k2g);
+        auto d = make_decoder(qv2fx_id);
         decode(*d, before.data(), 1, 0);
         const Call c = decode(*d, block.data(), length, 1, capacity);
         if (capacity == CZeptDecoder::block_capacity(length)) {
@@ -315,9 +315,9 @@ TEST(DecoderObject, ABlockOfShortestMessagesAfterACarryReachesTheMost) {
 }
 
 TEST(DecoderObject, BaseMinusOneKeepsThePreviousBase) {
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     const std::vector<uint8_t> bytes = encode(enc, "PTU_TCX.IPI b=1\nidle 1\n");
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     decode(*d, bytes.data(), static_cast<uint32_t>(bytes.size()), 0x200);
     const Call c = decode(*d, bytes.data(), static_cast<uint32_t>(bytes.size()), -1);
     ASSERT_EQ(c.records.size(), 1u);
@@ -327,9 +327,9 @@ TEST(DecoderObject, BaseMinusOneKeepsThePreviousBase) {
 
 TEST(DecoderObject, EveryRecordGoesToTheLogAndIsCounted) {
     CountingLog log;
-    auto d = make_decoder_for_device(device_k3g, 0);
-    d->init(1, device_k3g, 0, 0, 0, 1, &log);
-    TdrEncoder enc(device_k3g);
+    auto d = make_decoder_for_device(qv3fx_id, 0);
+    d->init(1, qv3fx_id, 0, 0, 0, 1, &log);
+    TdrEncoder enc(qv3fx_id);
     const std::vector<uint8_t> bytes =
         encode(enc, "PTU_TCX.IPI b=1\nfifo 3\nskip\nPTU_TCX.IPI b=2\neot\n");
     const Decoded out = decode_whole(*d, bytes);
@@ -342,11 +342,11 @@ TEST(DecoderObject, EveryRecordGoesToTheLogAndIsCounted) {
 TEST(DecoderObject, AfterTheEndOfTraceAResetStartsAfresh) {
     // The message list resets a decoder after an end of trace in FIFO mode and goes on with the
     // next block; references from before the reset are gone.
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     const std::vector<uint8_t> bytes = encode(enc, "PTU_TCX.IPA b=0x1000\neot\n");
-    TdrEncoder enc2(device_k2g);
+    TdrEncoder enc2(qv2fx_id);
     const std::vector<uint8_t> next = encode(enc2, "PTU_TCX.IPAc b=0x1004\n");
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     const Call a = decode(*d, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
     EXPECT_EQ(a.end_of_trace, 1);
     d->reset_state();
@@ -360,21 +360,21 @@ TEST(DecoderObject, AReusedDecoderDecodesLikeANewOne) {
     // DTW after it expands value B and value A against that slot as well. After a restart or a new
     // set-up they must be expanded against what a new decoder holds, not against the values an
     // earlier stream left in the slot.
-    TdrEncoder first_enc(device_k3g);
+    TdrEncoder first_enc(qv3fx_id);
     const std::vector<uint8_t> first =
         encode(first_enc, "DTU0_TCX.DTW a=0x10 b=0x12345678 d=0x99 size=1\n");
-    TdrEncoder second_enc(device_k3g);
+    TdrEncoder second_enc(qv3fx_id);
     const std::vector<uint8_t> second = encode(
         second_enc, "DTU0_TCX.DTWD d=0x11 size=1\nDTU0_TCX.DTWc a=0x4 b=0x40 d=0x22 size=1\n");
-    auto fresh = make_decoder(device_k3g);
+    auto fresh = make_decoder(qv3fx_id);
     const Decoded expected = decode_whole(*fresh, second);
     ASSERT_EQ(expected.records.size(), 2u);
     EXPECT_EQ(expected.records[1].value_b, 0x40u);
     for (int restart_by_init = 0; restart_by_init < 2; ++restart_by_init) {
-        auto d = make_decoder(device_k3g);
+        auto d = make_decoder(qv3fx_id);
         decode_whole(*d, first);
         if (restart_by_init)
-            d->init(0, device_k3g, 0, 0, 0, 1, nullptr);
+            d->init(0, qv3fx_id, 0, 0, 0, 1, nullptr);
         else
             d->reset_state();
         const Decoded again = decode_whole(*d, second);

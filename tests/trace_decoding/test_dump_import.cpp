@@ -146,7 +146,7 @@ std::string write_sof(const std::vector<uint8_t>& b, uint32_t chunk_lines, const
 }
 
 std::vector<uint8_t> trace_bytes(size_t n) {
-    test::TdrEncoder enc(test::device_k1g);
+    test::TdrEncoder enc(test::qv1fx_id);
     std::string script;
     for (int i = 0; enc.nibble_count() < 2 * n; ++i) {
         script = "PTU_TCX.IPA b=" + std::to_string(0x80000000u + 4u * i) +

@@ -101,10 +101,10 @@ struct Generation {
 };
 
 const Generation generations[] = {
-    {"K1g", device_k1g, 1, false, k1g_names, 168, {69, 73, 75, 81, 83}},
-    {"K2g", device_k2g, 2, false, k2g_names, 230, {87}},
-    {"K3g", device_k3g, 3, false, k3g_names, 204, {87}},
-    {"K3gQv3Fa", device_k3g_qv3fa, 3, true, k3g_names, 204, {87}},
+    {"K1g", qv1fx_id, 1, false, k1g_names, 168, {69, 73, 75, 81, 83}},
+    {"K2g", qv2fx_id, 2, false, k2g_names, 230, {87}},
+    {"K3g", qv3fx_id, 3, false, k3g_names, 204, {87}},
+    {"K3gQv3Fa", qv3fx_a_step1_id, 3, true, k3g_names, 204, {87}},
 };
 
 std::vector<std::string> words(const char* text) {
@@ -380,13 +380,13 @@ INSTANTIATE_TEST_SUITE_P(Classes, Tables, ::testing::ValuesIn(generations),
                          });
 
 TEST(MessageTables, MiniModulesOfGenerationsOneAndTwoUseSmallBlocks) {
-    EXPECT_EQ(make_decoder(device_k1g, 0, 0, 1)->block_size(), 1024u);
-    EXPECT_EQ(make_decoder(device_k2g_mini, 0, 0, 1)->block_size(), 1024u);
-    EXPECT_EQ(make_decoder(device_k1g, 0, 0, 0)->block_size(), 4096u);
+    EXPECT_EQ(make_decoder(qv1fx_id, 0, 0, 1)->block_size(), 1024u);
+    EXPECT_EQ(make_decoder(qv2ex_id, 0, 0, 1)->block_size(), 1024u);
+    EXPECT_EQ(make_decoder(qv1fx_id, 0, 0, 0)->block_size(), 4096u);
 }
 
 TEST(MessageTables, SampleRowsOfGenerationOne) {
-    auto d = make_decoder(device_k1g);
+    auto d = make_decoder(qv1fx_id);
     const MessageDefinition& dta = d->definition(89);
     EXPECT_STREQ(dta.name, "DTU0_SRI1.DTA");
     EXPECT_EQ(dta.data_width, 0);
@@ -423,12 +423,12 @@ TEST(MessageTables, SampleRowsOfGenerationOne) {
 }
 
 TEST(MessageTables, SampleRowsOfGenerationThree) {
-    for (uint32_t device : {device_k3g, device_k3g_qv3fa}) {
+    for (uint32_t device : {qv3fx_id, qv3fx_a_step1_id}) {
         auto d = make_decoder(device);
         const MessageDefinition& dst = d->definition(4);
         EXPECT_STREQ(dst.name, "DCU_TCZ.DST");
-        EXPECT_EQ(dst.value_b_width, device == device_k3g ? 18 : 15);
-        EXPECT_EQ(d->definition(4 + 32).value_b_width, device == device_k3g ? 18 : 15);
+        EXPECT_EQ(dst.value_b_width, device == qv3fx_id ? 18 : 15);
+        EXPECT_EQ(d->definition(4 + 32).value_b_width, device == qv3fx_id ? 18 : 15);
         EXPECT_EQ(dst.layout, 2);
         EXPECT_EQ(dst.display_flags, 1);
         EXPECT_EQ(dst.ref_slot, 4);
@@ -449,7 +449,7 @@ TEST(MessageTables, SampleRowsOfGenerationThree) {
 }
 
 TEST(MessageTables, UnitNamesComeFromTheTypeZeroRows) {
-    auto d = make_decoder(device_k1g);
+    auto d = make_decoder(qv1fx_id);
     for (uint32_t source : {0u, 3u, 7u, 13u, 15u, 21u, 23u, 28u, 30u})
         EXPECT_STREQ(d->unit_name(source), "") << source;
     EXPECT_STREQ(d->unit_name(12), "PTU_TCX");
@@ -466,7 +466,7 @@ TEST(MessageTables, UnitNamesComeFromTheTypeZeroRows) {
 }
 
 TEST(MessageTables, CopySourceBlockMovesSlotsWithTheSource) {
-    auto d = make_decoder(device_k1g);
+    auto d = make_decoder(qv1fx_id);
     std::vector<MessageDefinition> rows(d->definitions(),
                                         d->definitions() + message_definition_count);
     for (uint32_t t = 0; t < 32; ++t) rows[t * 32 + 20] = MessageDefinition{};
@@ -482,7 +482,7 @@ TEST(MessageTables, CopySourceBlockMovesSlotsWithTheSource) {
 }
 
 TEST(MessageTables, CheckDefinitionsNoticesAMissingTwinName) {
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     std::vector<MessageDefinition> rows(d->definitions(),
                                         d->definitions() + message_definition_count);
     EXPECT_TRUE(check_definitions(rows.data()));

@@ -11,15 +11,12 @@
 #include "config_model/k3g/config_regs_k3g.h"
 #include "trace_decoding/otgb_decoder_k1g2g.h"
 #include "trace_decoding/otgb_decoder_k3g.h"
+#include "tests/devices.h"
 
 namespace zept {
 namespace {
 
-constexpr uint32_t k_qv1fx = 0x001E9083;  // generation 1, three CPUs
-constexpr uint32_t k_qv1dx = 0x001E8083;  // generation 1, two CPUs
-constexpr uint32_t k_qv1cx = 0x00200083;  // generation 1, one CPU
-constexpr uint32_t k_qv2fx = 0x00205083;  // generation 2
-constexpr uint32_t k_qv3fx = 0x0022B083;  // generation 3
+using namespace zept_devices;
 
 struct LaneSetup {
     uint8_t src = 0;
@@ -89,48 +86,49 @@ struct TextCase {
 
 TEST(OtgbDecoderK1g2g, LaneTexts) {
     const TextCase cases[] = {
-        {"no lane set up: both lanes, lane 1 first", k_qv1fx, off, off, 0x12, 0x34,
+        {"no lane set up: both lanes, lane 1 first", qv1fx_id, off, off, 0x12, 0x34,
          "OTGB1 0012   OTGB0 0034"},
-        {"no lane set up, zero values", k_qv1fx, off, off, 0, 0, "OTGB1 0000   OTGB0 0000"},
-        {"DMA on lane 0 alone", k_qv1fx, dma_pf, off, 0, 0x0085, "DMA_TS16_PF ME0=5"},
-        {"disabled lane with a value", k_qv1fx, dma_pf, off, 3, 0, "OTGB1 0003   DMA_TS16_PF none"},
-        {"PMS on lane 1, lane 0 off", k_qv2fx, off, pms_evrcon, 7, 0, "PMS_TS16_EVRCON 7   "},
-        {"complex lane always shows its value", k_qv1fx, complex_lane, dma_pf, 0x8000, 0,
+        {"no lane set up, zero values", qv1fx_id, off, off, 0, 0, "OTGB1 0000   OTGB0 0000"},
+        {"DMA on lane 0 alone", qv1fx_id, dma_pf, off, 0, 0x0085, "DMA_TS16_PF ME0=5"},
+        {"disabled lane with a value", qv1fx_id, dma_pf, off, 3, 0,
+         "OTGB1 0003   DMA_TS16_PF none"},
+        {"PMS on lane 1, lane 0 off", qv2fx_id, off, pms_evrcon, 7, 0, "PMS_TS16_EVRCON 7   "},
+        {"complex lane always shows its value", qv1fx_id, complex_lane, dma_pf, 0x8000, 0,
          "DMA_TS16_PF ME1=0   OTGB0 0000"},
-        {"PF both enables", k_qv1fx, dma_pf, off, 0, 0x8085, "DMA_TS16_PF ME0=5 ME1=0"},
-        {"PF enable 0 only", k_qv1fx, dma_pf, off, 0, 0x0080, "DMA_TS16_PF ME0=0"},
-        {"PF enable 1 only", k_qv1fx, dma_pf, off, 0, 0xA300, "DMA_TS16_PF ME1=35"},
-        {"ERR below 0x1000", k_qv1fx, dma_err, off, 0, 0x0FFF, "DMA_TS16_ERR none"},
-        {"ERR flags", k_qv1fx, dma_err, off, 0, 0x5003, "DMA_TS16_ERR LEC=3 ME0SE ME1SE"},
-        {"channels from bit 15 down", k_qv1fx, dma_c31, off, 0, 0x8001, "DMA_TS16_C31 C31 C16"},
-        {"channels none", k_qv1fx, dma_c127, off, 0, 0, "DMA_TS16_C127 none"},
-        {"SMU first alarm", k_qv1fx, smu, off, 0, 0x0101, "SMU_TS16 ALM0[0]"},
-        {"SMU alarms", k_qv1fx, smu, off, 0, 0x8335, "SMU_TS16 ALM3[8] ALM3[9] ALM3[15]"},
-        {"SMU AA", k_qv1fx, smu, off, 0, 1, "SMU_TS16 AA"},
-        {"SMU none", k_qv1fx, smu, off, 0, 0xFF00, "SMU_TS16 none"},
-        {"VADC group channels", k_qv2fx, vadc_c, off, 0, 0x1805, "ADC_TS16_SSIGC 0 2 11"},
-        {"VADC other: bits 0-7", k_qv2fx, vadc_f, off, 0, 0x1F81, "ADC_TS16_SSIGF 0 7"},
-        {"PMS ADC monitor", k_qv2fx, pms_adcmon, off, 0, 0x1234, "PMS_TS16_ADCMON SG1 18 SG0 52"},
-        {"PMS other", k_qv2fx, pms_pms, off, 0, 0x1234, "PMS_TS16"},
-        {"SSI on generation 1", k_qv1fx, int_ssi, off, 0, 3, "INT_TS16_SSI SPB SRI"},
-        {"SSI on generation 2", k_qv2fx, int_ssi, off, 0, 3, "INT_TS16_SSI SPB BBB"},
-        {"SSI none", k_qv2fx, int_ssi, off, 0, 0, "INT_TS16_SSI none"},
-        {"SP with SIP", k_qv1fx, int_sp0, off, 0, 0x8005, "INT_TS16_SP CPU0=5 SIP"},
-        {"SP without SIP", k_qv1fx, int_sp0, off, 0, 0x7123, "INT_TS16_SP CPU0=291"},
-        {"SP on generation 2, provider 1", k_qv2fx, off, int_sp1, 0x0042, 0,
+        {"PF both enables", qv1fx_id, dma_pf, off, 0, 0x8085, "DMA_TS16_PF ME0=5 ME1=0"},
+        {"PF enable 0 only", qv1fx_id, dma_pf, off, 0, 0x0080, "DMA_TS16_PF ME0=0"},
+        {"PF enable 1 only", qv1fx_id, dma_pf, off, 0, 0xA300, "DMA_TS16_PF ME1=35"},
+        {"ERR below 0x1000", qv1fx_id, dma_err, off, 0, 0x0FFF, "DMA_TS16_ERR none"},
+        {"ERR flags", qv1fx_id, dma_err, off, 0, 0x5003, "DMA_TS16_ERR LEC=3 ME0SE ME1SE"},
+        {"channels from bit 15 down", qv1fx_id, dma_c31, off, 0, 0x8001, "DMA_TS16_C31 C31 C16"},
+        {"channels none", qv1fx_id, dma_c127, off, 0, 0, "DMA_TS16_C127 none"},
+        {"SMU first alarm", qv1fx_id, smu, off, 0, 0x0101, "SMU_TS16 ALM0[0]"},
+        {"SMU alarms", qv1fx_id, smu, off, 0, 0x8335, "SMU_TS16 ALM3[8] ALM3[9] ALM3[15]"},
+        {"SMU AA", qv1fx_id, smu, off, 0, 1, "SMU_TS16 AA"},
+        {"SMU none", qv1fx_id, smu, off, 0, 0xFF00, "SMU_TS16 none"},
+        {"VADC group channels", qv2fx_id, vadc_c, off, 0, 0x1805, "ADC_TS16_SSIGC 0 2 11"},
+        {"VADC other: bits 0-7", qv2fx_id, vadc_f, off, 0, 0x1F81, "ADC_TS16_SSIGF 0 7"},
+        {"PMS ADC monitor", qv2fx_id, pms_adcmon, off, 0, 0x1234, "PMS_TS16_ADCMON SG1 18 SG0 52"},
+        {"PMS other", qv2fx_id, pms_pms, off, 0, 0x1234, "PMS_TS16"},
+        {"SSI on generation 1", qv1fx_id, int_ssi, off, 0, 3, "INT_TS16_SSI SPB SRI"},
+        {"SSI on generation 2", qv2fx_id, int_ssi, off, 0, 3, "INT_TS16_SSI SPB BBB"},
+        {"SSI none", qv2fx_id, int_ssi, off, 0, 0, "INT_TS16_SSI none"},
+        {"SP with SIP", qv1fx_id, int_sp0, off, 0, 0x8005, "INT_TS16_SP CPU0=5 SIP"},
+        {"SP without SIP", qv1fx_id, int_sp0, off, 0, 0x7123, "INT_TS16_SP CPU0=291"},
+        {"SP on generation 2, provider 1", qv2fx_id, off, int_sp1, 0x0042, 0,
          "INT_TS16_SP DMA=66   "},
-        {"SP none", k_qv2fx, int_sp1, off, 0, 0, "INT_TS16_SP none"},
-        {"IS", k_qv1fx, int_is, off, 0, 0x3F, "INT_TS8_IS AIL SIL99 SI10 SI11 SI12 SI13"},
-        {"IS none", k_qv1fx, int_is, off, 0, 0, "INT_TS8_IS none"},
-        {"SPA, generation 1, three CPUs", k_qv1fx, int_spa, off, 0, 0x1F,
+        {"SP none", qv2fx_id, int_sp1, off, 0, 0, "INT_TS16_SP none"},
+        {"IS", qv1fx_id, int_is, off, 0, 0x3F, "INT_TS8_IS AIL SIL99 SI10 SI11 SI12 SI13"},
+        {"IS none", qv1fx_id, int_is, off, 0, 0, "INT_TS8_IS none"},
+        {"SPA, generation 1, three CPUs", qv1fx_id, int_spa, off, 0, 0x1F,
          "INT_TS8_SPA AIL CPU0 CPU1 CPU2 DMA"},
-        {"SPA, one CPU", k_qv1cx, int_spa, off, 0, 0x0C, "INT_TS8_SPA DMA CPU2"},
-        {"SPA, two CPUs", k_qv1dx, int_spa, off, 0, 0x0C, "INT_TS8_SPA CPU1 DMA"},
-        {"SPA, generation 2", k_qv2fx, int_spa, off, 0, 0xFF,
+        {"SPA, one CPU", qv1cx_id, int_spa, off, 0, 0x0C, "INT_TS8_SPA DMA CPU2"},
+        {"SPA, two CPUs", qv1dx_id, int_spa, off, 0, 0x0C, "INT_TS8_SPA CPU1 DMA"},
+        {"SPA, generation 2", qv2fx_id, int_spa, off, 0, 0xFF,
          "INT_TS8_SPA DMA PDMA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5"},
-        {"SPA none", k_qv2fx, int_spa, off, 0, 0, "INT_TS8_SPA none"},
-        {"a source without texts gives nothing", k_qv2fx, eray, off, 0, 0x55, ""},
-        {"generation-3 selections give nothing", k_qv2fx, pms_evrc, smu_cs, 0, 0x55,
+        {"SPA none", qv2fx_id, int_spa, off, 0, 0, "INT_TS8_SPA none"},
+        {"a source without texts gives nothing", qv2fx_id, eray, off, 0, 0x55, ""},
+        {"generation-3 selections give nothing", qv2fx_id, pms_evrc, smu_cs, 0, 0x55,
          "SMU_TS16 none   PMS_TS16"},
     };
     for (const TextCase& c : cases) {
@@ -152,11 +150,11 @@ TEST(OtgbDecoderK1g2g, DeviceFamilyAndProviderNames) {
         EXPECT_FALSE(d.k1g_device()) << std::hex << id;
     }
     // Provider names only for lanes that show interrupt service providers.
-    d.configure_lanes(k_qv2fx, make_lanes(int_sp1, dma_pf));
+    d.configure_lanes(qv2fx_id, make_lanes(int_sp1, dma_pf));
     EXPECT_STREQ(d.lane_name(0), "DMA");
     EXPECT_EQ(d.lane_name(1), nullptr);
     EXPECT_TRUE(d.any_lane_set());
-    d.configure_lanes(k_qv1cx, make_lanes(off, int_sp1));
+    d.configure_lanes(qv1cx_id, make_lanes(off, int_sp1));
     EXPECT_STREQ(d.lane_name(1), "DMA");
     EXPECT_EQ(d.lane_name(0), nullptr);
 }
@@ -164,30 +162,30 @@ TEST(OtgbDecoderK1g2g, DeviceFamilyAndProviderNames) {
 TEST(OtgbDecoderK3g, LaneTexts) {
     const LaneSetup is3{ZCTRL_OTGB_SRC_INT, ZCTRL_OTGB_TS16_INT_IS, {1, 2, 3, 4, 7}};
     const TextCase cases[] = {
-        {"SP wait, ack and AIL", k_qv3fx, int_sp1, off, 0, 0x8053,
+        {"SP wait, ack and AIL", qv3fx_id, int_sp1, off, 0, 0x8053,
          "INT_TS16_SP CPU1=5 wait ack AIL"},
-        {"SP ack only", k_qv3fx, int_sp1, off, 0, 0x0101, "INT_TS16_SP CPU1=16 ack"},
-        {"SP neither", k_qv3fx, int_sp1, off, 0, 0x8050, "INT_TS16_SP CPU1=none AIL"},
-        {"SP none", k_qv3fx, int_sp1, off, 0, 0, "INT_TS16_SP none"},
-        {"IS", k_qv3fx, is3, off, 0, 0xC00F, "INT_TS16_IS SI1 SI2 SI3 SI4 SIL7 AIL"},
-        {"IS none", k_qv3fx, is3, off, 0, 0, "INT_TS16_IS none"},
-        {"SPA DMA0 DMA1 GTM", k_qv3fx, int_spa, off, 0, 0x0380, "INT_TS16_SPA DMA0 DMA1 GTM"},
-        {"SPA others", k_qv3fx, int_spa, off, 0, 0x847F,
+        {"SP ack only", qv3fx_id, int_sp1, off, 0, 0x0101, "INT_TS16_SP CPU1=16 ack"},
+        {"SP neither", qv3fx_id, int_sp1, off, 0, 0x8050, "INT_TS16_SP CPU1=none AIL"},
+        {"SP none", qv3fx_id, int_sp1, off, 0, 0, "INT_TS16_SP none"},
+        {"IS", qv3fx_id, is3, off, 0, 0xC00F, "INT_TS16_IS SI1 SI2 SI3 SI4 SIL7 AIL"},
+        {"IS none", qv3fx_id, is3, off, 0, 0, "INT_TS16_IS none"},
+        {"SPA DMA0 DMA1 GTM", qv3fx_id, int_spa, off, 0, 0x0380, "INT_TS16_SPA DMA0 DMA1 GTM"},
+        {"SPA others", qv3fx_id, int_spa, off, 0, 0x847F,
          "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs PPU AIL"},
-        {"SPA none", k_qv3fx, int_spa, off, 0, 0, "INT_TS16_SPA none"},
-        {"SSI has no text", k_qv3fx, int_ssi, off, 0, 3, ""},
-        {"DMA as generations 1 and 2", k_qv3fx, dma_c31, dma_pf, 0x8085, 0x8001,
+        {"SPA none", qv3fx_id, int_spa, off, 0, 0, "INT_TS16_SPA none"},
+        {"SSI has no text", qv3fx_id, int_ssi, off, 0, 3, ""},
+        {"DMA as generations 1 and 2", qv3fx_id, dma_c31, dma_pf, 0x8085, 0x8001,
          "DMA_TS16_PF ME0=5 ME1=0   DMA_TS16_C31 C31 C16"},
-        {"SMU CS", k_qv3fx, smu_cs, off, 0, 0x0101, "SMU_TS16_CS ALM0[0]"},
-        {"SMU CS group and index", k_qv3fx, smu_cs, off, 0, 0x82DB,
+        {"SMU CS", qv3fx_id, smu_cs, off, 0, 0x0101, "SMU_TS16_CS ALM0[0]"},
+        {"SMU CS group and index", qv3fx_id, smu_cs, off, 0, 0x82DB,
          "SMU_TS16_CS ALM3[25] ALM3[31]"},
-        {"SMU SAFE1 group", k_qv3fx, smu_safe1, off, 0, 0x0303, "SMU_TS16_SAFE1 ALM1[0] ALM1[1]"},
-        {"SMU SAFE0 no alarm bits", k_qv3fx, smu_safe0, off, 0, 0x00C3, "SMU_TS16_SAFE0"},
-        {"SMU none and AA", k_qv3fx, smu, smu_safe0, 1, 0, "SMU_TS16_SAFE0 AA   SMU_TS16 none"},
-        {"VADC", k_qv3fx, vadc_c, off, 0, 0xFFF, "ADC_TS16"},
-        {"PMS", k_qv3fx, pms_pms, pms_evrc, 1, 1, "PMS_TS16_EVRC   PMS_TS16_PMS"},
-        {"PMS of generations 1 and 2 has no text", k_qv3fx, pms_adcmon, off, 0, 1, ""},
-        {"no lane set up", k_qv3fx, off, off, 0xFFFF, 1, "OTGB1 FFFF   OTGB0 0001"},
+        {"SMU SAFE1 group", qv3fx_id, smu_safe1, off, 0, 0x0303, "SMU_TS16_SAFE1 ALM1[0] ALM1[1]"},
+        {"SMU SAFE0 no alarm bits", qv3fx_id, smu_safe0, off, 0, 0x00C3, "SMU_TS16_SAFE0"},
+        {"SMU none and AA", qv3fx_id, smu, smu_safe0, 1, 0, "SMU_TS16_SAFE0 AA   SMU_TS16 none"},
+        {"VADC", qv3fx_id, vadc_c, off, 0, 0xFFF, "ADC_TS16"},
+        {"PMS", qv3fx_id, pms_pms, pms_evrc, 1, 1, "PMS_TS16_EVRC   PMS_TS16_PMS"},
+        {"PMS of generations 1 and 2 has no text", qv3fx_id, pms_adcmon, off, 0, 1, ""},
+        {"no lane set up", qv3fx_id, off, off, 0xFFFF, 1, "OTGB1 FFFF   OTGB0 0001"},
     };
     for (const TextCase& c : cases) {
         CZeptOtgbDecoderK3g d;
@@ -198,7 +196,7 @@ TEST(OtgbDecoderK3g, LaneTexts) {
 
 TEST(OtgbDecoder, TextIsCutToTheBufferAndUpperWordIsAppended) {
     CZeptOtgbDecoderK3g d;
-    d.configure_lanes(k_qv3fx, make_lanes(int_spa, int_spa));
+    d.configure_lanes(qv3fx_id, make_lanes(int_spa, int_spa));
     const std::string full =
         "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs DMA0 DMA1 GTM PPU AIL   "
         "INT_TS16_SPA CPU0 CPU1 CPU2 CPU3 CPU4 CPU5 CPUcs DMA0 DMA1 GTM PPU AIL";
@@ -222,7 +220,7 @@ TEST(OtgbDecoder, TextIsCutToTheBufferAndUpperWordIsAppended) {
 
 TEST(OtgbDecoder, DeletedThroughTheBase) {
     std::unique_ptr<CZeptOtgbDecoder> d = std::make_unique<CZeptOtgbDecoderK1g2g>();
-    d->configure_lanes(k_qv1fx, make_lanes(dma_pf, off));
+    d->configure_lanes(qv1fx_id, make_lanes(dma_pf, off));
     EXPECT_EQ(text_of(*d, value(0, 0x80)), "DMA_TS16_PF ME0=0");
     d = std::make_unique<CZeptOtgbDecoderK3g>();
     EXPECT_EQ(text_of(*d, value(0, 0x80)), "OTGB1 0000   OTGB0 0080");
@@ -239,7 +237,7 @@ zctrl_otgb_ctrl_st read_back(CZeptConfigRegs& cfg) {
 
 TEST(OtgbDecoderConfigured, Generation1ReadsTheLanesWhileBlock1ObservesTheBus) {
     CZeptConfigRegsK1g cfg;
-    cfg.init_device(k_qv1fx);
+    cfg.init_device(qv1fx_id);
     cfg.set_cpu_block_opoint(1, ZCTRL_OPOINT_OTGB);
     const zctrl_otgb_ctrl_st lanes = make_lanes(dma_pf, int_sp0);
     cfg.set_otgb_ctrl(&lanes);
@@ -250,7 +248,7 @@ TEST(OtgbDecoderConfigured, Generation1ReadsTheLanesWhileBlock1ObservesTheBus) {
     CZeptOtgbDecoderK1g2g d;
     d.configure(cfg);
     EXPECT_EQ(d.config(), &cfg);
-    EXPECT_EQ(d.device_type(), k_qv1fx);
+    EXPECT_EQ(d.device_type(), qv1fx_id);
     EXPECT_TRUE(d.k1g_device());
     EXPECT_EQ(text_of(d, value(0x8005, 0x0085)), "INT_TS16_SP CPU0=5 SIP   DMA_TS16_PF ME0=5");
 
@@ -263,7 +261,7 @@ TEST(OtgbDecoderConfigured, Generation1ReadsTheLanesWhileBlock1ObservesTheBus) {
 
 TEST(OtgbDecoderConfigured, Generation2) {
     CZeptConfigRegsK2g cfg;
-    cfg.init_device(k_qv2fx);
+    cfg.init_device(qv2fx_id);
     cfg.set_cpu_block_opoint(0, ZCTRL_OPOINT_OTGB);
     const zctrl_otgb_ctrl_st lanes = make_lanes(int_sp1, dma_c31);
     cfg.set_otgb_ctrl(&lanes);
@@ -280,7 +278,7 @@ TEST(OtgbDecoderConfigured, Generation2) {
 
 TEST(OtgbDecoderConfigured, Generation3) {
     CZeptConfigRegsK3g cfg;
-    cfg.init_device(k_qv3fx);
+    cfg.init_device(qv3fx_id);
     const zctrl_otgb_ctrl_st spa = make_lanes(int_spa, dma_pf);
     cfg.set_otgb_ctrl(&spa);
     zctrl_otgb_ctrl_st back = read_back(cfg);

@@ -264,7 +264,7 @@ TEST_P(QbrxDecode, BrokenSequenceDecodesOnlyTheFirstRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generation3, QbrxDecode,
-                         ::testing::Values(device_k3g, device_k3g_qv3fa, device_k3g_qv3bx));
+                         ::testing::Values(qv3fx_id, qv3fx_a_step1_id, qv3bx_id));
 
 }  // namespace
 }  // namespace zept::test

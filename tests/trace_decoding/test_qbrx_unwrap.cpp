@@ -53,19 +53,19 @@ TEST(TdrScanner, MessageLengthsByTable) {
     };
     // clang-format off
     const Case cases[] = {
-        {device_k1g, 0x1, 4},            // FIFO overrun
-        {device_k1g, 0xFFF, 3},          // end of trace
-        {device_k1g, 0x08F, 5},          // extended, L = 8
-        {device_k1g, 0x06F, 0},          // extended, L not a multiple of 4
-        {device_k1g, 0x00F, 0},          // extended, L = 0
-        {device_k1g, 0xF5F, 0},          // extended, L = 245
-        {device_k1g, 0xF4F, 64},         // extended, L = 244
-        {device_k1g, 0x9, 14},           // 52 bits
-        {device_k2g, 0x9, 15},           // 56 bits
-        {device_k3g, 0x5, 8},            // 28 bits
-        {device_k3g_qv3fa, 0x5, 7},      // 24 bits
+        {qv1fx_id, 0x1, 4},            // FIFO overrun
+        {qv1fx_id, 0xFFF, 3},          // end of trace
+        {qv1fx_id, 0x08F, 5},          // extended, L = 8
+        {qv1fx_id, 0x06F, 0},          // extended, L not a multiple of 4
+        {qv1fx_id, 0x00F, 0},          // extended, L = 0
+        {qv1fx_id, 0xF5F, 0},          // extended, L = 245
+        {qv1fx_id, 0xF4F, 64},         // extended, L = 244
+        {qv1fx_id, 0x9, 14},           // 52 bits
+        {qv2fx_id, 0x9, 15},           // 56 bits
+        {qv3fx_id, 0x5, 8},            // 28 bits
+        {qv3fx_a_step1_id, 0x5, 7},      // 24 bits
         {device_type_qv2fx_a_step, 0xD, 28},
-        {device_k1g, 0xE, 0},            // code 14 has no length
+        {qv1fx_id, 0xE, 0},            // code 14 has no length
         {0x0BADBAD0, 0x2, 0},            // unknown device: no table
     };
     // clang-format on
@@ -133,7 +133,7 @@ TEST(TdrScanner, FindsTheEndAfterIdleTimeCountsAndMessages) {
     // idle, time count 0xE 5 3, message code 2 (4 nibbles), then end of trace at parity 1.
     const std::vector<uint8_t> bytes = {0x00, 0x5E, 0x23, 0x01, 0xF0, 0xFF, 0x00};
     TdrScanner s;
-    s.init(device_k1g);
+    s.init(qv1fx_id);
     uint32_t pos = 0;
     ASSERT_TRUE(s.find_end(bytes.data(), static_cast<uint32_t>(bytes.size()), pos));
     EXPECT_EQ(pos, 4u);
@@ -155,7 +155,7 @@ TEST(TdrScanner, ScanMatchesMaskAndValue) {
     put_message(bytes, 10, 0xA5);
     put_message(bytes, 20, 0x5A);
     TdrScanner s;
-    s.init(device_k2g);
+    s.init(qv2fx_id);
     uint32_t pos = 0, word = 0;
     uint8_t nibbles = 0;
     ASSERT_TRUE(s.scan(bytes.data(), 64, 0xFFF, 0x5A2, pos, word, &nibbles));
@@ -190,7 +190,7 @@ TEST(UnwrapCircularBuffer, BlockDecisions) {
         if (c.bad_block != ~0u) put_bad_header(buf, c.bad_block * k_block + 200);
         if (c.later_end != ~0u) put_end_of_trace(buf, c.later_end * k_block + 300);
         uint32_t size = static_cast<uint32_t>(buf.size());
-        unwrap_circular_buffer(find_device_descriptor(device_k1g), buf.data(), size);
+        unwrap_circular_buffer(find_device_descriptor(qv1fx_id), buf.data(), size);
         EXPECT_EQ(size, c.want_size * k_block) << c.label;
         for (uint32_t b = 0; b < c.want_order.size() && b * k_block < buf.size(); ++b)
             EXPECT_EQ(buf[b * k_block] >> 4 | (buf[b * k_block + 1] & 0xF) << 4,
@@ -204,7 +204,7 @@ TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp)
     std::vector<uint8_t> buf = marked_blocks(4, 1024);
     put_end_of_trace(buf, 1024 + 50);
     uint32_t size = static_cast<uint32_t>(buf.size());
-    unwrap_circular_buffer(find_mini_device_descriptor(device_k1g), buf.data(), size);
+    unwrap_circular_buffer(find_mini_device_descriptor(qv1fx_id), buf.data(), size);
     ASSERT_EQ(size, 4096u);
     EXPECT_EQ(buf[0] >> 4 | (buf[1] & 0xF) << 4, 0x12);
 
@@ -213,7 +213,7 @@ TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp)
     put_end_of_trace(same, 1024 + 50);
     const std::vector<uint8_t> before = same;
     size = 4096;
-    unwrap_circular_buffer(find_device_descriptor(device_k1g), same.data(), size);
+    unwrap_circular_buffer(find_device_descriptor(qv1fx_id), same.data(), size);
     EXPECT_EQ(size, 4096u);
     EXPECT_EQ(same, before);
 
@@ -222,7 +222,7 @@ TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp)
     partial.resize(2 * k_block + 500);
     put_bad_header(partial, 2 * k_block + 100);
     size = static_cast<uint32_t>(partial.size());
-    unwrap_circular_buffer(find_device_descriptor(device_k1g), partial.data(), size);
+    unwrap_circular_buffer(find_device_descriptor(qv1fx_id), partial.data(), size);
     EXPECT_EQ(size, 2 * k_block + 500);
 }
 
@@ -277,10 +277,10 @@ struct CircularCase {
 
 TEST(UnwrapCircularBuffer, UnwrappedBufferDecodesToTheLinearMessages) {
     const CircularCase cases[] = {
-        {device_k1g, 0, 4, 1},
-        {device_k1g, 0, 5, 3},
-        {device_k2g, 0, 4, 2},
-        {device_k2g_mini, 1, 6, 4},
+        {qv1fx_id, 0, 4, 1},
+        {qv1fx_id, 0, 5, 3},
+        {qv2fx_id, 0, 4, 2},
+        {qv2ex_id, 1, 6, 4},
     };
     for (const CircularCase& c : cases) {
         const DeviceDescriptor* d =

@@ -34,7 +34,7 @@ struct ColumnCase {
 };
 
 TEST(RawMessageColumns, DataAndAddressByTheRowsWidthsAndDisplayFlags) {
-    auto d = make_decoder(device_k1g);
+    auto d = make_decoder(qv1fx_id);
     const ColumnCase cases[] = {
         {"TSR: value B shown as data", record(1, 0x1234), "00001234", ""},
         {"WPS: value B shown nowhere", record(2, 5), "", ""},
@@ -67,7 +67,7 @@ TEST(RawMessageColumns, DataAndAddressByTheRowsWidthsAndDisplayFlags) {
 }
 
 TEST(RawMessageColumns, TicksAndControlRecords) {
-    auto d = make_decoder(device_k1g);
+    auto d = make_decoder(qv1fx_id);
     RawMessageColumns cols;
     RawMessage r = record(12, 0x100);
     format_raw_message(*d, r, cols);
@@ -124,16 +124,16 @@ TEST(RawHeaderColumns, MessageNames) {
     skip1.channel = 1;
     RawMessage ipa_k3g = record(0);
     const NameCase cases[] = {
-        {"skip", device_k1g, 0, record(raw_id_skip), "<skip>"},
-        {"end of trace", device_k1g, 0, record(raw_id_end_of_trace), "<endoftrace>"},
-        {"skip on generation 3, channel 1", device_k3g, 1, skip1, "M1 <skip>"},
-        {"FIFO overrun of source 5", device_k1g, 0, record(0x5005), "DTU_SPB.ERR"},
-        {"missing reference", device_k1g, 0, record(0xE00C), "ErrMsgCompressed"},
-        {"payload error", device_k1g, 0, record(0xE0F2), "ERROR_E0F2"},
-        {"layout error", device_k1g, 0, record(0xE0F1), "ERROR_E0F1"},
-        {"message", device_k1g, 0, record(12), "PTU_TCX.IPA"},
-        {"compressed twin", device_k1g, 0, record(12 + 32), "PTU_TCX.IPAc"},
-        {"generation 3, channel 0", device_k3g, 0, ipa_k3g, "M0 <skip>"},
+        {"skip", qv1fx_id, 0, record(raw_id_skip), "<skip>"},
+        {"end of trace", qv1fx_id, 0, record(raw_id_end_of_trace), "<endoftrace>"},
+        {"skip on generation 3, channel 1", qv3fx_id, 1, skip1, "M1 <skip>"},
+        {"FIFO overrun of source 5", qv1fx_id, 0, record(0x5005), "DTU_SPB.ERR"},
+        {"missing reference", qv1fx_id, 0, record(0xE00C), "ErrMsgCompressed"},
+        {"payload error", qv1fx_id, 0, record(0xE0F2), "ERROR_E0F2"},
+        {"layout error", qv1fx_id, 0, record(0xE0F1), "ERROR_E0F1"},
+        {"message", qv1fx_id, 0, record(12), "PTU_TCX.IPA"},
+        {"compressed twin", qv1fx_id, 0, record(12 + 32), "PTU_TCX.IPAc"},
+        {"generation 3, channel 0", qv3fx_id, 0, ipa_k3g, "M0 <skip>"},
     };
     for (const NameCase& c : cases) {
         auto d = make_decoder(c.device, 0, 0, 0, c.channel);
@@ -142,7 +142,7 @@ TEST(RawHeaderColumns, MessageNames) {
         EXPECT_STREQ(name, c.name) << c.label;
     }
 
-    auto d = make_decoder(device_k3g);
+    auto d = make_decoder(qv3fx_id);
     char tiny[5];
     format_raw_name(*d, record(0x5005), tiny, sizeof tiny);
     EXPECT_EQ(std::string(tiny).size(), 4u);
@@ -158,7 +158,7 @@ struct HeaderCase {
 };
 
 TEST(RawHeaderColumns, PositionLengthAndHeaderBits) {
-    auto d = make_decoder(device_k1g);
+    auto d = make_decoder(qv1fx_id);
     const HeaderCase cases[] = {
         {"end of trace", 0x0FFF, 0x0123, "0123.0", "12", "FFF"},
         {"high nibble", 0x0FFF, 0x8123, "0123.N", "12", "FFF"},
@@ -192,7 +192,7 @@ TEST(RawHeaderColumns, PositionLengthAndHeaderBits) {
 }
 
 TEST(RawRow, FieldsJoinedWithTabs) {
-    auto d = make_decoder(device_k1g);
+    auto d = make_decoder(qv1fx_id);
     RawMessage eot = record(raw_id_end_of_trace);
     eot.time_delta = 7;
     eot.header = 0x0FFF;
@@ -234,7 +234,7 @@ TEST(RawRow, FieldsJoinedWithTabs) {
 }
 
 TEST(RawRow, DecoderLogPrintsOneRowPerRecord) {
-    TdrEncoder enc(device_k1g);
+    TdrEncoder enc(qv1fx_id);
     const std::vector<uint8_t> bytes = encode(enc,
                                               "PTU_TCX.IPA b=0x80000100\n"
                                               "idle 3\n"
@@ -243,8 +243,8 @@ TEST(RawRow, DecoderLogPrintsOneRowPerRecord) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     RawRowPrinter printer(f);
-    auto d = make_decoder_for_device(device_k1g, 0);
-    d->init(0, device_k1g, 0x00230107, 0, 0, 1, &printer);
+    auto d = make_decoder_for_device(qv1fx_id, 0);
+    d->init(0, qv1fx_id, 0x00230107, 0, 0, 1, &printer);
     const Decoded out = decode_whole(*d, bytes);
     ASSERT_EQ(out.records.size(), 3u);
 

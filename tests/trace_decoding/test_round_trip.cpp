@@ -22,13 +22,13 @@ struct Stream {
 
 // Multiplexer values that give every group of sources an observation point.
 const Stream streams[] = {
-    {device_k1g, 0, 0x00230107, 0, 0, "generation 1"},
-    {device_k1g, 1, 0x00020000, 0, 0, "generation 1 mini module"},
-    {device_k2g, 0, 0x14030201, 0, 0, "generation 2"},
-    {device_k2g_mini, 1, 0x14030201, 0x00000E42, 0, "generation 2 mini module"},
-    {device_k3g, 0, 0x08080808, 0x1B, 0, "generation 3 channel 0"},
-    {device_k3g, 0, 0x0F0D0C08, 0xC3, 1, "generation 3 channel 1"},
-    {device_k3g_qv3fa, 0, 0x0F0D0C08, 0xC3, 0, "QV3FxA"},
+    {qv1fx_id, 0, 0x00230107, 0, 0, "generation 1"},
+    {qv1fx_id, 1, 0x00020000, 0, 0, "generation 1 mini module"},
+    {qv2fx_id, 0, 0x14030201, 0, 0, "generation 2"},
+    {qv2ex_id, 1, 0x14030201, 0x00000E42, 0, "generation 2 mini module"},
+    {qv3fx_id, 0, 0x08080808, 0x1B, 0, "generation 3 channel 0"},
+    {qv3fx_id, 0, 0x0F0D0C08, 0xC3, 1, "generation 3 channel 1"},
+    {qv3fx_a_step1_id, 0, 0x0F0D0C08, 0xC3, 0, "QV3FxA"},
 };
 
 // Random value of at most `width` bits, biased towards short values so that every length code

@@ -55,14 +55,14 @@ ParseResult parse(CZeptDecoder& d, const std::vector<uint8_t>& bytes, uint32_t s
 }
 
 TEST(StreamParser, IdleNibblesOnlyAddTime) {
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     const std::vector<uint8_t> zeros(7, 0);
     ParseResult r = parse(*d, zeros);
     EXPECT_FALSE(r.produced);
     EXPECT_EQ(d->time_acc(), 14u);
     EXPECT_EQ(r.consumed, 7u);
     // Starting in the high nibble, the low nibble of the first byte is not read.
-    auto e = make_decoder(device_k2g);
+    auto e = make_decoder(qv2fx_id);
     const std::vector<uint8_t> bytes = {0x0F, 0x00};
     r = parse(*e, bytes, 0, 1);
     EXPECT_FALSE(r.produced);
@@ -78,15 +78,15 @@ struct TimeCountCase {
 TEST(StreamParser, TimeCountsAddTheirCountToTheNextRecord) {
     // clang-format off
     const TimeCountCase cases[] = {
-        {device_k2g, "E53", 0x35},          // 8-bit count
-        {device_k2g, "EFF", 0xFF},
-        {device_k1g, "E000", 1},            // a zero count, then one idle nibble
-        {device_k3g, "EA6", 0x35},          // extension bit clear: 7 bits from bit 5
-        {device_k3g, "EEF", 0x7F},
-        {device_k3g, "E9642", 0x1234},      // extension bit set: 15 bits from bit 5
-        {device_k3g, "EFFFF", 0x7FFF},
-        {device_k3g_qv3fa, "E53", 0x35},    // the QV3FxA keeps 8-bit counts
-        {device_k3g, "00E9642EA6", 2 + 0x1234 + 0x35},
+        {qv2fx_id, "E53", 0x35},          // 8-bit count
+        {qv2fx_id, "EFF", 0xFF},
+        {qv1fx_id, "E000", 1},            // a zero count, then one idle nibble
+        {qv3fx_id, "EA6", 0x35},          // extension bit clear: 7 bits from bit 5
+        {qv3fx_id, "EEF", 0x7F},
+        {qv3fx_id, "E9642", 0x1234},      // extension bit set: 15 bits from bit 5
+        {qv3fx_id, "EFFFF", 0x7FFF},
+        {qv3fx_a_step1_id, "E53", 0x35},    // the QV3FxA keeps 8-bit counts
+        {qv3fx_id, "00E9642EA6", 2 + 0x1234 + 0x35},
     };
     // clang-format on
     for (const TimeCountCase& c : cases) {
@@ -101,14 +101,14 @@ TEST(StreamParser, TimeCountsAddTheirCountToTheNextRecord) {
 
 TEST(StreamParser, ShortTimeCountAtTheEndIsCarried) {
     // Without extended counts E,5,3 is a whole count and the last nibble idle.
-    auto k2 = make_decoder(device_k2g);
+    auto k2 = make_decoder(qv2fx_id);
     const std::vector<uint8_t> bytes = {0x5E, 0x03};
     ParseResult r = parse(*k2, bytes);
     EXPECT_FALSE(r.produced);
     EXPECT_EQ(k2->time_acc(), 0x36u);
     EXPECT_EQ(r.consumed, 2u);
     // With extended counts bit 4 is set: a 15-bit count of five nibbles, which is not all here.
-    auto k3 = make_decoder(device_k3g);
+    auto k3 = make_decoder(qv3fx_id);
     r = parse(*k3, bytes);
     EXPECT_FALSE(r.produced);
     EXPECT_EQ(k3->time_acc(), 0u);
@@ -117,7 +117,7 @@ TEST(StreamParser, ShortTimeCountAtTheEndIsCarried) {
 }
 
 TEST(StreamParser, EndOfTraceRecord) {
-    auto d = make_decoder(device_k1g);
+    auto d = make_decoder(qv1fx_id);
     const std::vector<uint8_t> bytes = Bits().nibbles("00FFF").bytes();
     ParseResult r = parse(*d, bytes);
     ASSERT_TRUE(r.produced);
@@ -138,9 +138,9 @@ struct FifoCase {
 
 TEST(StreamParser, FifoOverrunsOfProgramTraceUnitsHaveTheirOwnKind) {
     const FifoCase cases[] = {
-        {device_k1g, 12, 241}, {device_k1g, 20, 241}, {device_k1g, 5, 254},  {device_k1g, 0, 254},
-        {device_k2g, 5, 241},  {device_k2g, 12, 241}, {device_k2g, 30, 254}, {device_k3g, 30, 241},
-        {device_k3g, 5, 241},  {device_k3g, 9, 254},
+        {qv1fx_id, 12, 241}, {qv1fx_id, 20, 241}, {qv1fx_id, 5, 254},  {qv1fx_id, 0, 254},
+        {qv2fx_id, 5, 241},  {qv2fx_id, 12, 241}, {qv2fx_id, 30, 254}, {qv3fx_id, 30, 241},
+        {qv3fx_id, 5, 241},  {qv3fx_id, 9, 254},
     };
     for (const FifoCase& c : cases) {
         auto d = make_decoder(c.device, 0x08080808);
@@ -159,14 +159,14 @@ TEST(StreamParser, FifoOverrunsOfProgramTraceUnitsHaveTheirOwnKind) {
 TEST(StreamParser, FifoOverrunOfASourceWithoutMessagesHasNoObservationPoint) {
     // Generation 1, source 3 has no messages: its overrun (bytes 31 04) names no point, not the
     // point that the multiplexers give the first source group.
-    auto k1g = make_decoder(device_k1g, 0x08080808);
+    auto k1g = make_decoder(qv1fx_id, 0x08080808);
     ParseResult r = parse(*k1g, {0x31, 0x04});
     ASSERT_TRUE(r.produced);
     EXPECT_EQ(r.record.id, 0x5003);
     EXPECT_EQ(r.record.value_a, 2u);
     EXPECT_EQ(r.record.source, 0);
     // Every generation: sources without any message row have no point; the others keep theirs.
-    for (uint32_t device : {device_k1g, device_k2g, device_k3g, device_k3g_qv3fa}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id, qv3fx_id, qv3fx_a_step1_id}) {
         auto d = make_decoder(device, 0x08080808, 0x08080808);
         uint32_t with_point = 0;
         for (uint8_t source = 1; source < 32; ++source) {
@@ -193,7 +193,7 @@ TEST(StreamParser, HeaderSyntaxErrorsProduceNoRecordAndStopDecoding) {
         "FEF",   // length byte 254
     };
     for (const char* nibbles : streams) {
-        auto d = make_decoder(device_k1g);
+        auto d = make_decoder(qv1fx_id);
         const std::vector<uint8_t> bytes =
             Bits().nibbles(std::string(nibbles) + "000000FFF").bytes();
         ParseResult r = parse(*d, bytes);
@@ -203,19 +203,19 @@ TEST(StreamParser, HeaderSyntaxErrorsProduceNoRecordAndStopDecoding) {
 
         // The block loop stops (also far from the end of the data) and later calls decode nothing
         // until init.
-        auto far = make_decoder(device_k1g);
+        auto far = make_decoder(qv1fx_id);
         std::vector<uint8_t> padded = bytes;
         padded.resize(bytes.size() + 64, 0);
         EXPECT_TRUE(decode_whole(*far, padded).records.empty()) << nibbles;
         EXPECT_EQ(far->fatal(), 1) << nibbles;
-        auto e = make_decoder(device_k1g);
+        auto e = make_decoder(qv1fx_id);
         Decoded out = decode_whole(*e, bytes);
         EXPECT_TRUE(out.records.empty());
         EXPECT_EQ(out.fatal, 1);
         out = decode_whole(*e, Bits().nibbles("FFF").bytes());
         EXPECT_TRUE(out.records.empty());
         EXPECT_EQ(out.fatal, 1);
-        e->init(0, device_k1g, 0, 0, 0, 1, nullptr);
+        e->init(0, qv1fx_id, 0, 0, 0, 1, nullptr);
         out = decode_whole(*e, Bits().nibbles("FFF").bytes());
         EXPECT_EQ(out.records.size(), 1u);
         EXPECT_EQ(out.fatal, 0);
@@ -223,7 +223,7 @@ TEST(StreamParser, HeaderSyntaxErrorsProduceNoRecordAndStopDecoding) {
 }
 
 TEST(StreamParser, SkipAndBlockEndMarkers) {
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     // skip (id 0), skip of another type (id 64), block end (id 32), then a message that the block
     // no longer decodes.
     const std::vector<uint8_t> bytes = Bits()
@@ -247,17 +247,17 @@ TEST(StreamParser, SkipAndBlockEndMarkers) {
 }
 
 TEST(StreamParser, MessageEndingAtTheEndIsProducedOneByteShortIsCarried) {
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     const std::vector<uint8_t> bytes = encode(enc, "idle 1\nPTU_TCX.IPA b=0x12345678\n");
     ASSERT_EQ(enc.nibble_count() % 2, 0u);
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     ParseResult r = parse(*d, bytes);
     EXPECT_TRUE(r.produced);
     EXPECT_EQ(r.record.value_b, 0x12345678u);
     EXPECT_EQ(r.consumed, bytes.size());
     EXPECT_EQ(r.parity, 0);
 
-    auto e = make_decoder(device_k2g);
+    auto e = make_decoder(qv2fx_id);
     const std::vector<uint8_t> short_bytes(bytes.begin(), bytes.end() - 1);
     r = parse(*e, short_bytes);
     EXPECT_FALSE(r.produced);
@@ -268,11 +268,11 @@ TEST(StreamParser, MessageEndingAtTheEndIsProducedOneByteShortIsCarried) {
 TEST(StreamParser, PositionsAndParities) {
     // One idle nibble moves the message into the high nibble; the message has an odd number of
     // nibbles, so the next one begins in the high nibble of the message's last byte.
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     const std::vector<uint8_t> bytes =
         encode(enc, "idle 3\nPTU_TCX.IPI b=0x5A\nPTU_TCX.IPI b=0x11\n");
     ASSERT_EQ(enc.items()[1].nibbles, 5u);
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     ParseResult r = parse(*d, bytes);
     ASSERT_TRUE(r.produced);
     EXPECT_EQ(r.record.position, 0x8001);
@@ -288,13 +288,13 @@ TEST(StreamParser, PositionsAndParities) {
     EXPECT_EQ(r.consumed, 2u);  // from start 4: the message ends in the low nibble of byte 6
 
     // A position override replaces the computed position, keeping the nibble bit.
-    auto e = make_decoder(device_k2g);
+    auto e = make_decoder(qv2fx_id);
     r = parse(*e, bytes, 0, 0, 0x1234);
     EXPECT_EQ(r.record.position, 0x9234);
 }
 
 TEST(StreamParser, PositionsWrapAt32KiB) {
-    auto d = make_decoder(device_k2g);
+    auto d = make_decoder(qv2fx_id);
     std::vector<uint8_t> bytes(0x8003, 0);
     bytes[0x8001] = 0xF0;  // end of trace in the high nibble of byte 0x8001
     bytes[0x8002] = 0xFF;
@@ -305,9 +305,9 @@ TEST(StreamParser, PositionsWrapAt32KiB) {
 
 TEST(StreamParser, CompressedMessageWithoutReference) {
     for (uint8_t forgive : {uint8_t{1}, uint8_t{0}}) {
-        auto d = make_decoder_for_device(device_k2g, 0);
-        d->init(0, device_k2g, 0x01, 0, 0, forgive, nullptr);
-        TdrEncoder enc(device_k2g);
+        auto d = make_decoder_for_device(qv2fx_id, 0);
+        d->init(0, qv2fx_id, 0x01, 0, 0, forgive, nullptr);
+        TdrEncoder enc(qv2fx_id);
         const std::vector<uint8_t> bytes = encode(enc,
                                                   "PTU_TCX.IPAc b=0x10\n"  // no reference yet
                                                   "PTU_TCX.IPAc b=0x20\n"  // still none
@@ -329,12 +329,12 @@ TEST(StreamParser, CompressedMessageWithoutReference) {
 }
 
 TEST(StreamParser, ResetForgetsReferencesButKeepsFatalAndDefinitions) {
-    auto d = make_decoder(device_k3g);
-    TdrEncoder enc(device_k3g);
+    auto d = make_decoder(qv3fx_id);
+    TdrEncoder enc(qv3fx_id);
     const std::vector<uint8_t> first = encode(enc, "PTU_TCX.IPA b=0x100\n");
     decode_whole(*d, first);
     d->reset_state();
-    TdrEncoder enc2(device_k3g);
+    TdrEncoder enc2(qv3fx_id);
     const Decoded out = decode_whole(*d, encode(enc2, "PTU_TCX.IPAc b=0x104\n"));
     ASSERT_EQ(out.records.size(), 1u);
     EXPECT_EQ(out.records[0].id, raw_id_missing_reference);
@@ -352,15 +352,15 @@ struct ValueACase {
 TEST(StreamParser, BeforeGenerationThreeOnlyBusSourcesKeepValueA) {
     const ValueACase cases[] = {
         // Generation 2: a CPU data-trace unit (source 192) loses value A, the SPB keeps it.
-        {device_k2g, 0x01, "DTU0_TCX.DTA a=0x7 b=0x1000", 0, 0},
-        {device_k2g, 0x01, "DTU_SPB.DTWA a=0x7 b=0x1000", 0x7, 12},
-        {device_k2g, 0x01, "DTU_SPB.DTW a=0x7 b=0x1000 d=1 size=1", 0x7, 12},
+        {qv2fx_id, 0x01, "DTU0_TCX.DTA a=0x7 b=0x1000", 0, 0},
+        {qv2fx_id, 0x01, "DTU_SPB.DTWA a=0x7 b=0x1000", 0x7, 12},
+        {qv2fx_id, 0x01, "DTU_SPB.DTW a=0x7 b=0x1000 d=1 size=1", 0x7, 12},
         // SRI1 at the SRI side of core 2 (210) keeps it; the trace module's counter does not.
-        {device_k1g, 0x02, "DTU0_SRI1.DTA a=0x3FF b=0x1000", 0x3FF, 10},
-        {device_k1g, 0x02, "WTU_MCX.EVC a=3 b=9", 0, 0},
+        {qv1fx_id, 0x02, "DTU0_SRI1.DTA a=0x3FF b=0x1000", 0x3FF, 10},
+        {qv1fx_id, 0x02, "WTU_MCX.EVC a=3 b=9", 0, 0},
         // Generation 3 keeps value A of every source (its width follows the bus master).
-        {device_k3g, 0x08, "DTU0_TCX.DTA a=0x4 b=0x1000", 0x4, 19},
-        {device_k3g, 0x08, "WTU_MCX.EVC a=3 b=9", 3, 5},
+        {qv3fx_id, 0x08, "DTU0_TCX.DTA a=0x4 b=0x1000", 0x4, 19},
+        {qv3fx_id, 0x08, "WTU_MCX.EVC a=3 b=9", 3, 5},
     };
     for (const ValueACase& c : cases) {
         auto d = make_decoder(c.device, c.mux_first);
@@ -405,47 +405,47 @@ std::vector<uint8_t> extended_message(const PayloadCase& c) {
 TEST(StreamParser, PayloadsThatDoNotFitTheirLayoutAreErrorRecords) {
     const PayloadCase cases[] = {
         // DST of generation 3: 18 bits + 20 slack; of the QV3FxA 15 + 20.
-        {device_k3g, 46, 8, -1, -1, 8, "K3g DST 38 bits"},
-        {device_k3g, 47, 8, -1, -1, raw_id_payload_error, "K3g DST 39 bits"},
-        {device_k3g_qv3fa, 43, 8, -1, -1, 8, "QV3FxA DST 35 bits"},
-        {device_k3g_qv3fa, 44, 8, -1, -1, raw_id_payload_error, "QV3FxA DST 36 bits"},
+        {qv3fx_id, 46, 8, -1, -1, 8, "K3g DST 38 bits"},
+        {qv3fx_id, 47, 8, -1, -1, raw_id_payload_error, "K3g DST 39 bits"},
+        {qv3fx_a_step1_id, 43, 8, -1, -1, 8, "QV3FxA DST 35 bits"},
+        {qv3fx_a_step1_id, 44, 8, -1, -1, raw_id_payload_error, "QV3FxA DST 36 bits"},
         // Layout 3 (generation 1 DTU_SPB.DTWA, 8-bit id 69 with extension 1): A 10 + B 32 + 6.
-        {device_k1g, 58, 69, 1, -1, 325, "layout 3 at its limit"},
-        {device_k1g, 59, 69, 1, -1, raw_id_payload_error, "layout 3 too long"},
+        {qv1fx_id, 58, 69, 1, -1, 325, "layout 3 at its limit"},
+        {qv1fx_id, 59, 69, 1, -1, raw_id_payload_error, "layout 3 too long"},
         // Layout 4 (generation 2 DTU0_TCX.DTA, 8-bit id 73): A 12 + B 32 + 19 = 63.
-        {device_k2g, 73, 73, 0, -1, 73, "layout 4 at its limit"},
-        {device_k2g, 74, 73, 0, -1, raw_id_payload_error, "layout 4 too long"},
+        {qv2fx_id, 73, 73, 0, -1, 73, "layout 4 at its limit"},
+        {qv2fx_id, 74, 73, 0, -1, raw_id_payload_error, "layout 4 too long"},
         // Layout 5 (generation 2 DTU0_TCX.DTWD, id 9): D 64 + 19.
-        {device_k2g, 91, 9, -1, -1, 9, "layout 5 at its limit"},
-        {device_k2g, 92, 9, -1, -1, raw_id_payload_error, "layout 5 too long"},
+        {qv2fx_id, 91, 9, -1, -1, 9, "layout 5 at its limit"},
+        {qv2fx_id, 92, 9, -1, -1, raw_id_payload_error, "layout 5 too long"},
         // Layout 6 (generation 1 DTU_SPB.DTWD, id 5): D 32 + 6.
-        {device_k1g, 46, 5, -1, -1, 5, "layout 6 at its limit"},
-        {device_k1g, 47, 5, -1, -1, raw_id_payload_error, "layout 6 too long"},
+        {qv1fx_id, 46, 5, -1, -1, 5, "layout 6 at its limit"},
+        {qv1fx_id, 47, 5, -1, -1, raw_id_payload_error, "layout 6 too long"},
         // Layout 7 (generation 2 PTU_TCX.IPE, id 140): at least 4 bits, at most B 8 + 4.
-        {device_k2g, 11, 140, -1, -1, raw_id_payload_error, "layout 7 too short"},
-        {device_k2g, 12, 140, -1, -1, 140, "layout 7 at its shortest"},
-        {device_k2g, 20, 140, -1, -1, 140, "layout 7 at its limit"},
-        {device_k2g, 21, 140, -1, -1, raw_id_payload_error, "layout 7 too long"},
+        {qv2fx_id, 11, 140, -1, -1, raw_id_payload_error, "layout 7 too short"},
+        {qv2fx_id, 12, 140, -1, -1, 140, "layout 7 at its shortest"},
+        {qv2fx_id, 20, 140, -1, -1, 140, "layout 7 at its limit"},
+        {qv2fx_id, 21, 140, -1, -1, raw_id_payload_error, "layout 7 too long"},
         // Layout 8 (generation 2 WTU_MCX.EVC, id 143): a width code above A (5 bits) is an error.
-        {device_k2g, 24, 143, -1, 1, 143, "layout 8 width 4"},
-        {device_k2g, 24, 143, -1, 2, raw_id_payload_error, "layout 8 width 8"},
+        {qv2fx_id, 24, 143, -1, 1, 143, "layout 8 width 4"},
+        {qv2fx_id, 24, 143, -1, 2, raw_id_payload_error, "layout 8 width 8"},
         // Layout 9 (generation 2 PTU_TCX.IPC, 8-bit id 204, extension 0): a width above D (32).
-        {device_k2g, 54, 204, 0, 8, 204, "layout 9 width 32"},
-        {device_k2g, 58, 204, 0, 9, raw_id_payload_error, "layout 9 width 36"},
-        {device_k2g, 12, 204, 0, -1, raw_id_payload_error, "layout 9 shorter than a width code"},
+        {qv2fx_id, 54, 204, 0, 8, 204, "layout 9 width 32"},
+        {qv2fx_id, 58, 204, 0, 9, raw_id_payload_error, "layout 9 width 36"},
+        {qv2fx_id, 12, 204, 0, -1, raw_id_payload_error, "layout 9 shorter than a width code"},
         // Layout 10 (generation 1 DTU0_TCX.DTW, id 137): a width above the payload.
-        {device_k1g, 24, 137, -1, 3, 137, "layout 10 width 12 in 16 bits"},
-        {device_k1g, 24, 137, -1, 5, raw_id_payload_error, "layout 10 width 20 in 16 bits"},
+        {qv1fx_id, 24, 137, -1, 3, 137, "layout 10 width 12 in 16 bits"},
+        {qv1fx_id, 24, 137, -1, 5, raw_id_payload_error, "layout 10 width 20 in 16 bits"},
         // Layout 11 (generation 2 DTU_SPB.DTW, id 151, D 32): the field may end 2 bits past the
         // payload, no further; a width above D is an error.
-        {device_k2g, 24, 151, -1, 3, 151, "layout 11 e = n_p + 2"},
-        {device_k2g, 24, 151, -1, 4, raw_id_payload_error, "layout 11 e beyond n_p + 2"},
-        {device_k2g, 64, 151, -1, 9, raw_id_payload_error, "layout 11 width 36"},
+        {qv2fx_id, 24, 151, -1, 3, 151, "layout 11 e = n_p + 2"},
+        {qv2fx_id, 24, 151, -1, 4, raw_id_payload_error, "layout 11 e beyond n_p + 2"},
+        {qv2fx_id, 64, 151, -1, 9, raw_id_payload_error, "layout 11 width 36"},
         // Layout 12 (generation 1 DTU0_SRI1.DTW, id 153): the data field beyond the payload.
-        {device_k1g, 24, 153, -1, 3, 153, "layout 12 e = n_p"},
-        {device_k1g, 24, 153, -1, 4, raw_id_payload_error, "layout 12 e beyond n_p"},
+        {qv1fx_id, 24, 153, -1, 3, 153, "layout 12 e = n_p"},
+        {qv1fx_id, 24, 153, -1, 4, raw_id_payload_error, "layout 12 e beyond n_p"},
         // Generation 1 id 69 with extension 0 is the id-extension marker itself, no message.
-        {device_k1g, 16, 69, 0, -1, raw_id_layout_error, "marker with payload"},
+        {qv1fx_id, 16, 69, 0, -1, raw_id_layout_error, "marker with payload"},
     };
     for (const PayloadCase& c : cases) {
         // Once as the last bytes of the data, once far from its end (the parser reads whole words
@@ -478,17 +478,17 @@ TEST(StreamParser, ReadsNeverPassTheEnd) {
     // Every prefix of a stream of long messages: decoding a prefix reads only its bytes (checked
     // by the sanitizers with an exactly sized heap copy) and never produces a record that the
     // whole stream does not have.
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     const std::vector<uint8_t> bytes =
         encode(enc,
                "DTU0_TCX.DTW a=0xFFF b=0xFFFFFFFF d=0xFFFFFFFFFFFFFFFF size=8\n"
                "PTU_TCX.IPC b=0x80000000 d=0x80001234\n"
                "DTU0_TCX.DTWD d=0x123456789 size=8\n");
-    auto whole_decoder = make_decoder(device_k2g);
+    auto whole_decoder = make_decoder(qv2fx_id);
     const Decoded whole = decode_whole(*whole_decoder, bytes);
     ASSERT_EQ(whole.records.size(), 3u);
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
-        auto d = make_decoder(device_k2g);
+        auto d = make_decoder(qv2fx_id);
         std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
         prefix.shrink_to_fit();
         const Decoded part = decode_whole(*d, prefix);
@@ -510,10 +510,10 @@ TEST(StreamParser, WholeWordAndCheckedReadsAgreeOnEveryIdAndLength) {
         uint32_t mux_first;
         uint32_t mux_second;
     };
-    const Device devices[] = {{device_k1g, 0x02, 0},
-                              {device_k2g, 0x01, 0},
-                              {device_k3g, 0x08, 0x5},
-                              {device_k3g_qv3fa, 0x08, 0}};
+    const Device devices[] = {{qv1fx_id, 0x02, 0},
+                              {qv2fx_id, 0x01, 0},
+                              {qv3fx_id, 0x08, 0x5},
+                              {qv3fx_a_step1_id, 0x08, 0}};
     std::mt19937_64 rng(77);
     for (const Device& dev : devices) {
         auto d = make_decoder(dev.id, dev.mux_first, dev.mux_second);

@@ -27,12 +27,12 @@ TEST(TraceEncoder, ScriptErrorsNameTheLineAndKeepEarlierItems) {
         {"PTU_TCX.IPA b=1 code=14\n", "line 1: no such length code"},
     };
     for (const Case& c : cases) {
-        TdrEncoder enc(device_k2g);
+        TdrEncoder enc(qv2fx_id);
         std::string error;
         EXPECT_FALSE(enc.add_script(c.script, &error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
     }
-    TdrEncoder enc(device_k2g);
+    TdrEncoder enc(qv2fx_id);
     EXPECT_FALSE(enc.add_script("# comment\nPTU_TCX.IPI b=1  # trailing comment\n\nbad\n"));
     EXPECT_EQ(enc.items().size(), 1u);
 }
@@ -57,13 +57,13 @@ TEST(TraceEncoder, PicksTheShortestLengthThatHoldsTheValues) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        TdrEncoder enc(device_k2g);
+        TdrEncoder enc(qv2fx_id);
         std::string error;
         ASSERT_TRUE(enc.add_script(c.line, &error)) << c.line << ": " << error;
         EXPECT_EQ(enc.nibble_count(), c.nibbles) << c.line;
     }
     // A payload wider than every fixed code goes into an extended-length message.
-    TdrEncoder enc(device_k1g);
+    TdrEncoder enc(qv1fx_id);
     ASSERT_TRUE(enc.add_script("DTU0_SRI1.DTW a=0x3FF b=0xFFFFFFFF d=0xFFFFFFFFFFFFFFFF size=8\n"));
     ASSERT_EQ(enc.items().size(), 1u);
     EXPECT_EQ(enc.bytes()[0] & 0xF, 0xF);

@@ -8,16 +8,14 @@
 #include "config_model/config_object/config_regs.h"
 #include "config_model/texts/comparison_expr.h"
 #include "config_regs_fixture.h"
+#include "tests/devices.h"
 
 namespace zept {
 namespace {
 
 using test::TestConfigRegs;
 
-constexpr uint32_t qv1fx_id = 0x1E9083;    // generation 1, full module with 2 CPU blocks
-constexpr uint32_t qv2fx_id = 0x205083;    // generation 2, full module with 3 CPU blocks
-constexpr uint32_t qv2dx_id = 0x207083;    // generation 2, mini module only
-constexpr uint32_t qv3fx_a_id = 0x21E083;  // generation 3
+using namespace zept_devices;
 
 class ConfigRegsTest : public ::testing::Test {
 protected:

@@ -13,17 +13,11 @@
 #include "config_model/config_object/config_ops.h"
 #include "config_model/k12g/config_regs_k12g.h"
 #include "config_model/regmaps/regmap_k12g_full.h"
+#include "tests/devices.h"
 
 namespace zept::test {
 
-inline constexpr uint32_t qv1fx_ed_id = 0x1E9083;
-inline constexpr uint32_t qv1ex_ed_id = 0x1DA083;
-inline constexpr uint32_t qv1cx_ed_id = 0x200083;
-inline constexpr uint32_t qv1dx_ed_id = 0x1E8083;
-inline constexpr uint32_t qv2fx_id = 0x205083;
-inline constexpr uint32_t qv2dx_ext_id = 0x208083;
-inline constexpr uint32_t qv2bx_id = 0x20A083;
-inline constexpr uint32_t qv2ax_ext_id = 0x20C083;
+using namespace zept_devices;
 
 inline constexpr uint32_t k1g_base = 0xF90E8000u;
 inline constexpr uint32_t k2g_base = 0xFA010000u;

@@ -12,7 +12,7 @@ namespace {
 // ----- status trace and error triggers -----------------------------------------------------------
 
 TEST(K12gBus, SpbStatusTrace) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     uint32_t dienc = 7;
     regs->set_spb_dcu(ZCTRL_DIENC_ENABLED);
     EXPECT_EQ(get(*regs, "ZEPT_SPBEVT14"), 0xFFFF7FFFu);
@@ -59,7 +59,7 @@ TEST(K12gBus, SpbErrorTrigger) {
         {ZCTRL_TGACT_TRACE_REC, 0xFFFEFFFF, 0xCD0000, 0xCD, "Trig SPB Error", 1},
         {ZCTRL_TGACT_DISABLED, 0, 0, 0, nullptr, 0},
     };
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     put(*regs, "ZEPT_SPBACT10", 0x12005634);  // bytes of other triggers
     for (const ErrorCase& c : cases) {
         regs->set_spb_error_trigger(c.tgact);
@@ -132,7 +132,7 @@ TEST(K12gBus, Generation1AssignmentCodes) {
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "block " << c.block << " opoint " << c.opoint);
-        auto regs = make_regs(qv1fx_ed_id);
+        auto regs = make_regs(qv1fx_id);
         regs->set_bus_block_opoint(c.block, c.opoint);
         const uint32_t mux = get(*regs, "ZEPT_MUX");
         EXPECT_EQ((mux >> (8 * c.block)) & 0xFF, c.mux_byte);
@@ -143,8 +143,8 @@ TEST(K12gBus, Generation1AssignmentCodes) {
 }
 
 TEST(K12gBus, Generation1PmuCodesReadByDevice) {
-    auto fx = make_regs(qv1fx_ed_id);
-    auto cx = make_regs(qv1cx_ed_id);
+    auto fx = make_regs(qv1fx_id);
+    auto cx = make_regs(qv1cx_id);
     for (auto* regs : {fx.get(), cx.get()}) {
         put(*regs, "ZEPT_MUX", 0x8887);
     }
@@ -160,7 +160,7 @@ TEST(K12gBus, Generation1PmuCodesReadByDevice) {
 }
 
 TEST(K12gBus, Generation1UnassignedBlocks) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     uint32_t p = 99;
     regs->get_bus_block_opoint(0, &p);
     EXPECT_EQ(p, 0u);
@@ -264,7 +264,7 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
         {"all but the error master", 0, ZCTRL_OBDTM_ADRW, 2, ZCTRL_BUSMA_ERR, -1, {}, {}},
     };
     // clang-format on
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         for (const DtuCase& c : cases) {
             for (int target = -1; target < 2; ++target) {  // -1: SPB, else the bus block
                 SCOPED_TRACE(testing::Message()
@@ -312,7 +312,7 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
 }
 
 TEST(K12gBus, BusMasterRegisters) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     zeptcl_dtu_ctrl_st in = initial_dtu();
     in.tq.obdtm = ZCTRL_OBDTM_ADRW;
     in.tq.dtubmq = ZCTRL_DTUBMQ_ONLY;
@@ -357,7 +357,7 @@ TEST(K12gBus, MasterCodesThatExistOnGeneration2Only) {
                           {9, 0, 0},
                           {12, ZCTRL_BUSMA_HSSL0, ZCTRL_BUSMA_HSSL0}};
     for (const Case& c : cases) {
-        for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+        for (uint32_t device : {qv1fx_id, qv2fx_id}) {
             auto regs = make_regs(device);
             zeptcl_dtu_ctrl_st in = initial_dtu();
             in.tq.obdtm = ZCTRL_OBDTM_ADRW;
@@ -385,7 +385,7 @@ TEST(K12gBus, MasterCodesThatExistOnGeneration2Only) {
 }
 
 TEST(K12gBus, TraceModeOutsideTheTableReadsComplex) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     put(*regs, "ZEPT_SPBACT2", 0xC0);  // data of writes without their address
     zeptcl_dtu_ctrl_st out;
     regs->get_spb_dtu_ctrl(&out);
@@ -427,7 +427,7 @@ TEST(K12gBus, DataTriggerActionsReadBack) {
         {ZCTRL_TGACT_TIMESTAMP, ZCTRL_ACCTP_ALL, 0},
         {ZCTRL_TGACT_DISABLED, ZCTRL_ACCTP_ALL, 0},
     };
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         for (const TriggerCase& c : cases) {
             for (int target = -1; target < 2; ++target) {
                 SCOPED_TRACE(testing::Message() << "tgact " << c.tgact << " device " << std::hex
@@ -469,7 +469,7 @@ TEST(K12gBus, DataTriggerActionsReadBack) {
 }
 
 TEST(K12gBus, BusBlock1TimeStampByte) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     put(*regs, "ZEPT_SRIACT26", 0x000000CA);  // block 0's byte stays
     zeptcl_dtu_ctrl_st in = with_trigger(ZCTRL_TGACT_WP_WITH_TS, 0, range(1, 0x100, 0x100));
     regs->set_bus_block_dtu_ctrl(1, &in);
@@ -540,7 +540,7 @@ TEST(K12gBus, SignedDataComparison) {
 }
 
 TEST(K12gBus, MalformedTriggerEventReadsComplex) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     zeptcl_dtu_ctrl_st out;
     regs->get_spb_dtu_ctrl(&out);
     EXPECT_EQ(out.trig.tgact, 0u);
@@ -557,7 +557,7 @@ TEST(K12gBus, MalformedTriggerEventReadsComplex) {
 // ----- task-qualified data observation -----------------------------------------------------------
 
 TEST(K12gBus, TaskQualifierRoundTrip) {
-    auto regs = make_regs(qv1fx_ed_id);  // three cores
+    auto regs = make_regs(qv1fx_id);  // three cores
     TaskDtuCtrl out;
     regs->get_bus_block_task_dtu_ctrl(0, &out);
     EXPECT_EQ(out.task.valid, 0);
@@ -628,7 +628,7 @@ TEST(K12gBus, Generation2TaskQualifierUsesItsOwnActions) {
 }
 
 TEST(K12gBus, SettersOfAReadOnlyObjectDoNothing) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     regs->set_read_only();
     regs->set_spb_dcu(1);
     regs->set_bus_block_dcu(1);

@@ -28,12 +28,12 @@ TEST(K12gCpu, AssignmentFields) {
     // clang-format off
     const AssignCase cases[] = {
         // generation 1: block 0 bits 16-18, block 1 bits 20-22
-        {qv1fx_ed_id, 0, 192, 0x10000, 0, 192},
-        {qv1fx_ed_id, 0, 194, 0x30000, 0, 194},
-        {qv1fx_ed_id, 0, 20, 0, 0, 0},
-        {qv1fx_ed_id, 1, 192, 0, 0, 0},
-        {qv1fx_ed_id, 1, 193, 0x200000, 0, 193},
-        {qv1fx_ed_id, 1, 20, 0x400000, 0, 20},
+        {qv1fx_id, 0, 192, 0x10000, 0, 192},
+        {qv1fx_id, 0, 194, 0x30000, 0, 194},
+        {qv1fx_id, 0, 20, 0, 0, 0},
+        {qv1fx_id, 1, 192, 0, 0, 0},
+        {qv1fx_id, 1, 193, 0x200000, 0, 193},
+        {qv1fx_id, 1, 20, 0x400000, 0, 20},
         // generation 2: block 0 bits 0-3, block 1 bits 8-11, block 2 bit 28
         {qv2fx_id, 0, 197, 0x6, 0, 197},
         {qv2fx_id, 0, 209, 0x2, 0x8, 209},
@@ -77,7 +77,7 @@ TEST(K12gCpu, CoreSideIsSharedByTheBlocksOfACore) {
 }
 
 TEST(K12gCpu, BlockOutOfRange) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     EXPECT_EQ(opoint_of(*regs, 2), 0u);
     regs->set_cpu_block_opoint(2, 192);
     EXPECT_EQ(get(*regs, "ZEPT_MUX"), 0u);
@@ -102,7 +102,7 @@ TEST(K12gCpu, BlockOutOfRange) {
 }
 
 TEST(K12gCpu, ReleasingABlockClearsItsSettings) {
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         auto regs = make_regs(device);
         regs->set_cpu_block_opoint(0, 192);
         zeptcl_ptu_ctrl_st ptu{};
@@ -147,7 +147,7 @@ TEST(K12gCpu, Generation2BlockOffACoreLosesProgramAndStatusTrace) {
 // ----- finding a block ---------------------------------------------------------------------------
 
 TEST(K12gCpu, Generation1MovesTheOccupantToMakeRoom) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     regs->set_cpu_block_opoint(0, 193);
     zeptcl_ptu_ctrl_st ptu{};
     ptu.pobptm = ZCTRL_POBPTM_FUNC;
@@ -177,14 +177,14 @@ TEST(K12gCpu, Generation1MovesTheOccupantToMakeRoom) {
 }
 
 TEST(K12gCpu, Generation1TriggerBusGoesToBlock1) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     EXPECT_TRUE(regs->setup_opoint(20));
     EXPECT_EQ(opoint_of(*regs, 1), 20u);
     EXPECT_EQ(opoint_of(*regs, 0), 0u);
     EXPECT_TRUE(regs->setup_opoint(20));  // already observed
 
     // Block 1 busy with a core block 0 can take: it moves.
-    auto movable = make_regs(qv1fx_ed_id);
+    auto movable = make_regs(qv1fx_id);
     movable->set_cpu_block_opoint(1, 194);
     EXPECT_TRUE(movable->setup_opoint(20));
     EXPECT_EQ(opoint_of(*movable, 0), 194u);
@@ -193,14 +193,14 @@ TEST(K12gCpu, Generation1TriggerBusGoesToBlock1) {
     // Both blocks busy.
     EXPECT_FALSE(movable->setup_opoint(193));
     // A point no CPU block can observe.
-    auto none = make_regs(qv1fx_ed_id);
+    auto none = make_regs(qv1fx_id);
     EXPECT_FALSE(none->setup_opoint(195));
     EXPECT_EQ(opoint_of(*none, 0), 0u);
     EXPECT_EQ(opoint_of(*none, 1), 0u);
 }
 
 TEST(K12gCpu, SpbPointNeedsNoBlock) {
-    auto k1g = make_regs(qv1fx_ed_id);
+    auto k1g = make_regs(qv1fx_id);
     EXPECT_TRUE(k1g->setup_opoint(176));
     auto k2g = make_regs(qv2fx_id);
     EXPECT_TRUE(k2g->setup_opoint(176));
@@ -211,7 +211,7 @@ TEST(K12gCpu, SpbPointNeedsNoBlock) {
 }
 
 TEST(K12gCpu, BusPointsGoToBusBlocks) {
-    auto k1g = make_regs(qv1fx_ed_id);
+    auto k1g = make_regs(qv1fx_id);
     EXPECT_TRUE(k1g->setup_opoint(209));
     uint32_t p = 0;
     k1g->get_bus_block_opoint(0, &p);
@@ -295,7 +295,7 @@ struct DcuCase {
 };
 
 TEST(K12gCpu, StatusTrace) {
-    const DcuCase cases[] = {{qv1fx_ed_id, "EVT7", 0xFF7FFFFF, 0xC7000000},
+    const DcuCase cases[] = {{qv1fx_id, "EVT7", 0xFF7FFFFF, 0xC7000000},
                              {qv2fx_id, "EVT9", 0xF7FFFFFF, 0xC9000000}};
     for (const DcuCase& c : cases) {
         auto regs = make_regs(c.device);
@@ -315,7 +315,7 @@ TEST(K12gCpu, StatusTrace) {
 }
 
 TEST(K12gCpu, CallFlowOfFunctionTrace) {
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         SCOPED_TRACE(device);
         auto regs = make_regs(device);
         regs->set_cpu_block_opoint(0, 192);
@@ -349,7 +349,7 @@ TEST(K12gCpu, CallFlowOfFunctionTrace) {
 }
 
 TEST(K12gCpu, CallFlowFromActionBits) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     put(*regs, "ZEPT_TCXACT6", 0x00002000);  // one bit of the call-flow pattern
     uint8_t unconditional = 9;
     uint16_t high = 0;

@@ -156,14 +156,14 @@ std::vector<Entry> fresh_list(uint32_t device, uint32_t variant) {
 }
 
 TEST(K12gLists, HotListOfAFreshGeneration1Object) {
-    EXPECT_EQ(fresh_list(qv1fx_ed_id, ZEPTL_CRSV_HOT), fresh_k1g_hot());
+    EXPECT_EQ(fresh_list(qv1fx_id, ZEPTL_CRSV_HOT), fresh_k1g_hot());
     // Unknown variants, and DAPEK2G on generation 1, give the same list.
-    EXPECT_EQ(fresh_list(qv1fx_ed_id, 77), fresh_k1g_hot());
-    EXPECT_EQ(fresh_list(qv1fx_ed_id, ZEPTL_CRSV_DAPEK2G), fresh_k1g_hot());
+    EXPECT_EQ(fresh_list(qv1fx_id, 77), fresh_k1g_hot());
+    EXPECT_EQ(fresh_list(qv1fx_id, ZEPTL_CRSV_DAPEK2G), fresh_k1g_hot());
 }
 
 TEST(K12gLists, Generation1ListAfterBusBlock1WasClaimed) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     uint32_t opoint = 0;
     regs->get_bus_block_opoint(1, &opoint);
     std::vector<Entry> expected = fresh_k1g_hot();
@@ -181,7 +181,7 @@ TEST(K12gLists, HotListOfAFreshGeneration2Object) {
 }
 
 TEST(K12gLists, VariantsDifferFromHotAsTheyShould) {
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         SCOPED_TRACE(device);
         const std::vector<Entry> hot = fresh_list(device, ZEPTL_CRSV_HOT);
 
@@ -244,8 +244,8 @@ struct TileCase {
 
 TEST(K12gLists, TcmBufferWritesItsTiles) {
     const TileCase cases[] = {
-        {qv1fx_ed_id, 64, 128, 0x3C, 0x6, true},
-        {qv1ex_ed_id, 0, 64, 0x3, 0x1, false},
+        {qv1fx_id, 64, 128, 0x3C, 0x6, true},
+        {qv1ex_id, 0, 64, 0x3, 0x1, false},
         {qv2fx_id, 256, 512, 0x3C, 0x6, false},
     };
     for (const TileCase& c : cases) {
@@ -274,7 +274,7 @@ TEST(K12gLists, TcmBufferWritesItsTiles) {
 // ----- the register loop -------------------------------------------------------------------------
 
 TEST(K12gLists, RegisterLoopTakesChangedRegistersThatExist) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     put(*regs, "ZEPT_TCXEVT6", 0x1234);  // settable
     put(*regs, "ZEPT_TCXCID", 0x55);     // identification register: never listed
     put(*regs, "ZEPT_MCXCNT3", 0x66);    // counter: never listed
@@ -301,8 +301,8 @@ TEST(K12gLists, RegisterLoopTakesChangedRegistersThatExist) {
 }
 
 TEST(K12gLists, Generation1MultiplexerOnlyWhenSet) {
-    EXPECT_FALSE(contains_name(fresh_list(qv1fx_ed_id, ZEPTL_CRSV_HOT), "ZEPT_MUX"));
-    auto regs = make_regs(qv1fx_ed_id);
+    EXPECT_FALSE(contains_name(fresh_list(qv1fx_id, ZEPTL_CRSV_HOT), "ZEPT_MUX"));
+    auto regs = make_regs(qv1fx_id);
     regs->set_cpu_block_opoint(0, 193);
     std::vector<Entry> list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);
     ASSERT_GE(list.size(), 2u);
@@ -332,7 +332,7 @@ TEST(K12gLists, ReducedModuleListsNoSpbOrSriRegisters) {
 }
 
 TEST(K12gLists, TriggerSourcesOnlyWhileTheTriggerBusIsObserved) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     zctrl_otgb_ctrl_st lanes;
     std::memset(&lanes, 0, sizeof lanes);
     lanes.otgb16[0].src = ZCTRL_OTGB_SRC_VADC;
@@ -353,7 +353,7 @@ TEST(K12gLists, TriggerSourcesOnlyWhileTheTriggerBusIsObserved) {
 // ----- clean-up list -----------------------------------------------------------------------------
 
 TEST(K12gLists, CleanupReturnsChangedRegistersToTheirDefaults) {
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         auto regs = make_regs(device);
         const uint32_t base = base_of(*regs);
         put(*regs, "ZEPT_TCYEARNG2", 0x10);
@@ -388,7 +388,7 @@ TEST(K12gLists, ListsStopAtTheCallersCapacity) {
 }
 
 TEST(K12gLists, ReadOnlyObjectStillListsWithoutChangingItsImage) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     regs->set_read_only();
     const std::vector<Entry> list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);
     EXPECT_TRUE(contains_name(list, "ZEPT_FIFOTOP"));
@@ -589,8 +589,8 @@ struct RoundTripCase {
 
 TEST(K12gLists, ConfigurationSurvivesTheZeptcRoundTrip) {
     const RoundTripCase cases[] = {
-        {qv1fx_ed_id, configure_k1g, ZEPTL_CRSV_HOT},
-        {qv1fx_ed_id, configure_k1g, ZEPTL_CRSV_NO_FRILLS},
+        {qv1fx_id, configure_k1g, ZEPTL_CRSV_HOT},
+        {qv1fx_id, configure_k1g, ZEPTL_CRSV_NO_FRILLS},
         {qv2fx_id, configure_k2g, ZEPTL_CRSV_HOT},
         {qv2fx_id, configure_k2g, ZEPTL_CRSV_HAR},
     };
@@ -639,7 +639,7 @@ TEST(K12gLists, ConfigurationRecordOfTheCommonExport) {
 // register that also holds the suspend trigger's recording byte: the trigger must survive it, in
 // the list written to the device and in the object.
 TEST(K12gLists, SuspendTriggerToRecordingSurvivesTheList) {
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         SCOPED_TRACE(device);
         auto regs = make_regs(device);
         zctrl_recbuf_ctrl_st buf{};

@@ -88,7 +88,7 @@ TEST(K12gObject, FreshObjectRefusesEveryWriteUntilInitDevice) {
     regs.set_mcx_time(ZCTRL_TIME_TICKS);
     EXPECT_FALSE(regs.is_modified());
 
-    regs.init_device(qv1fx_ed_id);
+    regs.init_device(qv1fx_id);
     EXPECT_FALSE(regs.is_read_only());
     EXPECT_TRUE(regs.is_modified());  // the reset after the device was taken
     EXPECT_TRUE(regs.set_reg(k1g_base + 0x20C, 5));
@@ -108,7 +108,7 @@ TEST(K12gObject, CreateInstallsAnUninitialisedObjectOfTheClass) {
     ASSERT_TRUE(CZeptConfigRegsK1g::create());
     auto* k1g = dynamic_cast<CZeptConfigRegsK1g*>(g_config_regs);
     ASSERT_NE(k1g, nullptr);
-    k1g->init_device(qv1fx_ed_id);
+    k1g->init_device(qv1fx_id);
     EXPECT_EQ(k1g->descriptor()->zept_version, 0x310u);
     free_current_config_regs();
 }
@@ -122,9 +122,9 @@ struct SetupCase {
 
 TEST(K12gObject, DeviceSetUpGivesBlocksAndSpb) {
     const SetupCase cases[] = {
-        {qv1fx_ed_id, 2, true, 2}, {qv1ex_ed_id, 2, true, 2}, {qv1cx_ed_id, 2, true, 2},
-        {0x0A00ED83, 2, true, 2},  {qv2fx_id, 2, true, 3},    {qv2dx_ext_id, 2, true, 3},
-        {0x0A20ED83, 2, true, 3},  {qv2bx_id, 0, false, 2},   {qv2ax_ext_id, 0, false, 2},
+        {qv1fx_id, 2, true, 2},   {qv1ex_id, 2, true, 2},  {qv1cx_id, 2, true, 2},
+        {0x0A00ED83, 2, true, 2}, {qv2fx_id, 2, true, 3},  {qv2dx_ext_id, 2, true, 3},
+        {0x0A20ED83, 2, true, 3}, {qv2bx_id, 0, false, 2}, {qv2ax_ext_id, 0, false, 2},
     };
     for (const SetupCase& c : cases) {
         auto regs = make_regs(c.device);
@@ -135,7 +135,7 @@ TEST(K12gObject, DeviceSetUpGivesBlocksAndSpb) {
 }
 
 TEST(K12gObject, ResetWritesTheNotSetMarkerOverTheDefault) {
-    auto k1g = make_regs(qv1fx_ed_id);
+    auto k1g = make_regs(qv1fx_id);
     auto k2g = make_regs(qv2fx_id);
     EXPECT_EQ(get(*k1g, "ZEPT_MCXEVT0"), 0xFDFDFDFDu);
     EXPECT_EQ(get(*k2g, "ZEPT_MCXEVT0"), 0xFFDDDDFDu);
@@ -153,7 +153,7 @@ TEST(K12gObject, ResetWritesTheNotSetMarkerOverTheDefault) {
 // ----- register access ---------------------------------------------------------------------------
 
 TEST(K12gObject, GetRegTakesOffsetsAndWindowAddresses) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     uint32_t by_offset = 0;
     uint32_t by_address = 0;
     ASSERT_TRUE(regs->get_reg(0x20C, &by_offset));
@@ -174,7 +174,7 @@ TEST(K12gObject, GetRegTakesOffsetsAndWindowAddresses) {
 }
 
 TEST(K12gObject, SetRegTakesWindowAddressesOnly) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     EXPECT_FALSE(regs->set_reg(0x20C, 1));  // no offset form
     EXPECT_FALSE(regs->set_reg(0xF90E800C, 1));
     EXPECT_TRUE(regs->set_reg(0xF90E8204, 0x4000));
@@ -205,7 +205,7 @@ TEST(K12gObject, SetRegsCountsTheAcceptedPairs) {
 }
 
 TEST(K12gObject, RegisterNamesInsideAndOutsideTheWindow) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     EXPECT_STREQ(regs->get_reg_name(0xF90E820C), "ZEPT_FIFOTOP");
     EXPECT_STREQ(regs->get_reg_name(0x20C), "ERROR");
     EXPECT_STREQ(regs->get_reg_name(0xF90E800C), "ERROR");
@@ -231,7 +231,7 @@ TEST(K12gObject, DefaultsByOffsetFoldOntoTheModuleOnGeneration1) {
         {0x9054, 0, 0xFFFFFFFE},               // ZEPT_TCZIPRNG5; folds onto a gap on gen 1
         {0x00C, 0, 0},                         // no register
     };
-    auto k1g = make_regs(qv1fx_ed_id);
+    auto k1g = make_regs(qv1fx_id);
     auto k2g = make_regs(qv2fx_id);
     for (const DefaultCase& c : cases) {
         EXPECT_EQ(k1g->get_reg_default(c.offset), c.k1g) << std::hex << c.offset;
@@ -242,15 +242,15 @@ TEST(K12gObject, DefaultsByOffsetFoldOntoTheModuleOnGeneration1) {
 // ----- device change -----------------------------------------------------------------------------
 
 TEST(K12gObject, ChangeToADeviceWithoutXtmMovesTheBufferToTheTcm) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     zctrl_recbuf_ctrl_st in{0, 0, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 0};
     regs->set_recbuf(&in);
     zctrl_recbuf_ctrl_st out;
     regs->get_recbuf(&out);
     ASSERT_EQ(out.trace_memory, 2u);
 
-    ASSERT_TRUE(regs->change_device(qv1ex_ed_id));
-    EXPECT_EQ(regs->device_type(), qv1ex_ed_id);
+    ASSERT_TRUE(regs->change_device(qv1ex_id));
+    EXPECT_EQ(regs->device_type(), qv1ex_id);
     regs->get_recbuf(&out);
     EXPECT_EQ(out.trace_memory, 1u);
     EXPECT_EQ(out.base_addr, 0x9F000000u);
@@ -260,7 +260,7 @@ TEST(K12gObject, ChangeToADeviceWithoutXtmMovesTheBufferToTheTcm) {
 TEST(K12gObject, ChangeDeviceRefusesOtherFamilies) {
     auto k2g = make_regs(qv2fx_id);
     put(*k2g, "ZEPT_MCXACT3", 7);
-    EXPECT_FALSE(k2g->change_device(qv1ex_ed_id));
+    EXPECT_FALSE(k2g->change_device(qv1ex_id));
     EXPECT_EQ(k2g->device_type(), qv2fx_id);
     EXPECT_TRUE(k2g->change_device(qv2bx_id));
     EXPECT_EQ(k2g->device_type(), qv2bx_id);
@@ -280,7 +280,7 @@ TEST(K12gObject, OpointParamOfGeneration1IsFixed) {
     const ParamCase cases[] = {{192, 0},  {194, 0},  {208, 10}, {210, 10}, {211, 0},  {20, 0},
                                {22, 0},   {144, 10}, {176, 10}, {191, 10}, {240, 10}, {241, 10},
                                {244, 10}, {248, 10}, {250, 0},  {249, 0},  {0, 0}};
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     for (const ParamCase& c : cases)
         EXPECT_EQ(regs->get_opoint_param(c.opoint), c.value) << c.opoint;
 }

@@ -27,7 +27,7 @@ void expect_buffer(const zctrl_recbuf_ctrl_st& got, const zctrl_recbuf_ctrl_st& 
 }
 
 TEST(K12gRecbuf, NeverSetBufferReadsComplex) {
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         auto regs = make_regs(device);
         expect_buffer(read_back(*regs), {0, 0, 0, 255, 255, 0});
     }
@@ -45,23 +45,23 @@ struct PlacementCase {
 TEST(K12gRecbuf, PlacementByDeviceModeAndMemory) {
     // clang-format off
     const PlacementCase cases[] = {
-        {"default buffer in the XTM of QV1FxED", qv1fx_ed_id, buffer(0, 0, 1, 30, 0), 0xE000, 0x11FFF,
+        {"default buffer in the XTM of QV1FxED", qv1fx_id, buffer(0, 0, 1, 30, 0), 0xE000, 0x11FFF,
          {0, 16, 0x9F200000, 1, 30, 2}},
-        {"default buffer of QV1CxED: XTM at another target address", qv1cx_ed_id,
+        {"default buffer of QV1CxED: XTM at another target address", qv1cx_id,
          buffer(0, 0, 0, 0, 0), 0xE000, 0x11FFF, {0, 16, 0x9F100000, 0, 100, 2}},
-        {"QV1ExED has no XTM: 64 KB at TCM 0", qv1ex_ed_id, buffer(0, 0, 1, 30, 0), 0, 0xFFFF,
+        {"QV1ExED has no XTM: 64 KB at TCM 0", qv1ex_id, buffer(0, 0, 1, 30, 0), 0, 0xFFFF,
          {0, 64, 0x9F000000, 1, 30, 1}},
-        {"start beyond the XTM goes to the TCM", qv1fx_ed_id, buffer(12, 8, 0, 0, 0), 12 * 1024,
+        {"start beyond the XTM goes to the TCM", qv1fx_id, buffer(12, 8, 0, 0, 0), 12 * 1024,
          20 * 1024 - 1, {12, 8, 0x9F000000, 0, 100, 1}},
-        {"clipped to the end of a 1024-KB TCM", qv1fx_ed_id, buffer(1020, 64, 0, 0, 1), 1016 * 1024,
+        {"clipped to the end of a 1024-KB TCM", qv1fx_id, buffer(1020, 64, 0, 0, 1), 1016 * 1024,
          1024 * 1024 - 1, {1016, 8, 0x9F000000, 0, 100, 1}},
-        {"size 5 becomes 8", qv1fx_ed_id, buffer(100, 5, 0, 0, 1), 100 * 1024, 108 * 1024 - 1,
+        {"size 5 becomes 8", qv1fx_id, buffer(100, 5, 0, 0, 1), 100 * 1024, 108 * 1024 - 1,
          {100, 8, 0x9F000000, 0, 100, 1}},
-        {"size 9 becomes 12", qv1fx_ed_id, buffer(100, 9, 0, 0, 1), 100 * 1024, 112 * 1024 - 1,
+        {"size 9 becomes 12", qv1fx_id, buffer(100, 9, 0, 0, 1), 100 * 1024, 112 * 1024 - 1,
          {100, 12, 0x9F000000, 0, 100, 1}},
-        {"start rounded up to 4 KB", qv1dx_ed_id, buffer(6, 16, 0, 0, 1), 8 * 1024, 24 * 1024 - 1,
+        {"start rounded up to 4 KB", qv1dx_id, buffer(6, 16, 0, 0, 1), 8 * 1024, 24 * 1024 - 1,
          {8, 16, 0x9F000000, 0, 100, 1}},
-        {"FIFO modes use the whole XTM on generation 1", qv1fx_ed_id, buffer(0, 64, 2, 0, 1), 0xE000,
+        {"FIFO modes use the whole XTM on generation 1", qv1fx_id, buffer(0, 64, 2, 0, 1), 0xE000,
          0x11FFF, {0, 16, 0x9F200000, 2, 100, 2}},
         {"generation 2: FIFO mode 3 with start 100 is the whole XTM", qv2fx_id,
          buffer(100, 40, 3, 0, 1), 0x3E000, 0x41FFF, {0, 16, 0xB9400000, 3, 100, 2}},
@@ -99,7 +99,7 @@ TEST(K12gRecbuf, MemoryTheDeviceLacksIsReplacedByTheTcm) {
         {"generic generation-1 id: FIFO mode", 0x0A00ED83, buffer(0, 0, 2, 0, 0), 0, 8 * 1024 - 1},
         {"generic generation-1 id: XTM asked for", 0x0A00ED83, buffer(16, 32, 0, 0, 2), 16 * 1024,
          48 * 1024 - 1},
-        {"memory kind 3 on generation 1", qv1fx_ed_id, buffer(64, 16, 0, 0, 3), 64 * 1024,
+        {"memory kind 3 on generation 1", qv1fx_id, buffer(64, 16, 0, 0, 3), 64 * 1024,
          80 * 1024 - 1},
         {"memory kind 8 on generation 2", qv2fx_id, buffer(64, 16, 1, 0, 8), 64 * 1024,
          80 * 1024 - 1},
@@ -117,7 +117,7 @@ TEST(K12gRecbuf, MemoryTheDeviceLacksIsReplacedByTheTcm) {
 }
 
 TEST(K12gRecbuf, HugeStartAndSizeAreClippedWithoutWrapping) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     const zctrl_recbuf_ctrl_st in = buffer(0x10, 0xFFFFFFF0u, 0, 0, 1);
     regs->set_recbuf(&in);
     EXPECT_EQ(get(*regs, "ZEPT_FIFOBOT"), 16u * 1024);
@@ -140,7 +140,7 @@ TEST(K12gRecbuf, ModesWriteTheMcxRegistersAndReadBack) {
         {ZCTRL_RECBUF_FIFO_IFTG, 0x50, 0xFFFFFFFB, 0, 0, 0, 0},
         {ZCTRL_RECBUF_FIFO_IFSD, 0, 0xFFFFFFFB, 0x37000000, 0xD7, 0x1110, 0xEFFFFFFF},
     };
-    for (uint32_t device : {qv1fx_ed_id, qv2fx_id}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         for (const ModeCase& c : cases) {
             SCOPED_TRACE(c.mode);
             auto regs = make_regs(device);
@@ -179,7 +179,7 @@ TEST(K12gRecbuf, SuspendingFifoFillsTheBufferFullDescriptor) {
 }
 
 TEST(K12gRecbuf, ForeignUseOfTheEventLogicReadsComplex) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     const zctrl_recbuf_ctrl_st in = buffer(0, 64, ZCTRL_RECBUF_STOP_FULL, 0, 1);
     regs->set_recbuf(&in);
     put(*regs, "ZEPT_MCXEVT0", 0);
@@ -202,7 +202,7 @@ TEST(K12gRecbuf, TriggerPositionOfACircularBuffer) {
         {ZCTRL_TRITRA_START, 0},   {ZCTRL_TRITRA_10, 0x19A0}, {ZCTRL_TRITRA_30, 0x4CE0},
         {ZCTRL_TRITRA_60, 0x99A0}, {ZCTRL_TRITRA_90, 0xE660}, {ZCTRL_TRITRA_END, 0xFFE0},
     };
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     for (const TritraCase& c : cases) {
         const zctrl_recbuf_ctrl_st in = buffer(64, 64, ZCTRL_RECBUF_CIRCULAR, c.tritra, 1);
         regs->set_recbuf(&in);
@@ -220,7 +220,7 @@ TEST(K12gRecbuf, TriggerPositionOfACircularBuffer) {
 }
 
 TEST(K12gRecbuf, TraceMemoryWindow) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     uint32_t start = 1;
     uint32_t size = 1;
     regs->get_trace_memory_window(&start, &size);  // never set: FIFOTOP above FIFOBOT
@@ -251,12 +251,11 @@ struct TilesCase {
 
 TEST(K12gRecbuf, MemoryTilesOfTheBuffer) {
     const TilesCase cases[] = {
-        {"one 64-KB tile", qv1fx_ed_id, 0, 0xFFFF, 0x1, 0x3},
-        {"tiles 1 and 2 of generation 1", qv1fx_ed_id, 0x10000, 0x2FFFF, 0x6, 0x3C},
+        {"one 64-KB tile", qv1fx_id, 0, 0xFFFF, 0x1, 0x3},
+        {"tiles 1 and 2 of generation 1", qv1fx_id, 0x10000, 0x2FFFF, 0x6, 0x3C},
         {"tiles 1 and 2 of generation 2", qv2fx_id, 0x40000, 0xBFFFF, 0x6, 0x3C},
-        {"tile 31 has no pair bits", qv1fx_ed_id, 31 * 0x10000, 31 * 0x10000 + 0xFF, 0x80000000u,
-         0},
-        {"never-set registers: tiles beyond 31 left out", qv1fx_ed_id, 0, 0xEFEFEFEF, 0xFFFFFFFFu,
+        {"tile 31 has no pair bits", qv1fx_id, 31 * 0x10000, 31 * 0x10000 + 0xFF, 0x80000000u, 0},
+        {"never-set registers: tiles beyond 31 left out", qv1fx_id, 0, 0xEFEFEFEF, 0xFFFFFFFFu,
          0xFFFFFFFFu},
         {"buffer starting beyond tile 31", qv2fx_id, 0x40000000u, 0xEFEFEFEFu, 0, 0},
     };
@@ -271,7 +270,7 @@ TEST(K12gRecbuf, MemoryTilesOfTheBuffer) {
         EXPECT_EQ(tiles, c.tiles);
         EXPECT_EQ(pairs, c.pairs);
     }
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     const zctrl_recbuf_ctrl_st xtm = buffer(0, 0, ZCTRL_RECBUF_CIRCULAR, 0, 0);
     regs->set_recbuf(&xtm);
     uint32_t tiles = 0;

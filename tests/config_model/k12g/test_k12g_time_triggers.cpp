@@ -9,7 +9,7 @@
 namespace zept::test {
 namespace {
 
-const uint32_t tested_devices[] = {qv1fx_ed_id, qv2fx_id};
+const uint32_t tested_devices[] = {qv1fx_id, qv2fx_id};
 constexpr uint32_t evadc_ocs = 0xF0020028;  // the converter's trigger-source register
 
 // ----- time stamps -------------------------------------------------------------------------------
@@ -47,7 +47,7 @@ TEST(K12gTime, ModesWriteBothRegistersAndReadBack) {
 }
 
 TEST(K12gTime, ReadingFollowsTheRecordingBuffer) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     const zctrl_recbuf_ctrl_st circular{0, 64, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_START, 1};
     regs->set_recbuf(&circular);
     regs->set_mcx_time(ZCTRL_TIME_R_AND_TICKS);
@@ -233,7 +233,7 @@ TEST(K12gTriggers, ResetTrigger) {
 }
 
 TEST(K12gTriggers, ResetTriggerInAnImageNoSetterWrites) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     regs->set_reset_trigger(ZCTRL_TGACT_WATCHPOINT);
     uint32_t tgact = 0;
     regs->get_reset_trigger(&tgact);
@@ -280,7 +280,7 @@ TEST(K12gTriggers, KrabSuspendTrigger) {
 // ----- descriptors -------------------------------------------------------------------------------
 
 TEST(K12gTriggers, DescriptorLookUp) {
-    auto regs = make_regs(qv1fx_ed_id);
+    auto regs = make_regs(qv1fx_id);
     EXPECT_EQ(regs->get_trigger_info(0, 0), nullptr);
     EXPECT_EQ(regs->get_trigger_info(16, 16), nullptr);
     EXPECT_EQ(regs->get_trigger_info(176, 8), nullptr);

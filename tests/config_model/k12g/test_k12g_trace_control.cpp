@@ -9,7 +9,7 @@
 namespace zept::test {
 namespace {
 
-const uint32_t tested_devices[] = {qv1fx_ed_id, qv2fx_id};
+const uint32_t tested_devices[] = {qv1fx_id, qv2fx_id};
 
 // A device's object with CPU block 1 observing core 1.
 std::unique_ptr<CZeptConfigRegsK12g> with_core1(uint32_t device) {
@@ -70,7 +70,7 @@ TEST(K12gProgramTrace, ModesWriteTheActionRegistersAndReadBack) {
 }
 
 TEST(K12gProgramTrace, ImageVariantsAndComplexModes) {
-    auto regs = with_core1(qv1fx_ed_id);
+    auto regs = with_core1(qv1fx_id);
     zeptcl_ptu_ctrl_st in{};
     in.pobptm = ZCTRL_POBPTM_FLOW;
     regs->set_cpu_block_ptu_ctrl(1, &in);
@@ -175,7 +175,7 @@ TEST(K12gProgramTrace, InstructionPointerTriggerReadsBackWithItsDescriptor) {
 }
 
 TEST(K12gProgramTrace, ConditionForADataTriggerWritesNoStateAndNoAction) {
-    auto regs = with_core1(qv1fx_ed_id);
+    auto regs = with_core1(qv1fx_id);
     zeptcl_ptu_ctrl_st in{};
     in.tgact = ZCTRL_TGACT_COND_4DT;
     in.statecdtn_ip_tg = ZCTRL_STATECDTN_IN;
@@ -204,7 +204,7 @@ TEST(K12gProgramTrace, IpTriggerKeepsTheDataTriggersBytes) {
 }
 
 TEST(K12gProgramTrace, Generation1InvertedWatchpoint) {
-    auto regs = with_core1(qv1fx_ed_id);
+    auto regs = with_core1(qv1fx_id);
     zeptcl_ptu_ctrl_st in{};
     in.tgact = ZCTRL_TGACT_WATCHPOINT;
     in.ar_ip_tg = range(1, 0x2000, 0x2FFF);
@@ -225,7 +225,7 @@ TEST(K12gProgramTrace, Generation1InvertedWatchpoint) {
 }
 
 TEST(K12gProgramTrace, UnknownTriggerActionsChangeNothing) {
-    auto regs = with_core1(qv1fx_ed_id);
+    auto regs = with_core1(qv1fx_id);
     zeptcl_ptu_ctrl_st in{};
     in.tgact = ZCTRL_TGACT_WATCHPOINT;
     in.ar_ip_tg = range(1, 0x2000, 0x2FFF);
@@ -289,7 +289,7 @@ TEST(K12gDataTrace, ModesAndRangeQualificationReadBack) {
 }
 
 TEST(K12gDataTrace, Generation1HasNoReadDataMode) {
-    auto regs = with_core1(qv1fx_ed_id);
+    auto regs = with_core1(qv1fx_id);
     zeptcl_dtu_ctrl_st in = initial_dtu();
     in.tq.obdtm = ZCTRL_OBDTM_A__W;
     regs->set_cpu_block_dtu_ctrl(1, &in);
@@ -320,7 +320,7 @@ TEST(K12gDataTrace, ProgramQualifiedOnlyDropsTheBlocksRanges) {
 }
 
 TEST(K12gDataTrace, ComplexActionRegistersReadComplex) {
-    auto regs = with_core1(qv1fx_ed_id);
+    auto regs = with_core1(qv1fx_id);
     put(*regs, "ZEPT_TCYACT3", 0x1234);
     zeptcl_dtu_ctrl_st out = read_dtu(*regs, 1);
     EXPECT_EQ(out.tq.obdtm, 192u);
@@ -433,7 +433,7 @@ TEST(K12gDataTrace, DataTriggerReadsBackWithItsDescriptor) {
 }
 
 TEST(K12gDataTrace, DataTriggerKeepsTheIpTriggersBytes) {
-    auto regs = with_core1(qv1fx_ed_id);
+    auto regs = with_core1(qv1fx_id);
     zeptcl_ptu_ctrl_st ptu{};
     ptu.tgact = ZCTRL_TGACT_TRACE_REC;
     ptu.ar_ip_tg = range(1, 0x10, 0x10);
@@ -501,7 +501,7 @@ TEST(K12gDataTrace, Generation2AccessComparatorOfTheTriggerWhenOff) {
 }
 
 TEST(K12gDataTrace, ComplexAccessKindWritesNothing) {
-    auto regs = with_core1(qv1fx_ed_id);
+    auto regs = with_core1(qv1fx_id);
     zeptcl_dtu_ctrl_st in = initial_dtu();
     in.trig.tgact = ZCTRL_TGACT_WATCHPOINT;
     in.trig.ar = range(1, 0x20, 0x20);

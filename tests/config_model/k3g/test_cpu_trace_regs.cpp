@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "config_model/k3g/cpu_trace_regs.h"
+#include "tests/devices.h"
 
 namespace zept {
 namespace {
 
-constexpr uint32_t six_cores = 0x21E083;   // QV3FxA: 6 cores
-constexpr uint32_t four_cores = 0x21B083;  // QV3Dx: 4 cores
+using namespace zept_devices;
 
 struct Entry {
     uint32_t address, value;
@@ -39,9 +39,9 @@ std::vector<Entry> cleanup_list(const CpuTraceRegs& regs) {
 
 TEST(CpuTraceRegs, CoreIndexOfObservationPoints) {
     CpuTraceRegs six;
-    six.setup(six_cores);
+    six.setup(qv3fx_a_id);
     CpuTraceRegs four;
-    four.setup(four_cores);
+    four.setup(qv3dx_id);
     struct Case {
         uint32_t opoint, six, four;
     };
@@ -57,7 +57,7 @@ TEST(CpuTraceRegs, CoreIndexOfObservationPoints) {
 
 TEST(CpuTraceRegs, SourcesAndFiltersReachTheLists) {
     CpuTraceRegs regs;
-    regs.setup(six_cores);
+    regs.setup(qv3fx_a_id);
     EXPECT_TRUE(config_list(regs).empty());
     regs.set_source(207, 0xFF);
     regs.set_source(223, 0xFF);  // the SRI point of CPUCS: the same register
@@ -75,13 +75,13 @@ TEST(CpuTraceRegs, SourcesAndFiltersReachTheLists) {
     regs.clear(194);
     regs.set_exclude_csa(193, false);
     EXPECT_EQ(config_list(regs), (std::vector<Entry>{{0xF899FD50, 0xFF8003, "CPUCS_TRCCFG"}}));
-    regs.setup(six_cores);
+    regs.setup(qv3fx_a_id);
     EXPECT_TRUE(config_list(regs).empty());
 }
 
 TEST(CpuTraceRegs, CoresTheDeviceLacksNeverReachTheLists) {
     CpuTraceRegs regs;
-    regs.setup(four_cores);
+    regs.setup(qv3dx_id);
     EXPECT_TRUE(regs.set_reg(0xF891FD50, 1));  // CPU4_TRCCFG
     EXPECT_TRUE(regs.set_reg(0xF895FD54, 2));  // CPU5_TRCFILT
     EXPECT_TRUE(regs.set_reg(0xF899FD54, 3));  // CPUCS_TRCFILT
@@ -92,7 +92,7 @@ TEST(CpuTraceRegs, CoresTheDeviceLacksNeverReachTheLists) {
 
 TEST(CpuTraceRegs, SetRegByAddress) {
     CpuTraceRegs regs;
-    regs.setup(six_cores);
+    regs.setup(qv3fx_a_id);
     EXPECT_TRUE(regs.set_reg(0xF881FD54, 5));
     EXPECT_FALSE(regs.get_exclude_csa(192));  // 5 has no bit 8
     EXPECT_EQ(config_list(regs), (std::vector<Entry>{{0xF881FD54, 5, "CPU0_TRCFILT"}}));

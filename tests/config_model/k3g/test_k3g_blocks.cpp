@@ -41,8 +41,8 @@ TEST(K3gBlocks, LanesOfTheBlocks) {
         {"DMA point", qv3gx_id, 2, 146, "ZEPT4P", 0xC0000, 0, 0x100010, 146},
         {"SPB point through a block", qv3gx_id, 1, 176, "ZEPT4P", 0xE00, 0, 0x10, 176},
         {"trigger bus on block 4", qv3gx_id, 4, 20, "ZEPT2P", 0x9, 0, 0, 20},
-        {"FxA: its own table", qv3fx_a_id, 0, 22, "ZEPT4P", 0xF, 0, 0, 22},
-        {"FxA: trigger bus on block 1", qv3fx_a_id, 1, 20, "ZEPT4P", 0x900, 0, 0x10, 20},
+        {"FxA: its own table", qv3fx_a_step1_id, 0, 22, "ZEPT4P", 0xF, 0, 0, 22},
+        {"FxA: trigger bus on block 1", qv3fx_a_step1_id, 1, 20, "ZEPT4P", 0x900, 0, 0x10, 20},
         // Devices with only ZEPT2P: blocks 0 and 1 are its TCX and TCW, lanes 0 and 3.
         {"Bx: core 0 on block 0", qv3bx_id, 0, 192, "ZEPT2P", 0x8, 0, 0x04, 192},
         {"Bx: core 1 on block 1", qv3bx_id, 1, 193, "ZEPT2P", 0x08000000, 0, 0x04000010, 193},
@@ -179,10 +179,10 @@ TEST(K3gBlocks, SetupOfAPointAlreadyObservedTakesNoSecondBlock) {
 }
 
 TEST(K3gBlocks, SetupPrefersBlocksInAscendingOrder) {
-    auto object = make(qv3fx_a_id);
+    auto object = make(qv3fx_a_step1_id);
     EXPECT_TRUE(object->setup_opoint(22));
     EXPECT_EQ(opoint_of(*object, 0), 22u);
-    auto other = make(qv3fx_a_id);
+    auto other = make(qv3fx_a_step1_id);
     other->set_cpu_block_opoint(0, 168);
     EXPECT_TRUE(other->setup_opoint(22));
     EXPECT_EQ(opoint_of(*other, 0), 168u);
@@ -224,7 +224,7 @@ TEST(K3gBlocks, SetupMovesAnotherPointAndItsSettings) {
 }
 
 TEST(K3gBlocks, SetupRestoresTheAssignmentWhenNothingCanMove) {
-    auto object = make(qv3fx_a_id);
+    auto object = make(qv3fx_a_step1_id);
     object->set_cpu_block_opoint(0, 168);
     object->set_cpu_block_opoint(1, 191);
     object->set_cpu_block_opoint(2, 194);

@@ -388,7 +388,7 @@ zeptcl_dtu_ctrl_st spb_request() {
 }
 
 TEST(K3gData, SpbObservationOfTheFxAStep) {
-    auto object = make(qv3fx_a_id);
+    auto object = make(qv3fx_a_step1_id);
     const zeptcl_dtu_ctrl_st in = spb_request();
     object->set_spb_dtu_ctrl(&in);
     struct Expect {
@@ -436,7 +436,7 @@ TEST(K3gData, SpbObservationOfTheFxAStep) {
 }
 
 TEST(K3gData, SpbComparisonKeepsOnlySignBitsBelowSixteen) {
-    auto object = make(qv3fx_a_id);
+    auto object = make(qv3fx_a_step1_id);
     zeptcl_dtu_ctrl_st in = spb_request();
     in.trig.dr = {ZCTRL_RANGE_IN, 1, 31, 5, 10, 0xFFFFFFFF};
     object->set_spb_dtu_ctrl(&in);
@@ -456,7 +456,7 @@ TEST(K3gData, SpbTriggerActions) {
                           {ZCTRL_TGACT_WP_WITH_TS, 0xC1, 0, 0xC100},
                           {ZCTRL_TGACT_TIMESTAMP, 0, 0, 0xC100}};
     for (const Case& c : cases) {
-        auto object = make(qv3fx_a_id);
+        auto object = make(qv3fx_a_step1_id);
         zeptcl_dtu_ctrl_st in = spb_request();
         in.trig.tgact = c.tgact;
         object->set_spb_dtu_ctrl(&in);
@@ -470,7 +470,7 @@ TEST(K3gData, SpbTriggerActions) {
 }
 
 TEST(K3gData, FreshSpbRecordRestoresTheDefaultsWhateverItsPadding) {
-    auto object = make(qv3fx_a_id);
+    auto object = make(qv3fx_a_step1_id);
     const zeptcl_dtu_ctrl_st in = spb_request();
     object->set_spb_dtu_ctrl(&in);
     // A fresh record built field by field on top of stale bytes.
@@ -512,7 +512,7 @@ TEST(K3gData, SpbOperationsServeOnlyTheFxAStep) {
     object->get_spb_dtu_ctrl(&out);
     EXPECT_EQ(std::memcmp(&out, untouched, sizeof out), 0);
 
-    auto locked = make(qv3fx_a_id);
+    auto locked = make(qv3fx_a_step1_id);
     locked->set_read_only();
     locked->set_spb_dtu_ctrl(&in);
     EXPECT_EQ(reg(*locked, "ZEPT2P_SPBACT7"), 0u);

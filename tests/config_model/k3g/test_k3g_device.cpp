@@ -74,7 +74,7 @@ TEST(K3gDevice, ModuleLayoutFollowsTheBlockCount) {
         uint32_t device;
         bool zept4p, zept2p;
     };
-    const Case cases[] = {{qv3gx_id, true, true},  {qv3fx_a_id, true, true},
+    const Case cases[] = {{qv3gx_id, true, true},  {qv3fx_a_step1_id, true, true},
                           {qv3ex_id, true, false}, {qv3cx_id, true, false},
                           {qv3bx_id, false, true}, {qv3ax_id, false, true}};
     for (const Case& c : cases) {
@@ -337,7 +337,7 @@ TEST(K3gDevice, OpointParameterTellsWhetherDataObservationIsSet) {
 }
 
 TEST(K3gDevice, OpointParameterOfTheSpbPoint) {
-    auto object = make(qv3fx_a_id);
+    auto object = make(qv3fx_a_step1_id);
     EXPECT_EQ(object->get_opoint_param(176), 0);  // SPB masks at their defaults
     zeptcl_dtu_ctrl_st dtu = fresh_dtu();
     dtu.tq.obdtm = ZCTRL_OBDTM_ADRW;
@@ -349,7 +349,7 @@ TEST(K3gDevice, OpointParameterOfTheSpbPoint) {
 }
 
 TEST(K3gDevice, NoBusBlocksAndNoSpbStatusOrErrorTriggers) {
-    auto object = make(qv3fx_a_id);
+    auto object = make(qv3fx_a_step1_id);
     EXPECT_EQ(object->bus_block_count(), 0u);
     uint32_t value = 0x77;
     object->get_spb_dcu(&value);
@@ -374,8 +374,8 @@ TEST(K3gDevice, NoBusBlocksAndNoSpbStatusOrErrorTriggers) {
 }
 
 TEST(K3gDevice, OnlyTheFxAStepServesTheSpbPoint) {
-    EXPECT_TRUE(make(qv3fx_a_id)->has_spb_opoint());
-    EXPECT_FALSE(make(qv3fx_a_id & 0x0FFFFFFF)->has_spb_opoint());
+    EXPECT_TRUE(make(qv3fx_a_step1_id)->has_spb_opoint());
+    EXPECT_FALSE(make(qv3fx_a_step1_id & 0x0FFFFFFF)->has_spb_opoint());
     EXPECT_FALSE(make(qv3gx_id)->has_spb_opoint());
 }
 

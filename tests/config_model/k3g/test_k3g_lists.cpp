@@ -367,7 +367,7 @@ class K3gTriggerSourceLists : public ::testing::Test {
 protected:
     void SetUp() override {
         table_ = trigger_source_table();
-        for (uint32_t id : {qv3gx_id, qv3fx_a_id & 0x0FFFFFFFu, qv3bx_id, qv3dx_id}) {
+        for (uint32_t id : {qv3gx_id, qv3fx_a_step1_id & 0x0FFFFFFFu, qv3bx_id, qv3dx_id}) {
             ASSERT_TRUE(
                 install_register_table(id, table_.data(), static_cast<uint32_t>(table_.size())));
         }
@@ -569,7 +569,7 @@ void configure(CZeptConfigRegsK3g& o) {
 }
 
 TEST_F(K3gTriggerSourceLists, ConfigurationSurvivesAZeptcFile) {
-    const uint32_t devices[] = {qv3gx_id, qv3fx_a_id, qv3dx_id, qv3bx_id};
+    const uint32_t devices[] = {qv3gx_id, qv3fx_a_step1_id, qv3dx_id, qv3bx_id};
     const uint32_t variants[] = {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_FRILLS};
     for (uint32_t device : devices) {
         for (uint32_t variant : variants) {

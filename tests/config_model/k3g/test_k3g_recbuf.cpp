@@ -65,9 +65,9 @@ const Case recbuf_cases[] = {
     // The fine rounding of these silicon steps puts 100 on the end marker: it keeps 100.
     {"fine rounding, circular 100 keeps 100", qv3gx_step1_id, {1, trace_memory_tbuf, 0, 0, 100},
      {0x7FFF, 0x3FFF, 0x7000, 0x3000, 2, 0, 0, 0}, {48, module_window + 0x10000, 1, 100, trace_memory_tbuf}},
-    {"fine rounding, circular 90 stays below the marker", qv3fx_a_id, {1, trace_memory_tbuf, 0, 0, 90},
+    {"fine rounding, circular 90 stays below the marker", qv3fx_a_step1_id, {1, trace_memory_tbuf, 0, 0, 90},
      {0x7FFF, 0x3FFF, 0x6000, 0x2000, 2, 0, 0, 0}, {48, module_window + 0x10000, 1, 60, trace_memory_tbuf}},
-    {"fine rounding, circular 30", qv3fx_a_id, {1, trace_memory_tbuf, 0, 0, 30},
+    {"fine rounding, circular 30", qv3fx_a_step1_id, {1, trace_memory_tbuf, 0, 0, 30},
      {0x7FFF, 0x3FFF, 0x2000, 0x1000, 2, 0, 0, 0}, {48, module_window + 0x10000, 1, 30, trace_memory_tbuf}},
     {"four blocks, FIFO with gaps", qv3dx_id, {2, trace_memory_ram, 8, 0x90000000, 30},
      {0x7FFF, 0xFFF, 0x7FE0, 0, 6, 0, 0, 0}, {32, module_window + 0x10000, 2, 100, trace_memory_tbuf}},

@@ -17,19 +17,11 @@
 #include "config_model/k3g/config_regs_k3g.h"
 #include "config_model/register_database/register_table_override.h"
 #include "config_model/regmaps/regmap_k3g.h"
+#include "tests/devices.h"
 
 namespace zept::k3gtest {
 
-// Devices (JTAG ids) and their module layouts.
-inline constexpr uint32_t qv3gx_id = 0x00225083;    // 6 blocks: ZEPT4P and ZEPT2P
-inline constexpr uint32_t qv3fx_id = 0x0022B083;    // 6 blocks
-inline constexpr uint32_t qv3fx_a_id = 0x1021E083;  // 6 blocks, SPB observation, own source table
-inline constexpr uint32_t qv3ex_id = 0x0021C083;    // 4 blocks: ZEPT4P only
-inline constexpr uint32_t qv3dx_id = 0x0021B083;    // 4 blocks
-inline constexpr uint32_t qv3cx_id = 0x0021A083;    // 4 blocks, 3 cores
-inline constexpr uint32_t qv3bx_id = 0x00226083;    // 2 blocks: ZEPT2P only, own source table
-inline constexpr uint32_t qv3ax_id = 0x00219083;    // 2 blocks
-inline constexpr uint32_t qv3gx_step1_id = 0x10225083;  // pretrigger in whole 4 KB units
+using namespace zept_devices;
 
 inline constexpr uint32_t module_window = 0xFA000000;  // module window of every generation-3 device
 inline constexpr uint32_t debug_window = 0xFA180000;   // debug-system registers

@@ -120,7 +120,7 @@ TEST(MzDeviceSetup, ActionRegistersFollowTheVersion) {
     };
     const Case cases[] = {
         {qv1fx_id, "MINIZEPT_MCXACT30", "MINIZEPT_MCXACT32", "MINIZEPT_MCXACT33"},
-        {qv2fx_a_id, "MINIZEPT_MCXACT30", "MINIZEPT_MCXACT32", "MINIZEPT_MCXACT33"},
+        {qv2fx_a_step_id, "MINIZEPT_MCXACT30", "MINIZEPT_MCXACT32", "MINIZEPT_MCXACT33"},
         {qv2ex_id, "MINIZEPT_MCXACT31", "MINIZEPT_MCXACT33", "MINIZEPT_MCXACT30"},
     };
     for (const Case& c : cases) {
@@ -142,10 +142,12 @@ TEST(MzDeviceSetup, ChangeDeviceStaysInTheFamilyAndKeepsTheImage) {
         bool accepted;
     };
     const Case cases[] = {
-        {qv2ex_id, qv2dx_id, true},    {qv2ex_id, qv2gx_id, true},   {qv2ex_id, 0x10206083, true},
-        {qv2ex_id, 0x0A20DD83, false}, {qv2ex_id, qv1fx_id, false},  {qv2ex_id, 0x00205083, false},
-        {qv2ex_id, 0x0021A083, false}, {qv1fx_id, 0x201E9083, true}, {qv1fx_id, qv2ex_id, false},
-        {qv1fx_id, 0x001DA083, false}, {qv2fx_a_id, qv1fx_id, true},
+        {qv2ex_id, qv2dx_id, true},        {qv2ex_id, qv2gx_id, true},
+        {qv2ex_id, 0x10206083, true},      {qv2ex_id, 0x0A20DD83, false},
+        {qv2ex_id, qv1fx_id, false},       {qv2ex_id, 0x00205083, false},
+        {qv2ex_id, 0x0021A083, false},     {qv1fx_id, 0x201E9083, true},
+        {qv1fx_id, qv2ex_id, false},       {qv1fx_id, 0x001DA083, false},
+        {qv2fx_a_step_id, qv1fx_id, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.from) + " -> " + hex(c.to));
@@ -167,7 +169,7 @@ TEST(MzDeviceSetup, ChangeDeviceStaysInTheFamilyAndKeepsTheImage) {
 }
 
 TEST(MzDeviceSetup, ChangeFromTheAStepModuleMovesTheWindows) {
-    auto object = make(qv2fx_a_id);
+    auto object = make(qv2fx_a_step_id);
     EXPECT_STREQ(object->get_reg_name(gen2_base + 0x14), "MINIZEPT_MUX");
     ASSERT_TRUE(object->change_device(qv1fx_id));
     EXPECT_STREQ(object->get_reg_name(gen1_base + 0x14), "MINIZEPT_MUX");
@@ -415,7 +417,7 @@ TEST(MzFactory, MiniRecordsMakeMiniModuleObjects) {
     };
     const Case cases[] = {
         {zept_device_k2g_mini, qv2dx_id, 0x420},   {zept_device_k2g_mini, 0x0A20DD83, 0x420},
-        {zept_device_k1g_mini, qv1fx_id, 0x320},   {zept_device_k1g_mini, qv2fx_a_id, 0x320},
+        {zept_device_k1g_mini, qv1fx_id, 0x320},   {zept_device_k1g_mini, qv2fx_a_step_id, 0x320},
         {zept_device_k1g_mini, 0x0A00DD83, 0x320},
     };
     for (const Case& c : cases) {

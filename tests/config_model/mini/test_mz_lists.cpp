@@ -658,7 +658,7 @@ const RoundTrip round_trips[] = {
     {"QV1Fx_file_HAR", qv1fx_device, false, ZEPTL_CRSV_HAR, true},
     {"QV1Fx_record_NO_FRILLS", qv1fx_device, false, ZEPTL_CRSV_NO_FRILLS, false},
     {"QV2FxA_record_HOT",
-     {"QV2FxA", qv2fx_a_id, 0x320, gen2_base, gen2_tram},
+     {"QV2FxA", qv2fx_a_step_id, 0x320, gen2_base, gen2_tram},
      false,
      ZEPTL_CRSV_HOT,
      false},

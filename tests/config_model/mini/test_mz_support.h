@@ -16,16 +16,11 @@
 #include "config_model/mini/config_regs_mz.h"
 #include "config_model/register_database/register_table_override.h"
 #include "config_model/regmaps/regmap_mini.h"
+#include "tests/devices.h"
 
 namespace zept::mztest {
 
-// Devices.
-inline constexpr uint32_t qv1fx_id = 0x001E9083;  // generation 1, module version 0x320
-inline constexpr uint32_t qv2ex_id = 0x00206083;  // generation 2, module version 0x420
-inline constexpr uint32_t qv2dx_id = 0x00207083;  // 0x420
-inline constexpr uint32_t qv2gx_id = 0x00215083;  // 0x420
-inline constexpr uint32_t qv2fx_a_id =
-    0x10205083;  // QV2Fx A-step: version 0x320, generation-2 windows
+using namespace zept_devices;
 
 // Windows of the two generations.
 inline constexpr uint32_t gen1_base = 0xF9100000;

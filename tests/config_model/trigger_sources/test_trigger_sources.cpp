@@ -13,13 +13,12 @@
 #include "config_model/register_database/register_table_override.h"
 #include "config_model/trigger_sources/ts16_regs.h"
 #include "config_model/trigger_sources/ts16_regs_k3g.h"
+#include "tests/devices.h"
 
 namespace zept {
 namespace {
 
-constexpr uint32_t gen1_device = 0x1E9083;  // QV1FxED
-constexpr uint32_t gen2_device = 0x205083;  // QV2Fx
-constexpr uint32_t gen3_device = 0x21E083;  // QV3FxA
+using namespace zept_devices;
 
 // Generation 1: no PMS registers (they cannot be placed), the converter under its VADC names.
 const RegisterEntry gen1_table[] = {
@@ -57,9 +56,9 @@ uint32_t gen3_address(uint32_t index) { return 0xF8000000 + 0x100 * index; }
 class TriggerSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(install_register_table(gen1_device, gen1_table, std::size(gen1_table)));
-        ASSERT_TRUE(install_register_table(gen2_device, gen2_table, std::size(gen2_table)));
-        ASSERT_TRUE(install_register_table(gen3_device, gen3_table.data(), gen3_table.size()));
+        ASSERT_TRUE(install_register_table(qv1fx_id, gen1_table, std::size(gen1_table)));
+        ASSERT_TRUE(install_register_table(qv2fx_id, gen2_table, std::size(gen2_table)));
+        ASSERT_TRUE(install_register_table(qv3fx_a_id, gen3_table.data(), gen3_table.size()));
     }
     void TearDown() override {
         remove_installed_register_tables();
@@ -149,24 +148,24 @@ struct ItemCase {
 TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
     // clang-format off
     const ItemCase cases[] = {
-        {gen2_device, 1, 2, 201, {}, {}},
-        {gen2_device, 0, 2, 215, {}, {}},
-        {gen2_device, 1, 1, 101, {}, {}},
-        {gen2_device, 0, 1, 111, {0x123, 0x456, 0x789, 0xABC, 0xDEF}, {}},
-        {gen2_device,
+        {qv2fx_id, 1, 2, 201, {}, {}},
+        {qv2fx_id, 0, 2, 215, {}, {}},
+        {qv2fx_id, 1, 1, 101, {}, {}},
+        {qv2fx_id, 0, 1, 111, {0x123, 0x456, 0x789, 0xABC, 0xDEF}, {}},
+        {qv2fx_id,
          0,
          1,
          111,
          {0x1123, 0x456, 0x789, 0xABC, 0x1DEF},
          {0x123, 0x456, 0x789, 0xABC, 0xDEF}},
-        {gen2_device, 1, 1, 112, {}, {}},
-        {gen2_device, 1, 1, 102, {5}, {}},   // three bits of tos on generation 2
-        {gen1_device, 1, 1, 102, {5}, {1}},  // two bits on generation 1
-        {gen2_device, 1, 3, 301, {}, {}},
-        {gen2_device, 1, 5, 501, {3, 9}, {}},
-        {gen2_device, 0, 5, 502, {4, 0x12, 0x34}, {}},
-        {gen2_device, 0, 4, 401, {}, {}},
-        {gen1_device, 1, 4, 402, {}, {}},
+        {qv2fx_id, 1, 1, 112, {}, {}},
+        {qv2fx_id, 1, 1, 102, {5}, {}},   // three bits of tos on generation 2
+        {qv1fx_id, 1, 1, 102, {5}, {1}},  // two bits on generation 1
+        {qv2fx_id, 1, 3, 301, {}, {}},
+        {qv2fx_id, 1, 5, 501, {3, 9}, {}},
+        {qv2fx_id, 0, 5, 502, {4, 0x12, 0x34}, {}},
+        {qv2fx_id, 0, 4, 401, {}, {}},
+        {qv1fx_id, 1, 4, 402, {}, {}},
     };
     // clang-format on
     for (const ItemCase& c : cases) {
@@ -197,7 +196,7 @@ TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
 
         // The lane is enabled in both mask registers.
         uint32_t mask = 0;
-        ASSERT_TRUE(regs.get_reg(c.device == gen1_device ? 0xF0002010 : 0xF0002010, &mask)) << what;
+        ASSERT_TRUE(regs.get_reg(c.device == qv1fx_id ? 0xF0002010 : 0xF0002010, &mask)) << what;
         EXPECT_EQ(mask, 0xFFFFu << (16 * c.lane)) << what;
         ASSERT_TRUE(regs.get_reg(0xF0002014, &mask)) << what;
         EXPECT_EQ(mask, 0xFFFFu << (16 * c.lane)) << what;
@@ -205,9 +204,9 @@ TEST_F(TriggerSourceTest, LanesReadBackAsWritten) {
 }
 
 TEST_F(TriggerSourceTest, RegisterValuesOfTheLaneTranslation) {
-    use(gen2_device);
+    use(qv2fx_id);
     Ts16Regs regs;
-    regs.init(gen2_device);
+    regs.init(qv2fx_id);
     zctrl_otgb16_ctrl dma = lane_of(2, 209);
     zctrl_otgb16_ctrl adc = lane_of(4, 402);
     regs.set_otgb_ctrl(lanes_of(adc, dma));
@@ -227,7 +226,7 @@ TEST_F(TriggerSourceTest, RegisterValuesOfTheLaneTranslation) {
 }
 
 TEST_F(TriggerSourceTest, ComplexLanes) {
-    use(gen2_device);
+    use(qv2fx_id);
     struct Case {
         std::vector<std::pair<uint32_t, uint32_t>> writes;
         uint32_t lane;
@@ -249,7 +248,7 @@ TEST_F(TriggerSourceTest, ComplexLanes) {
     };
     for (const Case& c : cases) {
         Ts16Regs regs;
-        regs.init(gen2_device);
+        regs.init(qv2fx_id);
         for (const auto& [address, value] : c.writes) ASSERT_TRUE(regs.set_reg(address, value));
         zctrl_otgb_ctrl_st out;
         regs.get_otgb_ctrl(out);
@@ -263,7 +262,7 @@ TEST_F(TriggerSourceTest, ComplexLanes) {
         }
         // A complex lane is ignored when written back.
         Ts16Regs again;
-        again.init(gen2_device);
+        again.init(qv2fx_id);
         zctrl_otgb_ctrl_st complex_only = lanes_of(lane_off, lane_off);
         complex_only.otgb16[c.lane] = l;
         if (c.src == 255) {
@@ -283,14 +282,14 @@ TEST_F(TriggerSourceTest, PmsLanesReadBackOnlyOnGeneration2) {
     pms1.param.value[0] = 7;
     pms1.param.value[1] = 0x56;
     pms1.param.value[2] = 0x78;
-    for (uint32_t device : {gen1_device, gen2_device}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         use(device);
         Ts16Regs regs;
         regs.init(device);
         regs.set_otgb_ctrl(lanes_of(pms, pms1));
         zctrl_otgb_ctrl_st out;
         regs.get_otgb_ctrl(out);
-        if (device == gen1_device) {
+        if (device == qv1fx_id) {
             EXPECT_EQ(out.otgb16[0].src, 0);
             EXPECT_EQ(out.otgb16[1].src, 0);
             continue;
@@ -310,7 +309,7 @@ TEST_F(TriggerSourceTest, PmsLanesReadBackOnlyOnGeneration2) {
 }
 
 TEST_F(TriggerSourceTest, SingleRegisterAccess) {
-    for (uint32_t device : {gen1_device, gen2_device}) {
+    for (uint32_t device : {qv1fx_id, qv2fx_id}) {
         use(device);
         Ts16Regs regs;
         regs.init(device);
@@ -327,9 +326,9 @@ TEST_F(TriggerSourceTest, SingleRegisterAccess) {
         EXPECT_FALSE(regs.set_reg(0x12345678, 1));
     }
     // Writing the lanes drops what set_reg stored.
-    use(gen2_device);
+    use(qv2fx_id);
     Ts16Regs regs;
-    regs.init(gen2_device);
+    regs.init(qv2fx_id);
     ASSERT_TRUE(regs.set_reg(0xF0003010, 1));
     regs.set_otgb_ctrl(lanes_of(lane_of(2, 201), lane_off));
     uint32_t v = 0;
@@ -341,7 +340,7 @@ TEST_F(TriggerSourceTest, HaltAfterResetListClocksEachBlockOnce) {
         uint32_t device;
         const char* converter_clock;
     };
-    for (const Case& c : {Case{gen1_device, "VADC_CLC"}, Case{gen2_device, "EVADC_CLC"}}) {
+    for (const Case& c : {Case{qv1fx_id, "VADC_CLC"}, Case{qv2fx_id, "EVADC_CLC"}}) {
         use(c.device);
         Ts16Regs regs;
         regs.init(c.device);
@@ -365,9 +364,9 @@ TEST_F(TriggerSourceTest, HaltAfterResetListClocksEachBlockOnce) {
 }
 
 TEST_F(TriggerSourceTest, OcsRegistersCarryBit3InBothLists) {
-    use(gen2_device);
+    use(qv2fx_id);
     Ts16Regs regs;
-    regs.init(gen2_device);
+    regs.init(qv2fx_id);
     ASSERT_TRUE(regs.set_reg(0xF0003010, 0));
     EXPECT_EQ(config_list(regs, ZEPTL_CRSV_HOT), (std::vector<Entry>{{0xF0003010, 8, "SMU_OCS"}}));
     EXPECT_EQ(cleanup_list(regs), (std::vector<Entry>{{0xF0003010, 8, ""}}));
@@ -375,9 +374,9 @@ TEST_F(TriggerSourceTest, OcsRegistersCarryBit3InBothLists) {
 
 TEST_F(TriggerSourceTest, RegistersWithoutAnAddressAreLeftOutOfBothLists) {
     // Generation 1 has no addresses for the PMS registers.
-    use(gen1_device);
+    use(qv1fx_id);
     Ts16Regs regs;
-    regs.init(gen1_device);
+    regs.init(qv1fx_id);
     zctrl_otgb16_ctrl pms = lane_of(5, 501);
     pms.param.num_param = 2;
     pms.param.value[0] = 1;
@@ -397,7 +396,7 @@ TEST_F(TriggerSourceTest, RegistersWithoutAnAddressAreLeftOutOfBothLists) {
     // configuration list, and nothing in the clean-up list.
     use(zept_device_k2g_full);
     Ts16Regs bare;
-    bare.init(gen2_device);
+    bare.init(qv2fx_id);
     bare.set_otgb_ctrl(lanes_of(lane_of(4, 401), lane_of(2, 201)));
     EXPECT_EQ(config_list(bare, ZEPTL_CRSV_HAR),
               (std::vector<Entry>{{0xF0020028, 1 | 8, "EVADC_OCS"}}));
@@ -445,10 +444,10 @@ TEST_F(TriggerSourceTest, Gen3LanesReadBackAsWritten) {
         {1, 17, 1501, 0, {}, {}},
     };
     // clang-format on
-    use(gen3_device);
+    use(qv3fx_a_id);
     for (const Case& c : cases) {
         Ts16RegsK3g regs;
-        regs.init(gen3_device);
+        regs.init(qv3fx_a_id);
         zctrl_otgb16_ctrl lane = lane_of(c.src, c.ts16, c.instance);
         lane.param.num_param = static_cast<uint16_t>(c.params.size());
         for (size_t i = 0; i < c.params.size(); ++i) lane.param.value[i] = c.params[i];
@@ -473,18 +472,18 @@ TEST_F(TriggerSourceTest, Gen3LanesReadBackAsWritten) {
 }
 
 TEST_F(TriggerSourceTest, Gen3SpecialCases) {
-    use(gen3_device);
+    use(qv3fx_a_id);
     uint32_t v = 0;
     {  // The SSI item of the older generations writes nothing here.
         Ts16RegsK3g regs;
-        regs.init(gen3_device);
+        regs.init(qv3fx_a_id);
         regs.set_otgb_ctrl(lanes_of(lane_of(1, 101), lane_off));
         for (uint32_t i = 0; i < Ts16RegsK3g::set_size; ++i)
             EXPECT_FALSE(regs.get_reg(gen3_address(i), &v));
     }
     {  // Two DMA lanes: only the lane find_source_lane picks is written.
         Ts16RegsK3g regs;
-        regs.init(gen3_device);
+        regs.init(qv3fx_a_id);
         regs.set_otgb_ctrl(lanes_of(lane_of(2, 201, 0), lane_of(2, 202, 1)));
         ASSERT_TRUE(regs.get_reg(gen3_address(7), &v));
         EXPECT_EQ(v, 1u);
@@ -492,7 +491,7 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
     }
     {  // DMA0 and DMA1 on the same lane: the later instance wins, no complex lane.
         Ts16RegsK3g regs;
-        regs.init(gen3_device);
+        regs.init(qv3fx_a_id);
         regs.set_reg(gen3_address(7), 1);
         regs.set_reg(gen3_address(8), 2);
         zctrl_otgb_ctrl_st out;
@@ -503,7 +502,7 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
     }
     {  // ADC: the second item's parameter is element 1; set_otgb_ctrl writes no parameter bits.
         Ts16RegsK3g regs;
-        regs.init(gen3_device);
+        regs.init(qv3fx_a_id);
         regs.set_reg(gen3_address(10), 2 | 3 << 5);
         zctrl_otgb_ctrl_st out;
         regs.get_otgb_ctrl(out);
@@ -520,7 +519,7 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
     }
     {  // Two ERAY lanes on one instance share its register.
         Ts16RegsK3g regs;
-        regs.init(gen3_device);
+        regs.init(qv3fx_a_id);
         regs.set_otgb_ctrl(lanes_of(lane_of(7, 601), lane_of(7, 602)));
         ASSERT_TRUE(regs.get_reg(gen3_address(14), &v));
         EXPECT_EQ(v, 0x201u);
@@ -533,20 +532,20 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
         for (const zctrl_otgb16_ctrl& l :
              {lane_of(11, 1005), lane_of(12, 1102), lane_of(7, 603), lane_of(16, 1404)}) {
             Ts16RegsK3g regs;
-            regs.init(gen3_device);
+            regs.init(qv3fx_a_id);
             regs.set_otgb_ctrl(lanes_of(lane_off, l));
             ASSERT_TRUE(regs.get_reg(gen3_address(0), &v)) << l.ts16;
             EXPECT_EQ(v, 0xFFFF0000u);
         }
         // A CAN lane of instance 5 writes nothing at all.
         Ts16RegsK3g regs;
-        regs.init(gen3_device);
+        regs.init(qv3fx_a_id);
         regs.set_otgb_ctrl(lanes_of(lane_of(8, 701, 5), lane_off));
         EXPECT_FALSE(regs.get_reg(gen3_address(0), &v));
     }
     {  // Different classes on one lane make it complex.
         Ts16RegsK3g regs;
-        regs.init(gen3_device);
+        regs.init(qv3fx_a_id);
         regs.set_reg(gen3_address(9), 1);   // SMU lane 0
         regs.set_reg(gen3_address(38), 1);  // SBCU lane 0
         zctrl_otgb_ctrl_st out;
@@ -558,9 +557,9 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
 }
 
 TEST_F(TriggerSourceTest, Gen3ListsAddThePeripheralBitsAndLeaveOutUnplacedRegisters) {
-    use(gen3_device);
+    use(qv3fx_a_id);
     Ts16RegsK3g regs;
-    regs.init(gen3_device);
+    regs.init(qv3fx_a_id);
     zctrl_otgb16_ctrl dma = lane_of(2, 201, 0);
     zctrl_otgb16_ctrl ppu = lane_of(17, 1501);  // PPUC_OSTBC has no address
     regs.set_otgb_ctrl(lanes_of(dma, ppu));
