@@ -19,6 +19,7 @@
 
 #include "zept_configurator.h"
 #include "tests/devices.h"
+#include "tests/zept_expect.h"
 
 namespace zept_test {
 
@@ -120,26 +121,8 @@ inline std::string error_text() {
     return text != nullptr ? text : "(null)";
 }
 
-// Expects a successful call and a cleared error text.
-#define EXPECT_ZEPT_OK(call)                                                           \
-    do {                                                                               \
-        const zeptl_return_et rc_ = (call);                                            \
-        EXPECT_EQ(rc_, ZEPTL_RET_SUCCESS) << #call << ": " << zept_test::error_text(); \
-        EXPECT_EQ(zept_test::lib().get_error(), nullptr) << #call;                     \
-    } while (0)
-#define ASSERT_ZEPT_OK(call)                                                           \
-    do {                                                                               \
-        const zeptl_return_et rc_ = (call);                                            \
-        ASSERT_EQ(rc_, ZEPTL_RET_SUCCESS) << #call << ": " << zept_test::error_text(); \
-    } while (0)
-
-// Expects a refused call with its code and text.
-#define EXPECT_ZEPT_FAIL(call, code, text)                              \
-    do {                                                                \
-        const zeptl_return_et rc_ = (call);                             \
-        EXPECT_EQ(rc_, (code)) << #call;                                \
-        EXPECT_EQ(zept_test::error_text(), std::string(text)) << #call; \
-    } while (0)
+// The library whose calls the EXPECT_ZEPT macros check.
+#define ZEPT_TEST_LAST_ERROR() zept_test::lib().get_error()
 
 // Chooses the device and fails the test when the library refuses it.
 inline void init_device(uint32_t device) {

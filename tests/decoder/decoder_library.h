@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "zept_decoder.h"
+#include "tests/zept_expect.h"
 
 namespace zept_dl_test {
 
@@ -112,26 +113,8 @@ inline std::string error_text() {
     return text != nullptr ? text : "(null)";
 }
 
-// Expects a successful call and a cleared error text.
-#define EXPECT_DL_OK(call)                                                                \
-    do {                                                                                  \
-        const zeptl_return_et rc_ = (call);                                               \
-        EXPECT_EQ(rc_, ZEPTL_RET_SUCCESS) << #call << ": " << zept_dl_test::error_text(); \
-        EXPECT_EQ(zept_dl_test::lib().get_error(), nullptr) << #call;                     \
-    } while (0)
-#define ASSERT_DL_OK(call)                                                                \
-    do {                                                                                  \
-        const zeptl_return_et rc_ = (call);                                               \
-        ASSERT_EQ(rc_, ZEPTL_RET_SUCCESS) << #call << ": " << zept_dl_test::error_text(); \
-    } while (0)
-
-// Expects a refused call with its code and text.
-#define EXPECT_DL_FAIL(call, code, text)                                   \
-    do {                                                                   \
-        const zeptl_return_et rc_ = (call);                                \
-        EXPECT_EQ(rc_, (code)) << #call;                                   \
-        EXPECT_EQ(zept_dl_test::error_text(), std::string(text)) << #call; \
-    } while (0)
+// The library whose calls the EXPECT_ZEPT macros check.
+#define ZEPT_TEST_LAST_ERROR() zept_dl_test::lib().get_error()
 
 inline constexpr const char* expected_text_null_pointer = "NULL pointer parameter not allowed";
 inline constexpr const char* expected_text_decodes_with_errors = "Trace file decodes with errors";

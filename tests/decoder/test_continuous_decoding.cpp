@@ -181,11 +181,11 @@ std::vector<StreamCase> stream_cases() {
 }
 
 TEST(ContinuousDecoding, MessagesDoNotDependOnWhereTheStreamIsCut) {
-    ASSERT_DL_OK(lib().lib_init(ZEPTDLIB_VERSION_MAJOR));
+    ASSERT_ZEPT_OK(lib().lib_init(ZEPTDLIB_VERSION_MAJOR));
     for (const StreamCase& c : stream_cases()) {
         SCOPED_TRACE(c.name);
         const zeptl_zeptc_st record = config_record(c.setup);
-        ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+        ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
         g_device_type = c.setup.device_type;
         lib().set_device_callback(ZCTRL_RCFD_DEVICE, &loop_code);
         const std::vector<uint8_t> bytes =
@@ -271,7 +271,7 @@ TEST(ContinuousDecoding, LaterBufferGoesOnWhereTheEarlierOneLeftOff) {
         SampleSetup setup = with_mode(SampleSetup{}, c.recbuf_mode);
         setup.time_mode = c.time_mode;
         const zeptl_zeptc_st record = config_record(setup);
-        ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+        ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
         g_device_type = setup.device_type;
         lib().set_device_callback(ZCTRL_RCFD_DEVICE, &loop_code);
         StreamWriter w(setup.device_type, 0);
@@ -296,7 +296,7 @@ TEST(ContinuousDecoding, FirstTimeStampsOfTheStreamSpanBuffers) {
     SampleSetup setup = with_mode(k3g_setup(), ZCTRL_RECBUF_FIFO_IFTG);
     setup.device_type = qv3bx_id;
     const zeptl_zeptc_st record = config_record(setup);
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
     StreamWriter first(qv3bx_id, 0), second(qv3bx_id, 0);
     first.add("TSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=3\n");
     second.add("WTU_MCX.WPS b=2\nTSU_MCX.TSR b=0\nTSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=3\n");

@@ -138,7 +138,7 @@ TEST(ContinuousEvents, EventsBetweenTwoBuffersLeaveTheRecordingGoingOn) {
     const BetweenCase cases[] = {
         {"ELF load (as if loaded before the recording)",
          [] { return read_call(lib(), lib().elf_file_load(loop_elf().c_str(), 0)); },
-         [] { ASSERT_DL_OK(lib().elf_file_load(loop_elf().c_str(), 0)); }},
+         [] { ASSERT_ZEPT_OK(lib().elf_file_load(loop_elf().c_str(), 0)); }},
         {"post-processing switched off and on again",
          [] {
              lib().decode(nullptr, 0, as<zctrl_trace_data_format_et>(0x80),

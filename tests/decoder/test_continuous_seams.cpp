@@ -20,7 +20,7 @@ using zept::test::QbrxBuilder;
 void configure(SampleSetup setup, uint32_t recbuf_mode) {
     setup.recbuf_mode = recbuf_mode;
     const zeptl_zeptc_st record = config_record(setup);
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
     g_device_type = setup.device_type;
     lib().set_device_callback(ZCTRL_RCFD_DEVICE, &loop_code);
 }

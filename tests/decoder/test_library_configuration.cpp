@@ -72,15 +72,15 @@ TEST(BothLibraries, RecordFromTheConfiguratorThenDecode) {
     const zeptl_zeptc_st* record = nullptr;
     ASSERT_EQ(configurator().get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr), ZEPTL_RET_SUCCESS);
     ASSERT_NE(record, nullptr);
-    EXPECT_DL_OK(lib().set_zeptconfig(record, 100e6f));
+    EXPECT_ZEPT_OK(lib().set_zeptconfig(record, 100e6f));
 
     // The configurator moves on to another device; the decoder keeps the configuration it was given
     // (its FIFO recording mode allows continuous decoding).
     ASSERT_EQ(configurator().init(qv2fx_id), ZEPTL_RET_SUCCESS);
     const auto bytes = stream_kb();
     lib().clear();
-    EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
-                              ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
+    EXPECT_ZEPT_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
+                                ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
     expect_script_messages(ZCTRL_MT_IFTG);
     // And the decoder's loads leave the configurator's device alone.
     const zeptl_zeptc_st* after = nullptr;
@@ -92,10 +92,10 @@ TEST(BothLibraries, ZeptcFileSavedByTheConfigurator) {
     configure_in_configurator(ZCTRL_RECBUF_STOP_FULL);
     const std::string path = scratch_file("saved.zeptc");
     ASSERT_EQ(configurator().save_zeptc_file(ZEPTL_CRSV_HOT, path.c_str()), ZEPTL_RET_SUCCESS);
-    EXPECT_DL_OK(lib().set_zeptconfig_with_file(path.c_str()));
+    EXPECT_ZEPT_OK(lib().set_zeptconfig_with_file(path.c_str()));
     const auto bytes = stream_kb();
-    EXPECT_DL_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
-                              ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
+    EXPECT_ZEPT_OK(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
+                                ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
     expect_script_messages();
     // The file's recording mode is no FIFO mode: continuous decoding is refused.
     EXPECT_EQ(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT),
@@ -128,7 +128,7 @@ TEST(ZeptcFile, Refusals) {
         if (r.text_of_file != nullptr)
             write_bytes(path, std::vector<uint8_t>(r.text_of_file,
                                                    r.text_of_file + std::strlen(r.text_of_file)));
-        EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(path.c_str()), r.code, r.error);
+        EXPECT_ZEPT_FAIL(lib().set_zeptconfig_with_file(path.c_str()), r.code, r.error);
     }
 }
 

@@ -33,7 +33,7 @@ zeptl_return_et decode(const std::vector<uint8_t>& bytes, zctrl_trace_data_forma
 
 void configure(const SampleSetup& setup) {
     const zeptl_zeptc_st record = config_record(setup);
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
 }
 
 // The fields of a message that do not depend on where it stands in the output.
@@ -51,15 +51,15 @@ TEST(LibraryFrame, VersionHandshake) {
     EXPECT_EQ(v->major, 3);
     EXPECT_EQ(v->minor, 5);
     EXPECT_EQ(v->build, 0);
-    EXPECT_DL_OK(lib().lib_init(0x103));  // only the low 8 bits count
-    EXPECT_DL_FAIL(lib().lib_init(2), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   "Requested lib version not supported by lib implementation");
+    EXPECT_ZEPT_OK(lib().lib_init(0x103));  // only the low 8 bits count
+    EXPECT_ZEPT_FAIL(lib().lib_init(2), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     "Requested lib version not supported by lib implementation");
     // Functions that keep the text leave it readable.
     const char* name = nullptr;
     unsigned start = 0, size = 0;
     lib().get_code_symbol(192, 0x80000000, &name, &start, &size);
     EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");
-    EXPECT_DL_OK(lib().lib_init(3));
+    EXPECT_ZEPT_OK(lib().lib_init(3));
 }
 
 TEST(Decoding, CallerTdrBufferWithConfigurationRecord) {
@@ -67,8 +67,8 @@ TEST(Decoding, CallerTdrBufferWithConfigurationRecord) {
     configure(setup);
     std::vector<uint8_t> bytes = padded_kb(encode(setup, decode_script));
     // The FIFO overrun is an error: the call reports decoding errors, the messages stay.
-    EXPECT_DL_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS,
-                   expected_text_decodes_with_errors);
+    EXPECT_ZEPT_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE),
+                     ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
     // The library keeps no reference to the caller's buffer.
     std::fill(bytes.begin(), bytes.end(), 0xFF);
 
@@ -168,7 +168,7 @@ TEST(Decoding, RefusalsChangeNothing) {
     };
     for (const DecodeRefusal& r : refusals) {
         SCOPED_TRACE(r.name);
-        EXPECT_DL_FAIL(
+        EXPECT_ZEPT_FAIL(
             lib().decode(r.with_data ? bytes.data() : nullptr, r.size_kb,
                          as<zctrl_trace_data_format_et>(r.tdf), as<zeptdl_decoding_mode_et>(r.dm)),
             r.code, r.text);
@@ -191,8 +191,8 @@ TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages) {
                             as<zeptdl_decoding_mode_et>(dm));
     };
     // Already on: nothing is run again, the counters decide.
-    EXPECT_DL_FAIL(keep(ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS,
-                   expected_text_decodes_with_errors);
+    EXPECT_ZEPT_FAIL(keep(ZEPTDL_DM_SINGLE), ZEPTL_RET_TRACE_DECODING_ERRORS,
+                     expected_text_decodes_with_errors);
     EXPECT_EQ(messages().size(), processed.size());
 
     keep(240);
@@ -261,12 +261,12 @@ TEST(Decoding, NullRecordsAreRefused) {
     EXPECT_EQ(error_text(), expected_text_null_pointer);
     EXPECT_EQ(lib().get_previous_msg(&m, nullptr), -1);
     EXPECT_EQ(error_text(), expected_text_null_pointer);
-    EXPECT_DL_FAIL(lib().set_zeptconfig(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   expected_text_null_pointer);
-    EXPECT_DL_FAIL(lib().set_zeptconfig_with_file(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   expected_text_null_pointer);
-    EXPECT_DL_FAIL(lib().zept_file_load(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   expected_text_null_pointer);
+    EXPECT_ZEPT_FAIL(lib().set_zeptconfig(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     expected_text_null_pointer);
+    EXPECT_ZEPT_FAIL(lib().set_zeptconfig_with_file(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     expected_text_null_pointer);
+    EXPECT_ZEPT_FAIL(lib().zept_file_load(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     expected_text_null_pointer);
 }
 
 TEST(Configuration, RecordRefusals) {
@@ -275,19 +275,19 @@ TEST(Configuration, RecordRefusals) {
     ASSERT_GT(record.num_reg, 0u);
     zeptl_zeptc_st a_step = record;
     a_step.device_type = 0x10205083;
-    EXPECT_DL_FAIL(lib().set_zeptconfig(&a_step, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   "QV2Fx A-step not supported anymore by this library version");
+    EXPECT_ZEPT_FAIL(lib().set_zeptconfig(&a_step, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     "QV2Fx A-step not supported anymore by this library version");
     zeptl_zeptc_st too_many = record;
     too_many.num_reg = 1501;
-    EXPECT_DL_FAIL(lib().set_zeptconfig(&too_many, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   "num_reg or vsi of the zeptc record exceeds the record");
+    EXPECT_ZEPT_FAIL(lib().set_zeptconfig(&too_many, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     "num_reg or vsi of the zeptc record exceeds the record");
     zeptl_zeptc_st beyond = record;
     beyond.num_reg = 1000;
     beyond.vsi = 2001;
-    EXPECT_DL_FAIL(lib().set_zeptconfig(&beyond, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   "num_reg or vsi of the zeptc record exceeds the record");
+    EXPECT_ZEPT_FAIL(lib().set_zeptconfig(&beyond, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     "num_reg or vsi of the zeptc record exceeds the record");
     beyond.vsi = 2000;  // ends exactly at word 3000
-    EXPECT_DL_OK(lib().set_zeptconfig(&beyond, 0));
+    EXPECT_ZEPT_OK(lib().set_zeptconfig(&beyond, 0));
 }
 
 TEST(ContinuousDecoding, BuffersOfOneRecordingMatchTheWholeStream) {
@@ -306,7 +306,7 @@ TEST(ContinuousDecoding, BuffersOfOneRecordingMatchTheWholeStream) {
     std::vector<zeptdl_msg_st> joined;
     for (size_t kb = 0; kb < bytes.size() / 1024; ++kb) {
         const std::vector<uint8_t> part(bytes.begin() + kb * 1024, bytes.begin() + (kb + 1) * 1024);
-        EXPECT_DL_OK(decode(part, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
+        EXPECT_ZEPT_OK(decode(part, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT));
         const auto some = messages();
         EXPECT_GT(some.size(), 10u);
         joined.insert(joined.end(), some.begin(), some.end());
@@ -327,8 +327,8 @@ TEST(ContinuousDecoding, RefusedWithoutFifoRecordingMode) {
     const auto bytes = padded_kb(encode(setup, decode_script));
     decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     ASSERT_GT(lib().get_num_msg(), 0);
-    EXPECT_DL_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT), ZEPTL_RET_TRACE_DECODING_ERRORS,
-                   "ZEPTDL_DM_SINGLE is mandatory except for IFTG and IFSD trace");
+    EXPECT_ZEPT_FAIL(decode(bytes, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT), ZEPTL_RET_TRACE_DECODING_ERRORS,
+                     "ZEPTDL_DM_SINGLE is mandatory except for IFTG and IFSD trace");
     EXPECT_EQ(lib().get_num_msg(), 0);
     zeptdl_msg_st m;
     EXPECT_EQ(lib().get_msg(0, &m), -1);

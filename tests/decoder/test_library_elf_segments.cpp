@@ -59,18 +59,18 @@ TEST(ElfSegments, InstructionCutByTheEndOfASegment) {
         const std::string path =
             cut_segment_elf("cut" + std::to_string(n++), c.second, c.next_flags);
         ASSERT_FALSE(path.empty());
-        ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
-        ASSERT_DL_OK(lib().elf_file_load(path.c_str(), 0));
+        ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+        ASSERT_ZEPT_OK(lib().elf_file_load(path.c_str(), 0));
         unsigned instr = 0xFFFF, size = 0xFF;
         const char* text = nullptr;
         const bool readable = c.second == 0x0000 || c.instr != 0;
         if (readable) {
-            EXPECT_DL_OK(lib().get_instr(192, 0x80000102, &instr, &size, &text));
+            EXPECT_ZEPT_OK(lib().get_instr(192, 0x80000102, &instr, &size, &text));
             EXPECT_EQ(instr, c.instr);
             EXPECT_EQ(size, (c.second & 1) ? 4u : 2u);
         } else {
-            EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, &text),
-                           ZEPTL_RET_FUNCTION_FAILED, no_code);
+            EXPECT_ZEPT_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, &text),
+                             ZEPTL_RET_FUNCTION_FAILED, no_code);
             EXPECT_EQ(instr, 0u);
             EXPECT_EQ(size, 0u);
             EXPECT_EQ(text, nullptr);
@@ -118,8 +118,8 @@ TEST(ElfSegments, SegmentsTooLargeForAnImage) {
             "}\n";
         const std::string path = build_elf(dir, "big" + std::to_string(n++), {s}, script);
         ASSERT_FALSE(path.empty());
-        ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
-        EXPECT_DL_OK(lib().elf_file_load(path.c_str(), 0));
+        ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+        EXPECT_ZEPT_OK(lib().elf_file_load(path.c_str(), 0));
         unsigned start = 0, last = 0;
         EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 1u);
         EXPECT_EQ(lib().get_data_symbol_addr(192, "counter", &start, &last), 1u);
@@ -131,11 +131,11 @@ TEST(ElfSegments, SegmentsTooLargeForAnImage) {
         EXPECT_STREQ(name, "loop");
         unsigned instr = 0, isize = 0;
         if (c.code_readable) {
-            EXPECT_DL_OK(lib().get_instr(192, 0x80000102, &instr, &isize, nullptr));
+            EXPECT_ZEPT_OK(lib().get_instr(192, 0x80000102, &instr, &isize, nullptr));
             EXPECT_EQ(instr, 0x0000000Bu);
         } else {
-            EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &isize, nullptr),
-                           ZEPTL_RET_FUNCTION_FAILED, no_code);
+            EXPECT_ZEPT_FAIL(lib().get_instr(192, 0x80000102, &instr, &isize, nullptr),
+                             ZEPTL_RET_FUNCTION_FAILED, no_code);
         }
     }
 }

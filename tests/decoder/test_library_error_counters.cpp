@@ -83,7 +83,7 @@ TEST(ErrorCounters, EachDecodingAndLoadStartsItsOwn) {
     const zeptl_zeptc_st record = config_record(SampleSetup{});
     for (const AfterCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+        ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
         const auto bytes =
             padded_kb(encode(SampleSetup{}, "time 5\nfifo 20 count=9\nPTU_TCX.IPA b=0x80000100\n"));
         ASSERT_EQ(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE),
@@ -113,7 +113,7 @@ TEST(ErrorCounters, ItemCutByTheEndOfTheData) {
         {"a skip", "skip len=40", 1021, 0},
     };
     const zeptl_zeptc_st record = config_record(SampleSetup{});
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes =

@@ -75,7 +75,7 @@ Found code_symbol(unsigned address) {
 TEST(FileLoading, ProgramTraceWithSymbolsAndCode) {
     const std::string path = scratch_file("flow.zept");
     write_sample(path, SampleSetup{}, code_sample(flow_script));
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     const auto m = messages();
     ASSERT_EQ(m.size(), 5u);
     // IPA at 0x100; 6 bytes more run the NOP and the ADD; 4 bytes more the NOP and the call.
@@ -101,7 +101,7 @@ TEST(FileLoading, ProgramTraceWithSymbolsAndCode) {
     EXPECT_EQ(loop.size, 0x40u);
     unsigned instr = 0, size = 0;
     const char* text = nullptr;
-    EXPECT_DL_OK(lib().get_instr(192, 0x80000102, &instr, &size, &text));
+    EXPECT_ZEPT_OK(lib().get_instr(192, 0x80000102, &instr, &size, &text));
     EXPECT_EQ(instr, 0x0000000Bu);
     EXPECT_EQ(size, 4u);
     ASSERT_NE(text, nullptr);
@@ -113,14 +113,14 @@ TEST(FileLoading, WithoutCodeTheFlowIsNotReconstructed) {
     s.code_section = false;
     const std::string path = scratch_file("nocode.zept");
     write_sample(path, SampleSetup{}, s);
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     const auto m = messages();
     ASSERT_EQ(m.size(), 5u);
     EXPECT_EQ(m[1].mt_ptu.mstp_sequence.first, 0u);
     EXPECT_EQ(code_symbol(0x80000104).name, "loop");
     unsigned instr = 1, size = 1;
-    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, nullptr),
-                   ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
+    EXPECT_ZEPT_FAIL(lib().get_instr(192, 0x80000102, &instr, &size, nullptr),
+                     ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
     EXPECT_EQ(instr, 0u);
     EXPECT_EQ(size, 0u);
 }
@@ -169,7 +169,7 @@ TEST(FileLoading, EachGenerationAndDataForm) {
         s.script = c.script;
         const std::string path = scratch_file("generation.zept");
         write_sample(path, c.setup, s);
-        EXPECT_DL_OK(load(path));
+        EXPECT_ZEPT_OK(load(path));
         const auto m = messages();
         ASSERT_EQ(m.size(), c.types.size());
         for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m[i].msg_type, c.types[i]) << i;
@@ -187,7 +187,7 @@ TEST(FileLoading, QbrxSectionOf1500BytesIsOneBlock) {
     const size_t data = text.find("START_OF_QBRX\n") + std::strlen("START_OF_QBRX\n");
     ASSERT_EQ(text.size() - data, 1024u);
     write_file(path, text.substr(0, data + 1024) + std::string(476, '\xEE'));
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     EXPECT_EQ(lib().get_num_msg(), 3);
 }
 
@@ -195,10 +195,10 @@ TEST(FileLoading, EmptyOrUnreadableDataLoadsWithoutMessages) {
     const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("empty.zept");
     write_file(path, header + "\nSTART_OF_TDR\n");
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     EXPECT_EQ(lib().get_num_msg(), 0);
     write_file(path, header + "\nSTART_OF_QBRX\n" + std::string(100, '\x55'));
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     EXPECT_EQ(lib().get_num_msg(), 0);
 }
 
@@ -209,7 +209,7 @@ TEST(FileLoading, DataThatCannotBeParsedKeepsTheMessagesBeforeIt) {
     const auto good =
         encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n");
     write_file(path, header + "\nSTART_OF_TDR\n" + std::string("\x0F\x00", 2));
-    EXPECT_DL_FAIL(
+    EXPECT_ZEPT_FAIL(
         load(path), ZEPTL_RET_ERROR_TRACE_FILE,
         "FATAL ERROR in ZEPT message decoding.\nZEPT trace data is corrupted. Decoding stopped at this "
         "point.\nPossible root causes:\nDevice software wrote to the trace memory\nClocking is not "
@@ -251,19 +251,19 @@ TEST(FileLoading, FailuresClearTheMessagesAndReportTheirText) {
     write_sample(good, SampleSetup{}, code_sample(flow_script));
     for (const LoadFailure& f : failures) {
         SCOPED_TRACE(f.name);
-        ASSERT_DL_OK(load(good));
+        ASSERT_ZEPT_OK(load(good));
         ASSERT_EQ(lib().get_num_msg(), 5);
         const std::string path = scratch_file("bad.zept");
         write_file(path, f.sections.empty()
                              ? std::string("ZeptToolUsed=\"none\"\n\nSTART_OF_TDR\n") + data
                              : header + f.sections);
-        EXPECT_DL_FAIL(load(path), ZEPTL_RET_ERROR_TRACE_FILE, f.text);
+        EXPECT_ZEPT_FAIL(load(path), ZEPTL_RET_ERROR_TRACE_FILE, f.text);
         EXPECT_EQ(lib().get_num_msg(), 0);
     }
     // A file that cannot be opened keeps the messages.
-    ASSERT_DL_OK(load(good));
-    EXPECT_DL_FAIL(load(scratch_file("missing.zept")), ZEPTL_RET_ERROR_TRACE_FILE,
-                   "Could not open .zept file");
+    ASSERT_ZEPT_OK(load(good));
+    EXPECT_ZEPT_FAIL(load(scratch_file("missing.zept")), ZEPTL_RET_ERROR_TRACE_FILE,
+                     "Could not open .zept file");
     EXPECT_EQ(lib().get_num_msg(), 5);
 }
 
@@ -278,7 +278,7 @@ TEST(FileLoading, SymbolLinesByTheirForm) {
                    "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80001000   1A main\nxxCS@80002000 10 other\n"
                    "CS@80003000 8 two words\n\nDS@70000010    4 counter\n" +
                    data);
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     const Found main_symbol = code_symbol(0x80001010);
     EXPECT_EQ(main_symbol.name, "main");
     EXPECT_EQ(main_symbol.start, 0x80001000u);
@@ -301,7 +301,7 @@ TEST(FileLoading, SymbolLinesByTheirForm) {
     write_file(path, header + "\nSTART_OF_CODE_IN_TRACE\n" +
                          std::string(zept::zept_code_ruler_line) +
                          "\nSTART_OF_SYMBOLS_IN_TRACE\nCS@80005000 1A late\n" + data);
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     EXPECT_EQ(code_symbol(0x80005000).result, 0u);
 }
 
@@ -331,7 +331,7 @@ TEST(FileLoading, MultiplexerValuesOfTheFileStand) {
         std::string text = header;
         text.replace(mux + 10, 8, c.value);
         write_file(path, text + data);
-        EXPECT_DL_OK(load(path));
+        EXPECT_ZEPT_OK(load(path));
         const std::vector<zeptdl_msg_st> msgs = messages();
         const zeptdl_msg_st* write = nullptr;
         for (const zeptdl_msg_st& m : msgs) {
@@ -351,11 +351,11 @@ TEST(FileLoading, CodeLineWordsStandFromOffset28Down) {
         header + "\nSTART_OF_CODE_IN_TRACE\n" + std::string(zept::zept_code_ruler_line) +
             "C@A0001000 00000008 00000007 00000006 00000005 00000004 00000003 00000002 00000001\n" +
             "\nSTART_OF_TDR\n" + bytes_text(encode(SampleSetup{}, "time 5\neot\n")));
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     // Bytes 01 00 00 00 02 00 00 00 ... 08 00 00 00 from 0xA0001000 on (the 0x8 alias reads them).
     for (unsigned i = 0; i < 8; ++i) {
         unsigned instr = 0, size = 0;
-        EXPECT_DL_OK(lib().get_instr(192, 0x80001000 + 4 * i, &instr, &size, nullptr));
+        EXPECT_ZEPT_OK(lib().get_instr(192, 0x80001000 + 4 * i, &instr, &size, nullptr));
         // Odd words are 4-byte instructions, even ones 2-byte instructions of their low half.
         EXPECT_EQ(instr, i + 1) << i;
         EXPECT_EQ(size, (i + 1) % 2 == 1 ? 4u : 2u) << i;
@@ -384,7 +384,7 @@ TEST(FileLoading, FullCircularTdrBufferIsUnwrapped) {
     s.stream = wrapped;
     const std::string path = scratch_file("circular.zept");
     write_sample(path, setup, s);
-    EXPECT_DL_OK(load(path));
+    EXPECT_ZEPT_OK(load(path));
     const auto m = messages();
     ASSERT_EQ(m.size(), 1002u);
     EXPECT_EQ(m[0].mt_data.data, 0u);

@@ -49,9 +49,9 @@ TEST(ImageChanges, AMessageReadsTheSameWhateverWasAskedBefore) {
     const ChangeCase cases[] = {
         {"ELF files unloaded",
          [] {
-             ASSERT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
+             ASSERT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 0));
              const auto bytes = padded_kb(encode(SampleSetup{}, decode_script));
-             ASSERT_DL_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
+             ASSERT_ZEPT_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
          },
          [] { lib().elf_file_unload_all(); }},
         {"device callbacks set over a trace file's code",
@@ -62,7 +62,7 @@ TEST(ImageChanges, AMessageReadsTheSameWhateverWasAskedBefore) {
              s.script = decode_script;
              const std::string path = scratch_file("nops.zept");
              write_sample(path, SampleSetup{}, s);
-             ASSERT_DL_OK(lib().zept_file_load(path.c_str()));
+             ASSERT_ZEPT_OK(lib().zept_file_load(path.c_str()));
          },
          [] { lib().set_device_callback(ZCTRL_RCFD_DEVICE, &no_device.callbacks); }},
     };
@@ -72,7 +72,7 @@ TEST(ImageChanges, AMessageReadsTheSameWhateverWasAskedBefore) {
         for (const bool asked_before : {false, true}) {
             SCOPED_TRACE(asked_before ? "read before the change" : "read after it only");
             lib().elf_file_unload_all();
-            ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
+            ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
             c.decode_with_code();
             if (asked_before) {
                 EXPECT_EQ(sequence(), std::make_pair(0x80002002u, 0x80002014u));

@@ -72,14 +72,14 @@ TEST(ProgramFlow, InstructionSizesAndDeviceCodeAgainstTheElfFile) {
         write_sample(path, SampleSetup{}, s);
         // The increment that overshoots is an error wherever there is code.
         if (c.code_section)
-            EXPECT_DL_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS,
-                           expected_text_decodes_with_errors);
+            EXPECT_ZEPT_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS,
+                             expected_text_decodes_with_errors);
         else
-            EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
+            EXPECT_ZEPT_OK(lib().zept_file_load(path.c_str()));
         if (c.elf) {
             // Loading the file post-processes the kept messages again, now with its code.
-            EXPECT_DL_FAIL(lib().elf_file_load(elf_file().c_str(), 1),
-                           ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
+            EXPECT_ZEPT_FAIL(lib().elf_file_load(elf_file().c_str(), 1),
+                             ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
         }
         const auto m = messages();
         ASSERT_EQ(m.size(), 5u);
@@ -117,7 +117,7 @@ TEST(ProgramFlow, TraceStartsAtTheFirstAddressOutsideTheBrom) {
         path, SampleSetup{},
         nop_sample("time 5\nPTU_TCX.IPA b=0x8FFF8000\nPTU_TCX.IPI b=2\nPTU_TCX.IPA b=0x80000100\n"
                    "PTU_TCX.IPI b=4\neot\n"));
-    EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
+    EXPECT_ZEPT_OK(lib().zept_file_load(path.c_str()));
     const auto m = messages();
     // The BROM's IP and increment come before the start and are left out.
     ASSERT_EQ(m.size(), 3u);
@@ -165,8 +165,8 @@ TEST(ProgramFlow, FifoOverrunsAndGapsAreCounted) {
     s.stream = enc.bytes();
     const std::string path = scratch_file("gaps.zept");
     write_sample(path, setup, s);
-    EXPECT_DL_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS,
-                   expected_text_decodes_with_errors);
+    EXPECT_ZEPT_FAIL(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS,
+                     expected_text_decodes_with_errors);
     const zeptdl_error_counter_st* e = lib().get_error_counter();
     EXPECT_EQ(e->etfop, 1u);
     EXPECT_EQ(e->etfo, 1u);

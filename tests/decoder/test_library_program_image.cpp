@@ -35,8 +35,8 @@ const char* const flow_script =
 void configure_and_decode() {
     const zeptl_zeptc_st record = config_record(SampleSetup{});
     const auto bytes = padded_kb(encode(SampleSetup{}, flow_script));
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 100e6f));
-    EXPECT_DL_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+    EXPECT_ZEPT_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
 }
 
 std::vector<std::vector<uint8_t>> contents() {
@@ -57,7 +57,7 @@ TEST(ElfFiles, LoadedBeforeOrAfterTheDecodingGiveTheSameMessages) {
     EXPECT_EQ(without[1].mt_ptu.mstp_sequence.first, 0u);
 
     // After the decoding: post-processing runs again with the file's code.
-    EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
+    EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 0));
     const auto after = contents();
     const auto m = messages();
     ASSERT_EQ(m.size(), 5u);
@@ -67,14 +67,14 @@ TEST(ElfFiles, LoadedBeforeOrAfterTheDecodingGiveTheSameMessages) {
     // Before the decoding (after clear nothing is post-processed by the load).
     lib().elf_file_unload_all();
     lib().clear();
-    EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
+    EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 0));
     EXPECT_EQ(lib().get_num_msg(), 0);
     configure_and_decode();
     EXPECT_EQ(contents(), after);
 }
 
 TEST(ElfFiles, FailedLoadReportsTheReaderText) {
-    EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
+    EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 0));
     const std::string missing = scratch_file("missing.elf");
     EXPECT_EQ(lib().elf_file_load(missing.c_str(), 0), ZEPTL_RET_ERROR_ELF_FILE);
     ASSERT_NE(lib().get_error(), nullptr);
@@ -84,23 +84,23 @@ TEST(ElfFiles, FailedLoadReportsTheReaderText) {
     unsigned start = 0, last = 0;
     EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 0u);
     EXPECT_EQ(error_text(), text);  // the look-ups keep the text
-    EXPECT_DL_FAIL(lib().elf_file_load(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                   expected_text_null_pointer);
+    EXPECT_ZEPT_FAIL(lib().elf_file_load(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     expected_text_null_pointer);
 }
 
 TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose) {
-    EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
+    EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 0));
     zept::test::ZeptSample s;
     s.symbols_section = true;
     s.code_symbols = {{0x80002000, 0x10, "from_file"}};
     s.script = "time 5\neot\n";
     const std::string path = scratch_file("symbols.zept");
     write_sample(path, SampleSetup{}, s);
-    EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
+    EXPECT_ZEPT_OK(lib().zept_file_load(path.c_str()));
     unsigned start = 0, last = 0;
     EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 0u);
     EXPECT_EQ(lib().get_code_symbol_addr(192, "from_file", &start, &last), 1u);
-    EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 1));
+    EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 1));
     EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 1u);
     EXPECT_EQ(lib().get_code_symbol_addr(192, "from_file", &start, &last), 0u);
 }
@@ -108,8 +108,8 @@ TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose) {
 TEST(SymbolQueries, ByAddressAndByName) {
     lib().elf_file_unload_all();
     const zeptl_zeptc_st record = config_record(SampleSetup{});
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
-    EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 0));
+    EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 0));
 
     const char* name = nullptr;
     unsigned start = 0, size = 0;
@@ -160,27 +160,27 @@ TEST(SymbolQueries, ByAddressAndByName) {
 
 TEST(InstructionQueries, FromElfFilesWithRefusals) {
     const zeptl_zeptc_st record = config_record(SampleSetup{});
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
-    EXPECT_DL_OK(lib().elf_file_load(elf_file().c_str(), 0));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 0));
+    EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 0));
     unsigned instr = 0, size = 0;
     const char* text = nullptr;
     for (unsigned opoint : {191u, 208u, 20u}) {
-        EXPECT_DL_FAIL(
+        EXPECT_ZEPT_FAIL(
             lib().get_instr(static_cast<unsigned char>(opoint), 0x80000100, &instr, &size, &text),
             ZEPTL_RET_FUNCTION_USED_WRONGLY, "Not a CPU opoint");
     }
     // A 2-byte instruction reports its low 16 bits only.
-    EXPECT_DL_OK(lib().get_instr(192, 0x80000108, &instr, &size, &text));
+    EXPECT_ZEPT_OK(lib().get_instr(192, 0x80000108, &instr, &size, &text));
     EXPECT_EQ(instr, 0x205Cu);
     EXPECT_EQ(size, 2u);
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(text).find("CALL"), std::string::npos) << text;
-    EXPECT_DL_OK(
+    EXPECT_ZEPT_OK(
         lib().get_instr(193, 0x80000102, &instr, &size, nullptr));  // core 1 reads the same file
     EXPECT_EQ(instr, 0x0000000Bu);
     EXPECT_EQ(size, 4u);
-    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000100, nullptr, &size, &text),
-                   ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
+    EXPECT_ZEPT_FAIL(lib().get_instr(192, 0x80000100, nullptr, &size, &text),
+                     ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
 }
 
 struct FlowCase {
@@ -226,14 +226,14 @@ TEST(InstructionQueries, FlowKinds) {
 TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration) {
     lib().elf_file_unload_all();
     const zeptl_zeptc_st record = config_record(SampleSetup{});
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 0));
     zept::test::FakeDevice device;
     const zeptdl_device_callback_st& callbacks = device.callbacks;
     lib().lib_init(2);
     lib().set_device_callback(ZCTRL_RCFD_DEVICE, &callbacks);
     EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");  // kept
     unsigned instr = 0, size = 0;
-    EXPECT_DL_OK(lib().get_instr(192, 0x80000100, &instr, &size, nullptr));
+    EXPECT_ZEPT_OK(lib().get_instr(192, 0x80000100, &instr, &size, nullptr));
     ASSERT_FALSE(device.reads.empty());
     const uint64_t code = zept::test::device_code(0xA0000100, 4);
     EXPECT_EQ(size, (code & 1) ? 4u : 2u);
@@ -241,13 +241,13 @@ TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration) {
 
     // A decoding reconstructs program flow from the device's code.
     const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\nPTU_TCX.IPA b=0x80000100\neot\n"));
-    EXPECT_DL_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
+    EXPECT_ZEPT_OK(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
     const auto m = messages();
     ASSERT_GE(m.size(), 1u);
     EXPECT_EQ(m[0].mt_ptu.mstp_sequence.first, 0x80000100u);
 
     // A configuration drops the callbacks: no code any more.
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 0));
     const size_t reads = device.reads.size();
     EXPECT_EQ(lib().get_instr(192, 0x80000200, &instr, &size, nullptr), ZEPTL_RET_FUNCTION_FAILED);
     EXPECT_EQ(device.reads.size(), reads);
@@ -258,13 +258,13 @@ TEST(DeviceCallbacks, SupplyCodeUntilTheNextConfiguration) {
 TEST(DeviceCallbacks, NullRecordRemovesThemAndSetsDevice0) {
     lib().elf_file_unload_all();
     const zeptl_zeptc_st record = config_record(SampleSetup{});
-    ASSERT_DL_OK(lib().set_zeptconfig(&record, 0));
+    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 0));
     unsigned start = 0, last = 0;
     ASSERT_EQ(lib().get_data_symbol_addr(0, ".OLDA", &start, &last), 1u);  // a region of the device
     zept::test::FakeDevice device;
     lib().set_device_callback(ZCTRL_RCFD_DEVICE, &device.callbacks);
     unsigned instr = 0, size = 0;
-    ASSERT_DL_OK(lib().get_instr(192, 0x80000100, &instr, &size, nullptr));
+    ASSERT_ZEPT_OK(lib().get_instr(192, 0x80000100, &instr, &size, nullptr));
 
     lib().lib_init(2);
     EXPECT_EQ(lib().set_device_callback(ZCTRL_RCFD_DEVICE, nullptr), 0u);
@@ -272,10 +272,10 @@ TEST(DeviceCallbacks, NullRecordRemovesThemAndSetsDevice0) {
     const size_t reads = device.reads.size();
     const int id_calls = device.device_id_calls;
     const int changed_calls = device.code_changed_calls;
-    EXPECT_DL_FAIL(lib().get_instr(192, 0x80000100, &instr, &size, nullptr),
-                   ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
-    EXPECT_DL_FAIL(lib().get_instr(192, 0x80004000, &instr, &size, nullptr),
-                   ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
+    EXPECT_ZEPT_FAIL(lib().get_instr(192, 0x80000100, &instr, &size, nullptr),
+                     ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
+    EXPECT_ZEPT_FAIL(lib().get_instr(192, 0x80004000, &instr, &size, nullptr),
+                     ZEPTL_RET_FUNCTION_FAILED, "Binary code not avialable for this instruction");
     const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\nPTU_TCX.IPA b=0x80000100\neot\n"));
     lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
     EXPECT_EQ(device.reads.size(), reads);

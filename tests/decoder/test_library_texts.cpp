@@ -55,7 +55,7 @@ class LibraryTexts : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(lib().get_msg_str, nullptr);
-        ASSERT_DL_OK(lib().lib_init(ZEPTDLIB_VERSION_MAJOR));
+        ASSERT_ZEPT_OK(lib().lib_init(ZEPTDLIB_VERSION_MAJOR));
     }
 
     void load(const SampleSetup& setup, const ZeptSample& sample, const char* name) {

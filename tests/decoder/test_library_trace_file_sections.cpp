@@ -48,7 +48,7 @@ TEST(TraceFileCode, LinesOfEitherViewServeBoth) {
         SCOPED_TRACE(line_address);
         const std::string path =
             write_with_sections("code.zept", code_section(line_address), flow_script);
-        EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
+        EXPECT_ZEPT_OK(lib().zept_file_load(path.c_str()));
         const auto m = messages();
         ASSERT_EQ(m.size(), 4u);
         EXPECT_EQ(m[1].mt_ptu.mstp_sequence.first, 0x80000102u);
@@ -57,7 +57,7 @@ TEST(TraceFileCode, LinesOfEitherViewServeBoth) {
         EXPECT_EQ(m[2].mt_ptu.mstp_sequence.last, 0x80000108u);
         for (const uint32_t view : {0x80000102u, 0xA0000102u}) {
             unsigned instr = 0, size = 0;
-            EXPECT_DL_OK(lib().get_instr(192, view, &instr, &size, nullptr));
+            EXPECT_ZEPT_OK(lib().get_instr(192, view, &instr, &size, nullptr));
             EXPECT_EQ(instr, 0x0000000Bu);
             EXPECT_EQ(size, 4u);
         }
@@ -104,7 +104,7 @@ TEST(TraceFileSymbols, LinesOfAnyLengthAreReadWhole) {
     section += symbol_line("CS@", 0x80001600, 0x10, ghost);
     section += "\n" + symbol_line("DS@", 0x70000100, 4, long_name('v', 255));
     const std::string path = write_with_sections("symbols.zept", section, "time 5\neot\n");
-    EXPECT_DL_OK(lib().zept_file_load(path.c_str()));
+    EXPECT_ZEPT_OK(lib().zept_file_load(path.c_str()));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

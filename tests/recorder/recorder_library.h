@@ -17,6 +17,7 @@
 #include "tools/obx_sim/obx_sim.h"
 #include "zept_recorder_obx.h"
 #include "tests/devices.h"
+#include "tests/zept_expect.h"
 
 namespace zept_test {
 
@@ -241,13 +242,8 @@ inline std::string error_text() {
     return text != nullptr ? text : "(null)";
 }
 
-// Expects a call's code and error text.
-#define EXPECT_ZEPT(call, code, text)                                                            \
-    do {                                                                                         \
-        const uint32_t rc_ = static_cast<uint32_t>(call);                                        \
-        EXPECT_EQ(rc_, static_cast<uint32_t>(code)) << #call << ": " << zept_test::error_text(); \
-        EXPECT_EQ(zept_test::error_text(), std::string(text)) << #call;                          \
-    } while (0)
+// The library whose calls the EXPECT_ZEPT macros check.
+#define ZEPT_TEST_LAST_ERROR() zept_test::rec().get_error()
 
 // A connection record asking for a device type (0: any) on "localhost".
 inline mcd_core_con_info_st request(uint32_t device_type = 0) {
