@@ -56,13 +56,13 @@ TEST_F(Connect, AddressesAreTranslatedPerGeneration) {
         connect(t.jtag);
         uint32_t value = 0xA5A50000u | (t.address & 0xFFFF);
         if (t.write) {
-            EXPECT_ZEPT(rec().write(t.address, value), 0, "(null)");
+            EXPECT_ZEPT(rec().write(t.address, value), ZEPTL_RET_SUCCESS, "(null)");
             // The simulated device maps the window back: the value lands at the system address.
             EXPECT_EQ(sim().peek(t.address), value);
         } else {
             sim().poke(t.address, value);
             uint32_t read = 0;
-            EXPECT_ZEPT(rec().read(t.address, &read), 0, "(null)");
+            EXPECT_ZEPT(rec().read(t.address, &read), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_EQ(read, value);
         }
         const obxsim_log_entry e = last_device_access();
@@ -170,7 +170,7 @@ TEST_F(Connect, ServerIsChosenByPortElseByName) {
     rec().disconnect_device();
 
     r.server_port = 6001;
-    EXPECT_ZEPT(rec().connect_device(&r, &out), 16, "OBX Server not found");
+    EXPECT_ZEPT(rec().connect_device(&r, &out), ZEPTL_RET_FUNCTION_FAILED, "OBX Server not found");
 }
 
 TEST_F(Connect, WithoutAnEobxServerTheFirstIsTaken) {
@@ -195,7 +195,8 @@ TEST_F(Connect, AccessHardwareTextChoosesTheCore) {
     EXPECT_STREQ(out.acc_hw, "miniVarlock SN0002");
     rec().disconnect_device();
     std::strcpy(r.acc_hw, "miniVarlock SN0003");
-    EXPECT_ZEPT(rec().connect_device(&r, &out), 16, "Device not connected (anymore) to OBX Server");
+    EXPECT_ZEPT(rec().connect_device(&r, &out), ZEPTL_RET_FUNCTION_FAILED,
+                "Device not connected (anymore) to OBX Server");
     EXPECT_EQ(out.device_type, 0u);
 }
 
@@ -204,20 +205,23 @@ TEST_F(Connect, EachFailureHasItsText) {
     const mcd_core_con_info_st r = request();
 
     sim().set_list_error(0, 0x10);
-    EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "Could not get OBX Server list");
+    EXPECT_ZEPT(rec().connect_device(&r, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                "Could not get OBX Server list");
     sim().set_list_error(0, 0);
 
     sim().set_reset_behaviour(2, 1);
-    EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "Device is locked");
+    EXPECT_ZEPT(rec().connect_device(&r, nullptr), ZEPTL_RET_FUNCTION_FAILED, "Device is locked");
     sim().set_reset_behaviour(0x20, 1);
-    EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "Device access error");
+    EXPECT_ZEPT(rec().connect_device(&r, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                "Device access error");
     sim().set_reset_behaviour(0, 1);
 
     sim().set_open_core_error(0x40, 0, 1);
-    EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "OBX Server connection");
+    EXPECT_ZEPT(rec().connect_device(&r, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                "OBX Server connection");
 
     const mcd_core_con_info_st other = request(qv3ex_id);
-    EXPECT_ZEPT(rec().connect_device(&other, nullptr), 16,
+    EXPECT_ZEPT(rec().connect_device(&other, nullptr), ZEPTL_RET_FUNCTION_FAILED,
                 "Device not connected (anymore) to OBX Server");
     EXPECT_EQ(rec().device_connected(nullptr), nullptr);
     EXPECT_EQ(sim().open_handles(), 0);
@@ -225,11 +229,12 @@ TEST_F(Connect, EachFailureHasItsText) {
     // "No such core" also with the top bit set moves on to the next device.
     sim().set_no_core_error(0x80000004u);
     add_device(qv3ex_id);
-    EXPECT_ZEPT(rec().connect_device(&other, nullptr), 0, "(null)");
+    EXPECT_ZEPT(rec().connect_device(&other, nullptr), ZEPTL_RET_SUCCESS, "(null)");
     rec().disconnect_device();
 
     sim().reset();
-    EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "OBX Server not found");
+    EXPECT_ZEPT(rec().connect_device(&r, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                "OBX Server not found");
 }
 
 // The access server fails one of the connect's accesses. A failing trace-module enable write counts
@@ -271,22 +276,23 @@ TEST_F(Connect, ServerFailingAnAccessOfTheConnect) {
                 zeptrl_cplty_st cplty{};
                 uint32_t value = 0;
                 if (dropped) {
-                    EXPECT_EQ(rc, 16u);
+                    EXPECT_EQ(rc, uint32_t{ZEPTL_RET_FUNCTION_FAILED});
                     EXPECT_EQ(text, "Tool HW connection lost");
                     EXPECT_EQ(out.device_type, 0u);
                     EXPECT_EQ(rec().device_connected(&cplty), nullptr);
                     EXPECT_EQ(cplty.cplty, 0u);
-                    EXPECT_ZEPT(rec().read(0x70000000, &value), 0x1000000, expected_text_no_device);
+                    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                                expected_text_no_device);
                     EXPECT_EQ(sim().open_handles(), 0);
                 } else {
-                    EXPECT_EQ(rc, 0u) << text;
+                    EXPECT_EQ(rc, uint32_t{ZEPTL_RET_SUCCESS}) << text;
                     EXPECT_EQ(text, "(null)");
                     EXPECT_EQ(out.device_type, d.jtag);
                     ASSERT_NE(rec().device_connected(&cplty), nullptr);
                     // Without the probe clock there is no bandwidth to report.
                     EXPECT_EQ(cplty.bandwidth_kb, access == probe_clock_read ? 0u : 2666u);
                     sim().poke(0x70000000, 0x600DF00D);
-                    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+                    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_SUCCESS, "(null)");
                     EXPECT_EQ(value, 0x600DF00Du);
                 }
             }
@@ -327,7 +333,8 @@ TEST_F(Connect, CoreInformationAtAnUnalignedAddress) {
 TEST_F(Connect, DeviceWithoutTraceModuleStaysConnected) {
     add_device(no_trace_device);
     mcd_core_con_info_st out{};
-    EXPECT_ZEPT(rec().connect_device(nullptr, &out), 16, "Device has no on-chip trace HW");
+    EXPECT_ZEPT(rec().connect_device(nullptr, &out), ZEPTL_RET_FUNCTION_FAILED,
+                "Device has no on-chip trace HW");
     zeptrl_cplty_st c{};
     const mcd_core_con_info_st* info = rec().device_connected(&c);
     ASSERT_NE(info, nullptr);
@@ -336,14 +343,14 @@ TEST_F(Connect, DeviceWithoutTraceModuleStaysConnected) {
     EXPECT_EQ(c.bandwidth_kb, 0u);
     EXPECT_EQ(c.trace_buf_kb, 0u);
     uint32_t value = 0;
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_SUCCESS, "(null)");
 }
 
 TEST_F(Connect, SecondConnectIsRefused) {
     connect(qv3fx_id);
     mcd_core_con_info_st out{};
     out.device_type = 77;
-    EXPECT_ZEPT(rec().connect_device(nullptr, &out), 0x1000000,
+    EXPECT_ZEPT(rec().connect_device(nullptr, &out), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "If a device is connected call zeptrl_disconnect_device() before");
     EXPECT_EQ(out.device_type, 0u);
     EXPECT_NE(rec().device_connected(nullptr), nullptr);
@@ -351,7 +358,7 @@ TEST_F(Connect, SecondConnectIsRefused) {
 
 TEST_F(Connect, AStepIsRefusedAndDisconnected) {
     add_device(qv2fx_a_step_id);
-    EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), 0x20000000,
+    EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                 "QV2Fx A-step not supported anymore by this library version");
     EXPECT_EQ(rec().device_connected(nullptr), nullptr);
     EXPECT_EQ(sim().open_handles(), 0);
@@ -403,7 +410,7 @@ TEST_F(Connect, CapabilityFollowsTheTraceModuleVersion) {
 }
 
 TEST_F(Connect, DeviceConnectedLeavesTheErrorTextAlone) {
-    EXPECT_ZEPT(rec().read(0, nullptr), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().read(0, nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_no_device);
     EXPECT_EQ(rec().device_connected(nullptr), nullptr);
     EXPECT_EQ(error_text(), expected_text_no_device);
 }
@@ -425,7 +432,7 @@ protected:
 TEST_F(FallbackKey, TheSettingOpensTheServerOnTheSecondTry) {
     setenv("ZEPTRL_FALLBACK_SYSTEM_KEY", "1234567", 1);
     mcd_core_con_info_st out{};
-    EXPECT_ZEPT(rec().connect_device(nullptr, &out), 0, "(null)");
+    EXPECT_ZEPT(rec().connect_device(nullptr, &out), ZEPTL_RET_SUCCESS, "(null)");
     const auto opens = sim().calls(OBXSIM_OPEN_SERVER);
     ASSERT_EQ(opens.size(), 2u);
     EXPECT_EQ(opens[0].key[3], 0u);
@@ -449,13 +456,15 @@ TEST_F(FallbackKey, WithoutTheSettingTheServerStaysClosed) {
             setenv("ZEPTRL_FALLBACK_SYSTEM_KEY", value, 1);
         }
         sim().log_clear();
-        EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), 16, "Could not open OBX Server");
+        EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                    "Could not open OBX Server");
         EXPECT_EQ(sim().calls(OBXSIM_OPEN_SERVER).size(), 1u);
     }
     // A wrong setting is tried once and refused like the caller's keys.
     setenv("ZEPTRL_FALLBACK_SYSTEM_KEY", "7654321", 1);
     sim().log_clear();
-    EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), 16, "Could not open OBX Server");
+    EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                "Could not open OBX Server");
     EXPECT_EQ(sim().calls(OBXSIM_OPEN_SERVER).size(), 2u);
 }
 

@@ -19,11 +19,11 @@ protected:
         sim().trace_setup(3, k3g_base, 48, 0, 0);
         const Records r =
             records != nullptr ? *records : configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
         if (file != nullptr) {
-            ASSERT_EQ(rec().open_trace_file(file), 0u);
+            ASSERT_EQ(rec().open_trace_file(file), ZEPTL_RET_SUCCESS);
         }
-        ASSERT_EQ(rec().start_recording(stop_at), 0u) << error_text();
+        ASSERT_EQ(rec().start_recording(stop_at), ZEPTL_RET_SUCCESS) << error_text();
     }
 
     // Queries the state until the recording reports its end; the query's code, text and trace state
@@ -64,26 +64,26 @@ TEST_F(ContinuousRecording, FifoStateAndStop) {
     std::vector<uint8_t> buf(64 * 1024);
     ASSERT_TRUE(eventually([&] {
         uint32_t kb = 0;
-        EXPECT_EQ(rec().get_data_from_fifo(buf.data(), 64, &kb), 0u);
+        EXPECT_EQ(rec().get_data_from_fifo(buf.data(), 64, &kb), ZEPTL_RET_SUCCESS);
         got.insert(got.end(), buf.begin(), buf.begin() + kb * 1024);
         return got.size() >= data.size();
     }));
     uint32_t state = 0;
     zeptrl_trace_state_st ts{};
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
     EXPECT_EQ(ts.trace_size_kb, 20u);
     // A trace file cannot be opened under a running recording.
-    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000,
+    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "Recording already started");
     sim().log_clear();
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(ts.trace_size_kb, 20u);
     std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
     sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
     ASSERT_GE(served.size(), got.size());
     EXPECT_TRUE(got == std::vector<uint8_t>(served.begin(), served.begin() + got.size()));
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, 0u);
 }
 
@@ -95,9 +95,9 @@ TEST_F(ContinuousRecording, FileGetsHeaderAndStream) {
     ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
     uint32_t state = 0;
     zeptrl_trace_state_st ts{};
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
     sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
     const std::string got = read_file(file);
@@ -112,7 +112,8 @@ TEST_F(ContinuousRecording, DisconnectDuringTheRecordingThenStop) {
     begin();
     rec().disconnect_device();
     zeptrl_trace_state_st ts{1, 1, 1};
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                expected_text_no_device);
     EXPECT_EQ(ts.trace_size_kb, 0u);
     EXPECT_EQ(sim().open_handles(), 0);
 }
@@ -132,22 +133,22 @@ TEST_F(ContinuousRecording, RefusedReconnectLeavesTheRecordingToStop) {
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
     ASSERT_EQ(sim().open_handles(), 2);
     const mcd_core_con_info_st again = request(qv3fx_id);
-    EXPECT_ZEPT(rec().connect_device(&again, nullptr), 0x1000000,
+    EXPECT_ZEPT(rec().connect_device(&again, nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "If a device is connected call zeptrl_disconnect_device() before");
     uint32_t state = 99;
     zeptrl_trace_state_st running{};
-    EXPECT_ZEPT(rec().get_recstate(&state, &running), 0, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &running), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000,
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
-    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0x1000000,
+    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "Recording already started");
     zeptrl_trace_state_st ts{};
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(sim().open_handles(), 1);
     EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
-    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), 0, "(null)");
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+    EXPECT_ZEPT(rec().open_trace_file(path(".zept").c_str()), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
 }
 
 // The recording thread's writes fail once the file reaches its limit: stop reports it after the
@@ -161,7 +162,8 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
         sim().produce(data.data(), static_cast<uint32_t>(data.size()));
         ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
         zeptrl_trace_state_st ts{};
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_ERROR_TRACE_FILE,
+                    expected_text_write_file);
         // Not one whole block fitted: the size is what the file holds.
         EXPECT_EQ(ts.trace_size_kb, 0u);
     }
@@ -170,8 +172,8 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
     // The file holds the whole blocks that fitted (none), and nothing is running: the next
     // recording starts.
     EXPECT_EQ(read_file(file).size(), read_file(file).find("\nSTART_OF_QBRX\n") + 15);
-    EXPECT_ZEPT(rec().open_trace_file(file.c_str()), 0, "(null)");
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+    EXPECT_ZEPT(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
 }
 
 // A recording that ended by itself (at a limit, or by an error of the recording thread) is
@@ -181,13 +183,13 @@ TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
     struct Case {
         const char* name;
         zeptrl_trace_state_st stop_at;
-        uint32_t rc;
+        zeptl_return_et rc;
         const char* text;
     } cases[] = {
-        {"size limit", {4, 0, 0}, 0, "(null)"},
-        {"time limit", {0, 1, 0}, 0, "(null)"},
-        {"gap limit", {0, 0, 1}, 0, "(null)"},
-        {"thread error", {0, 0, 0}, 0x100, "Device connection lost"},
+        {"size limit", {4, 0, 0}, ZEPTL_RET_SUCCESS, "(null)"},
+        {"time limit", {0, 1, 0}, ZEPTL_RET_SUCCESS, "(null)"},
+        {"gap limit", {0, 0, 1}, ZEPTL_RET_SUCCESS, "(null)"},
+        {"thread error", {0, 0, 0}, ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,18 +224,18 @@ TEST_F(ContinuousRecording, StopAfterTheRecordingEndedByItself) {
 
         zeptrl_trace_state_st ts;
         std::memset(&ts, 0xAB, sizeof ts);
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(std::memcmp(&ts, &reported, sizeof ts), 0)
             << ts.trace_size_kb << " " << ts.recording_time_ms << " " << ts.num_trace_gaps;
         EXPECT_TRUE(ocs_clear());
         EXPECT_EQ(sim().open_handles(), 1);
         std::memset(&ts, 0xAB, sizeof ts);
         uint32_t state = 99;
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 0u);
         EXPECT_EQ(std::memcmp(&ts, &reported, sizeof ts), 0);
         std::memset(&ts, 0xAB, sizeof ts);
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(std::memcmp(&ts, &reported, sizeof ts), 0);
     }
 }
@@ -261,27 +263,28 @@ TEST_F(ContinuousRecording, FailedConfigurationWriteLeavesNothingRunning) {
         reset_world();
         connect_k3g();
         sim().trace_setup(3, k3g_base, 48, 0, 0);
-        ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), ZEPTL_RET_SUCCESS)
+            << error_text();
         const std::string file = path(".zept");
-        ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+        ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
         const int before = sim().open_handles();
         // The last element of the list fails.
         sim().add_fault(c.word, OBXSIM_FAULT_RANGE, 0xFA0408F4, 0xFA0408F7);
-        EXPECT_ZEPT(rec().start_recording(nullptr), 16, c.text);
+        EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED, c.text);
         sim().clear_faults();
         EXPECT_EQ(sim().open_handles(), before - (c.closed ? 1 : 0));
         EXPECT_EQ(rec().device_connected(nullptr) == nullptr, c.closed);
         if (c.closed) {
             const mcd_core_con_info_st r = request(qv3fx_id);
-            ASSERT_EQ(rec().connect_device(&r, nullptr), 0u) << error_text();
+            ASSERT_EQ(rec().connect_device(&r, nullptr), ZEPTL_RET_SUCCESS) << error_text();
         }
-        EXPECT_ZEPT(rec().open_trace_file(file.c_str()), 0, "(null)");
-        EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+        EXPECT_ZEPT(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
         const auto data = blocks(4);
         sim().produce(data.data(), static_cast<uint32_t>(data.size()));
         ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
         zeptrl_trace_state_st ts{};
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
         std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
         sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
@@ -298,12 +301,12 @@ TEST_F(ContinuousRecording, FailureThatEndedTheRecordingIsReportedWithItsCode) {
     struct Case {
         const char* name;
         uint32_t word;  // error word of the thread's accesses
-        uint32_t rc;
+        zeptl_return_et rc;
         const char* text;
     } cases[] = {
-        {"connection lost", 4, 0x100, "Device connection lost"},
-        {"access hardware lost", 0x200, 0x300, "Tool HW connection lost"},
-        {"power-on reset", 1, 1, "Power-on reset (PORST) detected"},
+        {"connection lost", 4, ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost"},
+        {"access hardware lost", 0x200, ZEPTL_RET_TOOL_HW_CONNECTION, "Tool HW connection lost"},
+        {"power-on reset", 1, ZEPTL_RET_DEVICE_PORST, "Power-on reset (PORST) detected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,9 +326,9 @@ TEST_F(ContinuousRecording, FailureThatEndedTheRecordingIsReportedWithItsCode) {
         EXPECT_EQ(reported.trace_size_kb, 2u);
         uint32_t state = 99;
         zeptrl_trace_state_st ts{};
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 0u);
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(ts.trace_size_kb, 2u);
         EXPECT_TRUE(ocs_clear());
     }
@@ -347,8 +350,9 @@ TEST_F(ContinuousRecording, FifoOverflowIsReportedAsSuch) {
                                   {0xFA010AE0, 0x1110},
                                   {0xFA010AE4, 0}});
     records.cleanup = make_record(0x0A20ED83, qv2fx_id, {{k2g_base + 0x30, 0xC1EA}});
-    ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), 0u) << error_text();
-    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), ZEPTL_RET_SUCCESS)
+        << error_text();
+    ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
     std::vector<uint8_t> data(0x2100);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
@@ -365,10 +369,10 @@ TEST_F(ContinuousRecording, FifoOverflowIsReportedAsSuch) {
     std::string text;
     zeptrl_trace_state_st reported{};
     ASSERT_TRUE(poll_until_ended(&rc, &text, &reported));
-    EXPECT_EQ(rc, 16u);
+    EXPECT_EQ(rc, uint32_t{ZEPTL_RET_FUNCTION_FAILED});
     EXPECT_EQ(text, "Trace FIFO overflow, recording stopped");
     zeptrl_trace_state_st ts{};
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(sim().peek(k2g_base + 0x30), 0xC1EAu);
 }
 
@@ -388,10 +392,11 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByTheNextStateQuery) {
             rc = rec().get_recstate(&state, &ts);
             return rc != 0;
         }));
-        EXPECT_EQ(rc, 0x400000u);
+        EXPECT_EQ(rc, uint32_t{ZEPTL_RET_ERROR_TRACE_FILE});
         EXPECT_EQ(error_text(), expected_text_write_file);
         EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_ERROR_TRACE_FILE,
+                    expected_text_write_file);
     }
     EXPECT_TRUE(ocs_clear());
 }
@@ -404,15 +409,15 @@ TEST_F(ContinuousRecording, StopReportsTheFailureThatEndedTheRecording) {
         int kind;
         uint32_t word;
         uint32_t a, b;
-        uint32_t rc;
+        zeptl_return_et rc;
         const char* text;
     } cases[] = {
-        {"every packet of the thread's handle", OBXSIM_FAULT_EXTRA_HANDLES, 0x200, 0, 0, 0x300,
-         "Tool HW connection lost"},
+        {"every packet of the thread's handle", OBXSIM_FAULT_EXTRA_HANDLES, 0x200, 0, 0,
+         ZEPTL_RET_TOOL_HW_CONNECTION, "Tool HW connection lost"},
         {"the thread's fill reads", OBXSIM_FAULT_RANGE, 4, k3g_base + 0x101030, k3g_base + 0x101033,
-         0x100, "Device connection lost"},
+         ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost"},
         {"the thread's status read of its end", OBXSIM_FAULT_RANGE, 4, k3g_base + 0x101014,
-         k3g_base + 0x101017, 0x100, "Device connection lost"},
+         k3g_base + 0x101017, ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,7 +437,7 @@ TEST_F(ContinuousRecording, StopReportsTheFailureThatEndedTheRecording) {
         EXPECT_TRUE(ocs_clear());
         EXPECT_EQ(sim().open_handles(), 1);
         uint32_t state = 99;
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 0u);
         EXPECT_EQ(read_file(file).size(),
                   read_file(file).find("\nSTART_OF_QBRX\n") + 15 + data.size());
@@ -454,15 +459,15 @@ TEST_F(ContinuousRecording, TraceFileOpensOnlyAfterTheStopOfASelfEndedRecording)
         return rec().open_trace_file(second.c_str()) != 0 &&
                error_text() != "Recording already started";
     }));
-    EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0x1000000,
+    EXPECT_ZEPT(rec().open_trace_file(second.c_str()), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()");
     zeptrl_trace_state_st ts{};
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(ts.trace_size_kb, 4u);
-    EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0, "(null)");
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+    EXPECT_ZEPT(rec().open_trace_file(second.c_str()), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
     ASSERT_TRUE(eventually([] { return sim().trace_delivered(nullptr, 0) >= 8u * 1024; }));
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     const std::string got = read_file(second);
     EXPECT_EQ(got.find("ZeptDevice="), 0u);
     const size_t data_at = got.find("\nSTART_OF_QBRX\n");
@@ -488,8 +493,9 @@ TEST_F(ContinuousRecording, FileSizeLimitEndsTheFileAtAWholeBlock) {
             uint32_t state = 99;
             rc = rec().get_recstate(&state, &ts);
         }
-        EXPECT_EQ(rc, 0x400000u);
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
+        EXPECT_EQ(rc, uint32_t{ZEPTL_RET_ERROR_TRACE_FILE});
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_ERROR_TRACE_FILE,
+                    expected_text_write_file);
         EXPECT_EQ(ts.trace_size_kb, 43u);
     }
     EXPECT_EQ(read_file(file).size(), data_at + 43 * 1024);

@@ -41,7 +41,7 @@ TEST_F(DeviceAccess, ThirtyThreeWordsMakeTwoPackets) {
         sim().poke(addr[i], i + 1);
     }
     uint16_t ok = 0;
-    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 33, &ok), 0, "(null)");
+    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 33, &ok), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(ok, 33);
     EXPECT_EQ(packet_sizes(), (std::vector<uint32_t>{32, 1}));
     for (uint32_t i = 0; i < 33; ++i) EXPECT_EQ(value[i], i + 1);
@@ -51,7 +51,7 @@ TEST_F(DeviceAccess, ThreeKilobyteCommandsMakeThreePackets) {
     connect(qv3fx_id);
     std::vector<uint8_t> data(3072);
     uint32_t ok = 0;
-    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 3072, &ok), 0, "(null)");
+    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 3072, &ok), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(ok, 3072u);
     EXPECT_EQ(packet_sizes(), (std::vector<uint32_t>{1, 1, 1}));
     EXPECT_EQ(command_sizes(), (std::vector<uint32_t>{1024, 1024, 1024}));
@@ -65,7 +65,8 @@ TEST_F(DeviceAccess, ConsecutiveWritesInTheModuleWindowAreMerged) {
         value[i] = 0x5000 + i;
     }
     uint16_t ok = 0;
-    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1024, &ok), 0, "(null)");
+    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1024, &ok), ZEPTL_RET_SUCCESS,
+                "(null)");
     EXPECT_EQ(ok, 1024);
     EXPECT_EQ(command_sizes(), (std::vector<uint32_t>{1024, 1024, 1024, 1024}));
     EXPECT_EQ(batches(), 1u);
@@ -75,7 +76,8 @@ TEST_F(DeviceAccess, ConsecutiveWritesInTheModuleWindowAreMerged) {
     // The same words outside the window: one command each, four batches of 256.
     sim().log_clear();
     for (uint32_t i = 0; i < 1024; ++i) addr[i] = 0x70000000 + 4 * i;
-    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1024, &ok), 0, "(null)");
+    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1024, &ok), ZEPTL_RET_SUCCESS,
+                "(null)");
     EXPECT_EQ(ok, 1024);
     EXPECT_EQ(command_sizes().size(), 1024u);
     EXPECT_EQ(batches(), 4u);
@@ -86,10 +88,10 @@ TEST_F(DeviceAccess, ListsAboveTheLimitSendNothing) {
     connect(qv3fx_id);
     std::vector<uint32_t> addr(1025, 0x70000000), value(1025);
     uint16_t ok = 7;
-    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 1025, &ok), 0x20000000,
-                "Parameter value is not supported by library");
-    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1025, &ok), 0x20000000,
-                "Parameter value is not supported by library");
+    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 1025, &ok),
+                ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Parameter value is not supported by library");
+    EXPECT_ZEPT(rec().write_list(addr.data(), value.data(), 1025, &ok),
+                ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Parameter value is not supported by library");
     EXPECT_TRUE(sim().calls(OBXSIM_PACKET).empty());
 }
 
@@ -99,7 +101,7 @@ TEST_F(DeviceAccess, BlockAtOffsetZeroIsReadFromTheModuleBaseInChunks) {
     sim().poke(0xFA000000 + 0x17FFC, 0x22222222);
     std::vector<uint8_t> data(0x18000);
     uint32_t ok = 0;
-    EXPECT_ZEPT(rec().read_block(0, data.data(), 0x18000, &ok), 0, "(null)");
+    EXPECT_ZEPT(rec().read_block(0, data.data(), 0x18000, &ok), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(ok, 0x18000u);
     EXPECT_EQ(batches(), 2u);
     const auto sizes = command_sizes();
@@ -118,7 +120,8 @@ TEST_F(DeviceAccess, BytesDoneCountUpToTheFirstFailedCommand) {
     sim().add_fault(8, OBXSIM_FAULT_RANGE, 0x70000400, 0x700007FF);
     std::vector<uint8_t> data(3072);
     uint32_t ok = 0;
-    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 3072, &ok), 16, "Data access failed");
+    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 3072, &ok), ZEPTL_RET_DEVICE_DATA,
+                "Data access failed");
     EXPECT_EQ(ok, 1024u);
 
     // A chunk that comes back short without an error bit ends the block: the next chunk is not
@@ -126,7 +129,8 @@ TEST_F(DeviceAccess, BytesDoneCountUpToTheFirstFailedCommand) {
     sim().clear_faults();
     sim().add_fault(0, OBXSIM_FAULT_RANGE, 0x7000FC00, 0x7000FC03);
     std::vector<uint8_t> big(0x10800, 0xEE);
-    EXPECT_ZEPT(rec().write_block(0x70000000, big.data(), 0x10800, &ok), 0, "(null)");
+    EXPECT_ZEPT(rec().write_block(0x70000000, big.data(), 0x10800, &ok), ZEPTL_RET_SUCCESS,
+                "(null)");
     EXPECT_EQ(ok, 0xFC00u);
     EXPECT_EQ(sim().peek(0x7000FBFC), 0xEEEEEEEEu);
     EXPECT_EQ(sim().peek(0x7000FC00), 0u);
@@ -140,27 +144,30 @@ TEST_F(DeviceAccess, FailedListReportsTheElementsDone) {
     // Element 260 fails: the first batch of 256 is done, of the second the four before it.
     sim().add_fault(8, OBXSIM_FAULT_RANGE, addr[260], addr[260] + 3);
     uint16_t ok = 0;
-    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 300, &ok), 16, "Data access failed");
+    EXPECT_ZEPT(rec().read_list(addr.data(), value.data(), 300, &ok), ZEPTL_RET_DEVICE_DATA,
+                "Data access failed");
     EXPECT_EQ(ok, 260);
 }
 
 struct ErrorCase {
     uint32_t word;
-    uint32_t code;
+    zeptl_return_et code;
     const char* text;
     bool stays_connected;
 };
 
 TEST_F(DeviceAccess, ErrorWordsBecomeCodes) {
     const ErrorCase cases[] = {
-        {4, 0x100, "Device connection lost", true},
-        {5, 0x300, "Tool HW connection lost", false},
-        {0x200, 0x300, "Tool HW connection lost", false},
-        {0x10, 0x300, "Tool HW connection lost", false},
-        {10, 16, "Data access failed because device was (temporarily) locked", true},
-        {8, 16, "Data access failed", true},
-        {2, 16, "Device is locked", true},
-        {1, 0, "(null)", true},  // the reset counter has not moved since the connect
+        {4, ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost", true},
+        {5, ZEPTL_RET_TOOL_HW_CONNECTION, "Tool HW connection lost", false},
+        {0x200, ZEPTL_RET_TOOL_HW_CONNECTION, "Tool HW connection lost", false},
+        {0x10, ZEPTL_RET_TOOL_HW_CONNECTION, "Tool HW connection lost", false},
+        {10, ZEPTL_RET_DEVICE_DATA, "Data access failed because device was (temporarily) locked",
+         true},
+        {8, ZEPTL_RET_DEVICE_DATA, "Data access failed", true},
+        {2, ZEPTL_RET_FUNCTION_FAILED, "Device is locked", true},
+        {1, ZEPTL_RET_SUCCESS, "(null)",
+         true},  // the reset counter has not moved since the connect
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.word);
@@ -173,7 +180,8 @@ TEST_F(DeviceAccess, ErrorWordsBecomeCodes) {
         EXPECT_ZEPT(rec().read(0x70000000, &value), c.code, c.text);
         EXPECT_EQ(rec().device_connected(nullptr) != nullptr, c.stays_connected);
         if (!c.stays_connected) {
-            EXPECT_ZEPT(rec().read(0x70000000, &value), 0x1000000, expected_text_no_device);
+            EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                        expected_text_no_device);
             EXPECT_EQ(sim().open_handles(), 0);
         }
     }
@@ -187,20 +195,20 @@ TEST_F(DeviceAccess, PowerOnResetIsReportedWhenTheCounterMovedSinceTheConnect) {
     uint32_t value = 0;
     // An access failing with the reset bit while the counter still reads 5: no reset happened.
     sim().add_fault(1, OBXSIM_FAULT_PACKET, 1, 0);
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_SUCCESS, "(null)");
     // A power-on reset moves the counter and marks the next access.
     sim().set_reset_counter(6, 1);
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 17,
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_DEVICE_DATA_PORST,
                 "Data access failed and power-on reset (PORST) detected");
     // Reported once: the counter was taken over.
     sim().clear_faults();
     sim().add_fault(1, OBXSIM_FAULT_PACKET, 1, 0);
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_SUCCESS, "(null)");
     // With a failed access too.
     sim().set_reset_counter(7, 0);
     sim().clear_faults();
     sim().add_fault(9, OBXSIM_FAULT_PACKET, 1, 0);
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 17,
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_DEVICE_DATA_PORST,
                 "Data access failed and power-on reset (PORST) detected");
 }
 
@@ -209,13 +217,14 @@ TEST_F(DeviceAccess, ErrorOfAListOrBlockAccessIsMappedToo) {
     sim().add_fault(4, OBXSIM_FAULT_FROM_ACCESS, 1, 0);
     std::vector<uint8_t> data(2048);
     uint32_t ok = 99;
-    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 2048, &ok), 0x100,
+    EXPECT_ZEPT(rec().read_block(0x70000000, data.data(), 2048, &ok), ZEPTL_RET_DEVICE_CONNECTION,
                 "Device connection lost");
     EXPECT_EQ(ok, 0u);
     uint32_t addr[2] = {0x70000000, 0x70000010};
     uint32_t value[2] = {};
     uint16_t n = 99;
-    EXPECT_ZEPT(rec().read_list(addr, value, 2, &n), 0x100, "Device connection lost");
+    EXPECT_ZEPT(rec().read_list(addr, value, 2, &n), ZEPTL_RET_DEVICE_CONNECTION,
+                "Device connection lost");
     EXPECT_EQ(n, 0);
 }
 
@@ -228,8 +237,8 @@ TEST_F(DeviceAccess, InvalidAccessKindSendsNothing) {
         sim().set_access_kind(kind);
         connect(qv3fx_id);
         uint32_t value = 0;
-        EXPECT_ZEPT(rec().read(0x70000000, &value), 16, "Data access failed");
-        EXPECT_ZEPT(rec().write(0x70000000, 1), 16, "Data access failed");
+        EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_DEVICE_DATA, "Data access failed");
+        EXPECT_ZEPT(rec().write(0x70000000, 1), ZEPTL_RET_DEVICE_DATA, "Data access failed");
         EXPECT_TRUE(sim().calls(OBXSIM_PACKET).empty());
     }
 }
@@ -239,11 +248,11 @@ TEST_F(DeviceAccess, WordAccessNeedsAnAsynchronousHandle) {
     sim().set_access_kind(1);
     connect(qv3fx_id);
     uint32_t value = 0;
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 16, "Data access failed");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_DEVICE_DATA, "Data access failed");
     uint32_t addr = 0x70000000;
     uint16_t n = 0;
     sim().poke(0x70000000, 42);
-    EXPECT_ZEPT(rec().read_list(&addr, &value, 1, &n), 0, "(null)");
+    EXPECT_ZEPT(rec().read_list(&addr, &value, 1, &n), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(value, 42u);
 }
 
@@ -253,26 +262,36 @@ TEST_F(DeviceAccess, DeviceExportsNeedADeviceFirstThenTheirPointers) {
     uint32_t ok = 0;
     uint32_t addr = 0;
     uint16_t n = 0;
-    EXPECT_ZEPT(rec().read(0, nullptr), 0x1000000, expected_text_no_device);
-    EXPECT_ZEPT(rec().write(0, 0), 0x1000000, expected_text_no_device);
-    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, nullptr), 0x1000000, expected_text_no_device);
-    EXPECT_ZEPT(rec().write_block(0, data, 4, &ok), 0x1000000, expected_text_no_device);
-    EXPECT_ZEPT(rec().read_list(nullptr, nullptr, 1, nullptr), 0x1000000, expected_text_no_device);
-    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, &n), 0x1000000, expected_text_no_device);
-    EXPECT_ZEPT(rec().reset_device(0), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().read(0, nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_no_device);
+    EXPECT_ZEPT(rec().write(0, 0), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_no_device);
+    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                expected_text_no_device);
+    EXPECT_ZEPT(rec().write_block(0, data, 4, &ok), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                expected_text_no_device);
+    EXPECT_ZEPT(rec().read_list(nullptr, nullptr, 1, nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                expected_text_no_device);
+    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, &n), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                expected_text_no_device);
+    EXPECT_ZEPT(rec().reset_device(0), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_no_device);
 
     connect(qv3fx_id);
-    EXPECT_ZEPT(rec().read(0, nullptr), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, &ok), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().read_block(0, data, 4, nullptr), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().write_block(0, nullptr, 4, &ok), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().read_list(nullptr, &value, 1, &n), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().read_list(&addr, nullptr, 1, &n), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, nullptr), 0x20000000,
+    EXPECT_ZEPT(rec().read(0, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().read_block(0, nullptr, 4, &ok), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().read_block(0, data, 4, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().write_block(0, nullptr, 4, &ok), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().read_list(nullptr, &value, 1, &n), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().read_list(&addr, nullptr, 1, &n), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().write_list(&addr, &value, 1, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                 expected_text_null_pointer);
     EXPECT_TRUE(sim().calls(OBXSIM_PACKET).empty());
     // A success clears the text.
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_SUCCESS, "(null)");
 }
 
 }  // namespace

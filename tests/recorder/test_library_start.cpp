@@ -21,18 +21,19 @@ TEST(LibraryStart, HandshakeRegistersTheClientAndStartsTheLocalServer) {
     // Before the start nothing reaches the access server.
     uint32_t count = 0;
     mcd_core_con_info_st record{};
-    EXPECT_ZEPT(rec().connect_device(nullptr, &record), 0x300,
+    EXPECT_ZEPT(rec().connect_device(nullptr, &record), ZEPTL_RET_TOOL_HW_CONNECTION,
                 "Could not load the OBX API library");
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), ZEPTL_RET_TOOL_HW_CONNECTION,
                 "Could not load the OBX API library");
     uint32_t value = 0;
-    EXPECT_ZEPT(rec().read(0, &value), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().read(0, &value), ZEPTL_RET_FUNCTION_USED_WRONGLY, expected_text_no_device);
     EXPECT_EQ(sim().log_count(), 0);
 
-    EXPECT_ZEPT(rec().lib_init(2), 0x20000000,
+    EXPECT_ZEPT(rec().lib_init(2), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                 "Requested lib version not supported by lib implementation");
-    EXPECT_ZEPT(rec().lib_init(0x103), 0, "(null)");
-    EXPECT_ZEPT(rec().lib_init(3), 0x1000000, "Call zeptrl_lib_init() only once");
+    EXPECT_ZEPT(rec().lib_init(0x103), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_ZEPT(rec().lib_init(3), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                "Call zeptrl_lib_init() only once");
 
     ObxIdentity id{};
     ASSERT_EQ(sim().client_identity(&id), 1);

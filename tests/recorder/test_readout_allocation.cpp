@@ -49,17 +49,18 @@ TEST_F(ReadOutAllocation, FailedTemporaryBufferEndsTheRecordingWithItsText) {
     sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
     const zeptl_zeptc_st config = k3g_tbuf();  // 32 KB
     const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
-    ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), 0u);
+    ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), ZEPTL_RET_SUCCESS);
     const std::string file = path(".zept");
-    ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
-    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
     const size_t header = read_file(file).size();
     sim().log_clear();
 
     g_refuse_large.store(true);
     uint32_t state = 99;
     zeptrl_trace_state_st ts{1, 1, 1};
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 16, "Could not allocate the read-out buffer");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_FUNCTION_FAILED,
+                "Could not allocate the read-out buffer");
     g_refuse_large.store(false);
     EXPECT_EQ(g_refused.load(), 1);
     EXPECT_EQ(g_refused_size.load(), 32u * 1024);
@@ -73,10 +74,10 @@ TEST_F(ReadOutAllocation, FailedTemporaryBufferEndsTheRecordingWithItsText) {
     }
     EXPECT_EQ(window_reads, 0);
     EXPECT_EQ(read_file(file).size(), header);
-    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), 0, "(null)");
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, 0u);
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
 }
 

@@ -9,12 +9,14 @@ namespace {
 TEST_F(Recording, StartRefusalsInTheirOrder) {
     // Before any device.
     const zeptl_zeptc_st good = k3g_tbuf();
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000, expected_text_no_device);
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                expected_text_no_device);
 
     connect_k3g();
     // A refused configuration leaves none to start with.
-    EXPECT_EQ(rec().set_zeptconfig(nullptr, &k3g_cleanup()), 0x20000000);
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000, "Set zeptconfig first");
+    EXPECT_EQ(rec().set_zeptconfig(nullptr, &k3g_cleanup()), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                "Set zeptconfig first");
 
     struct Case {
         const char* name;
@@ -24,30 +26,33 @@ TEST_F(Recording, StartRefusalsInTheirOrder) {
         uint32_t pd;
         zeptrl_trace_state_st stop_at;
         bool with_buffer;
-        uint32_t rc;
+        zeptl_return_et rc;
         const char* text;
     };
     // clang-format off
     const Case cases[] = {
-        {"HAR without halt", k3g_tbuf(ZEPTL_CRSV_HAR, 0xFA101010), false, 0, 0, {}, true, 0x1000000,
+        {"HAR without halt", k3g_tbuf(ZEPTL_CRSV_HAR, 0xFA101010), false, 0, 0, {}, true,
+         ZEPTL_RET_FUNCTION_USED_WRONGLY,
          "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state"},
-        {"OCS set", good, false, 1, 0, {}, true, 16,
+        {"OCS set", good, false, 1, 0, {}, true, ZEPTL_RET_FUNCTION_FAILED,
          "ZEPT init state is not as expected (OCS register). Possible causes:\n1. The last session terminated "
          "without calling zeptrl_stop_recording()\nThis can be resolved by a device reset.\n2. Another tool or SW "
          "configured ZEPT"},
-        {"PD used", good, false, 0, 0x30000000, {}, true, 16,
+        {"PD used", good, false, 0, 0x30000000, {}, true, ZEPTL_RET_FUNCTION_FAILED,
          "The device is a PD which supports only one trace session after reset.\nPlease apply a reset, before "
          "starting a new trace"},
-        {"one PD bit only", good, false, 0, 0x10000000, {}, true, 0, "(null)"},
-        {"size limit one-shot", good, false, 0, 0, {4, 0, 0}, true, 0x1000000,
+        {"one PD bit only", good, false, 0, 0x10000000, {}, true, ZEPTL_RET_SUCCESS, "(null)"},
+        {"size limit one-shot", good, false, 0, 0, {4, 0, 0}, true, ZEPTL_RET_FUNCTION_USED_WRONGLY,
          "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous"},
-        {"gap limit one-shot", good, false, 0, 0, {0, 0, 1}, true, 0x1000000,
+        {"gap limit one-shot", good, false, 0, 0, {0, 0, 1}, true, ZEPTL_RET_FUNCTION_USED_WRONGLY,
          "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous"},
-        {"no buffer, no file", good, false, 0, 0, {}, false, 0x1000000,
+        {"no buffer, no file", good, false, 0, 0, {}, false, ZEPTL_RET_FUNCTION_USED_WRONGLY,
          "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first"},
-        {"HAR not starting CPU 0", k3g_tbuf(ZEPTL_CRSV_HAR, 0xF0000490), true, 0, 0, {}, true, 16,
+        {"HAR not starting CPU 0", k3g_tbuf(ZEPTL_CRSV_HAR, 0xF0000490), true, 0, 0, {}, true,
+         ZEPTL_RET_FUNCTION_FAILED,
          "Reset requested but last write in ZEPT config does not start CPU0"},
-        {"HAR starting CPU 0", k3g_tbuf(ZEPTL_CRSV_HAR, 0xFA101010), true, 0, 0, {}, true, 0, "(null)"},
+        {"HAR starting CPU 0", k3g_tbuf(ZEPTL_CRSV_HAR, 0xFA101010), true, 0, 0, {}, true,
+         ZEPTL_RET_SUCCESS, "(null)"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -57,9 +62,10 @@ TEST_F(Recording, StartRefusalsInTheirOrder) {
         sim().set_halted(c.halted ? 1 : 0);
         sim().poke(k3g_base + 4, c.ocs);
         sim().poke(k3g_base + 0x101014, c.pd);
-        ASSERT_EQ(rec().set_zeptconfig(&c.config, &k3g_cleanup()), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&c.config, &k3g_cleanup()), ZEPTL_RET_SUCCESS)
+            << error_text();
         if (c.with_buffer) {
-            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
         }
         sim().log_clear();
         EXPECT_ZEPT(rec().start_recording(&c.stop_at), c.rc, c.text);
@@ -67,10 +73,10 @@ TEST_F(Recording, StartRefusalsInTheirOrder) {
             // A refused start writes nothing into the device.
             EXPECT_TRUE(sim().device_writes().empty());
         } else {
-            EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000,
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                         "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
             zeptrl_trace_state_st ts{};
-            EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         }
     }
 }
@@ -79,9 +85,9 @@ TEST_F(Recording, ConfigurationWrittenWithHarLastWriteSplitOffAndCleanupAtStop) 
     connect_k3g();
     sim().set_halted(1);
     const zeptl_zeptc_st config = k3g_tbuf(ZEPTL_CRSV_HAR, 0xFA101010);
-    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
-    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
-    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
     const auto writes = sim().device_writes();
     ASSERT_EQ(writes.size(), 5u);
     EXPECT_EQ(writes_of(writes), pairs_of(config));
@@ -92,7 +98,7 @@ TEST_F(Recording, ConfigurationWrittenWithHarLastWriteSplitOffAndCleanupAtStop) 
 
     sim().log_clear();
     zeptrl_trace_state_st ts{};
-    ASSERT_EQ(rec().stop_recording(&ts), 0u) << error_text();
+    ASSERT_EQ(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS) << error_text();
     const auto stop_writes = writes_of(sim().device_writes());
     // Clock enable of both modules, the stop of both modules, then the clean-up list.
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {{k3g_base, 0},
@@ -127,10 +133,10 @@ TEST_F(Recording, Generation2ClearsTheDebugMonitorBeforeTheConfiguration) {
         sim().set_module_status(k2g_base + 0x210, 0);
         // The word reads back `stuck` after the first clearing write.
         if (stuck != 0) sim().set_module_status(0xFA006000, stuck);
-        ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&config, &config), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
         sim().log_clear();
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         auto writes = writes_of(sim().device_writes());
         std::vector<std::pair<uint32_t, uint32_t>> expected = {{0xFA006000, 0}};
         if (stuck != 0) {
@@ -152,15 +158,15 @@ TEST_F(Recording, TraceFileHeaderByteForByte) {
     for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i * 7 + 1);
     sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
     const zeptl_zeptc_st config = k3g_tbuf();
-    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
     const std::string file = path(".zept");
-    ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+    ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
     const std::time_t before = std::time(nullptr);
-    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
     const std::time_t after = std::time(nullptr);
     uint32_t state = 99;
     zeptrl_trace_state_st ts{};
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, 0u);
 
     auto header = [&](std::time_t t) {
@@ -197,13 +203,14 @@ TEST_F(Recording, TraceFileHeaderByteForByte) {
 TEST_F(Recording, UnwritableTraceFileFailsTheStartAndLeavesNothingRunning) {
     connect_k3g();
     const zeptl_zeptc_st config = k3g_tbuf();
-    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
-    EXPECT_ZEPT(rec().open_trace_file("/dev/full"), 0, "(null)");
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x400000, expected_text_write_file);
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
+    EXPECT_ZEPT(rec().open_trace_file("/dev/full"), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_ERROR_TRACE_FILE,
+                expected_text_write_file);
     // Rolled back: a new start is not refused as a second one, and the file is closed (a trace
     // buffer is accepted again).
-    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u) << error_text();
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS) << error_text();
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
 }
 
 // A failed configuration write fails the start with 16 and the connection's text, whatever the
@@ -224,21 +231,21 @@ TEST_F(Recording, FailedConfigurationWriteRollsBack) {
         reset_world();
         connect_k3g();
         const zeptl_zeptc_st config = k3g_tbuf();
-        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
         const std::string file = path(".zept");
-        ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+        ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
         sim().add_fault(c.word, OBXSIM_FAULT_RANGE, 0xFA04020C, 0xFA04020F);
-        EXPECT_ZEPT(rec().start_recording(nullptr), 16, c.text);
+        EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED, c.text);
         sim().clear_faults();
         EXPECT_EQ(rec().device_connected(nullptr) == nullptr, c.closed);
         if (c.closed) {
             const mcd_core_con_info_st r = request(qv3fx_id);
-            ASSERT_EQ(rec().connect_device(&r, nullptr), 0u) << error_text();
+            ASSERT_EQ(rec().connect_device(&r, nullptr), ZEPTL_RET_SUCCESS) << error_text();
         }
         // The trace file was closed: a trace buffer is accepted, and a second start writes no
         // second header into the old file.
-        EXPECT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u) << error_text();
-        EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+        EXPECT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS) << error_text();
+        EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
         const std::string got = read_file(file);
         EXPECT_EQ(got.find("ZeptDevice="), 0u);
         EXPECT_EQ(got.find("ZeptDevice=", 1), std::string::npos);
@@ -260,26 +267,31 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
         zeptl_zeptc_st config;
         uint32_t fault_at;  // system address whose access the server drops
         bool at_stop;
-        uint32_t rc;
+        zeptl_return_et rc;
     } cases[] = {
-        {"OCS read of the start", k3g_tbuf(), k3g_base + 4, false, 16},
-        {"PD status read of the start", k3g_tbuf(), k3g_base + 0x101014, false, 16},
-        {"OCS read of a continuous start", continuous, k3g_base + 4, false, 16},
-        {"trace-module enable write of the stop", k3g_tbuf(), k3g_base, true, 0x300},
-        {"stop command of the stop", k3g_tbuf(), k3g_base + 0x210, true, 0x300},
+        {"OCS read of the start", k3g_tbuf(), k3g_base + 4, false, ZEPTL_RET_FUNCTION_FAILED},
+        {"PD status read of the start", k3g_tbuf(), k3g_base + 0x101014, false,
+         ZEPTL_RET_FUNCTION_FAILED},
+        {"OCS read of a continuous start", continuous, k3g_base + 4, false,
+         ZEPTL_RET_FUNCTION_FAILED},
+        {"trace-module enable write of the stop", k3g_tbuf(), k3g_base, true,
+         ZEPTL_RET_TOOL_HW_CONNECTION},
+        {"stop command of the stop", k3g_tbuf(), k3g_base + 0x210, true,
+         ZEPTL_RET_TOOL_HW_CONNECTION},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_world();
         connect_k3g();
-        ASSERT_EQ(rec().set_zeptconfig(&c.config, &k3g_cleanup()), 0u);
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&c.config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
         if (c.at_stop) {
-            ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+            ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         }
         sim().add_fault(0x200, OBXSIM_FAULT_RANGE, c.fault_at, c.fault_at + 3);
         zeptrl_trace_state_st ts{};
-        const uint32_t rc = c.at_stop ? rec().stop_recording(&ts) : rec().start_recording(nullptr);
+        const zeptl_return_et rc =
+            c.at_stop ? rec().stop_recording(&ts) : rec().start_recording(nullptr);
         EXPECT_EQ(rc, c.rc);
         EXPECT_EQ(error_text(), "Tool HW connection lost");
         EXPECT_EQ(sim().unknown_handle_calls(), 0);
@@ -289,41 +301,47 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
 }
 
 TEST_F(Recording, TraceBufferRefusalsKeepNothing) {
-    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 6), 0x20000000,
+    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 6), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                 "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
-    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 3), 0x20000000,
+    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 3), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                 "Minimum buffer size is 4 kByte");
-    EXPECT_ZEPT(rec().set_trace_buf(nullptr, 4), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().set_trace_buf(nullptr, 4), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
     connect_k3g();
     const zeptl_zeptc_st config = k3g_tbuf();
-    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
     // The refused buffers were not kept.
-    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 6), 0x20000000,
+    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 6), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                 "Buffer size must be a multiple of 4 kByte ZEPT paragraphs");
-    EXPECT_ZEPT(rec().start_recording(nullptr), 0x1000000,
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
     const std::string file = path(".zept");
-    ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
-    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 4), 0x1000000, "Open trace file exists");
-    EXPECT_ZEPT(rec().open_trace_file(nullptr), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().open_trace_file("/nonexistent-dir/x.zept"), 0x400000,
+    ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 4), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                "Open trace file exists");
+    EXPECT_ZEPT(rec().open_trace_file(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().open_trace_file("/nonexistent-dir/x.zept"), ZEPTL_RET_ERROR_TRACE_FILE,
                 "Could not open trace file");
 }
 
 TEST_F(Recording, FifoReadOnlyForContinuousConfigurations) {
     connect_k3g();
     const zeptl_zeptc_st config = k3g_tbuf();
-    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
     uint32_t kb = 77;
-    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, &kb), 0x1000000,
+    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, &kb), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "No continuous trace was started before");
     EXPECT_EQ(kb, 0u);
-    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, nullptr), 0x20000000,
-                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 4, nullptr),
+                ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
     uint32_t state = 0;
-    EXPECT_ZEPT(rec().get_recstate(nullptr, nullptr), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().get_recstate(&state, nullptr), 0x20000000, expected_text_null_pointer);
-    EXPECT_ZEPT(rec().stop_recording(nullptr), 0x20000000, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().get_recstate(nullptr, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().get_recstate(&state, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
+    EXPECT_ZEPT(rec().stop_recording(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                expected_text_null_pointer);
 }
 
 // The reduced module records one-shot only.
@@ -332,11 +350,12 @@ TEST_F(Recording, ReducedModuleRefusesContinuousRecording) {
     struct Case {
         const char* name;
         uint32_t act29;
-        uint32_t rc;
+        zeptl_return_et rc;
         const char* text;
     } cases[] = {
-        {"continuous with gaps", 80, 0x20000000, "Continuous recording not supported for miniZEPT"},
-        {"stop when full", 224, 0, "(null)"},
+        {"continuous with gaps", 80, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+         "Continuous recording not supported for miniZEPT"},
+        {"stop when full", 224, ZEPTL_RET_SUCCESS, "(null)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,8 +365,8 @@ TEST_F(Recording, ReducedModuleRefusesContinuousRecording) {
         const zeptl_zeptc_st config =
             make_record(qv2ex_id, qv2ex_id,
                         {{base + 0x204, 0}, {base + 0x20C, 0x3FFF}, {base + 0x8F4, c.act29}});
-        ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&config, &config), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
         sim().log_clear();
         EXPECT_ZEPT(rec().start_recording(nullptr), c.rc, c.text);
         if (c.rc != 0) {
@@ -355,7 +374,7 @@ TEST_F(Recording, ReducedModuleRefusesContinuousRecording) {
             EXPECT_EQ(sim().open_handles(), 1);  // no recording thread
         }
         zeptrl_trace_state_st ts{};
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     }
 }
 
@@ -384,8 +403,9 @@ TEST_F(Recording, OcsSetByTheConfigurationUntilTheCleanUp) {
         };
         const std::vector<uint32_t> clear(c.ocs.size(), 0);
         const auto start = [&] {
-            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
-            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS)
+                << error_text();
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
         };
         for (bool stop_first : {false, true}) {
             SCOPED_TRACE(stop_first ? "stopped" : "never stopped");
@@ -394,24 +414,24 @@ TEST_F(Recording, OcsSetByTheConfigurationUntilTheCleanUp) {
             for (uint32_t address : c.ocs) sim().set_ocs_register(address);
             for (uint32_t address : c.status) sim().set_module_status(address, 0);
             const mcd_core_con_info_st req = request(c.device);
-            ASSERT_EQ(rec().connect_device(&req, nullptr), 0u) << error_text();
+            ASSERT_EQ(rec().connect_device(&req, nullptr), ZEPTL_RET_SUCCESS) << error_text();
             start();
-            EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_NE(ocs_of(), clear);
             if (stop_first) {
                 zeptrl_trace_state_st ts{};
-                EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
                 EXPECT_EQ(ocs_of(), clear);
             }
             // The next session.
             rec().disconnect_device();
-            ASSERT_EQ(rec().connect_device(&req, nullptr), 0u) << error_text();
+            ASSERT_EQ(rec().connect_device(&req, nullptr), ZEPTL_RET_SUCCESS) << error_text();
             start();
             sim().log_clear();
             if (stop_first) {
-                EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+                EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
             } else {
-                EXPECT_ZEPT(rec().start_recording(nullptr), 16, refused);
+                EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED, refused);
                 EXPECT_TRUE(sim().device_writes().empty());
             }
         }
@@ -452,26 +472,26 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
             configurator_records(c.device, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, c.memory);
         ASSERT_GT(r.config.num_reg, 0u);
         ASSERT_GT(r.cleanup.num_reg, 0u);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
         const std::string file = path(".zept");
         if (c.to_file) {
-            ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
+            ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
         } else {
-            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
         }
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         uint32_t state = 0;
         zeptrl_trace_state_st ts{};
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 2u);
         // The recording ends in the device and the next query reads it out.
         sim().set_module_status(c.base + 0x210, 0x2001);
         if (k3g) sim().set_module_status(c.base + 0x40210, 0x2001);
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 0u);
         EXPECT_GT(ts.trace_size_kb, 0u);
         sim().log_clear();
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         // The clean-up record was written (the device memory holds its values; the batch may merge
         // neighbouring words into one command).
         std::map<uint32_t, uint32_t> last;
@@ -480,7 +500,7 @@ TEST_F(Recording, EndToEndFromTheConfigurator) {
             if (address == c.base + 0x210 || address == c.base + 0x40210) continue;
             EXPECT_EQ(sim().peek(address), value) << std::hex << address;
         }
-        EXPECT_ZEPT(rec().disconnect_device(), 0, "(null)");
+        EXPECT_ZEPT(rec().disconnect_device(), ZEPTL_RET_SUCCESS, "(null)");
         if (c.to_file) {
             const std::string got = read_file(file);
             EXPECT_EQ(got.find("ZeptDevice="), 0u);
@@ -547,27 +567,27 @@ TEST_F(Recording, RefusedConnectLeavesAOneShotRecordingAlone) {
         if (k3g) sim().poke(k3g_base + 0x101050, ram_buffer_address + 5000);  // RAM write pointer
         const zeptl_zeptc_st cleanup =
             make_record(c.config.zept_device, c.device, {{c.base + 0x30, 0xC1EA}});
-        ASSERT_EQ(rec().set_zeptconfig(&c.config, &cleanup), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&c.config, &cleanup), ZEPTL_RET_SUCCESS) << error_text();
         std::fill(buffer.begin(), buffer.end(), 0xEE);
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
 
         const mcd_core_con_info_st again = request(c.device);
-        EXPECT_ZEPT(rec().connect_device(&again, nullptr), 0x1000000,
+        EXPECT_ZEPT(rec().connect_device(&again, nullptr), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                     "If a device is connected call zeptrl_disconnect_device() before");
         uint32_t state = 99;
         zeptrl_trace_state_st ts{};
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 2u);
         // The recording ends in the device; the next query reads it out into the buffer.
         for (uint32_t address : status) sim().set_module_status(address, 0x2001);
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 0u);
         EXPECT_EQ(ts.trace_size_kb, c.kb);
         uint32_t first = 0;
         std::memcpy(&first, buffer.data(), 4);
         EXPECT_EQ(first, c.trace_at == 0 ? 0x04030201u : 0x7E000000u);
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(sim().peek(c.base + 0x30), 0xC1EAu);
     }
 }
@@ -578,9 +598,9 @@ protected:
     // Starts a generation-3 recording of `config` into the test's buffer (or `kb` KB of it).
     void begin_k3g(const zeptl_zeptc_st& config, uint32_t kb = 64,
                    zeptrl_trace_state_st stop_at = {}) {
-        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u) << error_text();
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), kb), 0u);
-        ASSERT_EQ(rec().start_recording(&stop_at), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), kb), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(&stop_at), ZEPTL_RET_SUCCESS) << error_text();
         sim().log_clear();
     }
 
@@ -608,12 +628,12 @@ TEST_F(OneShot, StatesFromTheStatusWordsOfBothModules) {
         connect_k3g(c.status0, c.status1);
         sim().poke(k3g_base + 0x101030, 64);  // trace buffer fill: 64 units of 32 bytes
         begin_k3g(k3g_tbuf());
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, c.state);
         // States 1 and 2 report the size so far; a read-out reads 3 KB plus the trailer block.
         EXPECT_EQ(ts.trace_size_kb, c.state == 0 ? 4u : 3u);
         EXPECT_EQ(window_reads(), c.state == 0 ? 4 : 0);
-        EXPECT_EQ(rec().stop_recording(&ts), 0u) << error_text();
+        EXPECT_EQ(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS) << error_text();
     }
 }
 
@@ -621,7 +641,8 @@ TEST_F(OneShot, PowerOnResetDuringTheRecording) {
     connect_k3g();
     begin_k3g(k3g_tbuf());
     sim().set_reset_counter(5, 1);
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 1, "Power-on reset (PORST) detected");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_DEVICE_PORST,
+                "Power-on reset (PORST) detected");
     EXPECT_EQ(state, 0u);
 }
 
@@ -633,7 +654,7 @@ TEST_F(OneShot, TraceBufferReadOutWithTrailerBlock) {
     sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
     begin_k3g(k3g_tbuf());
     std::fill(buffer.begin(), buffer.end(), 0xEE);
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, 0u);
     // Fill 64 units: 3 KB, and one block more for the trailers.
     EXPECT_EQ(window_reads(), 4);
@@ -649,7 +670,8 @@ TEST_F(OneShot, TwoEmptyTrailersMeanNoTrace) {
     connect_k3g(0x2000, 0x2000);
     sim().trace_setup(3, k3g_base, 48, 0, 0);
     begin_k3g(k3g_tbuf());
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 16, "No trace data recorded");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_FUNCTION_FAILED,
+                "No trace data recorded");
     EXPECT_EQ(window_reads(), 2);
 }
 
@@ -660,16 +682,16 @@ TEST_F(OneShot, SystemRamReadOut) {
         const char* name;
         uint32_t pointer;
         uint32_t status;
-        uint32_t rc;
+        zeptl_return_et rc;
         const char* text;
         uint32_t kb;
     } cases[] = {
-        {"5000 bytes written", ram_buffer_address + 5000, 0, 0, "(null)", 5},
-        {"pointer below the RAM", ram_buffer_address - 4, 0, 0x80000000,
+        {"5000 bytes written", ram_buffer_address + 5000, 0, ZEPTL_RET_SUCCESS, "(null)", 5},
+        {"pointer below the RAM", ram_buffer_address - 4, 0, ZEPTL_RET_UNKNOWN_ERROR,
          "Trace to RAM is out of range", 0},
-        {"pointer far above", ram_buffer_address + 0x1000004, 0, 0x80000000,
+        {"pointer far above", ram_buffer_address + 0x1000004, 0, ZEPTL_RET_UNKNOWN_ERROR,
          "Trace to RAM is out of range", 0},
-        {"SRI error", ram_buffer_address + 1024, 1u << 9, 16,
+        {"SRI error", ram_buffer_address + 1024, 1u << 9, ZEPTL_RET_FUNCTION_FAILED,
          "SRI error occurred when writing trace data to RAM", 0},
     };
     for (const Case& c : cases) {
@@ -678,9 +700,9 @@ TEST_F(OneShot, SystemRamReadOut) {
         connect_k3g(0x2000, 0x2000);
         for (uint32_t i = 0; i < 8 * 1024; i += 4)
             sim().poke(ram_buffer_address + i, 0xA5000000u + i);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         sim().poke(k3g_base + 0x101050, c.pointer);
         sim().poke(k3g_base + 0x101014, c.status);
         EXPECT_ZEPT(rec().get_recstate(&state, &ts), c.rc, c.text);
@@ -709,13 +731,13 @@ TEST_F(OneShot, EmemReadOutSequenceAndNothingPastTheBuffer) {
     const uint32_t trace_at = 0xB9000000 + 0xF8 * 1024;
     for (uint32_t i = 0; i < 16 * 1024; i += 4) sim().poke(trace_at + i, 0x5A000000u + i);
     const zeptl_zeptc_st config = k2g_stop_full();
-    ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
+    ASSERT_EQ(rec().set_zeptconfig(&config, &config), ZEPTL_RET_SUCCESS) << error_text();
     // The caller's buffer holds 4 KB of the 16 KB configured.
     std::fill(buffer.begin(), buffer.end(), 0xEE);
-    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 4), 0u);
-    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 4), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
     sim().log_clear();
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, 0u);
     // EMEM control 0x100, mode 2, 6, 14, the tile mask, the block read, then the tiles released
     // (the addresses are logged as sent in the window).
@@ -743,7 +765,7 @@ TEST_F(OneShot, TimeLimitEndsAtTheFirstQueryAfterIt) {
     do {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         sim().log_clear();
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         ++queries;
         if (ts.recording_time_ms < 100) {
             ASSERT_EQ(state, 1u) << ts.recording_time_ms;
@@ -771,17 +793,20 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
     struct Case {
         const char* name;
         uint32_t first, marker, pointer;
-        uint32_t rc;
+        zeptl_return_et rc;
         const char* text;
         uint32_t kb;
     } cases[] = {
-        {"both marks", 226, 8, ram_buffer_address + 3000, 0, "(null)", 3},
-        {"marks among other bits", 0xABCD00E2, 0xFFFFFFFB, ram_buffer_address + 1025, 0, "(null)",
-         2},
-        {"first word not marked", 225, 8, ram_buffer_address + 3000, 0, "(null)", configured},
-        {"second word not marked", 226, 4, ram_buffer_address + 3000, 0, "(null)", configured},
-        {"no marks, pointer ignored", 0, 0, ram_buffer_address - 4, 0, "(null)", configured},
-        {"marks, pointer out of range", 226, 8, ram_buffer_address - 4, 0x80000000,
+        {"both marks", 226, 8, ram_buffer_address + 3000, ZEPTL_RET_SUCCESS, "(null)", 3},
+        {"marks among other bits", 0xABCD00E2, 0xFFFFFFFB, ram_buffer_address + 1025,
+         ZEPTL_RET_SUCCESS, "(null)", 2},
+        {"first word not marked", 225, 8, ram_buffer_address + 3000, ZEPTL_RET_SUCCESS, "(null)",
+         configured},
+        {"second word not marked", 226, 4, ram_buffer_address + 3000, ZEPTL_RET_SUCCESS, "(null)",
+         configured},
+        {"no marks, pointer ignored", 0, 0, ram_buffer_address - 4, ZEPTL_RET_SUCCESS, "(null)",
+         configured},
+        {"marks, pointer out of range", 226, 8, ram_buffer_address - 4, ZEPTL_RET_UNKNOWN_ERROR,
          "Trace to RAM is out of range", 0},
     };
     for (const Case& c : cases) {
@@ -793,11 +818,11 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         sim().poke(ram_buffer_address, c.first);
         sim().poke(ram_buffer_address + 992, c.marker);
         sim().poke(k3g_base + 0x101050, c.pointer);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         // Only stop-when-full recordings report a size while they run.
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 2u);
         EXPECT_EQ(ts.trace_size_kb, 0u);
         // The recording ends; the read-out takes the size's KB from the start of the RAM.
@@ -844,9 +869,9 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
             if (address == c.base + 0x204) bottom = value & ~0xFFFu;
         }
         ASSERT_NE(bottom, 0u);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         const struct {
             uint32_t status, now, state, kb;
         } steps[] = {
@@ -858,11 +883,11 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
                          << "now = bottom + " << static_cast<int32_t>(step.now - bottom));
             sim().set_module_status(c.base + 0x210, step.status);
             sim().poke(c.base + 0x200, step.now);
-            EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_EQ(state, step.state);
             EXPECT_EQ(ts.trace_size_kb, step.kb);
         }
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     }
 }
 
@@ -879,24 +904,26 @@ TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
         std::vector<uint8_t> blocks(3 * 1024, 0x5A);
         sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
         const zeptl_zeptc_st config = k3g_tbuf();
-        ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), ZEPTL_RET_SUCCESS);
         const std::string file = path(".zept");
-        ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         const size_t header = read_file(file).size();
         {
             const FileSizeLimit limit(header + 100);
             if (ended) {
-                EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0x400000, expected_text_write_file);
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_ERROR_TRACE_FILE,
+                            expected_text_write_file);
                 EXPECT_EQ(state, 0u);
             } else {
-                EXPECT_ZEPT(rec().stop_recording(&ts), 0x400000, expected_text_write_file);
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_ERROR_TRACE_FILE,
+                            expected_text_write_file);
                 EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
             }
         }
         EXPECT_EQ(read_file(file).size(), header + 100);
         // The file was closed: a trace buffer is accepted.
-        EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), 0, "(null)");
+        EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
         if (ended) {
             rec().stop_recording(&ts);
             EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);

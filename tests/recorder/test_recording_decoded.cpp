@@ -168,10 +168,10 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
         sim().trace_setup(3, c.base, 48, 0, 0);
         sim().set_keep_trailers(1);
     }
-    ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), 0u) << error_text();
+    ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
     const std::string file = path(".zept");
-    ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
-    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
     // The device records (the configuration has been written).
     if (c.road == Road::continuous_fifo || c.road == Road::trace_buffer) {
         sim().produce(trace.data(), static_cast<uint32_t>(trace.size()));
@@ -192,7 +192,7 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     size_t file_data = trace.size();
     if (c.road == Road::continuous_fifo) {
         ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= trace.size(); }));
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         served.resize(sim().trace_delivered(nullptr, 0));
         sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
         // The stream's half and, at the stop, the half the device was writing (idle bytes and the
@@ -204,7 +204,7 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
         // The recording ends in the device and is read out.
         sim().set_module_status(c.base + 0x210, 0x2001);
         if (k3g) sim().set_module_status(c.base + 0x40210, 0x2001);
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 0u);
         if (c.road == Road::trace_buffer) {
             served.resize(sim().trace_delivered(nullptr, 0));
@@ -213,9 +213,9 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
             file_data = served.size() + 2048;
         }
         EXPECT_EQ(ts.trace_size_kb * 1024u, file_data);
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     }
-    EXPECT_ZEPT(rec().disconnect_device(), 0, "(null)");
+    EXPECT_ZEPT(rec().disconnect_device(), ZEPTL_RET_SUCCESS, "(null)");
     // The file's data section holds the served bytes.
     const std::string got = read_file(file);
     const char* keyword = k3g ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";

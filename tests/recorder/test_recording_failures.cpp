@@ -85,24 +85,27 @@ TEST_F(RecordingFailures, NoStartOnADeviceWithoutTraceModule) {
             reset_world();
             if (after_qv3fx) {
                 connect(qv3fx_id);
-                ASSERT_EQ(rec().disconnect_device(), 0u);
+                ASSERT_EQ(rec().disconnect_device(), ZEPTL_RET_SUCCESS);
             }
             add_device(qv1ex_id, 0);
             const mcd_core_con_info_st r = request(qv1ex_id);
-            EXPECT_ZEPT(rec().connect_device(&r, nullptr), 16, "Device has no on-chip trace HW");
+            EXPECT_ZEPT(rec().connect_device(&r, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                        "Device has no on-chip trace HW");
             ASSERT_NE(rec().device_connected(nullptr), nullptr);
-            ASSERT_EQ(rec().set_zeptconfig(&c.config, &c.config), 0u) << error_text();
-            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 8), 0u);
+            ASSERT_EQ(rec().set_zeptconfig(&c.config, &c.config), ZEPTL_RET_SUCCESS)
+                << error_text();
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 8), ZEPTL_RET_SUCCESS);
             sim().log_clear();
-            EXPECT_ZEPT(rec().start_recording(nullptr), 16, "Device has no on-chip trace HW");
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                        "Device has no on-chip trace HW");
             EXPECT_TRUE(sim().calls(OBXSIM_OPEN_EXTRA_HANDLE).empty());
             EXPECT_TRUE(sim().device_writes().empty());
             EXPECT_EQ(sim().open_handles(), 1);
             uint32_t kb = 99;
-            EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 8, &kb), 0x1000000,
-                        "No continuous trace was started before");
+            EXPECT_ZEPT(rec().get_data_from_fifo(buffer.data(), 8, &kb),
+                        ZEPTL_RET_FUNCTION_USED_WRONGLY, "No continuous trace was started before");
             EXPECT_EQ(kb, 0u);
-            EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_EQ(state, 0u);
         }
     }
@@ -126,10 +129,12 @@ TEST_F(RecordingFailures, ReadOutFailureInsideStopIsItsResult) {
         {"third window read", 8, 2},
     };
     struct Word {
-        uint32_t word, rc;
+        uint32_t word;
+        zeptl_return_et rc;
         const char* text;
     };
-    const Word words[] = {{8, 16, "Data access failed"}, {4, 0x100, "Device connection lost"}};
+    const Word words[] = {{8, ZEPTL_RET_DEVICE_DATA, "Data access failed"},
+                          {4, ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost"}};
     for (const Step& step : steps) {
         for (const Word& w : words) {
             SCOPED_TRACE(::testing::Message() << step.name << ", error word " << w.word);
@@ -138,10 +143,10 @@ TEST_F(RecordingFailures, ReadOutFailureInsideStopIsItsResult) {
             sim().trace_setup(3, k3g_base, 48, 0, 0);
             produce_k3g(6);
             const zeptl_zeptc_st config = k3g_tbuf();
-            ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_marked_cleanup()), 0u);
+            ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_marked_cleanup()), ZEPTL_RET_SUCCESS);
             const std::string file = path(".zept");
-            ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
-            ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+            ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+            ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
             sim().add_fault(w.word, OBXSIM_FAULT_PACKET, step.packet, 0);
             EXPECT_ZEPT(rec().stop_recording(&ts), w.rc, w.text);
             EXPECT_EQ(ts.trace_size_kb, step.kb);
@@ -176,12 +181,13 @@ TEST_F(RecordingFailures, TransientQueryFailureKeepsTheFileForTheReadOut) {
     };
     const Failure failures[] = {{"module-state read", 1}, {"size read", 2}};
     struct Word {
-        uint32_t word, rc;
+        uint32_t word;
+        zeptl_return_et rc;
         const char* text;
     };
-    const Word words[] = {{2, 16, "Device is locked"},
-                          {4, 0x100, "Device connection lost"},
-                          {8, 16, "Data access failed"}};
+    const Word words[] = {{2, ZEPTL_RET_FUNCTION_FAILED, "Device is locked"},
+                          {4, ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost"},
+                          {8, ZEPTL_RET_DEVICE_DATA, "Data access failed"}};
     const Records ram =
         configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
     for (const Kind& k : kinds) {
@@ -212,10 +218,11 @@ TEST_F(RecordingFailures, TransientQueryFailureKeepsTheFileForTheReadOut) {
                         sim().poke(0xB9000000 + 0xF8 * 1024 + i, 0x5A000000u + i);
                     sim().poke(k.base + 0x200, 0x3E000 + 0x1000);
                 }
-                ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), 0u) << error_text();
+                ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), ZEPTL_RET_SUCCESS)
+                    << error_text();
                 const std::string file = path(".zept");
-                ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
-                ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+                ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+                ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
                 const size_t header = read_file(file).size();
                 sim().add_fault(w.word, OBXSIM_FAULT_PACKET, f.packet, 0);
                 EXPECT_ZEPT(rec().get_recstate(&state, &ts), w.rc, w.text);
@@ -223,7 +230,7 @@ TEST_F(RecordingFailures, TransientQueryFailureKeepsTheFileForTheReadOut) {
                 // The device ends the recording; the next query reads it out into the file.
                 sim().set_module_status(k.base + 0x210, 0x2000);
                 if (k3g) sim().set_module_status(k.base + 0x40210, 0x2000);
-                EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
                 EXPECT_EQ(state, 0u);
                 EXPECT_EQ(ts.trace_size_kb, k.kb);
                 const std::string got = read_file(file);
@@ -237,7 +244,7 @@ TEST_F(RecordingFailures, TransientQueryFailureKeepsTheFileForTheReadOut) {
                     std::memcpy(&first, data.data(), 4);
                     EXPECT_EQ(first, k.ram ? 0xA5000000u : 0x5A000000u);
                 }
-                EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
             }
         }
     }
@@ -248,18 +255,19 @@ TEST_F(RecordingFailures, TransientQueryFailureKeepsTheFileForTheReadOut) {
 TEST_F(RecordingFailures, PowerOnResetEndsTheRecording) {
     connect_k3g(1, 1);
     const zeptl_zeptc_st config = k3g_tbuf();
-    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
     const std::string file = path(".zept");
-    ASSERT_EQ(rec().open_trace_file(file.c_str()), 0u);
-    ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+    ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
     const std::string header = read_file(file);
     sim().set_reset_counter(5, 1);
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 1, "Power-on reset (PORST) detected");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_DEVICE_PORST,
+                "Power-on reset (PORST) detected");
     EXPECT_EQ(state, 0u);
     // The reset module reports a recording going on.
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(state, 0u);
-    EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(read_file(file), header);
 }
 
@@ -269,18 +277,18 @@ TEST_F(RecordingFailures, RefusedStartLeavesTheRunningRecordingAlone) {
     connect_k3g();
     sim().poke(k3g_base + 0x101030, 64);
     const zeptl_zeptc_st config = k3g_tbuf();
-    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
-    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
+    ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
     const zeptrl_trace_state_st stop_at{0, 300, 0};
-    ASSERT_EQ(rec().start_recording(&stop_at), 0u) << error_text();
-    EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+    ASSERT_EQ(rec().start_recording(&stop_at), ZEPTL_RET_SUCCESS) << error_text();
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(ts.trace_size_kb, 3u);
     const zeptrl_trace_state_st other{0, 0, 0};
-    EXPECT_ZEPT(rec().start_recording(&other), 0x1000000,
+    EXPECT_ZEPT(rec().start_recording(&other), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                 "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
     // The state is the recording's, and its time limit ends it at the first query after it.
     bool ended = eventually([&] {
-        EXPECT_EQ(rec().get_recstate(&state, &ts), 0u) << error_text();
+        EXPECT_EQ(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS) << error_text();
         if (state != 0) {
             EXPECT_EQ(ts.trace_size_kb, 3u);
             return ts.recording_time_ms > 1500;
@@ -304,24 +312,24 @@ TEST_F(RecordingFailures, TraceFileOpensOnlyAfterTheStop) {
         sim().trace_setup(3, k3g_base, 48, 0, 0);
         produce_k3g(3);
         const zeptl_zeptc_st config = k3g_tbuf();
-        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), 0u);
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
         const std::string first = path("1.zept");
         const std::string second = path("2.zept");
-        ASSERT_EQ(rec().open_trace_file(first.c_str()), 0u);
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().open_trace_file(first.c_str()), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         if (read_out) {
-            EXPECT_ZEPT(rec().get_recstate(&state, &ts), 0, "(null)");
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_EQ(state, 0u);
         }
-        EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0x1000000,
+        EXPECT_ZEPT(rec().open_trace_file(second.c_str()), ZEPTL_RET_FUNCTION_USED_WRONGLY,
                     "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()");
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         // 3 KB of trace and the trailer block.
         EXPECT_EQ(data_section(read_file(first)).size(), 5u * 1024);
-        EXPECT_ZEPT(rec().open_trace_file(second.c_str()), 0, "(null)");
-        EXPECT_ZEPT(rec().start_recording(nullptr), 0, "(null)");
+        EXPECT_ZEPT(rec().open_trace_file(second.c_str()), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
         produce_k3g(3);
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         const std::string got = read_file(second);
         EXPECT_EQ(got.find("ZeptDevice="), 0u);
         EXPECT_EQ(data_section(got).size(), 5u * 1024);
@@ -351,17 +359,17 @@ TEST_F(RecordingFailures, Generation2ReadOutEndedEarly) {
         sim().set_module_status(k2g_base + 0x210, 0x2000);
         for (uint32_t i = 0; i < 32 * 1024; i += 4) sim().poke(trace_at + i, 0x5A000000u + i);
         const zeptl_zeptc_st config = k2g_stop_full_32k();
-        ASSERT_EQ(rec().set_zeptconfig(&config, &config), 0u) << error_text();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &config), ZEPTL_RET_SUCCESS) << error_text();
         std::fill(buffer.begin(), buffer.end(), 0xEE);
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), 0u);
-        ASSERT_EQ(rec().start_recording(nullptr), 0u) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         const uint32_t cut = trace_at + 12 * 1024;
         if (c.kind == OBXSIM_FAULT_SHORT) {
             sim().add_fault(c.word, OBXSIM_FAULT_SHORT, cut, c.done);
         } else {
             sim().add_fault(c.word, OBXSIM_FAULT_RANGE, cut, cut + 1023);
         }
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), 16, c.text);
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_FUNCTION_FAILED, c.text);
         EXPECT_EQ(state, 0u);
         const uint32_t read = 12 * 1024 + c.done;
         EXPECT_EQ(ts.trace_size_kb, (read + 1023) / 1024);
@@ -372,7 +380,7 @@ TEST_F(RecordingFailures, Generation2ReadOutEndedEarly) {
         }
         EXPECT_EQ(buffer[read], 0xEE);
         sim().clear_faults();
-        EXPECT_ZEPT(rec().stop_recording(&ts), 0, "(null)");
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
     }
 }
 

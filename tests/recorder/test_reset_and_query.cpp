@@ -19,7 +19,7 @@ TEST_F(Reset, OptionTextFollowsTheClientLibraryVersion) {
         server = sim().add_server("localhost:5000", "5000", "EOBX", 1);
         sim().set_version(c.major, c.minor);
         connect(qv3fx_id);
-        EXPECT_ZEPT(rec().reset_device(0), 0, "(null)");
+        EXPECT_ZEPT(rec().reset_device(0), ZEPTL_RET_SUCCESS, "(null)");
         const auto resets = sim().calls(OBXSIM_RESET_DEVICE);
         ASSERT_EQ(resets.size(), 1u);
         EXPECT_EQ(resets[0].arg, 2u);
@@ -41,7 +41,7 @@ TEST_F(Reset, ConnectResetsWithModeZeroAndNoOption) {
 
 TEST_F(Reset, AsynchronousHandleReopensItsCore) {
     connect(qv3fx_id);
-    EXPECT_ZEPT(rec().reset_device(0), 0, "(null)");
+    EXPECT_ZEPT(rec().reset_device(0), ZEPTL_RET_SUCCESS, "(null)");
     std::vector<int> order;
     for (const auto& e : sim().calls(0)) {
         if (e.call == OBXSIM_WAIT_IDLE || e.call == OBXSIM_CLOSE_CORE ||
@@ -52,34 +52,34 @@ TEST_F(Reset, AsynchronousHandleReopensItsCore) {
     EXPECT_EQ(order, (std::vector<int>{OBXSIM_WAIT_IDLE, OBXSIM_CLOSE_CORE, OBXSIM_OPEN_CORE,
                                        OBXSIM_RESET_DEVICE}));
     uint32_t value = 0;
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_SUCCESS, "(null)");
 }
 
 TEST_F(Reset, HaltingResetMustLeaveTheDeviceHalted) {
     connect(qv3fx_id);
-    EXPECT_ZEPT(rec().reset_device(1), 0, "(null)");
+    EXPECT_ZEPT(rec().reset_device(1), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(sim().calls(OBXSIM_RESET_DEVICE).back().arg, 6u);
 
     sim().set_halted(0);
     sim().set_reset_behaviour(0, 0);
-    EXPECT_ZEPT(rec().reset_device(1), 16,
+    EXPECT_ZEPT(rec().reset_device(1), ZEPTL_RET_FUNCTION_FAILED,
                 "Device not halted after reset (unplug and plug the USB cable of the miniVarlock)");
     // Without a halt asked for, a running device is right.
-    EXPECT_ZEPT(rec().reset_device(0), 0, "(null)");
+    EXPECT_ZEPT(rec().reset_device(0), ZEPTL_RET_SUCCESS, "(null)");
 
     sim().set_reset_behaviour(2, 1);
-    EXPECT_ZEPT(rec().reset_device(0), 16, "Device is locked");
+    EXPECT_ZEPT(rec().reset_device(0), ZEPTL_RET_FUNCTION_FAILED, "Device is locked");
     EXPECT_NE(rec().device_connected(nullptr), nullptr);
 }
 
 TEST_F(Reset, ResetMovingTheCounterIsNoPowerOnReport) {
     connect(qv3fx_id);
     sim().set_reset_counter(3, 0);
-    EXPECT_ZEPT(rec().reset_device(0), 0, "(null)");
+    EXPECT_ZEPT(rec().reset_device(0), ZEPTL_RET_SUCCESS, "(null)");
     // The counter was taken over silently: a later access with the reset bit reports nothing.
     sim().add_fault(1, OBXSIM_FAULT_PACKET, 1, 0);
     uint32_t value = 0;
-    EXPECT_ZEPT(rec().read(0x70000000, &value), 0, "(null)");
+    EXPECT_ZEPT(rec().read(0x70000000, &value), ZEPTL_RET_SUCCESS, "(null)");
 }
 
 TEST_F(Query, RecordsDescribeEachFoundCore) {
@@ -98,7 +98,7 @@ TEST_F(Query, RecordsDescribeEachFoundCore) {
     mcd_core_con_info_st records[4];
     std::memset(records, 0x5A, sizeof records);
     uint32_t count = 99;
-    EXPECT_ZEPT(rec().qry_devices("", 4, &count, records), 0, "(null)");
+    EXPECT_ZEPT(rec().qry_devices("", 4, &count, records), ZEPTL_RET_SUCCESS, "(null)");
     ASSERT_EQ(count, 3u);
     EXPECT_STREQ(records[0].host, "hostA");
     EXPECT_EQ(records[0].server_port, 6000u);
@@ -136,7 +136,7 @@ TEST_F(Query, HostTextOutsideOneToSixtyThreeCharactersIsLocalhost) {
         sim().log_clear();
         uint32_t count = 0;
         mcd_core_con_info_st record{};
-        EXPECT_ZEPT(rec().qry_devices(c.host, 1, &count, &record), 0, "(null)");
+        EXPECT_ZEPT(rec().qry_devices(c.host, 1, &count, &record), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(std::string(sim().calls(OBXSIM_GET_RUNNING).front().text), c.expected);
     }
 }
@@ -148,7 +148,7 @@ TEST_F(Query, LocalServerListedOnTheThirdPollIsStartedAndUsed) {
     sim().add_core(sim().add_device(local, 3), qv3fx_id, 1, 1, 3, "probe", "1");
     uint32_t count = 0;
     mcd_core_con_info_st record{};
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0, "(null)");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(count, 1u);
     const auto sleeps = sim().calls(OBXSIM_SLEEP);
     ASSERT_EQ(sleeps.size(), 3u);
@@ -160,24 +160,24 @@ TEST_F(Query, WithoutServerListOrServerTheQueryFails) {
     uint32_t count = 5;
     mcd_core_con_info_st record{};
     sim().set_list_error(0, 0x10);
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), ZEPTL_RET_TOOL_HW_CONNECTION,
                 "Could not get the list of running OBX servers from the host");
     EXPECT_EQ(count, 0u);
     sim().reset();
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), ZEPTL_RET_TOOL_HW_CONNECTION,
                 "No OBX server is running on the host");
     // A startable server that never comes up: one hundred polls, then the same failure.
     sim().add_server("localhost:9000", "9000", "UOBX", 0);
     sim().set_start_polls(0, 1000);
     sim().log_clear();
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), ZEPTL_RET_TOOL_HW_CONNECTION,
                 "No OBX server is running on the host");
     EXPECT_EQ(sim().calls(OBXSIM_SLEEP).size(), 100u);
     // Startable list error.
     sim().reset();
     sim().add_server("localhost:9000", "9000", "UOBX", 0);
     sim().set_list_error(1, 0x10);
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0x300,
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), ZEPTL_RET_TOOL_HW_CONNECTION,
                 "No OBX server is running on the host");
 }
 
@@ -188,7 +188,7 @@ TEST_F(Query, EnumerationErrorOnTheSecondDeviceClosesTheFirstDevicesHandle) {
     sim().set_open_core_error(0x40, 2, 1);
     uint32_t count = 9;
     mcd_core_con_info_st records[2];
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 2, &count, records), 0, "(null)");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 2, &count, records), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(sim().open_handles(), 0);
     EXPECT_EQ(sim().open_cores(), 0);
@@ -198,9 +198,10 @@ TEST_F(Query, AtMostTheMaximumAndSixteenAreFound) {
     for (int i = 0; i < 20; ++i) add_device(qv3fx_id);
     std::vector<mcd_core_con_info_st> records(20);
     uint32_t count = 0;
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 2, &count, records.data()), 0, "(null)");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 2, &count, records.data()), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(count, 2u);
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 20, &count, records.data()), 0, "(null)");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 20, &count, records.data()), ZEPTL_RET_SUCCESS,
+                "(null)");
     EXPECT_EQ(count, 16u);
     EXPECT_EQ(records[19].device_type, 0u);
     EXPECT_EQ(sim().open_handles(), 0);
@@ -211,22 +212,22 @@ TEST_F(Query, ServerCountBeyondTheListIsClamped) {
     sim().set_reported_server_count(40);
     uint32_t count = 0;
     mcd_core_con_info_st record{};
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), 0, "(null)");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, &record), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(count, 1u);
     // The connect reads the same list.
-    EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), 0, "(null)");
+    EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), ZEPTL_RET_SUCCESS, "(null)");
 }
 
 TEST_F(Query, NullPointersAreRefusedOnlyWhenRecordsAreAsked) {
     add_device(qv3fx_id);
     uint32_t count = 0;
     mcd_core_con_info_st record{};
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, nullptr, &record), 0x20000000,
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, nullptr, &record),
+                ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, expected_text_null_pointer);
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                 expected_text_null_pointer);
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 1, &count, nullptr), 0x20000000,
-                expected_text_null_pointer);
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 0, nullptr, nullptr), 0, "(null)");
-    EXPECT_ZEPT(rec().qry_devices(nullptr, 0, &count, nullptr), 0, "(null)");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 0, nullptr, nullptr), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_ZEPT(rec().qry_devices(nullptr, 0, &count, nullptr), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_EQ(count, 0u);
 }
 

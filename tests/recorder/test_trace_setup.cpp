@@ -112,7 +112,7 @@ TEST(TraceSetup, Generation3PerBlockCountAndBuffer) {
         EXPECT_EQ(config.zept_device, 0x0A30ED83u);
         TraceConfig tc;
         const Result r = apply(tc, &config, &cleanup);
-        EXPECT_EQ(r.rc, 0u) << r.text;
+        EXPECT_EQ(r.rc, uint32_t{ZEPTL_RET_SUCCESS}) << r.text;
         EXPECT_TRUE(tc.valid);
         EXPECT_EQ(tc.setup.trace_mode, c.mode);
         EXPECT_EQ(tc.setup.buffer_kind, c.kind);
@@ -126,7 +126,7 @@ TEST(TraceSetup, Generation2FifoModeIsContinuous) {
     const auto [config, cleanup] = record_of(qv2fx_id, ZCTRL_RECBUF_FIFO_IFTG, mem_tbuf);
     TraceConfig tc;
     const Result r = apply(tc, &config, &cleanup);
-    EXPECT_EQ(r.rc, 0u) << r.text;
+    EXPECT_EQ(r.rc, uint32_t{ZEPTL_RET_SUCCESS}) << r.text;
     EXPECT_EQ(tc.setup.trace_mode, 2u);
     EXPECT_EQ(tc.setup.emem_control_base, 0xFA006000u);
 
@@ -137,7 +137,7 @@ TEST(TraceSetup, Generation2FifoModeIsContinuous) {
                                            {0xFA01020C, 0x41FFF},
                                            {0xFA0108F4, 80},
                                            {0xFA0108FC, 0}});
-    EXPECT_EQ(apply(tc, &k2, &k2).rc, 0u);
+    EXPECT_EQ(apply(tc, &k2, &k2).rc, uint32_t{ZEPTL_RET_SUCCESS});
     EXPECT_EQ(tc.setup.trace_mode, 2u);
     EXPECT_EQ(tc.setup.buffer_kind, 1u);
     EXPECT_EQ(tc.setup.size_kb, 16u);
@@ -154,7 +154,7 @@ TEST(TraceSetup, Generation1TilesOfTheEmemFifo) {
                                            {0xF90E88F4, 224}});
     TraceConfig tc;
     const Result r = apply(tc, &k1, &k1);
-    EXPECT_EQ(r.rc, 0u) << r.text;
+    EXPECT_EQ(r.rc, uint32_t{ZEPTL_RET_SUCCESS}) << r.text;
     EXPECT_EQ(tc.setup.size_kb, 128u);
     EXPECT_EQ(tc.setup.offset_kb, 64u);
     EXPECT_EQ(tc.setup.tile_mask, 0x6u);
@@ -176,7 +176,7 @@ TEST(TraceSetup, Generation1RecordsOfTheConfigurator) {
         const auto [config, cleanup] = record_of(c.device, c.recbuf, c.memory);
         TraceConfig tc;
         const Result r = apply(tc, &config, &cleanup);
-        EXPECT_EQ(r.rc, 0u) << r.text;
+        EXPECT_EQ(r.rc, uint32_t{ZEPTL_RET_SUCCESS}) << r.text;
         EXPECT_EQ(tc.setup.trace_mode, c.mode);
         EXPECT_EQ(tc.setup.buffer_kind, c.kind);
         EXPECT_GT(tc.setup.size_kb, 0u);
@@ -188,7 +188,7 @@ TEST(TraceSetup, Generation3TbufSizeFromBothTops) {
         0x0A30ED83, qv3fx_id,
         {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}});
     TraceConfig tc;
-    EXPECT_EQ(apply(tc, &k3, &k3).rc, 0u);
+    EXPECT_EQ(apply(tc, &k3, &k3).rc, uint32_t{ZEPTL_RET_SUCCESS});
     EXPECT_EQ(tc.setup.buffer_kind, 4u);
     EXPECT_EQ(tc.setup.size_kb, 32u);
     EXPECT_EQ(tc.setup.trace_ram_address, 0xFA010000u);
@@ -196,19 +196,19 @@ TEST(TraceSetup, Generation3TbufSizeFromBothTops) {
     // A present module whose top is not listed has its reset value 0xFFF.
     const zeptl_zeptc_st one = make_record(
         0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x7FFF}, {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}});
-    EXPECT_EQ(apply(tc, &one, &one).rc, 0u);
+    EXPECT_EQ(apply(tc, &one, &one).rc, uint32_t{ZEPTL_RET_SUCCESS});
     EXPECT_EQ(tc.setup.size_kb, (0x7FFFu + 0xFFF + 2) / 1024);
     // On a four-block device the absent module 1 counts 31, whatever a record says of it.
     const zeptl_zeptc_st ex = make_record(
         0x0A30ED83, qv3ex_id, {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0}});
-    EXPECT_EQ(apply(tc, &ex, &ex).rc, 0u);
+    EXPECT_EQ(apply(tc, &ex, &ex).rc, uint32_t{ZEPTL_RET_SUCCESS});
     EXPECT_EQ(tc.setup.size_kb, 32u);
     EXPECT_EQ(tc.setup.trace_mode, 0u);
     // An unknown device takes the family's rules (six blocks: both modules).
     const zeptl_zeptc_st fam = make_record(
         0x0A30ED83, 0,
         {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF}, {0xFA0008F4, 0xE0}, {0xFA0408F4, 0xE0}});
-    EXPECT_EQ(apply(tc, &fam, &fam).rc, 0u);
+    EXPECT_EQ(apply(tc, &fam, &fam).rc, uint32_t{ZEPTL_RET_SUCCESS});
     EXPECT_EQ(tc.setup.size_kb, 48u);
 }
 
@@ -253,31 +253,31 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
     shifted.vsi = 3000;
     // clang-format off
     const std::vector<Refusal> cases = {
-        {"too many registers", big, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
-        {"values beyond the record", shifted, 0x20000000, "num_reg or vsi of the zeptc record exceeds the record"},
-        {"no FIFO top", make_record(0x0A00ED83, qv1fx_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000}}), 0x20000000,
+        {"too many registers", big, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "num_reg or vsi of the zeptc record exceeds the record"},
+        {"values beyond the record", shifted, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "num_reg or vsi of the zeptc record exceeds the record"},
+        {"no FIFO top", make_record(0x0A00ED83, qv1fx_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000}}), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
          "Invalid FIFOBOT and FIFOTOP configuration"},
         {"top below bottom", make_record(0x0A00ED83, qv1fx_id, {{0xF90E6020, 1}, {0xF90E8204, 0x10000},
                                                                  {0xF90E820C, 0xFFFF}}),
-         0x20000000, "Invalid FIFOBOT and FIFOTOP configuration"},
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Invalid FIFOBOT and FIFOTOP configuration"},
         {"EMEM on the mini module", make_record(0x0A00DD83, qv1fx_id, {{0xF90E6020, 1}, {0xF910020C, 0x1FFF}}),
-         0x20000000, "Inconsistent configuration with EMEM SFRs for miniZEPT"},
-        {"no EMEM on the full module", make_record(0x0A20ED83, qv2fx_id, {{0xFA01020C, 0x3FFF}}), 0x20000000,
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Inconsistent configuration with EMEM SFRs for miniZEPT"},
+        {"no EMEM on the full module", make_record(0x0A20ED83, qv2fx_id, {{0xFA01020C, 0x3FFF}}), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
          "No EMEM configuration found in ZEPT configuration"},
         {"FIFOBOT of module 1", make_record(0x0A30ED83, qv3fx_id, {{0xFA040204, 0x1000}, {0xFA00020C, 0x3FFF}}),
-         0x20000000, "FIFOBOT should be 0 for TRIF and TBUF usage"},
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "FIFOBOT should be 0 for TRIF and TBUF usage"},
         {"RAM tops differ", make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0xFFFF}, {0xFA04020C, 0x7FFF},
                                                               {0xFA101040, 0x400000}, {0xFA101044, 0x90000000}}),
-         0x20000000, "ZCTRL_RECBUF_RAM: FIFOTOP of ZEPT0 and ZEPT1 are inconsistent"},
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "ZCTRL_RECBUF_RAM: FIFOTOP of ZEPT0 and ZEPT1 are inconsistent"},
         {"RAM size differs", make_record(0x0A30ED83, qv3ex_id, {{0xFA00020C, 0xFFFF}, {0xFA101040, 0x200000},
                                                                {0xFA101044, 0x90000000}}),
-         0x20000000, "ZCTRL_RECBUF_RAM: FIFOTOP and TMECTRL.SIZE are inconsistent"},
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "ZCTRL_RECBUF_RAM: FIFOTOP and TMECTRL.SIZE are inconsistent"},
         {"RAM of size 0", make_record(0x0A30ED83, qv3bx_id, {{0xFA04020C, 0x2FF}, {0xFA101044, 0x90000000}}),
-         0x20000000, "Configured trace size is 0KB"},
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "Configured trace size is 0KB"},
         {"modes differ", make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF},
                                                           {0xFA0008F4, 0x510000E0}, {0xFA0408F4, 0x510000A0}}),
-         0x20000000, "MCXACT29 values of ZEPT0 and ZEPT1 are inconsistent"},
-        {"unknown device", make_record(0x0BADBAD0, 0, {{0x204, 0}, {0x20C, 0xFFF}}), 0x20000000,
+         ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "MCXACT29 values of ZEPT0 and ZEPT1 are inconsistent"},
+        {"unknown device", make_record(0x0BADBAD0, 0, {{0x204, 0}, {0x20C, 0xFFF}}), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
          "No EMEM configuration found in ZEPT configuration"},
     };
     // clang-format on
@@ -286,7 +286,7 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
         TraceConfig tc;
         const zeptl_zeptc_st good =
             make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}});
-        ASSERT_EQ(apply(tc, &good, &good).rc, 0u);
+        ASSERT_EQ(apply(tc, &good, &good).rc, uint32_t{ZEPTL_RET_SUCCESS});
         ASSERT_TRUE(tc.valid);
         const Result r = apply(tc, &c.record, &good);
         EXPECT_EQ(r.rc, c.rc);
@@ -297,7 +297,7 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
     TraceConfig tc;
     const zeptl_zeptc_st good = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}});
     EXPECT_EQ(apply(tc, nullptr, &good).text, "NULL pointer parameter not allowed");
-    EXPECT_EQ(apply(tc, &good, nullptr).rc, 0x20000000u);
+    EXPECT_EQ(apply(tc, &good, nullptr).rc, uint32_t{ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED});
     EXPECT_EQ(apply(tc, &good, &big).text, "num_reg or vsi of the zeptc record exceeds the record");
     EXPECT_FALSE(tc.valid);
 }
@@ -312,7 +312,7 @@ TEST(TraceSetup, CircularRamDoublesTheExpectedSizeOnSixBlocks) {
                                            {0xFA101044, 0x90000000}});
     TraceConfig tc;
     const Result r = apply(tc, &ok, &ok);
-    EXPECT_EQ(r.rc, 0u) << r.text;
+    EXPECT_EQ(r.rc, uint32_t{ZEPTL_RET_SUCCESS}) << r.text;
     EXPECT_EQ(tc.setup.size_kb, 128u);
     EXPECT_EQ(tc.setup.trace_mode, 1u);
     EXPECT_EQ(tc.setup.buffer_kind, 8u);
