@@ -1,4 +1,5 @@
-// Output filter and context-save detection.
+// Output filter and context-save detection. Cases that a whole trace shows are decoding cases in
+// cases/ (filter_*).
 #include <gtest/gtest.h>
 
 #include "config_model/k12g/config_regs_k12g.h"
@@ -19,13 +20,8 @@ TEST_F(OutputFilterTest, AddressMessageRepeatedByACompleteMessageIsHidden) {
     TestConfigK3g config;
     run_raw(config, {bus(129, 0x100), bus(176, 1), bus(131, 0x200, 4), bus(131, 0x100)});
     EXPECT_NE(flow(0).flags & FLOW_HIDDEN, 0);
-    // Another address of the same bus and value A in between: it stays.
-    run_raw(config, {bus(129, 0x100), bus(133, 0x200), bus(131, 0x100)});
-    EXPECT_EQ(flow(0).flags & FLOW_HIDDEN, 0);
-    // Read address repeated by a complete read.
-    run_raw(config, {bus(133, 0x100), bus(133, 0x100), bus(135, 0x100)});
-    EXPECT_NE(flow(0).flags & FLOW_HIDDEN, 0);
-    EXPECT_NE(flow(1).flags & FLOW_HIDDEN, 0);
+    // Another address in between, and read addresses repeated by a complete read: decoding cases
+    // filter_other_address_between_stays and filter_read_address_repeated_is_hidden.
 }
 
 TEST_F(OutputFilterTest, AddressOnlyMessageIsPairedWithItsData) {
@@ -111,12 +107,6 @@ TEST_F(OutputFilterTest, GapsCloseTogetherShowAsOne) {
     zeptdl_msg_st msg;
     list.get_msg(1, msg);
     EXPECT_EQ(msg.msg_type, ZCTRL_MT_IFTG);
-}
-
-TEST_F(OutputFilterTest, WatchSevenAtTheStartIsHiddenOnce) {
-    TestConfigK3g config;
-    run_raw(config, {rec(17, 160, 16, 7), rec(17, 160, 16, 7), bus(131, 1), rec(17, 160, 16, 7)});
-    EXPECT_EQ(output(), (std::vector<uint32_t>{1, 2, 3}));
 }
 
 TEST_F(OutputFilterTest, RecordsBeforeTheFirstTimeStampInTicksMode) {
