@@ -43,6 +43,132 @@ void wipe(void* data, size_t size) {
     for (size_t i = 0; i < size; ++i) p[i] = 0;
 }
 
+// Outcome of the search for the core a connect asks for.
+enum class CoreSearch { found, not_found, stopped_on_error };
+
+// The access servers running on the record's host into `list`; false when the query failed.
+bool get_running_servers(const ObxApiTable& api, const mcd_core_con_info_st& record,
+                         ObxServerList* list) {
+    char host[sizeof record.host + 1] = {};
+    std::memcpy(host, record.host, strnlen(record.host, sizeof record.host - 1));
+    uint32_t e = 0;
+    api.get_running_servers(host, list, &e);
+    return e == 0;
+}
+
+// The server to use from the list: the one on `port` when a port is given; else the first whose
+// name holds the preferred part, or the first of all. Null when none fits.
+const ObxServerEntry* choose_server(const ObxServerList& list, uint32_t port) {
+    const uint32_t n = server_count(list);
+    for (uint32_t i = 0; i < n; ++i) {
+        const ObxServerEntry& s = list.entries[i];
+        if (port != 0) {
+            char text[sizeof s.port + 1] = {};
+            std::memcpy(text, s.port, sizeof s.port);
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(text, &end, 10);
+            if (end != text && value == port) return &s;
+        } else {
+            char name[sizeof s.name + 1] = {};
+            std::memcpy(name, s.name, sizeof s.name);
+            if (std::strstr(name, obx_preferred_server_part) != nullptr) return &s;
+        }
+    }
+    return port == 0 && n > 0 ? &list.entries[0] : nullptr;
+}
+
+// Opens the chosen server with the record's keys; when the server refuses them, once more with
+// the installation's fallback system key, if one is set. The keys are wiped afterwards. Null when
+// the server could not be opened.
+ObxHandle open_server_with_keys(const ObxApiTable& api, const ObxServerEntry& entry,
+                                const mcd_core_con_info_st& record) {
+    char server[sizeof entry.server + 1] = {};
+    std::memcpy(server, entry.server, sizeof entry.server);
+    char server_key[obx_key_max_len + 1];
+    char system_key[obx_key_max_len + 1];
+    copy_key(server_key, record.server_key);
+    copy_key(system_key, record.system_key);
+    ObxKeyRecord keys{};
+    build_key_record(server_key, system_key, &keys);
+    uint32_t e = 0;
+    ObxHandle handle = api.open_server(0, server, &keys, &e);
+    if (e == obx_error_keys_refused) {
+        // The fallback system key is a setting of the installation, read at each connect; without
+        // it the refusal stands. The key itself is never logged, shown or handed back.
+        const char* fallback = std::getenv(fallback_system_key_variable);
+        if (fallback != nullptr && fallback[0] != '\0') {
+            copy_key(system_key, fallback);
+            build_key_record(server_key, system_key, &keys);
+            e = 0;
+            handle = api.open_server(0, server, &keys, &e);
+        }
+    }
+    wipe(server_key, sizeof server_key);
+    wipe(system_key, sizeof system_key);
+    wipe(&keys, sizeof keys);
+    return e == 0 ? handle : nullptr;
+}
+
+// Whether the core just opened is the one the record asks for: its JTAG id (any when the record
+// gives 0) and, when the record names one, its access hardware.
+bool core_matches(ObxHandle handle, const ObxCoreInfo& info, const mcd_core_con_info_st& record) {
+    ObxCoreInfo opened{};
+    const uint32_t jtag = handle_core_info(handle, &opened) ? opened.jtag_id : info.jtag_id;
+    bool match = record.device_type == 0 || record.device_type == jtag;
+    if (match && record.acc_hw[0] != '\0') {
+        char text[64];
+        access_hw_text(handle, text);
+        match = std::strncmp(record.acc_hw, text, sizeof record.acc_hw) == 0;
+    }
+    return match;
+}
+
+// Opens the cores of the selected device one after the other until one matches (it stays open);
+// each core that does not match is closed again. The first access error ends the search.
+CoreSearch open_matching_core_of_device(const ObxApiTable& api, ObxHandle handle,
+                                        const mcd_core_con_info_st& record) {
+    for (uint32_t core = 0; core < 256; ++core) {
+        ObxCoreInfo info{};
+        uint32_t e = 0;
+        api.open_core(handle, static_cast<uint8_t>(core), &info, &e);
+        if ((e & 0x7FFFFFFFu) == obx_error_no_core) return CoreSearch::not_found;
+        if (e != 0) return CoreSearch::stopped_on_error;
+        if (core_matches(handle, info, record)) return CoreSearch::found;
+        e = 0;
+        api.close_core(handle, &e);
+    }
+    return CoreSearch::not_found;
+}
+
+// Selects each device the server reports, device type by device type, and searches its cores for
+// the one the record asks for (`reset`: the device is selected for a reset). The first access
+// error ends the search.
+CoreSearch open_matching_core(const ObxApiTable& api, ObxHandle handle, const ObxServerEntry& entry,
+                              const mcd_core_con_info_st& record, bool reset) {
+    const uint32_t flag = reset ? 0 : 1;
+    for (uint32_t t = first_connect_device_type; t <= last_connect_device_type; ++t) {
+        for (uint32_t d = 0; d < entry.devices[t]; ++d) {
+            uint32_t e = 0;
+            api.select_device(handle, flag, t, d, &e);
+            if (e != 0) return CoreSearch::stopped_on_error;
+            const CoreSearch search = open_matching_core_of_device(api, handle, record);
+            if (search != CoreSearch::not_found) return search;
+        }
+    }
+    return CoreSearch::not_found;
+}
+
+// Gives up a server on which no core was found: waits until it is idle, closes the last core
+// opened and the server.
+void give_up_server(const ObxApiTable& api, ObxHandle handle) {
+    uint32_t e = 0;
+    api.wait_idle(handle, obx_connection_timeout_ms, &e);
+    e = 0;
+    api.close_core(handle, &e);
+    e = 0;
+    api.close_server(handle, &e);
+}
+
 }  // namespace
 
 bool DeviceConnection::connect(const mcd_core_con_info_st& record, bool reset) {
@@ -114,114 +240,27 @@ bool DeviceConnection::open_server_and_device(const mcd_core_con_info_st& record
         error_text_ = text_no_obx_library;
         return false;
     }
-    char host[sizeof record.host + 1] = {};
-    std::memcpy(host, record.host, strnlen(record.host, sizeof record.host - 1));
     auto list = std::make_unique<ObxServerList>();
-    uint32_t e = 0;
-    api->get_running_servers(host, list.get(), &e);
-    if (e != 0) {
+    if (!get_running_servers(*api, record, list.get())) {
         error_text_ = "Could not get OBX Server list";
         return false;
     }
-    const ObxServerEntry* entry = nullptr;
-    const uint32_t n = server_count(*list);
-    for (uint32_t i = 0; i < n && entry == nullptr; ++i) {
-        const ObxServerEntry& s = list->entries[i];
-        if (record.server_port != 0) {
-            char port[sizeof s.port + 1] = {};
-            std::memcpy(port, s.port, sizeof s.port);
-            char* end = nullptr;
-            const unsigned long value = std::strtoul(port, &end, 10);
-            if (end != port && value == record.server_port) entry = &s;
-        } else {
-            char name[sizeof s.name + 1] = {};
-            std::memcpy(name, s.name, sizeof s.name);
-            if (std::strstr(name, obx_preferred_server_part) != nullptr) entry = &s;
-        }
-    }
-    if (entry == nullptr && record.server_port == 0 && n > 0) entry = &list->entries[0];
+    const ObxServerEntry* entry = choose_server(*list, record.server_port);
     if (entry == nullptr) {
         error_text_ = "OBX Server not found";
         return false;
     }
-    char server[sizeof entry->server + 1] = {};
-    std::memcpy(server, entry->server, sizeof entry->server);
-
-    char server_key[obx_key_max_len + 1];
-    char system_key[obx_key_max_len + 1];
-    copy_key(server_key, record.server_key);
-    copy_key(system_key, record.system_key);
-    ObxKeyRecord keys{};
-    build_key_record(server_key, system_key, &keys);
-    e = 0;
-    ObxHandle handle = api->open_server(0, server, &keys, &e);
-    if (e == obx_error_keys_refused) {
-        // The fallback system key is a setting of the installation, read at each connect; without
-        // it the refusal stands. The key itself is never logged, shown or handed back.
-        const char* fallback = std::getenv(fallback_system_key_variable);
-        if (fallback != nullptr && fallback[0] != '\0') {
-            copy_key(system_key, fallback);
-            build_key_record(server_key, system_key, &keys);
-            e = 0;
-            handle = api->open_server(0, server, &keys, &e);
-        }
-    }
-    wipe(server_key, sizeof server_key);
-    wipe(system_key, sizeof system_key);
-    wipe(&keys, sizeof keys);
-    if (e != 0 || handle == nullptr) {
+    const ObxHandle handle = open_server_with_keys(*api, *entry, record);
+    if (handle == nullptr) {
         error_text_ = "Could not open OBX Server";
         return false;
     }
-
-    bool stopped_on_error = false;
-    bool matched = false;
-    const uint32_t flag = reset ? 0 : 1;
-    for (uint32_t t = first_connect_device_type;
-         t <= last_connect_device_type && !matched && !stopped_on_error; ++t) {
-        for (uint32_t d = 0; d < entry->devices[t] && !matched && !stopped_on_error; ++d) {
-            e = 0;
-            api->select_device(handle, flag, t, d, &e);
-            if (e != 0) {
-                stopped_on_error = true;
-                break;
-            }
-            for (uint32_t core = 0; core < 256; ++core) {
-                ObxCoreInfo info{};
-                e = 0;
-                api->open_core(handle, static_cast<uint8_t>(core), &info, &e);
-                if ((e & 0x7FFFFFFFu) == obx_error_no_core) break;
-                if (e != 0) {
-                    stopped_on_error = true;
-                    break;
-                }
-                ObxCoreInfo opened{};
-                const uint32_t jtag =
-                    handle_core_info(handle, &opened) ? opened.jtag_id : info.jtag_id;
-                bool match = record.device_type == 0 || record.device_type == jtag;
-                if (match && record.acc_hw[0] != '\0') {
-                    char text[64];
-                    access_hw_text(handle, text);
-                    match = std::strncmp(record.acc_hw, text, sizeof record.acc_hw) == 0;
-                }
-                if (match) {
-                    matched = true;
-                    break;
-                }
-                e = 0;
-                api->close_core(handle, &e);
-            }
-        }
-    }
-    if (!matched) {
-        e = 0;
-        api->wait_idle(handle, obx_connection_timeout_ms, &e);
-        e = 0;
-        api->close_core(handle, &e);
-        e = 0;
-        api->close_server(handle, &e);
-        error_text_ = stopped_on_error ? "OBX Server connection"
-                                       : "Device not connected (anymore) to OBX Server";
+    const CoreSearch search = open_matching_core(*api, handle, *entry, record, reset);
+    if (search != CoreSearch::found) {
+        give_up_server(*api, handle);
+        error_text_ = search == CoreSearch::stopped_on_error
+                          ? "OBX Server connection"
+                          : "Device not connected (anymore) to OBX Server";
         return false;
     }
     handle_ = handle;

@@ -266,6 +266,177 @@ uint32_t query_failed(RecorderState& r, DeviceConnection& c, uint32_t rc,
     return fail(r, rc, text);
 }
 
+// Whether the configuration is of the halt-after-reset variant: written while the device is
+// halted after a reset, its last register write starts CPU 0.
+bool halt_after_reset(const RecorderState& r) {
+    return r.trace_config.config->crsv == ZEPTL_CRSV_HAR;
+}
+
+// Refuses a start on a device without a trace module, without a configuration, or while the
+// last recording was not stopped.
+uint32_t check_ready_to_start(RecorderState& r, DeviceConnection& c) {
+    if (c.descriptor()->zept_version == 0) return fail(r, ret_failed, text_no_trace_hw);
+    if (!r.trace_config.valid || r.trace_config.config == nullptr)
+        return fail(r, used_wrongly, "Set zeptconfig first");
+    if (r.stopped == 0) {
+        return fail(r, used_wrongly,
+                    "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
+    }
+    return 0;
+}
+
+// Refuses a configuration of the halt-after-reset variant while the device is not halted.
+uint32_t check_halt_after_reset_state(RecorderState& r, DeviceConnection& c) {
+    if (halt_after_reset(r) && !c.is_halted()) {
+        return fail(
+            r, used_wrongly,
+            "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state");
+    }
+    return 0;
+}
+
+// Refuses a trace module that is configured already (its OCS register reads nonzero). A read
+// that made the access server drop the connection fails with the connection's text.
+uint32_t check_trace_module_unused(RecorderState& r, DeviceConnection& c) {
+    uint32_t value = 0;
+    if (c.read(c.descriptor()->zept_base + reg_ocs, &value) == 0 && value != 0) {
+        return fail(r, ret_failed,
+                    "ZEPT init state is not as expected (OCS register). Possible causes:\n"
+                    "1. The last session terminated without calling zeptrl_stop_recording()\n"
+                    "This can be resolved by a device reset.\n"
+                    "2. Another tool or SW configured ZEPT");
+    }
+    if (!c.connected()) return fail(r, ret_failed, c.error_text());
+    return 0;
+}
+
+// Generation 3: refuses a production device that allows one trace session per reset once it
+// has had one (bits 28 and 29 of the trace status). A dropped connection fails with the
+// connection's text.
+uint32_t check_second_session_allowed(RecorderState& r, DeviceConnection& c) {
+    if (c.descriptor()->generation != 3) return 0;
+    uint32_t value = 0;
+    if (c.read(c.descriptor()->zept_base + reg_k3g_status, &value) == 0 &&
+        (value & 0x30000000u) == 0x30000000u) {
+        return fail(r, ret_failed,
+                    "The device is a PD which supports only one trace session after reset.\n"
+                    "Please apply a reset, before starting a new trace");
+    }
+    if (!c.connected()) return fail(r, ret_failed, c.error_text());
+    return 0;
+}
+
+// Refuses what the trace mode does not allow: a continuous recording on a mini module or while
+// one runs; stop limits of size or gaps, or no place for the trace, in a one-shot mode.
+uint32_t check_mode_and_limits(RecorderState& r, DeviceConnection& c,
+                               const zeptrl_trace_state_st& limits) {
+    if (continuous_mode(r.trace_config.setup.trace_mode)) {
+        if (record_module_profile(*c.descriptor()).mini) {
+            return fail(r, ret_param, "Continuous recording not supported for miniZEPT");
+        }
+        if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
+        return 0;
+    }
+    if (limits.trace_size_kb != 0) {
+        return fail(r, used_wrongly,
+                    "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous");
+    }
+    if (limits.num_trace_gaps != 0) {
+        return fail(r, used_wrongly,
+                    "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous");
+    }
+    // A one-shot recording has to go somewhere.
+    if (r.data_buffer == nullptr && r.trace_file == nullptr) {
+        return fail(r, used_wrongly,
+                    "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
+    }
+    return 0;
+}
+
+// Halt-after-reset variant: refuses a configuration whose last register write does not start
+// CPU 0.
+uint32_t check_cpu0_start_write(RecorderState& r, DeviceConnection& c) {
+    if (!halt_after_reset(r)) return 0;
+    const zeptl_zeptc_st& config = *r.trace_config.config;
+    const uint32_t cpu0_start = c.descriptor()->generation == 3 ? 0xFA101010u : 0xF0000490u;
+    if (config.num_reg == 0 || config.reg_data[config.num_reg - 1] != cpu0_start) {
+        return fail(r, ret_failed,
+                    "Reset requested but last write in ZEPT config does not start CPU0");
+    }
+    return 0;
+}
+
+// Every refusal passed: the new recording's state and limits. A one-shot recording stops a
+// continuous one that ran before, whose final state goes into the trace state.
+void begin_recording_state(RecorderState& r, const zeptrl_trace_state_st& limits) {
+    r.trace_state = {};
+    r.bytes_read = 0;
+    r.stop_at = limits;
+    if (!continuous_mode(r.trace_config.setup.trace_mode) && r.cont_trace != nullptr)
+        r.cont_trace->stop(&r.trace_state);
+}
+
+// Generation 2: writes 0 into the emulation memory's clock control and reads it back; when the
+// write did not hold, writes it again with the debug control register (CBS_OCNTRL) at 0xC0, then
+// sets that register to 0x40. A failed access fails the start with the connection's text.
+uint32_t enable_emem_k2g(RecorderState& r, DeviceConnection& c) {
+    if (c.descriptor()->generation != 2) return 0;
+    const uint32_t emem_clock_control =
+        trace_module_profile(TraceModuleKind::k2g_full).emem_control_base;
+    constexpr uint32_t debug_control = 0xF000047C;
+    uint32_t value = 0;
+    uint32_t rc = c.write(emem_clock_control, 0);
+    if (rc == 0) rc = c.read(emem_clock_control, &value);
+    if (rc == 0 && value != 0) {
+        rc = c.write(debug_control, 0xC0);
+        if (rc == 0) rc = c.write(emem_clock_control, 0);
+        if (rc == 0) rc = c.write(debug_control, 0x40);
+    }
+    if (rc != 0) return fail(r, rc, c.error_text());
+    return 0;
+}
+
+// With a trace file open: the start time and the file's header; a failed write rolls the start
+// back.
+uint32_t write_header_of_open_trace_file(RecorderState& r) {
+    if (r.trace_file == nullptr) return 0;
+    r.start_time = static_cast<int64_t>(std::time(nullptr));
+    if (!write_trace_file_header(r)) return roll_back(r, ret_trace_file, text_write_file);
+    return 0;
+}
+
+// Continuous modes: prepares the recording thread with the connection's handle, the trace-file
+// slot, the mode and the limits; a refusal rolls the start back with the thread's text.
+uint32_t prepare_continuous_trace(RecorderState& r, DeviceConnection& c) {
+    const uint32_t mode = r.trace_config.setup.trace_mode;
+    if (!continuous_mode(mode)) return 0;
+    const char* text = nullptr;
+    const uint32_t rc = r.cont_trace->prepare(c.handle(), &r.trace_file, mode, &r.stop_at, &text);
+    if (rc != 0) return roll_back(r, rc, text);
+    return 0;
+}
+
+// Writes the configuration's registers (for the halt-after-reset variant all but the last), starts
+// the recording thread of a continuous mode, and then writes the last register, which starts
+// CPU 0, for that variant. A failed configuration write fails the start with the connection's
+// text, whatever the connection's own code; every failure rolls the start back.
+uint32_t write_configuration_and_start(RecorderState& r, DeviceConnection& c) {
+    zeptl_zeptc_st& config = *r.trace_config.config;
+    const bool har = halt_after_reset(r);
+    uint32_t rc = write_registers(c, config, har ? 1 : 0);
+    if (rc != 0) return roll_back(r, ret_failed, c.error_text());
+    if (continuous_mode(r.trace_config.setup.trace_mode)) {
+        rc = r.cont_trace->start();
+        if (rc != 0) return roll_back(r, rc, r.cont_trace->error_text(static_cast<int32_t>(rc)));
+    }
+    if (har) {
+        rc = c.write(config.reg_data[config.num_reg - 1],
+                     config.reg_data[config.vsi + config.num_reg - 1]);
+        if (rc != 0) return roll_back(r, ret_failed, c.error_text());
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool close_trace_file(RecorderState& r) {
@@ -308,132 +479,28 @@ uint32_t open_trace_file(const char* name) {
 
 uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     RecorderState& r = recorder();
-    // 1. The new limits; the state of the recording that runs (or ran last) is left alone until
+    // The new limits; the state of the recording that runs (or ran last) is left alone until
     // every refusal has been passed.
     const zeptrl_trace_state_st limits = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
-    // 2.
     DeviceConnection* cp = connected_device(r);
     if (cp == nullptr) return fail(r, used_wrongly, text_no_device);
     DeviceConnection& c = *cp;
-    if (c.descriptor()->zept_version == 0) return fail(r, ret_failed, text_no_trace_hw);
-    if (!r.trace_config.valid || r.trace_config.config == nullptr)
-        return fail(r, used_wrongly, "Set zeptconfig first");
-    if (r.stopped == 0) {
-        return fail(r, used_wrongly,
-                    "Call zeptrl_stop_recording() before calling zeptrl_start_recording again");
-    }
-    zeptl_zeptc_st& config = *r.trace_config.config;
-    const TraceSetup& setup = r.trace_config.setup;
-    const DeviceDescriptor* d = c.descriptor();
-    const uint32_t base = d->zept_base;
-    const bool har = config.crsv == ZEPTL_CRSV_HAR;
-    // An access that made the access server drop the connection ends the start with the
-    // connection's text.
-    const auto line_dropped = [&c] { return !c.connected(); };
-    // 3.
-    if (har && !c.is_halted()) {
-        return fail(
-            r, used_wrongly,
-            "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state");
-    }
-    // 4.
-    uint32_t value = 0;
-    if (c.read(base + reg_ocs, &value) == 0 && value != 0) {
-        return fail(r, ret_failed,
-                    "ZEPT init state is not as expected (OCS register). Possible causes:\n"
-                    "1. The last session terminated without calling zeptrl_stop_recording()\n"
-                    "This can be resolved by a device reset.\n"
-                    "2. Another tool or SW configured ZEPT");
-    }
-    if (line_dropped()) return fail(r, ret_failed, c.error_text());
-    // 5.
-    if (d->generation == 3) {
-        value = 0;
-        if (c.read(base + reg_k3g_status, &value) == 0 && (value & 0x30000000u) == 0x30000000u) {
-            return fail(r, ret_failed,
-                        "The device is a PD which supports only one trace session after reset.\n"
-                        "Please apply a reset, before starting a new trace");
-        }
-        if (line_dropped()) return fail(r, ret_failed, c.error_text());
-    }
-    // 6.
-    const uint32_t mode = setup.trace_mode;
-    const bool continuous = continuous_mode(mode);
-    if (continuous) {
-        if (record_module_profile(*d).mini) {
-            return fail(r, ret_param, "Continuous recording not supported for miniZEPT");
-        }
-        if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
-    } else {
-        if (limits.trace_size_kb != 0) {
-            return fail(
-                r, used_wrongly,
-                "trace_state_stop_at.trace_size_kb must be 0 if trace mode is not continuous");
-        }
-        if (limits.num_trace_gaps != 0) {
-            return fail(
-                r, used_wrongly,
-                "trace_state_stop_at.num_trace_gaps must be 0 if trace mode is not continuous");
-        }
-        // A one-shot recording has to go somewhere.
-        if (r.data_buffer == nullptr && r.trace_file == nullptr) {
-            return fail(r, used_wrongly,
-                        "Call zeptrl_set_trace_buf() or zeptrl_open_trace_file() first");
-        }
-    }
-    // 7.
-    if (har) {
-        const uint32_t cpu0_start = d->generation == 3 ? 0xFA101010u : 0xF0000490u;
-        if (config.num_reg == 0 || config.reg_data[config.num_reg - 1] != cpu0_start) {
-            return fail(r, ret_failed,
-                        "Reset requested but last write in ZEPT config does not start CPU0");
-        }
-    }
-    // Every refusal passed: the new recording's state.
-    r.trace_state = {};
-    r.bytes_read = 0;
-    r.stop_at = limits;
-    if (!continuous && r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
-    // 8.
-    if (d->generation == 2) {
-        const uint32_t emem = trace_module_profile(TraceModuleKind::k2g_full).emem_control_base;
-        uint32_t rc = c.write(emem, 0);
-        if (rc == 0) rc = c.read(emem, &value);
-        if (rc == 0 && value != 0) {
-            rc = c.write(0xF000047C, 0xC0);
-            if (rc == 0) rc = c.write(emem, 0);
-            if (rc == 0) rc = c.write(0xF000047C, 0x40);
-        }
-        if (rc != 0) return fail(r, rc, c.error_text());
-    }
-    r.recording_mode = mode;
+    uint32_t rc = check_ready_to_start(r, c);
+    if (rc == 0) rc = check_halt_after_reset_state(r, c);
+    if (rc == 0) rc = check_trace_module_unused(r, c);
+    if (rc == 0) rc = check_second_session_allowed(r, c);
+    if (rc == 0) rc = check_mode_and_limits(r, c, limits);
+    if (rc == 0) rc = check_cpu0_start_write(r, c);
+    if (rc != 0) return rc;
+    begin_recording_state(r, limits);
+    rc = enable_emem_k2g(r, c);
+    if (rc != 0) return rc;
+    r.recording_mode = r.trace_config.setup.trace_mode;
     r.file_failed = false;
-    // 9.
-    if (r.trace_file != nullptr) {
-        r.start_time = static_cast<int64_t>(std::time(nullptr));
-        if (!write_trace_file_header(r)) return roll_back(r, ret_trace_file, text_write_file);
-    }
-    // 10.
-    if (continuous) {
-        const char* text = nullptr;
-        const uint32_t rc =
-            r.cont_trace->prepare(c.handle(), &r.trace_file, mode, &r.stop_at, &text);
-        if (rc != 0) return roll_back(r, rc, text);
-    }
-    // 11. A failed configuration write fails the start with the connection's text, whatever the
-    // connection's own code.
-    uint32_t rc = write_registers(c, config, har ? 1 : 0);
-    if (rc != 0) return roll_back(r, ret_failed, c.error_text());
-    if (continuous) {
-        rc = r.cont_trace->start();
-        if (rc != 0) return roll_back(r, rc, r.cont_trace->error_text(static_cast<int32_t>(rc)));
-    }
-    if (har) {
-        rc = c.write(config.reg_data[config.num_reg - 1],
-                     config.reg_data[config.vsi + config.num_reg - 1]);
-        if (rc != 0) return roll_back(r, ret_failed, c.error_text());
-    }
-    // 12.
+    rc = write_header_of_open_trace_file(r);
+    if (rc == 0) rc = prepare_continuous_trace(r, c);
+    if (rc == 0) rc = write_configuration_and_start(r, c);
+    if (rc != 0) return rc;
     r.recording = 1;
     r.stopped = 0;
     r.start_ns = monotonic_ns();
