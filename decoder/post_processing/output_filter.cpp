@@ -28,141 +28,176 @@ constexpr uint32_t context_save_reach = 30;
 
 }  // namespace
 
-void PostProcessor::filter_output(bool setup, bool scan_markers) {
+PostProcessor::FilterSettings PostProcessor::filter_settings() const {
     const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
-    const uint32_t generation = list_.generation();
-    const bool circular_from_start =
+    FilterSettings s;
+    s.generation = list_.generation();
+    s.ticks = list_.time_mode() == ZCTRL_TIME_R_AND_TICKS;
+    s.gap_mode = recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG;
+    s.suspend_mode = recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
+    s.circular_from_start =
         recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf.zctrl_tritra == ZCTRL_TRITRA_START;
-    const bool ticks = list_.time_mode() == ZCTRL_TIME_R_AND_TICKS;
-    const bool gap_mode = recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG;
-    if (ticks) {
-        // The records before each channel's first time stamp, from the channel's first record on:
-        // in a later buffer of a recording only for a channel whose first record it brings (the
-        // others began in an earlier buffer). A buffer that follows an end of trace in the gap
-        // mode goes on from the record after it, as the whole stream does at that end of trace
-        // (see below), which the end of the earlier buffer cut off.
-        if (!setup && gap_mode && ended_with_end_of_trace_) hide_before_time_stamp(0);
-        for (uint32_t c = 0; c < channel_count_max; ++c) {
-            hide_before_time_stamp(channel_first_here_[c]);
-            if (setup && circular_from_start) rebase_channel_ticks(c);
-        }
+    s.bus_ignored =
+        (s.generation == 1 || s.generation == 2 || list_.device_type() == device_qv3fx_a) ? 8u : 0u;
+    return s;
+}
+
+void PostProcessor::hide_before_first_time_stamps(bool setup, const FilterSettings& s) {
+    if (!s.ticks) return;
+    // The records before each channel's first time stamp, from the channel's first record on: in
+    // a later buffer of a recording only for a channel whose first record it brings (the others
+    // began in an earlier buffer). A buffer that follows an end of trace in the gap mode goes on
+    // from the record after it, as the whole stream does at that end of trace (see
+    // hide_control_record), which the end of the earlier buffer cut off.
+    if (!setup && s.gap_mode && ended_with_end_of_trace_) hide_before_time_stamp(0);
+    for (uint32_t c = 0; c < channel_count_max; ++c) {
+        hide_before_time_stamp(channel_first_here_[c]);
+        if (setup && s.circular_from_start) rebase_channel_ticks(c);
     }
-    if (generation >= 3) hide_duplicate_time_stamps();
+}
+
+inline uint32_t PostProcessor::detect_context_save_behind(uint32_t j, uint32_t next_burst) {
+    if (j <= context_save_reach) return next_burst;
+    const uint32_t i = j - context_save_reach - 1;
+    if (next_burst > i) return next_burst;
+    return is_cpu_data_class(raw_[i].msg_class) ? detect_context_save(i) : i + 1;
+}
+
+inline void PostProcessor::hide_control_record(uint32_t j, const FilterSettings& s) {
+    const RawMessage& m = raw_[j];
+    if (m.msg_kind == raw_kind_skip) {
+        hide_record(j);
+    } else if (m.msg_kind == raw_kind_end_of_trace && s.gap_mode) {
+        if (s.generation == 1 || s.generation == 2) hide_gap_repeats(j);
+        if (s.ticks) hide_before_time_stamp(static_cast<int64_t>(j) + 1);
+    }
+}
+
+inline void PostProcessor::hide_time_unit_record(uint32_t j, const FilterSettings& s) {
+    const RawMessage& m = raw_[j];
+    // The first four records of the stream, whichever buffer brings them.
+    if (stream_base_ + j <= 3) {
+        if (!watch7_hidden_ && m.msg_kind == raw_kind_watch_number && m.value_b == 7) {
+            hide_record(j);
+            watch7_hidden_ = 1;
+        }
+    } else if (s.suspend_mode) {
+        hide_suspend_status(j);
+    }
+}
+
+inline void PostProcessor::hide_unchanged_bus_status(uint32_t j, uint32_t ignored) {
+    const FlowRecord& f = flow_[j];
+    if (f.related >= 0 && ((raw_[j].value_b ^ raw_[f.related].value_b) & ~ignored) == 0)
+        hide_record(j);
+}
+
+inline void PostProcessor::hide_repeated_bus_address(uint32_t j) {
+    const RawMessage& m = raw_[j];
+    const uint8_t complete = m.msg_kind == raw_kind_write_address ? raw_kind_write : raw_kind_read;
+    const uint32_t last = std::min(j + 20, raw_count_ - 1);
+    for (uint32_t t = j + 1; t <= last; ++t) {
+        const RawMessage& o = raw_[t];
+        if (o.msg_class != m.msg_class || o.msg_kind == raw_kind_status || o.value_a != m.value_a)
+            continue;
+        if (o.value_b != m.value_b) break;
+        if (o.msg_kind == m.msg_kind) continue;
+        if (o.msg_kind == complete) hide_record(j);
+        break;
+    }
+}
+
+inline void PostProcessor::hide_bus_record(uint32_t j, const FilterSettings& s) {
+    const RawMessage& m = raw_[j];
+    if (m.msg_kind == raw_kind_status) {
+        hide_unchanged_bus_status(j, s.bus_ignored);
+    } else if ((m.msg_kind == raw_kind_write_address || m.msg_kind == raw_kind_read_address) &&
+               m.msg_class == raw_class_bus_a) {
+        hide_repeated_bus_address(j);
+    }
+}
+
+inline void PostProcessor::hide_cpu_ip_record(uint32_t j, const FilterSettings& s) {
+    const RawMessage& m = raw_[j];
+    FlowRecord& f = flow_[j];
+    const uint32_t core =
+        is_cpu_trace_opoint(m.source) ? opoint_core_index(s.generation, m.source) : 0;
+    if (j < static_cast<uint32_t>(walks_[core].first_index)) {
+        hide_record(j);
+    } else if (m.msg_kind == raw_kind_ip_increment && m.value_b != 0 && f.related >= 0 &&
+               raw_[f.related].msg_kind == raw_kind_ip && f.address == f.first_address &&
+               f.address != 0) {
+        // The increment only reported the flow instruction at the IP's own target.
+        hide_record(j);
+        flow_[f.related].merged_flow_type = f.flow_type;
+    }
+}
+
+inline void PostProcessor::hide_cpu_record(uint32_t j, const FilterSettings& s) {
+    const RawMessage& m = raw_[j];
+    const FlowRecord& f = flow_[j];
+    if (m.msg_kind == raw_kind_status) {
+        if (f.related >= 0 && m.value_b == raw_[f.related].value_b) hide_record(j);
+    } else if (m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_end ||
+               m.msg_kind == raw_kind_ip_increment) {
+        hide_cpu_ip_record(j, s);
+    }
+}
+
+inline void PostProcessor::pair_address_only(uint32_t j) {
+    const RawMessage& m = raw_[j];
+    for (uint32_t t = j + 1; t < raw_count_; ++t) {
+        const RawMessage& o = raw_[t];
+        if (o.msg_class == m.msg_class && o.source == m.source) {
+            if (t - j < 17 &&
+                (o.msg_kind == raw_kind_write_data || o.msg_kind == raw_kind_read_data)) {
+                flow_[j].related = static_cast<int32_t>(t);
+                flow_[j].flags = FLOW_PAIRED;
+                flow_[t].flags = FLOW_PAIRED;
+            }
+            return;
+        }
+        if (t - j >= 17 || o.time_delta != 0) return;
+    }
+}
+
+inline void PostProcessor::hide_paired_data(uint32_t j) {
+    const uint8_t kind = raw_[j].msg_kind;
+    FlowRecord& f = flow_[j];
+    if ((kind == raw_kind_write_data || kind == raw_kind_read_data) && f.flags == FLOW_PAIRED)
+        f.flags |= FLOW_HIDDEN;
+}
+
+void PostProcessor::filter_output(bool setup, bool scan_markers) {
+    const FilterSettings settings = filter_settings();
+    hide_before_first_time_stamps(setup, settings);
+    if (settings.generation >= 3) hide_duplicate_time_stamps();
     // A search for a repeated gap that the end of the earlier buffer cut off goes on here.
     const uint8_t gap_repeat_left = setup ? 0 : gap_repeat_left_;
     gap_repeat_left_ = 0;
     if (gap_repeat_left != 0) continue_gap_repeats(gap_repeat_left);
 
-    // Status bits of the bus units that change without making the status new.
-    const uint32_t bus_ignored =
-        (generation == 1 || generation == 2 || list_.device_type() == device_qv3fx_a) ? 8u : 0u;
     uint32_t output_count = 0;
     MarkerScan markers;
     if (scan_markers) markers = start_marker_scan();
     uint32_t next_burst = 0;  // where the search for context saves goes on
     for (uint32_t j = 0; j < raw_count_; ++j) {
-        // A context-save burst starting at a record reads the pairs of the 30 records after it:
-        // the search runs 30 records behind the filter, over records still in the cache.
-        if (j > context_save_reach) {
-            const uint32_t i = j - context_save_reach - 1;
-            if (next_burst <= i)
-                next_burst = is_cpu_data_class(raw_[i].msg_class) ? detect_context_save(i) : i + 1;
-        }
+        next_burst = detect_context_save_behind(j, next_burst);
         const RawMessage& m = raw_[j];
-        FlowRecord& f = flow_[j];
-        if (!(f.flags & FLOW_HIDDEN)) {
+        if (!(flow_[j].flags & FLOW_HIDDEN)) {
             switch (m.msg_class) {
-                case raw_class_control:
-                    if (m.msg_kind == raw_kind_skip) {
-                        hide_record(j);
-                    } else if (m.msg_kind == raw_kind_end_of_trace && gap_mode) {
-                        if (generation == 1 || generation == 2) hide_gap_repeats(j);
-                        if (ticks) hide_before_time_stamp(static_cast<int64_t>(j) + 1);
-                    }
-                    break;
+                case raw_class_control: hide_control_record(j, settings); break;
                 case raw_class_missing_reference: hide_record(j); break;
-                case raw_class_time:
-                    // The first four records of the stream, whichever buffer brings them.
-                    if (stream_base_ + j <= 3) {
-                        if (!watch7_hidden_ && m.msg_kind == raw_kind_watch_number &&
-                            m.value_b == 7) {
-                            hide_record(j);
-                            watch7_hidden_ = 1;
-                        }
-                    } else if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) {
-                        hide_suspend_status(j);
-                    }
-                    break;
+                case raw_class_time: hide_time_unit_record(j, settings); break;
                 case raw_class_bus_a:
-                case raw_class_bus_b:
-                    if (m.msg_kind == raw_kind_status) {
-                        if (f.related >= 0 &&
-                            ((m.value_b ^ raw_[f.related].value_b) & ~bus_ignored) == 0)
-                            hide_record(j);
-                    } else if ((m.msg_kind == raw_kind_write_address ||
-                                m.msg_kind == raw_kind_read_address) &&
-                               m.msg_class == raw_class_bus_a) {
-                        // An address message that a later complete message of the bus repeats.
-                        const uint8_t complete =
-                            m.msg_kind == raw_kind_write_address ? raw_kind_write : raw_kind_read;
-                        const uint32_t last = std::min(j + 20, raw_count_ - 1);
-                        for (uint32_t t = j + 1; t <= last; ++t) {
-                            const RawMessage& o = raw_[t];
-                            if (o.msg_class != m.msg_class || o.msg_kind == raw_kind_status ||
-                                o.value_a != m.value_a)
-                                continue;
-                            if (o.value_b != m.value_b) break;
-                            if (o.msg_kind == m.msg_kind) continue;
-                            if (o.msg_kind == complete) hide_record(j);
-                            break;
-                        }
-                    }
-                    break;
-                case raw_class_cpu:
-                    if (m.msg_kind == raw_kind_status) {
-                        if (f.related >= 0 && m.value_b == raw_[f.related].value_b) hide_record(j);
-                    } else if (m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_end ||
-                               m.msg_kind == raw_kind_ip_increment) {
-                        const uint32_t core = is_cpu_trace_opoint(m.source)
-                                                  ? opoint_core_index(generation, m.source)
-                                                  : 0;
-                        if (j < static_cast<uint32_t>(walks_[core].first_index)) {
-                            hide_record(j);
-                        } else if (m.msg_kind == raw_kind_ip_increment && m.value_b != 0 &&
-                                   f.related >= 0 && raw_[f.related].msg_kind == raw_kind_ip &&
-                                   f.address == f.first_address && f.address != 0) {
-                            // The increment only reported the flow instruction at the IP's own
-                            // target.
-                            hide_record(j);
-                            flow_[f.related].merged_flow_type = f.flow_type;
-                        }
-                    }
-                    break;
+                case raw_class_bus_b: hide_bus_record(j, settings); break;
+                case raw_class_cpu: hide_cpu_record(j, settings); break;
                 default: break;
             }
         }
-
-        if (m.msg_kind == raw_kind_address_only) {
-            // The data message that completes an address-only message: the next message of the
-            // same unit, close by and without time in between.
-            for (uint32_t t = j + 1; t < raw_count_; ++t) {
-                const RawMessage& o = raw_[t];
-                if (o.msg_class == m.msg_class && o.source == m.source) {
-                    if (t - j < 17 &&
-                        (o.msg_kind == raw_kind_write_data || o.msg_kind == raw_kind_read_data)) {
-                        f.related = static_cast<int32_t>(t);
-                        f.flags = FLOW_PAIRED;
-                        flow_[t].flags = FLOW_PAIRED;
-                    }
-                    break;
-                }
-                if (t - j >= 17 || o.time_delta != 0) break;
-            }
-        }
-        if ((m.msg_kind == raw_kind_write_data || m.msg_kind == raw_kind_read_data) &&
-            f.flags == FLOW_PAIRED)
-            f.flags |= FLOW_HIDDEN;
-        if (!(f.flags & FLOW_HIDDEN)) {
+        if (m.msg_kind == raw_kind_address_only) pair_address_only(j);
+        hide_paired_data(j);
+        if (!(flow_[j].flags & FLOW_HIDDEN)) {
             // No later step hides or moves an output message: its output index is final.
             if (markers.active) scan_marker(markers, output_count, j);
             output_order_[output_count++] = j;

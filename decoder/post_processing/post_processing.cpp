@@ -32,6 +32,146 @@ inline void write_cleared_flow_record(FlowRecord& out, int64_t time_r, uint8_t v
     for (size_t w = 0; w < 6; ++w) std::memcpy(p + 8 * w, &words[w], 8);
 }
 
+// The records of a run that count as errors or gaps.
+struct ErrorRecordCounts {
+    uint32_t gaps = 0;
+    uint32_t restarts = 0;
+    uint32_t overruns_program = 0;
+    uint32_t overruns_other = 0;
+};
+
+// Counts a restart, a FIFO overrun, or a message cut off by the end of the data: its rest is
+// missing from the trace, which counts as a gap (etfo counts FIFO overruns only).
+inline void count_error_record(const RawMessage& m, ErrorRecordCounts& counts) {
+    switch (m.msg_kind) {
+        case raw_kind_restart: ++counts.restarts; break;
+        case raw_kind_fifo_overrun_program: ++counts.overruns_program; break;
+        case raw_kind_fifo_overrun_other: ++counts.overruns_other; break;
+        default: break;
+    }
+    if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message) ++counts.gaps;
+}
+
+// The time lines of the two channels during the time pass, and what the pass found on them.
+struct TimeLines {
+    bool timing;        // the timing switch (task-qualified time): records get times
+    const bool deltas;  // some record carries a time delta
+    const bool task_qualified;
+    bool complete = true;         // every record so far got a time
+    bool stamp_seen = false;      // a time stamp was met
+    int64_t tick[2] = {};         // per channel its ticks so far
+    int32_t first[2] = {};        // per channel its first record, -1 none
+    int32_t first_stamp[2] = {};  // per channel its first time stamp with a value, -1 none
+    uint32_t on_channel[2] = {};  // per channel its records in this run
+};
+
+// A time stamp's value (the low 32 bits of the time) on its channel's time line `tick`: the
+// first one of a channel sets the line; a value below the line's low bits carries into the
+// high ones.
+inline void take_time_stamp(const RawMessage& m, uint32_t j, uint32_t c, TimeLines& lines) {
+    int64_t& tick = lines.tick[c];
+    lines.stamp_seen = true;
+    const uint32_t v = m.value_b;
+    if (lines.first_stamp[c] < 0) {
+        tick = v;
+        if (v != 0) lines.first_stamp[c] = static_cast<int32_t>(j);
+    }
+    uint64_t u = static_cast<uint64_t>(tick);
+    if (v < static_cast<uint32_t>(u)) u += uint64_t{1} << 32;
+    u = (u & 0xFFFFFFFF00000000ull) | v;
+    tick = static_cast<int64_t>(u);
+}
+
+// Moves channel c's time line by a record of the time unit and gives the record's time (-1
+// none): a time stamp sets the line, a TSA record restarts it at 0; in the task-qualified mode
+// watch 6 switches timing on and watch 7 off after its own record.
+inline int64_t time_of_time_unit_record(const RawMessage& m, uint32_t j, uint32_t c,
+                                        TimeLines& lines) {
+    const uint8_t kind = m.msg_kind;
+    int64_t time_r = -1;
+    if (kind == raw_kind_time_stamp) {
+        take_time_stamp(m, j, c, lines);
+        time_r = lines.tick[c];
+    } else {
+        lines.tick[c] += m.time_delta;
+    }
+    if (kind == raw_kind_time_tsa) lines.tick[c] = 0;
+    const bool watch = lines.task_qualified && kind == raw_kind_watch_number;
+    if (watch && m.value_b == 6) lines.timing = true;
+    if (lines.timing && lines.deltas) time_r = lines.tick[c];
+    if (watch && m.value_b == 7) lines.timing = false;
+    return time_r;
+}
+
+// The time of record j on its channel's time line (-1 none), moving the line on; counts the
+// record on its channel and notes a record without time.
+inline int64_t time_on_channel(const RawMessage& m, uint32_t j, TimeLines& lines) {
+    const uint32_t c = m.channel & 1;
+    if (lines.first[c] < 0) lines.first[c] = static_cast<int32_t>(j);
+    ++lines.on_channel[c];
+    int64_t time_r = -1;
+    if (m.msg_class != raw_class_time) {
+        lines.tick[c] += m.time_delta;
+        if (lines.timing && lines.deltas) time_r = lines.tick[c];
+    } else {
+        time_r = time_of_time_unit_record(m, j, c, lines);
+    }
+    if (time_r < 0) lines.complete = false;
+    return time_r;
+}
+
+// What the status links read and keep: per observation point its last status message (`last`),
+// per core its walk (interrupt state and virtual machine).
+struct StatusLinks {
+    int32_t* last;
+    CoreWalk* walks;
+    const RawMessage* raw;
+    bool gen3;
+    uint32_t ignored;  // status bits of the cores that change without making the status new
+    bool post_processing;
+};
+
+// The fields of a flow record that the status links set; the others are zero.
+struct StatusLink {
+    int32_t related = 0;
+    uint16_t flags = 0;
+    uint8_t vm = 0;
+};
+
+// Links record j: a status message to the previous one of its source (an end of trace below
+// generation 3, or a restart, forgets them all); a core's status gives its interrupt state and
+// virtual machine, and hides when nothing but ignored bits changed; every record of a core
+// carries the core's virtual machine.
+inline StatusLink link_status(const RawMessage& m, uint32_t j, const StatusLinks& links) {
+    StatusLink link;
+    const uint8_t kind = m.msg_kind;
+    if ((!links.gen3 && kind == raw_kind_end_of_trace) || kind == raw_kind_restart) {
+        std::fill(links.last, links.last + 256, -1);
+        return link;
+    }
+    const bool status = kind == raw_kind_status;
+    if (status) {
+        link.related = links.last[m.source];
+        links.last[m.source] = static_cast<int32_t>(j);
+        link.vm = 255;
+    }
+    if (!is_cpu_trace_opoint(m.source)) return link;
+    CoreWalk& walk = links.walks[m.source - 192];
+    if (status) {
+        if (links.gen3) {
+            if (m.value_b & 0xF) link.flags |= FLOW_IN_ISR;
+            walk.vm = static_cast<uint8_t>((m.value_b >> 5) & 7);
+        } else if (m.value_b & 8) {
+            link.flags |= FLOW_IN_ISR;
+        }
+        if (links.post_processing && link.related >= 0 &&
+            ((m.value_b ^ links.raw[link.related].value_b) & ~links.ignored) == 0)
+            link.flags |= FLOW_HIDDEN;
+    }
+    link.vm = walk.vm;
+    return link;
+}
+
 }  // namespace
 
 PostProcessor::PostProcessor(MessageList& list)
@@ -186,26 +326,19 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
     else
         std::fill(next, next + opoint_slot_count, 0u);
     next[no_slot] = raw_count_;
-    uint32_t gaps = 0, restarts = 0, overruns_program = 0, overruns_other = 0;
-
-    // In the task-qualified time mode the switch goes on from the previous buffer.
-    bool timing = timing_on_ != 0;
-    const bool deltas = time_delta_seen_ != 0;
-    const bool task_qualified = task_qualified_time_ != 0;
-    bool complete = true;
-    bool stamp_seen = false;
-    int64_t tick[channel_count_max] = {channel_tick_[0], channel_tick_[1]};
-    int32_t first[channel_count_max] = {channel_first_[0], channel_first_[1]};
-    int32_t first_stamp[channel_count_max] = {channel_first_time_stamp_[0],
-                                              channel_first_time_stamp_[1]};
-    uint32_t on_channel[channel_count_max] = {};
-
+    ErrorRecordCounts errors;
+    // In the task-qualified time mode the timing switch goes on from the previous buffer.
+    TimeLines lines{timing_on_ != 0, time_delta_seen_ != 0, task_qualified_time_ != 0};
+    for (uint32_t c = 0; c < channel_count_max; ++c) {
+        lines.tick[c] = channel_tick_[c];
+        lines.first[c] = channel_first_[c];
+        lines.first_stamp[c] = channel_first_time_stamp_[c];
+    }
     // The last status message of each source, from earlier buffers too (placed behind the raw
     // messages of this one).
-    int32_t* const last = status_last_;
     const bool gen3 = list_.generation() >= 3;
     const uint32_t ignored = list_.module_profile().status_ignored_bits;
-    const bool post_processing = list_.post_processing();
+    const StatusLinks links{status_last_, walks_, raw_, gen3, ignored, list_.post_processing()};
 
     // The loop stores through these: taken into locals, they are not loaded again after each store.
     const RawMessage* const raw = raw_;
@@ -215,89 +348,13 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
     const uint32_t count = raw_count_;
     for (uint32_t j = 0; j < count; ++j) {
         const RawMessage& m = raw[j];
-        const uint8_t kind = m.msg_kind;
-
         const uint8_t k = m.msg_class == raw_class_cpu ? slot_of[m.source] : no_slot;
         order[next[k]] = j;
         next[k] += k != no_slot;
-
-        switch (kind) {
-            case raw_kind_restart: ++restarts; break;
-            case raw_kind_fifo_overrun_program: ++overruns_program; break;
-            case raw_kind_fifo_overrun_other: ++overruns_other; break;
-            default: break;
-        }
-        // A message cut off by the end of the data: its rest is missing from the trace, which
-        // counts as a gap (etfo counts FIFO overruns only).
-        if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message) ++gaps;
-
-        // The fields of the flow record that this pass sets; the others are zero.
-        int64_t time_r = -1;
-        int32_t related = 0;
-        uint16_t flags = 0;
-        uint8_t vm = 0;
-        const uint32_t c = m.channel & 1;
-        if (first[c] < 0) first[c] = static_cast<int32_t>(j);
-        ++on_channel[c];
-        if (m.msg_class != raw_class_time) {
-            tick[c] += m.time_delta;
-            if (timing && deltas) time_r = tick[c];
-        } else {
-            int64_t& t = tick[c];
-            if (kind == raw_kind_time_stamp) {
-                stamp_seen = true;
-                const uint32_t v = m.value_b;
-                if (first_stamp[c] < 0) {
-                    t = v;
-                    if (v != 0) first_stamp[c] = static_cast<int32_t>(j);
-                }
-                uint64_t u = static_cast<uint64_t>(t);
-                if (v < static_cast<uint32_t>(u)) u += uint64_t{1} << 32;
-                u = (u & 0xFFFFFFFF00000000ull) | v;
-                t = static_cast<int64_t>(u);
-                time_r = t;
-            } else {
-                t += m.time_delta;
-            }
-            if (kind == raw_kind_time_tsa) t = 0;
-            bool off_after = false;
-            if (task_qualified && kind == raw_kind_watch_number) {
-                if (m.value_b == 6)
-                    timing = true;
-                else if (m.value_b == 7)
-                    off_after = true;
-            }
-            if (timing && deltas) time_r = t;
-            if (off_after) timing = false;
-        }
-        if (time_r < 0) complete = false;
-
-        if ((!gen3 && kind == raw_kind_end_of_trace) || kind == raw_kind_restart) {
-            std::fill(last, last + 256, -1);
-        } else {
-            const bool status = kind == raw_kind_status;
-            if (status) {
-                related = last[m.source];
-                last[m.source] = static_cast<int32_t>(j);
-                vm = 255;
-            }
-            if (is_cpu_trace_opoint(m.source)) {
-                CoreWalk& e = walks_[m.source - 192];
-                if (status) {
-                    if (gen3) {
-                        if (m.value_b & 0xF) flags |= FLOW_IN_ISR;
-                        e.vm = static_cast<uint8_t>((m.value_b >> 5) & 7);
-                    } else if (m.value_b & 8) {
-                        flags |= FLOW_IN_ISR;
-                    }
-                    if (post_processing && related >= 0 &&
-                        ((m.value_b ^ raw[related].value_b) & ~ignored) == 0)
-                        flags |= FLOW_HIDDEN;
-                }
-                vm = e.vm;
-            }
-        }
-        write_cleared_flow_record(flow[j], time_r, vm, flags, related);
+        count_error_record(m, errors);
+        const int64_t time_r = time_on_channel(m, j, lines);
+        const StatusLink link = link_status(m, j, links);
+        write_cleared_flow_record(flow[j], time_r, link.vm, link.flags, link.related);
     }
 
     if (!several_cores) {
@@ -307,19 +364,19 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
         for (uint32_t k = 0; k < opoint_slot_count; ++k)
             core_begin_[k + 1] = core_begin_[k] + next[k];
     }
-    error_counters_.ecthg += restarts + gaps;
-    error_counters_.etfop += overruns_program;
-    error_counters_.etfo += overruns_other;
-    if (restarts != 0) has_gaps_ = 1;
-    timing_on_ = timing ? 1 : 0;
-    times_complete_ = complete ? 1 : 0;
-    if (stamp_seen) time_stamp_seen_ = 1;
+    error_counters_.ecthg += errors.restarts + errors.gaps;
+    error_counters_.etfop += errors.overruns_program;
+    error_counters_.etfo += errors.overruns_other;
+    if (errors.restarts != 0) has_gaps_ = 1;
+    timing_on_ = lines.timing ? 1 : 0;
+    times_complete_ = lines.complete ? 1 : 0;
+    if (lines.stamp_seen) time_stamp_seen_ = 1;
     for (uint32_t c = 0; c < channel_count_max; ++c) {
-        channel_tick_[c] = tick[c];
-        channel_first_here_[c] = channel_first_[c] < 0 ? first[c] : -1;
-        channel_first_[c] = first[c];
-        channel_first_time_stamp_[c] = first_stamp[c];
-        channel_count_[c] += static_cast<int32_t>(on_channel[c]);
+        channel_tick_[c] = lines.tick[c];
+        channel_first_here_[c] = channel_first_[c] < 0 ? lines.first[c] : -1;
+        channel_first_[c] = lines.first[c];
+        channel_first_time_stamp_[c] = lines.first_stamp[c];
+        channel_count_[c] += static_cast<int32_t>(lines.on_channel[c]);
     }
 }
 
