@@ -43,8 +43,8 @@ inline constexpr uint32_t device_qv3fx_a = device_type_qv3fx_a_step;
 inline constexpr uint16_t raw_id_incomplete_message = 0xE0F3;
 
 // True for the DEBUG instruction a debugger writes into target memory: 16-bit, 32-bit, or (with
-// `only_low` clear) 16-bit in the upper halfword.
-bool is_debug_instruction(uint32_t w, bool only_low);
+// `only_low` clear) 16-bit in the upper halfword of the instruction `code`.
+bool is_debug_instruction(uint32_t code, bool only_low);
 
 class MessageList {
 public:

@@ -9,13 +9,13 @@
 
 namespace zept {
 
-void PostProcessor::mark_cft_record(uint32_t k, uint32_t j) {
-    const RawMessage& m = raw_[j];
-    FlowRecord& f = flow_[j];
+void PostProcessor::mark_cft_record(uint32_t core, uint32_t raw_index) {
+    const RawMessage& m = raw_[raw_index];
+    FlowRecord& f = flow_[raw_index];
     if (m.msg_kind == raw_kind_ip) {
         if (m.value_b != 0) {
             f.flags |= FLOW_CFT;
-            if (list_.opoint_slot(k).cft_unconditional && f.flow_type == 0)
+            if (list_.opoint_slot(core).cft_unconditional && f.flow_type == 0)
                 f.flow_type = ZEPTDL_FIT_CALL;
         }
     } else if (m.msg_kind >= raw_kind_ip_call && m.msg_kind <= raw_kind_ip_return) {
@@ -23,37 +23,38 @@ void PostProcessor::mark_cft_record(uint32_t k, uint32_t j) {
     }
 }
 
-void PostProcessor::track_calls(uint32_t k) {
-    const OpointSlot& slot = list_.opoint_slot(k);
-    const CoreWalk& walk = walks_[k];
-    if (!first_of_opoint(k)) return;
+void PostProcessor::track_calls(uint32_t core) {
+    const OpointSlot& slot = list_.opoint_slot(core);
+    const CoreWalk& walk = walks_[core];
+    if (!first_of_opoint(core)) return;
     // One WCED mark since the last reset (on any core tracked so far) keeps depths off.
     bool may_run = error_counters_.wced == 0;
-    CallStack& cs = call_stacks_[k];
+    CallStack& cs = call_stacks_[core];
     cs.bottom = CallStack::start;
     cs.top = CallStack::start;
     cs.stopped = 0;
-    for (const uint32_t *it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
-        const uint32_t j = *it;
-        const RawMessage& m = raw_[j];
-        if (slot.cft_on) mark_cft_record(k, j);
+    for (const uint32_t *it = core_records_begin(core), *end = core_records_end(core); it != end;
+         ++it) {
+        const uint32_t raw_index = *it;
+        const RawMessage& m = raw_[raw_index];
+        if (slot.cft_on) mark_cft_record(core, raw_index);
         if (!may_run) continue;
-        const FlowRecord& f = flow_[j];
+        const FlowRecord& f = flow_[raw_index];
         switch (f.flow_type) {
             case 0:
                 // A flow message after the trace start that could not be reconstructed: the depths
                 // would be wrong from here on.
                 if ((m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_increment) &&
-                    j >= static_cast<uint32_t>(walk.first_index) && !(f.flags & FLOW_CFT))
+                    raw_index >= static_cast<uint32_t>(walk.first_index) && !(f.flags & FLOW_CFT))
                     may_run = false;
                 break;
             case ZEPTDL_FIT_CALL:
-            case ZEPTDL_FIT_CALLI: push_call(k, j); break;
+            case ZEPTDL_FIT_CALLI: push_call(core, raw_index); break;
             case ZEPTDL_FIT_RET:
                 if (f.flags & FLOW_CFT)
-                    pop_cft_return(k, j);
+                    pop_cft_return(core, raw_index);
                 else
-                    pop_flow_return(k, j);
+                    pop_flow_return(core, raw_index);
                 break;
             default: break;
         }
@@ -65,10 +66,11 @@ void PostProcessor::track_calls(uint32_t k) {
     // An interrupt service that began in an earlier buffer of a continuous decoding goes on (its
     // depth is never 0 while it runs).
     bool isr = cs.isr_depth != 0;
-    for (const uint32_t *it = core_records_begin(k), *end = core_records_end(k); it != end; ++it) {
-        const uint32_t j = *it;
-        const RawMessage& m = raw_[j];
-        FlowRecord& f = flow_[j];
+    for (const uint32_t *it = core_records_begin(core), *end = core_records_end(core); it != end;
+         ++it) {
+        const uint32_t raw_index = *it;
+        const RawMessage& m = raw_[raw_index];
+        FlowRecord& f = flow_[raw_index];
         if (m.msg_kind == raw_kind_status) {
             if (!isr && (f.flags & FLOW_IN_ISR)) {
                 isr = true;
@@ -101,27 +103,27 @@ void PostProcessor::track_calls(uint32_t k) {
     }
 }
 
-void PostProcessor::push_call(uint32_t k, uint32_t j) {
-    CallStack& cs = call_stacks_[k];
+void PostProcessor::push_call(uint32_t core, uint32_t raw_index) {
+    CallStack& cs = call_stacks_[core];
     if (cs.stopped) return;
     const int32_t t = cs.top;
     cs.top = t + 1;
     if (cs.top == CallStack::entries) {
-        flow_[j].flags |= FLOW_STACK_ERROR;
+        flow_[raw_index].flags |= FLOW_STACK_ERROR;
         cs.top = 0;
         cs.stopped = 1;
         return;
     }
-    cs.call_ip[t] = raw_[j].value_b;
-    cs.call_target[t] = flow_[j].target;
-    cs.call_index[t] = j;
+    cs.call_ip[t] = raw_[raw_index].value_b;
+    cs.call_target[t] = flow_[raw_index].target;
+    cs.call_index[t] = raw_index;
 }
 
-void PostProcessor::pop_cft_return(uint32_t k, uint32_t j) {
-    CallStack& cs = call_stacks_[k];
-    FlowRecord& f = flow_[j];
+void PostProcessor::pop_cft_return(uint32_t core, uint32_t raw_index) {
+    CallStack& cs = call_stacks_[core];
+    FlowRecord& f = flow_[raw_index];
     if (cs.stopped) return;
-    const uint32_t key = static_cast<uint32_t>(raw_[j].data);
+    const uint32_t key = static_cast<uint32_t>(raw_[raw_index].data);
     int32_t i = -1;
     for (int32_t t = cs.top - 1; t >= cs.bottom; --t) {
         if (cs.call_ip[t] == key) {
@@ -140,7 +142,7 @@ void PostProcessor::pop_cft_return(uint32_t k, uint32_t j) {
         }
         return;
     }
-    if (list_.opoint_slot(k).cft_field_a != 0) {
+    if (list_.opoint_slot(core).cft_field_a != 0) {
         // Calls above the matched one returned without their own return being traced.
         for (int32_t t = cs.top - 1; t > i; --t) {
             FlowRecord& c = flow_[cs.call_index[t]];
@@ -159,11 +161,11 @@ void PostProcessor::pop_cft_return(uint32_t k, uint32_t j) {
     if (cs.call_target[i] != 0) {
         CodeSymbol called{};
         if (CodeSource* const code = list_.code_source(); code != nullptr)
-            code->get_code_symbol(static_cast<uint8_t>(k), cs.call_target[i], 4, called, nullptr,
+            code->get_code_symbol(static_cast<uint8_t>(core), cs.call_target[i], 4, called, nullptr,
                                   nullptr);
         if (f.function_name != names_.intern(called.name)) {
             const uint32_t c = cs.call_index[i];
-            if (c >= j) {
+            if (c >= raw_index) {
                 f.flags |= FLOW_STACK_ERROR;
                 cs.top = 0;
                 cs.stopped = 1;
@@ -177,19 +179,19 @@ void PostProcessor::pop_cft_return(uint32_t k, uint32_t j) {
     cs.top = i;
 }
 
-void PostProcessor::pop_flow_return(uint32_t k, uint32_t j) {
+void PostProcessor::pop_flow_return(uint32_t core, uint32_t raw_index) {
     // Outside call-flow mode a return carries no return address to match, and the pushed entries
     // hold byte counts: a return simply ends the newest pending call. A return with no call
     // pending moves the bottom down (a function entered before the trace began); below entry 0
     // the stack stops with an error.
-    CallStack& cs = call_stacks_[k];
+    CallStack& cs = call_stacks_[core];
     if (cs.stopped) return;
     if (cs.top > cs.bottom) {
         --cs.top;
         return;
     }
     if (cs.bottom == 0) {
-        flow_[j].flags |= FLOW_STACK_ERROR;
+        flow_[raw_index].flags |= FLOW_STACK_ERROR;
         cs.top = 0;
         cs.stopped = 1;
         return;

@@ -12,45 +12,45 @@ namespace zept {
 namespace {
 
 // The BROM window: 0x8FFE0000-0x8FFFFFFF and its alias 0xAFFE0000-0xAFFFFFFF.
-bool in_brom_window(uint32_t a) { return (a & 0xDFFE0000u) == 0x8FFE0000u; }
+bool in_brom_window(uint32_t address) { return (address & 0xDFFE0000u) == 0x8FFE0000u; }
 
 }  // namespace
 
-bool is_debug_instruction(uint32_t w, bool only_low) {
-    if ((w & 0xF0FFu) == 0xA000u) return true;
-    if ((w & 0x0FC000FFu) == 0x0100000Du) return true;
-    return !only_low && (w & 0x8000u) != 0 && (w & 0xF0FF0000u) == 0xA0000000u;
+bool is_debug_instruction(uint32_t code, bool only_low) {
+    if ((code & 0xF0FFu) == 0xA000u) return true;
+    if ((code & 0x0FC000FFu) == 0x0100000Du) return true;
+    return !only_low && (code & 0x8000u) != 0 && (code & 0xF0FF0000u) == 0xA0000000u;
 }
 
-bool PostProcessor::first_of_opoint(uint32_t k) const {
-    for (uint32_t e = 0; e < k; ++e) {
-        if (list_.opoint_slot(e).opoint == list_.opoint_slot(k).opoint) return false;
+bool PostProcessor::first_of_opoint(uint32_t core) const {
+    for (uint32_t e = 0; e < core; ++e) {
+        if (list_.opoint_slot(e).opoint == list_.opoint_slot(core).opoint) return false;
     }
     return true;
 }
 
-void PostProcessor::code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l) {
-    l.clear();
+void PostProcessor::code_symbol(uint32_t core, uint32_t address, uint8_t length, Lookup& lookup) {
+    lookup.clear();
     if (CodeSource* const code = list_.code_source(); code != nullptr)
-        code->get_code_symbol(static_cast<uint8_t>(k), address, length, l.symbol, &l.code,
-                              &l.provider_code);
+        code->get_code_symbol(static_cast<uint8_t>(core), address, length, lookup.symbol,
+                              &lookup.code, &lookup.provider_code);
 }
 
-void PostProcessor::reconstruct_core_flow(uint32_t k) {
-    CoreWalk& walk = walks_[k];
-    if (!first_of_opoint(k)) return;
+void PostProcessor::reconstruct_core_flow(uint32_t core) {
+    CoreWalk& walk = walks_[core];
+    if (!first_of_opoint(core)) return;
     // The walk goes on from where the previous buffer of a continuous decoding left it.
     int state = walk.resync;  // resynchronisation after a FIFO overrun: 1 hide the next IP, 2 and
                               // its increment
     uint32_t brom_starts = walk.brom_starts;
     int64_t candidate = -1;  // the first IP inside the BROM window, when it lies in this buffer
     bool isr = walk.in_isr != 0;
-    const uint32_t* const begin = core_records_begin(k);
-    const uint32_t* const end = core_records_end(k);
+    const uint32_t* const begin = core_records_begin(core);
+    const uint32_t* const end = core_records_end(core);
     for (const uint32_t* it = begin; it != end; ++it) {
-        const uint32_t j = *it;
-        const RawMessage& m = raw_[j];
-        FlowRecord& f = flow_[j];
+        const uint32_t raw_index = *it;
+        const RawMessage& m = raw_[raw_index];
+        FlowRecord& f = flow_[raw_index];
         const uint8_t kind = m.msg_kind;
         if (kind == raw_kind_fifo_overrun_program) {
             state = 1;
@@ -74,15 +74,15 @@ void PostProcessor::reconstruct_core_flow(uint32_t k) {
         // the start.
         if (kind == raw_kind_ip && m.value_b != 0 &&
             static_cast<uint32_t>(walk.first_index) >= raw_count_) {
-            if (candidate < 0 && !walk.candidate_earlier) candidate = j;
+            if (candidate < 0 && !walk.candidate_earlier) candidate = raw_index;
             if (!in_brom_window(m.value_b)) {
-                walk.first_index = static_cast<int32_t>(j);
+                walk.first_index = static_cast<int32_t>(raw_index);
             } else if (++brom_starts > 1) {
-                walk.first_index = static_cast<int32_t>(candidate >= 0 ? candidate : j);
+                walk.first_index = static_cast<int32_t>(candidate >= 0 ? candidate : raw_index);
             }
         }
         if (kind >= raw_kind_ip && kind <= raw_kind_ip_return)
-            reconstruct_ptu_message(k, j);
+            reconstruct_ptu_message(core, raw_index);
         else if (kind == raw_kind_status)
             isr = (f.flags & FLOW_IN_ISR) != 0;
         if (isr) f.flags |= FLOW_IN_ISR;
@@ -96,11 +96,11 @@ void PostProcessor::reconstruct_core_flow(uint32_t k) {
     }
 }
 
-void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j) {
-    const RawMessage& m = raw_[j];
-    FlowRecord& f = flow_[j];
-    const bool cft = list_.opoint_slot(k).cft_on != 0;
-    const int32_t prev = last_ptu_index_[k];
+void PostProcessor::reconstruct_ptu_message(uint32_t core, uint32_t raw_index) {
+    const RawMessage& m = raw_[raw_index];
+    FlowRecord& f = flow_[raw_index];
+    const bool cft = list_.opoint_slot(core).cft_on != 0;
+    const int32_t prev = last_ptu_index_[core];
     f.related = prev;
     const uint8_t kind = m.msg_kind;
     uint32_t start = 0, length = 0;
@@ -113,26 +113,28 @@ void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j) {
     }
     if (prev < 0 && start + length < 4) return;
 
-    Lookup l;
-    l.clear();
+    Lookup lookup;
+    lookup.clear();
     bool ok = false;
     switch (kind) {
         case raw_kind_ip:
-            ok = cft ? locate_flow_instruction(k, j, start, raw_kind_ip, l)
-                     : fetch_ip(k, j, start, l);
+            ok = cft ? locate_flow_instruction(core, raw_index, start, raw_kind_ip, lookup)
+                     : fetch_ip(core, raw_index, start, lookup);
             break;
         case raw_kind_ip_call:
-            ok = locate_flow_instruction(k, j, start, raw_kind_ip_call, l);
+            ok = locate_flow_instruction(core, raw_index, start, raw_kind_ip_call, lookup);
             break;
-        case raw_kind_ip_end: ok = reconstruct_ip_end(k, j, start, length, l); break;
+        case raw_kind_ip_end:
+            ok = reconstruct_ip_end(core, raw_index, start, length, lookup);
+            break;
         case raw_kind_ip_increment:
             if (cft)
-                reconstruct_cft_increment(k, j, l);
+                reconstruct_cft_increment(core, raw_index, lookup);
             else
-                ok = walk_sequence(k, j, start, length, l);
+                ok = walk_sequence(core, raw_index, start, length, lookup);
             break;
         case raw_kind_ip_return:
-            ok = locate_flow_instruction(k, j, start, raw_kind_ip_return, l);
+            ok = locate_flow_instruction(core, raw_index, start, raw_kind_ip_return, lookup);
             break;
         default: break;
     }
@@ -140,63 +142,65 @@ void PostProcessor::reconstruct_ptu_message(uint32_t k, uint32_t j) {
     if (ok) {
         // The device's code differs from the ELF file's: for a 16-bit instruction only its own
         // halfword counts, and a debugger's DEBUG instruction in target memory is no mismatch.
-        const uint32_t w = static_cast<uint32_t>(l.code);
-        if ((l.symbol.flags & code_symbol_has_code) && l.code != l.provider_code &&
-            ((w & 1) || ((l.code ^ l.provider_code) & 0xFFFF) != 0) &&
+        const uint32_t w = static_cast<uint32_t>(lookup.code);
+        if ((lookup.symbol.flags & code_symbol_has_code) && lookup.code != lookup.provider_code &&
+            ((w & 1) || ((lookup.code ^ lookup.provider_code) & 0xFFFF) != 0) &&
             !is_debug_instruction(w, false))
             f.error_mark = EDEM;
-        classify_sequence_end(k, j, l.code);
+        classify_sequence_end(core, raw_index, lookup.code);
     } else if (list_.post_processing() && prev >= 0 && flow_[prev].related < 0 &&
                f.error_mark == EIAA && kind == raw_kind_ip_increment && !cft) {
         // An alignment error right after the core's first message is not reported.
-        drop_record(j);
+        drop_record(raw_index);
     }
-    if (f.error_mark == 0 && (l.symbol.flags & code_symbol_from_table)) {
-        f.function_name = names_.intern(l.symbol.name);
-        f.function_offset = f.address - l.symbol.start;
+    if (f.error_mark == 0 && (lookup.symbol.flags & code_symbol_from_table)) {
+        f.function_name = names_.intern(lookup.symbol.name);
+        f.function_offset = f.address - lookup.symbol.start;
     }
-    last_ptu_index_[k] = static_cast<int32_t>(j);
+    last_ptu_index_[core] = static_cast<int32_t>(raw_index);
 }
 
-bool PostProcessor::fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l) {
-    code_symbol(k, a, 4, l);
-    if (!(l.symbol.flags & code_symbol_has_code)) return false;
-    flow_[j].address = a;
+bool PostProcessor::fetch_ip(uint32_t core, uint32_t raw_index, uint32_t address, Lookup& lookup) {
+    code_symbol(core, address, 4, lookup);
+    if (!(lookup.symbol.flags & code_symbol_has_code)) return false;
+    flow_[raw_index].address = address;
     return true;
 }
 
-bool PostProcessor::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l) {
-    if (s == 0) {
-        l.clear();
+bool PostProcessor::walk_sequence(uint32_t core, uint32_t raw_index, uint32_t start,
+                                  uint32_t length, Lookup& lookup) {
+    if (start == 0) {
+        lookup.clear();
         return false;
     }
-    if (n == 0) return walk_empty_sequence(k, j, s, l);
-    uint32_t done = 0;  // bytes from s to the current instruction
+    if (length == 0) return walk_empty_sequence(core, raw_index, start, lookup);
+    uint32_t done = 0;  // bytes from start to the current instruction
     // Code is read eight bytes at a time (four where eight are not there) and stepped through.
     uint64_t bytes = 0;
     uint32_t have = 0;  // bytes of `bytes` from the current instruction on
     for (;;) {
         if (have < 4) {
             uint64_t code = 0, provider = 0;
-            if (list_.read_code(static_cast<uint8_t>(k), s + done, 8, code, provider)) {
+            if (list_.read_code(static_cast<uint8_t>(core), start + done, 8, code, provider)) {
                 have = 8;
-            } else if (list_.read_code(static_cast<uint8_t>(k), s + done, 4, code, provider)) {
+            } else if (list_.read_code(static_cast<uint8_t>(core), start + done, 4, code,
+                                       provider)) {
                 have = 4;
             } else {
-                l.clear();
+                lookup.clear();
                 return false;
             }
             bytes = code;
         }
         const uint32_t step = (bytes & 1) ? 4 : 2;
-        if (done + step == n) {
-            code_symbol(k, s + done, static_cast<uint8_t>(step), l);
-            flow_[j].address = s + done;
+        if (done + step == length) {
+            code_symbol(core, start + done, static_cast<uint8_t>(step), lookup);
+            flow_[raw_index].address = start + done;
             return true;
         }
-        if (done + step > n) {
-            l.clear();
-            if (!in_brom_window(s)) flow_[j].error_mark = EIAA;
+        if (done + step > length) {
+            lookup.clear();
+            if (!in_brom_window(start)) flow_[raw_index].error_mark = EIAA;
             return false;
         }
         done += step;
@@ -205,67 +209,70 @@ bool PostProcessor::walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n
     }
 }
 
-bool PostProcessor::walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l) {
-    FlowRecord& f = flow_[j];
-    code_symbol(k, s, 4, l);
-    const bool has_code = (l.symbol.flags & code_symbol_has_code) != 0;
-    if (raw_[j].msg_kind == raw_kind_ip_end) {
-        f.address = s;
+bool PostProcessor::walk_empty_sequence(uint32_t core, uint32_t raw_index, uint32_t start,
+                                        Lookup& lookup) {
+    FlowRecord& f = flow_[raw_index];
+    code_symbol(core, start, 4, lookup);
+    const bool has_code = (lookup.symbol.flags & code_symbol_has_code) != 0;
+    if (raw_[raw_index].msg_kind == raw_kind_ip_end) {
+        f.address = start;
         return has_code;
     }
     if (!has_code) return false;
     int type = 0, offset = 0;
     bool absolute = false, is_flow = false;
-    const int size = list_.decode_instruction(l.code, type, offset, absolute, is_flow);
+    const int size = list_.decode_instruction(lookup.code, type, offset, absolute, is_flow);
     if (!is_flow) {
         Lookup next;
-        code_symbol(k, s + static_cast<uint32_t>(size), 4, next);
+        code_symbol(core, start + static_cast<uint32_t>(size), 4, next);
         if (next.symbol.flags & code_symbol_has_code) {
             list_.decode_instruction(next.code, type, offset, absolute, is_flow);
             if (is_flow) {
-                f.address = s + static_cast<uint32_t>(size);
-                l = next;
+                f.address = start + static_cast<uint32_t>(size);
+                lookup = next;
                 return true;
             }
         }
     }
-    // The instruction at s itself (a flow instruction, or none found after it).
-    f.address = s;
+    // The instruction at start itself (a flow instruction, or none found after it).
+    f.address = start;
     return true;
 }
 
-bool PostProcessor::reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l) {
-    FlowRecord& f = flow_[j];
+bool PostProcessor::reconstruct_ip_end(uint32_t core, uint32_t raw_index, uint32_t start,
+                                       uint32_t length, Lookup& lookup) {
+    FlowRecord& f = flow_[raw_index];
     const int32_t prev = f.related;
-    if (list_.opoint_slot(k).cft_on && prev > 0 && raw_[prev].msg_kind == raw_kind_ip) {
-        s = raw_[prev].value_b;
-        flow_[prev].target = s;
-        f.first_address = s;
+    if (list_.opoint_slot(core).cft_on && prev > 0 && raw_[prev].msg_kind == raw_kind_ip) {
+        start = raw_[prev].value_b;
+        flow_[prev].target = start;
+        f.first_address = start;
         drop_record(static_cast<uint32_t>(prev));
         flow_[prev].function_name = 0;
         flow_[prev].function_offset = 0;
     }
-    if (in_brom_window(s)) {
+    if (in_brom_window(start)) {
         f.flags = FLOW_HIDDEN;
         return false;
     }
-    return walk_sequence(k, j, s, n, l);
+    return walk_sequence(core, raw_index, start, length, lookup);
 }
 
-bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind,
-                                            Lookup& l) {
-    FlowRecord& f = flow_[j];
+bool PostProcessor::locate_flow_instruction(uint32_t core, uint32_t raw_index,
+                                            uint32_t next_address, uint8_t kind, Lookup& lookup) {
+    FlowRecord& f = flow_[raw_index];
     // The start of the trace is not yet known, or this is it: missing code there is no error.
-    const bool excused = walks_[k].first_index == -1 || is_trace_start(k, j);
+    const bool excused = walks_[core].first_index == -1 || is_trace_start(core, raw_index);
     uint32_t size = 0;
-    code_symbol(k, a - 4, 4, l);
-    if (l.symbol.flags & code_symbol_has_code) {
-        const uint32_t w = static_cast<uint32_t>(l.code);
+    code_symbol(core, next_address - 4, 4, lookup);
+    if (lookup.symbol.flags & code_symbol_has_code) {
+        const uint32_t w = static_cast<uint32_t>(lookup.code);
         const uint32_t high_byte = (w >> 16) & 0xFF;
         if ((w & 0x10001u) == 0x10001u) {
-            size = 4;  // the halfword at a - 2 cannot start an instruction that ends at a
+            size = 4;  // the halfword at next_address - 2 cannot start an instruction that ends at
+                       // next_address
         } else if ((w & 0x10001u) == 0) {
-            code_symbol(k, a - 2, 2, l);
+            code_symbol(core, next_address - 2, 2, lookup);
             size = 2;
         } else if (kind == raw_kind_ip) {
             const int32_t prev = f.related;
@@ -275,8 +282,8 @@ bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, 
                                     (w & 0x0F0000FFu) == 0x040000ADu;
                 if (call32 && high_byte != 0x5C) {
                     size = 4;
-                } else if (high_byte == 0x5C) {  // the 16-bit CALL at a - 2
-                    code_symbol(k, a - 2, 2, l);
+                } else if (high_byte == 0x5C) {  // the 16-bit CALL at next_address - 2
+                    code_symbol(core, next_address - 2, 2, lookup);
                     size = 2;
                 }
             }
@@ -288,22 +295,23 @@ bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, 
             if (ret32 == 0x0180000Du || ret32 == 0x00C0000Du) {
                 size = 4;
             } else if (ret16 == 0x90000000u ||
-                       ret16 == 0x70000000u) {  // 16-bit RET or FRET at a - 2
-                code_symbol(k, a - 2, 2, l);
+                       ret16 == 0x70000000u) {  // 16-bit RET or FRET at next_address - 2
+                code_symbol(core, next_address - 2, 2, lookup);
                 size = 2;
             }
         }
         if (size == 0) {
-            if (l.symbol.name != nullptr) {
-                if (a - 4 == l.symbol.start) {
+            if (lookup.symbol.name != nullptr) {
+                if (next_address - 4 == lookup.symbol.start) {
                     size = 4;
                 } else {
-                    if (a > l.symbol.start + l.symbol.size) code_symbol(k, a - 2, 2, l);
-                    const uint32_t from = l.symbol.start;
+                    if (next_address > lookup.symbol.start + lookup.symbol.size)
+                        code_symbol(core, next_address - 2, 2, lookup);
+                    const uint32_t from = lookup.symbol.start;
                     Lookup walk;
-                    if (walk_sequence(k, j, from, a - from, walk)) {
+                    if (walk_sequence(core, raw_index, from, next_address - from, walk)) {
                         size = (walk.code & 0x10001u) != 0 ? 4 : 2;
-                        l = walk;
+                        lookup = walk;
                     } else {
                         f.error_mark = WCED;
                     }
@@ -313,10 +321,10 @@ bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, 
             }
         }
     } else {
-        code_symbol(k, a - 2, 2, l);
-        if (l.symbol.flags & code_symbol_has_code) {
-            if (l.code & 1)
-                f.error_mark = EIAA;  // a 32-bit instruction cannot end at a
+        code_symbol(core, next_address - 2, 2, lookup);
+        if (lookup.symbol.flags & code_symbol_has_code) {
+            if (lookup.code & 1)
+                f.error_mark = EIAA;  // a 32-bit instruction cannot end at next_address
             else
                 size = 2;
         } else if (!excused) {
@@ -324,12 +332,12 @@ bool PostProcessor::locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, 
         }
     }
     if (size == 0) return false;
-    f.address = a - size;
+    f.address = next_address - size;
     return true;
 }
 
-void PostProcessor::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l) {
-    FlowRecord& f = flow_[j];
+void PostProcessor::reconstruct_cft_increment(uint32_t core, uint32_t raw_index, Lookup& lookup) {
+    FlowRecord& f = flow_[raw_index];
     f.first_address = 0;
     f.address = 0;
     f.flags |= FLOW_HIDDEN;
@@ -338,19 +346,19 @@ void PostProcessor::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
     const uint8_t prev_kind = raw_[prev].msg_kind;
     if (prev_kind != raw_kind_ip_call && prev_kind != raw_kind_ip_return) return;
     const uint32_t pv = raw_[prev].value_b;
-    locate_flow_instruction(k, j, pv, 0, l);
+    locate_flow_instruction(core, raw_index, pv, 0, lookup);
     f.error_mark &= static_cast<uint8_t>(~WCED);
-    if (!(l.symbol.flags & code_symbol_has_code)) return;
+    if (!(lookup.symbol.flags & code_symbol_has_code)) return;
     int type = 0, offset = 0;
     bool absolute = false, is_flow = false;
-    const int size = list_.decode_instruction(l.code, type, offset, absolute, is_flow);
+    const int size = list_.decode_instruction(lookup.code, type, offset, absolute, is_flow);
     if (!is_flow || type != ZEPTDL_FIT_BRANCH) return;
     uint32_t a = absolute ? static_cast<uint32_t>(offset)
                           : pv - static_cast<uint32_t>(size) + static_cast<uint32_t>(offset);
     // The jump after the call or return leads to the call or return instruction itself.
     for (int n = 0; n < 3; ++n) {
         uint64_t code = 0, provider = 0;
-        if (!list_.read_code(static_cast<uint8_t>(k), a, 4, code, provider)) return;
+        if (!list_.read_code(static_cast<uint8_t>(core), a, 4, code, provider)) return;
         const int s = list_.decode_instruction(code, type, offset, absolute, is_flow);
         if (is_flow &&
             (type == ZEPTDL_FIT_CALL || type == ZEPTDL_FIT_CALLI || type == ZEPTDL_FIT_RET)) {
@@ -364,16 +372,16 @@ void PostProcessor::reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l)
     }
 }
 
-void PostProcessor::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code) {
-    const RawMessage& m = raw_[j];
-    FlowRecord& f = flow_[j];
+void PostProcessor::classify_sequence_end(uint32_t core, uint32_t raw_index, uint64_t code) {
+    const RawMessage& m = raw_[raw_index];
+    FlowRecord& f = flow_[raw_index];
     int type = 0, offset = 0;
     bool absolute = false, is_flow = false;
     list_.decode_instruction(code, type, offset, absolute, is_flow);
     f.flow_type = ZEPTDL_FIT_NONE;
     const int32_t prev = f.related;
     const uint32_t prev_target = prev >= 0 ? flow_[prev].target : 0;
-    const bool cft = list_.opoint_slot(k).cft_on != 0;
+    const bool cft = list_.opoint_slot(core).cft_on != 0;
     switch (m.msg_kind) {
         case raw_kind_ip:
             if (!cft) {
@@ -405,8 +413,8 @@ void PostProcessor::classify_sequence_end(uint32_t k, uint32_t j, uint64_t code)
     }
 }
 
-void PostProcessor::count_flow_error(uint32_t j) {
-    switch (flow_[j].error_mark) {
+void PostProcessor::count_flow_error(uint32_t raw_index) {
+    switch (flow_[raw_index].error_mark) {
         case WCED: ++error_counters_.wced; break;
         case EDEM: ++error_counters_.edem; break;
         case EIAA: ++error_counters_.eiaa; break;
@@ -415,23 +423,23 @@ void PostProcessor::count_flow_error(uint32_t j) {
     }
 }
 
-void PostProcessor::drop_record(uint32_t j) {
-    flow_[j].flags |= FLOW_HIDDEN;
-    flow_[j].error_mark = 0;
+void PostProcessor::drop_record(uint32_t raw_index) {
+    flow_[raw_index].flags |= FLOW_HIDDEN;
+    flow_[raw_index].error_mark = 0;
 }
 
-void PostProcessor::hide_empty_increments(uint32_t k) {
-    if (list_.opoint_slot(k).cft_on) return;
-    const uint32_t from = static_cast<uint32_t>(walks_[k].first_index);
-    const uint32_t* const begin = core_records_begin(k);
-    const uint32_t* const end = core_records_end(k);
+void PostProcessor::hide_empty_increments(uint32_t core) {
+    if (list_.opoint_slot(core).cft_on) return;
+    const uint32_t from = static_cast<uint32_t>(walks_[core].first_index);
+    const uint32_t* const begin = core_records_begin(core);
+    const uint32_t* const end = core_records_end(core);
     for (const uint32_t* it = std::lower_bound(begin, end, from); it != end; ++it) {
-        const uint32_t j = *it;
-        if (raw_[j].msg_kind != raw_kind_status || it == begin) continue;
+        const uint32_t raw_index = *it;
+        if (raw_[raw_index].msg_kind != raw_kind_status || it == begin) continue;
         // The nearest earlier message of the core, if it is among the nine before the status
         // message.
         const uint32_t e = it[-1];
-        if (j - e > 9) continue;
+        if (raw_index - e > 9) continue;
         FlowRecord& found = flow_[e];
         if (raw_[e].msg_kind != raw_kind_ip_increment || raw_[e].value_b != 0 || found.related < 0)
             continue;

@@ -100,10 +100,10 @@ public:
     // Name of a flow record's function (null when none).
     const char* function_name(const FlowRecord& f) const { return names_.name(f.function_name); }
     const char* callee_name(const FlowRecord& f) const { return names_.name(f.callee_name); }
-    // True when raw index j is core k's trace start (found in this buffer).
-    bool is_trace_start(uint32_t k, uint32_t j) const {
-        const CoreWalk& w = walks_[k & 15];
-        return !w.started_earlier && w.first_index == static_cast<int32_t>(j);
+    // True when `raw_index` is the trace start of core `core` (found in this buffer).
+    bool is_trace_start(uint32_t core, uint32_t raw_index) const {
+        const CoreWalk& w = walks_[core & 15];
+        return !w.started_earlier && w.first_index == static_cast<int32_t>(raw_index);
     }
     // Records carried from earlier buffers and placed behind the raw messages in the last run.
     uint32_t carried_count() const { return context_count_; }
@@ -141,32 +141,80 @@ private:
         uint64_t provider_code;
         void clear() { *this = Lookup{}; }
     };
-    // Raw indices of core k's program-trace records (class 192 of the slot's point), in raw order.
-    const uint32_t* core_records_begin(uint32_t k) const { return output_order_ + core_begin_[k]; }
-    const uint32_t* core_records_end(uint32_t k) const {
-        return output_order_ + core_begin_[k + 1];
+    // Each helper works on one core by its slot index `core` (0-15) and, where it takes one, on
+    // the record at `raw_index` of the raw messages and flow records.
+    // The raw indices of the core's program-trace records (class 192 of the slot's point), in raw
+    // order; needs the time and status pass (or count_core_records) of this run.
+    const uint32_t* core_records_begin(uint32_t core) const {
+        return output_order_ + core_begin_[core];
     }
-    void reconstruct_core_flow(uint32_t k);
-    void reconstruct_ptu_message(uint32_t k, uint32_t j);
-    bool fetch_ip(uint32_t k, uint32_t j, uint32_t a, Lookup& l);
-    bool locate_flow_instruction(uint32_t k, uint32_t j, uint32_t a, uint8_t kind, Lookup& l);
-    bool walk_sequence(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l);
-    bool walk_empty_sequence(uint32_t k, uint32_t j, uint32_t s, Lookup& l);
-    bool reconstruct_ip_end(uint32_t k, uint32_t j, uint32_t s, uint32_t n, Lookup& l);
-    void reconstruct_cft_increment(uint32_t k, uint32_t j, Lookup& l);
-    void classify_sequence_end(uint32_t k, uint32_t j, uint64_t code);
-    void count_flow_error(uint32_t j);
-    void drop_record(uint32_t j);
-    void hide_empty_increments(uint32_t k);
-    void code_symbol(uint32_t k, uint32_t address, uint8_t length, Lookup& l);
-    bool first_of_opoint(uint32_t k) const;
+    const uint32_t* core_records_end(uint32_t core) const {
+        return output_order_ + core_begin_[core + 1];
+    }
+    // Needs the time and status pass; finds the core's trace start, hides the resynchronisation
+    // after a FIFO overrun, reconstructs each program-trace message, marks records inside an
+    // interrupt service, counts the error marks and keeps the walk for the next buffer.
+    void reconstruct_core_flow(uint32_t core);
+    // Needs a program-trace message; links it to the core's previous one and sets its addresses,
+    // flow type, target, covering function and error mark; it becomes the core's previous one.
+    void reconstruct_ptu_message(uint32_t core, uint32_t raw_index);
+    // An IP outside call-flow mode: true with the record's address = `address` and `lookup` its
+    // code when the code there is known; false otherwise.
+    bool fetch_ip(uint32_t core, uint32_t raw_index, uint32_t address, Lookup& lookup);
+    // The flow instruction of message kind `kind` (0: the jump after a call or return) that ends
+    // right before `next_address`: true with the record's address = its start and `lookup` its
+    // code; false with WCED or EIAA on the record, unless the trace start excuses missing code.
+    bool locate_flow_instruction(uint32_t core, uint32_t raw_index, uint32_t next_address,
+                                 uint8_t kind, Lookup& lookup);
+    // Steps over the instructions of `length` bytes from `start`: true with the record's address
+    // = the last one and `lookup` its code when one ends exactly there; false otherwise (EIAA on
+    // the record when the sizes overshoot outside the BROM window). `start` 0: false.
+    bool walk_sequence(uint32_t core, uint32_t raw_index, uint32_t start, uint32_t length,
+                       Lookup& lookup);
+    // A sequence of no bytes at `start`: the record's address = `start` for an IP end; else the
+    // flow instruction right after a plain one at `start`, or the one at `start`; `lookup` its
+    // code; false when there is no code at `start`.
+    bool walk_empty_sequence(uint32_t core, uint32_t raw_index, uint32_t start, Lookup& lookup);
+    // An IP-end message of `length` bytes from `start`; in call-flow mode an IP right before it
+    // gives the start and is dropped; false and hidden inside the BROM window, else walk_sequence.
+    bool reconstruct_ip_end(uint32_t core, uint32_t raw_index, uint32_t start, uint32_t length,
+                            Lookup& lookup);
+    // An increment in call-flow mode, hidden; after a call or return message it follows the jump
+    // there to the call or return instruction, which the earlier record then shows (unhidden).
+    void reconstruct_cft_increment(uint32_t core, uint32_t raw_index, Lookup& lookup);
+    // Needs the record's address; sets its flow type and target from the instruction `code` found
+    // there and the message kind.
+    void classify_sequence_end(uint32_t core, uint32_t raw_index, uint64_t code);
+    // Adds the record's error mark to the error counters.
+    void count_flow_error(uint32_t raw_index);
+    // Hides the record and clears its error mark, which then counts for nothing.
+    void drop_record(uint32_t raw_index);
+    // Needs the core's reconstruction; outside call-flow mode hides each increment of 0 bytes
+    // right before a status message of the core (within nine records), and the IP it followed.
+    void hide_empty_increments(uint32_t core);
+    // `lookup` cleared, then the code source's symbol and code of `length` bytes at `address`
+    // (nothing more without a code source).
+    void code_symbol(uint32_t core, uint32_t address, uint8_t length, Lookup& lookup);
+    // True when no earlier slot traces the core's observation point (later slots are skipped).
+    bool first_of_opoint(uint32_t core) const;
 
     // ----- call tracking (call_tracking.cpp) -----
-    void track_calls(uint32_t k);
-    void mark_cft_record(uint32_t k, uint32_t j);
-    void push_call(uint32_t k, uint32_t j);
-    void pop_cft_return(uint32_t k, uint32_t j);
-    void pop_flow_return(uint32_t k, uint32_t j);
+    // Needs the core's reconstruction; marks its call-flow records, pairs calls and returns on
+    // its call stack and sets each record's call depth and interrupt base depth, unless a WCED
+    // mark (on any core since the last reset) or an unreconstructed flow message forbids it.
+    void track_calls(uint32_t core);
+    // Call-flow mode: marks an IP with an address, a call or a return message FLOW_CFT; an IP of
+    // unconditional call-flow trace without flow type becomes a call.
+    void mark_cft_record(uint32_t core, uint32_t raw_index);
+    // Pushes the call record onto the core's stack; an overflow marks it and stops the stack.
+    void push_call(uint32_t core, uint32_t raw_index);
+    // Call-flow return: pops down to the call it returns to, marking the calls above it short and
+    // naming the function that really returned; unmatched, the bottom moves down (below entry 0
+    // the record is marked and the stack stops).
+    void pop_cft_return(uint32_t core, uint32_t raw_index);
+    // A return outside call-flow mode: ends the newest pending call; none pending, the bottom
+    // moves down (below entry 0 the record is marked and the stack stops).
+    void pop_flow_return(uint32_t core, uint32_t raw_index);
 
     // ----- output filter and context saves (output_filter.cpp) -----
     struct CsaBurst {
