@@ -63,8 +63,8 @@ inline uint32_t PostProcessor::detect_context_save_behind(uint32_t j, uint32_t n
     return is_cpu_data_class(raw_[i].msg_class) ? detect_context_save(i) : i + 1;
 }
 
-inline void PostProcessor::hide_control_record(uint32_t j, const FilterSettings& s) {
-    const RawMessage& m = raw_[j];
+inline void PostProcessor::hide_control_record(uint32_t j, const RawMessage& m,
+                                               const FilterSettings& s) {
     if (m.msg_kind == raw_kind_skip) {
         hide_record(j);
     } else if (m.msg_kind == raw_kind_end_of_trace && s.gap_mode) {
@@ -73,8 +73,8 @@ inline void PostProcessor::hide_control_record(uint32_t j, const FilterSettings&
     }
 }
 
-inline void PostProcessor::hide_time_unit_record(uint32_t j, const FilterSettings& s) {
-    const RawMessage& m = raw_[j];
+inline void PostProcessor::hide_time_unit_record(uint32_t j, const RawMessage& m,
+                                                 const FilterSettings& s) {
     // The first four records of the stream, whichever buffer brings them.
     if (stream_base_ + j <= 3) {
         if (!watch7_hidden_ && m.msg_kind == raw_kind_watch_number && m.value_b == 7) {
@@ -86,14 +86,12 @@ inline void PostProcessor::hide_time_unit_record(uint32_t j, const FilterSetting
     }
 }
 
-inline void PostProcessor::hide_unchanged_bus_status(uint32_t j, uint32_t ignored) {
-    const FlowRecord& f = flow_[j];
-    if (f.related >= 0 && ((raw_[j].value_b ^ raw_[f.related].value_b) & ~ignored) == 0)
-        hide_record(j);
+inline void PostProcessor::hide_unchanged_bus_status(uint32_t j, const RawMessage& m,
+                                                     const FlowRecord& f, uint32_t ignored) {
+    if (f.related >= 0 && ((m.value_b ^ raw_[f.related].value_b) & ~ignored) == 0) hide_record(j);
 }
 
-inline void PostProcessor::hide_repeated_bus_address(uint32_t j) {
-    const RawMessage& m = raw_[j];
+inline void PostProcessor::hide_repeated_bus_address(uint32_t j, const RawMessage& m) {
     const uint8_t complete = m.msg_kind == raw_kind_write_address ? raw_kind_write : raw_kind_read;
     const uint32_t last = std::min(j + 20, raw_count_ - 1);
     for (uint32_t t = j + 1; t <= last; ++t) {
@@ -107,19 +105,18 @@ inline void PostProcessor::hide_repeated_bus_address(uint32_t j) {
     }
 }
 
-inline void PostProcessor::hide_bus_record(uint32_t j, const FilterSettings& s) {
-    const RawMessage& m = raw_[j];
+inline void PostProcessor::hide_bus_record(uint32_t j, const RawMessage& m, const FlowRecord& f,
+                                           const FilterSettings& s) {
     if (m.msg_kind == raw_kind_status) {
-        hide_unchanged_bus_status(j, s.bus_ignored);
+        hide_unchanged_bus_status(j, m, f, s.bus_ignored);
     } else if ((m.msg_kind == raw_kind_write_address || m.msg_kind == raw_kind_read_address) &&
                m.msg_class == raw_class_bus_a) {
-        hide_repeated_bus_address(j);
+        hide_repeated_bus_address(j, m);
     }
 }
 
-inline void PostProcessor::hide_cpu_ip_record(uint32_t j, const FilterSettings& s) {
-    const RawMessage& m = raw_[j];
-    FlowRecord& f = flow_[j];
+inline void PostProcessor::hide_cpu_ip_record(uint32_t j, const RawMessage& m, const FlowRecord& f,
+                                              const FilterSettings& s) {
     const uint32_t core =
         is_cpu_trace_opoint(m.source) ? opoint_core_index(s.generation, m.source) : 0;
     if (j < static_cast<uint32_t>(walks_[core].first_index)) {
@@ -133,26 +130,24 @@ inline void PostProcessor::hide_cpu_ip_record(uint32_t j, const FilterSettings& 
     }
 }
 
-inline void PostProcessor::hide_cpu_record(uint32_t j, const FilterSettings& s) {
-    const RawMessage& m = raw_[j];
-    const FlowRecord& f = flow_[j];
+inline void PostProcessor::hide_cpu_record(uint32_t j, const RawMessage& m, const FlowRecord& f,
+                                           const FilterSettings& s) {
     if (m.msg_kind == raw_kind_status) {
         if (f.related >= 0 && m.value_b == raw_[f.related].value_b) hide_record(j);
     } else if (m.msg_kind == raw_kind_ip || m.msg_kind == raw_kind_ip_end ||
                m.msg_kind == raw_kind_ip_increment) {
-        hide_cpu_ip_record(j, s);
+        hide_cpu_ip_record(j, m, f, s);
     }
 }
 
-inline void PostProcessor::pair_address_only(uint32_t j) {
-    const RawMessage& m = raw_[j];
+inline void PostProcessor::pair_address_only(uint32_t j, const RawMessage& m, FlowRecord& f) {
     for (uint32_t t = j + 1; t < raw_count_; ++t) {
         const RawMessage& o = raw_[t];
         if (o.msg_class == m.msg_class && o.source == m.source) {
             if (t - j < 17 &&
                 (o.msg_kind == raw_kind_write_data || o.msg_kind == raw_kind_read_data)) {
-                flow_[j].related = static_cast<int32_t>(t);
-                flow_[j].flags = FLOW_PAIRED;
+                f.related = static_cast<int32_t>(t);
+                f.flags = FLOW_PAIRED;
                 flow_[t].flags = FLOW_PAIRED;
             }
             return;
@@ -161,9 +156,8 @@ inline void PostProcessor::pair_address_only(uint32_t j) {
     }
 }
 
-inline void PostProcessor::hide_paired_data(uint32_t j) {
-    const uint8_t kind = raw_[j].msg_kind;
-    FlowRecord& f = flow_[j];
+inline void PostProcessor::hide_paired_data(const RawMessage& m, FlowRecord& f) {
+    const uint8_t kind = m.msg_kind;
     if ((kind == raw_kind_write_data || kind == raw_kind_read_data) && f.flags == FLOW_PAIRED)
         f.flags |= FLOW_HIDDEN;
 }
@@ -184,20 +178,21 @@ void PostProcessor::filter_output(bool setup, bool scan_markers) {
     for (uint32_t j = 0; j < raw_count_; ++j) {
         next_burst = detect_context_save_behind(j, next_burst);
         const RawMessage& m = raw_[j];
-        if (!(flow_[j].flags & FLOW_HIDDEN)) {
+        FlowRecord& f = flow_[j];
+        if (!(f.flags & FLOW_HIDDEN)) {
             switch (m.msg_class) {
-                case raw_class_control: hide_control_record(j, settings); break;
+                case raw_class_control: hide_control_record(j, m, settings); break;
                 case raw_class_missing_reference: hide_record(j); break;
-                case raw_class_time: hide_time_unit_record(j, settings); break;
+                case raw_class_time: hide_time_unit_record(j, m, settings); break;
                 case raw_class_bus_a:
-                case raw_class_bus_b: hide_bus_record(j, settings); break;
-                case raw_class_cpu: hide_cpu_record(j, settings); break;
+                case raw_class_bus_b: hide_bus_record(j, m, f, settings); break;
+                case raw_class_cpu: hide_cpu_record(j, m, f, settings); break;
                 default: break;
             }
         }
-        if (m.msg_kind == raw_kind_address_only) pair_address_only(j);
-        hide_paired_data(j);
-        if (!(flow_[j].flags & FLOW_HIDDEN)) {
+        if (m.msg_kind == raw_kind_address_only) pair_address_only(j, m, f);
+        hide_paired_data(m, f);
+        if (!(f.flags & FLOW_HIDDEN)) {
             // No later step hides or moves an output message: its output index is final.
             if (markers.active) scan_marker(markers, output_count, j);
             output_order_[output_count++] = j;

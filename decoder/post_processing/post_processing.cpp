@@ -52,25 +52,30 @@ inline void count_error_record(const RawMessage& m, ErrorRecordCounts& counts) {
     if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message) ++counts.gaps;
 }
 
-// The time lines of the two channels during the time pass, and what the pass found on them.
-struct TimeLines {
-    bool timing;        // the timing switch (task-qualified time): records get times
-    const bool deltas;  // some record carries a time delta
-    const bool task_qualified;
-    bool complete = true;         // every record so far got a time
-    bool stamp_seen = false;      // a time stamp was met
+// The time lines of the two channels during the time pass, and the records seen on them.
+struct ChannelLines {
     int64_t tick[2] = {};         // per channel its ticks so far
     int32_t first[2] = {};        // per channel its first record, -1 none
     int32_t first_stamp[2] = {};  // per channel its first time stamp with a value, -1 none
     uint32_t on_channel[2] = {};  // per channel its records in this run
 };
 
-// A time stamp's value (the low 32 bits of the time) on its channel's time line `tick`: the
-// first one of a channel sets the line; a value below the line's low bits carries into the
-// high ones.
-inline void take_time_stamp(const RawMessage& m, uint32_t j, uint32_t c, TimeLines& lines) {
+// The switches of the time pass and what it found, kept apart from the channels' arrays so that
+// they stay in registers.
+struct TimeSwitches {
+    bool timing;        // the timing switch (task-qualified time): records get times
+    const bool deltas;  // some record carries a time delta
+    const bool task_qualified;
+    bool complete = true;     // every record so far got a time
+    bool stamp_seen = false;  // a time stamp was met
+};
+
+// A time stamp's value (the low 32 bits of the time) on channel c's time line: the first one of
+// a channel sets the line; a value below the line's low bits carries into the high ones.
+inline void take_time_stamp(const RawMessage& m, uint32_t j, uint32_t c, ChannelLines& lines,
+                            TimeSwitches& switches) {
     int64_t& tick = lines.tick[c];
-    lines.stamp_seen = true;
+    switches.stamp_seen = true;
     const uint32_t v = m.value_b;
     if (lines.first_stamp[c] < 0) {
         tick = v;
@@ -86,37 +91,38 @@ inline void take_time_stamp(const RawMessage& m, uint32_t j, uint32_t c, TimeLin
 // none): a time stamp sets the line, a TSA record restarts it at 0; in the task-qualified mode
 // watch 6 switches timing on and watch 7 off after its own record.
 inline int64_t time_of_time_unit_record(const RawMessage& m, uint32_t j, uint32_t c,
-                                        TimeLines& lines) {
+                                        ChannelLines& lines, TimeSwitches& switches) {
     const uint8_t kind = m.msg_kind;
     int64_t time_r = -1;
     if (kind == raw_kind_time_stamp) {
-        take_time_stamp(m, j, c, lines);
+        take_time_stamp(m, j, c, lines, switches);
         time_r = lines.tick[c];
     } else {
         lines.tick[c] += m.time_delta;
     }
     if (kind == raw_kind_time_tsa) lines.tick[c] = 0;
-    const bool watch = lines.task_qualified && kind == raw_kind_watch_number;
-    if (watch && m.value_b == 6) lines.timing = true;
-    if (lines.timing && lines.deltas) time_r = lines.tick[c];
-    if (watch && m.value_b == 7) lines.timing = false;
+    const bool watch = switches.task_qualified && kind == raw_kind_watch_number;
+    if (watch && m.value_b == 6) switches.timing = true;
+    if (switches.timing && switches.deltas) time_r = lines.tick[c];
+    if (watch && m.value_b == 7) switches.timing = false;
     return time_r;
 }
 
 // The time of record j on its channel's time line (-1 none), moving the line on; counts the
 // record on its channel and notes a record without time.
-inline int64_t time_on_channel(const RawMessage& m, uint32_t j, TimeLines& lines) {
+inline int64_t time_on_channel(const RawMessage& m, uint32_t j, ChannelLines& lines,
+                               TimeSwitches& switches) {
     const uint32_t c = m.channel & 1;
     if (lines.first[c] < 0) lines.first[c] = static_cast<int32_t>(j);
     ++lines.on_channel[c];
     int64_t time_r = -1;
     if (m.msg_class != raw_class_time) {
         lines.tick[c] += m.time_delta;
-        if (lines.timing && lines.deltas) time_r = lines.tick[c];
+        if (switches.timing && switches.deltas) time_r = lines.tick[c];
     } else {
-        time_r = time_of_time_unit_record(m, j, c, lines);
+        time_r = time_of_time_unit_record(m, j, c, lines, switches);
     }
-    if (time_r < 0) lines.complete = false;
+    if (time_r < 0) switches.complete = false;
     return time_r;
 }
 
@@ -328,7 +334,8 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
     next[no_slot] = raw_count_;
     ErrorRecordCounts errors;
     // In the task-qualified time mode the timing switch goes on from the previous buffer.
-    TimeLines lines{timing_on_ != 0, time_delta_seen_ != 0, task_qualified_time_ != 0};
+    TimeSwitches switches{timing_on_ != 0, time_delta_seen_ != 0, task_qualified_time_ != 0};
+    ChannelLines lines;
     for (uint32_t c = 0; c < channel_count_max; ++c) {
         lines.tick[c] = channel_tick_[c];
         lines.first[c] = channel_first_[c];
@@ -352,7 +359,7 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
         order[next[k]] = j;
         next[k] += k != no_slot;
         count_error_record(m, errors);
-        const int64_t time_r = time_on_channel(m, j, lines);
+        const int64_t time_r = time_on_channel(m, j, lines, switches);
         const StatusLink link = link_status(m, j, links);
         write_cleared_flow_record(flow[j], time_r, link.vm, link.flags, link.related);
     }
@@ -368,9 +375,9 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
     error_counters_.etfop += errors.overruns_program;
     error_counters_.etfo += errors.overruns_other;
     if (errors.restarts != 0) has_gaps_ = 1;
-    timing_on_ = lines.timing ? 1 : 0;
-    times_complete_ = lines.complete ? 1 : 0;
-    if (lines.stamp_seen) time_stamp_seen_ = 1;
+    timing_on_ = switches.timing ? 1 : 0;
+    times_complete_ = switches.complete ? 1 : 0;
+    if (switches.stamp_seen) time_stamp_seen_ = 1;
     for (uint32_t c = 0; c < channel_count_max; ++c) {
         channel_tick_[c] = lines.tick[c];
         channel_first_here_[c] = channel_first_[c] < 0 ? lines.first[c] : -1;

@@ -251,34 +251,39 @@ private:
     // Before the loop, in the time mode with ticks: hides the records before each channel's first
     // time stamp and, at a set-up with a circular buffer triggered at its start, rebases the ticks.
     void hide_before_first_time_stamps(bool setup, const FilterSettings& s);
-    // The rules of the filter's one loop over the raw messages, each for record j in raw order.
+    // The rules of the filter's one loop over the raw messages, each for record j in raw order
+    // (`m` and `f` its raw message and flow record).
     // A context-save burst starting at a record reads the pairs of the 30 records after it: the
     // search runs 30 records behind the filter, over records still in the cache. Takes and gives
     // the raw index where the search goes on.
     uint32_t detect_context_save_behind(uint32_t j, uint32_t next_burst);
     // Control: hides a skip record; an end of trace in the gap mode hides the repeats of the gap
     // (generations 1 and 2) and, with ticks, the records after it before the next time stamp.
-    void hide_control_record(uint32_t j, const FilterSettings& s);
+    void hide_control_record(uint32_t j, const RawMessage& m, const FilterSettings& s);
     // Time unit: hides the watch-7 message among the stream's first four records; later, in the
     // suspend mode, the status changes that only report the suspend of a full FIFO.
-    void hide_time_unit_record(uint32_t j, const FilterSettings& s);
+    void hide_time_unit_record(uint32_t j, const RawMessage& m, const FilterSettings& s);
     // Bus units: an unchanged status, or an address message that a complete one repeats.
-    void hide_bus_record(uint32_t j, const FilterSettings& s);
+    void hide_bus_record(uint32_t j, const RawMessage& m, const FlowRecord& f,
+                         const FilterSettings& s);
     // Hides a bus status whose bits, but for the `ignored` ones, equal its predecessor's.
-    void hide_unchanged_bus_status(uint32_t j, uint32_t ignored);
+    void hide_unchanged_bus_status(uint32_t j, const RawMessage& m, const FlowRecord& f,
+                                   uint32_t ignored);
     // Hides an address message of bus A that a later complete message of the bus repeats
     // (within 20 records, before the address or its data change).
-    void hide_repeated_bus_address(uint32_t j);
+    void hide_repeated_bus_address(uint32_t j, const RawMessage& m);
     // Cores: an unchanged status, or a program-trace message of hide_cpu_ip_record.
-    void hide_cpu_record(uint32_t j, const FilterSettings& s);
+    void hide_cpu_record(uint32_t j, const RawMessage& m, const FlowRecord& f,
+                         const FilterSettings& s);
     // Hides an instruction-pointer message before its core's trace start, and an increment that
     // only reported the flow instruction at its IP's own target (the IP takes its flow type).
-    void hide_cpu_ip_record(uint32_t j, const FilterSettings& s);
+    void hide_cpu_ip_record(uint32_t j, const RawMessage& m, const FlowRecord& f,
+                            const FilterSettings& s);
     // Links an address-only data message with the data message that completes it: the next
     // message of the same unit, fewer than 17 records on and without time in between.
-    void pair_address_only(uint32_t j);
+    void pair_address_only(uint32_t j, const RawMessage& m, FlowRecord& f);
     // Hides a data message that completes an address-only one.
-    void hide_paired_data(uint32_t j);
+    void hide_paired_data(const RawMessage& m, FlowRecord& f);
     // Marks the context-save burst that starts at raw index i, if one does; returns the raw index
     // where the search goes on (past the burst, or i + 1). Reads the output filter's pairs of the
     // 30 records after i.
