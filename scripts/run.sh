@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the libraries and runs the main job: the configurator example
+# Sets up the machine, builds what the main job runs and runs it: the configurator example
 # configures a device through the configurator library and saves the .zeptc file, the test sample
 # maker writes a .zept trace file for that configuration, and the decoder example loads it through
 # the decoder library and prints every decoded message, the return code and the error counters.
@@ -7,7 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$root/build" -j "$(nproc)"
+# Only what the main job runs: the two libraries, the two examples and the sample maker.
+cmake --build "$root/build" -j "$(nproc)" --target zept_configurator zept_decoder \
+  zept_configurator_example zept_decoder_example zept_sample_maker
 tools="$root/build/tools"
 "$tools/zept_configurator_example" "$root/build/lib/libzept_configurator.so" "$tools/configurator_example.zeptc"
 "$tools/trace_encoder/zept_sample_maker" "$tools/configurator_example.zeptc" \

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the benchmark programs (benchmarks/, Google Benchmark) in build/ and
+# runs them: every benchmark, or with FILTER only those whose name matches it (a regular expression,
+# as --benchmark_filter takes it). Each program that runs writes its results as JSON to
+# build/bench/PROGRAM.json; a program with no matching benchmark is passed over.
+#
+# Usage: bash scripts/bench.sh [FILTER]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+filter=${1:-.}
+bash "$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPT_BUILD_BENCHMARKS=ON
+programs=()
+# Each benchmarks/bench_NAME.cpp is the program bench_NAME.
+for src in "$root"/benchmarks/bench_*.cpp; do programs+=("$(basename "$src" .cpp)"); done
+cmake --build "$root/build" -j "$(nproc)" --target "${programs[@]}"
+
+out=$root/build/bench
+mkdir -p "$out"
+ran=0
+for name in "${programs[@]}"; do
+  exe=$root/build/benchmarks/$name
+  # The program's benchmarks that the filter selects (none: nothing to run).
+  selected=$("$exe" --benchmark_list_tests=true --benchmark_filter="$filter" 2>/dev/null)
+  if [ -z "$selected" ]; then continue; fi
+  echo "== $name"
+  "$exe" --benchmark_filter="$filter" --benchmark_out="$out/$name.json" --benchmark_out_format=json
+  ran=$((ran + 1))
+done
+if [ "$ran" -eq 0 ]; then
+  echo "bench: no benchmark matches '$filter'" >&2
+  exit 1
+fi
+echo "bench: results of $ran program(s) in $out/"
