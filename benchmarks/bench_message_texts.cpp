@@ -103,8 +103,8 @@ void BM_TextsOfAWholeTrace(benchmark::State& state) {
     }
     static zept::MessageTextRenderer renderer;
     zept::MessageList& list = zept::g_decoder_context.list();
-    const zept::MessageTextSources src{&list, zept::g_config_regs, &zept::g_arti_context,
-                                       tdr_columns, nullptr};
+    const zept::MessageTextSources src{&list, zept::g_decoder_context.config(),
+                                       &zept::g_arti_context, tdr_columns, nullptr};
     const uint32_t n = zept::g_decoder_context.output_count();
     const auto mso = static_cast<uint32_t>(state.range(0));
     uint64_t lines = 0;

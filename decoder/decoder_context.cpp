@@ -3,6 +3,7 @@
 #include "decoder_context.h"
 
 #include <cstring>
+#include <new>
 
 #include "config_model/config_object/config_regs.h"
 #include "config_model/k12g/config_regs_k12g.h"
@@ -14,10 +15,12 @@
 namespace zept {
 
 DecoderContext::DecoderContext(ProgramImage& image)
-    : code_(image), list_(std::make_unique<DisasmClassifier>()), program_image_(image) {
+    : config_(new (std::nothrow) CZeptConfigRegsK1g()),
+      code_(image),
+      list_(std::make_unique<DisasmClassifier>()),
+      program_image_(image) {
     // The library starts with a default configuration for the QV1FxED.
-    if (CZeptConfigRegsK1g::create() && g_config_regs != nullptr)
-        g_config_regs->init_device(JOVT_DEVICE_TYPE_QV1FX);
+    if (config_ != nullptr) config_->init_device(JOVT_DEVICE_TYPE_QV1FX);
     program_image_.set_device(JOVT_DEVICE_TYPE_QV1FX, nullptr);
     list_.reset();
 }
@@ -25,14 +28,14 @@ DecoderContext::DecoderContext(ProgramImage& image)
 DecoderContext::~DecoderContext() {
     trace_buffer_.reset();
     last_data_ = nullptr;
-    // The configuration object was made by this context and is not used after it: free it here
-    // rather than leak it at every unload of the library.
+    // The configuration object is the context's and is not used after it: the list forgets it
+    // before it is freed, rather than leaked at every unload of the library.
     list_.release_config();
-    free_current_config_regs();
+    config_.reset();
 }
 
 void DecoderContext::setup_list() {
-    if (g_config_regs != nullptr) list_.setup(*g_config_regs, &code_);
+    if (config_ != nullptr) list_.setup(*config_, &code_);
 }
 
 void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size, bool qbrx) {
@@ -94,7 +97,7 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
     keep_last_data(data, bytes, false);
 
     zctrl_recbuf_ctrl_st recbuf{};
-    if (g_config_regs != nullptr) g_config_regs->get_recbuf(&recbuf);
+    if (config_ != nullptr) config_->get_recbuf(&recbuf);
 
     // A buffer of exactly the configured size of a circular recording is a full circular buffer:
     // unwrapped on a copy (with spare bytes behind the data) so that the oldest data comes first.
@@ -102,10 +105,10 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
     const uint8_t* bytes_in = data;
     uint32_t count = bytes;
     if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && bytes > 0 &&
-        uint64_t{bytes} == uint64_t{recbuf.size_kb} * 1024 && g_config_regs != nullptr) {
+        uint64_t{bytes} == uint64_t{recbuf.size_kb} * 1024 && config_ != nullptr) {
         unwrapped.reset(new uint8_t[static_cast<size_t>(bytes) + 16]());
         std::memcpy(unwrapped.get(), data, bytes);
-        unwrap_circular_buffer(g_config_regs->descriptor(), unwrapped.get(), count);
+        unwrap_circular_buffer(config_->descriptor(), unwrapped.get(), count);
         bytes_in = unwrapped.get();
     }
 
@@ -125,7 +128,7 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
     list_.reset();
 
     zctrl_recbuf_ctrl_st recbuf{};
-    if (g_config_regs != nullptr) g_config_regs->get_recbuf(&recbuf);
+    if (config_ != nullptr) config_->get_recbuf(&recbuf);
 
     // The ascending run of blocks from block 0, or every block of a wrapped circular recording
     // rotated into sequence order. A buffer of a recording (a FIFO read-out) is decoded whole:

@@ -2,8 +2,11 @@
 // program image, and runs the decoding of one trace buffer (a caller's TDR or QBRX bytes, or the
 // data of a .zept trace file) from the raw bytes to post-processed messages.
 //
+// The context owns the configuration object it decodes with: a default one from its constructor,
+// then the one each configuration it is given makes (apply_config, load_config, a trace-file load).
+//
 // The library's global objects are defined together in decoder_globals.cpp, in the order in which
-// they must be built: the program image, then the decoder context (whose constructor makes the
+// they must be built: the program image, then the decoder context (whose constructor makes its
 // default configuration object and sets its device in the program image), then the ARTI context.
 // Used by one thread at a time, like the rest of the library.
 #pragma once
@@ -19,9 +22,11 @@
 #include "program_code.h"
 #include "trace_decoding/raw_message_text.h"
 #include "decoder/trace_files/zept_file_writer.h"
+#include "zept_types.h"
 
 namespace zept {
 
+class CZeptConfigRegs;
 class ProgramImage;
 
 // zeptdl_decode's re-run request: no data, size 0 and this data format post-process the kept raw
@@ -46,11 +51,11 @@ inline constexpr const char* decode_mode_refused_text =
 
 class DecoderContext {
 public:
-    // Builds the message list, makes a generation-1 configuration object for the QV1FxED the
-    // current one and sets that device in `image` (kept, not owned; it must outlive the context).
+    // Builds the message list, makes its own generation-1 configuration object for the QV1FxED
+    // and sets that device in `image` (kept, not owned; it must outlive the context).
     explicit DecoderContext(ProgramImage& image);
-    // Frees the trace-file buffer, then the message list; also the current configuration object,
-    // which the constructor made (the list forgets it first).
+    // Frees the trace-file buffer, then the message list; also the configuration object (the list
+    // forgets it first).
     ~DecoderContext();
 
     DecoderContext(const DecoderContext&) = delete;
@@ -137,9 +142,28 @@ public:
     bool second_unit_only() const;
 
     // Forgets the configuration object of the message list's last set-up; called before the
-    // current configuration object is replaced. When that object is the one a loaded trace file's
-    // data was decoded with, its header and configuration section are kept for the writer first.
+    // configuration object is replaced. When that object is the one a loaded trace file's data
+    // was decoded with, its header and configuration section are kept for the writer first.
     void release_config();
+
+    // Applies a configuration record (apply_zeptc): a new object of the record's class holding
+    // its registers (not read-only) replaces the configuration object, which is freed. False when
+    // the record or its family is refused; the object then stays. The message list forgets its
+    // set-up's object first either way (release_config).
+    bool apply_config(const zeptl_zeptc_st& record);
+
+    // Reads configuration text from `file` and applies it (load_zeptc, with its arguments and
+    // result): a new object replaces the configuration object only when the text names a device
+    // with a trace module and its family is built. The message list forgets its set-up's object
+    // first either way.
+    bool load_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
+                     uint32_t* section, uint8_t store);
+
+    // The configuration object the context decodes with, owned by the context: valid until the
+    // next apply_config, load_config or trace-file load that makes a new one. Null only when the
+    // constructor could not make the default one.
+    const CZeptConfigRegs* config() const { return config_.get(); }
+    CZeptConfigRegs* config() { return config_.get(); }
 
     MessageList& list() { return list_; }
     const MessageList& list() const { return list_; }
@@ -163,8 +187,16 @@ public:
     ProgramImage& program_image() { return program_image_; }
 
 private:
-    // Sets the list up for the current configuration object with the program image as code source.
+    // Sets the list up for the configuration object with the program image as code source.
     void setup_list();
+    // The configuration-model call `make` (apply_zeptc, load_zeptc, load_trace_file_config) after
+    // release_config; the object it makes becomes the configuration object. Returns its result.
+    template <class Make>
+    bool replace_config(Make make);
+    // The header and configuration section of a trace file (load_trace_file_config) as the
+    // configuration object.
+    bool load_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
+                          uint32_t* section);
     // Collection of what post-processing of a loaded trace file's data reads (code lines and code
     // symbols, whatever their source; not its data accesses), for the writer: started before a
     // post-processing of the file's data, finished after it into decoded_program_. A later
@@ -189,6 +221,8 @@ private:
 
     uint8_t decode_mode_ = 1;
     uint8_t fatal_error_ = 0;
+    // Declared before the message list, which may point to it: the list goes first.
+    std::unique_ptr<CZeptConfigRegs> config_;
     ProgramImageCode code_;
     MessageList list_;
     uint8_t decoder_ready_ = 0;
@@ -209,9 +243,8 @@ private:
     // What the last post-processing of a loaded file's data read (start_decoded_capture).
     WrittenProgram decoded_program_;
     bool capturing_ = false;
-    // Whether the current configuration object is the one the loaded file's data was decoded
-    // with; once it is replaced, its header and configuration section and its device are kept
-    // here.
+    // Whether the configuration object is the one the loaded file's data was decoded with; once it
+    // is replaced, its header and configuration section and its device are kept here.
     bool file_config_current_ = false;
     std::string decoded_header_;
     uint32_t decoded_device_ = 0;

@@ -1,5 +1,5 @@
-// C exports of zept_decoder. Each export checks its arguments, calls the decoder context, the
-// program image, the current configuration object or the query disassembler, and turns the
+// C exports of zept_decoder. Each export checks its arguments, calls the decoder context (also for
+// its configuration object), the program image or the query disassembler, and turns the
 // outcome into a return code and the last-error text. Enum arguments arrive as 32-bit words: the
 // public enums have a fixed underlying type in C++, so a value outside the items is read as it is.
 #include <cstdio>
@@ -7,7 +7,6 @@
 #include "decoder/texts/arti_context.h"
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/catalogue/opoint_helpers.h"
-#include "config_model/config_factory.h"
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zeptc_format.h"
 #include "config_model/config_object/zeptc_record.h"
@@ -22,7 +21,6 @@
 namespace {
 
 using zept::device_type_qv2fx_a_step;
-using zept::g_config_regs;
 using zept::g_decoder_context;
 using zept::g_program_image;
 using zept::text_a_step;
@@ -105,11 +103,10 @@ zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_fr
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     if (!zept::zeptc_record_fits(*zeptc))
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_record_counts);
-    g_decoder_context.release_config();
-    if (!zept::apply_zeptc(*zeptc) || g_config_regs == nullptr)
+    if (!g_decoder_context.apply_config(*zeptc) || g_decoder_context.config() == nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_device_not_supported);
     g_program_image.set_device(zeptc->device_type, nullptr);
-    g_config_regs->set_trace_clock_hz(zept_frequency_hz);
+    g_decoder_context.config()->set_trace_clock_hz(zept_frequency_hz);
     zept::ensure_disassembler();
     return succeed();
 }
@@ -119,15 +116,14 @@ zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) {
     std::FILE* file = std::fopen(zeptc_file_name, "r");
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file");
     uint32_t device = 0, registers = 0, section = 0;
-    g_decoder_context.release_config();
-    const bool applied = zept::load_zeptc(file, &device, &registers, &section, 1);
+    const bool applied = g_decoder_context.load_config(file, &device, &registers, &section, 1);
     std::fclose(file);
     if (device == 0) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_device);
-    if (!applied || g_config_regs == nullptr)
+    if (!applied || g_decoder_context.config() == nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_device_not_supported);
     if (registers == 0) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_registers);
     if (device == device_type_qv2fx_a_step) {
-        g_config_regs->init_device(0);
+        g_decoder_context.config()->init_device(0);
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     }
     g_program_image.set_device(device, nullptr);
@@ -355,7 +351,7 @@ zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset,
 
 unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso,
                                 unsigned int line, zeptdl_msg_str_st* msg_str) {
-    const zept::MessageTextSources sources{&g_decoder_context.list(), g_config_regs,
+    const zept::MessageTextSources sources{&g_decoder_context.list(), g_decoder_context.config(),
                                            &zept::g_arti_context, tdr_columns_of, nullptr};
     return g_message_texts.render(sources, msg, static_cast<uint32_t>(mso), line, msg_str);
 }

@@ -92,4 +92,10 @@ void free_current_config_regs() {
     delete previous;
 }
 
+CZeptConfigRegs* take_current_config_regs() {
+    CZeptConfigRegs* current = g_config_regs;
+    g_config_regs = nullptr;
+    return current;
+}
+
 }  // namespace zept

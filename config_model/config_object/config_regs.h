@@ -5,8 +5,9 @@
 // through 57 virtual operations. One class per trace-module kind derives from it
 // (CZeptConfigRegsK1g, CZeptConfigRegsK2g, CZeptConfigRegsK3g, CZeptConfigRegsMz).
 //
-// Each library that builds the configuration model holds exactly one current object in the slot
-// g_config_regs; everything that needs the configuration reads the object in that slot.
+// The family factories make each new object in the model's current-object slot g_config_regs. The
+// configurator library keeps its one current object there; the decoder's context takes each object
+// made for it out of the slot and owns it (so the decoder reads no configuration from the slot).
 // Nothing here is locked: one caller at a time.
 #pragma once
 
@@ -360,8 +361,9 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
-// The library's current configuration object (null only before the first creation or after
-// free_current_config_regs). Read it through this slot; replace it only with the functions below.
+// The library's current configuration object (null before the first creation, after
+// free_current_config_regs and after take_current_config_regs). Read it through this slot;
+// replace it only with the functions below.
 extern CZeptConfigRegs* g_config_regs;
 
 // Makes `fresh` the current object and frees the previous one (after the new one exists, so a
@@ -370,6 +372,9 @@ extern CZeptConfigRegs* g_config_regs;
 void install_current_config_regs(CZeptConfigRegs* fresh);
 // Frees the current object and leaves the slot empty.
 void free_current_config_regs();
+// Hands the current object (null when the slot is empty) to the caller, who owns it from then on,
+// and leaves the slot empty. Lets an owner of its own take the object that a factory made.
+CZeptConfigRegs* take_current_config_regs();
 
 // Body of the classes' create functions: builds a new T (not initialised: the caller follows
 // with init_device) and installs it. True on success; false when the allocation failed, in

@@ -1,7 +1,7 @@
 // Message texts: one decoded message rendered as the text columns a trace viewer shows (times,
 // observation point, origin, operation, address, data, trace state, symbol, comment, call depth,
 // call-flow name, raw view), chosen by option bits. Every call renders afresh from the message
-// record, the message list, the program's symbols and the current configuration object into the
+// record, the message list, the program's symbols and the decoder's configuration object into the
 // renderer's own buffers; nothing is allocated per call. The comments that the list's own
 // knowledge gives (program trace, data accesses, trigger-bus values) come from the renderer's
 // MessageComments, which reads the list and keeps the listing of a program-trace message for its
@@ -24,7 +24,7 @@ class MessageList;
 // What a message text reads besides the message record.
 struct MessageTextSources {
     const MessageList* list;  // the decoded messages (only read); required
-    CZeptConfigRegs* config;  // current configuration object (clock, triggers); may be null
+    CZeptConfigRegs* config;  // the decoder's configuration object (clock, triggers); may be null
     ArtiContext* arti;        // texts of ARTI event writes; may be null
     // Fills the raw-view columns of an output index (all empty when it has none); may be null.
     void (*tdr_columns)(void* context, uint32_t output_index, RawHeaderColumns& out);

@@ -122,21 +122,21 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text) {
     decoded_header_.clear();
     file_config_current_ = false;
 
-    // The file's configuration replaces the current object: the message list forgets the old one.
-    release_config();
+    // The file's configuration replaces the configuration object: the message list forgets the
+    // old one.
     uint32_t device = 0, registers = 0, section = 0;
-    const bool applied = load_trace_file_config(file, &device, &registers, &section);
+    const bool applied = load_file_config(file, &device, &registers, &section);
     if (device == 0) {
         *text = zept_device_missing_text;
         return -1;
     }
-    if (!applied || g_config_regs == nullptr) {
+    if (!applied || config_ == nullptr) {
         *text = text_device_not_supported;
         return -1;
     }
-    g_config_regs->set_read_only();
+    config_->set_read_only();
     file_config_current_ = true;
-    program_image_.set_device(g_config_regs->device_type(), nullptr);
+    program_image_.set_device(config_->device_type(), nullptr);
 
     if (section == zeptc_section_symbols) {
         program_image_.unload_all();
@@ -176,21 +176,21 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text) {
     start_decoded_capture();
     if (section == zeptc_section_qbrx) {
         decode_qbrx(trace_buffer_.get(), count / qbrx_block_size, &decode_text, ZEPTDL_DM_SINGLE);
-    } else if (const uint32_t generation = g_config_regs->descriptor()->generation;
+    } else if (const uint32_t generation = config_->descriptor()->generation;
                generation == 1 || generation == 2) {
         decode_tdr(trace_buffer_.get(), count, &decode_text, ZEPTDL_DM_SINGLE);
     } else {
         // Generation 3 reads TDR data as QBRX blocks of stream 0.
         zctrl_recbuf_ctrl_st recbuf{};
-        g_config_regs->get_recbuf(&recbuf);
+        config_->get_recbuf(&recbuf);
         if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR)
-            unwrap_circular_buffer(g_config_regs->descriptor(), trace_buffer_.get(), count);
+            unwrap_circular_buffer(config_->descriptor(), trace_buffer_.get(), count);
         const uint32_t blocks = qbrx_packed_block_count(count);
         std::unique_ptr<uint8_t[]> packed(
             new uint8_t[static_cast<size_t>(blocks) * qbrx_block_size]);
         uint16_t sequence = 0;
-        if (!pack_tdr_into_qbrx(g_config_regs->descriptor(), 0, trace_buffer_.get(), count,
-                                packed.get(), blocks, sequence))
+        if (!pack_tdr_into_qbrx(config_->descriptor(), 0, trace_buffer_.get(), count, packed.get(),
+                                blocks, sequence))
             std::memset(packed.get(), 0, static_cast<size_t>(blocks) * qbrx_block_size);
         std::memcpy(trace_buffer_.get(), packed.get(),
                     static_cast<size_t>(blocks) * qbrx_block_size);

@@ -68,14 +68,14 @@ void add_arti_symbols(ProgramImage& image, const std::vector<uint32_t>& accessed
 
 int DecoderContext::write_zept_file(const char* path, bool with_symbols, bool hex_rows,
                                     const char** text) {
-    if (g_config_regs == nullptr) {
+    if (config_ == nullptr) {
         if (text != nullptr) *text = no_trace_data_to_write;
         return -1;
     }
     // The data were decoded with the file's configuration: another one set since is not theirs.
     const bool own_config = file_config_current_ || decoded_header_.empty();
-    const std::string header = own_config ? format_zept_header(*g_config_regs) : decoded_header_;
-    const uint32_t device = own_config ? g_config_regs->device_type() : decoded_device_;
+    const std::string header = own_config ? format_zept_header(*config_) : decoded_header_;
+    const uint32_t device = own_config ? config_->device_type() : decoded_device_;
     const bool symbols = with_symbols && last_data_ != nullptr;
     WrittenProgram program;
     if (symbols) program = written_program();
@@ -84,9 +84,9 @@ int DecoderContext::write_zept_file(const char* path, bool with_symbols, bool he
 }
 
 void DecoderContext::release_config() {
-    if (file_config_current_ && g_config_regs != nullptr) {
-        decoded_header_ = format_zept_header(*g_config_regs);
-        decoded_device_ = g_config_regs->device_type();
+    if (file_config_current_ && config_ != nullptr) {
+        decoded_header_ = format_zept_header(*config_);
+        decoded_device_ = config_->device_type();
     }
     file_config_current_ = false;
     list_.release_config();
@@ -113,7 +113,7 @@ WrittenProgram DecoderContext::written_program() {
     // of a task state, the targets of call listings): every text of every message is rendered,
     // whole listings included, with the options under which a text looks something up.
     MessageTextRenderer renderer;
-    const MessageTextSources sources{&list_, g_config_regs, nullptr, nullptr, nullptr};
+    const MessageTextSources sources{&list_, config_.get(), nullptr, nullptr, nullptr};
     std::vector<uint32_t> arti_hits;
     for (uint32_t i = 0; i < output_count_; ++i) {
         zeptdl_msg_st msg{};
@@ -242,10 +242,10 @@ int DecoderContext::export_text_rows(const char* path, uint32_t first, uint32_t 
 }
 
 bool DecoderContext::second_unit_only() const {
-    if (g_config_regs == nullptr) return false;
+    if (config_ == nullptr) return false;
     uint32_t first = 0, second = 0;
-    g_config_regs->get_reg(k3g_regs::zept4p_mux.offset, &first);
-    g_config_regs->get_reg(k3g_regs::zept2p_mux.offset, &second);
+    config_->get_reg(k3g_regs::zept4p_mux.offset, &first);
+    config_->get_reg(k3g_regs::zept2p_mux.offset, &second);
     return first == 0 && second != 0;
 }
 

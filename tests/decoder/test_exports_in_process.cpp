@@ -1,11 +1,13 @@
 // The decoder's C exports compiled into the test program with the decoder's internal libraries,
 // for what a caller of the shared object cannot arrange or see: a configuration family the
-// factory refuses, the function names of decoded messages after their symbols are unloaded, the
-// trace-file buffer that later loads reuse, and the listings of the texts beside the library's own
-// text rows and trace-file writes.
+// factory refuses, the configuration object the library decodes with beside those the program
+// makes, the function names of decoded messages after their symbols are unloaded, the trace-file
+// buffer that later loads reuse, and the listings of the texts beside the library's own text rows
+// and trace-file writes.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,6 @@ private:
 };
 
 TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported) {
-    // Everything the test program makes with the configuration model comes first: it shares the
-    // current configuration object with the exports compiled in here.
     const auto bytes = padded_kb(encode(SampleSetup{}, "time 5\neot\n"));
     const SampleSetup setup = k2g_setup();
     const zeptl_zeptc_st record = config_record(setup);
@@ -59,9 +59,89 @@ TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported) {
     EXPECT_EQ(zeptdl_zept_file_load(zept_path.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
     EXPECT_STREQ(zeptdl_get_error(), "Device not supported");
     EXPECT_EQ(zeptdl_get_num_msg(), 0);
-    // The library still has a configuration object to decode with.
-    ASSERT_NE(zept::g_config_regs, nullptr);
+    // The library still has a configuration object to decode with: the loaded file's.
+    ASSERT_NE(zept::g_decoder_context.config(), nullptr);
+    EXPECT_EQ(zept::g_decoder_context.config()->device_type(), qv2fx_id);
     EXPECT_EQ(zeptdl_decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS);
+}
+
+// Every message of the last decoding, as records.
+std::vector<zeptdl_msg_st> all_messages() {
+    std::vector<zeptdl_msg_st> out(static_cast<size_t>(zeptdl_get_num_msg()));
+    for (size_t i = 0; i < out.size(); ++i) {
+        std::memset(&out[i], 0, sizeof out[i]);
+        zeptdl_get_msg(static_cast<int>(i), &out[i]);
+    }
+    return out;
+}
+
+void expect_same_messages(const std::vector<zeptdl_msg_st>& got,
+                          const std::vector<zeptdl_msg_st>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(std::memcmp(&got[i], &expected[i], sizeof got[i]), 0) << i;
+}
+
+// The library decodes with the configuration object it was given, by each road, also when the
+// test program makes objects of other devices with its copy of the configuration model between
+// the library's calls (as the test encoder's and the sample writer's callers do); and the
+// library's calls leave the program's object in place.
+TEST(ConfigurationObject, IsTheLibrarysOwnWhateverElseTheProgramMakes) {
+    const SampleSetup setup = k2g_setup();
+    const char* const script = "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+    const auto bytes = padded_kb(encode(setup, script));
+    const zeptl_zeptc_st record = config_record(setup);
+    const zeptl_zeptc_st k1g_record = config_record(SampleSetup{});
+    const std::string zeptc_path = scratch_file("own_k2g.zeptc");
+    {
+        zept::CZeptConfigRegs& regs = make_config(setup);
+        std::FILE* f = std::fopen(zeptc_path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        zept::write_zeptc(f, regs, "test", ZEPTL_CRSV_HOT);
+        std::fclose(f);
+    }
+    zept::test::ZeptSample s;
+    s.script = script;
+    const std::string zept_path = scratch_file("own_k2g.zept");
+    write_sample(zept_path, setup, s);
+
+    struct Road {
+        const char* name;
+        std::function<zeptl_return_et()> apply;
+    };
+    const Road roads[] = {
+        {"record", [&] { return zeptdl_set_zeptconfig(&record, 80e6f); }},
+        {"zeptc file", [&] { return zeptdl_set_zeptconfig_with_file(zeptc_path.c_str()); }},
+        {"zept file", [&] { return zeptdl_zept_file_load(zept_path.c_str()); }},
+    };
+    const auto decode = [&bytes] {
+        return zeptdl_decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
+                             ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_EQ(zeptdl_set_zeptconfig(&k1g_record, 0), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(road.apply(), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+        const zept::CZeptConfigRegs* own = zept::g_decoder_context.config();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->device_type(), qv2fx_id);
+        ASSERT_EQ(decode(), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+        const std::vector<zeptdl_msg_st> expected = all_messages();
+        ASSERT_FALSE(expected.empty());
+
+        // A generation-3 object of the program's: the library's decoding does not change.
+        zept::CZeptConfigRegs& other = make_config(k3g_setup());
+        EXPECT_EQ(zept::g_decoder_context.config(), own);
+        ASSERT_EQ(decode(), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+        expect_same_messages(all_messages(), expected);
+
+        // The library takes a configuration again: the program's object stays as it was.
+        ASSERT_EQ(road.apply(), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+        EXPECT_EQ(zept::g_config_regs, &other);
+        EXPECT_EQ(other.device_type(), qv3fx_id);
+        ASSERT_EQ(decode(), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+        expect_same_messages(all_messages(), expected);
+    }
 }
 
 TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept) {
@@ -80,16 +160,6 @@ TEST(LastData, OnlyTheLibrarysOwnTraceBufferIsKept) {
     EXPECT_EQ(zeptdl_decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS);
     EXPECT_EQ(zept::g_decoder_context.last_data(), nullptr);
     EXPECT_EQ(zept::g_decoder_context.last_size(), 0u);
-}
-
-// Every message of the last decoding, as records.
-std::vector<zeptdl_msg_st> all_messages() {
-    std::vector<zeptdl_msg_st> out(static_cast<size_t>(zeptdl_get_num_msg()));
-    for (size_t i = 0; i < out.size(); ++i) {
-        std::memset(&out[i], 0, sizeof out[i]);
-        zeptdl_get_msg(static_cast<int>(i), &out[i]);
-    }
-    return out;
 }
 
 TEST(TraceBuffer, ALaterLoadReusesTheStorageOfALargerFile) {
@@ -119,10 +189,7 @@ TEST(TraceBuffer, ALaterLoadReusesTheStorageOfALargerFile) {
     EXPECT_EQ(zept::g_decoder_context.trace_buffer_capacity(), capacity);
     EXPECT_EQ(zept::g_decoder_context.last_data(), storage);
     EXPECT_EQ(zept::g_decoder_context.last_size(), small_size);
-    const std::vector<zeptdl_msg_st> again = all_messages();
-    ASSERT_EQ(again.size(), expected.size());
-    for (size_t i = 0; i < again.size(); ++i)
-        EXPECT_EQ(std::memcmp(&again[i], &expected[i], sizeof again[i]), 0) << i;
+    expect_same_messages(all_messages(), expected);
 }
 
 TEST(ArtiVariables, AreLookedUpAgainByEveryLoadAndDecoding) {

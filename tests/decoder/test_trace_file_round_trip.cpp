@@ -143,8 +143,8 @@ Snapshot snapshot(int result, const char* text) {
     Snapshot s;
     s.result = result;
     s.text = text != nullptr ? text : "";
-    const zept::MessageTextSources src{&g_decoder_context.list(), zept::g_config_regs, nullptr,
-                                       tdr_columns, nullptr};
+    const zept::MessageTextSources src{&g_decoder_context.list(), g_decoder_context.config(),
+                                       nullptr, tdr_columns, nullptr};
     for (uint32_t i = 0; i < g_decoder_context.output_count(); ++i) {
         zeptdl_msg_st m;
         std::memset(&m, 0, sizeof m);
@@ -184,7 +184,6 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path) {
         s.code_section = true;
         s.code = sample_code;
     }
-    g_decoder_context.release_config();
     zept::CZeptConfigRegs& regs = make_config(c.setup);
     if (c.call_flow) {
         zeptcl_ptu_ctrl_st ptu{};

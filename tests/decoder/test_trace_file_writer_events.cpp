@@ -120,8 +120,6 @@ struct EventCase {
 
 TEST(WriterAfterEvents, WritingChangesNothingAndTheFileLoadsToTheStateOfTheWrite) {
     ASSERT_FALSE(program_elf().empty()) << "the ELF file could not be built";
-    // Everything made with the configuration model comes first: the test program shares the
-    // current configuration object with the exports compiled in here.
     ZeptSample with_sections;
     with_sections.script = flow_script;
     with_sections.symbols_section = true;

@@ -32,10 +32,8 @@ std::vector<std::string> split(const std::string& text, char sep) {
     }
 }
 
-// Writes a sample file; the configuration objects made for it replace the current one, which the
-// context forgets first.
+// Writes a sample file with a configuration object of the test program's own.
 void make_sample(const std::string& path, const SampleSetup& setup, const ZeptSample& sample) {
-    g_decoder_context.release_config();
     write_sample(path, setup, sample);
 }
 
@@ -251,9 +249,8 @@ TEST(RoundTrip, NothingToWriteAfterACallersBufferAndFailuresReported) {
 }
 
 TEST(SecondUnitOnly, ReadsBothSourceMultiplexers) {
-    g_decoder_context.release_config();
-    const SampleSetup k3g = k3g_setup();
-    zept::CZeptConfigRegs& regs = make_config(k3g);
+    ASSERT_TRUE(g_decoder_context.apply_config(config_record(k3g_setup())));
+    zept::CZeptConfigRegs& regs = *g_decoder_context.config();
     const uint32_t base = regs.descriptor()->zept_base;
     struct Case {
         uint32_t first, second;

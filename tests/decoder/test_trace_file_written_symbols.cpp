@@ -92,8 +92,6 @@ TEST(WrittenSymbols, EverySymbolATextShowedShowsAfterTheReload) {
         c.shown = {"|spr_fn|"};
         cases.push_back(c);
     }
-    // Everything made with the configuration model comes first: the test program shares the
-    // current configuration object with the exports compiled in here.
     std::vector<std::string> paths;
     for (const SymbolCase& c : cases) {
         paths.push_back(
