@@ -1,7 +1,8 @@
 # Runs one decoding case through the main job's chain and compares the decoder example's whole
 # output with the case's expected listing: the sample maker writes a .zept trace file for the
 # case's configuration and description, and the decoder example prints its rows. The trace file is
-# loaded by its bare name from the work folder, so the listing holds no path of this machine.
+# loaded by its bare name from the work folder, so the listing holds no path of this machine, and
+# the example's first line (the library's version) is left out, so a new version changes no case.
 #
 # When the listings differ the test fails with a unified diff and keeps the actual listing in the
 # work folder; once it has been reviewed, copying it over the case's expected.txt accepts it.
@@ -28,6 +29,7 @@ endif()
 execute_process(COMMAND ${DECODER_EXAMPLE} ${DECODER_LIB} case.zept
                 WORKING_DIRECTORY ${WORK_DIR}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE actual ERROR_VARIABLE err)
+string(REGEX REPLACE "^zept_decoder [^\n]*\n" "" actual "${actual}")
 file(WRITE ${actual_file} "${actual}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "decoder example failed (${rc}): ${err}\n${actual}")
