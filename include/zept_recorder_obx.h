@@ -158,7 +158,8 @@ ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint
 // Takes copies of the configuration to write at the start and of the clean-up configuration to
 // write at the stop, and works out where the trace will lie. Returns 0; 0x20000000 for an
 // inconsistent configuration; 0x200000 "Unknown device". After a refusal a start answers
-// 0x1000000 "Set zeptconfig first".
+// 0x1000000 "Set zeptconfig first"; a recording that runs is left as it was: it reads out, reports
+// its state and writes its clean-up with the configuration it was started with.
 ZEPT_API zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                const zeptl_zeptc_st* zeptc_cleanup);
 
@@ -172,10 +173,13 @@ ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_t
 // not open trace file"; 0x1000000 "Recording already started" while a continuous recording runs;
 // 0x1000000 "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()" between a start
 // and its stop on the connected device, also when the recording ended by itself (the stop closes
-// the recording's file, and the next start needs the stop anyway). A failed write of the file is
-// reported by the call that made it with 0x400000 "Could not write trace file"; a continuous
-// recording's file then ends at the last whole 1 KB block it holds, and nothing more is written to
-// it.
+// the recording's file, and the next start needs the stop anyway). A continuous recording that
+// ended by itself after its device was disconnected closes its own file here, before the new one
+// opens. A failed write of the file is reported by the call that made it with 0x400000 "Could not
+// write trace file"; the file then ends at the last whole 1 KB block it holds, nothing more is
+// written to it, and trace_size_kb is what it holds. A continuous recording whose thread fails to
+// read a block ends with that failure, its trace (in the file or the ring) ending at the last block
+// read before it: no later block is kept, so the trace holds no silent hole.
 ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
@@ -191,19 +195,20 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // out into the trace buffer or trace file by this call. A read-out that fails on the way returns
 // the failure's code and text (the connection's; 16 also for a generation-1/2 read-out that ended
 // early), keeps the bytes read in the buffer or the file and reports their size in trace_size_kb;
-// the recording is over. A query of a running one-shot recording that fails returns the
-// connection's code and text; when the device stays connected and reported no power-on reset, the
-// recording and its trace file stay for a later query or the stop to read out; a power-on reset
-// (code 1) or a lost access hardware (0x300) ends the recording, whose trace is gone.
-// A continuous recording that ended by a failure is reported by the call that first returns state
-// 0, with the code of its text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection
-// lost", 0x300 "Tool HW connection lost", 16 "Trace FIFO overflow, recording stopped". A failed
-// write of the trace file of a continuous recording returns 0x400000 "Could not write trace file"
-// from the next call on (the state stays 8 while the recording goes on). After the call that
-// reported the end, the state is 0 with code 0. After a failed write of its trace file,
-// trace_size_kb is what the file holds.
-// Trace gaps of generation 3 are counted from the status nibbles of every 1 KB block kept, the last
-// block of each read included: each block is read once, so its marks are counted then or never.
+// the recording is over. With a trace file, trace_size_kb is what its data section holds (0 when
+// the device recorded nothing and the file got no data section). A query of a running one-shot
+// recording that fails returns the connection's code and text; when the device stays connected and
+// reported no power-on reset, the recording and its trace file stay for a later query or the stop
+// to read out; a power-on reset (code 1) or a lost access hardware (0x300) ends the recording,
+// whose trace is gone. A continuous recording that ended by a failure is reported by the call that
+// first returns state 0, with the code of its text: 1 "Power-on reset (PORST) detected", 0x100
+// "Device connection lost", 0x300 "Tool HW connection lost", 16 "Trace FIFO overflow, recording
+// stopped". A failed write of the trace file of a continuous recording returns 0x400000 "Could not
+// write trace file" from the next call on (the state stays 8 while the recording goes on). After
+// the call that reported the end, the state is 0 with code 0. After a failed write of its trace
+// file, trace_size_kb is what the file holds. Trace gaps of generation 3 are counted from the
+// status nibbles of every 1 KB block kept, the last block of each read included: each block is read
+// once, so its marks are counted then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 

@@ -1,9 +1,5 @@
 #include "cont_trace.h"
 
-#include <stdio_ext.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -13,6 +9,7 @@
 #include "obx_library.h"
 #include "obx_session.h"
 #include "recorder_texts.h"
+#include "trace_file_cut.h"
 
 namespace zept::recorder {
 
@@ -53,8 +50,10 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     file_held_.store(UINT64_MAX, std::memory_order_release);
     file_data_start_ = -1;
     if (file_open()) {
-        if (std::fprintf(*trace_file_, "\n%s\n",
-                         descriptor_->generation < 3 ? zept_tdr_keyword : zept_qbrx_keyword) < 0) {
+        const TraceModuleProfile& module =
+            trace_module_profile(trace_module_kind_of_record(*descriptor_, jtag_id_));
+        if (std::fprintf(*trace_file_, "\n%s\n", data_section_keyword(module.trace_data_format)) <
+            0) {
             file_failed_.store(true, std::memory_order_release);
             file_held_.store(0, std::memory_order_release);
         } else {
@@ -176,9 +175,8 @@ void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) {
     request_stop();
     thread_->join();
     thread_.reset();
-    update_trace_state(out);
     // The thread is gone: the file is the caller's again. Trace that cannot be flushed is cut back
-    // to whole blocks before the close.
+    // to whole blocks before the close, and the final state reports what the file holds then.
     if (file_open()) {
         if (!file_failed() && std::fflush(*trace_file_) != 0) {
             file_failed_.store(true, std::memory_order_release);
@@ -187,6 +185,7 @@ void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) {
         if (std::fclose(*trace_file_) != 0) file_failed_.store(true, std::memory_order_release);
         *trace_file_ = nullptr;
     }
+    update_trace_state(out);
     close_thread_handle();
 }
 
@@ -208,19 +207,8 @@ void CZeptrlContTrace::write_file(const uint8_t* data, uint64_t bytes) {
 }
 
 void CZeptrlContTrace::trim_file(uint64_t pending) {
-    std::FILE* f = *trace_file_;
-    std::fflush(f);
-    // What the failed flush left in the buffer is dropped, so that no later flush writes behind
-    // the cut.
-    __fpurge(f);
-    uint64_t held = 0;
-    struct stat st {};
-    if (file_data_start_ >= 0 && fstat(fileno(f), &st) == 0 && st.st_size > file_data_start_) {
-        held = static_cast<uint64_t>(st.st_size - file_data_start_) / 1024 * 1024;
-        held = std::min(held, produced() + pending);
-        if (ftruncate(fileno(f), static_cast<off_t>(file_data_start_ + held)) != 0) held = 0;
-    }
-    file_held_.store(held, std::memory_order_release);
+    file_held_.store(cut_to_whole_blocks(*trace_file_, file_data_start_, produced() + pending),
+                     std::memory_order_release);
 }
 
 void CZeptrlContTrace::close_thread_handle() {
@@ -235,10 +223,10 @@ bool CZeptrlContTrace::judge(uint32_t error) {
     return false;
 }
 
-bool CZeptrlContTrace::run_batch() {
+bool CZeptrlContTrace::run_batch(uint32_t* bytes_done) {
     uint32_t e = 0;
     batch_->send(&e);
-    batch_->collect(nullptr, &e);
+    batch_->collect(bytes_done, &e);
     return judge(e);
 }
 

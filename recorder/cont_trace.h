@@ -92,7 +92,9 @@ protected:
     // Starts the recording thread (the clock starts here too).
     void launch();
     // Sends and collects the thread's batch; an error sets the stop flag and the error code.
-    bool run_batch();
+    // `bytes_done` (when given) receives the reply bytes of the commands up to and including the
+    // first failed one.
+    bool run_batch(uint32_t* bytes_done = nullptr);
     // Judges an error word like run_batch; true when it is 0.
     bool judge(uint32_t error);
     void request_stop() { stop_.store(true, std::memory_order_release); }
@@ -202,6 +204,8 @@ private:
     void read_blocks(uint32_t n, bool final_read);
 
     uint32_t fill_ = 0;  // in 32-byte units
+    // A block read of this recording failed: its trace ends at the last block before that read.
+    bool window_failed_ = false;
 };
 
 // The reduced module: continuous recording is refused before it would start, so this class only

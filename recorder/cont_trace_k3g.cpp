@@ -33,6 +33,7 @@ CZeptrlContTraceK3g::~CZeptrlContTraceK3g() { shutdown(); }
 
 uint32_t CZeptrlContTraceK3g::start() {
     fill_ = 0;
+    window_failed_ = false;
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
     launch();
     return 0;
@@ -62,15 +63,22 @@ void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
         batch_->add(obx_space_system, false, obx_width_trace_block,
                     descriptor_->zept_base + reg_tbuf_window, block_size, slot[i]);
     }
-    if (!run_batch()) {
+    uint32_t done = 0;
+    const bool read_all = run_batch(&done);
+    // A failed read ends the recording (run_batch asked to stop). The blocks read before the
+    // failure are kept; the window moved on past the failed one, so nothing after it is kept, and
+    // the trace ends at the last block before the failure instead of holding a silent hole.
+    if (!read_all) {
+        window_failed_ = true;
         fill_ = 0;
-        return;
+        n = done / block_size;
+        if (n == 0) return;
     }
     uint32_t kept = n;
     uint32_t gaps = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t* t = slot[i] + trailer;
-        if (i + 1 == n) {
+        if (i + 1 == n && read_all) {
             if (final_read && t[0] == 0 && t[1] == 0) {
                 kept = n - 1;
                 break;
@@ -129,8 +137,10 @@ void CZeptrlContTraceK3g::finish() {
     obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_k3g_status,
                   &status, &e);
     // A failed read ends the recording without its final drain: the failure is its end's code.
+    // So does a failed block read before: a final drain would read the blocks behind it and leave
+    // a hole in the trace.
     judge(e);
-    if (e != 0 || (status & 0xF) != 0) {
+    if (window_failed_ || e != 0 || (status & 0xF) != 0) {
         uint32_t we = 0;
         obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fifo_control,
                        fifo_control_stop_fifo, &we);

@@ -17,6 +17,7 @@
 #include "recorder_state.h"
 #include "trace_module_registers.h"
 #include "recorder_texts.h"
+#include "trace_file_cut.h"
 
 namespace zept::recorder {
 
@@ -97,9 +98,23 @@ uint32_t roll_back(RecorderState& r, uint32_t code, const char* text) {
     return code;
 }
 
-uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t* kb) {
+// What a read-out and the state query around it need of the connected device, taken before their
+// first access: a failed access may close the connection, and its device with it.
+struct RecordedDevice {
+    uint32_t base;        // trace-module base
+    bool k3g;             // generation 3: trace buffer or trace to RAM, both modules
+    bool full_module;     // generations 1 and 2: the full module, whose trace lies in the EMEM
+    const char* keyword;  // keyword of the trace file's data section, by the module's data format
+};
+
+RecordedDevice recorded_device(const DeviceConnection& c) {
+    const DeviceDescriptor& d = *c.descriptor();
+    return {d.zept_base, d.generation == 3, d.zept_version == 0x310 || d.zept_version == 0x410,
+            data_section_keyword(trace_module_profile(c.kind()).trace_data_format)};
+}
+
+uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, uint32_t* kb) {
     const TraceSetup& s = r.trace_config.setup;
-    const uint32_t base = c.descriptor()->zept_base;
     if (s.trace_mode == trace_mode_circular) {
         uint32_t first = 0, marker = 0;
         uint32_t rc = c.read(s.trace_ram_address, &first);
@@ -121,9 +136,9 @@ uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t* kb) {
     return 0;
 }
 
-uint32_t trace_size_tbuf(RecorderState& r, DeviceConnection& c, uint32_t* kb) {
+uint32_t trace_size_tbuf(RecorderState& r, DeviceConnection& c, uint32_t base, uint32_t* kb) {
     uint32_t fill = 0;
-    const uint32_t rc = c.read(c.descriptor()->zept_base + reg_tbuf_fill, &fill);
+    const uint32_t rc = c.read(base + reg_tbuf_fill, &fill);
     if (rc != 0) return fail(r, rc, c.error_text());
     *kb = ((fill & 0xFFFF) * 32 + 1279) / 1024;
     return 0;
@@ -131,19 +146,19 @@ uint32_t trace_size_tbuf(RecorderState& r, DeviceConnection& c, uint32_t* kb) {
 
 // Reads the trace out of the device into `buffer` (`capacity` bytes); the bytes read go to
 // r.bytes_read.
-uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, uint32_t capacity) {
+uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevice& device,
+                       uint8_t* buffer, uint32_t capacity) {
     const TraceSetup& s = r.trace_config.setup;
-    const DeviceDescriptor* d = c.descriptor();
-    const uint32_t base = d->zept_base;
+    const uint32_t base = device.base;
     uint32_t rc = 0;
-    if (d->generation == 3) {
+    if (device.k3g) {
         if ((rc = c.module_write(base + reg_fifo_control, fifo_control_stop_module)) != 0)
             return fail(r, rc, c.error_text());
         uint32_t kb = 0;
         uint32_t address = base + reg_tbuf_window;
         uint32_t bytes = 0;
         if (s.buffer_kind == buffer_kind_k3g_ram) {
-            if ((rc = trace_size_ram(r, c, &kb)) != 0) return rc;
+            if ((rc = trace_size_ram(r, c, base, &kb)) != 0) return rc;
             uint32_t status = 0;
             if ((rc = c.read(base + reg_k3g_status, &status)) != 0)
                 return fail(r, rc, c.error_text());
@@ -153,7 +168,7 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
             if (bytes == 0) return fail(r, ret_unknown, text_unknown_internal);
             address = s.trace_ram_address;
         } else {
-            if ((rc = trace_size_tbuf(r, c, &kb)) != 0) return rc;
+            if ((rc = trace_size_tbuf(r, c, base, &kb)) != 0) return rc;
             bytes = static_cast<uint32_t>(
                 std::min<uint64_t>(capacity, uint64_t{kb + (kb + 31) / 32} * 1024));
             if (bytes == 0) {
@@ -183,7 +198,7 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
         }
         return 0;
     }
-    const bool full_module = d->zept_version == 0x310 || d->zept_version == 0x410;
+    const bool full_module = device.full_module;
     if (full_module) {
         const uint32_t ec = s.emem_control_base;
         const uint32_t steps[5][2] = {
@@ -209,7 +224,20 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, uint8_t* buffer, u
     return 0;
 }
 
-uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
+// Writes the data section of a one-shot recording (its keyword line and `bytes` of trace) and
+// returns the bytes of trace the file holds then. A failed write is noted in `ok`, and the file is
+// cut back to the whole blocks of trace it holds.
+uint64_t write_data_section(std::FILE* f, const char* keyword, const uint8_t* data, uint32_t bytes,
+                            bool* ok) {
+    int64_t data_start = -1;
+    if (std::fprintf(f, "\n%s\n", keyword) >= 0) data_start = std::ftell(f);
+    if (data_start >= 0 && std::fwrite(data, 1, bytes, f) == bytes && std::fflush(f) == 0)
+        return bytes;
+    *ok = false;
+    return cut_to_whole_blocks(f, data_start, bytes);
+}
+
+uint32_t read_out_trace(RecorderState& r, DeviceConnection& c, const RecordedDevice& device) {
     r.bytes_read = 0;
     r.nothing_recorded = false;
     std::unique_ptr<uint8_t[]> temporary;
@@ -228,18 +256,18 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c) {
         buffer = temporary.get();
         capacity = static_cast<uint32_t>(size);
     }
-    uint32_t rc = buffer != nullptr ? read_out_into(r, c, buffer, capacity) : 0;
+    uint32_t rc = buffer != nullptr ? read_out_into(r, c, device, buffer, capacity) : 0;
     r.trace_state.trace_size_kb = (r.bytes_read + 1023) / 1024;
     if (r.trace_file != nullptr) {
         // A read-out that failed on the way keeps what it read: the file gets the bytes read, and
         // the failure is the result. Blocks that only showed that nothing was recorded stay out.
+        // The size reported is what the file holds.
         bool ok = true;
+        uint64_t held = 0;
         if (rc == 0 || (r.bytes_read != 0 && !r.nothing_recorded)) {
-            ok = std::fprintf(
-                     r.trace_file, "\n%s\n",
-                     c.descriptor()->generation == 3 ? zept_qbrx_keyword : zept_tdr_keyword) >= 0;
-            ok = std::fwrite(buffer, 1, r.bytes_read, r.trace_file) == r.bytes_read && ok;
+            held = write_data_section(r.trace_file, device.keyword, buffer, r.bytes_read, &ok);
         }
+        r.trace_state.trace_size_kb = static_cast<uint32_t>((held + 1023) / 1024);
         ok = close_trace_file(r) && ok;
         if (!ok) {
             r.file_failed = true;
@@ -378,7 +406,7 @@ void begin_recording_state(RecorderState& r, const zeptrl_trace_state_st& limits
 
 // Generation 2: writes 0 into the emulation memory's clock control and reads it back; when the
 // write did not hold, writes it again with the debug control register (CBS_OCNTRL) at 0xC0, then
-// sets that register to 0x40. A failed access fails the start with the connection's text.
+// sets that register to 0x40.
 uint32_t enable_emem_k2g(RecorderState& r, DeviceConnection& c) {
     if (c.descriptor()->generation != 2) return 0;
     const uint32_t emem_clock_control =
@@ -392,7 +420,9 @@ uint32_t enable_emem_k2g(RecorderState& r, DeviceConnection& c) {
         if (rc == 0) rc = c.write(emem_clock_control, 0);
         if (rc == 0) rc = c.write(debug_control, 0x40);
     }
-    if (rc != 0) return fail(r, rc, c.error_text());
+    // Like every device access of the start, a failure here is 16 with the connection's text,
+    // also when the access server dropped the connection with it.
+    if (rc != 0) return fail(r, ret_failed, c.error_text());
     return 0;
 }
 
@@ -470,6 +500,9 @@ uint32_t open_trace_file(const char* name) {
         return fail(r, used_wrongly,
                     "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()");
     }
+    // A continuous recording that ended by itself after its device was disconnected still has its
+    // thread, whose join closes the file slot: joined here, it closes its own file, not this one.
+    if (r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
     close_trace_file(r);
     r.trace_file = std::fopen(name, "wb");
     if (r.trace_file == nullptr) return fail(r, ret_trace_file, "Could not open trace file");
@@ -523,6 +556,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         return fail(r, used_wrongly, text_no_device);
     }
     DeviceConnection& c = *cp;
+    const RecordedDevice device = recorded_device(c);
     *out = r.trace_state;
     if (r.recording == 0) {
         *state = ZEPTRL_RECSTATE_IDLE;
@@ -556,7 +590,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
         r.error.set(rc != 0 ? c.error_text() : nullptr);
         return rc;
     }
-    const uint32_t base = c.descriptor()->zept_base;
+    const uint32_t base = device.base;
     uint32_t rc = 0;
     if (final || (r.stop_at.recording_time_ms != 0 &&
                   r.trace_state.recording_time_ms >= r.stop_at.recording_time_ms)) {
@@ -568,9 +602,9 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     if ((*state == ZEPTRL_RECSTATE_PRE_TRIG || *state == ZEPTRL_RECSTATE_POST_TRIG) &&
         s.trace_mode == trace_mode_stop_full) {
         uint32_t kb = r.trace_state.trace_size_kb;
-        if (c.descriptor()->generation == 3) {
-            rc = s.buffer_kind == buffer_kind_k3g_ram ? trace_size_ram(r, c, &kb)
-                                                      : trace_size_tbuf(r, c, &kb);
+        if (device.k3g) {
+            rc = s.buffer_kind == buffer_kind_k3g_ram ? trace_size_ram(r, c, base, &kb)
+                                                      : trace_size_tbuf(r, c, base, &kb);
         } else {
             uint32_t now = 0;
             rc = c.read(base + reg_fifo_now, &now);
@@ -590,7 +624,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     }
     if (*state == ZEPTRL_RECSTATE_IDLE) {
         r.recording = 0;
-        rc = read_out_trace(r, c);
+        rc = read_out_trace(r, c, device);
         *out = r.trace_state;
         return rc;
     }
@@ -671,8 +705,8 @@ uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) 
     RecorderState& r = recorder();
     if (kb_out == nullptr) return fail(r, ret_param, text_null_pointer);
     *kb_out = 0;
-    if (r.cont_trace == nullptr || !r.trace_config.valid ||
-        !continuous_mode(r.trace_config.setup.trace_mode)) {
+    // The setup of the configuration accepted last (a refused one changes nothing).
+    if (r.cont_trace == nullptr || !continuous_mode(r.trace_config.setup.trace_mode)) {
         return fail(r, used_wrongly, "No continuous trace was started before");
     }
     if (buffer == nullptr) return fail(r, ret_param, text_null_pointer);

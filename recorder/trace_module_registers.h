@@ -39,8 +39,11 @@ inline constexpr uint32_t second_module_offset = k3g_regs::zept2p_clc.offset;
 inline constexpr uint32_t reg_tbuf_window =
     k3g_regs::trif_tfifread.offset;  // 1 KB window through which the trace buffer is read
 inline constexpr uint32_t reg_k3g_status = k3g_regs::trif_tsr.offset;  // trace status
-inline constexpr uint32_t reg_tbuf_fill =
-    k3g_regs::trif_tbtmesr.offset;  // fill of the trace buffer (low 16 bits, in 32-byte units)
+// Fill of the trace buffer (low 16 bits, in 32-byte units), read at 0x101030 on purpose. The
+// register map names that address TRIF_TBTMESR and puts TRIF_TBUF0FLV at 0x101020; the read of
+// the fill stays at 0x101030: do not move it to the map's TBUF0FLV.
+inline constexpr uint32_t reg_tbuf_fill = k3g_regs::trif_tbtmesr.offset;
+static_assert(reg_tbuf_fill == 0x101030);
 inline constexpr uint32_t reg_k3g_trace_control =
     k3g_regs::trif_tmectrl.offset;  // where the trace goes (buffer or system RAM)
 inline constexpr uint32_t reg_k3g_trace_ram_address =

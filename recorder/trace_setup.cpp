@@ -37,32 +37,38 @@ uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_z
         *text = text_record_counts;
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
     }
-    if (tc.config == nullptr) tc.config = std::make_unique<zeptl_zeptc_st>();
-    if (tc.cleanup == nullptr) tc.cleanup = std::make_unique<zeptl_zeptc_st>();
-    // The copies are compact: header, num_reg addresses, the values right behind them.
-    *tc.config = *config;
-    *tc.cleanup = *cleanup;
-    compact_zeptc(*tc.config);
-    compact_zeptc(*tc.cleanup);
-    TraceSetup& s = tc.setup;
+    // The new copies and their setup are worked out aside and kept only when the configuration is
+    // accepted: a refused one changes nothing of the configuration that a running recording was
+    // started with (its read-out and its clean-up). The copies are compact: header, num_reg
+    // addresses, the values right behind them.
+    auto new_config = std::make_unique<zeptl_zeptc_st>(*config);
+    auto new_cleanup = std::make_unique<zeptl_zeptc_st>(*cleanup);
+    compact_zeptc(*new_config);
+    compact_zeptc(*new_cleanup);
+    // Fields the rules do not set keep the values of the setup before, as when the rules run on it.
+    TraceSetup s = tc.setup;
     s.offset_kb = 0;
     s.size_kb = 0;
     s.trace_ram_address = 0;
     s.trace_mode = 0;
     s.buffer_kind = 0;
-    s.config_descriptor = find_device_descriptor(tc.config->zept_device);
+    s.config_descriptor = find_device_descriptor(new_config->zept_device);
     uint32_t rc = 0;
-    switch (trace_module_kind_of_record(*s.config_descriptor, tc.config->zept_device)) {
+    switch (trace_module_kind_of_record(*s.config_descriptor, new_config->zept_device)) {
         case TraceModuleKind::k3g:
-        case TraceModuleKind::k3g_a_step: rc = parse_trace_setup_k3g(*tc.config, s, text); break;
+        case TraceModuleKind::k3g_a_step: rc = parse_trace_setup_k3g(*new_config, s, text); break;
         case TraceModuleKind::none:
         case TraceModuleKind::k1g_full:
         case TraceModuleKind::k1g_mini:
         case TraceModuleKind::k2g_full:
-        case TraceModuleKind::k2g_mini: rc = parse_trace_setup_k1g2g(*tc.config, s, text); break;
+        case TraceModuleKind::k2g_mini: rc = parse_trace_setup_k1g2g(*new_config, s, text); break;
     }
-    tc.valid = rc == 0;
-    return rc;
+    if (rc != 0) return rc;
+    tc.config = std::move(new_config);
+    tc.cleanup = std::move(new_cleanup);
+    tc.setup = s;
+    tc.valid = true;
+    return 0;
 }
 
 uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, const char** text) {

@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "zept_types.h"
+
 namespace zept {
 
 // Section keywords of a trace file. A reader recognises a section by its keyword anywhere in a line
@@ -38,6 +40,12 @@ inline constexpr char zept_symbols_keyword[] = "START_OF_SYMBOLS_IN_TRACE";
 inline constexpr char zept_code_keyword[] = "START_OF_CODE_IN_TRACE";
 inline constexpr char zept_tdr_keyword[] = "START_OF_TDR";
 inline constexpr char zept_qbrx_keyword[] = "START_OF_QBRX";
+
+// The data-section keyword of trace bytes in a data format (zctrl_trace_data_format_et): QBRX for
+// ZCTRL_TDF_QBRX, TDR for every other format.
+constexpr const char* data_section_keyword(uint32_t trace_data_format) {
+    return trace_data_format == ZCTRL_TDF_QBRX ? zept_qbrx_keyword : zept_tdr_keyword;
+}
 
 // The ruler line that follows the code keyword, line end included: eleven blanks, then the bit
 // positions of each word column.

@@ -501,5 +501,118 @@ TEST_F(ContinuousRecording, FileSizeLimitEndsTheFileAtAWholeBlock) {
     EXPECT_EQ(read_file(file).size(), data_at + 43 * 1024);
 }
 
+// A recording that ended at its limit and was never queried nor stopped, then a disconnect: the
+// trace file opened next belongs to the next recording, which the reconnect, the start and the stop
+// write into it; the ended recording keeps its own file.
+TEST_F(ContinuousRecording, FileOpenedAfterADisconnectTakesTheNextRecording) {
+    const std::string first = path("1.zept");
+    const std::string second = path("2.zept");
+    const zeptrl_trace_state_st stop_at{5, 0, 0};
+    begin(first.c_str(), nullptr, &stop_at);
+    const auto five = blocks(5);
+    sim().produce(five.data(), static_cast<uint32_t>(five.size()));
+    ASSERT_EQ(rec().disconnect_device(), ZEPTL_RET_SUCCESS);
+    // Refused while the recording thread runs; taken once it has ended by its limit.
+    ASSERT_TRUE(eventually([&] { return rec().open_trace_file(second.c_str()) == 0; }))
+        << error_text();
+    const mcd_core_con_info_st r = request(qv3fx_id);
+    ASSERT_EQ(rec().connect_device(&r, nullptr), ZEPTL_RET_SUCCESS) << error_text();
+    // The ended recording was never cleaned up: its OCS values go as with a device reset.
+    sim().poke(k3g_base + 4, 0);
+    sim().poke(k3g_base + 0x40004, 0);
+    const Records records = configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
+    ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), ZEPTL_RET_SUCCESS);
+    EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
+    const auto six = blocks(6);
+    sim().produce(six.data(), static_cast<uint32_t>(six.size()));
+    ASSERT_TRUE(eventually([] { return sim().trace_delivered(nullptr, 0) >= 11u * 1024; }));
+    zeptrl_trace_state_st ts{};
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_EQ(ts.trace_size_kb, 6u);
+    std::string delivered(sim().trace_delivered(nullptr, 0), '\0');
+    sim().trace_delivered(delivered.data(), static_cast<uint32_t>(delivered.size()));
+    const std::string got = read_file(second);
+    EXPECT_EQ(got.find("ZeptDevice="), 0u);
+    const size_t data_at = got.find("\nSTART_OF_QBRX\n");
+    ASSERT_NE(data_at, std::string::npos);
+    EXPECT_TRUE(got.substr(data_at + 15) == delivered.substr(5 * 1024));
+    const std::string old = read_file(first);
+    EXPECT_EQ(old.size() - old.find("\nSTART_OF_QBRX\n") - 15, 5u * 1024);
+}
+
+// A block read of the recording thread fails in the middle of a batch of two, and the next read of
+// the batch is carried out: the trace (in the file or the ring) ends at the last block before the
+// failed read, with nothing after it and no hole, and the failure is reported.
+TEST_F(ContinuousRecording, FailedBlockReadEndsTheTraceBeforeIt) {
+    struct Word {
+        uint32_t word;
+        zeptl_return_et rc;
+        const char* text;
+    };
+    const Word words[] = {{8, ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost"},
+                          {2, ZEPTL_RET_DEVICE_CONNECTION, "Device connection lost"},
+                          {0x200, ZEPTL_RET_TOOL_HW_CONNECTION, "Tool HW connection lost"}};
+    for (const bool to_file : {true, false}) {
+        for (const Word& w : words) {
+            SCOPED_TRACE(::testing::Message() << (to_file ? "into a file" : "into the ring")
+                                              << ", error word " << w.word);
+            reset_world();
+            const std::string file = path(".zept");
+            begin(to_file ? file.c_str() : nullptr);
+            // The third block read of the window fails; its batch goes on with the fourth.
+            sim().add_fault(w.word, OBXSIM_FAULT_NTH_ACCESS, k3g_base + 0x100000, 3);
+            const auto data = blocks(2);
+            sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+            ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= 2048u; }));
+            sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+            uint32_t rc = 0;
+            std::string text;
+            zeptrl_trace_state_st ts{};
+            ASSERT_TRUE(poll_until_ended(&rc, &text, &ts));
+            EXPECT_EQ(rc, static_cast<uint32_t>(w.rc));
+            EXPECT_EQ(text, w.text);
+            EXPECT_EQ(ts.trace_size_kb, 2u);
+            EXPECT_EQ(ts.num_trace_gaps, 0u);
+            std::string delivered(sim().trace_delivered(nullptr, 0), '\0');
+            sim().trace_delivered(delivered.data(), static_cast<uint32_t>(delivered.size()));
+            std::string got;
+            if (to_file) {
+                const std::string all = read_file(file);
+                got = all.substr(all.find("\nSTART_OF_QBRX\n") + 15);
+            } else {
+                got.resize(8 * 1024);
+                uint32_t kb = 0;
+                EXPECT_EQ(rec().get_data_from_fifo(reinterpret_cast<uint8_t*>(got.data()), 8, &kb),
+                          ZEPTL_RET_SUCCESS);
+                got.resize(kb * 1024);
+            }
+            EXPECT_EQ(got.size(), 2048u);
+            EXPECT_TRUE(got == delivered.substr(0, 2048));
+            rec().stop_recording(&ts);
+        }
+    }
+}
+
+// The stop's flush of the trace file fails (three blocks still buffered, the file-size limit 100
+// bytes into the third): the file is cut to the two whole blocks it holds, and the size the stop
+// reports is those 2 KB.
+TEST_F(ContinuousRecording, FailedFlushOfTheStopReportsWhatTheFileHolds) {
+    const std::string file = path(".zept");
+    begin(file.c_str());
+    const size_t data_at = read_file(file).size() + 15;
+    {
+        const FileSizeLimit limit(data_at + 2048 + 100);
+        const auto data = blocks(3);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= 3u * 1024; }));
+        ASSERT_EQ(sim().wait_polls(2, 10000), 1);
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_ERROR_TRACE_FILE,
+                    expected_text_write_file);
+        EXPECT_EQ(ts.trace_size_kb, 2u);
+    }
+    EXPECT_EQ(read_file(file).size(), data_at + 2048);
+}
+
 }  // namespace
 }  // namespace zept_test

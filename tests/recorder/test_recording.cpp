@@ -268,7 +268,13 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
         uint32_t fault_at;  // system address whose access the server drops
         bool at_stop;
         zeptl_return_et rc;
+        uint32_t device = qv3fx_id;
     } cases[] = {
+        {"EMEM-enable write of a generation-2 start",
+         make_record(
+             0x0A20ED83, qv2fx_id,
+             {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 0xE0}}),
+         0xFA006000, false, ZEPTL_RET_FUNCTION_FAILED, qv2fx_id},
         {"OCS read of the start", k3g_tbuf(), k3g_base + 4, false, ZEPTL_RET_FUNCTION_FAILED},
         {"PD status read of the start", k3g_tbuf(), k3g_base + 0x101014, false,
          ZEPTL_RET_FUNCTION_FAILED},
@@ -282,7 +288,12 @@ TEST_F(Recording, ConnectionDroppedDuringStartOrStopTakesNoFurtherAccess) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_world();
-        connect_k3g();
+        if (c.device == qv3fx_id) {
+            connect_k3g();
+        } else {
+            connect(c.device);
+            sim().set_module_status(k2g_base + 0x210, 0);
+        }
         ASSERT_EQ(rec().set_zeptconfig(&c.config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
         ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
         if (c.at_stop) {
@@ -675,6 +686,75 @@ TEST_F(OneShot, TwoEmptyTrailersMeanNoTrace) {
     EXPECT_EQ(window_reads(), 2);
 }
 
+// The same on an empty device with a trace file: the file gets no data section, and the size
+// reported is the 0 KB it holds (a buffer holds the two blocks read).
+TEST_F(OneShot, TwoEmptyTrailersIntoAFileReportNoTrace) {
+    for (const bool to_file : {true, false}) {
+        SCOPED_TRACE(to_file ? "into a file" : "into a buffer");
+        reset_world();
+        connect_k3g(0x2000, 0x2000);
+        sim().trace_setup(3, k3g_base, 48, 0, 0);
+        const zeptl_zeptc_st config = k3g_tbuf();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
+        const std::string file = path(".zept");
+        if (to_file) {
+            ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+        } else {
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        }
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_FUNCTION_FAILED,
+                    "No trace data recorded");
+        EXPECT_EQ(ts.trace_size_kb, to_file ? 0u : 2u);
+        if (to_file) {
+            EXPECT_EQ(read_file(file).find("START_OF_QBRX"), std::string::npos);
+        }
+        EXPECT_EQ(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS) << error_text();
+        EXPECT_EQ(ts.trace_size_kb, to_file ? 0u : 2u);
+    }
+}
+
+// A read-out of 12 KB into a trace file that fills up 300 bytes into its sixth block: the file is
+// cut back to the 5 whole blocks it holds, and the size reported is those 5 KB, by the state query
+// that reads out and by the stop.
+TEST_F(OneShot, TraceFileThatFillsUpEndsAtAWholeBlock) {
+    for (const bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "read-out by the state query" : "read-out by the stop");
+        reset_world();
+        connect_k3g(ended ? 0x2000 : 1, ended ? 0x2000 : 1);
+        sim().trace_setup(3, k3g_base, 48, 0, 0);
+        std::vector<uint8_t> blocks(10 * 1024);
+        for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i % 251 + 1);
+        sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
+        const zeptl_zeptc_st config = k3g_tbuf();
+        ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
+        const std::string file = path(".zept");
+        ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+        const size_t data_at = read_file(file).size() + std::strlen("\nSTART_OF_QBRX\n");
+        {
+            const FileSizeLimit limit(data_at + 5 * 1024 + 300);
+            if (ended) {
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_ERROR_TRACE_FILE,
+                            expected_text_write_file);
+            } else {
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_ERROR_TRACE_FILE,
+                            expected_text_write_file);
+            }
+        }
+        EXPECT_EQ(ts.trace_size_kb, 5u);
+        const std::string got = read_file(file);
+        ASSERT_EQ(got.size(), data_at + 5 * 1024);
+        std::string delivered(sim().trace_delivered(nullptr, 0), '\0');
+        sim().trace_delivered(delivered.data(), static_cast<uint32_t>(delivered.size()));
+        EXPECT_TRUE(got.substr(data_at) == delivered.substr(0, 5 * 1024));
+        if (ended) {
+            rec().stop_recording(&ts);
+            EXPECT_EQ(ts.trace_size_kb, 5u);
+        }
+    }
+}
+
 TEST_F(OneShot, SystemRamReadOut) {
     const Records r =
         configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
@@ -893,7 +973,8 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
 
 // A trace file that fills up at the read-out: the state query that reads the ended recording out,
 // or the stop of a running one, returns 0x400000; the stop still writes the clean-up list and the
-// file is closed.
+// file is closed. The file ends at its data-section line, with no torn block, and the size reported
+// is the 0 KB it holds.
 TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
     const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     for (bool ended : {true, false}) {
@@ -921,7 +1002,8 @@ TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
                 EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
             }
         }
-        EXPECT_EQ(read_file(file).size(), header + 100);
+        EXPECT_EQ(read_file(file).size(), header + std::strlen("\nSTART_OF_QBRX\n"));
+        EXPECT_EQ(ts.trace_size_kb, 0u);
         // The file was closed: a trace buffer is accepted.
         EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
         if (ended) {

@@ -384,5 +384,80 @@ TEST_F(RecordingFailures, Generation2ReadOutEndedEarly) {
     }
 }
 
+// Configurations refused while a one-shot recording into a trace file runs change nothing: the
+// recording reads out as it would without them (into its file, with its size), and the stop writes
+// the clean-up of the configuration it was started with.
+TEST_F(RecordingFailures, RefusedConfigurationLeavesTheRunningRecordingAlone) {
+    zeptl_zeptc_st no_registers = k2g_stop_full_32k();
+    no_registers.num_reg = 0;
+    const zeptl_zeptc_st no_emem =
+        make_record(0x0A20ED83, qv2fx_id, {{0xFA010204, 0x3E000}, {0xFA01020C, 0x45FFF}});
+    struct Refusal {
+        const char* name;
+        bool k3g;
+        zeptl_zeptc_st record;
+        int times;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {"generation 2, the same record without registers", false, no_registers, 1,
+         "Invalid FIFOBOT and FIFOTOP configuration"},
+        {"generation 3, a generation-2 record without EMEM twice", true, no_emem, 2,
+         "No EMEM configuration found in ZEPT configuration"},
+    };
+    const zeptl_zeptc_st k2g_cleanup =
+        make_record(0x0A20ED83, qv2fx_id, {{k2g_base + 0x30, 0xC1EA}});
+    for (const Refusal& f : refusals) {
+        for (const bool by_stop : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << f.name << (by_stop ? ", by the stop" : ", by a query"));
+            reset_world();
+            const uint32_t status = by_stop ? 1 : 0x2000;
+            const uint32_t base = f.k3g ? k3g_base : k2g_base;
+            std::string expected;
+            if (f.k3g) {
+                connect_k3g(status, status);
+                sim().trace_setup(3, k3g_base, 48, 0, 0);
+                produce_k3g(10);
+                const zeptl_zeptc_st config = k3g_tbuf();
+                ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_marked_cleanup()), ZEPTL_RET_SUCCESS);
+            } else {
+                connect(qv2fx_id);
+                sim().set_module_status(k2g_base + 0x210, status);
+                for (uint32_t i = 0; i < 32 * 1024; i += 4) {
+                    const uint32_t v = 0x5A000000u + i;
+                    sim().poke(0xB9000000 + 0xF8 * 1024 + i, v);
+                    expected.append(reinterpret_cast<const char*>(&v), 4);
+                }
+                const zeptl_zeptc_st config = k2g_stop_full_32k();
+                ASSERT_EQ(rec().set_zeptconfig(&config, &k2g_cleanup), ZEPTL_RET_SUCCESS);
+            }
+            const std::string file = path(".zept");
+            ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+            ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+            for (int i = 0; i < f.times; ++i) {
+                EXPECT_ZEPT(rec().set_zeptconfig(&f.record, &f.record),
+                            ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, f.text);
+            }
+            const uint32_t kb = f.k3g ? 12 : 32;
+            if (by_stop) {
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+            } else {
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_EQ(state, 0u);
+                EXPECT_EQ(ts.trace_size_kb, kb);
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+            }
+            EXPECT_EQ(ts.trace_size_kb, kb);
+            EXPECT_EQ(sim().peek(base + 0x30), 0xC1EAu);
+            const std::string data =
+                data_section(read_file(file), f.k3g ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n");
+            EXPECT_EQ(data.size(), kb * 1024u);
+            if (f.k3g) expected = delivered();
+            EXPECT_TRUE(data.substr(0, expected.size()) == expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zept_test

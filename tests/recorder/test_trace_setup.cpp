@@ -216,26 +216,26 @@ TEST(TraceSetup, CopiesAreCompact) {
     zeptl_zeptc_st loose{};
     loose.zept_device = 0x0A30ED83;
     loose.device_type = qv3fx_id;
-    loose.num_reg = 3;
+    loose.num_reg = 4;
     loose.vsi = 1500;
-    const uint32_t addr[3] = {0xFA00020C, 0xFA04020C, 0xFA0008F4};
-    const uint32_t val[3] = {0x3FFF, 0x3FFF, 0xE0};
-    for (int i = 0; i < 3; ++i) {
+    const uint32_t addr[4] = {0xFA00020C, 0xFA04020C, 0xFA0008F4, 0xFA0408F4};
+    const uint32_t val[4] = {0x3FFF, 0x3FFF, 0xE0, 0xE0};
+    for (int i = 0; i < 4; ++i) {
         loose.reg_data[i] = addr[i];
         loose.reg_data[1500 + i] = val[i];
     }
-    loose.reg_data[1500 + 3] = 0xDEAD;  // not part of the record
+    loose.reg_data[1500 + 4] = 0xDEAD;  // not part of the record
     TraceConfig tc;
-    apply(tc, &loose, &loose);
+    ASSERT_EQ(apply(tc, &loose, &loose).rc, 0u);
     ASSERT_NE(tc.config, nullptr);
-    EXPECT_EQ(tc.config->vsi, 3u);
-    EXPECT_EQ(tc.config->num_reg, 3u);
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tc.config->vsi, 4u);
+    EXPECT_EQ(tc.config->num_reg, 4u);
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(tc.config->reg_data[i], addr[i]);
-        EXPECT_EQ(tc.config->reg_data[3 + i], val[i]);
+        EXPECT_EQ(tc.config->reg_data[4 + i], val[i]);
     }
-    EXPECT_EQ(tc.config->reg_data[6], 0u);
-    EXPECT_EQ(tc.cleanup->vsi, 3u);
+    EXPECT_EQ(tc.config->reg_data[8], 0u);
+    EXPECT_EQ(tc.cleanup->vsi, 4u);
 }
 
 struct Refusal {
@@ -288,11 +288,25 @@ TEST(TraceSetup, RefusalsHaveTheirTexts) {
             make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}, {0xFA04020C, 0x3FFF}});
         ASSERT_EQ(apply(tc, &good, &good).rc, uint32_t{ZEPTL_RET_SUCCESS});
         ASSERT_TRUE(tc.valid);
-        const Result r = apply(tc, &c.record, &good);
+        const zeptl_zeptc_st* copy = tc.config.get();
+        const TraceSetup setup = tc.setup;
+        const zeptl_zeptc_st refused_cleanup = make_record(0x0A30ED83, qv3fx_id, {{0xFA000004, 7}});
+        const Result r = apply(tc, &c.record, &refused_cleanup);
         EXPECT_EQ(r.rc, c.rc);
         EXPECT_EQ(r.text, c.text);
-        // After a refusal the configuration is not one a start may use.
+        // After a refusal the configuration is not one a start may use, but the copies and the
+        // setup that a running recording reads are those accepted before.
         EXPECT_FALSE(tc.valid);
+        EXPECT_EQ(tc.config.get(), copy);
+        EXPECT_EQ(std::memcmp(tc.config.get(), &good, sizeof good), 0);
+        EXPECT_EQ(std::memcmp(tc.cleanup.get(), &good, sizeof good), 0);
+        EXPECT_EQ(tc.setup.config_descriptor, setup.config_descriptor);
+        EXPECT_EQ(tc.setup.size_kb, setup.size_kb);
+        EXPECT_EQ(tc.setup.trace_mode, setup.trace_mode);
+        EXPECT_EQ(tc.setup.buffer_kind, setup.buffer_kind);
+        EXPECT_EQ(tc.setup.trace_ram_address, setup.trace_ram_address);
+        EXPECT_EQ(tc.setup.offset_kb, setup.offset_kb);
+        EXPECT_EQ(tc.setup.emem_control_base, setup.emem_control_base);
     }
     TraceConfig tc;
     const zeptl_zeptc_st good = make_record(0x0A30ED83, qv3fx_id, {{0xFA00020C, 0x3FFF}});

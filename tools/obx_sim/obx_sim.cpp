@@ -498,10 +498,16 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
     uint32_t short_done = c.size;
     bool short_read = false;
     if (c.space != obx_space_access_hw) {
-        for (const Fault& f : s.faults) {
+        for (Fault& f : s.faults) {
             if (f.kind == OBXSIM_FAULT_RANGE && last >= f.a && system <= f.b) {
                 error |= f.error;
                 failed = true;
+            } else if (f.kind == OBXSIM_FAULT_NTH_ACCESS && mapped && f.a >= system &&
+                       f.a <= last) {
+                if (++f.counter == f.b) {
+                    error |= f.error;
+                    failed = true;
+                }
             } else if (f.kind == OBXSIM_FAULT_SHORT && !write && f.a >= system && f.a <= last) {
                 error |= f.error;
                 short_done = std::min(short_done, f.b);

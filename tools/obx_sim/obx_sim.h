@@ -62,6 +62,9 @@ enum obxsim_fault_kind {
     // A short read: the read command that covers system address a replies status 2 with only its
     // first b bytes done (and read); its error word gets the rule's error.
     OBXSIM_FAULT_SHORT = 7,
+    // The b-th device access (counted from the rule's creation, from 1, over every handle, the
+    // recording thread's too) whose bytes hold system address a; it fails like a range rule.
+    OBXSIM_FAULT_NTH_ACCESS = 8,
 };
 
 // Everything back to the start: no server, version 4.1, loads fine, access kind 3, probe clock
