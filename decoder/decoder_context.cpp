@@ -35,7 +35,7 @@ DecoderContext::~DecoderContext() {
 }
 
 void DecoderContext::setup_list() {
-    if (config_ != nullptr) list_.setup(*config_, &code_);
+    if (config_ != nullptr) list_.setup(config_, &code_);
 }
 
 void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size, bool qbrx) {

@@ -113,12 +113,15 @@ public:
     // texts use (written_program), and the trace data of the last file load, as raw bytes or with
     // `hex_rows` as rows of hexadecimal bytes, so that the file loads to the counters, markers and
     // messages of the time of the write, their program flow as the program it was decoded with
-    // gives it, and the data symbols that the texts show at the write. Writing changes nothing
-    // the caller sees: post-processing is not run again, and the program image's collection is
-    // off afterwards. 0; -1 with `*text`
-    // null when the file cannot be opened; -1 with a text when there is no loaded trace data
-    // (after a decoding of a caller's buffer, or a failed load) or when writing fails (the C
-    // library's text). `text` may be null.
+    // gives it, and the data symbols that the texts show at the write. Code that only the texts
+    // read (after the decoding, e.g. through device callbacks given after a load without code) is
+    // written too, so that the reloaded texts show it; the reload then reconstructs program flow
+    // from it, and records whose flow the decoding could not reconstruct read as that code gives
+    // them (an IPx may become an IP CALL). Writing changes nothing the caller sees: post-processing
+    // is not run again, and the program image's collection is off afterwards. 0; -1 with `*text`
+    // null when the file cannot be opened; -1 with a text when there is no loaded trace data (after
+    // a decoding of a caller's buffer, or a failed load) or when writing fails (the C library's
+    // text). `text` may be null.
     int write_zept_file(const char* path, bool with_symbols, bool hex_rows, const char** text);
 
     // Opens the .zept file at `path` and loads it with read_zept_file. -1 with `*text` null when it
@@ -141,29 +144,35 @@ public:
     // register of the first unit (0x14) reads 0 and that of the second (0x40014) reads nonzero.
     bool second_unit_only() const;
 
-    // Forgets the configuration object of the message list's last set-up; called before the
-    // configuration object is replaced. When that object is the one a loaded trace file's data
-    // was decoded with, its header and configuration section are kept for the writer first.
+    // Called before the configuration object is replaced. When that object is the one a loaded
+    // trace file's data was decoded with, its header and configuration section are kept for the
+    // writer. The message list keeps the object of its last set-up alive (it shares it), so the
+    // messages decoded and the rest of a recording read the configuration they were set up with.
     void release_config();
 
     // Applies a configuration record (apply_zeptc): a new object of the record's class holding
-    // its registers (not read-only) replaces the configuration object, which is freed. False when
-    // the record or its family is refused; the object then stays. The message list forgets its
-    // set-up's object first either way (release_config).
+    // its registers (not read-only) replaces the configuration object, which is freed once the
+    // message list no longer holds it. False when the record or its family is refused; the object
+    // then stays.
     bool apply_config(const zeptl_zeptc_st& record);
 
     // Reads configuration text from `file` and applies it (load_zeptc, with its arguments and
     // result): a new object replaces the configuration object only when the text names a device
-    // with a trace module and its family is built. The message list forgets its set-up's object
-    // first either way.
+    // with a trace module and its family is built.
     bool load_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
                      uint32_t* section, uint8_t store);
 
-    // The configuration object the context decodes with, owned by the context: valid until the
-    // next apply_config, load_config or trace-file load that makes a new one. Null only when the
-    // constructor could not make the default one.
+    // The configuration object the context decodes with, owned by the context (and shared with
+    // the message list's set-up): valid until the next apply_config, load_config or trace-file load
+    // that makes a new one. Null only when the constructor could not make the default one.
     const CZeptConfigRegs* config() const { return config_.get(); }
     CZeptConfigRegs* config() { return config_.get(); }
+
+    // The configuration object the texts of the messages read: the one the messages were decoded
+    // with (the list's set-up), or the current one before any decoding.
+    CZeptConfigRegs* text_config() const {
+        return list_.config() != nullptr ? list_.config() : config_.get();
+    }
 
     MessageList& list() { return list_; }
     const MessageList& list() const { return list_; }
@@ -221,8 +230,8 @@ private:
 
     uint8_t decode_mode_ = 1;
     uint8_t fatal_error_ = 0;
-    // Declared before the message list, which may point to it: the list goes first.
-    std::unique_ptr<CZeptConfigRegs> config_;
+    // Declared before the message list, which shares it: the list goes first.
+    std::shared_ptr<CZeptConfigRegs> config_;
     ProgramImageCode code_;
     MessageList list_;
     uint8_t decoder_ready_ = 0;
@@ -244,10 +253,10 @@ private:
     WrittenProgram decoded_program_;
     bool capturing_ = false;
     // Whether the configuration object is the one the loaded file's data was decoded with; once it
-    // is replaced, its header and configuration section and its device are kept here.
+    // is replaced, its header and configuration section and its data format are kept here.
     bool file_config_current_ = false;
     std::string decoded_header_;
-    uint32_t decoded_device_ = 0;
+    uint32_t decoded_format_ = 0;  // the trace-data format of its trace module
 };
 
 // Bytes of the row buffer of export_text_rows: the largest text of one message.

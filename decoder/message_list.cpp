@@ -39,8 +39,14 @@ MessageList::MessageList(std::unique_ptr<FlowClassifier> classifier)
 MessageList::~MessageList() = default;
 
 void MessageList::setup(CZeptConfigRegs& config, CodeSource* code) {
+    // Not owned: an empty owner with the object's address.
+    setup(std::shared_ptr<CZeptConfigRegs>(std::shared_ptr<CZeptConfigRegs>(), &config), code);
+}
+
+void MessageList::setup(std::shared_ptr<CZeptConfigRegs> shared, CodeSource* code) {
+    CZeptConfigRegs& config = *shared;
     code_ = code;
-    config_ = &config;
+    config_ = std::move(shared);
     device_type_ = config.device_type();
     descriptor_ = config.descriptor();
     generation_ = descriptor_->generation;
@@ -124,7 +130,7 @@ void MessageList::setup(CZeptConfigRegs& config, CodeSource* code) {
     }
 }
 
-void MessageList::release_config() { config_ = nullptr; }
+void MessageList::release_config() { config_.reset(); }
 
 void MessageList::reset() {
     raw_count_ = 0;

@@ -61,9 +61,14 @@ public:
     // Sets the list up for the configuration object's device: makes the trace decoders of its
     // generation and the trigger-bus decoder, reads the multiplexers, the time mode, the active
     // observation points and the program-flow settings of every CPU block, and makes the
-    // post-processor forget the walk of every core. `config` is used during the call and kept
-    // (not owned) for message queries until release_config() or the next set-up; `code` (not
-    // owned, may be null: no code) is kept until the next set-up.
+    // post-processor forget the walk of every core. `config` is used during the call and kept for
+    // message queries until release_config() or the next set-up; the list shares its ownership,
+    // so that the messages of this set-up (and the rest of a recording) read the configuration
+    // they were set up with, whatever replaces the caller's object meanwhile. `code` (not owned,
+    // may be null: no code) is kept until the next set-up.
+    void setup(std::shared_ptr<CZeptConfigRegs> config, CodeSource* code);
+    // The same with an object the caller owns and keeps alive until release_config() or the next
+    // set-up (not owned by the list).
     void setup(CZeptConfigRegs& config, CodeSource* code);
 
     // Forgets the configuration object of the last set-up; the caller calls it before that object
@@ -180,7 +185,7 @@ public:
     const TraceModuleProfile& module_profile() const { return *profile_; }
     CodeSource* code_source() const { return code_; }
     // Configuration object of the last set-up, null after release_config().
-    CZeptConfigRegs* config() const { return config_; }
+    CZeptConfigRegs* config() const { return config_.get(); }
     const zctrl_recbuf_ctrl_st& recbuf() const { return recbuf_; }
     // Whether the last post-processing filtered and ordered the output (else: every raw message).
     bool post_processing() const { return post_processing_ != 0; }
@@ -261,7 +266,7 @@ private:
     uint8_t mini_ = 0;
     std::unique_ptr<CZeptDecoder> decoders_[2];
     CodeSource* code_ = nullptr;
-    CZeptConfigRegs* config_ = nullptr;
+    std::shared_ptr<CZeptConfigRegs> config_;
     std::unique_ptr<CZeptOtgbDecoder> otgb_decoder_;
     zctrl_recbuf_ctrl_st recbuf_{};
     uint32_t time_mode_ = 0;

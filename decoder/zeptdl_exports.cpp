@@ -351,8 +351,9 @@ zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset,
 
 unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso,
                                 unsigned int line, zeptdl_msg_str_st* msg_str) {
-    const zept::MessageTextSources sources{&g_decoder_context.list(), g_decoder_context.config(),
-                                           &zept::g_arti_context, tdr_columns_of, nullptr};
+    const zept::MessageTextSources sources{&g_decoder_context.list(),
+                                           g_decoder_context.text_config(), &zept::g_arti_context,
+                                           tdr_columns_of, nullptr};
     return g_message_texts.render(sources, msg, static_cast<uint32_t>(mso), line, msg_str);
 }
 

@@ -280,8 +280,10 @@ ZEPT_API const char* zeptdl_get_error(void);
 // Applies a configuration record (e.g. from zeptcl_get_zeptconfig): the decoder's configuration
 // becomes one of the record's device with the record's registers, the program image takes that
 // device (dropping device callbacks and the symbols of a trace file; ELF files stay), and the trace
-// clock becomes zept_frequency_hz. Messages decoded before stay. Refused: a null record, a record
-// whose num_reg or vsi exceed it, the QV2Fx A-step, a device the library has no class for.
+// clock becomes zept_frequency_hz. Messages decoded before stay as they are (records, texts and
+// trace markers read the configuration they were decoded with), and a recording under way goes on
+// with the configuration of its first buffer. Refused: a null record, a record whose num_reg or
+// vsi exceed it, the QV2Fx A-step, a device the library has no class for.
 ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                float zept_frequency_hz);
 
@@ -322,9 +324,9 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // on as without them. The QBRX blocks of a recording are decoded whole: a block whose sequence
 // number does not follow the previous block's (also the last one of the previous call) comes
 // after lost blocks, a trace gap (a gap message, counted in ecthg) in each running stream, which
-// then waits for its next start frame. In a recording a gap that follows another within seven
-// records hides only the records that repeat it (skips and the second end of trace); a single
-// decoding hides every record up to the second gap.
+// then waits for its next start frame. A gap that follows another within seven records hides only
+// the records that repeat it (skips and the second end of trace), in a recording and in a single
+// decoding (and so a trace-file load) alike: the trace between two gaps is shown.
 //
 // Where a rule of the stream looks across a seam, a cut shows what it can without revising the
 // messages returned already, and may differ from one call over the whole recording:
@@ -339,7 +341,8 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 //   the ticks text (the time since the previous output message), depend on the cut.
 // - Time-stamp windows (ZCTRL_TIME_R_AND_TICKS): the records before the first time stamp of a
 //   channel, at the stream's start and after a gap, are looked for within 40 records and within
-//   the call's buffer.
+//   the call's buffer. Where one stream starts after the other's first time stamp, the other
+//   stream's records in that window keep their (known) times and are shown.
 // - A fatal error in one QBRX stream stops the decoding of both streams for the rest of that call
 //   (the call returns the fatal text); every later buffer of the recording stops at the first run
 //   of that stream again. How much of the other stream decodes before the stop depends on the

@@ -35,10 +35,12 @@ struct Line {
     bool binary = false;   // the line (also beyond the limit) holds a byte that no text has
 };
 
-// A byte of text: printable (8-bit characters included) or white space. Raw trace bytes hold
-// others (NUL and the other control characters) in nearly every line.
+// A byte of text: printable (8-bit characters included), white space, or the escape that starts
+// a terminal's colour codes in a logged monitor session. Raw trace bytes hold others (NUL and the
+// other control characters) in nearly every line.
 bool is_text_byte(unsigned char c) {
-    return (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\r' || c == '\v' || c == '\f' ||
+           c == 0x1B;
 }
 
 // Lines of a file read in blocks. The file's own position runs ahead of the lines handed out;

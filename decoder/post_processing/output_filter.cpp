@@ -48,10 +48,12 @@ void PostProcessor::hide_before_first_time_stamps(bool setup, const FilterSettin
     // a later buffer of a recording only for a channel whose first record it brings (the others
     // began in an earlier buffer). A buffer that follows an end of trace in the gap mode goes on
     // from the record after it, as the whole stream does at that end of trace (see
-    // hide_control_record), which the end of the earlier buffer cut off.
+    // hide_control_record), which the end of the earlier buffer cut off. At a channel's first
+    // record the other channel may have had its first time stamp already: its records have known
+    // times and stay.
     if (!setup && s.gap_mode && ended_with_end_of_trace_) hide_before_time_stamp(0);
     for (uint32_t c = 0; c < channel_count_max; ++c) {
-        hide_before_time_stamp(channel_first_here_[c]);
+        hide_before_time_stamp(channel_first_here_[c], true);
         if (setup && s.circular_from_start) rebase_channel_ticks(c);
     }
 }
@@ -204,7 +206,7 @@ void PostProcessor::filter_output(bool setup, bool scan_markers) {
     if (scan_markers) finish_marker_scan(markers);
 }
 
-void PostProcessor::hide_before_time_stamp(int64_t a) {
+void PostProcessor::hide_before_time_stamp(int64_t a, bool keep_timed) {
     if (a < 0 || a >= raw_count_) return;
     const uint32_t from = static_cast<uint32_t>(a);
     const uint32_t end = std::min(from + 40, raw_count_);
@@ -215,6 +217,15 @@ void PostProcessor::hide_before_time_stamp(int64_t a) {
         const uint32_t c = raw_[t].channel & 1;
         if (first[c] < 0) first[c] = t;
         last = t;
+    }
+    if (keep_timed) {
+        // A channel with a time stamp before the window: none of its records is dropped.
+        for (uint32_t c = 0; c < channel_count_max; ++c) {
+            bool timed = channel_stamped_earlier_[c];
+            for (uint32_t t = 0; t < from && !timed; ++t)
+                timed = raw_[t].msg_kind == raw_kind_time_stamp && (raw_[t].channel & 1) == c;
+            if (timed) first[c] = -1;
+        }
     }
     for (int64_t t = from; t < last; ++t) {
         const int64_t f = first[raw_[t].channel & 1];
@@ -243,9 +254,10 @@ void PostProcessor::hide_gap_repeats(uint32_t a) {
     const uint32_t end = std::min(a + 8, raw_count_);
     for (uint32_t t = a + 1; t < end; ++t) {
         if (raw_[t].msg_kind != raw_kind_end_of_trace) {
-            // In a recording only records that repeat the gap are dropped: the messages of a
-            // block between two gaps are trace like any other. The search ends at the first.
-            if (continuous_ && raw_[t].msg_class != raw_class_control) return;
+            // Only records that repeat the gap are dropped, in a recording and in a single
+            // decoding alike: the messages of a block between two gaps are trace like any other.
+            // The search ends at the first.
+            if (raw_[t].msg_class != raw_class_control) return;
             continue;
         }
         for (uint32_t d = a + 1; d <= t; ++d) drop_record(d);

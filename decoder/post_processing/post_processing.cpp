@@ -381,6 +381,7 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
     for (uint32_t c = 0; c < channel_count_max; ++c) {
         channel_tick_[c] = lines.tick[c];
         channel_first_here_[c] = channel_first_[c] < 0 ? lines.first[c] : -1;
+        channel_stamped_earlier_[c] = channel_first_time_stamp_[c] >= 0;
         channel_first_[c] = lines.first[c];
         channel_first_time_stamp_[c] = lines.first_stamp[c];
         channel_count_[c] += static_cast<int32_t>(lines.on_channel[c]);

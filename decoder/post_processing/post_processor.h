@@ -308,7 +308,11 @@ private:
     // Whether the watch message at output index i (raw index j) triggered recording.
     void scan_trigger(MarkerScan& scan, uint32_t i, uint32_t j);
     void finish_marker_scan(const MarkerScan& scan);
-    void hide_before_time_stamp(int64_t a);
+    // Drops, within the 40 records from raw index a, every record that lies before the first time
+    // stamp of its channel there, up to the window's last time stamp. With `keep_timed` a channel
+    // that had a time stamp before a (earlier in this run or in an earlier buffer) keeps its
+    // records: their times are known.
+    void hide_before_time_stamp(int64_t a, bool keep_timed = false);
     void rebase_channel_ticks(uint32_t c);
     void hide_gap_repeats(uint32_t a);
     void continue_gap_repeats(uint8_t left);
@@ -354,6 +358,8 @@ private:
     int32_t channel_first_time_stamp_[2] = {-1, -1};
     // Per channel its first record since the last reset when this run brought it, else -1.
     int32_t channel_first_here_[2] = {-1, -1};
+    // Per channel whether a time stamp of it came in an earlier buffer of the recording.
+    bool channel_stamped_earlier_[2] = {false, false};
     uint8_t continuous_ = 0;  // see set_continuous
     int64_t channel_tick_[2] = {};
     uint8_t timing_on_ =

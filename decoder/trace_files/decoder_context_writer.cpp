@@ -75,21 +75,20 @@ int DecoderContext::write_zept_file(const char* path, bool with_symbols, bool he
     // The data were decoded with the file's configuration: another one set since is not theirs.
     const bool own_config = file_config_current_ || decoded_header_.empty();
     const std::string header = own_config ? format_zept_header(*config_) : decoded_header_;
-    const uint32_t device = own_config ? config_->device_type() : decoded_device_;
+    const uint32_t format = own_config ? data_format_of(*config_) : decoded_format_;
     const bool symbols = with_symbols && last_data_ != nullptr;
     WrittenProgram program;
     if (symbols) program = written_program();
-    return zept::write_zept_file(path, header, device, with_symbols ? &program : nullptr,
+    return zept::write_zept_file(path, header, format, with_symbols ? &program : nullptr,
                                  last_data_, last_size_, last_qbrx_, hex_rows, text);
 }
 
 void DecoderContext::release_config() {
     if (file_config_current_ && config_ != nullptr) {
         decoded_header_ = format_zept_header(*config_);
-        decoded_device_ = config_->device_type();
+        decoded_format_ = data_format_of(*config_);
     }
     file_config_current_ = false;
-    list_.release_config();
 }
 
 void DecoderContext::start_decoded_capture() {
@@ -113,7 +112,7 @@ WrittenProgram DecoderContext::written_program() {
     // of a task state, the targets of call listings): every text of every message is rendered,
     // whole listings included, with the options under which a text looks something up.
     MessageTextRenderer renderer;
-    const MessageTextSources sources{&list_, config_.get(), nullptr, nullptr, nullptr};
+    const MessageTextSources sources{&list_, text_config(), nullptr, nullptr, nullptr};
     std::vector<uint32_t> arti_hits;
     for (uint32_t i = 0; i < output_count_; ++i) {
         zeptdl_msg_st msg{};

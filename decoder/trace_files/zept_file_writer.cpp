@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zept_file_lines.h"
 #include "config_model/config_object/zeptc_format.h"
@@ -181,15 +182,21 @@ std::string format_zept_header(CZeptConfigRegs& regs) {
     return header;
 }
 
-int write_zept_stream(std::FILE* file, const std::string& header, uint32_t device_type,
+uint32_t data_format_of(const CZeptConfigRegs& regs) {
+    return trace_module_profile(trace_module_kind_of_record(*regs.descriptor(), regs.device_type()))
+        .trace_data_format;
+}
+
+int write_zept_stream(std::FILE* file, const std::string& header, uint32_t trace_data_format,
                       const WrittenProgram* program, const uint8_t* data, uint32_t size,
                       bool qbrx_data, bool hex_rows) {
     if (header.empty()) return ENOMEM;
     StreamWriter out(file);
     out.text(header.data(), header.size());
     if (program != nullptr) write_symbols_and_code(out, *program);
-    const int generation = device_generation(device_type);
-    const bool qbrx = qbrx_data || (generation != 1 && generation != 2);
+    // As the loader reads the section: TDR bytes of a module that records TDR (its family id
+    // included), QBRX blocks otherwise.
+    const bool qbrx = qbrx_data || trace_data_format != ZCTRL_TDF_TDR;
     write_keyword(out, qbrx ? zept_qbrx_keyword : zept_tdr_keyword);
     if (data != nullptr) {
         if (hex_rows)
@@ -205,11 +212,11 @@ int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& imag
                       bool hex_rows) {
     WrittenProgram program;
     if (with_symbols) program = list_written_program(image, true);
-    return write_zept_stream(file, format_zept_header(regs), regs.device_type(),
+    return write_zept_stream(file, format_zept_header(regs), data_format_of(regs),
                              with_symbols ? &program : nullptr, data, size, qbrx_data, hex_rows);
 }
 
-int write_zept_file(const char* path, const std::string& header, uint32_t device_type,
+int write_zept_file(const char* path, const std::string& header, uint32_t trace_data_format,
                     const WrittenProgram* program, const uint8_t* data, uint32_t size,
                     bool qbrx_data, bool hex_rows, const char** text) {
     static char error_text[256];
@@ -220,8 +227,8 @@ int write_zept_file(const char* path, const std::string& header, uint32_t device
     }
     std::FILE* file = path != nullptr ? std::fopen(path, "wb+") : nullptr;
     if (file == nullptr) return -1;
-    int error =
-        write_zept_stream(file, header, device_type, program, data, size, qbrx_data, hex_rows);
+    int error = write_zept_stream(file, header, trace_data_format, program, data, size, qbrx_data,
+                                  hex_rows);
     errno = 0;
     if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     if (error == 0) return 0;
@@ -241,7 +248,7 @@ int write_zept_file(const char* path, CZeptConfigRegs& regs, ProgramImage& image
     }
     WrittenProgram program;
     if (with_symbols) program = list_written_program(image, true);
-    return write_zept_file(path, format_zept_header(regs), regs.device_type(),
+    return write_zept_file(path, format_zept_header(regs), data_format_of(regs),
                            with_symbols ? &program : nullptr, data, size, qbrx_data, hex_rows,
                            text);
 }

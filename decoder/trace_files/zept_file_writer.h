@@ -66,18 +66,22 @@ WrittenProgram list_written_program(ProgramImage& image, bool data_symbols);
 // the writer's tool text); empty when it cannot be formatted.
 std::string format_zept_header(CZeptConfigRegs& regs);
 
+// The trace-data format (zctrl_trace_data_format_et) of the trace module of `regs`'s device: that
+// of the kind of module its catalogue record describes (ZCTRL_TDF_ERR for none).
+uint32_t data_format_of(const CZeptConfigRegs& regs);
+
 // Writes a whole .zept file to `file`: the header and configuration section `header` (as
 // format_zept_header gives it), with a program the symbols and code sections of it, and the `size`
-// bytes of trace data as write_zept_stream below. `device_type` is the device of the header's
-// configuration, which chooses the data section's keyword. Returns 0, or the C library's error
-// number of the first write error (nonzero).
-int write_zept_stream(std::FILE* file, const std::string& header, uint32_t device_type,
+// bytes of trace data as write_zept_stream below. `trace_data_format` is that of the header's
+// configuration's trace module (data_format_of), which chooses the data section's keyword. Returns
+// 0, or the C library's error number of the first write error (nonzero).
+int write_zept_stream(std::FILE* file, const std::string& header, uint32_t trace_data_format,
                       const WrittenProgram* program, const uint8_t* data, uint32_t size,
                       bool qbrx_data, bool hex_rows);
 
 // Opens `path` and writes it with the write_zept_stream above; results as for write_zept_file
 // below.
-int write_zept_file(const char* path, const std::string& header, uint32_t device_type,
+int write_zept_file(const char* path, const std::string& header, uint32_t trace_data_format,
                     const WrittenProgram* program, const uint8_t* data, uint32_t size,
                     bool qbrx_data, bool hex_rows, const char** text);
 
@@ -85,8 +89,9 @@ int write_zept_file(const char* path, const std::string& header, uint32_t device
 // and code only `with_symbols`: the accessed code and data symbols and the code image's lines)
 // and the `size` bytes of trace data (with `hex_rows` as rows of 32 bytes, the last one holding
 // only the bytes that are left, which the data-section import reads back as they are). The data
-// section is QBRX for devices of generation 3 (any generation but 1 and 2) and for data that are
-// QBRX blocks (`qbrx_data`, as a trace file of an older device may hold them), TDR otherwise.
+// section is TDR for a trace module whose data format is TDR (the modules of generations 1 and 2,
+// also named by their family id), as the loader reads it, unless the data are QBRX blocks
+// (`qbrx_data`, as a trace file of an older device may hold them); QBRX otherwise.
 // Returns 0, or the C library's error number of the first write error (nonzero).
 int write_zept_stream(std::FILE* file, CZeptConfigRegs& regs, ProgramImage& image,
                       const uint8_t* data, uint32_t size, bool qbrx_data, bool with_symbols,

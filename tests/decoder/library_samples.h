@@ -29,6 +29,8 @@ struct SampleSetup {
     uint32_t size_kb = 16;
     bool spb = true;  // data trace of the SPB besides program trace of CPU 0
     zctrl_time_et time_mode = ZCTRL_TIME_TICKS;
+    // Action of the trace module's reset trigger (left as the device's default when disabled).
+    zctrl_tgact_et reset_trigger = ZCTRL_TGACT_DISABLED;
 };
 
 // The setups of the other trace modules (the default is generation 1): generation 2's full module,
@@ -70,6 +72,7 @@ inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup) {
     EXPECT_TRUE(regs.setup_opoint(192));
     if (setup.spb) regs.setup_opoint(176);
     regs.set_mcx_time(setup.time_mode);
+    if (setup.reset_trigger != ZCTRL_TGACT_DISABLED) regs.set_reset_trigger(setup.reset_trigger);
     zctrl_recbuf_ctrl_st recbuf{};
     regs.get_recbuf(&recbuf);
     recbuf.size_kb = setup.size_kb;

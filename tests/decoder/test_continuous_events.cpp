@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config_model/config_object/zeptc_format.h"
 #include "continuous_streams.h"
 #include "decoder_library.h"
 #include "library_samples.h"
@@ -270,6 +271,88 @@ TEST(ContinuousEvents, FirstBufferOfARecordingStartsAsInAFreshLibrary) {
         EXPECT_EQ(record(lib(), later), expected);
     }
     std::remove(file.c_str());
+}
+
+// A recording whose second buffer holds the trace module's reset trigger, whose action is to
+// trigger the trace: its watch message names the trigger, and the trace markers point to it.
+Recording reset_trigger_recording(bool k3g) {
+    SampleSetup setup = gap_mode(k3g ? k3g_setup() : SampleSetup{});
+    setup.reset_trigger = ZCTRL_TGACT_TRACE_REC;
+    Recording r{setup, k3g ? ZCTRL_TDF_QBRX : ZCTRL_TDF_TDR, {}};
+    if (!k3g) {
+        StreamWriter w(setup.device_type, 0);
+        w.add("TSU_MCX.TSR b=1000\ntime 2\nPTU_TCX.IPA b=0x80002000\ntime 1\nPTU_TCX.IPI b=6\n");
+        w.idle_to(1024);
+        w.add("time 3\nWTU_SPB.WPS b=2\ntime 3\nPTU_TCX.IPI b=6\n");
+        r.bytes = w.bytes(2048);
+        return r;
+    }
+    StreamWriter first(setup.device_type, 0), second(setup.device_type, 0);
+    first.add("TSU_MCX.TSR b=0x100\ntime 5\nWTU_MCX.WPS b=3\n");
+    second.add("time 5\nWTU_TCX.WPS b=5\ntime 5\nWTU_MCX.WPS b=1\n");
+    const std::vector<uint8_t> a = first.bytes(32), b = second.bytes(32);
+    QbrxBuilder qb;
+    qb.add_frame(0, zept::qbrx_state_start, a.data(), 32);
+    qb.close_block();
+    qb.add_frame(0, zept::qbrx_state_data, b.data(), 32);
+    r.bytes = qb.blocks();
+    return r;
+}
+
+// A configuration applied while messages are decoded (the same record, the same .zeptc file, or
+// another device's record) changes neither those messages (records, texts, trace markers) nor the
+// rest of the recording: they read the configuration they were set up with.
+TEST(ContinuousEvents, ConfigurationAppliedMeanwhileKeepsTheDecoding) {
+    for (const bool k3g : {false, true}) {
+        const Recording r = reset_trigger_recording(k3g);
+        SCOPED_TRACE(k3g ? "generation 3" : "generation 1");
+        const std::string zeptc = scratch_file("reset_trigger.zeptc");
+        {
+            std::FILE* f = std::fopen(zeptc.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            zept::write_zeptc(f, make_config(r.setup), "test", ZEPTL_CRSV_HOT);
+            std::fclose(f);
+        }
+        const zeptl_zeptc_st same = config_record(r.setup);
+        const zeptl_zeptc_st other = config_record(gap_mode(k3g ? SampleSetup{} : k2g_setup()));
+        struct Event {
+            const char* name;
+            std::function<zeptl_return_et()> apply;
+        };
+        const Event events[] = {
+            {"the same record", [&] { return lib().set_zeptconfig(&same, 100e6f); }},
+            {"the same .zeptc file", [&] { return lib().set_zeptconfig_with_file(zeptc.c_str()); }},
+            {"another device's record", [&] { return lib().set_zeptconfig(&other, 100e6f); }},
+        };
+        lib().elf_file_unload_all();
+        ASSERT_EQ(lib().set_zeptconfig(&same, 100e6f), ZEPTL_RET_SUCCESS);
+        lib().clear();
+        const std::string first = decode_buffer(lib(), r, 0);
+        const std::string second = decode_buffer(lib(), r, 1);
+        // The trigger is found in the second buffer: its watch message names the reset trigger and
+        // is the trace trigger.
+        EXPECT_GE(lib().get_trace_marker()->mi_trigger_trace, 0) << second;
+        EXPECT_NE(second.find("operation=Trig RESET"), std::string::npos) << second;
+        ASSERT_EQ(lib().set_zeptconfig(&same, 100e6f), ZEPTL_RET_SUCCESS);
+        lib().decode(r.bytes.data(), 2, r.tdf, ZEPTDL_DM_SINGLE);
+        EXPECT_GE(lib().get_trace_marker()->mi_trigger_trace, 0);
+        const std::string whole = read_call(lib(), ZEPTL_RET_SUCCESS);
+        EXPECT_NE(whole.find("operation=Trig RESET"), std::string::npos) << whole;
+        for (const Event& e : events) {
+            SCOPED_TRACE(e.name);
+            ASSERT_EQ(lib().set_zeptconfig(&same, 100e6f), ZEPTL_RET_SUCCESS);
+            lib().clear();
+            EXPECT_EQ(decode_buffer(lib(), r, 0), first);
+            ASSERT_EQ(e.apply(), ZEPTL_RET_SUCCESS);
+            EXPECT_EQ(decode_buffer(lib(), r, 1), second);
+
+            ASSERT_EQ(lib().set_zeptconfig(&same, 100e6f), ZEPTL_RET_SUCCESS);
+            lib().decode(r.bytes.data(), 2, r.tdf, ZEPTDL_DM_SINGLE);
+            ASSERT_EQ(e.apply(), ZEPTL_RET_SUCCESS);
+            EXPECT_EQ(read_call(lib(), ZEPTL_RET_SUCCESS), whole);
+        }
+        std::remove(zeptc.c_str());
+    }
 }
 
 }  // namespace

@@ -173,5 +173,82 @@ TEST(ContinuousSeams, RepeatedGapHidesOnlyItsRepeats) {
     }
 }
 
+// The same rule holds in a single decoding (and so in every trace file the recorder writes): a
+// generation-1 recording of three 4 KB blocks, each a time stamp, an IP and its increment, the
+// later ones with a write, the first two ending in a gap, shows every record of the middle block
+// as the recording decoded in continuous calls does.
+TEST(ContinuousSeams, SingleDecodingHidesOnlyTheGapsRepeats) {
+    configure(SampleSetup{}, ZCTRL_RECBUF_FIFO_IFTG);
+    StreamWriter w(qv1fx_id, 0);
+    w.add("TSU_MCX.TSR b=1000\nPTU_@.IPA b=0x80002000\nPTU_@.IPI b=6\neot\n");
+    w.idle_to(4096);
+    w.add(
+        "TSU_MCX.TSR b=2000\nPTU_@.IPA b=0x80002100\nPTU_@.IPI b=4\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x1234 size=2\neot\n");
+    w.idle_to(8192);
+    w.add(
+        "TSU_MCX.TSR b=3000\nPTU_@.IPA b=0x80002200\nPTU_@.IPI b=2\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x5678 size=2\n");
+    const std::vector<uint8_t> bytes = w.bytes(12288);
+    const std::vector<Message> recording = decode_pieces(bytes, ZCTRL_TDF_TDR, {4, 8});
+    // The recording shows 12 messages, the middle block's time stamp, IPs and write among them.
+    EXPECT_EQ(recording.size(), 12u);
+    size_t writes = 0;
+    for (const Message& m : recording) writes += m.text.find("data=1234") != std::string::npos;
+    EXPECT_EQ(writes, 1u);
+    ASSERT_EQ(lib().decode(bytes.data(), 12, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE), ZEPTL_RET_SUCCESS)
+        << error_text();
+    const std::vector<zeptdl_msg_st> single = messages();
+    ASSERT_EQ(single.size(), recording.size());
+    for (size_t i = 0; i < single.size(); ++i) {
+        EXPECT_EQ(describe(lib(), single[i]), recording[i].text) << i;
+    }
+    EXPECT_EQ(count_type(recording, ZCTRL_MT_IFTG), 2u);
+}
+
+// Generation 3 with time stamps and ticks, two streams: stream 1's first time stamp comes one
+// frame before stream 0's first record. The records of stream 1 after its own first time stamp
+// have known times and are shown, also those in the 40 records after stream 0's first record
+// (before stream 1's next time stamp); only stream 0's records before its own first time stamp
+// are dropped. In a single decoding, with and without gaps.
+TEST(ContinuousSeams, RecordsAfterTheirChannelsFirstTimeStampAreShown) {
+    SampleSetup setup = k3g_setup();
+    setup.time_mode = ZCTRL_TIME_R_AND_TICKS;
+    for (const uint32_t recbuf :
+         {uint32_t{ZCTRL_RECBUF_FIFO_IFTG}, uint32_t{ZCTRL_RECBUF_STOP_FULL}}) {
+        SCOPED_TRACE(recbuf);
+        configure(setup, recbuf);
+        StreamWriter s1(qv3fx_id, 0), s0(qv3fx_id, 0), s1_later(qv3fx_id, 0);
+        s1.add("TSU_MCX.TSR b=100\nWTU_MCX.WPS b=1\nWTU_MCX.WPS b=2\n");
+        s0.add("WTU_MCX.WPS b=1\nWTU_MCX.WPS b=2\nTSU_MCX.TSR b=150\nWTU_MCX.WPS b=3\n");
+        for (int w : {3, 1, 2, 3, 1, 2}) s1_later.add("WTU_MCX.WPS b=" + std::to_string(w) + "\n");
+        s1_later.add("TSU_MCX.TSR b=300\nWTU_MCX.WPS b=1\n");
+        const std::vector<uint8_t> a = s1.bytes(32), b = s0.bytes(32), c = s1_later.bytes(32);
+        QbrxBuilder qb;
+        qb.add_frame(1, zept::qbrx_state_start, a.data(), 32);
+        qb.add_frame(0, zept::qbrx_state_start, b.data(), 32);
+        qb.close_block();
+        qb.add_frame(1, zept::qbrx_state_data, c.data(), 32);
+        const std::vector<uint8_t> bytes = qb.blocks();
+
+        ASSERT_EQ(lib().decode(bytes.data(), 2, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE),
+                  ZEPTL_RET_SUCCESS)
+            << error_text();
+        size_t stream0 = 0, stream1 = 0, untimed = 0;
+        for (const zeptdl_msg_st& m : messages()) {
+            const std::string text = describe(lib(), m);
+            if (m.msg_type == ZCTRL_MT_WATCH) {
+                stream0 += text.find("Watch ZEPT0") != std::string::npos;
+                stream1 += text.find("Watch ZEPT1") != std::string::npos;
+            }
+            untimed += text.find("time_r= |") != std::string::npos;
+        }
+        // Stream 1: the two watch messages after its first time stamp, the six of the second
+        // block and the one after its second time stamp; stream 0: the one after its time stamp.
+        EXPECT_EQ(stream1, 9u);
+        EXPECT_EQ(stream0, 1u);
+        EXPECT_EQ(untimed, 0u);
+    }
+}
 }  // namespace
 }  // namespace zept_dl_test

@@ -91,7 +91,7 @@ TEST_F(OutputFilterTest, DuplicateTimeStampsOfTheTwoStreams) {
     EXPECT_EQ(flow(3).flags & FLOW_HIDDEN, 0);  // the examination ended
 }
 
-TEST_F(OutputFilterTest, GapsCloseTogetherShowAsOne) {
+TEST_F(OutputFilterTest, GapRepeatsAreHiddenNotTheTraceBetweenGaps) {
     CZeptConfigRegsK2g config;
     config.init_device(qv2fx_id);
     zctrl_recbuf_ctrl_st rb{};
@@ -101,12 +101,16 @@ TEST_F(OutputFilterTest, GapsCloseTogetherShowAsOne) {
     config.get_recbuf(&rb);
     ASSERT_EQ(rb.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_FIFO_IFTG));
     const RawMessage gap = rec(16, 2, 16);
-    run_raw(config, {bus(131, 1), gap, bus(131, 2), bus(131, 3), bus(131, 4), bus(131, 5), gap,
-                     bus(131, 6)});
-    EXPECT_EQ(output(), (std::vector<uint32_t>{0, 1, 7}));
+    // A gap right behind another is a repeat of it, and hidden.
+    run_raw(config, {bus(131, 1), gap, gap, bus(131, 2)});
+    EXPECT_EQ(output(), (std::vector<uint32_t>{0, 1, 3}));
     zeptdl_msg_st msg;
     list.get_msg(1, msg);
     EXPECT_EQ(msg.msg_type, ZCTRL_MT_IFTG);
+    // Trace between two gaps within seven records is trace like any other: nothing is hidden.
+    run_raw(config, {bus(131, 1), gap, bus(131, 2), bus(131, 3), bus(131, 4), bus(131, 5), gap,
+                     bus(131, 6)});
+    EXPECT_EQ(output(), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(OutputFilterTest, RecordsBeforeTheFirstTimeStampInTicksMode) {

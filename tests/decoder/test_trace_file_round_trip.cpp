@@ -236,6 +236,11 @@ std::vector<RoundTripCase> round_trip_cases() {
     const SampleSetup k2g = k2g_setup();
     const SampleSetup mini = mini_setup();
     const SampleSetup k3g = k3g_setup();
+    // Headers that name only the trace module's family id: TDR data, as the loader reads them.
+    SampleSetup k1g_family;
+    k1g_family.device_type = zept::zept_device_k1g_full;
+    SampleSetup k2g_family = k2g;
+    k2g_family.device_type = zept::zept_device_k2g_full;
     // Data trace over more than one QBRX block.
     std::string long_script = "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=10\n";
     for (int i = 0; i < 200; ++i)
@@ -269,6 +274,8 @@ std::vector<RoundTripCase> round_trip_cases() {
     // clang-format off
     std::vector<RoundTripCase> cases = {
         {"generation 1 TDR", k1g, tdr, flow_script, {}},
+        {"generation-1 family id, TDR", k1g_family, tdr, flow_script, {}},
+        {"generation-2 family id, TDR", k2g_family, tdr, flow_script, {}},
         {"generation 1 QBRX", k1g, qbrx, flow_script, {}},
         {"generation 1 QBRX of several blocks", k1g, qbrx, long_script, {}},
         {"generation 1 TDR of several KB", k1g, tdr, long_script, {}},

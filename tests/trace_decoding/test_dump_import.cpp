@@ -461,6 +461,32 @@ TEST(DumpImport, MarkersFoundAnywhereInALongSection) {
     }
 }
 
+// A monitor log written by a terminal program carries colour codes (ESC sequences) in its lines:
+// they are text, in the first line and in the lines before the rows. Bytes that no text has (a NUL
+// beside the escape byte) still make the section raw.
+TEST(DumpImport, TerminalColourCodesAreText) {
+    std::string row;
+    for (int i = 31; i >= 0; --i) row += hex2(0x40 + i) + " ";
+    const std::string first_line = "\x1B[0mVQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
+    const std::string later_line =
+        "\x1B[32mconnected\x1B[0m\n\x1B[1mVQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
+    for (const std::string& text : {first_line, later_line}) {
+        DataSection section(text);
+        EXPECT_EQ(sniff_dump_format(section.file()), DUMP_MONITOR_TEXT);
+        uint32_t count = 0;
+        uint8_t buf[64];
+        read_dump_monitor_text(section.file(), buf, sizeof buf, count);
+        ASSERT_EQ(count, 32u);
+        EXPECT_EQ(buf[0], 0x40);
+        EXPECT_EQ(buf[31], 0x5F);
+    }
+    std::string raw = "\x1B[0m";
+    raw.push_back('\0');
+    raw += "VQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
+    DataSection section(raw);
+    EXPECT_EQ(sniff_dump_format(section.file()), DUMP_RAW);
+}
+
 TEST(DumpImport, SofChunks) {
     const std::vector<uint8_t> raw = trace_bytes(8192);
     // Two frames of four full chunks of 512 lines: 2 x 4096 bytes.
