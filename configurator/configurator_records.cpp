@@ -18,6 +18,16 @@ namespace zept::configurator {
 
 namespace {
 
+// Reading a bus block's point claims an unused generation-1 bus block 1. An applied record has its
+// blocks read (refresh_from_registers); a configuration set up for a device has them read here, so
+// that what the reading claims belongs to it from its set-up and not to its first export.
+void settle(CZeptConfigRegs& regs) {
+    for (uint32_t block = 0; block < regs.bus_block_count(); ++block) {
+        uint32_t opoint = 0;
+        regs.get_bus_block_opoint(block, &opoint);
+    }
+}
+
 constexpr zeptl_version_st configurator_version = {ZEPTCLIB_VERSION_MAJOR, ZEPTCLIB_VERSION_MINOR,
                                                    ZEPTCLIB_VERSION_BUILD};
 
@@ -79,6 +89,7 @@ zeptl_return_et init(uint32_t device_type) {
     for (uint32_t block = 0; block < regs->num_cpu_blocks(); ++block) {
         regs->set_cpu_block_opoint(block, 0);
     }
+    settle(*regs);
     return succeed();
 }
 
@@ -106,7 +117,9 @@ zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
     if (!zeptc_record_fits(*zeptc)) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_record_counts);
     }
-    if (!apply_zeptc(*zeptc))
+    // A device that no class serves (unknown, or without a trace module) is refused as
+    // zeptcl_init refuses it: the object it would make saves a file that names no device to load.
+    if (creator_for_device(zeptc->device_type) == nullptr || !apply_zeptc(*zeptc))
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
     return succeed();
 }

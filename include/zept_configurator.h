@@ -57,18 +57,23 @@ ZEPT_API zeptl_return_et zeptcl_init(unsigned int device_type);
 // and, when zeptc_cleanup is not null, the clean-up list of the device as a second record (crsv
 // ZEPTL_CRSV_CLEANUP). Stores null in *zeptc before any check (when zeptc is not null). On success
 // *zeptc (and *zeptc_cleanup) point to library storage, valid until the next call of this
-// function; a call with a null zeptc_cleanup leaves the earlier clean-up record as it was.
-// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is null.
+// function; a call with a null zeptc_cleanup leaves the earlier clean-up record as it was. The
+// record holds the recording buffer as the registers describe it, normalised; an export changes
+// nothing of the configuration, so every export (the first one too) gives the same record and
+// the same file. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is
+// null.
 ZEPT_API zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_zeptc_st** zeptc,
                                                const zeptl_zeptc_st** zeptc_cleanup);
 
 // Replaces the current object by one built from the record: the class follows the record's
 // device (zept_device 0x0A00DD83 or 0x0A20DD83 selects the device's mini module), then the
 // device's defaults and the record's register pairs are applied (registers the device does not
-// know are skipped; any device id is taken, also the A-step's). Returns ZEPTL_RET_SUCCESS;
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, with the current object kept, when zeptc is null, when
-// num_reg exceeds 1500 or vsi + num_reg exceeds 3000 (pairs outside the record), or when no
-// class serves the device.
+// know are skipped; every device id that zeptcl_init takes is taken, also the A-step's). Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, with the current object kept, when zeptc
+// is null, when num_reg exceeds 1500 or vsi + num_reg exceeds 3000 (pairs outside the record), or
+// when no class serves the record's device_type (an unknown device or one without a trace module,
+// as zeptcl_init refuses them: the file saved from such a configuration would name no device to
+// load).
 ZEPT_API zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc);
 
 // Loads a .zeptc file (zeptc_file_name: a path, used as given) and applies it as

@@ -278,8 +278,8 @@ private:
     // ----- CPU blocks (config_regs_k12g_cpu.cpp, _ptu.cpp, _dtu.cpp) --------------------------
     // Multiplexer code with which a CPU block observes the point; 0 when it cannot.
     uint32_t cpu_mux_code(uint32_t block, uint32_t opoint) const;
-    // What a set-up of a point can change: the register image, the block caches and the
-    // descriptors and texts that the readers of moved settings rewrite.
+    // What a set-up of a point or an export can change: the register image, the block caches and
+    // the descriptors and texts that the readers of moved settings rewrite.
     struct SetupState;
     SetupState save_setup_state() const;
     void restore_setup_state(const SetupState& state);
@@ -357,6 +357,16 @@ public:
     CZeptConfigRegsK2g() : CZeptConfigRegsK12g(2) {}
     // As CZeptConfigRegsK1g::create, for a CZeptConfigRegsK2g.
     static bool create();
+};
+
+struct CZeptConfigRegsK12g::SetupState {
+    RegisterImage regs;
+    uint8_t bus1_claimed = 0;
+    uint32_t bus_opoint[max_bus_blocks] = {};
+    uint8_t core_flags[6] = {};
+    TriggerInfo trig_info[trigger_groups * triggers_per_group] = {};
+    TriggerInfo trig_info_module[module_triggers] = {};
+    char trig_text[trigger_texts][trigger_text_size] = {};
 };
 
 }  // namespace zept

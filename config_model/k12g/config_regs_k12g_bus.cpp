@@ -297,9 +297,13 @@ void CZeptConfigRegsK12g::get_bus_block_opoint(uint32_t block, uint32_t* opoint)
             init_dtu_ctrl(initial);
             get_bus_block_dtu_ctrl(block, &current);
             const bool differs = std::memcmp(&current, &initial, sizeof current) != 0;
+            // Block 1 set up for SRI.CPU0 holds code 0 with the enable bit: it is taken, not
+            // unused, also in a configuration applied from its registers (no claim is known
+            // there), so that the point survives a round trip through a record or a file.
+            const bool enabled = (reg(MUX) & 0x8000u) != 0;
             if (slot == 0) {
                 out = differs ? ZCTRL_OPOINT_SRICPU0 : 0;
-            } else if (differs || bus1_claimed_) {
+            } else if (differs || bus1_claimed_ || enabled) {
                 out = ZCTRL_OPOINT_SRICPU0;
             } else {
                 claim_bus_block(1);

@@ -166,16 +166,6 @@ bool CZeptConfigRegsK12g::try_bus_blocks(uint32_t opoint) {
     return false;
 }
 
-struct CZeptConfigRegsK12g::SetupState {
-    RegisterImage regs;
-    uint8_t bus1_claimed = 0;
-    uint32_t bus_opoint[max_bus_blocks] = {};
-    uint8_t core_flags[6] = {};
-    TriggerInfo trig_info[trigger_groups * triggers_per_group] = {};
-    TriggerInfo trig_info_module[module_triggers] = {};
-    char trig_text[trigger_texts][trigger_text_size] = {};
-};
-
 CZeptConfigRegsK12g::SetupState CZeptConfigRegsK12g::save_setup_state() const {
     SetupState state;
     state.regs = regs_;

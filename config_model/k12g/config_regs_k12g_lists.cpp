@@ -138,12 +138,15 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
                                           uint16_t* count, uint32_t variant) {
     RegisterList list(addresses, values, names, *count);
 
-    // Normalise the recording buffer from the image; the object's modified mark stays as it was.
+    // The list is that of the recording buffer normalised from the image (and of the blocks as
+    // their readers see them), but an export changes nothing of the object: the image, the block
+    // caches, the descriptors and the modified mark are put back afterwards.
     const uint8_t modified = modified_;
+    const SetupState before = save_setup_state();
+    const zctrl_recbuf_ctrl_st recbuf_before = recbuf_;
     zctrl_recbuf_ctrl_st buffer;
     get_recbuf(&buffer);
     set_recbuf(&buffer);
-    modified_ = modified;
 
     const bool no_frills = variant == ZEPTL_CRSV_NO_FRILLS;
     const bool debug_system = !no_frills && !(gen2() && variant == ZEPTL_CRSV_DAPEK2G);
@@ -192,6 +195,9 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
         if (variant == ZEPTL_CRSV_HAR) list.add(cbs_tlc, 0, "CBS_TLC");
     }
     *count = static_cast<uint16_t>(list.count());
+    restore_setup_state(before);
+    recbuf_ = recbuf_before;
+    modified_ = modified;
 }
 
 void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {

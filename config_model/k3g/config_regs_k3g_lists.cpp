@@ -42,10 +42,20 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
         uint32_t suspend = 0;
         get_krab_suspend_trigger(&suspend);
         const bool halt = variant == ZEPTL_CRSV_HAR;
-        // Both FIFO modes read back as the one with trace gaps: the suspension is kept apart.
+        // Both FIFO modes read back as the one with trace gaps: the suspension is kept apart. It
+        // goes with a FIFO as the registers read back now (a register written directly may have
+        // made them read back otherwise), as in the record applied again; the kept buffer record
+        // and its descriptor stay as they were.
+        const zctrl_recbuf_ctrl_st kept = recbuf_;
+        const TriggerInfo kept_trigger = module_triggers_[5];
+        zctrl_recbuf_ctrl_st current{};
+        current.zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
+        get_recbuf(&current);
+        recbuf_ = kept;
+        module_triggers_[5] = kept_trigger;
         const bool suspend_on_full =
-            suspend_when_full_ != 0 && (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ||
-                                        recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD);
+            suspend_when_full_ != 0 && (current.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ||
+                                        current.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD);
         if (suspend == ZCTRL_TGACT_TRACE_REC || suspend == ZCTRL_TGACT_WATCHPOINT || halt ||
             suspend_on_full) {
             for (uint32_t word : cbs_oec_k3g_enable_pattern) {

@@ -175,4 +175,24 @@ TriggerInfo* CZeptConfigRegsMz::reset_descriptor(uint32_t number) {
     return info;
 }
 
+CZeptConfigRegsMz::SavedState CZeptConfigRegsMz::save_state() const {
+    SavedState state;
+    state.regs = regs_;
+    state.recbuf = recbuf_;
+    state.program_trace = program_trace_;
+    std::memcpy(state.trig_info, trig_info_, sizeof trig_info_);
+    std::memcpy(state.data_trig_text, data_trig_text_, sizeof data_trig_text_);
+    std::memcpy(state.ip_trig_text, ip_trig_text_, sizeof ip_trig_text_);
+    return state;
+}
+
+void CZeptConfigRegsMz::restore_state(const SavedState& state) {
+    regs_ = state.regs;
+    recbuf_ = state.recbuf;
+    program_trace_ = state.program_trace;
+    std::memcpy(trig_info_, state.trig_info, sizeof trig_info_);
+    std::memcpy(data_trig_text_, state.data_trig_text, sizeof data_trig_text_);
+    std::memcpy(ip_trig_text_, state.ip_trig_text, sizeof ip_trig_text_);
+}
+
 }  // namespace zept

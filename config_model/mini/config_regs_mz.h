@@ -188,6 +188,11 @@ private:
     }
     // Device set-up common to init_device and change_device.
     void setup_device(uint32_t device_type);
+    // What a set-up of a point or an export can change: the register image, the buffer settings,
+    // the program-trace flag and the descriptors with their texts.
+    struct SavedState;
+    SavedState save_state() const;
+    void restore_state(const SavedState& state);
     // Clears descriptor `number` (below trigger_count) and returns it with its index kept.
     TriggerInfo* reset_descriptor(uint32_t number);
 
@@ -235,6 +240,15 @@ private:
     // 1 while the block observes a core's program; on version 0x320 every point write sets it.
     uint8_t program_trace_ = 0;
     ActionRegs actions_;
+};
+
+struct CZeptConfigRegsMz::SavedState {
+    RegisterImage regs;
+    zctrl_recbuf_ctrl_st recbuf = {};
+    uint8_t program_trace = 0;
+    TriggerInfo trig_info[trigger_count] = {};
+    char data_trig_text[sizeof data_trig_text_] = {};
+    char ip_trig_text[sizeof ip_trig_text_] = {};
 };
 
 }  // namespace zept

@@ -125,8 +125,14 @@ bool CZeptConfigRegsMz::setup_opoint(uint32_t opoint) {
     // Already observed: setting the point again would clear settings that a point without program
     // trace keeps (the trace enable above all).
     if (opoint != 0 && observed_opoint() == opoint) return true;
+    // The block takes the point in place of the one it observes; a point it cannot observe is
+    // refused and leaves the block as it was (the point written, and for a point without program
+    // flow the program trace and the trace enable cleared, are put back).
+    const SavedState before = save_state();
     set_cpu_block_opoint(0, opoint);
-    return observed_opoint() == opoint;
+    if (observed_opoint() == opoint) return true;
+    restore_state(before);
+    return false;
 }
 
 void CZeptConfigRegsMz::get_cpu_block_opoint(uint32_t, uint32_t* opoint) {

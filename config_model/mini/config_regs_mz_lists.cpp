@@ -47,12 +47,14 @@ void CZeptConfigRegsMz::get_config_list(uint32_t* addresses, uint32_t* values, c
         list.add(base + mz_reg_offset(static_cast<uint16_t>(number)), value, mz_reg_names[number]);
     };
 
-    // The trace-RAM registers follow the buffer settings (nothing changes on a read-only object).
+    // The trace-RAM registers are listed as they follow the buffer settings (nothing changes on a
+    // read-only object), but an export changes nothing of the object: the image, the buffer
+    // settings, the descriptors and the modified mark are put back afterwards.
     const uint8_t modified = modified_;
+    const SavedState before = save_state();
     zctrl_recbuf_ctrl_st recbuf;
     get_recbuf(&recbuf);
     set_recbuf(&recbuf);
-    modified_ = modified;
 
     const bool frills = variant != ZEPTL_CRSV_NO_FRILLS;
     const bool halt = variant == ZEPTL_CRSV_HAR;
@@ -119,6 +121,8 @@ void CZeptConfigRegsMz::get_config_list(uint32_t* addresses, uint32_t* values, c
         if (halt) list.add(cbs_tlc, 0, "CBS_TLC");
     }
     *count = static_cast<uint16_t>(list.count());
+    restore_state(before);
+    modified_ = modified;
 }
 
 void CZeptConfigRegsMz::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {

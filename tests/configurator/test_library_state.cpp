@@ -303,7 +303,9 @@ TEST(ConfiguratorRecords, SetZeptconfigTakesTheValuesFromVsi) {
     EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
 }
 
-TEST(ConfiguratorRecords, SetZeptconfigTakesAnyDeviceId) {
+// Every device that a class serves is taken, the A-step too; a device that no class serves is
+// refused (test_zeptc_files.cpp, ARecordOfAnUnknownDeviceIsRefused).
+TEST(ConfiguratorRecords, SetZeptconfigTakesEveryServedDeviceId) {
     Configurator& cl = lib();
     struct Case {
         uint32_t zept_device;
@@ -313,8 +315,6 @@ TEST(ConfiguratorRecords, SetZeptconfigTakesAnyDeviceId) {
     // clang-format off
     const Case cases[] = {
         {0x0A20ED83, qv2fx_a_step_id, 0x0A00ED83},  // the A-step is not refused on this road
-        {0x0BADBAD0, 0x00ABC083, 0x0BADBAD0},   // unknown device: a generation-3 object
-                                                 // without a trace-module version
         {0x0A20DD83, qv2ex_id, 0x0A20DD83},       // the mini-module family selects the mini module
         {0x0A00DD83, qv1fx_id, 0x0A00DD83},
         {0x0A00ED83, qv1fx_id, 0x0A00ED83},

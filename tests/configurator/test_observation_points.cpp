@@ -162,6 +162,39 @@ TEST(OpointSetup, TheMiniModulesBlockTakesTheNewPoint) {
     }
 }
 
+// The mini module's one block observing a core's program with settings: a point the block cannot
+// take is refused and leaves the block, its settings and its multiplexer as they were.
+TEST(OpointSetup, ARefusedPointLeavesTheMiniModulesBlockAsItWas) {
+    Configurator& cl = lib();
+    const uint32_t devices[] = {qv2gx_id, qv2ex_id, qv2dx_id, k1g_mini_id, k2g_mini_id};
+    const uint32_t refused[] = {ZCTRL_OPOINT_DMA, ZCTRL_OPOINT_SPB, 16, 240};
+    for (uint32_t device : devices) {
+        for (uint32_t point : refused) {
+            SCOPED_TRACE(testing::Message() << std::hex << device << " " << std::dec << point);
+            init_device(device);
+            ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+            zeptcl_ptu_ctrl_st ptu{};
+            ASSERT_ZEPT_OK(cl.get_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu));
+            ptu.pobptm = ZCTRL_POBPTM_FLOW;
+            ASSERT_ZEPT_OK(cl.set_ptu_ctrl(ZCTRL_OPOINT_CPU0, &ptu));
+            ASSERT_ZEPT_OK(cl.set_dcu(ZCTRL_OPOINT_CPU0, ZCTRL_DIENC_ENABLED));
+            const zeptl_zeptc_st before = settled_record();
+            EXPECT_ZEPT_FAIL(cl.setup_opoint(static_cast<zctrl_opoint_et>(point)),
+                             ZEPTL_RET_FUNCTION_FAILED, expected_text_no_block);
+            EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU0});
+            zeptcl_ptu_ctrl_st after_ptu{};
+            EXPECT_ZEPT_OK(cl.get_ptu_ctrl(ZCTRL_OPOINT_CPU0, &after_ptu));
+            EXPECT_EQ(after_ptu.pobptm, static_cast<uint32_t>(ZCTRL_POBPTM_FLOW));
+            zctrl_dienc_et dcu = ZCTRL_DIENC_DISABLED;
+            EXPECT_ZEPT_OK(cl.get_dcu(ZCTRL_OPOINT_CPU0, &dcu));
+            EXPECT_EQ(dcu, ZCTRL_DIENC_ENABLED);
+            const zeptl_zeptc_st after = current_record();
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0)
+                << "a refused call changes nothing";
+        }
+    }
+}
+
 TEST(OpointSetup, ActivePointsInDescendingOrder) {
     Configurator& cl = lib();
     struct Case {

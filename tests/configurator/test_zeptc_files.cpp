@@ -208,6 +208,141 @@ TEST(ZeptcRoad, SaveLoadExportGivesTheSameRecord) {
     }
 }
 
+// An export (a record or a saved file) changes nothing: a fresh configuration of every generation-1
+// full module, and one applied from an edited record, give the same record and file at every
+// export, and their registers read the same before and after.
+TEST(ZeptcRoad, AnExportChangesNothing) {
+    Configurator& cl = lib();
+    const uint32_t mux = 0xF90E8014;
+    const uint32_t fresh[] = {0x0A00ED83, qv1fx_id,   0x001DA083, 0x001E8083,
+                              0x00200083, 0x101E8083, 0x301DA083};
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        uint32_t before = 0xDEAD;
+        const bool has_mux = cl.get_reg(mux, &before) == ZEPTL_RET_SUCCESS;
+        const zeptl_zeptc_st first = current_record();
+        const std::string one = path_of("one.zeptc");
+        const std::string two = path_of("two.zeptc");
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, one.c_str()));
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, two.c_str()));
+        const zeptl_zeptc_st later = current_record();
+        EXPECT_EQ(record_pairs(first), record_pairs(later));
+        EXPECT_EQ(register_lines(read_lines(one)), register_lines(read_lines(two)));
+        EXPECT_EQ(register_lines(read_lines(one)), record_pairs(first))
+            << "the first export and the saved file agree";
+        if (has_mux) {
+            uint32_t after = 0xBEEF;
+            EXPECT_ZEPT_OK(cl.get_reg(mux, &after));
+            EXPECT_EQ(after, before);
+        }
+    };
+    for (uint32_t device : fresh) {
+        SCOPED_TRACE(testing::Message() << std::hex << device);
+        init_device(device);
+        check("fresh");
+    }
+    // A record applied after an edit of its FIFO registers (FIFOPRE in the middle of the FIFO).
+    for (uint32_t device : {qv2bx_id, qv1fx_id}) {
+        SCOPED_TRACE(testing::Message() << std::hex << device);
+        init_device(device);
+        make_settings(device == qv1fx_id);
+        zeptl_zeptc_st record = settled_record();
+        for (uint32_t i = 0; i < record.num_reg; ++i) {
+            if ((record.reg_data[i] & 0xFFF) == 0x208) record.reg_data[record.vsi + i] = 0x1340;
+        }
+        ASSERT_ZEPT_OK(cl.set_zeptconfig(&record));
+        check("applied");
+    }
+}
+
+// Bus block 1 of the QV1FxED set up for SRI.CPU0 (multiplexer code 0 with the enable bit) keeps
+// its point through a saved file and through its own record applied again.
+TEST(ZeptcRoad, SriCpu0OnBusBlock1SurvivesItsRoundTrip) {
+    Configurator& cl = lib();
+    for (const bool through_file : {true, false}) {
+        SCOPED_TRACE(through_file ? "through a file" : "through the record");
+        init_device(qv1fx_id);
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_SRICPU0));
+        const std::vector<uint32_t> points = active_opoints();
+        ASSERT_EQ(points, std::vector<uint32_t>{ZCTRL_OPOINT_SRICPU0});
+        uint32_t mux = 0;
+        ASSERT_ZEPT_OK(cl.get_reg(0xF90E8014, &mux));
+        EXPECT_EQ(mux & 0xFFFFu, 0x808Eu);
+        const zeptl_zeptc_st before = current_record();
+        if (through_file) {
+            const std::string file = path_of("sri_cpu0.zeptc");
+            ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+            init_device(qv2fx_id);
+            ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+        } else {
+            ASSERT_ZEPT_OK(cl.set_zeptconfig(&before));
+        }
+        EXPECT_EQ(active_opoints(), points);
+        uint32_t after_mux = 0;
+        EXPECT_ZEPT_OK(cl.get_reg(0xF90E8014, &after_mux));
+        EXPECT_EQ(after_mux & 0xFFFFu, mux & 0xFFFFu);
+        EXPECT_EQ(record_pairs(current_record()), record_pairs(before));
+    }
+}
+
+// Generation 3, a FIFO that suspends the device when full, then an unrelated register written
+// directly (ZEPT4P_MCXEVT0) so that the registers no longer read back as a FIFO: the export carries
+// the suspension only while the registers read back as a FIFO, and the record applied again gives
+// the same export.
+TEST(ZeptcRoad, TheSuspensionFollowsTheRegistersOfTheBuffer) {
+    Configurator& cl = lib();
+    auto suspends = [](const zeptl_zeptc_st& record) {
+        bool trmc = false;
+        for (const auto& [address, value] : record_pairs(record)) {
+            trmc = trmc || (address == 0xFA1801A0 && value == 0x100100);
+        }
+        return trmc;
+    };
+    init_device(qv3fx_id);
+    zctrl_recbuf_ctrl_st recbuf{};
+    ASSERT_ZEPT_OK(cl.get_recbuf(&recbuf));
+    recbuf.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFSD;
+    ASSERT_ZEPT_OK(cl.set_recbuf(&recbuf));
+    EXPECT_TRUE(suspends(current_record()));
+    ASSERT_ZEPT_OK(cl.set_reg(0xFA000800, 0x12345678));
+    zctrl_recbuf_ctrl_st back{};
+    ASSERT_ZEPT_OK(cl.get_recbuf(&back));
+    const zeptl_zeptc_st record = current_record();
+    const bool fifo =
+        back.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG || back.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
+    EXPECT_EQ(suspends(record), fifo);
+    ASSERT_ZEPT_OK(cl.set_zeptconfig(&record));
+    EXPECT_EQ(record_pairs(current_record()), record_pairs(record));
+}
+
+// A record whose device no class serves (an unknown id, a device without trace module, none) is
+// refused and changes nothing; a record of a device the library knows saves a file that loads.
+TEST(ZeptcRoad, ARecordOfAnUnknownDeviceIsRefused) {
+    Configurator& cl = lib();
+    init_device(qv3fx_id);
+    const zeptl_zeptc_st export_k3g = current_record();
+    for (uint32_t device : {0x0A30EDA2u, no_trace_device, qv1bx_id, 0u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << device);
+        init_device(qv2fx_id);
+        const zeptl_zeptc_st before = current_record();
+        zeptl_zeptc_st record = export_k3g;
+        record.device_type = device;
+        EXPECT_ZEPT_FAIL(cl.set_zeptconfig(&record), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                         "Device not supported");
+        const zeptl_zeptc_st after = current_record();
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    }
+    for (uint32_t device : {qv3fx_id, qv3ex_id, 0x0A30ED83u, 0x1021E083u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << device);
+        zeptl_zeptc_st record = export_k3g;
+        record.device_type = device;
+        ASSERT_ZEPT_OK(cl.set_zeptconfig(&record));
+        const std::string file = path_of("applied.zeptc");
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+        EXPECT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+    }
+}
+
 TEST(ZeptcRoad, AFifoThatSuspendsTheDeviceStaysSoThroughTheFile) {
     Configurator& cl = lib();
     // The debug system of generation-3 devices: its enable and trace-memory control registers.

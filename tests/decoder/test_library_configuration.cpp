@@ -1,5 +1,8 @@
 // The decoder's configuration exports with records and .zeptc files of zept_configurator: both
 // libraries loaded in one process, each keeping its own configuration.
+#include <cstdio>
+#include <functional>
+
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "zept_configurator.h"
@@ -100,6 +103,71 @@ TEST(BothLibraries, ZeptcFileSavedByTheConfigurator) {
     // The file's recording mode is no FIFO mode: continuous decoding is refused.
     EXPECT_EQ(lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_CONT),
               ZEPTL_RET_TRACE_DECODING_ERRORS);
+}
+
+// Bus block 1 of the QV1FxED set up for SRI.CPU0 in the configurator: a data message of that block
+// decodes with the point (208) and its sideband on every road of the configuration, the record,
+// the saved .zeptc file and a .zept file of the same register lines.
+TEST(BothLibraries, SriCpu0OnBusBlock1DecodesAlikeOnEveryRoad) {
+    ConfiguratorLib& c = configurator();
+    ASSERT_NE(c.handle, nullptr) << dlerror();
+    ASSERT_EQ(c.init(qv1fx_id), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_SRICPU0), ZEPTL_RET_SUCCESS);
+    const zeptl_zeptc_st* record = nullptr;
+    ASSERT_EQ(c.get_zeptconfig(ZEPTL_CRSV_HOT, &record, nullptr), ZEPTL_RET_SUCCESS);
+    const zeptl_zeptc_st copy = *record;
+    const std::string zeptc = scratch_file("sri_cpu0.zeptc");
+    ASSERT_EQ(c.save_zeptc_file(ZEPTL_CRSV_HOT, zeptc.c_str()), ZEPTL_RET_SUCCESS);
+    const std::vector<uint8_t> bytes =
+        padded_kb(encode(SampleSetup{}, "time 5\nDTU1_SRI2.DTA a=0x3 b=0x70000010\ntime 5\neot\n"));
+    // The trace file: the header, the register lines of the record, the trace bytes.
+    std::string zept = "ZeptDevice=QV1XX_ED\nZeptDeviceUsed=0x001E9083  (QV1FxED)\n\n";
+    zept += "START_OF_ZEPT_CONFIG\n";
+    for (uint32_t i = 0; i < copy.num_reg; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%8.8X %8.8X\n", copy.reg_data[i],
+                      copy.reg_data[copy.vsi + i]);
+        zept += line;
+    }
+    zept += "\nSTART_OF_TDR\n";
+    std::vector<uint8_t> file(zept.begin(), zept.end());
+    file.insert(file.end(), bytes.begin(), bytes.end());
+    const std::string zept_path = scratch_file("sri_cpu0.zept");
+    write_bytes(zept_path, file);
+
+    struct Road {
+        const char* name;
+        std::function<zeptl_return_et()> load;
+    };
+    const Road roads[] = {
+        {"record", [&] { return lib().set_zeptconfig(&copy, 100e6f); }},
+        {".zeptc file", [&] { return lib().set_zeptconfig_with_file(zeptc.c_str()); }},
+        {".zept file", [&] { return lib().zept_file_load(zept_path.c_str()); }},
+    };
+    std::vector<zeptdl_msg_st> first;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_EQ(road.load(), ZEPTL_RET_SUCCESS) << error_text();
+        if (std::string(road.name) != ".zept file") {
+            ASSERT_EQ(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
+                                   ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE),
+                      ZEPTL_RET_SUCCESS)
+                << error_text();
+        }
+        const std::vector<zeptdl_msg_st> m = messages();
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m[0].opoint, ZCTRL_OPOINT_SRICPU0);
+        EXPECT_EQ(m[0].msg_type, ZCTRL_MT_DATA);
+        if (first.empty()) {
+            first = m;
+        } else {
+            ASSERT_EQ(m.size(), first.size());
+            for (size_t i = 0; i < m.size(); ++i) {
+                zeptdl_msg_st a = m[i], b = first[i];
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
+            }
+        }
+    }
 }
 
 struct FileRefusal {

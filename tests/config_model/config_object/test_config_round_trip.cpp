@@ -98,11 +98,14 @@ TEST_P(RoundTrip, ThroughTextRecordAndExport) {
     regs->set_cpu_block_dcu(block, ZCTRL_DIENC_ENABLED);
     regs->set_mcx_time(ZCTRL_TIME_TICKS);
 
-    // Pass 1: text -> record -> a new object. Writing the list normalises the recording buffer of
-    // the object it comes from (a buffer never set becomes the one its registers describe), so the
-    // settings to compare with are taken afterwards.
+    // Pass 1: text -> record -> a new object. The list holds the recording buffer normalised from
+    // the registers (a buffer never set becomes the one its registers describe) and leaves the
+    // object alone; the settings to compare with are those of the object normalised the same way.
     File text1(std::tmpfile());
     write_zeptc(text1.get(), *regs, "round trip", f.variant);
+    zctrl_recbuf_ctrl_st buffer{};
+    regs->get_recbuf(&buffer);
+    regs->set_recbuf(&buffer);
     const Settings configured = Settings::of(*regs);
     EXPECT_EQ(configured.pobptm, static_cast<uint32_t>(ZCTRL_POBPTM_FLOW));
     std::rewind(text1.get());

@@ -307,7 +307,11 @@ TEST(K12gLists, Generation1MultiplexerOnlyWhenSet) {
     std::vector<Entry> list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(list[1], module(k1g_base, "ZEPT_MUX", 0x20000u | 0x08888080u));
-    list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);  // bus block 1 claimed by the first list
+    // A list changes nothing: bus block 1 is claimed by reading its point, not by a list.
+    EXPECT_EQ(config_list(*regs, ZEPTL_CRSV_NO_FRILLS), list);
+    uint32_t opoint = 99;
+    regs->get_bus_block_opoint(1, &opoint);
+    list = config_list(*regs, ZEPTL_CRSV_NO_FRILLS);
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(list[1], module(k1g_base, "ZEPT_MUX", 0x28E00u | 0x08888080u));
 }

@@ -51,7 +51,9 @@ TEST(MzOpoint, Version0x420PointsAndMultiplexerCodes) {
         set(*object, gen2_base, "MINIZEPT_MUX_TC_RC", 0x12345555);
         EXPECT_EQ(object->setup_opoint(c.opoint), c.observed);
         EXPECT_EQ(reg(*object, "MINIZEPT_MUX"), 0xA5A5A5A0 | c.mux_code);
-        EXPECT_EQ(reg(*object, "MINIZEPT_MUX_TC_RC"), 0x12340000 | c.tc_rc_low);
+        // A refused point leaves the multiplexers as they were.
+        EXPECT_EQ(reg(*object, "MINIZEPT_MUX_TC_RC"),
+                  c.observed ? 0x12340000 | c.tc_rc_low : 0x12345555u);
         EXPECT_EQ(opoint_of(*object), c.observed ? c.opoint : 0);
     }
 }

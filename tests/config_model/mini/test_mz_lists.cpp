@@ -274,14 +274,22 @@ TEST_P(MzLists, CallersCapacityIsHonoured) {
     EXPECT_EQ(addresses[1], 0xEEEEEEEEu);
 }
 
-TEST_P(MzLists, ListNormalisesTheBufferOfAWritableObject) {
+// A writable object lists its buffer as the buffer settings normalise it, and the list leaves the
+// object as it was: a second list is the same.
+TEST_P(MzLists, ListNormalisesTheBufferOfAWritableObjectAndChangesNothing) {
     const uint32_t base = GetParam().base;
     set(*object_, base, "MINIZEPT_FIFOBOT", 0x400);
+    const uint32_t top = reg(*object_, "MINIZEPT_FIFOTOP");
     const List list = config_list(*object_, ZEPTL_CRSV_HOT);
-    EXPECT_EQ(reg(*object_, "MINIZEPT_FIFOBOT"), 0u);
-    EXPECT_EQ(reg(*object_, "MINIZEPT_FIFOTOP"), 0x1BFFu);
+    EXPECT_EQ(reg(*object_, "MINIZEPT_FIFOBOT"), 0x400u);
+    EXPECT_EQ(reg(*object_, "MINIZEPT_FIFOTOP"), top);
     EXPECT_EQ(list[7], (Entry{GetParam().tram, 0xFFFFFFFF, "TRAM @FIFOBOT"}));
     EXPECT_EQ(list[12], (Entry{GetParam().tram + 0x1BE0, 0xFFFFFFFF, "TRAM @FIFOTOP-31"}));
+    bool normalised = false;
+    for (const Entry& e : list)
+        normalised = normalised || (e.name == "MINIZEPT_FIFOTOP" && e.value == 0x1BFF);
+    EXPECT_TRUE(normalised);
+    EXPECT_EQ(config_list(*object_, ZEPTL_CRSV_HOT), list);
 }
 
 TEST_P(MzLists, ReadOnlyObjectListsItsOwnBuffer) {
