@@ -96,6 +96,11 @@ int guarded_set(PyObject* self, PyObject* value, void* closure) {
     if (taken == nullptr) return -1;
     Shiboken::AutoDecRef given(taken);
     if (hooks.check != nullptr && hooks.check(hooks, taken) < 0) return -1;
+    // The generated setter makes objects while it writes the record (the list conversion appends
+    // to the record's list); a collection that such an allocation sets off would run finalisers,
+    // script code that could delete the record, or let another thread delete it, in the middle of
+    // the write. With the collector off the write completes before any delete.
+    NoCollection no_collection;
     // The script code run above (iteration, __index__) may have deleted the object, or the parent
     // whose record a view refers to.
     if (!Shiboken::Object::isValid(self)) return -1;

@@ -34,23 +34,34 @@ public:
                                                : std::make_unique<T>());
         list.clear();
         for (auto& record : copies) list.append(record.get());
-        release(records_);
-        records_ = std::move(copies);
+        replace(std::move(copies));
     }
 
-    // Points `list` at `count` new records in their initial state, owned here, and returns them for
-    // filling; frees the records held before.
+    // Points `list` at `count` new records in their initial state, owned here, and returns the
+    // records the list points to for filling; frees the records held before. The records returned
+    // are those of the list when the call returns: a call made from a release hook may have
+    // replaced them.
     const std::vector<std::unique_ptr<T>>& renew(QList<T*>& list, size_t count) {
         std::vector<std::unique_ptr<T>> fresh;
         for (size_t i = 0; i < count; ++i) fresh.push_back(std::make_unique<T>());
         list.clear();
         for (auto& record : fresh) list.append(record.get());
-        release(records_);
-        records_ = std::move(fresh);
+        replace(std::move(fresh));
         return records_;
     }
 
 private:
+    // Takes `records` as the records held (the list already points to them), then releases the
+    // ones held before. The release hook detaches their Python objects, which can run script code
+    // (weak-reference callbacks, finalisers) that calls in again and replaces the list: the list
+    // and the records held are consistent before any of it runs, and the records being released
+    // are this call's own, which nothing else reaches.
+    void replace(std::vector<std::unique_ptr<T>> records) {
+        std::vector<std::unique_ptr<T>> before = std::move(records_);
+        records_ = std::move(records);
+        release(before);
+    }
+
     static void release(std::vector<std::unique_ptr<T>>& records) {
         if (record_release_hook != nullptr) {
             for (auto& record : records) record_release_hook(record.get());
