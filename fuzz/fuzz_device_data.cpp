@@ -1,13 +1,15 @@
 // Fuzz target of the device-data readers of the build-time table generator: register names,
-// memory regions and trace-module register maps. Whatever a reader accepts must keep the rules the
-// look-ups rely on (for a register map also one distinct constant name per register), and a
-// refusal must name the file.
+// memory regions, trace-module register maps and the device catalogue. Whatever a reader accepts
+// must keep the rules the look-ups rely on (for a register map also one distinct constant name per
+// register; for the catalogue records that start with "unknown", every key naming a record, one
+// row per id), and a refusal must name the file.
 //
-// Input: the kind (u8: 0 register names, 1 memory regions, 2 register map, modulo 3), then the
-// text.
+// Input: the kind (u8: 0 register names, 1 memory regions, 2 register map, 3 device catalogue,
+// modulo 4), then the text.
 #include <set>
 #include <string>
 
+#include "config_model/device_data_gen/devices.h"
 #include "config_model/device_data_gen/memory_regions.h"
 #include "config_model/device_data_gen/register_map.h"
 #include "config_model/device_data_gen/register_names.h"
@@ -16,7 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zept::device_data;
     zept::fuzz::Input in(data, size);
-    const uint8_t kind = in.byte() % 3;
+    const uint8_t kind = in.byte() % 4;
     const Source source{"fuzz.txt",
                         std::string(reinterpret_cast<const char*>(in.rest()), in.rest_size())};
     std::string error;
@@ -49,6 +51,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       "regions overlap or are unsorted");
             }
             regions_source({table});
+        }
+    } else if (kind == 3) {
+        DeviceCatalogue catalogue;
+        accepted = read_devices(source, {"tab"}, {"map"}, &catalogue, &error);
+        if (accepted) {
+            zept::fuzz::check(!catalogue.records.empty() && catalogue.records[0].name == "unknown",
+                              "the first record is not the unknown one");
+            std::set<std::string> names;
+            for (const DeviceRecordRow& r : catalogue.records)
+                zept::fuzz::check(names.insert(r.name).second, "a record name twice");
+            std::set<uint32_t> ids;
+            for (const DeviceRow& d : catalogue.devices) {
+                zept::fuzz::check(ids.insert(d.id).second, "a device id twice");
+                for (const std::string* key : {&d.main, &d.mini, &d.production})
+                    zept::fuzz::check(key->empty() || names.count(*key) != 0,
+                                      "a key names no record");
+            }
+            for (const DeviceStepRow& st : catalogue.steps) {
+                zept::fuzz::check(st.id > 0x0FFFFFFFu && ids.count(st.id & 0x0FFFFFFFu) != 0,
+                                  "a step of no device");
+                for (const std::string* key : {&st.main, &st.mini})
+                    zept::fuzz::check(key->empty() || names.count(*key) != 0,
+                                      "a step names no record");
+            }
+            device_records_header(catalogue);
+            device_tables_source(catalogue);
         }
     } else {
         RegisterMap map{"fuzz", "regmap_fuzz.h", "fuzz.txt", {}};

@@ -420,8 +420,8 @@ void text_seeds() {
     }
     for (const char* label : {"CPU1 TASK 12", "T5 C0 VM2", "task 123456 cpu 3 v 7", "C2 T 99"})
         write_seed("task_label", text_bytes(label));
-    // Device data files: register names, memory regions, a register map (the first byte picks the
-    // kind).
+    // Device data files: register names, memory regions, a register map, the device catalogue (the
+    // first byte picks the kind).
     write_seed("device_data", {0},
                text_bytes("# names\n0xF0000000 STM0_CLC\r\nF0000004 STM0_ID\n0xF0000000 ALIAS\n"));
     write_seed("device_data", {1},
@@ -430,6 +430,16 @@ void text_seeds() {
     write_seed("device_data", {2},
                text_bytes("# map\n0x000000 ZEPT_CLC 0x00000003\n"
                           "0x00021C ZEPT_FIFOOVRCNT 0x00000000 absent_k1g absent_k2g_reduced\n"));
+    write_seed("device_data", {3},
+               text_bytes("record unknown Unknown 0x0BADBAD0 0 0 0 0 0 0x00 0 0 0 0\n"
+                          "record qv2ex QV2Ex 0x00206083 4 1 8 2 0x420 0x00 0xF0000400 0xFB718000 "
+                          "0x8FE00000 0x8FE7FFFF window=0xFB718000/0xB8000000\n"
+                          "record qv2fx QV2Fx 0x00205083 6 3 16 2 0x410 0x00 0xF0000400 0xFA010000 "
+                          "0x8FE00000 0x8FE7FFFF tcm_kb=2048 bus_blocks=2 reduced=0\n"
+                          "device 0x00206083 main=qv2ex mini=qv2ex name=QV2Ex ed_name=QV2Ex "
+                          "registers=tab memory_map=map\n"
+                          "device 0x00205083 main=qv2fx registers=none memory_map=map\n"
+                          "step 0x10205083 main=qv2fx mini=qv2ex memory_map=map\n"));
 }
 
 }  // namespace

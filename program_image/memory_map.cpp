@@ -7,29 +7,13 @@
 namespace zept {
 
 const MemoryRegionTable* memory_region_table_of(uint32_t device_type) {
-    if (device_type == device_type_qv2fx_a_step) return &memory_region_table_1;
-    switch (device_type & device_id_mask) {
-        case 0x200083:
-        case 0x0A00DD83:
-        case 0x0A00ED83: return &memory_region_table_2;
-        case 0x1E8083: return &memory_region_table_3;
-        case 0x1DA083: return &memory_region_table_4;
-        case 0x1E9083: return &memory_region_table_5;
-        case 0x205083:
-        case 0x206083:
-        case 0x207083:
-        case 0x208083:
-        case 0x20A083:
-        case 0x20C083:
-        case 0x215083:
-        case 0x0A20DD83:
-        case 0x0A20ED83: return &memory_region_table_6;
-        case 0x225083:
-        case 0x0A30ED83: return &memory_region_table_7;
-        case 0x21E083:
-        case 0x22B083: return &memory_region_table_8;
-        default: return nullptr;
+    const char* name = device_memory_map(device_type);
+    if (name == nullptr) return nullptr;
+    for (size_t i = 0; i < memory_region_table_count; ++i) {
+        if (std::strcmp(memory_region_tables[i].name, name) == 0)
+            return memory_region_tables[i].table;
     }
+    return nullptr;
 }
 
 bool address_alias(uint32_t address, uint32_t* alias) {

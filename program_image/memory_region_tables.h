@@ -10,6 +10,7 @@
 // that break these rules, naming the file and line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zept {
@@ -29,19 +30,28 @@ struct MemoryRegionTable {
     uint32_t count;
 };
 
-// The tables and their data files under memory_maps/.
-extern const MemoryRegionTable memory_region_table_1;  // QV2Fx A-step: qv2fx_a_step.txt
-extern const MemoryRegionTable memory_region_table_2;  // QV1Cx; generation-1 module ids: qv1cx.txt
-extern const MemoryRegionTable memory_region_table_3;  // QV1Dx: qv1dx.txt
-extern const MemoryRegionTable memory_region_table_4;  // QV1Ex: qv1ex.txt
-extern const MemoryRegionTable memory_region_table_5;  // QV1Fx: qv1fx.txt
-// QV2Fx, QV2Ex, QV2Dx, QV2DxEXT, QV2Bx, QV2AxEXT, QV2Gx; generation-2 module ids: qv2xx.txt
-extern const MemoryRegionTable memory_region_table_6;
-extern const MemoryRegionTable memory_region_table_7;  // QV3Gx; generation-3 module id: qv3gx.txt
-extern const MemoryRegionTable memory_region_table_8;  // QV3FxA and QV3Fx: qv3fx.txt
+// The tables, each named after its data file under memory_maps/ (memory_region_table_STEM for
+// STEM.txt); these are the ones the tests name.
+extern const MemoryRegionTable memory_region_table_qv2fx_a_step;  // QV2Fx A-step
+extern const MemoryRegionTable memory_region_table_qv1cx;         // QV1Cx; generation-1 module ids
+extern const MemoryRegionTable memory_region_table_qv1dx;         // QV1Dx
+extern const MemoryRegionTable memory_region_table_qv1ex;         // QV1Ex
+extern const MemoryRegionTable memory_region_table_qv1fx;         // QV1Fx
+// QV2Fx, QV2Ex, QV2Dx, QV2DxEXT, QV2Bx, QV2AxEXT, QV2Gx; generation-2 module ids
+extern const MemoryRegionTable memory_region_table_qv2xx;
+extern const MemoryRegionTable memory_region_table_qv3gx;  // QV3Gx; generation-3 module id
+extern const MemoryRegionTable memory_region_table_qv3fx;  // QV3FxA and QV3Fx
 
-// Returns the table of a device (the whole JTAG id is compared for the QV2Fx A-step, else its low
-// 28 bits), or null for a device without one. Any id may be given.
+// Every table by the name of its data file (the memory_map of a device in the catalogue).
+struct NamedMemoryRegionTable {
+    const char* name;
+    const MemoryRegionTable* table;
+};
+extern const NamedMemoryRegionTable memory_region_tables[];
+extern const size_t memory_region_table_count;
+
+// Returns the table of a device: the one its catalogue row names (the whole JTAG id of the QV2Fx
+// A-step gives that silicon's own table), or null for a device without one. Any id may be given.
 const MemoryRegionTable* memory_region_table_of(uint32_t device_type);
 
 }  // namespace zept

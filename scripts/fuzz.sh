@@ -6,13 +6,14 @@
 #
 # Usage: bash scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default: 20 s, every target)
 # The corpus of each target grows in build-fuzz/fuzz/corpus/NAME and is reused by the next run.
-# ZEPT_WERROR=ON in the environment builds with compiler warnings as errors (scripts/test.sh does).
+# ZEPT_WERROR=ON in the environment builds with compiler warnings as errors (scripts/test.sh does);
+# JOBS sets the parallel build jobs and targets run at once (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 shift || true
 dir=${ZEPT_FUZZ_BUILD:-$root/build-fuzz}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 cmake -S "$root" -B "$dir" -G Ninja -DZEPT_FUZZ=ON -DZEPT_BUILD_TESTS=OFF -DZEPT_BUILD_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -3,11 +3,11 @@
 # build and once with AddressSanitizer and UndefinedBehaviorSanitizer; the continuous-trace tests
 # also run under ThreadSanitizer, and every fuzz target runs briefly. Every build treats compiler
 # warnings as errors; the format of every source is checked first, the naming rules after the
-# normal build.
+# normal build. JOBS in the environment sets the parallel build and test jobs (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 # Every C and C++ source and header of the project (not the build folders) is formatted as
 # .clang-format says; clang-format-14 -i FILE... formats them.

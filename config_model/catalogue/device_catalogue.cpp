@@ -1,4 +1,4 @@
-// Look-ups of the device catalogue over the constant tables of device_table.cpp.
+// Look-ups of the device catalogue over the constant tables generated from devices.txt.
 #include "device_catalogue.h"
 
 #include "device_table.h"
@@ -19,28 +19,46 @@ const DeviceDescriptor* find_in(const DeviceKey* keys, size_t count, uint32_t id
     return record(DeviceRecord::unknown);
 }
 
-bool contains(const uint32_t* ids, size_t count, uint32_t id) {
-    for (size_t i = 0; i < count; ++i) {
-        if (ids[i] == id) return true;
+// The row of a device id (its low 28 bits), or null.
+const DeviceRow* find_row(uint32_t device_type) {
+    const uint32_t id = device_type & device_id_mask;
+    for (size_t i = 0; i < device_row_count; ++i) {
+        if (device_rows[i].id == id) return &device_rows[i];
     }
-    return false;
+    return nullptr;
+}
+
+// The silicon step of a whole id, or null.
+const DeviceStep* find_step(uint32_t device_type) {
+    for (size_t i = 0; i < device_step_count; ++i) {
+        if (device_steps[i].id == device_type) return &device_steps[i];
+    }
+    return nullptr;
+}
+
+// The facts of a record of the catalogue, or null for a pointer outside the table.
+const DeviceRecordFacts* facts_of(const DeviceDescriptor* descriptor) {
+    if (descriptor < device_table || descriptor >= device_table + device_table_count)
+        return nullptr;
+    return &device_record_facts[descriptor - device_table];
 }
 
 }  // namespace
 
 const DeviceDescriptor* find_device_descriptor(uint32_t device_type) {
-    // The QV2Fx A-step is told apart from later steps by its whole id.
-    if (device_type == device_type_qv2fx_a_step) return record(DeviceRecord::qv1xx_full);
-    return find_in(main_device_keys, main_device_key_count, device_type & device_id_mask);
+    // A silicon step with records of its own is told apart from later steps by its whole id.
+    if (const DeviceStep* step = find_step(device_type)) return record(step->main);
+    return find_in(main_device_keys, main_device_keys_count, device_type & device_id_mask);
 }
 
 const DeviceDescriptor* find_mini_device_descriptor(uint32_t device_type) {
-    if (device_type == device_type_qv2fx_a_step) return record(DeviceRecord::qv2fx_a_step_mini);
-    return find_in(mini_device_keys, mini_device_key_count, device_type & device_id_mask);
+    const DeviceStep* step = find_step(device_type);
+    if (step != nullptr && step->has_mini) return record(step->mini);
+    return find_in(mini_device_keys, mini_device_keys_count, device_type & device_id_mask);
 }
 
 const DeviceDescriptor* find_production_device_descriptor(uint32_t device_type) {
-    return find_in(production_device_keys, production_device_key_count,
+    return find_in(production_device_keys, production_device_keys_count,
                    device_type & device_id_mask);
 }
 
@@ -51,32 +69,50 @@ uint32_t device_zept_version(uint32_t device_type, uint8_t mini) {
 }
 
 const char* device_display_name(uint32_t device_type, uint8_t ed_form) {
-    const uint32_t id = device_type & device_id_mask;
-    for (size_t i = 0; i < device_name_row_count; ++i) {
-        const DeviceNameRow& row = device_name_rows[i];
-        if (row.id == id) return ed_form != 0 ? row.ed_name : row.name;
-    }
-    return "UNKNOWN";
+    const DeviceRow* row = find_row(device_type);
+    if (row == nullptr || row->name == nullptr) return "UNKNOWN";
+    return ed_form != 0 ? row->ed_name : row->name;
 }
 
 uint32_t device_emem_base(uint32_t device_type) {
-    const uint32_t id = device_type & device_id_mask;
-    for (size_t i = 0; i < emem_base_row_count; ++i) {
-        if (emem_base_rows[i].id == id) return emem_base_rows[i].address;
-    }
-    return emem_base_default;
+    const DeviceRow* row = find_row(device_type);
+    return row != nullptr && row->has_emem ? row->emem : emem_base_default;
 }
 
 int device_generation(uint32_t device_type) {
-    const uint32_t id = device_type & device_id_mask;
-    if (contains(generation3_ids, generation3_id_count, id)) return 3;
-    if (device_family_code(id)) return 2;
-    if (contains(generation1_ids, generation1_id_count, id)) return 1;
-    return 0;
+    // A concrete device's generation is its main record's; a family id is no concrete device.
+    const DeviceRow* row = find_row(device_type);
+    if (row == nullptr || row->generic) return 0;
+    return static_cast<int>(find_device_descriptor(device_type & device_id_mask)->generation);
 }
 
-bool device_family_code(uint32_t device_type) {
-    return contains(family_code_ids, family_code_id_count, device_type & device_id_mask);
+bool device_family_code(uint32_t device_type) { return device_generation(device_type) == 2; }
+
+const DeviceTraceMemory* device_trace_memory(const DeviceDescriptor* record) {
+    const DeviceRecordFacts* facts = facts_of(record);
+    return facts != nullptr && facts->has_trace_memory ? &facts->trace_memory : nullptr;
+}
+
+const DeviceModuleWindow* device_module_window(const DeviceDescriptor* record) {
+    const DeviceRecordFacts* facts = facts_of(record);
+    return facts != nullptr && facts->has_window ? &facts->window : nullptr;
+}
+
+const char* device_register_table(uint32_t device_type) {
+    const DeviceRow* row = find_row(device_type);
+    return row != nullptr ? row->registers : nullptr;
+}
+
+const char* device_memory_map(uint32_t device_type) {
+    const DeviceStep* step = find_step(device_type);
+    if (step != nullptr && step->memory_map != nullptr) return step->memory_map;
+    const DeviceRow* row = find_row(device_type);
+    return row != nullptr ? row->memory_map : nullptr;
+}
+
+uint32_t device_trigger_bus_providers(uint32_t device_type) {
+    const DeviceRow* row = find_row(device_type);
+    return row != nullptr ? row->providers : 0;
 }
 
 }  // namespace zept

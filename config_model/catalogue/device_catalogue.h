@@ -4,8 +4,8 @@
 // Every look-up is a pure function over constant tables: no state, no allocation, no failure. An id
 // the catalogue does not know yields the "Unknown" record (or "UNKNOWN" / 0 for the scalar
 // look-ups). The top four bits of a JTAG id are the silicon step and are ignored by every look-up,
-// except that the whole id of the QV2Fx A-step (device_type_qv2fx_a_step) is recognised before
-// masking.
+// except that the whole ids of the catalogue's step rows (the QV2Fx A-step,
+// device_type_qv2fx_a_step) are recognised before masking by the record and memory-map look-ups.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +46,8 @@ static_assert(offsetof(DeviceDescriptor, range_last) == 44);
 // Bits of a JTAG id that the look-ups compare; the four bits above them are the silicon step.
 inline constexpr uint32_t device_id_mask = 0x0FFFFFFFu;
 
-// JTAG id of the QV2Fx A-step silicon, the one id the look-ups recognise before masking. The
-// libraries refuse it wherever a caller chooses a device.
+// JTAG id of the QV2Fx A-step silicon, the one step row of the catalogue. The libraries refuse it
+// wherever a caller chooses a device.
 inline constexpr uint32_t device_type_qv2fx_a_step = 0x10205083u;
 
 // Generic trace-module family ids (`zept_device`), used in configuration records and files when no
@@ -101,5 +101,42 @@ inline constexpr uint32_t emem_base_default = 0xB9400000u;
 // Returns true for the ids of the generation-2 device family (the K2g emulation device's DAPE id
 // 0xDA9E included), false for every other id. Any id may be given.
 bool device_family_code(uint32_t device_type);
+
+// The trace memory of a full trace module of generations 1 and 2: the size of the trace memory
+// (TCM) in KB, the size and offset of its extension (XTM; generation 1), the number of bus
+// observation blocks and whether the module is a reduced one (generation 2).
+struct DeviceTraceMemory {
+    uint32_t tcm_kb;
+    uint32_t xtm_kb;
+    uint32_t xtm_offset;
+    uint32_t bus_blocks;
+    uint32_t reduced;
+};
+
+// The register window of a mini trace module (its module base) and its trace RAM's bus address.
+struct DeviceModuleWindow {
+    uint32_t module_base;
+    uint32_t tram_address;
+};
+
+// Returns the trace memory of a record of the catalogue with a full module of generation 1 or 2;
+// null for every other record (and for a record that is not the catalogue's).
+const DeviceTraceMemory* device_trace_memory(const DeviceDescriptor* record);
+
+// Returns the window of a record of the catalogue with a mini module; null for every other record.
+const DeviceModuleWindow* device_module_window(const DeviceDescriptor* record);
+
+// Returns the name of the device's register-name table (a data file of the register database),
+// or null for an id without one. Any id may be given.
+const char* device_register_table(uint32_t device_type);
+
+// Returns the name of the device's memory-region table (a data file of the program image's memory
+// maps), or null for an id without one; a silicon step with a table of its own gives that one.
+// Any id may be given.
+const char* device_memory_map(uint32_t device_type);
+
+// Returns, for a generation-1 device, the number of CPUs among its trigger-bus providers (they come
+// before the DMA); 0 for every other id. Any id may be given.
+uint32_t device_trigger_bus_providers(uint32_t device_type);
 
 }  // namespace zept

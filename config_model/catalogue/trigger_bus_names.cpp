@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "config_model/catalogue/device_catalogue.h"
 #include "config_model/texts/value_texts.h"
 
 namespace zept {
@@ -15,9 +16,7 @@ const char* name_at(const char* const (&names)[N], uint32_t index) {
     return index < N ? names[index] : unknown_provider;
 }
 
-constexpr const char* k1g_providers_three_cpus[] = {"CPU0", "CPU1", "CPU2", "DMA"};
-constexpr const char* k1g_providers_two_cpus[] = {"CPU0", "CPU1", "DMA"};
-constexpr const char* k1g_providers_one_cpu[] = {"CPU0", "DMA"};
+constexpr const char* k1g_cpu_providers[] = {"CPU0", "CPU1", "CPU2", "CPU3", "CPU4", "CPU5"};
 constexpr const char* k2g_providers[] = {"CPU0", "DMA", "CPU1", "CPU2", "CPU3", "CPU4", "CPU5"};
 constexpr const char* k3g_providers[] = {"CPU0",  "CPU1", "CPU2", "CPU3", "CPU4", "CPU5",
                                          "CPUcs", "DMA0", "DMA1", "GTM",  "PPU"};
@@ -39,15 +38,10 @@ const char* ts16_source_name(uint8_t source_class, uint8_t lane) {
 }
 
 const char* k1g_tos_name(uint32_t device_type, uint32_t provider) {
-    switch (device_type & 0x0FFFFFFFu) {
-        case 0x1DA083:
-        case 0x1E9083: return name_at(k1g_providers_three_cpus, provider);
-        case 0x1E8083: return name_at(k1g_providers_two_cpus, provider);
-        case 0x200083:
-        case 0x201083:
-        case 0x202083: return name_at(k1g_providers_one_cpu, provider);
-        default: return unknown_provider;
-    }
+    // The device's CPUs, then its DMA; a device the catalogue gives no providers has none.
+    const uint32_t cpus = device_trigger_bus_providers(device_type);
+    if (cpus == 0 || provider > cpus) return unknown_provider;
+    return provider == cpus ? "DMA" : name_at(k1g_cpu_providers, provider);
 }
 
 const char* k2g_tos_name(uint32_t provider) { return name_at(k2g_providers, provider); }

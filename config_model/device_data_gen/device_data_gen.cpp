@@ -12,18 +12,25 @@
 //       HEADER (register_map.h gives the file format);
 //   zept_device_data_gen regids  OUTPUT.h PREFIX DATAFILE
 //       the named constants of the same map's registers (number and offset), in namespace
-//       zept::PREFIX_regs.
+//       zept::PREFIX_regs;
+//   zept_device_data_gen devices OUTPUT.cpp OUTPUT.h DATAFILE REGDB_DIR MEMORY_MAP_DIR
+//       the device catalogue's tables (device_table.h) and the header that enumerates its records
+//       (devices.h gives the file format); the register-name and memory-region tables a device
+//       names must be data files (TABLE.txt) of the two folders.
 // A data file's stem (its name up to the first '.') must consist of lower-case letters, digits and
 // '_'. The output is written only when every data file is accepted; otherwise the first refusal is
 // printed to standard error as "FILE:LINE: what" and the exit status is 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data_lines.h"
+#include "devices.h"
 #include "memory_regions.h"
 #include "register_map.h"
 #include "register_names.h"
@@ -143,6 +150,30 @@ int generate_regids(const std::string& output, const std::string& prefix, const 
     return write_output(output, register_constants_header(map));
 }
 
+// The stems of the data files (*.txt) of a folder, sorted.
+std::vector<std::string> table_names(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::filesystem::path& path = entry.path();
+        if (path.extension() == ".txt") names.push_back(path.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int generate_devices(const std::string& output, const std::string& header, const std::string& path,
+                     const std::string& regdb, const std::string& maps) {
+    std::string error;
+    Source source;
+    if (!read_source(path, &source, &error)) return fail(error);
+    DeviceCatalogue catalogue;
+    if (!read_devices(source, table_names(regdb), table_names(maps), &catalogue, &error))
+        return fail(error);
+    if (const int rc = write_output(header, device_records_header(catalogue)); rc != 0) return rc;
+    return write_output(output, device_tables_source(catalogue));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,9 +184,13 @@ int main(int argc, char** argv) {
         return generate_regmap(argv[2], argv[3], argv[4], argv[5]);
     if (std::strcmp(mode, "regids") == 0 && argc == 5)
         return generate_regids(argv[2], argv[3], argv[4]);
+    if (std::strcmp(mode, "devices") == 0 && argc == 7)
+        return generate_devices(argv[2], argv[3], argv[4], argv[5], argv[6]);
     return fail(
         "usage: zept_device_data_gen names   OUTPUT.cpp DATAFILE...\n"
         "       zept_device_data_gen regions OUTPUT.cpp SYMBOL=DATAFILE...\n"
         "       zept_device_data_gen regmap  OUTPUT.cpp PREFIX HEADER DATAFILE\n"
-        "       zept_device_data_gen regids  OUTPUT.h PREFIX DATAFILE");
+        "       zept_device_data_gen regids  OUTPUT.h PREFIX DATAFILE\n"
+        "       zept_device_data_gen devices OUTPUT.cpp OUTPUT.h DATAFILE REGDB_DIR "
+        "MEMORY_MAP_DIR");
 }

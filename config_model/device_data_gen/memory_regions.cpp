@@ -56,6 +56,14 @@ std::string regions_source(const std::vector<RegionTable>& tables) {
                    std::to_string(t.rows.size()) + "};\n";
         }
     }
+    // Every table by the name of its data file, for the devices' memory maps.
+    out += "\nconst NamedMemoryRegionTable memory_region_tables[] = {\n";
+    for (const RegionTable& t : tables) {
+        const std::string stem = t.file.substr(0, t.file.find('.'));
+        out += "    {" + c_literal(stem) + ", &" + t.symbol + "},\n";
+    }
+    if (tables.empty()) out += "    {nullptr, nullptr},\n";
+    out += "};\nconst size_t memory_region_table_count = " + std::to_string(tables.size()) + ";\n";
     out += "\n}  // namespace zept\n";
     return out;
 }

@@ -25,8 +25,9 @@ struct Region {
 };
 
 struct RegionTable {
-    std::string symbol;  // the MemoryRegionTable the table defines, e.g. "memory_region_table_2"
-    std::string file;    // the data file's name, for the generated comments
+    std::string
+        symbol;        // the MemoryRegionTable the table defines, e.g. "memory_region_table_qv1cx"
+    std::string file;  // the data file's name, for the generated comments and the table's name
     std::vector<Region> rows;
 };
 
@@ -34,7 +35,8 @@ struct RegionTable {
 // the first malformed line or the first row that breaks a rule.
 bool read_regions(const Source& source, RegionTable* table, std::string* error);
 
-// The C++ source that defines each table's MemoryRegionTable (memory_region_tables.h).
+// The C++ source that defines each table's MemoryRegionTable and the list of the tables by the
+// names of their data files (memory_region_tables.h).
 std::string regions_source(const std::vector<RegionTable>& tables);
 
 }  // namespace zept::device_data

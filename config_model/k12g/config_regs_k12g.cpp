@@ -17,13 +17,7 @@ using namespace k12g;
 namespace {
 
 constexpr uint32_t qv1ex_ed_id = 0x1DA083;
-constexpr uint32_t qv1cx_ed_id = 0x200083;
-constexpr uint32_t qv1dx_ed_id = 0x1E8083;
 constexpr uint32_t qv1fx_ed_id = 0x1E9083;
-constexpr uint32_t qv2fx_id = 0x205083;
-constexpr uint32_t qv2dx_ext_id = 0x208083;
-constexpr uint32_t qv2bx_id = 0x20A083;
-constexpr uint32_t qv2ax_ext_id = 0x20C083;
 
 }  // namespace
 
@@ -71,50 +65,23 @@ bool CZeptConfigRegsK12g::reg_exists(uint16_t number) const {
 
 void CZeptConfigRegsK12g::setup_device() {
     adopt_device(device_type_, find_device_descriptor(device_type_));
-    const uint32_t id = descriptor_->device_type & device_id_mask;
+    // The trace memory as the catalogue's record of the full module gives it; a record without one
+    // (an unknown device) keeps the previous geometry.
+    const DeviceTraceMemory* memory = device_trace_memory(descriptor_);
     if (!gen2()) {
         bus_block_count_ = 2;
         tile_kb_ = 64;
-        switch (id) {
-            case qv1ex_ed_id:
-            case zept_device_k1g_full& device_id_mask:
-                xtm_kb_ = 0;
-                xtm_offset_ = 0;
-                tcm_kb_ = 1024;
-                break;
-            case qv1cx_ed_id:
-            case qv1dx_ed_id:
-                xtm_kb_ = 16;
-                xtm_offset_ = 0x100000;
-                tcm_kb_ = 512;
-                break;
-            case qv1fx_ed_id:
-                xtm_kb_ = 16;
-                xtm_offset_ = 0x200000;
-                tcm_kb_ = 1024;
-                break;
-            default: break;  // unknown device: the previous geometry stays
+        if (memory != nullptr) {
+            xtm_kb_ = memory->xtm_kb;
+            xtm_offset_ = memory->xtm_offset;
+            tcm_kb_ = memory->tcm_kb;
         }
     } else {
         reduced_module_ = 0;
-        switch (id) {
-            case qv2fx_id:
-            case qv2dx_ext_id:
-            case zept_device_k2g_full& device_id_mask:
-                tcm_kb_ = 2048;
-                bus_block_count_ = 2;
-                break;
-            case qv2bx_id:
-                tcm_kb_ = 2048;
-                bus_block_count_ = 0;
-                reduced_module_ = 1;
-                break;
-            case qv2ax_ext_id:
-                tcm_kb_ = 1024;
-                bus_block_count_ = 0;
-                reduced_module_ = 1;
-                break;
-            default: break;
+        if (memory != nullptr) {
+            tcm_kb_ = memory->tcm_kb;
+            bus_block_count_ = memory->bus_blocks;
+            reduced_module_ = static_cast<uint8_t>(memory->reduced);
         }
     }
     module_start_ = layout().window.module_start;

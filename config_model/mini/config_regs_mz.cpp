@@ -3,7 +3,6 @@
 #include "config_regs_mz.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/catalogue/trace_module_kind.h"
@@ -12,26 +11,6 @@
 #include "config_regs_mz_fields.h"
 
 namespace zept {
-
-namespace {
-
-// Where the module's registers and its trace RAM lie, by the id of the mini-module catalogue
-// record. The QV2Fx A-step's mini module (0x205083) is a version-0x320 module at the generation-2
-// addresses.
-struct MzWindows {
-    uint32_t descriptor_id;
-    uint32_t module_base;
-    uint32_t tram_address;
-};
-
-constexpr MzWindows window_rows[] = {
-    {0x001E9083, 0xF9100000, 0xB0100000}, {0x0A00DD83, 0xF9100000, 0xB0100000},
-    {0x00205083, 0xFB718000, 0xB8000000}, {0x00206083, 0xFB718000, 0xB8000000},
-    {0x00207083, 0xFB718000, 0xB8000000}, {0x00215083, 0xFB718000, 0xB8000000},
-    {0x0A20DD83, 0xFB718000, 0xB8000000},
-};
-
-}  // namespace
 
 bool CZeptConfigRegsMz::create() { return create_current_config_regs<CZeptConfigRegsMz>(); }
 
@@ -64,18 +43,16 @@ void CZeptConfigRegsMz::setup_device(uint32_t device_type) {
     adopt_device(device_type, descriptor);
     mini_ = 1;
 
-    // A record outside the table (the "Unknown" one) gets an empty module window: every bus
-    // address then lies outside the module.
+    // Where the module's registers and its trace RAM lie, as the catalogue's mini-module record
+    // gives them. A record without a window (the "Unknown" one) gets an empty module window: every
+    // bus address then lies outside the module.
     module_base_ = 0;
     module_end_ = 0;
     tram_address_ = 0;
-    for (const MzWindows& w : window_rows) {
-        if (w.descriptor_id == descriptor_->device_type) {
-            module_base_ = w.module_base;
-            module_end_ = w.module_base + record_module_profile(*descriptor_).window_size;
-            tram_address_ = w.tram_address;
-            break;
-        }
+    if (const DeviceModuleWindow* w = device_module_window(descriptor_)) {
+        module_base_ = w->module_base;
+        module_end_ = w->module_base + record_module_profile(*descriptor_).window_size;
+        tram_address_ = w->tram_address;
     }
 
     if (is_v320()) {

@@ -20,22 +20,6 @@ constexpr size_t name_compare_length = 128;
 
 int compare_names(const char* a, const char* b) { return std::strncmp(a, b, name_compare_length); }
 
-// The device table of each id (low 28 bits) that has one; every other id has none.
-struct DeviceTableKey {
-    uint32_t id;
-    const char* table;
-};
-
-constexpr DeviceTableKey device_table_keys[] = {
-    {0x001E9083u, "qv1fx"},    {0x001DA083u, "qv1ex"},    {0x001E8083u, "qv1dx"},
-    {0x00200083u, "qv1cx"},    {0x00201083u, "qv1bx_ax"}, {0x00202083u, "qv1bx_ax"},
-    {0x00205083u, "qv2fx"},    {0x0000DA9Eu, "qv2fx"},    {0x00215083u, "qv2gx"},
-    {0x00206083u, "qv2ex"},    {0x00208083u, "qv2dxext"}, {0x00207083u, "qv2dx"},
-    {0x00209083u, "qv2cx"},    {0x0020A083u, "qv2bx"},    {0x0020B083u, "qv2ax"},
-    {0x0020C083u, "qv2axext"}, {0x0021E083u, "qv3fxa"},   {0x0022B083u, "qv3fx"},
-    {0x00225083u, "qv3gx"},
-};
-
 // Tables installed in place of the shipped ones (register_table_override.h).
 struct InstalledTable {
     bool used;
@@ -53,18 +37,16 @@ InstalledTable* find_installed(uint32_t id) {
     return nullptr;
 }
 
-// The entries of the shipped table of `id`; false when the id has none.
+// The entries of the shipped table that the catalogue names for `id`; false when it names none.
 bool find_shipped(uint32_t id, const RegisterEntry*& entries, uint32_t& count) {
-    for (const DeviceTableKey& key : device_table_keys) {
-        if (key.id != id) continue;
-        for (uint32_t i = 0; i < register_table_count; ++i) {
-            if (std::strcmp(register_tables[i].name, key.table) == 0) {
-                entries = register_tables[i].entries;
-                count = register_tables[i].count;
-                return true;
-            }
+    const char* table = device_register_table(id);
+    if (table == nullptr) return false;
+    for (uint32_t i = 0; i < register_table_count; ++i) {
+        if (std::strcmp(register_tables[i].name, table) == 0) {
+            entries = register_tables[i].entries;
+            count = register_tables[i].count;
+            return true;
         }
-        return false;
     }
     return false;
 }

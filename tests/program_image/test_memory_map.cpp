@@ -19,9 +19,10 @@ struct TableCase {
 // a leading '.', and covers the task-state area with its ".OLDAcached" row.
 TEST(MemoryRegionTables, CountsAndRules) {
     const TableCase tables[] = {
-        {&memory_region_table_1, 139}, {&memory_region_table_2, 38},  {&memory_region_table_3, 52},
-        {&memory_region_table_4, 64},  {&memory_region_table_5, 66},  {&memory_region_table_6, 139},
-        {&memory_region_table_7, 158}, {&memory_region_table_8, 165},
+        {&memory_region_table_qv2fx_a_step, 139}, {&memory_region_table_qv1cx, 38},
+        {&memory_region_table_qv1dx, 52},         {&memory_region_table_qv1ex, 64},
+        {&memory_region_table_qv1fx, 66},         {&memory_region_table_qv2xx, 139},
+        {&memory_region_table_qv3gx, 158},        {&memory_region_table_qv3fx, 165},
     };
     int n = 1;
     for (const TableCase& t : tables) {
@@ -96,11 +97,14 @@ TEST(MemoryRegionTables, TellingRows) {
         EXPECT_EQ(map.rows()[map.find_index(r.end)].opoint, r.opoint) << r.name;
     }
     // First and last rows where the tables say so.
-    EXPECT_STREQ(memory_region_table_2.rows[memory_region_table_2.count - 1].name, ".ZEPT");
-    EXPECT_STREQ(memory_region_table_1.rows[0].name, ".CPU5.DSPR");
-    EXPECT_STREQ(memory_region_table_1.rows[memory_region_table_1.count - 1].name, ".MINIZEPT");
-    EXPECT_STREQ(memory_region_table_8.rows[0].name, ".CPUcs.DSPR");
-    EXPECT_STREQ(memory_region_table_8.rows[memory_region_table_8.count - 1].name, ".LMU7.SFR");
+    EXPECT_STREQ(memory_region_table_qv1cx.rows[memory_region_table_qv1cx.count - 1].name, ".ZEPT");
+    EXPECT_STREQ(memory_region_table_qv2fx_a_step.rows[0].name, ".CPU5.DSPR");
+    EXPECT_STREQ(
+        memory_region_table_qv2fx_a_step.rows[memory_region_table_qv2fx_a_step.count - 1].name,
+        ".MINIZEPT");
+    EXPECT_STREQ(memory_region_table_qv3fx.rows[0].name, ".CPUcs.DSPR");
+    EXPECT_STREQ(memory_region_table_qv3fx.rows[memory_region_table_qv3fx.count - 1].name,
+                 ".LMU7.SFR");
     // Eight banks of CPU0's program scratchpad, 0x20000 apart, on the largest tables.
     MemoryMap map;
     map.select(0x22B083);
@@ -118,15 +122,15 @@ TEST(MemoryMap, Selection) {
         const MemoryRegionTable* table;
         uint32_t generation;
     } cases[] = {
-        {0x10205083, &memory_region_table_1, 2},  // the A-step by its whole id
-        {0x00205083, &memory_region_table_6, 2},
-        {0x20205083, &memory_region_table_6, 2},  // another step of QV2Fx
-        {0x1E9083, &memory_region_table_5, 1},
-        {0x1DA083, &memory_region_table_4, 1},
-        {0x1E8083, &memory_region_table_3, 1},
-        {0x225083, &memory_region_table_7, 3},
-        {0x21E083, &memory_region_table_8, 3},
-        {0x22B083, &memory_region_table_8, 3},
+        {0x10205083, &memory_region_table_qv2fx_a_step, 2},  // the A-step by its whole id
+        {0x00205083, &memory_region_table_qv2xx, 2},
+        {0x20205083, &memory_region_table_qv2xx, 2},  // another step of QV2Fx
+        {0x1E9083, &memory_region_table_qv1fx, 1},
+        {0x1DA083, &memory_region_table_qv1ex, 1},
+        {0x1E8083, &memory_region_table_qv1dx, 1},
+        {0x225083, &memory_region_table_qv3gx, 3},
+        {0x21E083, &memory_region_table_qv3fx, 3},
+        {0x22B083, &memory_region_table_qv3fx, 3},
         {0x201083, nullptr, 1},
         {0x226083, nullptr, 3},
         {0x0BADBAD0, nullptr, 0},

@@ -16,14 +16,14 @@ TEST(MemoryRegionRows, EveryTableAsListed) {
         const char* listing;
         const MemoryRegionTable* table;
     } tables[] = {
-        {"memory_region_table_1", &memory_region_table_1},
-        {"memory_region_table_2", &memory_region_table_2},
-        {"memory_region_table_3", &memory_region_table_3},
-        {"memory_region_table_4", &memory_region_table_4},
-        {"memory_region_table_5", &memory_region_table_5},
-        {"memory_region_table_6", &memory_region_table_6},
-        {"memory_region_table_7", &memory_region_table_7},
-        {"memory_region_table_8", &memory_region_table_8},
+        {"memory_region_table_qv2fx_a_step", &memory_region_table_qv2fx_a_step},
+        {"memory_region_table_qv1cx", &memory_region_table_qv1cx},
+        {"memory_region_table_qv1dx", &memory_region_table_qv1dx},
+        {"memory_region_table_qv1ex", &memory_region_table_qv1ex},
+        {"memory_region_table_qv1fx", &memory_region_table_qv1fx},
+        {"memory_region_table_qv2xx", &memory_region_table_qv2xx},
+        {"memory_region_table_qv3gx", &memory_region_table_qv3gx},
+        {"memory_region_table_qv3fx", &memory_region_table_qv3fx},
     };
     for (const auto& t : tables) {
         SCOPED_TRACE(t.listing);

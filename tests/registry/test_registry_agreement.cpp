@@ -6,8 +6,10 @@
 
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/device_table.h"
 #include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_factory.h"
 #include "config_model/config_object/config_regs.h"
@@ -77,48 +79,31 @@ const KindClasses& classes_of(Kind kind) {
     return kind_classes[0];
 }
 
-// Every id the catalogue knows: the concrete devices, the K2g DAPE id, both A-steps, the family
-// ids and the id of no device; the kind of its main module and of its mini module.
+// Every id the catalogue knows (its device rows: the concrete devices, the K2g DAPE id and the
+// family ids), both A-steps and the id of no device; the kind of its main module and of its mini
+// module, as its records' versions give them (the A-steps by their whole ids).
 struct Row {
     uint32_t id;
     Kind main;
     Kind mini;
 };
 
-const Row rows[] = {
-    {0x001E9083, Kind::k1g_full, Kind::k1g_mini},  // QV1Fx
-    {0x001DA083, Kind::k1g_full, Kind::none},      // QV1Ex
-    {0x001E8083, Kind::k1g_full, Kind::none},      // QV1Dx
-    {0x00200083, Kind::k1g_full, Kind::none},      // QV1Cx
-    {0x00201083, Kind::none, Kind::none},          // QV1Bx
-    {0x00202083, Kind::none, Kind::none},          // QV1Ax
-    {0x00205083, Kind::k2g_full, Kind::none},      // QV2Fx
-    {0x00215083, Kind::k2g_mini, Kind::k2g_mini},  // QV2Gx
-    {0x00206083, Kind::k2g_mini, Kind::k2g_mini},  // QV2Ex
-    {0x00207083, Kind::k2g_mini, Kind::k2g_mini},  // QV2Dx
-    {0x00208083, Kind::k2g_full, Kind::none},      // QV2DxEXT
-    {0x00209083, Kind::none, Kind::none},          // QV2Cx
-    {0x0020A083, Kind::k2g_full, Kind::none},      // QV2Bx
-    {0x0020C083, Kind::k2g_full, Kind::none},      // QV2AxEXT
-    {0x0020B083, Kind::none, Kind::none},          // QV2Ax
-    {0x00225083, Kind::k3g, Kind::none},           // QV3Gx
-    {0x0021E083, Kind::k3g, Kind::none},           // QV3FxA, silicon step 0
-    {0x0022B083, Kind::k3g, Kind::none},           // QV3Fx
-    {0x0021C083, Kind::k3g, Kind::none},           // QV3Ex
-    {0x0021B083, Kind::k3g, Kind::none},           // QV3Dx
-    {0x0021A083, Kind::k3g, Kind::none},           // QV3Cx
-    {0x00226083, Kind::k3g, Kind::none},           // QV3Bx
-    {0x00219083, Kind::k3g, Kind::none},           // QV3Ax
-    {0x0000DA9E, Kind::k2g_full, Kind::none},      // DAPE id of the K2g emulation device
-    {0x10205083, Kind::k1g_full, Kind::k1g_mini},  // QV2Fx A-step: K1g module, 0x320 mini module
-    {0x1021E083, Kind::k3g_a_step, Kind::k3g_a_step},  // QV3Fx A-step: one module, its own kind
-    {zept_device_k1g_full, Kind::k1g_full, Kind::none},
-    {zept_device_k1g_mini, Kind::k1g_mini, Kind::k1g_mini},
-    {zept_device_k2g_full, Kind::k2g_full, Kind::none},
-    {zept_device_k2g_mini, Kind::k2g_mini, Kind::k2g_mini},
-    {zept_device_k3g, Kind::k3g, Kind::none},
-    {zept_device_none, Kind::none, Kind::none},
-};
+std::vector<Row> catalogue_rows() {
+    std::vector<Row> out;
+    for (size_t i = 0; i < device_row_count; ++i) {
+        const uint32_t id = device_rows[i].id;
+        out.push_back(
+            {id, trace_module_kind_of_version(find_device_descriptor(id)->zept_version),
+             trace_module_kind_of_version(find_mini_device_descriptor(id)->zept_version)});
+    }
+    // QV2Fx A-step: K1g module, 0x320 mini module; QV3Fx A-step: one module, its own kind.
+    out.push_back({0x10205083, Kind::k1g_full, Kind::k1g_mini});
+    out.push_back({0x1021E083, Kind::k3g_a_step, Kind::k3g_a_step});
+    out.push_back({zept_device_none, Kind::none, Kind::none});
+    return out;
+}
+
+const std::vector<Row> rows = catalogue_rows();
 
 template <typename T>
 const std::type_info& type_of(const T* object) {

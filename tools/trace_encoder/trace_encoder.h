@@ -3,14 +3,16 @@
 // tables. Tests decode the bytes and compare the records; tools use it to make sample trace data.
 //
 // Usage:
-//   TdrEncoder enc(0x0022B083);                        // the device's generation decides the
-//   tables enc.add_script("PTU_TCX.IPA b=0x80000100\n"
+// clang-format off
+//   TdrEncoder enc(0x0022B083);           // the device's generation decides the tables
+//   enc.add_script("PTU_TCX.IPA b=0x80000100\n"
 //                  "idle 3\n"
 //                  "PTU_TCX.IPI b=4\n"
 //                  "DTU0_TCX.DTW b=0x70000010 d=0x1234 size=2\n"
 //                  "DTU0_TCX.DTWc b=0x70000014 d=0x5678 size=2\n"   // compressed twin
 //                  "eot\n", &error);
 //   std::vector<uint8_t> bytes = enc.bytes();
+// clang-format on
 //
 // Messages are given by their record values; the encoder delta-compresses a compressed twin (name
 // with "c") against its own copy of the reference slots (a twin whose slot holds no reference is
@@ -86,10 +88,13 @@ public:
     // and writes a reason to `error` when it is not null.
     bool add(const TraceItem& item, std::string* error = nullptr);
 
-    // Appends the items of a script, one per line ('#' starts a comment):
+    // Appends the items of a script, one per line ('#' starts a comment); the script lines of a
+    // sample description's trace:
+    // clang-format off
     //   NAME [a=N] [b=N] [d=N] [size=N] [code=N] [len=N] [low=N]   a message
     //   id=N [...]                                                a message by id
     //   idle N | time N | fifo SOURCE [count=N] | skip | block_end | eot | nibbles HEXDIGITS
+    // clang-format on
     // Numbers are decimal or 0x-hexadecimal. Returns true on success; on failure returns false,
     // keeps the items of the lines before the bad one and writes "line N: reason" to `error`.
     bool add_script(const std::string& script, std::string* error = nullptr);

@@ -103,15 +103,18 @@ bool write_zept_sample(std::FILE* file, CZeptConfigRegs& regs, const ZeptSample&
 bool write_zept_sample_file(const std::string& path, CZeptConfigRegs& regs,
                             const ZeptSample& sample, std::string* error = nullptr);
 
-// Reads a sample description, one item per line ('#' starts a comment, blank lines are skipped):
+// Reads a sample description, one item per line ('#' starts a comment, blank lines are skipped);
+// this is where the description format of the main job and the decoding cases is written down:
+// clang-format off
 //   clock MHZ                       trace clock in MHz (0: none)
 //   form auto|tdr|qbrx|qbrx_blocks  form of the data section
 //   code_symbol START SIZE NAME     a code symbol (opens the symbols section)
 //   data_symbol START SIZE NAME     a data symbol (opens the symbols section)
-//   code16 ADDRESS WORD...          16-bit instruction words from ADDRESS on (opens the code
-//   section) code32 ADDRESS WORD...          32-bit instruction words from ADDRESS on (opens the
-//   code section) trace                           every later line is the encoder script of the
-//   trace stream
+//   code16 ADDRESS WORD...          16-bit instruction words from ADDRESS on (opens the code section)
+//   code32 ADDRESS WORD...          32-bit instruction words from ADDRESS on (opens the code section)
+//   trace                           every later line is the encoder script of the trace stream
+//                                   (TdrEncoder::add_script in trace_encoder.h gives its lines)
+// clang-format on
 // Numbers are decimal or 0x-hexadecimal. Returns true and fills `sample` (fields the text does not
 // set keep their values); false with "line N: reason" in `error` (when not null) on a bad line.
 bool parse_sample_description(const std::string& text, ZeptSample& sample,

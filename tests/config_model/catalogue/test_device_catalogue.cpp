@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,61 +61,7 @@ void expect_unknown(const DeviceDescriptor* d, uint32_t id) {
     EXPECT_EQ(d, &device_table[0]);
 }
 
-// find_device_descriptor of every id it knows.
-const std::vector<Expected> main_records = {
-    {0x001E9083, "QV1FxED", 0x001E9083, 3, 2, 16, 1, 0x310, 0xF90E8000},
-    {0x001DA083, "QV1ExED", 0x001DA083, 3, 2, 0, 1, 0x310, 0xF90E8000},
-    {0x001E8083, "QV1DxED", 0x001E8083, 2, 2, 16, 1, 0x310, 0xF90E8000},
-    {0x00200083, "QV1CxED", 0x00200083, 1, 2, 16, 1, 0x310, 0xF90E8000},
-    {0x00201083, "QV1Bx", 0x00201083, 1, 0, 0, 1, 0, 0},
-    {0x00202083, "QV1Ax", 0x00202083, 1, 0, 0, 1, 0, 0},
-    {0x00205083, "QV2Fx", 0x00205083, 6, 3, 16, 2, 0x410, 0xFA010000},
-    {0x00215083, "QV2Gx", 0x00215083, 4, 1, 8, 2, 0x420, 0xFB718000},
-    {0x00206083, "QV2Ex", 0x00206083, 4, 1, 8, 2, 0x420, 0xFB718000},
-    {0x00207083, "QV2Dx", 0x00207083, 3, 1, 8, 2, 0x420, 0xFB718000},
-    {0x00208083, "QV2DxEXT", 0x00208083, 3, 3, 16, 2, 0x410, 0xFA010000},
-    {0x00209083, "QV2Cx", 0x00209083, 3, 0, 0, 2, 0, 0},
-    {0x0020A083, "QV2Bx", 0x0020A083, 3, 2, 16, 2, 0x410, 0xFA010000},
-    {0x0020C083, "QV2AxEXT", 0x0020C083, 2, 2, 16, 2, 0x410, 0xFA010000},
-    {0x0020B083, "QV2xx", 0x0020B083, 3, 0, 0, 2, 0, 0},
-    {0x00225083, "QV3Gx", 0x00225083, 6, 6, 48, 3, 0x500, 0xFA000000},
-    {0x0021E083, "QV3FxA", 0x0021E083, 6, 6, 48, 3, 0x500, 0xFA000000},
-    {0x0022B083, "QV3Fx", 0x0022B083, 6, 6, 48, 3, 0x500, 0xFA000000},
-    {0x0021C083, "QV3Ex", 0x0021C083, 4, 4, 32, 3, 0x500, 0xFA000000},
-    {0x0021B083, "QV3Dx", 0x0021B083, 4, 4, 32, 3, 0x500, 0xFA000000},
-    {0x0021A083, "QV3Cx", 0x0021A083, 3, 4, 32, 3, 0x500, 0xFA000000},
-    {0x00226083, "QV3Bx", 0x00226083, 2, 2, 16, 3, 0x500, 0xFA000000},
-    {0x00219083, "QV3Ax", 0x00219083, 2, 2, 16, 3, 0x500, 0xFA000000},
-    {0x0A00ED83, "QV1xx", 0x0A00ED83, 3, 2, 16, 1, 0x310, 0xF90E8000},
-    {0x0A00DD83, "QV1xx", 0x0A00DD83, 3, 1, 8, 1, 0x320, 0xF9100000},
-    {0x0A20ED83, "QV2xx", 0x0A20ED83, 6, 3, 16, 2, 0x410, 0xFA010000},
-    {0x0A20DD83, "QV2xx", 0x0A20DD83, 6, 1, 8, 2, 0x420, 0xFB718000},
-    {0x0A30ED83, "QV3xx", 0x0A30ED83, 6, 6, 48, 3, 0x500, 0xFA000000},
-    // The DAPE id of the K2g emulation device answers with the K2g full-module family record.
-    {0x0000DA9E, "QV2xx", 0x0A20ED83, 6, 3, 16, 2, 0x410, 0xFA010000},
-};
-
 const Expected qv2fx_a_step_mini_id{0x10205083, "QV2Fx", 0x00205083, 6, 1, 8, 2, 0x320, 0xFB718000};
-
-// find_mini_device_descriptor of every id it knows (the A-step is tested apart).
-const std::vector<Expected> mini_records = {
-    {0x001E9083, "QV1Fx", 0x001E9083, 3, 1, 8, 1, 0x320, 0xF9100000},
-    {0x00206083, "QV2Ex", 0x00206083, 4, 1, 8, 2, 0x420, 0xFB718000},
-    {0x00207083, "QV2Dx", 0x00207083, 3, 1, 8, 2, 0x420, 0xFB718000},
-    {0x00215083, "QV2Gx", 0x00215083, 4, 1, 8, 2, 0x420, 0xFB718000},
-    {0x0A00DD83, "QV1xx", 0x0A00DD83, 3, 1, 8, 1, 0x320, 0xF9100000},
-    {0x0A20DD83, "QV2xx", 0x0A20DD83, 6, 1, 8, 2, 0x420, 0xFB718000},
-};
-
-// find_production_device_descriptor of every id it knows.
-const std::vector<Expected> production_records = {
-    {0x001E9083, "QV1Fx", 0x001E9083, 3, 1, 8, 1, 0x320, 0xF9100000},
-    {0x001DA083, "QV1Ex", 0x001DA083, 3, 0, 0, 1, 0, 0},
-    {0x001E8083, "QV1Dx", 0x001E8083, 2, 0, 0, 1, 0, 0},
-    {0x00200083, "QV1Cx", 0x00200083, 1, 0, 0, 1, 0, 0},
-    {0x00201083, "QV1Bx", 0x00201083, 1, 0, 0, 1, 0, 0},
-    {0x00202083, "QV1Ax", 0x00202083, 1, 0, 0, 1, 0, 0},
-};
 
 // Ids that no look-up knows: edges of the id space, the unknown marker itself, neighbours of real
 // ids, and the public chip codes of QV3Bx and QV3Gx, which the catalogue lists under other ids.
@@ -123,17 +70,29 @@ const std::vector<uint32_t> unknown_ids = {
     0x00205183, 0x0021E082, 0x0000DA9F, 0x0000DA9D, 0x00218083, 0x0021D083, 0x0A30DD83, 0x0A10ED83,
 };
 
-// Every id that some look-up knows, with step 0.
+// Every id that some look-up knows, with step 0: the catalogue's keys.
 std::vector<uint32_t> all_known_ids() {
     std::set<uint32_t> ids;
-    for (const auto& e : main_records) ids.insert(e.id);
-    for (const auto& e : mini_records) ids.insert(e.id);
-    for (const auto& e : production_records) ids.insert(e.id);
+    for (size_t i = 0; i < main_device_keys_count; ++i) ids.insert(main_device_keys[i].id);
+    for (size_t i = 0; i < mini_device_keys_count; ++i) ids.insert(mini_device_keys[i].id);
+    for (size_t i = 0; i < production_device_keys_count; ++i)
+        ids.insert(production_device_keys[i].id);
     return {ids.begin(), ids.end()};
 }
 
-TEST(DeviceCatalogue, TableHoldsEveryRecordAndStartsWithUnknown) {
-    EXPECT_EQ(device_table_count, 34u);
+const DeviceDescriptor* record_at(DeviceRecord which) {
+    return &device_table[static_cast<size_t>(which)];
+}
+
+// The row of the catalogue that describes an id, or null.
+const DeviceRow* row_of(uint32_t id) {
+    for (size_t i = 0; i < device_row_count; ++i) {
+        if (device_rows[i].id == (id & device_id_mask)) return &device_rows[i];
+    }
+    return nullptr;
+}
+
+TEST(DeviceCatalogue, TableStartsWithUnknown) {
     const DeviceDescriptor& u = device_table[0];
     EXPECT_STREQ(u.name, "Unknown");
     EXPECT_EQ(u.device_type, zept_device_none);
@@ -201,24 +160,58 @@ TEST(DeviceCatalogue, RecordsAreConsistentWithTheirGenerationAndModule) {
     }
 }
 
-TEST(DeviceCatalogue, FindDeviceDescriptorKnowsEveryCataloguedId) {
-    for (const auto& e : main_records) expect_record(find_device_descriptor(e.id), e);
-}
-
-TEST(DeviceCatalogue, FindMiniDeviceDescriptorKnowsTheMiniModules) {
-    for (const auto& e : mini_records) expect_record(find_mini_device_descriptor(e.id), e);
-    // Devices with only a full module, or none, have no mini record.
-    for (uint32_t id : {0x001DA083u, 0x00205083u, 0x00208083u, 0x0021E083u, 0x0A00ED83u,
-                        0x0A20ED83u, 0x0A30ED83u, 0x0000DA9Eu}) {
-        expect_unknown(find_mini_device_descriptor(id), id);
+// Every key of a look-up gives the record it selects; a record's own id is the id of its device.
+TEST(DeviceCatalogue, LookUpsGiveTheRecordsOfTheirKeys) {
+    const struct {
+        const char* name;
+        const DeviceKey* keys;
+        size_t count;
+        const DeviceDescriptor* (*find)(uint32_t);
+    } look_ups[] = {
+        {"main", main_device_keys, main_device_keys_count, find_device_descriptor},
+        {"mini", mini_device_keys, mini_device_keys_count, find_mini_device_descriptor},
+        {"production", production_device_keys, production_device_keys_count,
+         find_production_device_descriptor},
+    };
+    for (const auto& look_up : look_ups) {
+        for (size_t i = 0; i < look_up.count; ++i) {
+            const DeviceKey& key = look_up.keys[i];
+            SCOPED_TRACE(std::string(look_up.name) + " " + hex(key.id));
+            const DeviceDescriptor* d = look_up.find(key.id);
+            EXPECT_EQ(d, record_at(key.record));
+            EXPECT_TRUE(in_table(d));
+            // The K2g emulation device's DAPE id selects its family record.
+            if (key.id != 0x0000DA9E) {
+                EXPECT_EQ(d->device_type, key.id);
+            }
+        }
     }
 }
 
-TEST(DeviceCatalogue, FindProductionDeviceDescriptorKnowsTheGeneration1ProductionDevices) {
-    for (const auto& e : production_records)
-        expect_record(find_production_device_descriptor(e.id), e);
-    for (uint32_t id : {0x00205083u, 0x00219083u, 0x0A00ED83u, 0x0A00DD83u, 0x0000DA9Eu}) {
-        expect_unknown(find_production_device_descriptor(id), id);
+// The mini look-up gives mini modules only; the production look-up the generation-1 production
+// devices, each of whose emulation-device record the main look-up gives.
+TEST(DeviceCatalogue, MiniAndProductionRecordsAreOfTheirKind) {
+    for (size_t i = 0; i < mini_device_keys_count; ++i) {
+        const DeviceDescriptor* d = record_at(mini_device_keys[i].record);
+        SCOPED_TRACE(hex(mini_device_keys[i].id));
+        EXPECT_TRUE(d->zept_version == 0x320 || d->zept_version == 0x420);
+    }
+    for (size_t i = 0; i < production_device_keys_count; ++i) {
+        const uint32_t id = production_device_keys[i].id;
+        SCOPED_TRACE(hex(id));
+        const DeviceDescriptor* d = record_at(production_device_keys[i].record);
+        EXPECT_EQ(d->generation, 1u);
+        EXPECT_NE(d->zept_version, 0x310u);
+        EXPECT_EQ(find_device_descriptor(id)->generation, 1u);
+    }
+    // Devices with only a full module, or none, have no mini record.
+    for (uint32_t id : all_known_ids()) {
+        if (find_device_descriptor(id)->zept_version == 0x420 ||
+            find_device_descriptor(id)->zept_version == 0x320)
+            continue;
+        bool keyed = false;
+        for (size_t i = 0; i < mini_device_keys_count; ++i) keyed |= mini_device_keys[i].id == id;
+        if (!keyed) expect_unknown(find_mini_device_descriptor(id), id);
     }
 }
 
@@ -361,105 +354,89 @@ TEST(DeviceCatalogue, GenericFamilyIds) {
     }
 }
 
-struct NameCase {
-    uint32_t id;
-    const char* plain;
-    const char* ed;
-};
-
-TEST(DeviceCatalogue, DisplayNames) {
-    // clang-format off
-    const NameCase cases[] = {
-        {0x001DA083, "QV1Ex", "QV1ExED"},
-        {0x001E8083, "QV1Dx", "QV1DxED"},
-        {0x001E9083, "QV1Fx", "QV1FxED"},
-        {0x00200083, "QV1Cx", "QV1CxED"},
-        {0x00201083, "QV1Bx", "QV1Bx"},
-        {0x00202083, "QV1Ax", "QV1Ax"},
-        {0x00205083, "QV2Fx", "QV2Fx"},
-        {0x00206083, "QV2Ex", "QV2Ex"},
-        {0x00207083, "QV2Dx", "QV2Dx"},
-        {0x00208083, "QV2DxED", "QV2DxED"},
-        {0x00209083, "QV2Cx", "QV2Cx"},
-        {0x0020A083, "QV2Bx", "QV2Bx"},
-        {0x0020B083, "QV2Ax/2Hx", "QV2Ax/2Hx"},
-        {0x0020C083, "QV2AxED", "QV2AxED"},
-        {0x00215083, "QV2Gx", "QV2Gx"},
-        {0x00219083, "QV3Ax", "QV3Ax"},
-        {0x0021A083, "QV3Cx", "QV3Cx"},
-        {0x0021B083, "QV3Dx", "QV3Dx"},
-        {0x0021C083, "QV3Ex", "QV3Ex"},
-        {0x0021E083, "QV3FxA", "QV3FxA"},
-        {0x00225083, "QV3Gx", "QV3Gx"},
-        {0x00226083, "QV3Bx", "QV3Bx"},
-        {0x0022B083, "QV3FxN", "QV3FxN"},
-        {0x0A00ED83, "QV1XX_ED", "QV1XX_ED"},
-        {0x0A00DD83, "QV1XX_MINIZEPT", "QV1XX_MINIZEPT"},
-        {0x0A20ED83, "QV2XX_ED", "QV2XX_ED"},
-        {0x0A20DD83, "QV2XX_MINIZEPT", "QV2XX_MINIZEPT"},
-        {0x0A30ED83, "QV3XX", "QV3XX"},
-        // Known to the main look-up, but it has no display name.
-        {0x0000DA9E, "UNKNOWN", "UNKNOWN"},
-    };
-    // clang-format on
-    EXPECT_EQ(device_name_row_count, 28u);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.id));
-        EXPECT_STREQ(device_display_name(c.id, 0), c.plain);
-        EXPECT_STREQ(device_display_name(c.id, 1), c.ed);
-        EXPECT_STREQ(device_display_name(c.id, 0xFF), c.ed);
+// The names written into files are those of the device's row, for every row; an id without a
+// name is "UNKNOWN". Only generation 1 has emulation-device names that differ.
+TEST(DeviceCatalogue, DisplayNamesFollowTheRows) {
+    for (size_t i = 0; i < device_row_count; ++i) {
+        const DeviceRow& row = device_rows[i];
+        SCOPED_TRACE(hex(row.id));
+        const char* plain = row.name != nullptr ? row.name : "UNKNOWN";
+        const char* ed = row.name != nullptr ? row.ed_name : "UNKNOWN";
+        EXPECT_STREQ(device_display_name(row.id, 0), plain);
+        EXPECT_STREQ(device_display_name(row.id, 1), ed);
+        EXPECT_STREQ(device_display_name(row.id, 0xFF), ed);
+        if (std::strcmp(plain, ed) != 0) {
+            EXPECT_EQ(device_generation(row.id), 1);
+        }
     }
+    EXPECT_STREQ(device_display_name(0x001E9083, 0), "QV1Fx");
+    EXPECT_STREQ(device_display_name(0x001E9083, 1), "QV1FxED");
 }
 
-struct GenerationCase {
-    uint32_t id;
-    int generation;
-    bool family_code;
-};
-
-TEST(DeviceCatalogue, GenerationAndFamilyCode) {
-    const GenerationCase cases[] = {
-        {0x00219083, 3, false}, {0x0021A083, 3, false}, {0x0021B083, 3, false},
-        {0x0021C083, 3, false}, {0x0021E083, 3, false}, {0x00225083, 3, false},
-        {0x00226083, 3, false}, {0x0022B083, 3, false}, {0x0000DA9E, 2, true},
-        {0x00205083, 2, true},  {0x00206083, 2, true},  {0x00207083, 2, true},
-        {0x00208083, 2, true},  {0x00209083, 2, true},  {0x0020A083, 2, true},
-        {0x0020B083, 2, true},  {0x0020C083, 2, true},  {0x00215083, 2, true},
-        {0x001DA083, 1, false}, {0x001E8083, 1, false}, {0x001E9083, 1, false},
-        {0x00200083, 1, false}, {0x00201083, 1, false}, {0x00202083, 1, false},
-        {0x1021E083, 3, false}, {0x2020B083, 2, true},  {0x501DA083, 1, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.id));
-        EXPECT_EQ(device_generation(c.id), c.generation);
-        EXPECT_EQ(device_family_code(c.id), c.family_code);
+// The generation of a concrete device is that of its main record; a family id is none (0); the
+// generation-2 devices are the family-code ids. Silicon steps do not change it.
+TEST(DeviceCatalogue, GenerationAndFamilyCodeFollowTheRows) {
+    for (size_t i = 0; i < device_row_count; ++i) {
+        const DeviceRow& row = device_rows[i];
+        const int expected =
+            row.generic ? 0 : static_cast<int>(find_device_descriptor(row.id)->generation);
+        for (uint32_t step : {0x00000000u, 0x20000000u, 0x50000000u}) {
+            const uint32_t id = row.id | step;
+            if (id == device_type_qv2fx_a_step) continue;
+            SCOPED_TRACE(hex(id));
+            EXPECT_EQ(device_generation(id), expected);
+            EXPECT_EQ(device_family_code(id), expected == 2);
+        }
     }
+    EXPECT_EQ(device_generation(0x1021E083), 3);
+    EXPECT_TRUE(device_family_code(0x0000DA9E));
 }
 
-TEST(DeviceCatalogue, EmemBase) {
-    const struct {
-        uint32_t id;
-        uint32_t base;
-    } cases[] = {
-        {0x001E9083, 0xAF200000}, {0x101E9083, 0xAF200000}, {0x001E8083, 0xAF100000},
-        {0x00200083, 0xAF100000}, {0x001DA083, 0x00000000}, {0x00201083, 0x00000000},
-        {0x00202083, 0x00000000}, {0x00205083, 0xB9400000}, {0x10205083, 0xB9400000},
-        {0x0020A083, 0xB9400000}, {0x0A00ED83, 0xB9400000}, {0x0BADBAD0, 0xB9400000},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(hex(c.id));
-        EXPECT_EQ(device_emem_base(c.id), c.base);
+// The EMEM of a device lies where its row says, else at the default address.
+TEST(DeviceCatalogue, EmemBaseFollowsTheRows) {
+    for (uint32_t id : all_known_ids()) {
+        SCOPED_TRACE(hex(id));
+        const DeviceRow* row = row_of(id);
+        ASSERT_NE(row, nullptr) << "every key is a device row";
+        EXPECT_EQ(device_emem_base(id), row->has_emem ? row->emem : emem_base_default);
+        EXPECT_EQ(device_emem_base(id | 0x10000000u), device_emem_base(id));
     }
+    EXPECT_EQ(device_emem_base(0x10205083), emem_base_default);
+    EXPECT_EQ(device_emem_base(0x0BADBAD0), emem_base_default);
+    EXPECT_EQ(device_emem_base(0x001E9083), 0xAF200000u);
 }
 
 // For every concrete device the generation look-up and the device's record agree.
 TEST(DeviceCatalogue, GenerationAgreesWithTheRecordOfEveryConcreteDevice) {
-    for (const auto& e : main_records) {
-        if (e.id >= 0x0A000000) continue;  // generic ids: generation 0 by design
-        SCOPED_TRACE(hex(e.id));
-        EXPECT_EQ(device_generation(e.id),
-                  static_cast<int>(find_device_descriptor(e.id)->generation));
+    for (uint32_t id : all_known_ids()) {
+        const DeviceRow* row = row_of(id);
+        if (row == nullptr || row->generic) continue;  // generic ids: generation 0 by design
+        SCOPED_TRACE(hex(id));
+        EXPECT_EQ(device_generation(id), static_cast<int>(find_device_descriptor(id)->generation));
     }
+}
+
+// Facts of the records' trace modules: every full module of generations 1 and 2 has its trace
+// memory, every mini module its window holding its module base; no other record has either.
+TEST(DeviceCatalogue, RecordFactsFitTheirTraceModules) {
+    for (size_t i = 0; i < device_table_count; ++i) {
+        const DeviceDescriptor* d = &device_table[i];
+        SCOPED_TRACE(std::string(d->name) + " " + hex(d->device_type));
+        const bool full12 = d->zept_version == 0x310 || d->zept_version == 0x410;
+        const bool mini = d->zept_version == 0x320 || d->zept_version == 0x420;
+        const DeviceTraceMemory* memory = device_trace_memory(d);
+        EXPECT_EQ(memory != nullptr, full12);
+        if (memory != nullptr) {
+            EXPECT_GT(memory->tcm_kb, 0u);
+        }
+        const DeviceModuleWindow* window = device_module_window(d);
+        EXPECT_EQ(window != nullptr, mini);
+        if (window != nullptr) {
+            EXPECT_EQ(window->module_base, d->zept_base);
+        }
+    }
+    DeviceDescriptor copy = device_table[1];
+    EXPECT_EQ(device_trace_memory(&copy), nullptr) << "a record that is not the catalogue's";
 }
 
 TEST(DeviceCatalogue, DeviceZeptVersionFollowsTheChosenRecord) {

@@ -1,0 +1,393 @@
+#include "devices.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace zept::device_data {
+
+namespace {
+
+bool parse_decimal(const std::string& field, uint32_t* value) {
+    if (field.empty() || field.size() > 9) return false;
+    uint32_t result = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return false;
+        result = result * 10 + static_cast<uint32_t>(c - '0');
+    }
+    *value = result;
+    return true;
+}
+
+std::string hex(uint32_t value, int digits = 8) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// The KEY=VALUE fields of a row from `first` on; false for a field without '=' that is not one of
+// the `flags` (stored with an empty value) or a key given twice.
+bool key_fields(const Line& line, size_t first, const std::set<std::string>& flags,
+                std::map<std::string, std::string>* out, std::string* bad) {
+    for (size_t i = first; i < line.fields.size(); ++i) {
+        const std::string& f = line.fields[i];
+        const size_t equals = f.find('=');
+        const std::string key = equals == std::string::npos ? f : f.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : f.substr(equals + 1);
+        if ((equals == std::string::npos && flags.count(key) == 0) ||
+            (equals != std::string::npos && (key.empty() || value.empty())) || out->count(key)) {
+            *bad = f;
+            return false;
+        }
+        (*out)[key] = value;
+    }
+    return true;
+}
+
+bool is_kind_version(uint32_t version) {
+    return version == 0 || version == 0x310 || version == 0x320 || version == 0x410 ||
+           version == 0x420 || version == 0x500;
+}
+
+bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std::string* error) {
+    const auto& f = line.fields;
+    if (f.size() < 14) return refuse(error, source.name, line.number, "a record row has 13 fields");
+    r->line = line.number;
+    r->name = f[1];
+    r->display = f[2];
+    if (!is_lower_identifier(r->name))
+        return refuse(error, source.name, line.number, "the record name is no identifier");
+    if (!is_printable(r->display) || r->display.size() > 15)
+        return refuse(error, source.name, line.number, "bad display name");
+    uint32_t* decimal[] = {&r->cpus, &r->cpu_blocks, &r->buffer_kb, &r->generation};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!parse_decimal(f[4 + i], decimal[i]))
+            return refuse(error, source.name, line.number, "bad number '" + f[4 + i] + "'");
+    }
+    uint32_t* hexadecimal[] = {&r->device_type, &r->version,     &r->format,    &r->debug_base,
+                               &r->module_base, &r->range_first, &r->range_last};
+    const size_t hex_at[] = {3, 8, 9, 10, 11, 12, 13};
+    for (size_t i = 0; i < 7; ++i) {
+        if (!parse_hex32(f[hex_at[i]], hexadecimal[i]))
+            return refuse(error, source.name, line.number, "bad number '" + f[hex_at[i]] + "'");
+    }
+    if (r->cpus > 0xFFFF || r->cpu_blocks > 0xFFFF || r->generation > 3)
+        return refuse(error, source.name, line.number, "number out of range");
+    if (!is_kind_version(r->version))
+        return refuse(error, source.name, line.number, "unknown trace-module version");
+    if (r->format != 0x00 && r->format != 0x10 && r->format != 0xEE)
+        return refuse(error, source.name, line.number, "unknown trace-data format");
+    std::map<std::string, std::string> facts;
+    std::string bad;
+    if (!key_fields(line, 14, {}, &facts, &bad))
+        return refuse(error, source.name, line.number, "bad field '" + bad + "'");
+    const bool gen1_full = r->version == 0x310;
+    const bool gen2_full = r->version == 0x410;
+    const bool mini = r->version == 0x320 || r->version == 0x420;
+    std::set<std::string> wanted;
+    if (gen1_full) wanted = {"tcm_kb", "xtm_kb", "xtm_offset"};
+    if (gen2_full) wanted = {"tcm_kb", "bus_blocks", "reduced"};
+    if (mini) wanted = {"window"};
+    for (const auto& [key, value] : facts) {
+        if (wanted.count(key) == 0)
+            return refuse(error, source.name, line.number,
+                          "'" + key + "' is no fact of this record's trace module");
+    }
+    for (const std::string& key : wanted) {
+        if (facts.count(key) == 0)
+            return refuse(error, source.name, line.number, "the record lacks '" + key + "'");
+    }
+    if (gen1_full || gen2_full) {
+        r->has_memory = true;
+        bool ok = parse_decimal(facts["tcm_kb"], &r->tcm_kb);
+        if (gen1_full) {
+            ok = ok && parse_decimal(facts["xtm_kb"], &r->xtm_kb) &&
+                 parse_hex32(facts["xtm_offset"], &r->xtm_offset);
+        } else {
+            ok = ok && parse_decimal(facts["bus_blocks"], &r->bus_blocks) &&
+                 parse_decimal(facts["reduced"], &r->reduced) && r->reduced <= 1 &&
+                 r->bus_blocks <= 2;
+        }
+        if (!ok || r->tcm_kb == 0)
+            return refuse(error, source.name, line.number, "bad trace-memory fact");
+    }
+    if (mini) {
+        const std::string& w = facts["window"];
+        const size_t slash = w.find('/');
+        r->has_window = true;
+        if (slash == std::string::npos || !parse_hex32(w.substr(0, slash), &r->window_base) ||
+            !parse_hex32(w.substr(slash + 1), &r->tram_address) || r->window_base == 0)
+            return refuse(error, source.name, line.number, "bad window '" + w + "'");
+    }
+    return true;
+}
+
+bool read_device(const Source& source, const Line& line, const std::vector<std::string>& tables,
+                 const std::vector<std::string>& maps, DeviceRow* d, std::string* error) {
+    const auto& f = line.fields;
+    d->line = line.number;
+    if (f.size() < 2 || !parse_hex32(f[1], &d->id) || d->id > 0x0FFFFFFFu)
+        return refuse(error, source.name, line.number, "a device row begins with its 28-bit id");
+    std::map<std::string, std::string> keys;
+    std::string bad;
+    if (!key_fields(line, 2, {"generic"}, &keys, &bad))
+        return refuse(error, source.name, line.number, "bad field '" + bad + "'");
+    static const std::set<std::string> known = {"main",       "mini",     "production", "name",
+                                                "ed_name",    "generic",  "emem",       "registers",
+                                                "memory_map", "providers"};
+    for (const auto& [key, value] : keys) {
+        if (known.count(key) == 0)
+            return refuse(error, source.name, line.number, "unknown field '" + key + "'");
+    }
+    if (keys.count("main") == 0) return refuse(error, source.name, line.number, "no main record");
+    d->main = keys["main"];
+    d->mini = keys.count("mini") ? keys["mini"] : "";
+    d->production = keys.count("production") ? keys["production"] : "";
+    if (keys.count("name") != keys.count("ed_name"))
+        return refuse(error, source.name, line.number, "name and ed_name go together");
+    if (keys.count("name")) {
+        d->name = keys["name"];
+        d->ed_name = keys["ed_name"];
+        if (d->name.size() > 31 || d->ed_name.size() > 31 || !is_printable(d->name) ||
+            !is_printable(d->ed_name))
+            return refuse(error, source.name, line.number, "bad name");
+    }
+    d->generic = keys.count("generic") != 0;
+    if (keys.count("emem")) {
+        d->has_emem = true;
+        if (!parse_hex32(keys["emem"], &d->emem))
+            return refuse(error, source.name, line.number, "bad emem address");
+    }
+    auto table = [&](const char* key, const std::vector<std::string>& names, std::string* out) {
+        if (keys.count(key) == 0 || keys[key] == "none") return true;
+        *out = keys[key];
+        if (std::find(names.begin(), names.end(), *out) == names.end())
+            return refuse(error, source.name, line.number,
+                          "no " + std::string(key) + " table '" + *out + "'");
+        return true;
+    };
+    if (!table("registers", tables, &d->registers) || !table("memory_map", maps, &d->memory_map))
+        return false;
+    d->has_registers_key = keys.count("registers") != 0;
+    d->has_memory_map_key = keys.count("memory_map") != 0;
+    if (keys.count("providers") &&
+        (!parse_decimal(keys["providers"], &d->providers) || d->providers == 0))
+        return refuse(error, source.name, line.number, "bad providers");
+    return true;
+}
+
+bool read_step(const Source& source, const Line& line, const std::vector<std::string>& maps,
+               DeviceStepRow* st, std::string* error) {
+    const auto& f = line.fields;
+    st->line = line.number;
+    if (f.size() < 2 || !parse_hex32(f[1], &st->id) || st->id <= 0x0FFFFFFFu)
+        return refuse(error, source.name, line.number,
+                      "a step row begins with a whole id whose step bits are set");
+    std::map<std::string, std::string> keys;
+    std::string bad;
+    if (!key_fields(line, 2, {}, &keys, &bad))
+        return refuse(error, source.name, line.number, "bad field '" + bad + "'");
+    for (const auto& [key, value] : keys) {
+        if (key != "main" && key != "mini" && key != "memory_map")
+            return refuse(error, source.name, line.number, "unknown field '" + key + "'");
+    }
+    if (keys.count("main") == 0) return refuse(error, source.name, line.number, "no main record");
+    st->main = keys["main"];
+    st->mini = keys.count("mini") ? keys["mini"] : "";
+    st->memory_map = keys.count("memory_map") ? keys["memory_map"] : "";
+    if (!st->memory_map.empty() &&
+        std::find(maps.begin(), maps.end(), st->memory_map) == maps.end())
+        return refuse(error, source.name, line.number,
+                      "no memory_map table '" + st->memory_map + "'");
+    return true;
+}
+
+// The record named `name`, or null.
+const DeviceRecordRow* record_named(const DeviceCatalogue& c, const std::string& name) {
+    for (const DeviceRecordRow& r : c.records) {
+        if (r.name == name) return &r;
+    }
+    return nullptr;
+}
+
+bool check_device(const Source& source, const DeviceCatalogue& c, const DeviceRow& d,
+                  std::string* error) {
+    for (const std::string* name : {&d.main, &d.mini, &d.production}) {
+        if (!name->empty() && record_named(c, *name) == nullptr)
+            return refuse(error, source.name, d.line, "no record '" + *name + "'");
+    }
+    const DeviceRecordRow& main = *record_named(c, d.main);
+    if (!d.mini.empty()) {
+        const uint32_t v = record_named(c, d.mini)->version;
+        if (v != 0x320 && v != 0x420)
+            return refuse(error, source.name, d.line, "the mini record has no mini module");
+    }
+    // A concrete device with a trace module names its tables, or says that none is known.
+    if (!d.generic && main.version != 0 && (!d.has_registers_key || !d.has_memory_map_key))
+        return refuse(error, source.name, d.line,
+                      "a device with a trace module names its registers and memory_map (or none)");
+    if (d.providers != 0 && (d.generic || main.generation != 1))
+        return refuse(error, source.name, d.line,
+                      "providers are a fact of a concrete device of generation 1");
+    if (d.providers == 0 && !d.generic && main.generation == 1)
+        return refuse(error, source.name, d.line, "a device of generation 1 names its providers");
+    return true;
+}
+
+bool check_step(const Source& source, const DeviceCatalogue& c, const DeviceStepRow& st,
+                std::string* error) {
+    for (const std::string* name : {&st.main, &st.mini}) {
+        if (!name->empty() && record_named(c, *name) == nullptr)
+            return refuse(error, source.name, st.line, "no record '" + *name + "'");
+    }
+    if (!st.mini.empty()) {
+        const uint32_t v = record_named(c, st.mini)->version;
+        if (v != 0x320 && v != 0x420)
+            return refuse(error, source.name, st.line, "the mini record has no mini module");
+    }
+    const bool known = std::any_of(c.devices.begin(), c.devices.end(), [&](const DeviceRow& d) {
+        return d.id == (st.id & 0x0FFFFFFFu);
+    });
+    if (!known)
+        return refuse(error, source.name, st.line, "a step of no device row (" + hex(st.id) + ")");
+    return true;
+}
+
+// The first record after "unknown" that no device or step row names, or null.
+const DeviceRecordRow* unnamed_record(const DeviceCatalogue& c) {
+    std::set<std::string> named;
+    for (const DeviceRow& d : c.devices) named.insert({d.main, d.mini, d.production});
+    for (const DeviceStepRow& st : c.steps) named.insert({st.main, st.mini});
+    for (size_t i = 1; i < c.records.size(); ++i) {
+        if (named.count(c.records[i].name) == 0) return &c.records[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool read_devices(const Source& source, const std::vector<std::string>& register_tables,
+                  const std::vector<std::string>& memory_maps, DeviceCatalogue* catalogue,
+                  std::string* error) {
+    std::set<std::string> record_names;
+    std::set<uint32_t> ids;
+    for (const Line& line : row_lines(source.text)) {
+        const std::string& kind = line.fields[0];
+        if (kind == "record") {
+            if (!catalogue->devices.empty())
+                return refuse(error, source.name, line.number, "records come before devices");
+            DeviceRecordRow r;
+            if (!read_record(source, line, &r, error)) return false;
+            if (catalogue->records.empty() && r.name != "unknown")
+                return refuse(error, source.name, line.number, "the first record is 'unknown'");
+            if (!record_names.insert(r.name).second)
+                return refuse(error, source.name, line.number, "record '" + r.name + "' twice");
+            catalogue->records.push_back(std::move(r));
+        } else if (kind == "device") {
+            DeviceRow d;
+            if (!read_device(source, line, register_tables, memory_maps, &d, error)) return false;
+            if (!ids.insert(d.id).second)
+                return refuse(error, source.name, line.number, "device " + hex(d.id) + " twice");
+            catalogue->devices.push_back(std::move(d));
+        } else if (kind == "step") {
+            DeviceStepRow st;
+            if (catalogue->records.empty())
+                return refuse(error, source.name, line.number, "records come before steps");
+            if (!read_step(source, line, memory_maps, &st, error)) return false;
+            if (!ids.insert(st.id).second)
+                return refuse(error, source.name, line.number, "step " + hex(st.id) + " twice");
+            catalogue->steps.push_back(std::move(st));
+        } else {
+            return refuse(error, source.name, line.number, "a row is a record, device or step");
+        }
+    }
+    if (catalogue->records.empty()) return refuse(error, source.name, 0, "no records");
+    if (catalogue->records.size() > 255) return refuse(error, source.name, 0, "too many records");
+    for (const DeviceRow& d : catalogue->devices) {
+        if (!check_device(source, *catalogue, d, error)) return false;
+    }
+    for (const DeviceStepRow& st : catalogue->steps) {
+        if (!check_step(source, *catalogue, st, error)) return false;
+    }
+    if (const DeviceRecordRow* r = unnamed_record(*catalogue))
+        return refuse(error, source.name, r->line, "no device or step row names the record");
+    return true;
+}
+
+std::string device_records_header(const DeviceCatalogue& catalogue) {
+    std::ostringstream out;
+    out << "// Generated by zept_device_data_gen from the device catalogue; do not edit.\n"
+           "#pragma once\n\n#include <cstddef>\n#include <cstdint>\n\nnamespace zept {\n\n"
+           "// Position of every record in device_table.\n"
+           "enum class DeviceRecord : uint8_t {\n";
+    for (const DeviceRecordRow& r : catalogue.records) out << "    " << r.name << ",\n";
+    out << "    count\n};\n\ninline constexpr size_t device_table_count = "
+        << catalogue.records.size() << ";\n\n}  // namespace zept\n";
+    return out.str();
+}
+
+std::string device_tables_source(const DeviceCatalogue& c) {
+    std::ostringstream out;
+    auto record = [](const std::string& name) { return "DeviceRecord::" + name; };
+    auto text = [](const std::string& s) { return s.empty() ? "nullptr" : c_literal(s); };
+    out << "// Generated by zept_device_data_gen from the device catalogue; do not edit.\n"
+           "#include \"config_model/catalogue/device_table.h\"\n\n#include <iterator>\n\n"
+           "namespace zept {\n\n"
+           "constinit const DeviceDescriptor device_table[device_table_count] = {\n";
+    for (const DeviceRecordRow& r : c.records) {
+        out << "    {" << c_literal(r.display) << ", " << hex(r.device_type) << ", " << r.cpus
+            << ", " << r.cpu_blocks << ", " << r.buffer_kb << ", " << r.generation << ", "
+            << hex(r.version, 3) << ", " << hex(r.format, 2) << ", " << hex(r.debug_base) << ", "
+            << hex(r.module_base) << ", " << hex(r.range_first) << ", " << hex(r.range_last)
+            << "},\n";
+    }
+    out << "};\n\nconstinit const DeviceRecordFacts device_record_facts[device_table_count] = {\n";
+    for (const DeviceRecordRow& r : c.records) {
+        out << "    {" << (r.has_memory ? "true" : "false") << ", {" << r.tcm_kb << ", " << r.xtm_kb
+            << ", " << hex(r.xtm_offset) << ", " << r.bus_blocks << ", " << r.reduced << "}, "
+            << (r.has_window ? "true" : "false") << ", {" << hex(r.window_base) << ", "
+            << hex(r.tram_address) << "}},\n";
+    }
+    out << "};\n\n";
+    const struct {
+        const char* array;
+        std::string DeviceRow::*field;
+    } keys[] = {{"main_device_keys", &DeviceRow::main},
+                {"mini_device_keys", &DeviceRow::mini},
+                {"production_device_keys", &DeviceRow::production}};
+    for (const auto& k : keys) {
+        out << "constinit const DeviceKey " << k.array << "[] = {\n";
+        size_t n = 0;
+        for (const DeviceRow& d : c.devices) {
+            if ((d.*k.field).empty()) continue;
+            out << "    {" << hex(d.id) << ", " << record(d.*k.field) << "},\n";
+            ++n;
+        }
+        if (n == 0) out << "    {0, DeviceRecord::unknown},\n";
+        out << "};\nconst size_t " << k.array << "_count = " << n << ";\n\n";
+    }
+    out << "constinit const DeviceRow device_rows[] = {\n";
+    for (const DeviceRow& d : c.devices) {
+        out << "    {" << hex(d.id) << ", " << text(d.name) << ", " << text(d.ed_name) << ", "
+            << (d.generic ? "true" : "false") << ", " << (d.has_emem ? "true" : "false") << ", "
+            << hex(d.emem) << ", " << text(d.registers) << ", " << text(d.memory_map) << ", "
+            << d.providers << "},\n";
+    }
+    out << "};\nconst size_t device_row_count = std::size(device_rows);\n\n";
+    out << "constinit const DeviceStep device_steps[] = {\n";
+    for (const DeviceStepRow& st : c.steps) {
+        out << "    {" << hex(st.id) << ", " << record(st.main) << ", "
+            << (st.mini.empty() ? "false" : "true") << ", "
+            << record(st.mini.empty() ? "unknown" : st.mini) << ", " << text(st.memory_map)
+            << "},\n";
+    }
+    if (c.steps.empty())
+        out << "    {0, DeviceRecord::unknown, false, DeviceRecord::unknown, nullptr},\n";
+    out << "};\nconst size_t device_step_count = " << c.steps.size()
+        << ";\n\n}  // namespace zept\n";
+    return out.str();
+}
+
+}  // namespace zept::device_data
