@@ -72,8 +72,7 @@ bool apply_zeptc(const zeptl_zeptc_st& record) {
     // the record before the current object is replaced.
     if (!zeptc_record_fits(record)) return false;
 
-    const bool mini =
-        record.zept_device == zept_device_k1g_mini || record.zept_device == zept_device_k2g_mini;
+    const bool mini = is_mini_family_id(record.zept_device);
     if (!create_config_regs_for_kind(trace_module_kind(record.device_type, mini ? 1 : 0)))
         return false;
 

@@ -70,7 +70,7 @@ zeptl_return_et lib_init(unsigned int version_major) {
 
 zeptl_return_et init(uint32_t device_type) {
     free_current_config_regs();
-    if (device_type == device_type_qv2fx_a_step) {
+    if (device_refused(device_type)) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     }
     const ConfigCreateFn create = creator_for_device(device_type);

@@ -68,6 +68,7 @@ void MessageList::setup(std::shared_ptr<CZeptConfigRegs> shared, CodeSource* cod
     };
     const TraceModuleKind kind = trace_module_kind_of_record(*descriptor_, device_type_);
     profile_ = &trace_module_profile(kind);
+    device_profile_ = &zept::device_profile(*descriptor_, device_type_);
     switch (kind) {
         case TraceModuleKind::k1g_full:
         case TraceModuleKind::k1g_mini:

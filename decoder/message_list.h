@@ -36,9 +36,6 @@ struct DeviceDescriptor;
 // Least number of entries of the message arrays once they exist.
 inline constexpr uint32_t min_message_capacity = 8192;
 
-// JTAG id of the QV3Fx A-step device, whose bus status and sideband words have their own rules.
-inline constexpr uint32_t device_qv3fx_a = device_type_qv3fx_a_step;
-
 // Raw id of the decoding-error record that stands for a message cut off by the end of the data.
 inline constexpr uint16_t raw_id_incomplete_message = 0xE0F3;
 
@@ -183,6 +180,9 @@ public:
     const DeviceDescriptor* descriptor() const { return descriptor_; }
     // Profile of the kind of trace module the set-up decodes (that of no module before a set-up).
     const TraceModuleProfile& module_profile() const { return *profile_; }
+    // The profile that serves the device (device_profile): its module's, or for a device without
+    // a module that of its chip generation's full module.
+    const TraceModuleProfile& device_profile() const { return *device_profile_; }
     CodeSource* code_source() const { return code_; }
     // Configuration object of the last set-up, null after release_config().
     CZeptConfigRegs* config() const { return config_.get(); }
@@ -260,6 +260,7 @@ private:
     const DeviceDescriptor* descriptor_ = nullptr;
     uint32_t generation_ = 0;
     const TraceModuleProfile* profile_ = &trace_module_profile(TraceModuleKind::none);
+    const TraceModuleProfile* device_profile_ = &trace_module_profile(TraceModuleKind::none);
     uint32_t zept_version_ = 0;
     uint32_t cpu_count_ = 0;
     uint32_t cpu_block_count_ = 0;

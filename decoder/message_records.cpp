@@ -104,7 +104,7 @@ void MessageList::fill_sideband(const RawMessage& m, zeptdl_msg_st& msg) const {
     uint32_t sideband = m.value_a;
     const bool valid = m.value_a != 0 || (m.source != 0 && opoint_param_[m.source] != 0);
     msg.mt_data.sideband_valid = valid ? m.value_a_width : 0;
-    if (device_type_ == device_qv3fx_a && (sideband & 0x1FFE) <= 12) sideband |= 0xC0;
+    if (device_profile_->sideband_master_bits && (sideband & 0x1FFE) <= 12) sideband |= 0xC0;
     msg.mt_data.sideband = sideband;
 }
 

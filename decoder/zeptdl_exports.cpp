@@ -20,7 +20,6 @@
 
 namespace {
 
-using zept::device_type_qv2fx_a_step;
 using zept::g_decoder_context;
 using zept::g_program_image;
 using zept::text_a_step;
@@ -99,7 +98,7 @@ const char* zeptdl_get_error(void) { return g_last_error.text(); }
 
 zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz) {
     if (zeptc == nullptr) return fail_null_pointer();
-    if (zeptc->device_type == device_type_qv2fx_a_step)
+    if (zept::device_refused(zeptc->device_type))
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     if (!zept::zeptc_record_fits(*zeptc))
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_record_counts);
@@ -122,7 +121,7 @@ zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) {
     if (!applied || g_decoder_context.config() == nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_device_not_supported);
     if (registers == 0) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_registers);
-    if (device == device_type_qv2fx_a_step) {
+    if (zept::device_refused(device)) {
         g_decoder_context.config()->init_device(0);
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     }

@@ -19,13 +19,6 @@ constexpr uint32_t fifo_overflow_bit = 1u << 2;
 constexpr uint32_t level_flag = 0x80000000u;
 // EMEM tile-control register, from the EMEM control base: selects the FIFO half to read.
 constexpr uint32_t emem_tile_control = 0x28;
-// The window reaches a generation-1 module's registers at their bus address without bits 24-27.
-constexpr uint32_t window_address_mask_k1g = 0xF0FFFFFFu;
-
-// The profile of the full module of a chip generation: 1, else 2.
-const TraceModuleProfile& full_module_profile(bool gen1) {
-    return trace_module_profile(gen1 ? TraceModuleKind::k1g_full : TraceModuleKind::k2g_full);
-}
 
 }  // namespace
 
@@ -37,16 +30,20 @@ CZeptrlContTraceK1g2g::CZeptrlContTraceK1g2g(uint32_t jtag_id, const DeviceDescr
 CZeptrlContTraceK1g2g::~CZeptrlContTraceK1g2g() { shutdown(); }
 
 void CZeptrlContTraceK1g2g::compute_constants() {
-    const bool gen1 = descriptor_->generation == 1;
-    fifo_offset_ = full_module_profile(device_generation(jtag_id_) == 1).fifo_offset;
-    module_base_ = gen1 ? 0xF00E8000u : 0xFA010000u;
+    const TraceModuleProfile& module = emem_profile(*descriptor_, jtag_id_);
+    // The FIFO's place in the EMEM follows the device's chip, not its module: the QV2Fx A-step
+    // records with a generation-1 module into a generation-2 EMEM, and a family id, which names no
+    // chip, takes generation 2's.
+    const TraceModuleKind chip_module =
+        device_generation(jtag_id_) == 1 ? TraceModuleKind::k1g_full : TraceModuleKind::k2g_full;
+    fifo_offset_ = trace_module_profile(chip_module).fifo_offset;
+    module_base_ = module.cont_module_base;
     fifo_now_ = module_base_ + reg_fifo_now;
     fifo_control_ = module_base_ + reg_fifo_control;
     fifo_warning_ = module_base_ + reg_fifo_warning;
     event_register_ = module_base_ + reg_event;
-    cpu_register_base_ = gen1 ? 0xF00000E8u : 0xF00010E8u;
-    const uint32_t emem_base = full_module_profile(gen1).emem_control_base;
-    emem_control_ = (gen1 ? emem_base & window_address_mask_k1g : emem_base) + emem_tile_control;
+    cpu_register_base_ = module.cont_cpu_register_base;
+    emem_control_ = (module.emem_control_base & module.window_address_mask) + emem_tile_control;
     emem_half_[0] = device_emem_base(jtag_id_) + fifo_offset_;
     emem_half_[1] = emem_half_[0] + half_size;
     early_wrap_ = trace_mode_ == 3 && stop_at_.num_trace_gaps == 0xFFFFFFFFu;

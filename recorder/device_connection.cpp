@@ -284,21 +284,23 @@ void DeviceConnection::translate(uint32_t address, bool write, uint8_t* space,
                                  uint32_t* sent) const {
     *space = obx_space_system;
     *sent = address;
-    const uint32_t generation = descriptor_ != nullptr ? descriptor_->generation : 0;
-    if (generation == 1) {
+    if (descriptor_ == nullptr) return;
+    // The chip's rules, which its generation sets; the addresses come from the profile that serves
+    // the device (its module's, or its chip generation's full module's).
+    const TraceModuleProfile& chip = device_profile(*descriptor_, jtag_id_);
+    if (descriptor_->generation == 1) {
         // The trace memory of generation 1 (4 MB), reached through the window.
-        const uint32_t trace_memory =
-            trace_module_profile(TraceModuleKind::k1g_full).trace_mem_base;
+        const uint32_t trace_memory = chip.trace_mem_base;
         if (address >= 0xF9000000u && address <= 0xF90FFFFFu) {
             *space = obx_space_window;
-            *sent = address & 0xF0FFFFFFu;
+            *sent = address & chip.window_address_mask;
         } else if (address >= trace_memory && address <= trace_memory + 0x3FFFFFu &&
                    !(write && (jtag_id_ == 0x101E8083u || jtag_id_ == 0x301DA083u))) {
             *space = obx_space_window;
             *sent = (address & 0x3FFFFFu) | 0xAF000000u;
         }
-    } else if (generation == 2) {
-        if (address == trace_module_profile(TraceModuleKind::k2g_full).emem_control_base) {
+    } else if (descriptor_->generation == 2) {
+        if (address == chip.emem_control_base) {
             *space = write ? obx_space_system : obx_space_window;
         } else if ((address >> 24) == 0xFAu || (address & 0xDF000000u) == 0x99000000u) {
             *space = obx_space_window;

@@ -95,7 +95,7 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         r.error.set(text_no_trace_hw);
         return ZEPTL_RET_FUNCTION_FAILED;
     }
-    if (c.get_jtag_id() == device_type_qv2fx_a_step) {
+    if (device_refused(c.get_jtag_id())) {
         c.disconnect();
         r.error.set(text_a_step);
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;

@@ -109,8 +109,9 @@ struct RecordedDevice {
 
 RecordedDevice recorded_device(const DeviceConnection& c) {
     const DeviceDescriptor& d = *c.descriptor();
-    return {d.zept_base, d.generation == 3, d.zept_version == 0x310 || d.zept_version == 0x410,
-            data_section_keyword(trace_module_profile(c.kind()).trace_data_format)};
+    const TraceModuleProfile& module = trace_module_profile(c.kind());
+    return {d.zept_base, d.generation == 3, is_emem_full_module(module),
+            data_section_keyword(module.trace_data_format)};
 }
 
 uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, uint32_t* kb) {
@@ -386,7 +387,7 @@ uint32_t check_mode_and_limits(RecorderState& r, DeviceConnection& c,
 uint32_t check_cpu0_start_write(RecorderState& r, DeviceConnection& c) {
     if (!halt_after_reset(r)) return 0;
     const zeptl_zeptc_st& config = *r.trace_config.config;
-    const uint32_t cpu0_start = c.descriptor()->generation == 3 ? 0xFA101010u : 0xF0000490u;
+    const uint32_t cpu0_start = device_profile(*c.descriptor(), c.get_jtag_id()).cpu0_start_address;
     if (config.num_reg == 0 || config.reg_data[config.num_reg - 1] != cpu0_start) {
         return fail(r, ret_failed,
                     "Reset requested but last write in ZEPT config does not start CPU0");
@@ -408,9 +409,9 @@ void begin_recording_state(RecorderState& r, const zeptrl_trace_state_st& limits
 // write did not hold, writes it again with the debug control register (CBS_OCNTRL) at 0xC0, then
 // sets that register to 0x40.
 uint32_t enable_emem_k2g(RecorderState& r, DeviceConnection& c) {
-    if (c.descriptor()->generation != 2) return 0;
-    const uint32_t emem_clock_control =
-        trace_module_profile(TraceModuleKind::k2g_full).emem_control_base;
+    const TraceModuleProfile& chip = device_profile(*c.descriptor(), c.get_jtag_id());
+    if (!chip.emem_clock_enable) return 0;
+    const uint32_t emem_clock_control = chip.emem_control_base;
     constexpr uint32_t debug_control = 0xF000047C;
     uint32_t value = 0;
     uint32_t rc = c.write(emem_clock_control, 0);

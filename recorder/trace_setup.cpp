@@ -73,20 +73,18 @@ uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_z
 
 uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, const char** text) {
     const DeviceDescriptor* d = s.config_descriptor;
-    const bool gen1 = d->generation == 1;
-    // The EMEM of the record's chip generation (a record of generation 0 takes generation 2's), as
-    // the full module of that generation addresses it.
-    const TraceModuleProfile& emem =
-        trace_module_profile(gen1 ? TraceModuleKind::k1g_full : TraceModuleKind::k2g_full);
+    // The EMEM of the profile that serves the record (a record without a module: the full module
+    // of its chip generation; the "Unknown" record: generation 2's).
+    const TraceModuleProfile& emem = emem_profile(*d, config.zept_device);
     s.emem_control_base = emem.emem_control_base;
     s.emem_trace_base = emem.trace_mem_base;
     if ((config.device_type & device_id_mask) == 0x001E9083u) {
         s.emem_region_address = 0x9F200000u;
     } else {
-        s.emem_region_address = gen1 ? 0x9F100000u : 0xB9400000u;
+        s.emem_region_address = emem.emem_region_address;
     }
-    s.reduced_ram_address = gen1 ? 0x90100000u : 0x98000000u;
-    const uint32_t tile_size = gen1 ? 0x10000u : 0x40000u;
+    s.reduced_ram_address = emem.reduced_ram_address;
+    const uint32_t tile_size = emem.emem_tile_size;
     const uint32_t base = d->zept_base;
 
     uint32_t fifo_top = fifo_top_not_given;

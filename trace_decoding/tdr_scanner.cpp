@@ -23,19 +23,11 @@ void TdrScanner::init(uint32_t device_type) {
     stop_offset_ = -1;
     last_header_ = -1;
     last_word_ = 0;
-    // The two A-step ids take the lengths of their module's kind (the QV2Fx A-step's is the
-    // generation-1 full module); any other device those of its chip generation. The generic family
-    // ids have no chip generation and get no table.
-    if (device_type == device_type_qv2fx_a_step || device_type == device_type_qv3fx_a_step) {
-        table_ = trace_module_profile(trace_module_kind(device_type, 0)).message_lengths;
-        return;
-    }
-    switch (device_generation(device_type)) {
-        case 1: table_ = trace_module_profile(TraceModuleKind::k1g_full).message_lengths; break;
-        case 2: table_ = trace_module_profile(TraceModuleKind::k2g_full).message_lengths; break;
-        case 3: table_ = scan_lengths_k3g; break;
-        default: table_ = nullptr; break;
-    }
+    // The scan lengths of the profile that serves the device (the QV2Fx A-step's is the
+    // generation-1 full module); a family id or an unknown one names no chip and gets no table.
+    table_ = device_generation(device_type) != 0
+                 ? device_profile(*find_device_descriptor(device_type), device_type).scan_lengths
+                 : nullptr;
 }
 
 uint8_t TdrScanner::message_nibbles(uint32_t word) const {

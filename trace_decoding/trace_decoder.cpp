@@ -95,9 +95,9 @@ void CZeptDecoder::init(uint8_t channel, uint32_t device_type, uint32_t mux_firs
         device_type_ = device_type;
         mini_ = mini;
         zept_version_ = static_cast<int32_t>(device_zept_version(device_type, mini));
-        // The QV3Fx A-step keeps the short time counts of the earlier generations.
+        // Generation 3 extends the time counts, except on the QV3Fx A-step.
         extended_counts_ =
-            (zept_version_ >= 0x500 && device_type != device_type_qv3fx_a_step) ? 1 : 0;
+            trace_module_profile(trace_module_kind(device_type, mini)).extended_time_counts ? 1 : 0;
         drops_value_a_ = zept_version_ < 0x500 ? 1 : 0;
         masks_data_ = (zept_version_ & 0xFF00) > 0x300 ? 1 : 0;
         build_message_definitions();

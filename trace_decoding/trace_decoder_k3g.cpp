@@ -22,7 +22,6 @@ constexpr int8_t value_a_width_by_master[32] = {
     0,  13, 13, 13, 0,  13, 13, 0,   // 24-31
 };
 
-constexpr uint8_t qv3fa_dst_width = 15;
 constexpr uint8_t dst_kind = 176;
 
 }  // namespace
@@ -80,16 +79,16 @@ void CZeptDecoderK3g::apply_source_mux(uint32_t mux_first, uint32_t mux_second) 
 
 void CZeptDecoderK3gQv3Fa::build_message_definitions() {
     CZeptDecoderK3g::build_message_definitions();
-    // The A-step's module writes the length codes of generation 2.
-    std::memcpy(length_table_mut(),
-                trace_module_profile(TraceModuleKind::k3g_a_step).message_lengths,
-                message_length_code_count);
+    // The A-step's module writes its own length codes (those of generation 2) and narrower DST
+    // messages.
+    const TraceModuleProfile& a_step = trace_module_profile(TraceModuleKind::k3g_a_step);
+    std::memcpy(length_table_mut(), a_step.message_lengths, message_length_code_count);
     MessageDefinition* rows = definitions_mut();
     for (uint32_t id = 0; id < message_definition_count; ++id) {
         // DST rows and their compressed twins.
         const uint32_t plain = id & ~0x20u;
         if (rows[plain].msg_kind == dst_kind && rows[id].layout == 2)
-            rows[id].value_b_width = qv3fa_dst_width;
+            rows[id].value_b_width = static_cast<uint8_t>(a_step.dst_width);
     }
 }
 

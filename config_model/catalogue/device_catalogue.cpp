@@ -47,7 +47,8 @@ const DeviceRecordFacts* facts_of(const DeviceDescriptor* descriptor) {
 
 const DeviceDescriptor* find_device_descriptor(uint32_t device_type) {
     // A silicon step with records of its own is told apart from later steps by its whole id.
-    if (const DeviceStep* step = find_step(device_type)) return record(step->main);
+    const DeviceStep* step = find_step(device_type);
+    if (step != nullptr && step->has_main) return record(step->main);
     return find_in(main_device_keys, main_device_keys_count, device_type & device_id_mask);
 }
 
@@ -113,6 +114,21 @@ const char* device_memory_map(uint32_t device_type) {
 uint32_t device_trigger_bus_providers(uint32_t device_type) {
     const DeviceRow* row = find_row(device_type);
     return row != nullptr ? row->providers : 0;
+}
+
+bool device_refused(uint32_t device_type) {
+    const DeviceStep* step = find_step(device_type);
+    return step != nullptr && step->refused;
+}
+
+bool device_step_has_records(uint32_t device_type) {
+    const DeviceStep* step = find_step(device_type);
+    return step != nullptr && step->has_main;
+}
+
+bool device_coarse_pretrigger(uint32_t device_type) {
+    const DeviceStep* step = find_step(device_type);
+    return step != nullptr && step->coarse_pretrigger;
 }
 
 }  // namespace zept

@@ -139,4 +139,16 @@ const char* device_memory_map(uint32_t device_type);
 // before the DMA); 0 for every other id. Any id may be given.
 uint32_t device_trigger_bus_providers(uint32_t device_type);
 
+// Whether the libraries refuse the id wherever a caller chooses a device (the QV2Fx A-step). Any id
+// may be given; the whole id is compared.
+bool device_refused(uint32_t device_type);
+
+// Whether the id is a silicon step with records of its own (the QV2Fx A-step, whose main record is
+// that of the K1g full module). Any id may be given; the whole id is compared.
+bool device_step_has_records(uint32_t device_type);
+
+// Whether the id is a silicon step whose generation-3 pretrigger is set in whole 4 KB units. Any id
+// may be given; the whole id is compared.
+bool device_coarse_pretrigger(uint32_t device_type);
+
 }  // namespace zept

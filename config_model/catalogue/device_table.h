@@ -60,13 +60,16 @@ extern const DeviceRow device_rows[];
 extern const size_t device_row_count;
 
 // A silicon step told apart by its whole id: the records and memory-region table it gives in place
-// of those of its device's row.
+// of those of its device's row, and its own facts.
 struct DeviceStep {
-    uint32_t id;  // whole id, step bits included
+    uint32_t id;    // whole id, step bits included
+    bool has_main;  // else the device's main record
     DeviceRecord main;
     bool has_mini;  // else the device's mini record
     DeviceRecord mini;
     const char* memory_map;  // null: the device's
+    bool refused;            // refused wherever a caller chooses a device
+    bool coarse_pretrigger;  // generation 3: pretrigger in whole 4 KB units
 };
 
 extern const DeviceStep device_steps[];

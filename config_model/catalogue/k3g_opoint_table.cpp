@@ -30,7 +30,7 @@ constexpr uint32_t sources_qv3bx[k3g_source_count] = {
 }  // namespace
 
 const uint32_t* k3g_opoint_table(uint32_t device_type) {
-    if (device_type == device_type_qv3fx_a_step) return sources_qv3fx_a;
+    if (trace_module_kind(device_type, 0) == TraceModuleKind::k3g_a_step) return sources_qv3fx_a;
     if ((device_type & 0x0FFFFFFFu) == qv3bx_id) return sources_qv3bx;
     return sources_default;
 }

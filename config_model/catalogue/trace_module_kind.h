@@ -55,6 +55,34 @@ struct TraceModuleProfile {
     // Length in bits after the header nibble by header length code (message_length_code_count
     // entries; message_lengths.h); null for none.
     const uint8_t* message_lengths;
+    // The register whose write starts CPU 0 after a halt after reset (the last write of such a
+    // configuration).
+    uint32_t cpu0_start_address;
+    // Facts of the chip that a module of generations 1 and 2 records into (0: none): the window
+    // address of the module's registers and of the CPUs' debug status as the continuous trace
+    // reaches them, the EMEM region that trace to the EMEM lies in, the RAM of a reduced module,
+    // the size of an EMEM tile, and whether the EMEM's clock is enabled before a recording.
+    uint32_t cont_module_base;
+    uint32_t cont_cpu_register_base;
+    uint32_t emem_region_address;
+    uint32_t reduced_ram_address;
+    uint32_t emem_tile_size;
+    bool emem_clock_enable;
+    // Bits of a module register's bus address that the access window keeps.
+    uint32_t window_address_mask;
+    // Bits of a bus observation's status that do not make it new (0: none).
+    uint32_t bus_status_ignored_bits;
+    // Lengths by which the stream scanner walks the module's TDR messages (message_lengths.h);
+    // null for none.
+    const uint8_t* scan_lengths;
+    // Facts of the QV3Fx A-step: its SPB observation point (which reports bus status, and whose
+    // comparator masks count with those of the CPU blocks in a trace trigger), DST messages 15
+    // bits wide (0: the table's width), time counts without the extension of generation 3, and
+    // sideband words whose low master numbers carry bits 6 and 7.
+    bool spb_opoint;
+    uint32_t dst_width;
+    bool extended_time_counts;
+    bool sideband_master_bits;
 };
 
 // Returns the profile of a kind. Never fails; the profile is static and belongs to the catalogue.
@@ -70,6 +98,25 @@ TraceModuleKind trace_module_kind_of_version(uint32_t zept_version);
 // A-step (it is masked), so a caller without the device's id may pass it and gets the kind by
 // version. Any record and id may be given.
 TraceModuleKind trace_module_kind_of_record(const DeviceDescriptor& record, uint32_t device_type);
+
+// Returns the profile that serves a device whose catalogue record is `record`: that of the kind of
+// its module (trace_module_kind_of_record), and for a record without a trace module that of the
+// full module of its chip generation (generation 3's module pair for generation 3), so that such a
+// device is reached by its chip's rules; the "Unknown" record (generation 0) gets the profile of no
+// module. Never fails; the profile belongs to the catalogue.
+const TraceModuleProfile& device_profile(const DeviceDescriptor& record, uint32_t device_type);
+
+// Returns the profile whose EMEM serves a record: device_profile, and generation 2's full module
+// for a record whose profile has no EMEM (the "Unknown" record). Never fails.
+const TraceModuleProfile& emem_profile(const DeviceDescriptor& record, uint32_t device_type);
+
+// Whether `id` is the family id of a mini module (zept_device_k1g_mini, zept_device_k2g_mini).
+bool is_mini_family_id(uint32_t id);
+
+// Whether a profile is that of a full module of generations 1 and 2, whose trace lies in the EMEM.
+inline bool is_emem_full_module(const TraceModuleProfile& p) {
+    return !p.mini && p.emem_control_base != 0;
+}
 
 // Returns the profile of the module a catalogue record describes, by the record's version alone
 // (for the facts that the A-step shares with its generation, such as whether the module is a mini

@@ -68,8 +68,10 @@ bool CZeptConfigRegs::accepts_device(uint32_t device_type, uint8_t mini) const {
         if (mini_ == 0 && mini == 0) return true;
         return mini_ != 0 && mini != 0 && record_module_profile(*descriptor_).mini;
     }
-    // The A-step is a device of the K1g full module by its whole id.
-    if (device_type == device_type_qv2fx_a_step) return mini == 0 && version == 0x310;
+    // A silicon step with records of its own (the QV2Fx A-step, a device of the K1g full module)
+    // is a device of its main record's module.
+    if (device_step_has_records(device_type))
+        return mini == 0 && find_device_descriptor(device_type)->zept_version == version;
     // Any other concrete device whose trace module of the kind asked for (the mini module when
     // `mini` is set, else the main one) has this object's version.
     const bool mini_version = record_module_profile(*descriptor_).mini;

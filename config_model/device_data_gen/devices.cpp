@@ -187,14 +187,18 @@ bool read_step(const Source& source, const Line& line, const std::vector<std::st
                       "a step row begins with a whole id whose step bits are set");
     std::map<std::string, std::string> keys;
     std::string bad;
-    if (!key_fields(line, 2, {}, &keys, &bad))
+    if (!key_fields(line, 2, {"refused", "coarse_pretrigger"}, &keys, &bad))
         return refuse(error, source.name, line.number, "bad field '" + bad + "'");
+    static const std::set<std::string> known = {"main", "mini", "memory_map", "refused",
+                                                "coarse_pretrigger"};
     for (const auto& [key, value] : keys) {
-        if (key != "main" && key != "mini" && key != "memory_map")
+        if (known.count(key) == 0)
             return refuse(error, source.name, line.number, "unknown field '" + key + "'");
     }
-    if (keys.count("main") == 0) return refuse(error, source.name, line.number, "no main record");
-    st->main = keys["main"];
+    if (keys.empty()) return refuse(error, source.name, line.number, "a step row says nothing");
+    st->main = keys.count("main") ? keys["main"] : "";
+    st->refused = keys.count("refused") != 0;
+    st->coarse_pretrigger = keys.count("coarse_pretrigger") != 0;
     st->mini = keys.count("mini") ? keys["mini"] : "";
     st->memory_map = keys.count("memory_map") ? keys["memory_map"] : "";
     if (!st->memory_map.empty() &&
@@ -378,13 +382,17 @@ std::string device_tables_source(const DeviceCatalogue& c) {
     out << "};\nconst size_t device_row_count = std::size(device_rows);\n\n";
     out << "constinit const DeviceStep device_steps[] = {\n";
     for (const DeviceStepRow& st : c.steps) {
-        out << "    {" << hex(st.id) << ", " << record(st.main) << ", "
+        out << "    {" << hex(st.id) << ", " << (st.main.empty() ? "false" : "true") << ", "
+            << record(st.main.empty() ? "unknown" : st.main) << ", "
             << (st.mini.empty() ? "false" : "true") << ", "
-            << record(st.mini.empty() ? "unknown" : st.mini) << ", " << text(st.memory_map)
+            << record(st.mini.empty() ? "unknown" : st.mini) << ", " << text(st.memory_map) << ", "
+            << (st.refused ? "true" : "false") << ", " << (st.coarse_pretrigger ? "true" : "false")
             << "},\n";
     }
-    if (c.steps.empty())
-        out << "    {0, DeviceRecord::unknown, false, DeviceRecord::unknown, nullptr},\n";
+    if (c.steps.empty()) {
+        out << "    {0, false, DeviceRecord::unknown, false, DeviceRecord::unknown, nullptr, false, "
+               "false},\n";
+    }
     out << "};\nconst size_t device_step_count = " << c.steps.size()
         << ";\n\n}  // namespace zept\n";
     return out.str();

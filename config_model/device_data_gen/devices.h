@@ -27,8 +27,11 @@
 //
 // A step row describes a silicon step that the look-ups tell apart by its whole id (the step bits
 // above the low 28 set), after the device row of its low 28 bits:
-//     step ID main=RECORD [mini=RECORD] [memory_map=TABLE]
-// What it names replaces the device's for that whole id; the rest stays the device's.
+//     step ID [main=RECORD] [mini=RECORD] [memory_map=TABLE] [refused] [coarse_pretrigger]
+// The records and table it names replace the device's for that whole id; the rest stays the
+// device's. refused marks a step that the libraries refuse wherever a caller chooses a device;
+// coarse_pretrigger one whose generation-3 pretrigger is set in whole 4 KB units. A step row says
+// at least one of these.
 //
 // Every record but the first is named by a device or step row.
 #pragma once
@@ -89,10 +92,12 @@ struct DeviceRow {
 
 struct DeviceStepRow {
     size_t line = 0;
-    uint32_t id = 0;  // the whole id, step bits included
-    std::string main;
+    uint32_t id = 0;         // the whole id, step bits included
+    std::string main;        // empty: the device's
     std::string mini;        // empty: the device's
     std::string memory_map;  // empty: the device's
+    bool refused = false;
+    bool coarse_pretrigger = false;
 };
 
 struct DeviceCatalogue {

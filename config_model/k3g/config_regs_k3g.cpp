@@ -106,7 +106,9 @@ void CZeptConfigRegsK3g::refresh_from_registers() {
     get_krab_suspend_trigger(&tgact);
 }
 
-bool CZeptConfigRegsK3g::has_spb_opoint() { return device_type_ == device_type_qv3fx_a_step; }
+bool CZeptConfigRegsK3g::has_spb_opoint() {
+    return trace_module_profile(trace_module_kind_of_record(*descriptor_, device_type_)).spb_opoint;
+}
 
 // ----- register access ------------------------------------------------------------------------
 
@@ -205,7 +207,7 @@ bool CZeptConfigRegsK3g::opoint_dtu_unset(uint32_t opoint) {
         }
     }
     constexpr uint32_t bit31 = 0x80000000u;
-    if (device_type_ == device_type_qv3fx_a_step) {
+    if (has_spb_opoint()) {
         uint32_t masks = 0;
         if (block != no_block) {
             for (uint32_t k = 0; k < 4; ++k) masks |= reg(block_reg(block, k3g::ac_msk(k)));

@@ -24,11 +24,6 @@ constexpr uint32_t memory_tbuf = 4;
 constexpr uint32_t memory_ram = 8;
 constexpr uint32_t memory_xtm = 2;
 
-// Silicon steps whose pretrigger is set in whole 4 KB units (all 32 bits compared).
-bool fine_rounding(uint32_t device_type) {
-    return device_type == device_type_qv3fx_a_step || device_type == 0x10225083u;
-}
-
 bool is_fifo_mode(uint32_t mode) {
     return mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
 }
@@ -231,7 +226,8 @@ void CZeptConfigRegsK3g::apply_pretrigger() {
         p2 = size2 - 1;
     } else if (mode == ZCTRL_RECBUF_CIRCULAR) {
         const int32_t t = static_cast<int32_t>(recbuf_.zctrl_tritra);
-        const bool fine = fine_rounding(device_type_);
+        // Silicon steps whose pretrigger is set in whole 4 KB units.
+        const bool coarse = device_coarse_pretrigger(device_type_);
         if (t == 100) {
             p4 = size4 - 1;
             p2 = size2 - 1;
@@ -241,12 +237,12 @@ void CZeptConfigRegsK3g::apply_pretrigger() {
             p2 = (size2 * percent + 2048) / 100 / 1024 * 1024;
             if (p4 < 4096) p4 = 4096;
             if (p2 < 4096) p2 = 4096;
-            if (fine) {
+            if (coarse) {
                 if (p4 >= 0x7000) p4 = 0x6000;
                 if (p2 >= 0x3000) p2 = 0x2000;
             }
         }
-        if (fine) {
+        if (coarse) {
             p4 = p4 / 4096 * 4096;
             p2 = p2 / 4096 * 4096;
         }

@@ -37,8 +37,7 @@ PostProcessor::FilterSettings PostProcessor::filter_settings() const {
     s.suspend_mode = recbuf.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
     s.circular_from_start =
         recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf.zctrl_tritra == ZCTRL_TRITRA_START;
-    s.bus_ignored =
-        (s.generation == 1 || s.generation == 2 || list_.device_type() == device_qv3fx_a) ? 8u : 0u;
+    s.bus_ignored = list_.device_profile().bus_status_ignored_bits;
     return s;
 }
 

@@ -623,7 +623,7 @@ const char* MessageTextRenderer::format_status_comment(const MessageTextSources&
         if (is_cpu_opoint(m.opoint))
             kind = cpu_k3g;
         else if (m.opoint == ZCTRL_OPOINT_SPB)
-            kind = list.device_type() == device_qv3fx_a ? bus : cpu_k3g;
+            kind = list.device_profile().spb_opoint ? bus : cpu_k3g;
     }
     switch (kind) {
         case cpu_k12g: {

@@ -371,7 +371,7 @@ TEST_F(TextTest, TriggerBusOriginFromItsLaneSources) {
 TEST_F(TextTest, StatusTexts) {
     CZeptConfigRegsK1g k1g;
     k1g.init_device(qv1fx_id);
-    TestConfigK3g qv3fa(device_qv3fx_a);
+    TestConfigK3g qv3fa(device_type_qv3fx_a_step);
     auto status = [](uint8_t opoint, uint32_t value, uint32_t last, bool last_valid) {
         zeptdl_msg_st m = plain(ZCTRL_MT_STATUS, opoint);
         m.mt_status.value = value;

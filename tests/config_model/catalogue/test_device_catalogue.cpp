@@ -301,6 +301,27 @@ TEST(DeviceCatalogue, QV2FxAStepIsMatchedBeforeMasking) {
     }
 }
 
+// The facts of silicon steps hold for their whole ids only: the QV2Fx A-step is refused and has
+// records of its own; the QV3Fx A-step and step 1 of the QV3Gx set their pretrigger in whole 4 KB
+// units.
+TEST(DeviceCatalogue, StepFactsHoldForTheWholeIdOnly) {
+    const struct {
+        uint32_t id;
+        bool refused, records, coarse;
+    } cases[] = {
+        {0x10205083, true, true, false},   {0x00205083, false, false, false},
+        {0x20205083, false, false, false}, {0x1021E083, false, false, true},
+        {0x0021E083, false, false, false}, {0x10225083, false, false, true},
+        {0x00225083, false, false, false}, {0x0A30ED83, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hex(c.id));
+        EXPECT_EQ(device_refused(c.id), c.refused);
+        EXPECT_EQ(device_step_has_records(c.id), c.records);
+        EXPECT_EQ(device_coarse_pretrigger(c.id), c.coarse);
+    }
+}
+
 TEST(DeviceCatalogue, UnknownIdsGiveTheUnknownRecordEverywhere) {
     for (uint32_t id : unknown_ids) {
         expect_unknown(find_device_descriptor(id), id);

@@ -77,6 +77,10 @@ TEST_F(DevicesData, RefusesBadAndIncompleteRows) {
          "a step of no device row"},
         {"a step with an unknown record",
          "device 0x0020F083 main=qv2xx\nstep 0x1020F083 main=qv2zz\n", 2, "no record 'qv2zz'"},
+        {"a step that says nothing", "device 0x0020F083 main=qv2xx\nstep 0x1020F083\n", 2,
+         "a step row says nothing"},
+        {"a step with an unknown flag", "device 0x0020F083 main=qv2xx\nstep 0x1020F083 fast\n", 2,
+         "bad field 'fast'"},
         {"a step with a memory map that does not exist",
          "device 0x0020F083 main=qv2xx\nstep 0x1020F083 main=qv2xx memory_map=other\n", 2,
          "no memory_map table 'other'"},
@@ -154,7 +158,8 @@ TEST_F(DevicesData, AcceptedRowsBecomeTheEnumAndTheTables) {
                           "device 0x0020E083 main=qv2zx mini=qv2zx registers=none memory_map=none\n"
                           "device 0x0A20ED83 main=qv2yx generic memory_map=map\n"
                           "device 0x0020F083 main=qv2xx\n"
-                          "step 0x1020E083 main=qv2xx mini=qv2zx memory_map=map\n"),
+                          "step 0x1020E083 main=qv2xx mini=qv2zx memory_map=map refused\n"
+                          "step 0x2020E083 coarse_pretrigger\n"),
               0)
         << errors();
     const std::string header = [&] {
@@ -182,8 +187,10 @@ TEST_F(DevicesData, AcceptedRowsBecomeTheEnumAndTheTables) {
         "{0x0020E083, nullptr, nullptr, false, false, 0x00000000, nullptr, nullptr, 0}",
         "{0x0A20ED83, nullptr, nullptr, true, false, 0x00000000, nullptr, \"map\", 0}",
         "device_steps[] = {",
-        "{0x1020E083, DeviceRecord::qv2xx, true, DeviceRecord::qv2zx, \"map\"}",
-        "device_step_count = 1;"};
+        "{0x1020E083, true, DeviceRecord::qv2xx, true, DeviceRecord::qv2zx, \"map\", true, false}",
+        "{0x2020E083, false, DeviceRecord::unknown, false, DeviceRecord::unknown, nullptr, false, "
+        "true}",
+        "device_step_count = 2;"};
     EXPECT_TRUE(in_order(generated(), tables));
 }
 
