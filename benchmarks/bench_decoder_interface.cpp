@@ -53,8 +53,9 @@ std::string g_sample_path;
 // Writes the sample file: the configuration of a QV2Fx with program trace of CPU 0 and data trace
 // of the SPB, 4000 functions and 1000 objects, code over the traced range, 20 MB of TDR data.
 bool write_sample(const std::string& path) {
-    zept::CZeptConfigRegs& regs =
+    const std::unique_ptr<zept::CZeptConfigRegs> made =
         zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, bench_device);
+    zept::CZeptConfigRegs& regs = *made;
     zept::test::ZeptSample s =
         zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
     s.form = zept::test::SampleDataForm::tdr;

@@ -66,9 +66,11 @@ bool load_sample(int which) {
         const std::string path = (std::filesystem::temp_directory_path() /
                                   ("bench_message_texts_" + std::to_string(getpid()) + ".zept"))
                                      .string();
-        zept::CZeptConfigRegs& regs = zept::bench::configure_program_and_spb_trace(
-            which == 0 ? zept::zept_device_k2g_full : zept::zept_device_k1g_full,
-            which == 0 ? bench_device : device1);
+        const std::unique_ptr<zept::CZeptConfigRegs> made =
+            zept::bench::configure_program_and_spb_trace(
+                which == 0 ? zept::zept_device_k2g_full : zept::zept_device_k1g_full,
+                which == 0 ? bench_device : device1);
+        zept::CZeptConfigRegs& regs = *made;
         zept::test::ZeptSample s =
             zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
         s.form = zept::test::SampleDataForm::tdr;

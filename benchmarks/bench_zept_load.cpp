@@ -40,8 +40,9 @@ struct SampleFile {
         path = (std::filesystem::temp_directory_path() /
                 ("bench_zept_load_" + std::to_string(getpid()) + ".zept"))
                    .string();
-        zept::CZeptConfigRegs& regs =
+        const std::unique_ptr<zept::CZeptConfigRegs> made =
             zept::bench::configure_program_and_spb_trace(zept::zept_device_k2g_full, bench_device);
+        zept::CZeptConfigRegs& regs = *made;
         zept::test::ZeptSample s =
             zept::bench::sample_with_symbols_and_code(sample_code_start, sample_code_bytes);
         s.form = zept::test::SampleDataForm::tdr;

@@ -12,18 +12,17 @@
 
 namespace zept::bench {
 
-// Makes a configuration object of the device current and sets it up; returns it.
-inline zept::CZeptConfigRegs& configure_program_and_spb_trace(uint32_t zept_device,
-                                                              uint32_t device_type) {
+// Makes a configuration object of the device and sets it up; returns it.
+inline std::unique_ptr<zept::CZeptConfigRegs> configure_program_and_spb_trace(
+    uint32_t zept_device, uint32_t device_type) {
     zeptl_zeptc_st empty{};
     empty.zept_device = zept_device;
     empty.device_type = device_type;
     empty.vsi = 1500;
-    zept::apply_zeptc(empty);
-    zept::CZeptConfigRegs& regs = *zept::g_config_regs;
-    regs.setup_opoint(192);
-    regs.setup_opoint(176);
-    regs.set_mcx_time(ZCTRL_TIME_TICKS);
+    std::unique_ptr<zept::CZeptConfigRegs> regs = zept::apply_zeptc(empty);
+    regs->setup_opoint(192);
+    regs->setup_opoint(176);
+    regs->set_mcx_time(ZCTRL_TIME_TICKS);
     return regs;
 }
 

@@ -58,31 +58,30 @@ ConfigCreateFn set_config_family_creator(ConfigFamily family, ConfigCreateFn cre
     return previous;
 }
 
-bool create_config_regs_for_version(uint32_t zept_version) {
-    return create_config_regs_for_kind(trace_module_kind_of_version(zept_version));
+std::unique_ptr<CZeptConfigRegs> make_config_regs_for_version(uint32_t zept_version) {
+    return make_config_regs_for_kind(trace_module_kind_of_version(zept_version));
 }
 
-bool create_config_regs_for_kind(TraceModuleKind kind) {
+std::unique_ptr<CZeptConfigRegs> make_config_regs_for_kind(TraceModuleKind kind) {
     ConfigCreateFn create = config_family_creator(config_family_of_kind(kind));
-    return create != nullptr && create();
+    return create != nullptr ? create() : nullptr;
 }
 
-bool apply_zeptc(const zeptl_zeptc_st& record) {
+std::unique_ptr<CZeptConfigRegs> apply_zeptc(const zeptl_zeptc_st& record) {
     // Callers may hand in records they built themselves: refuse any whose pairs would lie outside
-    // the record before the current object is replaced.
-    if (!zeptc_record_fits(record)) return false;
+    // the record.
+    if (!zeptc_record_fits(record)) return nullptr;
 
     const bool mini = is_mini_family_id(record.zept_device);
-    if (!create_config_regs_for_kind(trace_module_kind(record.device_type, mini ? 1 : 0)))
-        return false;
-
-    CZeptConfigRegs* regs = g_config_regs;
+    std::unique_ptr<CZeptConfigRegs> regs =
+        make_config_regs_for_kind(trace_module_kind(record.device_type, mini ? 1 : 0));
+    if (regs == nullptr) return nullptr;
     regs->init_device(record.device_type);
     regs->reset_regs();
     regs->set_regs(&record.reg_data[0], &record.reg_data[record.vsi],
                    static_cast<uint16_t>(record.num_reg), nullptr);
     regs->refresh_from_registers();
-    return true;
+    return regs;
 }
 
 namespace {
@@ -90,7 +89,8 @@ namespace {
 // The body of load_zeptc and load_trace_file_config: with `keep_file_values` the file's register
 // values are written again after the record was applied.
 bool load_config_text(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
-                      uint32_t* section, uint8_t store, bool keep_file_values) {
+                      uint32_t* section, uint8_t store, bool keep_file_values,
+                      std::unique_ptr<CZeptConfigRegs>* made) {
     zeptl_zeptc_st record;
     double clock_mhz = 0.0;
     int64_t time = 0;
@@ -101,30 +101,32 @@ bool load_config_text(std::FILE* file, uint32_t* device_type, uint32_t* register
     if (*device_type == 0) return true;
 
     g_register_database.select_device(*device_type);
-    if (!apply_zeptc(record)) return false;
+    std::unique_ptr<CZeptConfigRegs> regs = apply_zeptc(record);
+    if (regs == nullptr) return false;
     if (keep_file_values) {
         // Rebuilding the derived settings may have changed a register (generation 1 claims an
         // unused bus block 1 in ZEPT_MUX); the derived settings stay, the values are the file's.
-        g_config_regs->set_regs(&record.reg_data[0], &record.reg_data[record.vsi],
-                                static_cast<uint16_t>(record.num_reg), nullptr);
+        regs->set_regs(&record.reg_data[0], &record.reg_data[record.vsi],
+                       static_cast<uint16_t>(record.num_reg), nullptr);
     }
     if (store != 0) {
-        g_config_regs->set_trace_clock_hz(trace_clock_hz_of_mhz(clock_mhz));
-        g_config_regs->set_recording_time(time);
+        regs->set_trace_clock_hz(trace_clock_hz_of_mhz(clock_mhz));
+        regs->set_recording_time(time);
     }
+    *made = std::move(regs);
     return true;
 }
 
 }  // namespace
 
 bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
-                uint8_t store) {
-    return load_config_text(file, device_type, register_count, section, store, false);
+                uint8_t store, std::unique_ptr<CZeptConfigRegs>* made) {
+    return load_config_text(file, device_type, register_count, section, store, false, made);
 }
 
 bool load_trace_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
-                            uint32_t* section) {
-    return load_config_text(file, device_type, register_count, section, 1, true);
+                            uint32_t* section, std::unique_ptr<CZeptConfigRegs>* made) {
+    return load_config_text(file, device_type, register_count, section, 1, true, made);
 }
 
 }  // namespace zept

@@ -69,15 +69,16 @@ zeptl_return_et lib_init(unsigned int version_major) {
 }
 
 zeptl_return_et init(uint32_t device_type) {
-    free_current_config_regs();
+    set_current(nullptr);
     if (device_refused(device_type)) {
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     }
     const ConfigCreateFn create = creator_for_device(device_type);
-    if (create == nullptr || !create() || current() == nullptr) {
-        free_current_config_regs();
+    if (create == nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
-    }
+    set_current(create());
+    if (current() == nullptr)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
 
     const uint32_t device = device_type == zept_device_k1g_mini ? qv1fx_device_id : device_type;
     // The trigger-source registers resolve their addresses by name: the device's register table
@@ -119,8 +120,12 @@ zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
     }
     // A device that no class serves (unknown, or without a trace module) is refused as
     // zeptcl_init refuses it: the object it would make saves a file that names no device to load.
-    if (creator_for_device(zeptc->device_type) == nullptr || !apply_zeptc(*zeptc))
+    if (creator_for_device(zeptc->device_type) == nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
+    std::unique_ptr<CZeptConfigRegs> applied = apply_zeptc(*zeptc);
+    if (applied == nullptr)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
+    set_current(std::move(applied));
     return succeed();
 }
 
@@ -134,8 +139,10 @@ zeptl_return_et load_zeptc_file(const char* path) {
     uint32_t device = 0;
     uint32_t count = 0;
     uint32_t section = 0;
-    const bool applied = load_zeptc(file, &device, &count, &section, 1);
+    std::unique_ptr<CZeptConfigRegs> made;
+    const bool applied = load_zeptc(file, &device, &count, &section, 1, &made);
     std::fclose(file);
+    if (made != nullptr) set_current(std::move(made));
 
     if (device == 0) {
         return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, text_zeptc_no_device);

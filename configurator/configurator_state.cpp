@@ -11,21 +11,19 @@ namespace {
 // The last-error text: null at load and after every success.
 constinit LastError g_configurator_error;
 
-// Frees the current configuration object when the library is unloaded. A caller that loads and
+// The current configuration object, freed when the library is unloaded: a caller that loads and
 // unloads the library repeatedly (the Python binding does so whenever its last object bound to
 // the library goes away) would otherwise lose one object per cycle. The register-name database
 // frees its name-sorted copy by its own destructor.
-struct UnloadConfigurator {
-    UnloadConfigurator() = default;
-    UnloadConfigurator(const UnloadConfigurator&) = delete;
-    UnloadConfigurator& operator=(const UnloadConfigurator&) = delete;
-    ~UnloadConfigurator() { free_current_config_regs(); }
-};
-UnloadConfigurator g_unload_configurator;
+std::unique_ptr<CZeptConfigRegs> g_current;
 
 }  // namespace
 
 const char* last_error() { return g_configurator_error.text(); }
+
+CZeptConfigRegs* current() { return g_current.get(); }
+
+void set_current(std::unique_ptr<CZeptConfigRegs> fresh) { g_current = std::move(fresh); }
 
 zeptl_return_et fail(zeptl_return_et code, const char* text) {
     return g_configurator_error.fail(code, text);

@@ -1,10 +1,11 @@
 // State of zept_configurator shared by all its functions: the last-error text, the access to the
 // current configuration object and the checks every function starts with.
 //
-// The current configuration object is the configuration model's slot g_config_regs: the model's
-// factory (apply_zeptc) replaces it, and this library creates and frees it through the same slot.
-// Nothing is locked; callers keep their calls in order.
+// The library owns its one current configuration object: the model's factories make each new one,
+// and set_current makes it current. Nothing is locked; callers keep their calls in order.
 #pragma once
+
+#include <memory>
 
 #include "config_model/config_object/config_regs.h"
 #include "zept_types.h"
@@ -24,7 +25,10 @@ zeptl_return_et fail(zeptl_return_et code, const char* text);
 zeptl_return_et succeed();
 
 // Returns the current configuration object, or null when no object is current.
-inline CZeptConfigRegs* current() { return g_config_regs; }
+CZeptConfigRegs* current();
+
+// Makes `fresh` the current object and frees the previous one (null: no object is current).
+void set_current(std::unique_ptr<CZeptConfigRegs> fresh);
 
 // Returns ZEPTL_RET_FUNCTION_USED_WRONGLY with "Call zeptcl_init() first": the result of a
 // function that found no current object.

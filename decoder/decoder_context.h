@@ -198,10 +198,6 @@ public:
 private:
     // Sets the list up for the configuration object with the program image as code source.
     void setup_list();
-    // The configuration-model call `make` (apply_zeptc, load_zeptc, load_trace_file_config) after
-    // release_config; the object it makes becomes the configuration object. Returns its result.
-    template <class Make>
-    bool replace_config(Make make);
     // The header and configuration section of a trace file (load_trace_file_config) as the
     // configuration object.
     bool load_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,

@@ -9,34 +9,30 @@
 
 namespace zept {
 
-template <class Make>
-bool DecoderContext::replace_config(Make make) {
-    release_config();
-    // The configuration model's factories make their object in the model's current-object slot.
-    // The slot is emptied for the call and the object made is taken out of it; whatever another
-    // user of the model in this process (a tool, a test) keeps there is put back untouched, and
-    // nothing of the context stays in the slot.
-    CZeptConfigRegs* outside = take_current_config_regs();
-    const bool result = make();
-    if (CZeptConfigRegs* made = take_current_config_regs()) config_.reset(made);
-    if (outside != nullptr) install_current_config_regs(outside);
-    return result;
-}
-
 bool DecoderContext::apply_config(const zeptl_zeptc_st& record) {
-    return replace_config([&record] { return apply_zeptc(record); });
+    release_config();
+    std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(record);
+    if (made == nullptr) return false;
+    config_ = std::move(made);
+    return true;
 }
 
 bool DecoderContext::load_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,
                                  uint32_t* section, uint8_t store) {
-    return replace_config(
-        [&] { return load_zeptc(file, device_type, register_count, section, store); });
+    release_config();
+    std::unique_ptr<CZeptConfigRegs> made;
+    const bool result = load_zeptc(file, device_type, register_count, section, store, &made);
+    if (made != nullptr) config_ = std::move(made);
+    return result;
 }
 
 bool DecoderContext::load_file_config(std::FILE* file, uint32_t* device_type,
                                       uint32_t* register_count, uint32_t* section) {
-    return replace_config(
-        [&] { return load_trace_file_config(file, device_type, register_count, section); });
+    release_config();
+    std::unique_ptr<CZeptConfigRegs> made;
+    const bool result = load_trace_file_config(file, device_type, register_count, section, &made);
+    if (made != nullptr) config_ = std::move(made);
+    return result;
 }
 
 }  // namespace zept

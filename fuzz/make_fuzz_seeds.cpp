@@ -494,8 +494,9 @@ void zept_file_seeds() {
         empty.zept_device = seed.zept_device;
         empty.device_type = seed.device_type;
         empty.vsi = 1500;
-        if (!zept::apply_zeptc(empty) || zept::g_config_regs == nullptr) continue;
-        zept::g_config_regs->setup_opoint(192);
+        const std::unique_ptr<zept::CZeptConfigRegs> regs = zept::apply_zeptc(empty);
+        if (regs == nullptr) continue;
+        regs->setup_opoint(192);
         zept::test::ZeptSample sample;
         sample.form = seed.form;
         sample.script = seed.script;
@@ -506,7 +507,7 @@ void zept_file_seeds() {
         sample.code = {
             {0xA0000100, 0x0000, 2}, {0xA0000102, 0x0000000B, 4}, {0xA0000106, 0x205C, 2}};
         const fs::path file = out_dir / "sample.zept";
-        if (zept::test::write_zept_sample_file(file.string(), *zept::g_config_regs, sample)) {
+        if (zept::test::write_zept_sample_file(file.string(), *regs, sample)) {
             std::ifstream in(file, std::ios::binary);
             Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             write_seed("zept_file", bytes);
@@ -520,7 +521,7 @@ void zept_file_seeds() {
         sample.script.clear();
         sample.form = zept::test::SampleDataForm::tdr;
         sample.stream = {0x0F, 0x00};
-        if (zept::test::write_zept_sample_file(file.string(), *zept::g_config_regs, sample)) {
+        if (zept::test::write_zept_sample_file(file.string(), *regs, sample)) {
             std::ifstream in(file, std::ios::binary);
             write_seed("zept_file",
                        Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));

@@ -6,8 +6,6 @@
 
 namespace zept {
 
-CZeptConfigRegs* g_config_regs = nullptr;
-
 CZeptConfigRegs::CZeptConfigRegs(uint32_t register_count)
     : descriptor_(find_device_descriptor(zept_device_none)), regs_(register_count) {}
 
@@ -75,27 +73,6 @@ uint32_t CZeptConfigRegs::combine_tgact(uint32_t t, uint32_t w, uint32_t r) {
                                           : static_cast<uint32_t>(ZCTRL_TGACT_WATCHPOINT);
     }
     return complex;
-}
-
-// ----- current-object slot
-// ------------------------------------------------------------------------
-
-void install_current_config_regs(CZeptConfigRegs* fresh) {
-    CZeptConfigRegs* previous = g_config_regs;
-    g_config_regs = fresh;
-    if (previous != fresh) delete previous;
-}
-
-void free_current_config_regs() {
-    CZeptConfigRegs* previous = g_config_regs;
-    g_config_regs = nullptr;
-    delete previous;
-}
-
-CZeptConfigRegs* take_current_config_regs() {
-    CZeptConfigRegs* current = g_config_regs;
-    g_config_regs = nullptr;
-    return current;
 }
 
 }  // namespace zept

@@ -5,14 +5,14 @@
 // through 57 virtual operations. One class per trace-module kind derives from it
 // (CZeptConfigRegsK1g, CZeptConfigRegsK2g, CZeptConfigRegsK3g, CZeptConfigRegsMz).
 //
-// The family factories make each new object in the model's current-object slot g_config_regs. The
-// configurator library keeps its one current object there; the decoder's context takes each object
-// made for it out of the slot and owns it (so the decoder reads no configuration from the slot).
+// The family factories return each new object to their caller, who owns it: the configurator
+// library keeps its one current object, the decoder's context the objects it decodes with.
 // Nothing here is locked: one caller at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -360,31 +360,11 @@ protected:
     RegisterImage regs_;
 };
 
-// ---------------------------------------------------------------------------------------------
-// The library's current configuration object (null before the first creation, after
-// free_current_config_regs and after take_current_config_regs). Read it through this slot;
-// replace it only with the functions below.
-extern CZeptConfigRegs* g_config_regs;
-
-// Makes `fresh` the current object and frees the previous one (after the new one exists, so a
-// failed construction never leaves the slot empty or dangling). Takes ownership; fresh must not
-// be null.
-void install_current_config_regs(CZeptConfigRegs* fresh);
-// Frees the current object and leaves the slot empty.
-void free_current_config_regs();
-// Hands the current object (null when the slot is empty) to the caller, who owns it from then on,
-// and leaves the slot empty. Lets an owner of its own take the object that a factory made.
-CZeptConfigRegs* take_current_config_regs();
-
-// Body of the classes' create functions: builds a new T (not initialised: the caller follows
-// with init_device) and installs it. True on success; false when the allocation failed, in
-// which case the previous current object stays.
+// Body of the classes' create functions: a new T, not initialised (the caller follows with
+// init_device); null when the allocation failed.
 template <class T>
-bool create_current_config_regs() {
-    T* fresh = new (std::nothrow) T();
-    if (fresh == nullptr) return false;
-    install_current_config_regs(fresh);
-    return true;
+std::unique_ptr<CZeptConfigRegs> make_config_regs() {
+    return std::unique_ptr<CZeptConfigRegs>(new (std::nothrow) T());
 }
 
 }  // namespace zept

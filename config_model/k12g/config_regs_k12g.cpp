@@ -31,8 +31,12 @@ CZeptConfigRegsK12g::CZeptConfigRegsK12g(uint32_t gen)
     read_only_ = 1;
 }
 
-bool CZeptConfigRegsK1g::create() { return create_current_config_regs<CZeptConfigRegsK1g>(); }
-bool CZeptConfigRegsK2g::create() { return create_current_config_regs<CZeptConfigRegsK2g>(); }
+std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsK1g::create() {
+    return make_config_regs<CZeptConfigRegsK1g>();
+}
+std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsK2g::create() {
+    return make_config_regs<CZeptConfigRegsK2g>();
+}
 
 bool CZeptConfigRegsK12g::is_qv1ex() const {
     return !gen2() && (device_type_ & device_id_mask) == qv1ex_ed_id;

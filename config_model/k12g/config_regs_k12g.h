@@ -346,17 +346,16 @@ private:
 class CZeptConfigRegsK1g final : public CZeptConfigRegsK12g {
 public:
     CZeptConfigRegsK1g() : CZeptConfigRegsK12g(1) {}
-    // Replaces the library's current object by a new, not yet initialised CZeptConfigRegsK1g
-    // (the caller follows with init_device). True on success; false when it could not be built
-    // (the previous object stays current).
-    static bool create();
+    // A new, not yet initialised CZeptConfigRegsK1g (the caller follows with init_device); null
+    // when it could not be built.
+    static std::unique_ptr<CZeptConfigRegs> create();
 };
 
 class CZeptConfigRegsK2g final : public CZeptConfigRegsK12g {
 public:
     CZeptConfigRegsK2g() : CZeptConfigRegsK12g(2) {}
     // As CZeptConfigRegsK1g::create, for a CZeptConfigRegsK2g.
-    static bool create();
+    static std::unique_ptr<CZeptConfigRegs> create();
 };
 
 struct CZeptConfigRegsK12g::SetupState {

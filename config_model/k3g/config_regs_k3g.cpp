@@ -41,7 +41,9 @@ bool k3g_reg_is_configurable(uint32_t number) {
     return true;  // SPB registers
 }
 
-bool CZeptConfigRegsK3g::create() { return create_current_config_regs<CZeptConfigRegsK3g>(); }
+std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsK3g::create() {
+    return make_config_regs<CZeptConfigRegsK3g>();
+}
 
 CZeptConfigRegsK3g::CZeptConfigRegsK3g() : CZeptConfigRegs(k3g_num_regs) { set_read_only(); }
 

@@ -50,10 +50,9 @@ public:
     // Value of ZEPT4P_MCXEVT0 (and its twin) that marks a configuration written by this class.
     static constexpr uint32_t marker_not_set = 0xFFDDDDFDu;
 
-    // Creation hook of the family factory: builds a new object (read-only, no device) and makes it
-    // the current one, freeing the previous one only after the new one exists. True on success;
-    // false (previous object kept) when the object could not be allocated.
-    static bool create();
+    // Creation hook of the family factory: a new object (read-only, no device); null when it could
+    // not be allocated.
+    static std::unique_ptr<CZeptConfigRegs> create();
 
     // A read-only object without device: id 0, no module present, register image all zero,
     // descriptors, recording-buffer settings and per-core registers cleared.

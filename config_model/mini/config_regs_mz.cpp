@@ -12,7 +12,9 @@
 
 namespace zept {
 
-bool CZeptConfigRegsMz::create() { return create_current_config_regs<CZeptConfigRegsMz>(); }
+std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsMz::create() {
+    return make_config_regs<CZeptConfigRegsMz>();
+}
 
 CZeptConfigRegsMz::CZeptConfigRegsMz() : CZeptConfigRegs(mz_num_regs) {
     // Until a device is set the object follows the rules of version 0x420, whose action registers

@@ -30,10 +30,9 @@ public:
     // Number of trigger descriptors of the object (indices 0..7).
     static constexpr uint32_t trigger_count = 8;
 
-    // Builds a new object and makes it the library's current one (the previous one is freed after
-    // the new one exists). True on success; false when no object could be built, in which case the
-    // previous object stays current. The new object is read-only until init_device.
-    static bool create();
+    // Creation hook of the family factory: a new object, read-only until init_device; null when it
+    // could not be built.
+    static std::unique_ptr<CZeptConfigRegs> create();
 
     // A read-only object of device "Unknown" with cleared descriptors and recording-buffer
     // settings, a zeroed register image, program-trace flag 0 and an empty trigger-bus lane

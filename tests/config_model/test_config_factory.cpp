@@ -22,9 +22,13 @@ using test::TestConfigRegs;
 // Which family the factory asked for last.
 int g_asked = -1;
 template <ConfigFamily F>
-bool create_recording() {
+std::unique_ptr<CZeptConfigRegs> create_recording() {
     g_asked = static_cast<int>(F);
     return TestConfigRegs::create();
+}
+
+TestConfigRegs* as_test(const std::unique_ptr<CZeptConfigRegs>& regs) {
+    return static_cast<TestConfigRegs*>(regs.get());
 }
 
 class FactoryTest : public ::testing::Test {
@@ -43,11 +47,9 @@ protected:
         for (uint32_t f = 0; f < config_family_count; ++f) {
             set_config_family_creator(static_cast<ConfigFamily>(f), saved_[f]);
         }
-        free_current_config_regs();
         remove_installed_register_tables();
         g_register_database.select_device(0x0BADBAD0);
     }
-    TestConfigRegs* current() { return static_cast<TestConfigRegs*>(g_config_regs); }
 
     ConfigCreateFn saved_[config_family_count];
 };
@@ -95,10 +97,12 @@ TEST_F(FactoryTest, RecordChoosesTheClassByItsDevice) {
     };
     for (const Case& c : cases) {
         g_asked = -1;
-        ASSERT_TRUE(apply_zeptc(make_record(c.zept_device, c.device_type)));
+        const std::unique_ptr<CZeptConfigRegs> made =
+            apply_zeptc(make_record(c.zept_device, c.device_type));
+        ASSERT_NE(made, nullptr);
         EXPECT_EQ(g_asked, static_cast<int>(c.family))
             << std::hex << c.zept_device << " " << c.device_type;
-        EXPECT_EQ(current()->device_type(), c.device_type);
+        EXPECT_EQ(made->device_type(), c.device_type);
     }
 }
 
@@ -121,8 +125,9 @@ TEST_F(FactoryTest, ApplyingARecordSetsItsRegistersOnAWritableObject) {
             rec.reg_data[1] = base + 0x14;
             rec.num_reg = 2;
         }
-        ASSERT_TRUE(apply_zeptc(rec)) << vsi;
-        TestConfigRegs* regs = current();
+        const std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(rec);
+        ASSERT_NE(made, nullptr) << vsi;
+        TestConfigRegs* regs = as_test(made);
         EXPECT_FALSE(regs->is_read_only());
         EXPECT_EQ(regs->refreshes, 1);
         if (vsi != 0) {
@@ -136,11 +141,7 @@ TEST_F(FactoryTest, ApplyingARecordSetsItsRegistersOnAWritableObject) {
     }
 }
 
-TEST_F(FactoryTest, RecordsWhosePairsLieOutsideAreRefusedBeforeTheCurrentObjectIsTouched) {
-    ASSERT_TRUE(TestConfigRegs::create());
-    TestConfigRegs* before = current();
-    before->init_device(0x1E9083);
-    before->set_reg(before->base() + 0x10, 0x99);
+TEST_F(FactoryTest, RecordsWhosePairsLieOutsideAreRefusedBeforeAnObjectIsMade) {
     const int destroyed = TestConfigRegs::destroyed;
 
     struct Case {
@@ -153,31 +154,26 @@ TEST_F(FactoryTest, RecordsWhosePairsLieOutsideAreRefusedBeforeTheCurrentObjectI
         rec.num_reg = c.num_reg;
         rec.vsi = c.vsi;
         g_asked = -1;
-        EXPECT_FALSE(apply_zeptc(rec)) << c.num_reg << " " << c.vsi;
+        EXPECT_EQ(apply_zeptc(rec), nullptr) << c.num_reg << " " << c.vsi;
         EXPECT_EQ(g_asked, -1);
     }
-    EXPECT_EQ(current(), before);
     EXPECT_EQ(TestConfigRegs::destroyed, destroyed);
-    EXPECT_EQ(current()->reg(4), 0x99u);
 
     // The limits themselves are accepted.
     zeptl_zeptc_st rec = make_record(zept_device_k1g_full, 0x1E9083);
     rec.num_reg = 1500;
     rec.vsi = 1500;
-    EXPECT_TRUE(apply_zeptc(rec));
+    EXPECT_NE(apply_zeptc(rec), nullptr);
     rec.num_reg = 0;
     rec.vsi = 3000;
-    EXPECT_TRUE(apply_zeptc(rec));
+    EXPECT_NE(apply_zeptc(rec), nullptr);
 }
 
 TEST_F(FactoryTest, FamiliesWithoutAClassAreRefused) {
-    ASSERT_TRUE(TestConfigRegs::create());
-    TestConfigRegs* before = current();
     set_config_family_creator(ConfigFamily::k2g, nullptr);
-    EXPECT_FALSE(apply_zeptc(make_record(zept_device_k2g_full, 0x205083)));
-    EXPECT_EQ(current(), before);
-    EXPECT_FALSE(create_config_regs_for_version(0x410));
-    EXPECT_TRUE(apply_zeptc(make_record(zept_device_k1g_full, 0x1E9083)));
+    EXPECT_EQ(apply_zeptc(make_record(zept_device_k2g_full, 0x205083)), nullptr);
+    EXPECT_EQ(make_config_regs_for_version(0x410), nullptr);
+    EXPECT_NE(apply_zeptc(make_record(zept_device_k1g_full, 0x1E9083)), nullptr);
 }
 
 TEST_F(FactoryTest, SetReturnsThePreviousHook) {
@@ -200,15 +196,14 @@ TEST_F(FactoryTest, LoadAppliesOnlyDevicesWithATraceModule) {
         {"ZeptDeviceUsed=0x12345678\n", 0},                                // unknown device
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(TestConfigRegs::create());
-        TestConfigRegs* before = current();
         File f = text_file(std::string(c.header) + "\nF90E8010 00000001\nSTART_OF_TDR\n");
         uint32_t device = 1, count = 0, section = 0;
-        EXPECT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1));
+        std::unique_ptr<CZeptConfigRegs> made;
+        EXPECT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1, &made));
         EXPECT_EQ(device, c.device) << c.header;
         EXPECT_EQ(count, 1u);
         EXPECT_EQ(section, 4u);
-        EXPECT_EQ(current(), before);
+        EXPECT_EQ(made, nullptr);
         EXPECT_EQ(g_asked, -1);
     }
 }
@@ -220,17 +215,19 @@ TEST_F(FactoryTest, LoadStoresClockAndRecordingTimeOnlyWhenAsked) {
     for (uint8_t store : {0, 1}) {
         File f = text_file(text);
         uint32_t device = 0, count = 0, section = 9;
-        ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, store));
+        std::unique_ptr<CZeptConfigRegs> made;
+        ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, store, &made));
+        ASSERT_NE(made, nullptr);
         EXPECT_EQ(device, 0x1021E083u);
         EXPECT_EQ(count, 1u);
         EXPECT_EQ(section, 0u);
         EXPECT_EQ(g_asked, static_cast<int>(ConfigFamily::k3g));
         if (store != 0) {
-            EXPECT_EQ(current()->trace_clock_hz(), 80000000.0f);
-            EXPECT_NE(current()->recording_time(), 0);
+            EXPECT_EQ(made->trace_clock_hz(), 80000000.0f);
+            EXPECT_NE(made->recording_time(), 0);
         } else {
-            EXPECT_EQ(current()->trace_clock_hz(), 0.0f);
-            EXPECT_EQ(current()->recording_time(), 0);
+            EXPECT_EQ(made->trace_clock_hz(), 0.0f);
+            EXPECT_EQ(made->recording_time(), 0);
         }
     }
 }
@@ -239,9 +236,10 @@ TEST_F(FactoryTest, LoadReportsAConfigurationThatCouldNotBeApplied) {
     set_config_family_creator(ConfigFamily::k3g, nullptr);
     File f = text_file("ZeptDeviceUsed=0x0021E083\n\nFA000010 00000001\n");
     uint32_t device = 0, count = 0, section = 9;
-    EXPECT_FALSE(load_zeptc(f.get(), &device, &count, &section, 1));
+    std::unique_ptr<CZeptConfigRegs> made;
+    EXPECT_FALSE(load_zeptc(f.get(), &device, &count, &section, 1, &made));
     EXPECT_EQ(device, 0x21E083u);
-    EXPECT_EQ(g_config_regs, nullptr);
+    EXPECT_EQ(made, nullptr);
 }
 
 // Names of trigger-source registers at invented addresses, for a device without a shipped table.
@@ -264,9 +262,11 @@ TEST_F(FactoryTest, SettingTheDeviceSelectsItsRegisterNames) {
     File f = text_file("ZeptDeviceUsed=0x00205083\n\nF0000100 00000081\n");
     uint32_t device = 0, count = 0, section = 9;
     g_register_database.select_device(0x21E083);
-    ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 0));
+    std::unique_ptr<CZeptConfigRegs> made;
+    ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 0, &made));
+    ASSERT_NE(made, nullptr);
     uint32_t value = 0;
-    EXPECT_TRUE(current()->get_reg(0xF0000100, &value));
+    EXPECT_TRUE(made->get_reg(0xF0000100, &value));
     EXPECT_EQ(value, 0x81u);
 }
 

@@ -58,17 +58,18 @@ inline SampleSetup k3g_setup() {
     return setup;
 }
 
-// Makes a configuration object of the setup current in the test program: program trace of CPU 0
-// (and data trace of the SPB where the device has that point), the time mode, the recording
-// buffer. Returns it.
-inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup) {
+// Makes a configuration object of the setup in the test program: program trace of CPU 0 (and data
+// trace of the SPB where the device has that point), the time mode, the recording buffer. Returns
+// it.
+inline std::unique_ptr<zept::CZeptConfigRegs> make_config(const SampleSetup& setup) {
     zeptl_zeptc_st empty;
     std::memset(&empty, 0, sizeof empty);
     empty.zept_device = setup.zept_device;
     empty.device_type = setup.device_type;
     empty.vsi = 1500;
-    EXPECT_TRUE(zept::apply_zeptc(empty));
-    zept::CZeptConfigRegs& regs = *zept::g_config_regs;
+    std::unique_ptr<zept::CZeptConfigRegs> made = zept::apply_zeptc(empty);
+    EXPECT_NE(made, nullptr);
+    zept::CZeptConfigRegs& regs = *made;
     EXPECT_TRUE(regs.setup_opoint(192));
     if (setup.spb) regs.setup_opoint(176);
     regs.set_mcx_time(setup.time_mode);
@@ -78,12 +79,13 @@ inline zept::CZeptConfigRegs& make_config(const SampleSetup& setup) {
     recbuf.size_kb = setup.size_kb;
     recbuf.zctrl_recbuf = setup.recbuf_mode;
     regs.set_recbuf(&recbuf);
-    return regs;
+    return made;
 }
 
 // The configuration record of the setup, for zeptdl_set_zeptconfig.
 inline zeptl_zeptc_st config_record(const SampleSetup& setup) {
-    zept::CZeptConfigRegs& regs = make_config(setup);
+    const std::unique_ptr<zept::CZeptConfigRegs> made_regs = make_config(setup);
+    zept::CZeptConfigRegs& regs = *made_regs;
     const zeptl_zeptc_st* record = nullptr;
     regs.get_zeptconfig(ZEPTL_CRSV_NO_FRILLS, &record, nullptr);
     zeptl_zeptc_st copy;
@@ -94,7 +96,8 @@ inline zeptl_zeptc_st config_record(const SampleSetup& setup) {
 
 // The TDR stream of a script for the setup's device.
 inline std::vector<uint8_t> encode(const SampleSetup& setup, const std::string& script) {
-    zept::CZeptConfigRegs& regs = make_config(setup);
+    const std::unique_ptr<zept::CZeptConfigRegs> made_regs = make_config(setup);
+    zept::CZeptConfigRegs& regs = *made_regs;
     zept::test::TdrEncoder encoder(setup.device_type, regs.is_mini() ? 1 : 0);
     std::string error;
     EXPECT_TRUE(encoder.add_script(script, &error)) << error;
@@ -112,7 +115,8 @@ inline std::vector<uint8_t> padded_kb(std::vector<uint8_t> bytes, size_t kb = 0)
 // Writes a .zept sample file of the setup's configuration.
 inline void write_sample(const std::string& path, const SampleSetup& setup,
                          const zept::test::ZeptSample& sample) {
-    zept::CZeptConfigRegs& regs = make_config(setup);
+    const std::unique_ptr<zept::CZeptConfigRegs> made_regs = make_config(setup);
+    zept::CZeptConfigRegs& regs = *made_regs;
     std::string error;
     ASSERT_TRUE(zept::test::write_zept_sample_file(path, regs, sample, &error)) << error;
 }

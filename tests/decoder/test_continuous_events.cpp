@@ -310,7 +310,7 @@ TEST(ContinuousEvents, ConfigurationAppliedMeanwhileKeepsTheDecoding) {
         {
             std::FILE* f = std::fopen(zeptc.c_str(), "w");
             ASSERT_NE(f, nullptr);
-            zept::write_zeptc(f, make_config(r.setup), "test", ZEPTL_CRSV_HOT);
+            zept::write_zeptc(f, *make_config(r.setup), "test", ZEPTL_CRSV_HOT);
             std::fclose(f);
         }
         const zeptl_zeptc_st same = config_record(r.setup);

@@ -42,7 +42,8 @@ TEST(FactoryRefusal, EveryConfigurationRoadSaysDeviceNotSupported) {
     write_sample(zept_path, setup, s);
     const std::string zeptc_path = scratch_file("k2g.zeptc");
     {
-        zept::CZeptConfigRegs& regs = make_config(setup);
+        const std::unique_ptr<zept::CZeptConfigRegs> made_regs = make_config(setup);
+        zept::CZeptConfigRegs& regs = *made_regs;
         std::FILE* f = std::fopen(zeptc_path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         zept::write_zeptc(f, regs, "test", ZEPTL_CRSV_HOT);
@@ -94,7 +95,8 @@ TEST(ConfigurationObject, IsTheLibrarysOwnWhateverElseTheProgramMakes) {
     const zeptl_zeptc_st k1g_record = config_record(SampleSetup{});
     const std::string zeptc_path = scratch_file("own_k2g.zeptc");
     {
-        zept::CZeptConfigRegs& regs = make_config(setup);
+        const std::unique_ptr<zept::CZeptConfigRegs> made_regs = make_config(setup);
+        zept::CZeptConfigRegs& regs = *made_regs;
         std::FILE* f = std::fopen(zeptc_path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         zept::write_zeptc(f, regs, "test", ZEPTL_CRSV_HOT);
@@ -130,14 +132,14 @@ TEST(ConfigurationObject, IsTheLibrarysOwnWhateverElseTheProgramMakes) {
         ASSERT_FALSE(expected.empty());
 
         // A generation-3 object of the program's: the library's decoding does not change.
-        zept::CZeptConfigRegs& other = make_config(k3g_setup());
+        const std::unique_ptr<zept::CZeptConfigRegs> made_other = make_config(k3g_setup());
+        zept::CZeptConfigRegs& other = *made_other;
         EXPECT_EQ(zept::g_decoder_context.config(), own);
         ASSERT_EQ(decode(), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
         expect_same_messages(all_messages(), expected);
 
         // The library takes a configuration again: the program's object stays as it was.
         ASSERT_EQ(road.apply(), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
-        EXPECT_EQ(zept::g_config_regs, &other);
         EXPECT_EQ(other.device_type(), qv3fx_id);
         ASSERT_EQ(decode(), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
         expect_same_messages(all_messages(), expected);

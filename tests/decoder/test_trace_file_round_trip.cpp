@@ -184,7 +184,8 @@ Snapshot load_case(const RoundTripCase& c, const std::string& path) {
         s.code_section = true;
         s.code = sample_code;
     }
-    zept::CZeptConfigRegs& regs = make_config(c.setup);
+    const std::unique_ptr<zept::CZeptConfigRegs> made_regs = make_config(c.setup);
+    zept::CZeptConfigRegs& regs = *made_regs;
     if (c.call_flow) {
         zeptcl_ptu_ctrl_st ptu{};
         regs.get_cpu_block_ptu_ctrl(0, &ptu);

@@ -136,7 +136,8 @@ TEST(WriterAfterEvents, WritingChangesNothingAndTheFileLoadsToTheStateOfTheWrite
     // Another device's configuration: generation 2, TDR data of its own.
     const std::string zeptc_path = scratch_file("events_k2g.zeptc");
     {
-        zept::CZeptConfigRegs& regs = make_config(k2g_setup());
+        const std::unique_ptr<zept::CZeptConfigRegs> made_regs = make_config(k2g_setup());
+        zept::CZeptConfigRegs& regs = *made_regs;
         std::FILE* f = std::fopen(zeptc_path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         zept::write_zeptc(f, regs, "test", ZEPTL_CRSV_HOT);

@@ -43,14 +43,15 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type) {
+std::unique_ptr<CZeptConfigRegs> configure(uint32_t zept_device, uint32_t device_type) {
     zeptl_zeptc_st empty;
     std::memset(&empty, 0, sizeof empty);
     empty.zept_device = zept_device;
     empty.device_type = device_type;
     empty.vsi = 1500;
-    EXPECT_TRUE(apply_zeptc(empty));
-    return *g_config_regs;
+    std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(empty);
+    EXPECT_NE(made, nullptr);
+    return made;
 }
 
 class TempDir {
@@ -132,7 +133,8 @@ protected:
 };
 
 TEST_F(WriterTest, SectionsInOrderWithTheTouchedSymbolsAndCode) {
-    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x1E9083);
+    const std::unique_ptr<CZeptConfigRegs> made_regs = configure(zept_device_k1g_full, 0x1E9083);
+    CZeptConfigRegs& regs = *made_regs;
     image->set_device(regs.device_type(), nullptr);
     image->add_trace_file_code_symbol(0x80000100, 0x20, "main");
     image->add_trace_file_code_symbol(0x80000200, 0x40, "untouched");
@@ -179,7 +181,8 @@ TEST_F(WriterTest, SectionsInOrderWithTheTouchedSymbolsAndCode) {
 }
 
 TEST_F(WriterTest, WithoutSymbolsTheDataFollowsTheConfigurationAndReadsBack) {
-    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x1E9083);
+    const std::unique_ptr<CZeptConfigRegs> made_regs = configure(zept_device_k1g_full, 0x1E9083);
+    CZeptConfigRegs& regs = *made_regs;
     ASSERT_TRUE(regs.setup_opoint(192));
     const std::vector<uint8_t> data = counting_bytes(4096 + 17);
     File f(std::tmpfile());
@@ -188,7 +191,8 @@ TEST_F(WriterTest, WithoutSymbolsTheDataFollowsTheConfigurationAndReadsBack) {
               0);
     std::rewind(f.get());
     uint32_t device = 0, count = 0, section = 0;
-    ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1));
+    std::unique_ptr<CZeptConfigRegs> loaded;
+    ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1, &loaded));
     EXPECT_EQ(device, 0x1E9083u);
     EXPECT_EQ(section, zeptc_section_tdr);
     std::vector<uint8_t> back(data.size() + 64);
@@ -218,7 +222,8 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes) {
         {zept_device_k1g_full, 0x1E9083, false, zeptc_section_tdr, 32 * 300 + 30},
     };
     for (const Case& c : cases) {
-        CZeptConfigRegs& regs = configure(c.zept_device, c.device_type);
+        const std::unique_ptr<CZeptConfigRegs> made_regs = configure(c.zept_device, c.device_type);
+        CZeptConfigRegs& regs = *made_regs;
         const std::vector<uint8_t> data = counting_bytes(c.size);
         File f(std::tmpfile());
         ASSERT_EQ(
@@ -226,7 +231,8 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes) {
             0);
         std::rewind(f.get());
         uint32_t device = 0, count = 0, section = 0;
-        ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1));
+        std::unique_ptr<CZeptConfigRegs> loaded;
+        ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 1, &loaded));
         EXPECT_EQ(section, c.section);
         const long data_start = std::ftell(f.get());
         const std::vector<std::string> rows = lines_of(rest_of_file(f.get()));
@@ -257,7 +263,8 @@ TEST_F(WriterTest, QbrxDataAndHexRowsReadBackAsTheSameBytes) {
 }
 
 TEST_F(WriterTest, FailuresAreReported) {
-    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x1E9083);
+    const std::unique_ptr<CZeptConfigRegs> made_regs = configure(zept_device_k1g_full, 0x1E9083);
+    CZeptConfigRegs& regs = *made_regs;
     const std::vector<uint8_t> data = counting_bytes(256);
     const char* text = "unchanged";
     // A file that cannot be opened: -1 and no text.

@@ -36,18 +36,19 @@ std::vector<uint8_t> rest_of(std::FILE* f) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// Makes a configuration object of the device current, with program trace of CPU 0 and time stamps.
-CZeptConfigRegs& configure(uint32_t zept_device, uint32_t device_type) {
+// Makes a configuration object of the device, with program trace of CPU 0 and time stamps.
+std::unique_ptr<CZeptConfigRegs> configure(uint32_t zept_device, uint32_t device_type) {
     zeptl_zeptc_st empty;
     std::memset(&empty, 0, sizeof empty);
     empty.zept_device = zept_device;
     empty.device_type = device_type;
     empty.vsi = 1500;
-    EXPECT_TRUE(apply_zeptc(empty));
-    CZeptConfigRegs& regs = *g_config_regs;
-    EXPECT_TRUE(regs.setup_opoint(192));
-    regs.set_mcx_time(ZCTRL_TIME_TICKS);
-    return regs;
+    std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(empty);
+    EXPECT_NE(made, nullptr);
+    if (made == nullptr) return made;
+    EXPECT_TRUE(made->setup_opoint(192));
+    made->set_mcx_time(ZCTRL_TIME_TICKS);
+    return made;
 }
 
 // Address and value pairs of the object's trace-file configuration list.
@@ -86,7 +87,8 @@ class SampleFile : public ::testing::TestWithParam<Device> {};
 
 TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport) {
     const Device& d = GetParam();
-    CZeptConfigRegs& regs = configure(d.zept_device, d.device_type);
+    const std::unique_ptr<CZeptConfigRegs> made_regs = configure(d.zept_device, d.device_type);
+    CZeptConfigRegs& regs = *made_regs;
     const bool mini = regs.is_mini();
     ZeptSample sample;
     sample.script = d.script;
@@ -98,14 +100,16 @@ TEST_P(SampleFile, ReadsBackThroughTheConfigurationReaderAndTheDumpImport) {
     const auto registers = register_pairs(regs);
     ASSERT_FALSE(registers.empty());
 
-    // Loading replaces the object: everything about the original is taken before.
+    // Loading makes a new object.
     std::rewind(file.get());
     uint32_t device = 0, count = 0, section = 0;
-    ASSERT_TRUE(load_zeptc(file.get(), &device, &count, &section, 1));
+    std::unique_ptr<CZeptConfigRegs> made;
+    ASSERT_TRUE(load_zeptc(file.get(), &device, &count, &section, 1, &made));
     EXPECT_EQ(device, d.device_type);
     EXPECT_EQ(section, d.section);
     EXPECT_EQ(count, registers.size());
-    CZeptConfigRegs& loaded = *g_config_regs;
+    ASSERT_NE(made, nullptr);
+    CZeptConfigRegs& loaded = *made;
     EXPECT_NE(&loaded, &regs);
     EXPECT_EQ(loaded.device_type(), d.device_type);
     EXPECT_EQ(loaded.is_mini(), mini);
@@ -160,7 +164,8 @@ bool next_line(std::FILE* f, std::string& line) {
 }
 
 TEST(SampleSections, ReadBackLineByLine) {
-    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x001E9083);
+    const std::unique_ptr<CZeptConfigRegs> made_regs = configure(zept_device_k1g_full, 0x001E9083);
+    CZeptConfigRegs& regs = *made_regs;
     ZeptSample sample;
     sample.symbols_section = true;
     sample.code_symbols = {{0x80000100, 0x1A, "main"},
@@ -179,7 +184,8 @@ TEST(SampleSections, ReadBackLineByLine) {
 
     std::rewind(file.get());
     uint32_t device = 0, count = 0, section = 0;
-    ASSERT_TRUE(load_zeptc(file.get(), &device, &count, &section, 0));
+    std::unique_ptr<CZeptConfigRegs> loaded;
+    ASSERT_TRUE(load_zeptc(file.get(), &device, &count, &section, 0, &loaded));
     ASSERT_EQ(section, zeptc_section_symbols);
 
     // The symbols section, read by its rules: a line with "CS@" is read as a code symbol, one with
@@ -269,7 +275,8 @@ TEST(SampleSections, EmptySectionsAndDataForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CZeptConfigRegs& regs = configure(c.zept_device, c.device_type);
+        const std::unique_ptr<CZeptConfigRegs> made_regs = configure(c.zept_device, c.device_type);
+        CZeptConfigRegs& regs = *made_regs;
         ZeptSample sample;
         sample.form = c.form;
         sample.symbols_section = true;
@@ -300,7 +307,8 @@ TEST(SampleSections, EmptySectionsAndDataForms) {
 }
 
 TEST(SampleSections, ScriptErrorWritesNothing) {
-    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x001E9083);
+    const std::unique_ptr<CZeptConfigRegs> made_regs = configure(zept_device_k1g_full, 0x001E9083);
+    CZeptConfigRegs& regs = *made_regs;
     ZeptSample sample;
     sample.script = "PTU_TCX.IPA b=0x80000100\nNO_SUCH.MESSAGE\n";
     File file(std::tmpfile());
@@ -381,7 +389,9 @@ TEST(SampleMakerCommand, WritesWhatTheLibraryWrites) {
     const std::filesystem::path by_command = dir / "command.zept";
     const std::filesystem::path by_library = dir / "library.zept";
 
-    CZeptConfigRegs& regs = configure(zept_device_k1g_full, 0x001E9083);
+    const std::unique_ptr<CZeptConfigRegs> made_regs = configure(zept_device_k1g_full, 0x001E9083);
+
+    CZeptConfigRegs& regs = *made_regs;
     {
         File f(std::fopen(config.c_str(), "wb"));
         ASSERT_TRUE(f);
@@ -402,17 +412,18 @@ TEST(SampleMakerCommand, WritesWhatTheLibraryWrites) {
                                 by_command.string() + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
+    std::unique_ptr<CZeptConfigRegs> loaded;
     {
         File f(std::fopen(config.c_str(), "rb"));
         uint32_t device = 0, count = 0, section = 0;
-        ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 0));
+        ASSERT_TRUE(load_zeptc(f.get(), &device, &count, &section, 0, &loaded));
         ASSERT_EQ(device, 0x001E9083u);
+        ASSERT_NE(loaded, nullptr);
     }
     ZeptSample sample;
     std::string error;
     ASSERT_TRUE(parse_sample_description(text, sample, &error)) << error;
-    ASSERT_TRUE(write_zept_sample_file(by_library.string(), *g_config_regs, sample, &error))
-        << error;
+    ASSERT_TRUE(write_zept_sample_file(by_library.string(), *loaded, sample, &error)) << error;
     const std::string written = file_text(by_command);
     EXPECT_EQ(written, file_text(by_library));
     EXPECT_NE(written.find("ZeptFrequencyMHz=80.0\n"), std::string::npos);

@@ -116,8 +116,9 @@ TEST(DeviceCompleteness, EveryConcreteDeviceWithATraceModuleHasItsFacts) {
         const TraceModuleKind kind = trace_module_kind(row.id, mini ? 1 : 0);
         const ConfigCreateFn create = config_family_creator(config_family_of_kind(kind));
         ASSERT_NE(create, nullptr);
-        ASSERT_TRUE(create());
-        CZeptConfigRegs& regs = *g_config_regs;
+        const std::unique_ptr<CZeptConfigRegs> made = create();
+        ASSERT_NE(made, nullptr);
+        CZeptConfigRegs& regs = *made;
         regs.init_device(row.id);
         uint32_t value = 0;
         EXPECT_TRUE(regs.get_reg(module_register(*d), &value))
@@ -134,7 +135,6 @@ TEST(DeviceCompleteness, EveryConcreteDeviceWithATraceModuleHasItsFacts) {
         EXPECT_EQ(back.size_kb, 8u) << "the recording buffer does not read back as set";
         EXPECT_EQ(back.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_STOP_FULL));
     }
-    free_current_config_regs();
 }
 
 }  // namespace

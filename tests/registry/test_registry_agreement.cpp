@@ -199,12 +199,12 @@ TEST(RegistryAgreement, ConfigurationAndDecodersFollowTheKind) {
                                  : kind == Kind::k1g_mini ? zept_device_k1g_mini
                                  : kind == Kind::k2g_mini ? zept_device_k2g_mini
                                                           : row.id;
-            ASSERT_TRUE(apply_zeptc(record));
-            ASSERT_NE(g_config_regs, nullptr);
-            EXPECT_EQ(type_of(g_config_regs), expected.config);
+            const std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(record);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(type_of(made.get()), expected.config);
 
             MessageList list(std::make_unique<DisasmClassifier>());
-            list.setup(*g_config_regs, nullptr);
+            list.setup(*made, nullptr);
             EXPECT_EQ(type_of(list.decoder(0)), expected.decoder);
             if (trace_module_profile(kind).stream_count == 2 || kind == Kind::none) {
                 EXPECT_EQ(type_of(list.decoder(1)), expected.decoder);
@@ -228,7 +228,6 @@ TEST(RegistryAgreement, ConfigurationAndDecodersFollowTheKind) {
             EXPECT_EQ(profile.status_suspend_bit, gen3 ? 0x1000u : 4u);
         }
     }
-    free_current_config_regs();
 }
 
 // The configurator serves a device by the class of its main module's kind when that is a full
@@ -240,7 +239,7 @@ TEST(RegistryAgreement, ConfiguratorFollowsTheKind) {
         const bool full = row.main != Kind::none && !trace_module_profile(row.main).mini;
         const bool mini = trace_module_profile(row.mini).mini;
         const zeptl_return_et rc = configurator::init(row.id);
-        if (row.id == device_type_qv2fx_a_step || (!full && !mini)) {
+        if (device_refused(row.id) || (!full && !mini)) {
             EXPECT_EQ(rc, ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
             EXPECT_EQ(configurator::current(), nullptr);
             continue;
@@ -248,7 +247,7 @@ TEST(RegistryAgreement, ConfiguratorFollowsTheKind) {
         ASSERT_EQ(rc, ZEPTL_RET_SUCCESS);
         EXPECT_EQ(type_of(configurator::current()), classes_of(full ? row.main : row.mini).config);
     }
-    free_current_config_regs();
+    configurator::set_current(nullptr);
 }
 
 // The recorder's continuous-trace class and capability for a connected device's record (its main

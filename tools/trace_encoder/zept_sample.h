@@ -9,7 +9,7 @@
 //   s.code = {{0x80000100, 0x0000, 2}, {0x80000102, 0x0000006D, 4}};   // 16- and 32-bit words
 //   s.script = "PTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\neot\n";
 //   std::string error;
-//   write_zept_sample_file("sample.zept", *g_config_regs, s, &error);
+//   write_zept_sample_file("sample.zept", config, s, &error);   // a configuration object
 //
 // The data section holds the encoded stream as TDR bytes on devices of generations 1 and 2 and as
 // QBRX blocks of stream 0 on generation 3, unless the sample asks for another form.

@@ -27,16 +27,12 @@ public:
     static constexpr uint32_t ocs_value = 0x12000000u;
     static inline const uint32_t reg_defaults[reg_count] = {3, 0xED06};
 
-    // Objects alive, and how many were destroyed, to check the slot's replacement order.
+    // Objects alive, and how many were destroyed, to check that an object is freed through its
+    // base and when.
     static inline std::set<const CZeptConfigRegs*> alive;
     static inline int destroyed = 0;
-    // The current object at the moment this object was constructed, and whether it was alive then.
-    const CZeptConfigRegs* current_at_construction;
-    bool current_alive_at_construction;
 
     TestConfigRegs() : CZeptConfigRegs(reg_count) {
-        current_at_construction = g_config_regs;
-        current_alive_at_construction = alive.count(g_config_regs) != 0;
         alive.insert(this);
         read_only_ = 1;
     }
@@ -45,7 +41,7 @@ public:
         ++destroyed;
     }
 
-    static bool create() { return create_current_config_regs<TestConfigRegs>(); }
+    static std::unique_ptr<CZeptConfigRegs> create() { return make_config_regs<TestConfigRegs>(); }
 
     // Window of the module's registers.
     uint32_t base() const { return descriptor_->zept_base; }

@@ -17,10 +17,7 @@ using test::TestConfigRegs;
 
 using namespace zept_devices;
 
-class ConfigRegsTest : public ::testing::Test {
-protected:
-    void TearDown() override { free_current_config_regs(); }
-};
+class ConfigRegsTest : public ::testing::Test {};
 
 TEST_F(ConfigRegsTest, FreshObjectDescribesNoDeviceAndRefusesSetters) {
     TestConfigRegs regs;
@@ -127,24 +124,19 @@ TEST_F(ConfigRegsTest, CombineTgactFollowsTheActionTable) {
     }
 }
 
-TEST_F(ConfigRegsTest, ReplacingTheCurrentObjectBuildsTheNewOneFirstAndDestroysTheOld) {
+TEST_F(ConfigRegsTest, TheCreationHookHandsOverAnUninitialisedObjectFreedThroughItsBase) {
     const int destroyed_before = TestConfigRegs::destroyed;
-    ASSERT_TRUE(TestConfigRegs::create());
-    auto* first = static_cast<TestConfigRegs*>(g_config_regs);
+    std::unique_ptr<CZeptConfigRegs> first = TestConfigRegs::create();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->is_read_only());  // not initialised by the creation
-
-    ASSERT_TRUE(TestConfigRegs::create());
-    auto* second = static_cast<TestConfigRegs*>(g_config_regs);
+    std::unique_ptr<CZeptConfigRegs> second = TestConfigRegs::create();
     EXPECT_NE(second, first);
-    EXPECT_EQ(second->current_at_construction, first);
-    EXPECT_TRUE(second->current_alive_at_construction);
-    // Freed through the base pointer: the class's own destructor ran.
-    EXPECT_EQ(TestConfigRegs::destroyed, destroyed_before + 1);
-    EXPECT_EQ(TestConfigRegs::alive.count(first), 0u);
+    EXPECT_EQ(TestConfigRegs::alive.size(), 2u);
 
-    free_current_config_regs();
-    EXPECT_EQ(g_config_regs, nullptr);
+    // Freed through the base pointer: the class's own destructor ran.
+    first.reset();
+    EXPECT_EQ(TestConfigRegs::destroyed, destroyed_before + 1);
+    second.reset();
     EXPECT_EQ(TestConfigRegs::destroyed, destroyed_before + 2);
     EXPECT_TRUE(TestConfigRegs::alive.empty());
 }

@@ -83,8 +83,9 @@ TEST_P(RoundTrip, ThroughTextRecordAndExport) {
     empty.zept_device = f.zept_device;
     empty.device_type = f.device_type;
     empty.vsi = 1500;
-    ASSERT_TRUE(apply_zeptc(empty));
-    CZeptConfigRegs* regs = g_config_regs;
+    std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(empty);
+    ASSERT_NE(made, nullptr);
+    CZeptConfigRegs* regs = made.get();
     ASSERT_EQ(regs->device_type(), f.device_type);
 
     // A configuration through the operations every class has.
@@ -110,10 +111,13 @@ TEST_P(RoundTrip, ThroughTextRecordAndExport) {
     EXPECT_EQ(configured.pobptm, static_cast<uint32_t>(ZCTRL_POBPTM_FLOW));
     std::rewind(text1.get());
     uint32_t device = 0, count = 0, section = 99;
-    ASSERT_TRUE(load_zeptc(text1.get(), &device, &count, &section, 0));
+    std::unique_ptr<CZeptConfigRegs> loaded;
+    ASSERT_TRUE(load_zeptc(text1.get(), &device, &count, &section, 0, &loaded));
     ASSERT_EQ(device, f.device_type);
     ASSERT_GT(count, 0u);
-    regs = g_config_regs;
+    ASSERT_NE(loaded, nullptr);
+    made = std::move(loaded);
+    regs = made.get();
     const Settings after1 = Settings::of(*regs);
     EXPECT_EQ(after1.active, configured.active);
     EXPECT_EQ(after1.time, configured.time);
@@ -128,8 +132,9 @@ TEST_P(RoundTrip, ThroughTextRecordAndExport) {
     const zeptl_zeptc_st pass2 = *rec;
     File text2(std::tmpfile());
     write_zeptc(text2.get(), *regs, "round trip", f.variant);
-    ASSERT_TRUE(apply_zeptc(pass2));
-    regs = g_config_regs;
+    made = apply_zeptc(pass2);
+    ASSERT_NE(made, nullptr);
+    regs = made.get();
     regs->get_zeptconfig(f.variant, &rec, nullptr);
     ASSERT_EQ(rec->num_reg, pass2.num_reg);
     for (uint32_t i = 0; i < pass2.num_reg; ++i) {

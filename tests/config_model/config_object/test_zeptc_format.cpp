@@ -371,14 +371,12 @@ TEST(WriteZeptHeader, RecordsReadBackWithTheirDeviceAndPairs) {
     }
 }
 
-class WriterTest : public ::testing::Test {
-protected:
-    void TearDown() override { free_current_config_regs(); }
-};
+class WriterTest : public ::testing::Test {};
 
 TEST_F(WriterTest, ConfigurationFileText) {
-    ASSERT_TRUE(TestConfigRegs::create());
-    auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made = TestConfigRegs::create();
+    ASSERT_NE(made, nullptr);
+    auto& regs = *static_cast<TestConfigRegs*>(made.get());
     regs.init_device(0x1E9083);
     regs.set_reg(regs.base() + 4 * 5, 0xABCD);
     regs.set_recording_time(local_time(2024, 3, 1, 9, 5, 7));
@@ -403,8 +401,9 @@ TEST_F(WriterTest, ConfigurationFileText) {
 }
 
 TEST_F(WriterTest, MiniModuleObjectsNameThePlainDevice) {
-    ASSERT_TRUE(TestConfigRegs::create());
-    auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made = TestConfigRegs::create();
+    ASSERT_NE(made, nullptr);
+    auto& regs = *static_cast<TestConfigRegs*>(made.get());
     regs.init_mini(0x1E9083);
     File f(std::tmpfile());
     write_zeptc_header(f.get(), regs, "tool", ZEPTL_CRSV_HOT);
@@ -428,8 +427,9 @@ TEST_F(WriterTest, TraceFileHeaderAndConfigurationSection) {
                           {-1e6f, ""},
                           {std::numeric_limits<float>::quiet_NaN(), ""},
                           {std::numeric_limits<float>::infinity(), ""}};
-    ASSERT_TRUE(TestConfigRegs::create());
-    auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made = TestConfigRegs::create();
+    ASSERT_NE(made, nullptr);
+    auto& regs = *static_cast<TestConfigRegs*>(made.get());
     regs.init_device(0x21E083);
     for (const Case& c : cases) {
         regs.set_trace_clock_hz(c.clock_hz);
@@ -459,8 +459,9 @@ TEST_F(WriterTest, EveryKnownClockReadsBackEqual) {
                             299792458.0f,
                             1.0f,
                             std::nextafter(80e6f, 0.0f)};
-    ASSERT_TRUE(TestConfigRegs::create());
-    auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made = TestConfigRegs::create();
+    ASSERT_NE(made, nullptr);
+    auto& regs = *static_cast<TestConfigRegs*>(made.get());
     regs.init_device(0x21E083);
     for (float hz : clocks) {
         regs.set_trace_clock_hz(hz);
@@ -485,8 +486,9 @@ TEST_F(WriterTest, FrequencyIsWrittenAndReadWithoutTheProcessLocale) {
         }
     }
     if (set == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
-    ASSERT_TRUE(TestConfigRegs::create());
-    auto& regs = *static_cast<TestConfigRegs*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made = TestConfigRegs::create();
+    ASSERT_NE(made, nullptr);
+    auto& regs = *static_cast<TestConfigRegs*>(made.get());
     regs.init_device(0x21E083);
     regs.set_trace_clock_hz(80e6f);
     File f(std::tmpfile());
@@ -502,13 +504,13 @@ TEST_F(WriterTest, FrequencyIsWrittenAndReadWithoutTheProcessLocale) {
 // The configuration of a test object with some settings, written and read back.
 class RoundTripTest : public ::testing::Test {
 protected:
-    void TearDown() override { free_current_config_regs(); }
     TestFamilies families_;
 };
 
 TEST_F(RoundTripTest, TextThenRecordThenExportIsIdempotentAfterTheFirstPass) {
-    ASSERT_TRUE(TestConfigRegs::create());
-    auto* first = static_cast<TestConfigRegs*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made_first = TestConfigRegs::create();
+    ASSERT_NE(made_first, nullptr);
+    auto* first = static_cast<TestConfigRegs*>(made_first.get());
     first->init_device(0x205083);
     first->set_cpu_block_opoint(0, 193);
     first->set_cpu_block_opoint(2, 195);
@@ -521,16 +523,18 @@ TEST_F(RoundTripTest, TextThenRecordThenExportIsIdempotentAfterTheFirstPass) {
     uint32_t first_regs[TestConfigRegs::reg_count];
     for (uint32_t n = 0; n < TestConfigRegs::reg_count; ++n) first_regs[n] = first->reg(n);
 
-    // Pass 1: text -> record -> object (the first object is freed).
+    // Pass 1: text -> record -> a new object.
     File text1(std::tmpfile());
     write_zeptc(text1.get(), *first, "round trip", ZEPTL_CRSV_HOT);
     std::rewind(text1.get());
     uint32_t device = 0, count = 0, section = 99;
-    ASSERT_TRUE(load_zeptc(text1.get(), &device, &count, &section, 1));
+    std::unique_ptr<CZeptConfigRegs> made_second;
+    ASSERT_TRUE(load_zeptc(text1.get(), &device, &count, &section, 1, &made_second));
     EXPECT_EQ(device, 0x205083u);
     EXPECT_EQ(count, 5u);
     EXPECT_EQ(section, 0u);
-    auto* second = static_cast<TestConfigRegs*>(g_config_regs);
+    auto* second = static_cast<TestConfigRegs*>(made_second.get());
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
     EXPECT_FALSE(second->is_read_only());
     EXPECT_EQ(second->refreshes, 1);
@@ -567,8 +571,9 @@ TEST_F(RoundTripTest, TextThenRecordThenExportIsIdempotentAfterTheFirstPass) {
     File text2(std::tmpfile());
     write_zeptc(text2.get(), *second, "round trip", ZEPTL_CRSV_HOT);
 
-    ASSERT_TRUE(apply_zeptc(pass2));  // frees the second object
-    auto* third = static_cast<TestConfigRegs*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made_third = apply_zeptc(pass2);
+    ASSERT_NE(made_third, nullptr);
+    auto* third = static_cast<TestConfigRegs*>(made_third.get());
     for (uint32_t n = 0; n < TestConfigRegs::reg_count; ++n)
         EXPECT_EQ(third->reg(n), second_regs[n]);
     third->get_zeptconfig(ZEPTL_CRSV_HOT, &rec, nullptr);

@@ -565,8 +565,8 @@ std::string describe(CZeptConfigRegsK12g& regs) {
 }
 
 // Writes the object's configuration as .zeptc text, loads it back through the family factory and
-// returns the new current object.
-CZeptConfigRegsK12g* round_trip(CZeptConfigRegsK12g& regs, uint32_t variant) {
+// returns the new object.
+std::unique_ptr<CZeptConfigRegs> round_trip(CZeptConfigRegsK12g& regs, uint32_t variant) {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) {
         ADD_FAILURE() << "no temporary file";
@@ -577,12 +577,13 @@ CZeptConfigRegsK12g* round_trip(CZeptConfigRegsK12g& regs, uint32_t variant) {
     uint32_t device = 0;
     uint32_t count = 0;
     uint32_t section = 99;
-    const bool loaded = load_zeptc(file, &device, &count, &section, 1);
+    std::unique_ptr<CZeptConfigRegs> made;
+    const bool loaded = load_zeptc(file, &device, &count, &section, 1, &made);
     std::fclose(file);
     EXPECT_TRUE(loaded);
     EXPECT_EQ(device, regs.device_type());
     EXPECT_EQ(section, static_cast<uint32_t>(zeptc_section_end));
-    return dynamic_cast<CZeptConfigRegsK12g*>(g_config_regs);
+    return made;
 }
 
 struct RoundTripCase {
@@ -606,14 +607,14 @@ TEST(K12gLists, ConfigurationSurvivesTheZeptcRoundTrip) {
         const std::vector<Entry> list = config_list(*original, ZEPTL_CRSV_HOT);
         const std::vector<Entry> cleanup = cleanup_list(*original);
 
-        CZeptConfigRegsK12g* loaded = round_trip(*original, c.variant);
+        const std::unique_ptr<CZeptConfigRegs> made = round_trip(*original, c.variant);
+        auto* loaded = dynamic_cast<CZeptConfigRegsK12g*>(made.get());
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->generation(), original->generation());
         EXPECT_FALSE(loaded->is_read_only());
         EXPECT_EQ(describe(*loaded), settings);
         EXPECT_EQ(config_list(*loaded, ZEPTL_CRSV_HOT), list);
         EXPECT_EQ(cleanup_list(*loaded), cleanup);
-        free_current_config_regs();
     }
 }
 
@@ -632,11 +633,10 @@ TEST(K12gLists, ConfigurationRecordOfTheCommonExport) {
         EXPECT_EQ(record->reg_data[i], list[i].address);
         EXPECT_EQ(record->reg_data[record->vsi + i], list[i].value);
     }
-    ASSERT_TRUE(apply_zeptc(*record));
-    auto* applied = dynamic_cast<CZeptConfigRegsK2g*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(*record);
+    auto* applied = dynamic_cast<CZeptConfigRegsK2g*>(made.get());
     ASSERT_NE(applied, nullptr);
     EXPECT_EQ(describe(*applied), describe(*regs));
-    free_current_config_regs();
 }
 
 // Building a list normalises the recording buffer, which rewrites the buffer mode in the action

@@ -100,17 +100,16 @@ TEST(K12gObject, FreshObjectRefusesEveryWriteUntilInitDevice) {
     EXPECT_EQ(get(regs, "ZEPT_FIFOTOP"), 5u);
 }
 
-TEST(K12gObject, CreateInstallsAnUninitialisedObjectOfTheClass) {
-    ASSERT_TRUE(CZeptConfigRegsK2g::create());
-    auto* k2g = dynamic_cast<CZeptConfigRegsK2g*>(g_config_regs);
+TEST(K12gObject, CreateMakesAnUninitialisedObjectOfTheClass) {
+    const std::unique_ptr<CZeptConfigRegs> made_k2g = CZeptConfigRegsK2g::create();
+    auto* k2g = dynamic_cast<CZeptConfigRegsK2g*>(made_k2g.get());
     ASSERT_NE(k2g, nullptr);
     EXPECT_TRUE(k2g->is_read_only());
-    ASSERT_TRUE(CZeptConfigRegsK1g::create());
-    auto* k1g = dynamic_cast<CZeptConfigRegsK1g*>(g_config_regs);
+    const std::unique_ptr<CZeptConfigRegs> made_k1g = CZeptConfigRegsK1g::create();
+    auto* k1g = dynamic_cast<CZeptConfigRegsK1g*>(made_k1g.get());
     ASSERT_NE(k1g, nullptr);
     k1g->init_device(qv1fx_id);
     EXPECT_EQ(k1g->descriptor()->zept_version, 0x310u);
-    free_current_config_regs();
 }
 
 struct SetupCase {

@@ -22,8 +22,8 @@ std::vector<uint32_t> image(CZeptConfigRegs& object) {
 }
 
 TEST(K3gDevice, CreatedObjectIsReadOnlyAndStartsZeroed) {
-    ASSERT_TRUE(CZeptConfigRegsK3g::create());
-    CZeptConfigRegs* object = g_config_regs;
+    const std::unique_ptr<CZeptConfigRegs> made = CZeptConfigRegsK3g::create();
+    CZeptConfigRegs* object = made.get();
     ASSERT_NE(dynamic_cast<CZeptConfigRegsK3g*>(object), nullptr);
     EXPECT_TRUE(object->is_read_only());
     EXPECT_EQ(object->device_type(), 0u);
@@ -42,7 +42,6 @@ TEST(K3gDevice, CreatedObjectIsReadOnlyAndStartsZeroed) {
     object->set_mcx_time(ZCTRL_TIME_TICKS);
     EXPECT_FALSE(object->is_modified());
     for (uint32_t v : image(*object)) EXPECT_EQ(v, 0u);
-    free_current_config_regs();
 }
 
 TEST(K3gDevice, ResetImageIsTheDefaultTableWithTheMarkerInPresentModules) {

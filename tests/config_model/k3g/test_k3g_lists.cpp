@@ -483,21 +483,20 @@ std::vector<uint32_t> image(CZeptConfigRegs& o) {
     return words;
 }
 
-// Writes the object's configuration as .zeptc text and loads it back into a new current object.
-CZeptConfigRegs* round_trip(CZeptConfigRegs& object, uint32_t variant) {
+// Writes the object's configuration as .zeptc text and loads it back into a new object.
+std::unique_ptr<CZeptConfigRegs> round_trip(CZeptConfigRegs& object, uint32_t variant) {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
     if (file == nullptr) return nullptr;
     write_zeptc(file, object, "k3g test", variant);
     std::rewind(file);
-    // The object may be the current one, which loading replaces.
-    const uint32_t written_device = object.device_type();
     uint32_t device = 0, count = 0, section = 99;
-    EXPECT_TRUE(load_zeptc(file, &device, &count, &section, 0));
+    std::unique_ptr<CZeptConfigRegs> made;
+    EXPECT_TRUE(load_zeptc(file, &device, &count, &section, 0, &made));
     std::fclose(file);
-    EXPECT_EQ(device, written_device);
+    EXPECT_EQ(device, object.device_type());
     EXPECT_EQ(section, static_cast<uint32_t>(zeptc_section_end));
-    return g_config_regs;
+    return made;
 }
 
 void configure(CZeptConfigRegsK3g& o) {
@@ -578,7 +577,8 @@ TEST_F(K3gTriggerSourceLists, ConfigurationSurvivesAZeptcFile) {
             configure(*original);
             const std::string before = settings(*original);
 
-            CZeptConfigRegs* first = round_trip(*original, variant);
+            const std::unique_ptr<CZeptConfigRegs> made_first = round_trip(*original, variant);
+            CZeptConfigRegs* first = made_first.get();
             ASSERT_NE(dynamic_cast<CZeptConfigRegsK3g*>(first), nullptr);
             EXPECT_FALSE(first->is_read_only());
             EXPECT_EQ(settings(*first), before);
@@ -588,11 +588,10 @@ TEST_F(K3gTriggerSourceLists, ConfigurationSurvivesAZeptcFile) {
             first->get_reg(original->has_zept4p() ? 0x14 : 0x40014, &mux);
             EXPECT_EQ(mux & 0x80808080u, 0x80808080u);
 
-            CZeptConfigRegs* second = round_trip(*first, variant);
+            const std::unique_ptr<CZeptConfigRegs> second = round_trip(*first, variant);
             ASSERT_NE(second, nullptr);
             EXPECT_EQ(settings(*second), before);
             EXPECT_EQ(image(*second), once);
-            free_current_config_regs();
         }
     }
 }
@@ -607,9 +606,9 @@ TEST_F(K3gTriggerSourceLists, ConfigurationRecordRoundTrip) {
     EXPECT_EQ(record->zept_device, zept_device_k3g);
     EXPECT_EQ(record->vsi, record->num_reg);
     EXPECT_EQ(cleanup->crsv, static_cast<uint32_t>(ZEPTL_CRSV_CLEANUP));
-    ASSERT_TRUE(apply_zeptc(*record));
-    EXPECT_EQ(settings(*g_config_regs), settings(*original));
-    free_current_config_regs();
+    const std::unique_ptr<CZeptConfigRegs> applied = apply_zeptc(*record);
+    ASSERT_NE(applied, nullptr);
+    EXPECT_EQ(settings(*applied), settings(*original));
 }
 
 }  // namespace

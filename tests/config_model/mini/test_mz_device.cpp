@@ -426,8 +426,8 @@ TEST(MzFactory, MiniRecordsMakeMiniModuleObjects) {
         std::memset(&record, 0, sizeof record);
         record.zept_device = c.zept_device;
         record.device_type = c.device;
-        ASSERT_TRUE(apply_zeptc(record));
-        auto* mini = dynamic_cast<CZeptConfigRegsMz*>(g_config_regs);
+        const std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(record);
+        auto* mini = dynamic_cast<CZeptConfigRegsMz*>(made.get());
         ASSERT_NE(mini, nullptr);
         EXPECT_TRUE(mini->is_mini());
         EXPECT_FALSE(mini->is_read_only());
@@ -439,19 +439,18 @@ TEST(MzFactory, MiniRecordsMakeMiniModuleObjects) {
     std::memset(&full, 0, sizeof full);
     full.zept_device = zept_device_k1g_full;
     full.device_type = qv1fx_id;
-    if (apply_zeptc(full)) {
-        EXPECT_EQ(dynamic_cast<CZeptConfigRegsMz*>(g_config_regs), nullptr);
+    if (const std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(full)) {
+        EXPECT_EQ(dynamic_cast<CZeptConfigRegsMz*>(made.get()), nullptr);
     }
 }
 
-TEST(MzFactory, CreateInstallsAReadOnlyObject) {
-    ASSERT_TRUE(CZeptConfigRegsMz::create());
-    auto* mini = dynamic_cast<CZeptConfigRegsMz*>(g_config_regs);
+TEST(MzFactory, CreateMakesAReadOnlyObject) {
+    const std::unique_ptr<CZeptConfigRegs> made = CZeptConfigRegsMz::create();
+    auto* mini = dynamic_cast<CZeptConfigRegsMz*>(made.get());
     ASSERT_NE(mini, nullptr);
     EXPECT_TRUE(mini->is_read_only());
     mini->init_device(qv2ex_id);
     EXPECT_FALSE(mini->is_read_only());
-    free_current_config_regs();
 }
 
 // Program-trace settings of an object built from a record (no opoint write since its creation).
@@ -464,8 +463,10 @@ TEST_P(MzRefresh, LoadedCoreConfigurationStillWritesProgramTrace) {
     const zeptcl_ptu_ctrl_st func = ptu_record(ZCTRL_POBPTM_FUNC);
     source->set_cpu_block_ptu_ctrl(0, &func);
 
-    ASSERT_TRUE(apply_zeptc(record_of(*source, ZEPTL_CRSV_NO_FRILLS)));
-    CZeptConfigRegs& loaded = *g_config_regs;
+    const std::unique_ptr<CZeptConfigRegs> applied =
+        apply_zeptc(record_of(*source, ZEPTL_CRSV_NO_FRILLS));
+    ASSERT_NE(applied, nullptr);
+    CZeptConfigRegs& loaded = *applied;
     zeptcl_ptu_ctrl_st out;
     loaded.get_cpu_block_ptu_ctrl(0, &out);
     EXPECT_EQ(out.pobptm, static_cast<uint32_t>(ZCTRL_POBPTM_FUNC));
@@ -479,11 +480,13 @@ TEST_P(MzRefresh, LoadedCoreConfigurationStillWritesProgramTrace) {
 TEST_P(MzRefresh, LoadedConfigurationWithoutCoreKeepsProgramTraceOff) {
     const Device d = GetParam();
     auto source = make(d.id);  // observes nothing
-    ASSERT_TRUE(apply_zeptc(record_of(*source, ZEPTL_CRSV_NO_FRILLS)));
+    const std::unique_ptr<CZeptConfigRegs> applied =
+        apply_zeptc(record_of(*source, ZEPTL_CRSV_NO_FRILLS));
+    ASSERT_NE(applied, nullptr);
     const zeptcl_ptu_ctrl_st flow = ptu_record(ZCTRL_POBPTM_FLOW);
-    g_config_regs->set_cpu_block_ptu_ctrl(0, &flow);
+    applied->set_cpu_block_ptu_ctrl(0, &flow);
     zeptcl_ptu_ctrl_st out;
-    g_config_regs->get_cpu_block_ptu_ctrl(0, &out);
+    applied->get_cpu_block_ptu_ctrl(0, &out);
     EXPECT_EQ(out.pobptm, static_cast<uint32_t>(ZCTRL_POBPTM_DISABLED));
 }
 
@@ -502,8 +505,10 @@ TEST_P(MzRefresh, DescriptorsAreRebuiltFromTheRegisters) {
     source->set_cpu_block_dtu_ctrl(0, &dtu);
     source->set_krab_suspend_trigger(ZCTRL_TGACT_WATCHPOINT);
 
-    ASSERT_TRUE(apply_zeptc(record_of(*source, ZEPTL_CRSV_HOT)));
-    CZeptConfigRegs& loaded = *g_config_regs;
+    const std::unique_ptr<CZeptConfigRegs> applied =
+        apply_zeptc(record_of(*source, ZEPTL_CRSV_HOT));
+    ASSERT_NE(applied, nullptr);
+    CZeptConfigRegs& loaded = *applied;
     const TriggerInfo* ip = loaded.get_trigger_info(192, 6);
     EXPECT_STREQ(ip->name, "Trig CPU IP");
     EXPECT_STREQ(ip->text, "IP == 0x80001000");

@@ -573,9 +573,8 @@ void configure_trigger_bus(CZeptConfigRegs& object) {
     object.set_recbuf(&buffer);
 }
 
-// Writes the object's configuration as .zeptc text and loads it back as the current object. The
-// object may be the current one: it is replaced (and freed) by the load.
-CZeptConfigRegs& through_file(CZeptConfigRegs& object, uint32_t variant) {
+// Writes the object's configuration as .zeptc text and loads it back as a new object.
+std::unique_ptr<CZeptConfigRegs> through_file(CZeptConfigRegs& object, uint32_t variant) {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
     const uint32_t device_type = object.device_type();
@@ -584,19 +583,21 @@ CZeptConfigRegs& through_file(CZeptConfigRegs& object, uint32_t variant) {
     uint32_t device = 0;
     uint32_t count = 0;
     uint32_t section = 0;
-    EXPECT_TRUE(load_zeptc(file, &device, &count, &section, 0));
+    std::unique_ptr<CZeptConfigRegs> made;
+    EXPECT_TRUE(load_zeptc(file, &device, &count, &section, 0, &made));
     std::fclose(file);
     EXPECT_EQ(device, device_type);
-    EXPECT_NE(dynamic_cast<CZeptConfigRegsMz*>(g_config_regs), nullptr);
-    return *g_config_regs;
+    EXPECT_NE(dynamic_cast<CZeptConfigRegsMz*>(made.get()), nullptr);
+    return made;
 }
 
-CZeptConfigRegs& through_record(CZeptConfigRegs& object, uint32_t variant) {
+std::unique_ptr<CZeptConfigRegs> through_record(CZeptConfigRegs& object, uint32_t variant) {
     const zeptl_zeptc_st* record = nullptr;
     object.get_zeptconfig(variant, &record, nullptr);
     EXPECT_EQ(record->zept_device, object.generic_device_id());
-    EXPECT_TRUE(apply_zeptc(*record));
-    return *g_config_regs;
+    std::unique_ptr<CZeptConfigRegs> made = apply_zeptc(*record);
+    EXPECT_NE(made, nullptr);
+    return made;
 }
 
 struct RoundTrip {
@@ -623,8 +624,10 @@ TEST_P(MzRoundTrip, SettingsSurviveAndTheImageSettlesAfterOnePass) {
     const Settings before = settings_of(*source);
     const List source_list = config_list(*source, t.variant);
 
-    CZeptConfigRegs& first =
+    const std::unique_ptr<CZeptConfigRegs> first_made =
         t.file ? through_file(*source, t.variant) : through_record(*source, t.variant);
+    ASSERT_NE(first_made, nullptr);
+    CZeptConfigRegs& first = *first_made;
     expect_same_settings(settings_of(first), before);
     expect_lists(config_list(first, t.variant), source_list);
 
@@ -654,8 +657,10 @@ TEST_P(MzRoundTrip, SettingsSurviveAndTheImageSettlesAfterOnePass) {
     // From then on the round trip is idempotent, register for register.
     const List first_list = config_list(first, t.variant);
     std::vector<uint32_t> first_copy = first_image;
-    CZeptConfigRegs& second =
+    const std::unique_ptr<CZeptConfigRegs> second_made =
         t.file ? through_file(first, t.variant) : through_record(first, t.variant);
+    ASSERT_NE(second_made, nullptr);
+    CZeptConfigRegs& second = *second_made;
     EXPECT_EQ(image_of(second), first_copy);
     expect_lists(config_list(second, t.variant), first_list);
     expect_same_settings(settings_of(second), before);
@@ -694,8 +699,10 @@ TEST(MzRoundTripEditable, LoadedCoreConfigurationStaysEditable) {
         SCOPED_TRACE(t.label);
         auto source = make(t.device.id);
         configure_core(*source, t.device);
-        CZeptConfigRegs& loaded =
+        const std::unique_ptr<CZeptConfigRegs> made =
             t.file ? through_file(*source, t.variant) : through_record(*source, t.variant);
+        ASSERT_NE(made, nullptr);
+        CZeptConfigRegs& loaded = *made;
         EXPECT_FALSE(loaded.is_read_only());
         const zeptcl_ptu_ctrl_st func = ptu_record(ZCTRL_POBPTM_FUNC);
         loaded.set_cpu_block_ptu_ctrl(0, &func);
@@ -742,7 +749,9 @@ TEST(MzLossyRoundTrip, CoarseSettingsReadBackAsTheModuleKeepsThem) {
         dtu.trig.tgact = ZCTRL_TGACT_WATCHPOINT;
         dtu.trig.acctp = c.acctp;
         source->set_cpu_block_dtu_ctrl(0, &dtu);
-        CZeptConfigRegs& loaded = through_file(*source, ZEPTL_CRSV_HOT);
+        const std::unique_ptr<CZeptConfigRegs> made = through_file(*source, ZEPTL_CRSV_HOT);
+        ASSERT_NE(made, nullptr);
+        CZeptConfigRegs& loaded = *made;
         zctrl_recbuf_ctrl_st r;
         loaded.get_recbuf(&r);
         EXPECT_EQ(r.zctrl_recbuf, c.mode);

@@ -22,9 +22,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     uint32_t device = 0, registers = 0, section = 0;
-    const bool applied = zept::load_zeptc(config, &device, &registers, &section, 0);
+    std::unique_ptr<zept::CZeptConfigRegs> regs;
+    const bool applied = zept::load_zeptc(config, &device, &registers, &section, 0, &regs);
     std::fclose(config);
-    if (!applied || device == 0 || zept::g_config_regs == nullptr) {
+    if (!applied || device == 0 || regs == nullptr) {
         std::fprintf(stderr, "%s: no device with a trace module\n", argv[1]);
         return 1;
     }
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
         return 1;
     }
-    if (!zept::test::write_zept_sample_file(argv[3], *zept::g_config_regs, sample, &error)) {
+    if (!zept::test::write_zept_sample_file(argv[3], *regs, sample, &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[3], error.c_str());
         return 1;
     }
