@@ -29,7 +29,7 @@
 
 #include "config_model/config_object/config_records.h"
 #include "config_model/config_object/config_regs.h"
-#include "config_model/trigger_sources/ts16_regs_k3g.h"
+#include "config_model/trigger_sources/ts16_regs.h"
 #include "cpu_trace_regs.h"
 #include "zept_types.h"
 

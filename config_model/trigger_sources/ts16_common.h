@@ -1,5 +1,4 @@
-// Lane-translation helpers shared by the two trigger-source register sets (Ts16Regs,
-// Ts16RegsK3g).
+// Lane-translation helpers of the trigger-source register sets (TriggerSourceRegs).
 #pragma once
 
 #include <cstdint>

@@ -1,26 +1,25 @@
 // Storage, single-register access and register lists of a set of peripheral trigger-source
-// registers, and the walk over a table of sources. Ts16Regs (generations 1 and 2) and Ts16RegsK3g
-// (generation 3) derive from RegisterSet with their own register table and add their source table,
-// the interrupt router and the parameter registers.
+// registers, and the walk over a table of sources. TriggerSourceRegs (ts16_regs.h) derives from
+// RegisterSet and adds the lane translation over the table's sources.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/config_object/config_regs.h"
+#include "ts16_source.h"
 #include "zept_types.h"
 
 namespace zept::ts16 {
-
-struct Source;
 
 // Index of the first lane enable mask register (P) and of the second (N) in every table: bits 0-15
 // enable lane 0, bits 16-31 lane 1.
 inline constexpr uint32_t mask_p = 0;
 inline constexpr uint32_t mask_n = 1;
 
-// What one generation's register set has of its own, apart from the lane translation.
+// What one register set has of its own: its registers and the trigger sources they select.
 struct RegisterTable {
     // `count` table names; a name is the key by which the register-name database gives the address.
     const char* const* names;
@@ -36,6 +35,8 @@ struct RegisterTable {
     // block's registers in a ZEPTL_CRSV_HAR list (the part of the name before the first
     // underscore). Null when that part is always the block.
     void (*clc_block)(uint32_t generation, char (&block)[64]);
+    // The trigger sources, in the order in which their lanes are read back and written.
+    std::span<const Source> sources;
 };
 
 // Index of the table register at target address `address`: the fixed register for its fixed

@@ -2,12 +2,14 @@
 //
 // The trace module's trigger bus has two 16-bit lanes; each carries the trigger signals of one
 // peripheral source (interrupt router, DMA, safety unit, converter, power management ...), which
-// is switched on by registers in the peripheral itself, outside the trace module. Ts16Regs (full
-// and mini modules of generations 1 and 2) and Ts16RegsK3g (generation 3) hold the values that a
-// configuration writes into those registers, translate between them and the lane description
-// zctrl_otgb_ctrl_st, serve single-register access by target address and contribute the registers
-// to the configuration and clean-up lists. The storage, the register access and the lists are
-// shared (ts16::RegisterSet); each class adds its register table and its lane translation.
+// is switched on by registers in the peripheral itself, outside the trace module. A
+// TriggerSourceRegs holds the values that a configuration writes into those registers, translates
+// between them and the lane description zctrl_otgb_ctrl_st, serves single-register access by
+// target address and contributes the registers to the configuration and clean-up lists. It is
+// built from a register table (ts16::RegisterTable): the registers' names and list bits and the
+// table of trigger sources, whose rows name the registers of each source, the interrupt router's
+// included. Ts16Regs serves the full and mini modules of generations 1 and 2, Ts16RegsK3g
+// generation 3.
 //
 // Register addresses come from the register-name database of the selected device (by register
 // name); a register whose address the database cannot give is left out of both lists, so that it
@@ -15,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "ts16_register_set.h"
 #include "ts16_source.h"
@@ -33,38 +34,52 @@ uint32_t find_source_lane(const zctrl_otgb_ctrl_st& lanes, uint32_t src);
 
 namespace ts16 {
 // The 28 registers of generations 1 and 2: names, the converter's fixed address, the "_OCS" bit 3
-// in the lists, and the converter's clock register under its generation-1 name "VADC_CLC".
+// in the lists, the converter's clock register under its generation-1 name "VADC_CLC", and the
+// sources (ts16_table_k12g.cpp).
 extern const RegisterTable regs_table;
+// The 43 registers of generation 3: names, the extra list bits ("_OCS" bit 3, the DMA "_OTSS"
+// bit 15, "OCSTM" bit 7) and the sources (ts16_table_k3g.cpp).
+extern const RegisterTable regs_k3g_table;
 }  // namespace ts16
 
-// Trigger-source registers of generations 1 and 2. Besides the lane translation it has the
-// shared register set's members: set_size (28), init, set_reg, get_reg, get_reg_name,
-// add_config_regs and add_cleanup_regs ("_OCS" registers carry bit 3 in both lists), sources,
-// index_of, address_of and name_of.
-class Ts16Regs : public ts16::RegisterSet<28, ts16::regs_table> {
+// Trigger-source registers of one register table. Besides the lane translation it has the shared
+// register set's members: set_size (N), init, set_reg, get_reg, get_reg_name, add_config_regs and
+// add_cleanup_regs (with the table's extra bits in both lists), sources, index_of, address_of and
+// name_of.
+template <uint32_t N, const ts16::RegisterTable& table>
+class TriggerSourceRegs : public ts16::RegisterSet<N, table> {
 public:
     // A fresh set: no device, every register unwritten, lane summary 0.
-    Ts16Regs() = default;
+    TriggerSourceRegs() = default;
 
-    // Fills `out` (cleared first) from the written registers and updates the lane summary. Two
-    // classes on one lane read back as a complex lane (src 255, ts16 0xC000).
+    // Fills `out` (cleared first) from the written registers and updates the lane summary. Within
+    // one source a later register on the same lane replaces an earlier one; two classes on one
+    // lane read back as a complex lane (src 255, ts16 0xC000).
     void get_otgb_ctrl(zctrl_otgb_ctrl_st& out);
     // Replaces the whole trigger-source configuration by the one the lanes ask for (registers
     // written earlier through set_reg are dropped).
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st& in);
 
 private:
-    // The source table of the device's generation (generation 2, else generation 1).
-    std::span<const ts16::Source> source_table() const;
-    // The interrupt router (source `s` of the interrupt layout): INT_OIXTS selects the IS (1) or
-    // SPA (2) item on the lane of its bit 9 (bit 8 set: complex), INT_OSSIC the SSI item on the
-    // lane of its bit 2, INT_OIT the SP item on each lane it enables; two of them on one lane read
-    // back as a complex INT lane.
+    using Base = ts16::RegisterSet<N, table>;
+
+    // The interrupt router (source `s` of an interrupt layout), both ways.
     void read_interrupt(const ts16::Source& s, zctrl_otgb_ctrl_st& part) const;
     void write_interrupt(const ts16::Source& s, const zctrl_otgb_ctrl_st& in);
-    // A lane's parameters of kind `kind` on lane `lane` from the parameter registers, and back.
-    void read_params(ts16::Params params, uint32_t kind, uint32_t lane, zctrl_otgb_param& p) const;
-    void write_params(ts16::Params params, uint32_t kind, uint32_t lane, const zctrl_otgb_param& p);
+    // A lane's parameters of kind `kind` on lane `lane` from the parameter registers of source `s`
+    // (and the selection register's `value`), and back.
+    void read_params(const ts16::Source& s, uint32_t kind, uint32_t lane, uint32_t value,
+                     zctrl_otgb_param& p) const;
+    void write_params(const ts16::Source& s, uint32_t kind, uint32_t lane,
+                      const zctrl_otgb_param& p);
+    // The bits of the SP item's tos on the device.
+    uint32_t tos_mask(const ts16::Source& s) const;
 };
+
+using Ts16Regs = TriggerSourceRegs<28, ts16::regs_table>;
+using Ts16RegsK3g = TriggerSourceRegs<43, ts16::regs_k3g_table>;
+
+extern template class TriggerSourceRegs<28, ts16::regs_table>;
+extern template class TriggerSourceRegs<43, ts16::regs_k3g_table>;
 
 }  // namespace zept

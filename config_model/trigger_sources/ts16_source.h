@@ -1,7 +1,7 @@
-// One row of a generation's table of trigger sources: the lane class, the registers and bits that
-// select it, and how a lane configuration is written to them and read back. Ts16Regs and
-// Ts16RegsK3g walk their generation's table both in get_otgb_ctrl and in set_otgb_ctrl, so that
-// each source is described once.
+// One row of a register set's table of trigger sources: the lane class, the registers and bits that
+// select it, and how a lane configuration is written to them and read back. TriggerSourceRegs walks
+// its set's table both in get_otgb_ctrl and in set_otgb_ctrl, so that each source is described
+// once.
 #pragma once
 
 #include <array>
@@ -13,8 +13,14 @@ namespace zept::ts16 {
 
 // How the registers of a source select lanes.
 enum class Layout : uint8_t {
-    // The interrupt router, whose registers the register set reads and writes itself.
-    interrupt,
+    // The interrupt router of generations 1 and 2: the selection register (reg) selects the IS (1)
+    // or SPA (2) item on the lane of its bit 9 (bit 8 set: complex), the SSI register the SSI item
+    // on the lane of its bit 2, the SP register the SP item on each lane it enables; two of them on
+    // one lane read back as a complex lane.
+    interrupt_select,
+    // The interrupt router of generation 3: the selection register (reg) selects the IS (1) or SPA
+    // (2) item on the lane of its bit 2, or (3) the SP item on each lane the SP register enables.
+    interrupt_kind,
     // One register per instance: the kind in the bits of kind_mask and the lane in bit lane_bit. A
     // configuration writes only the lane that find_source_lane picks for the class.
     picked_lane,
@@ -52,6 +58,13 @@ enum class Params : uint8_t {
     egtm_ios,
 };
 
+// The interrupt router's registers besides its selection register (interrupt layouts).
+struct InterruptRegs {
+    uint32_t ssi = 0;  // the SSI item's register (interrupt_select only)
+    uint32_t sp = 0;   // the SP item's register: tos and enable bit per lane byte
+    uint32_t is = 0;   // the IS item's OIXMS, followed by OIXS0 and OIXS1
+};
+
 // Flags of a source (Source::flags).
 enum SourceFlags : uint8_t {
     // A lane whose item has no kind of this source still has its lane enabled.
@@ -78,9 +91,14 @@ struct Source {
     // without an item reads back as complex.
     std::array<uint16_t, 15> items{};
     Params params = Params::none;
+    // The parameter registers: PMS_OTSC0 and PMS_OTSC1 (power management), the first OTBU register
+    // and OTSC0 (input-output selection).
+    std::array<uint32_t, 2> param_regs{};
     uint8_t flags = 0;
-    // The bits of the SP item's tos (interrupt layout).
-    uint32_t tos_mask = 0;
+    // Interrupt layouts: the other registers, and the bits of the SP item's tos by the device's
+    // chip generation (0 to 3).
+    InterruptRegs interrupt{};
+    std::array<uint32_t, 4> tos_masks{};
     // 0 when every device reads the source back, else the only generation that does.
     uint32_t read_generation = 0;
 };

@@ -1,5 +1,5 @@
 // The walk of a register set over one source of its table, both ways (RegisterSet::read_source and
-// RegisterSet::write_source). Included by the register sets' translation files only.
+// RegisterSet::write_source). Included by the lane translation (ts16_regs.cpp) only.
 #pragma once
 
 #include <cstdint>

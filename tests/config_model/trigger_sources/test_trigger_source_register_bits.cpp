@@ -14,7 +14,6 @@
 #include "config_model/register_database/register_database.h"
 #include "config_model/register_database/register_table_override.h"
 #include "config_model/trigger_sources/ts16_regs.h"
-#include "config_model/trigger_sources/ts16_regs_k3g.h"
 
 namespace zept {
 namespace {
