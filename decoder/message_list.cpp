@@ -60,8 +60,8 @@ void MessageList::setup(std::shared_ptr<CZeptConfigRegs> shared, CodeSource* cod
     decoders_[1].reset();
     otgb_decoder_.reset();
     // The multiplexer registers of the full and the mini module lie at the same offsets.
-    static_assert(mz_regs::minizept_mux.offset == k1g_regs::zept_mux.offset &&
-                  mz_regs::minizept_mux_tc_rc.offset == k1g_regs::zept_mux_tc_rc.offset);
+    static_assert(mz_regs::minizept_mux.offset == k12g_regs::zept_mux.offset &&
+                  mz_regs::minizept_mux_tc_rc.offset == k12g_regs::zept_mux_tc_rc.offset);
     auto reg = [&config](RegisterId id) {
         uint32_t value = 0;
         return config.get_reg(id.offset, &value) ? value : 0u;
@@ -73,13 +73,13 @@ void MessageList::setup(std::shared_ptr<CZeptConfigRegs> shared, CodeSource* cod
         case TraceModuleKind::k1g_full:
         case TraceModuleKind::k1g_mini:
             decoders_[0] = make_decoder_for_device(device_type_, mini_);
-            decoders_[0]->init(0, device_type_, reg(k1g_regs::zept_mux), 0, mini_, 1, nullptr);
+            decoders_[0]->init(0, device_type_, reg(k12g_regs::zept_mux), 0, mini_, 1, nullptr);
             break;
         case TraceModuleKind::k2g_full:
         case TraceModuleKind::k2g_mini:
             decoders_[0] = make_decoder_for_device(device_type_, mini_);
-            decoders_[0]->init(0, device_type_, reg(k1g_regs::zept_mux),
-                               reg(k1g_regs::zept_mux_tc_rc), mini_, 1, nullptr);
+            decoders_[0]->init(0, device_type_, reg(k12g_regs::zept_mux),
+                               reg(k12g_regs::zept_mux_tc_rc), mini_, 1, nullptr);
             break;
         case TraceModuleKind::none:
         case TraceModuleKind::k3g:

@@ -91,6 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 zept::fuzz::check(!name.empty() && constants.insert(name).second,
                                   "register constant names clash");
             }
+            for (const RegisterFamily& f : register_families(map)) {
+                zept::fuzz::check(
+                    f.count >= 2 && f.number_stride > 0 &&
+                        f.first_number + f.number_stride * (f.count - 1) < map.registers.size(),
+                    "a family runs past the map");
+            }
             register_map_source(map);
             register_constants_header(map);
         }

@@ -38,10 +38,10 @@ void CZeptrlContTraceK1g2g::compute_constants() {
         device_generation(jtag_id_) == 1 ? TraceModuleKind::k1g_full : TraceModuleKind::k2g_full;
     fifo_offset_ = trace_module_profile(chip_module).fifo_offset;
     module_base_ = module.cont_module_base;
-    fifo_now_ = module_base_ + reg_fifo_now;
-    fifo_control_ = module_base_ + reg_fifo_control;
-    fifo_warning_ = module_base_ + reg_fifo_warning;
-    event_register_ = module_base_ + reg_event;
+    fifo_now_ = module_base_ + k12g_regs::zept_fifonow.offset;
+    fifo_control_ = module_base_ + k12g_regs::zept_fifoctl.offset;
+    fifo_warning_ = module_base_ + k12g_regs::zept_fifowarn0.offset;
+    event_register_ = module_base_ + k12g_regs::zept_mcxevt17.offset;
     cpu_register_base_ = module.cont_cpu_register_base;
     emem_control_ = (module.emem_control_base & module.window_address_mask) + emem_tile_control;
     emem_half_[0] = device_emem_base(jtag_id_) + fifo_offset_;

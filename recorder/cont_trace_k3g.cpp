@@ -42,8 +42,9 @@ uint32_t CZeptrlContTraceK3g::start() {
 void CZeptrlContTraceK3g::read_fill() {
     uint32_t value = 0;
     uint32_t e = 0;
-    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_tbuf_fill, &value,
-                  &e);
+    // The fill is read at TRIF_TBTMESR on purpose (trace_module_registers.h).
+    obx_read_word(thread_handle_, obx_space_system,
+                  descriptor_->zept_base + k3g_regs::trif_tbtmesr.offset, &value, &e);
     fill_ = judge(e) ? value & 0xFFFF : 0;
 }
 
@@ -61,7 +62,7 @@ void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
                       ? ring_.get() + i * block_size
                       : ring_.get() + ((i + produced_kb) % (ring_size / block_size)) * block_size;
         batch_->add(obx_space_system, false, obx_width_trace_block,
-                    descriptor_->zept_base + reg_tbuf_window, block_size, slot[i]);
+                    descriptor_->zept_base + k3g_regs::trif_tfifread.offset, block_size, slot[i]);
     }
     uint32_t done = 0;
     const bool read_all = run_batch(&done);
@@ -134,20 +135,22 @@ void CZeptrlContTraceK3g::drain_step() {
 void CZeptrlContTraceK3g::finish() {
     uint32_t status = 0;
     uint32_t e = 0;
-    obx_read_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_k3g_status,
-                  &status, &e);
+    obx_read_word(thread_handle_, obx_space_system,
+                  descriptor_->zept_base + k3g_regs::trif_tsr.offset, &status, &e);
     // A failed read ends the recording without its final drain: the failure is its end's code.
     // So does a failed block read before: a final drain would read the blocks behind it and leave
     // a hole in the trace.
     judge(e);
     if (window_failed_ || e != 0 || (status & 0xF) != 0) {
         uint32_t we = 0;
-        obx_write_word(thread_handle_, obx_space_system, descriptor_->zept_base + reg_fifo_control,
+        obx_write_word(thread_handle_, obx_space_system,
+                       descriptor_->zept_base + k12g_regs::zept_fifoctl.offset,
                        fifo_control_stop_fifo, &we);
         if (descriptor_->num_cpu_blocks > 4) {
-            obx_write_word(thread_handle_, obx_space_system,
-                           descriptor_->zept_base + second_module_offset + reg_fifo_control,
-                           fifo_control_stop_fifo, &we);
+            obx_write_word(
+                thread_handle_, obx_space_system,
+                descriptor_->zept_base + second_module_offset + k12g_regs::zept_fifoctl.offset,
+                fifo_control_stop_fifo, &we);
         }
     } else {
         uint32_t n = (fill_ + 39) / 32;

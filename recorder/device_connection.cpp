@@ -518,8 +518,9 @@ uint32_t DeviceConnection::read_trace_module_state(uint32_t* state) {
     uint32_t code = 0;
     if (descriptor_ != nullptr && descriptor_->generation == 3 && module0_used_ != 0 &&
         module1_used_ != 0) {
-        const uint32_t addresses[2] = {base + reg_fifo_control,
-                                       base + second_module_offset + reg_fifo_control};
+        const uint32_t addresses[2] = {
+            base + k12g_regs::zept_fifoctl.offset,
+            base + second_module_offset + k12g_regs::zept_fifoctl.offset};
         uint16_t done = 0;
         code = read_list(addresses, words, 2, &done);
     } else {
@@ -527,7 +528,7 @@ uint32_t DeviceConnection::read_trace_module_state(uint32_t* state) {
             descriptor_ != nullptr && descriptor_->generation == 3 && module1_used_ != 0
                 ? second_module_offset
                 : 0;
-        code = read(base + module + reg_fifo_control, &words[0]);
+        code = read(base + module + k12g_regs::zept_fifoctl.offset, &words[0]);
         words[1] = words[0];
     }
     if (code == 17) {

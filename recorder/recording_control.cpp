@@ -127,7 +127,7 @@ uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, ui
         }
     }
     uint32_t pointer = 0;
-    const uint32_t rc = c.read(base + reg_ram_write_pointer, &pointer);
+    const uint32_t rc = c.read(base + k3g_regs::trif_tmedest.offset, &pointer);
     if (rc != 0) return fail(r, rc, c.error_text());
     if (pointer < s.trace_ram_address ||
         uint64_t{pointer} > uint64_t{s.trace_ram_address} + 0x1000000) {
@@ -139,7 +139,8 @@ uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, ui
 
 uint32_t trace_size_tbuf(RecorderState& r, DeviceConnection& c, uint32_t base, uint32_t* kb) {
     uint32_t fill = 0;
-    const uint32_t rc = c.read(base + reg_tbuf_fill, &fill);
+    // The fill is read at TRIF_TBTMESR on purpose (trace_module_registers.h).
+    const uint32_t rc = c.read(base + k3g_regs::trif_tbtmesr.offset, &fill);
     if (rc != 0) return fail(r, rc, c.error_text());
     *kb = ((fill & 0xFFFF) * 32 + 1279) / 1024;
     return 0;
@@ -153,15 +154,16 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevi
     const uint32_t base = device.base;
     uint32_t rc = 0;
     if (device.k3g) {
-        if ((rc = c.module_write(base + reg_fifo_control, fifo_control_stop_module)) != 0)
+        if ((rc = c.module_write(base + k12g_regs::zept_fifoctl.offset,
+                                 fifo_control_stop_module)) != 0)
             return fail(r, rc, c.error_text());
         uint32_t kb = 0;
-        uint32_t address = base + reg_tbuf_window;
+        uint32_t address = base + k3g_regs::trif_tfifread.offset;
         uint32_t bytes = 0;
         if (s.buffer_kind == buffer_kind_k3g_ram) {
             if ((rc = trace_size_ram(r, c, base, &kb)) != 0) return rc;
             uint32_t status = 0;
-            if ((rc = c.read(base + reg_k3g_status, &status)) != 0)
+            if ((rc = c.read(base + k3g_regs::trif_tsr.offset, &status)) != 0)
                 return fail(r, rc, c.error_text());
             if ((status & (1u << 9)) != 0)
                 return fail(r, ret_failed, "SRI error occurred when writing trace data to RAM");
@@ -328,7 +330,7 @@ uint32_t check_halt_after_reset_state(RecorderState& r, DeviceConnection& c) {
 // that made the access server drop the connection fails with the connection's text.
 uint32_t check_trace_module_unused(RecorderState& r, DeviceConnection& c) {
     uint32_t value = 0;
-    if (c.read(c.descriptor()->zept_base + reg_ocs, &value) == 0 && value != 0) {
+    if (c.read(c.descriptor()->zept_base + k12g_regs::zept_ocs.offset, &value) == 0 && value != 0) {
         return fail(r, ret_failed,
                     "ZEPT init state is not as expected (OCS register). Possible causes:\n"
                     "1. The last session terminated without calling zeptrl_stop_recording()\n"
@@ -345,7 +347,7 @@ uint32_t check_trace_module_unused(RecorderState& r, DeviceConnection& c) {
 uint32_t check_second_session_allowed(RecorderState& r, DeviceConnection& c) {
     if (c.descriptor()->generation != 3) return 0;
     uint32_t value = 0;
-    if (c.read(c.descriptor()->zept_base + reg_k3g_status, &value) == 0 &&
+    if (c.read(c.descriptor()->zept_base + k3g_regs::trif_tsr.offset, &value) == 0 &&
         (value & 0x30000000u) == 0x30000000u) {
         return fail(r, ret_failed,
                     "The device is a PD which supports only one trace session after reset.\n"
@@ -595,7 +597,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     uint32_t rc = 0;
     if (final || (r.stop_at.recording_time_ms != 0 &&
                   r.trace_state.recording_time_ms >= r.stop_at.recording_time_ms)) {
-        rc = c.module_write(base + reg_fifo_control, fifo_control_stop_module);
+        rc = c.module_write(base + k12g_regs::zept_fifoctl.offset, fifo_control_stop_module);
     }
     if (rc == 0) rc = c.read_trace_module_state(state);
     if (rc != 0) return query_failed(r, c, rc);
@@ -608,7 +610,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
                                                       : trace_size_tbuf(r, c, base, &kb);
         } else {
             uint32_t now = 0;
-            rc = c.read(base + reg_fifo_now, &now);
+            rc = c.read(base + k12g_regs::zept_fifonow.offset, &now);
             if (rc != 0) {
                 r.error.set(c.error_text());
             } else if (now >= s.fifo_bottom) {

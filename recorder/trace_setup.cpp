@@ -100,14 +100,14 @@ uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, co
         }
         if (address - base < 0x8000u) {
             switch (address - base) {
-                case reg_fifo_bottom: s.fifo_bottom = value; break;
-                case reg_fifo_previous: s.fifo_previous = value; break;
-                case reg_fifo_top: fifo_top = value; break;
-                case reg_mcxevt23: evt23 = value; break;
-                case reg_mcxact29: act29 = value; break;
-                case reg_mcxact31: act31 = value; break;
-                case reg_mcxccl14: ccl14 = value; break;
-                case reg_mcxlmt14: lmt14 = value; break;
+                case k12g_regs::zept_fifobot.offset: s.fifo_bottom = value; break;
+                case k12g_regs::zept_fifopre.offset: s.fifo_previous = value; break;
+                case k12g_regs::zept_fifotop.offset: fifo_top = value; break;
+                case k12g_regs::zept_mcxevt23.offset: evt23 = value; break;
+                case k12g_regs::zept_mcxact29.offset: act29 = value; break;
+                case k12g_regs::zept_mcxact31.offset: act31 = value; break;
+                case k12g_regs::zept_mcxccl14.offset: ccl14 = value; break;
+                case k12g_regs::zept_mcxlmt14.offset: lmt14 = value; break;
                 default: break;
             }
         }
@@ -183,15 +183,15 @@ uint32_t parse_trace_setup_k3g(const zeptl_zeptc_st& config, TraceSetup& s, cons
             offset >= second_module_offset && offset < 2 * second_module_offset ? 1 : 0;
         const bool present = module == 0 ? present0 : present1;
         const uint32_t reg = offset - (module == 1 ? second_module_offset : 0);
-        if (reg == reg_fifo_bottom) {
+        if (reg == k12g_regs::zept_fifobot.offset) {
             bottom[module] = value;
-        } else if (reg == reg_fifo_top && present) {
+        } else if (reg == k12g_regs::zept_fifotop.offset && present) {
             top[module] = value;
-        } else if (reg == reg_mcxact29) {
+        } else if (reg == k12g_regs::zept_mcxact29.offset) {
             act29[module] = value;
-        } else if (offset == reg_k3g_trace_control) {
+        } else if (offset == k3g_regs::trif_tmectrl.offset) {
             trace_control = value;
-        } else if (offset == reg_k3g_trace_ram_address) {
+        } else if (offset == k3g_regs::trif_tmebase.offset) {
             ram_address = value;
         }
     }

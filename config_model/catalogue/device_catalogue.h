@@ -4,8 +4,9 @@
 // Every look-up is a pure function over constant tables: no state, no allocation, no failure. An id
 // the catalogue does not know yields the "Unknown" record (or "UNKNOWN" / 0 for the scalar
 // look-ups). The top four bits of a JTAG id are the silicon step and are ignored by every look-up,
-// except that the whole ids of the catalogue's step rows (the QV2Fx A-step,
-// device_type_qv2fx_a_step) are recognised before masking by the record and memory-map look-ups.
+// except that the whole ids of the catalogue's step rows are recognised before masking: by the
+// record and memory-map look-ups where a step has records or a table of its own (the QV2Fx A-step,
+// device_type_qv2fx_a_step), and by the look-ups of the steps' own facts.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +47,8 @@ static_assert(offsetof(DeviceDescriptor, range_last) == 44);
 // Bits of a JTAG id that the look-ups compare; the four bits above them are the silicon step.
 inline constexpr uint32_t device_id_mask = 0x0FFFFFFFu;
 
-// JTAG id of the QV2Fx A-step silicon, the one step row of the catalogue. The libraries refuse it
-// wherever a caller chooses a device.
+// JTAG id of the QV2Fx A-step silicon: a step with records of its own, which the libraries refuse
+// wherever a caller chooses a device (device_refused).
 inline constexpr uint32_t device_type_qv2fx_a_step = 0x10205083u;
 
 // Generic trace-module family ids (`zept_device`), used in configuration records and files when no

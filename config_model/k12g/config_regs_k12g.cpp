@@ -22,7 +22,7 @@ constexpr uint32_t qv1fx_ed_id = 0x1E9083;
 }  // namespace
 
 CZeptConfigRegsK12g::CZeptConfigRegsK12g(uint32_t gen)
-    : CZeptConfigRegs(k1g_num_regs),
+    : CZeptConfigRegs(k12g_num_regs),
       gen_(gen),
       layout_(gen == 2 ? layout_k2g : layout_k1g),
       xtm_kb_(layout_.memory.xtm_kb),
@@ -57,12 +57,12 @@ uint16_t CZeptConfigRegsK12g::cpu_block_reg_offset(uint32_t block) const {
 uint32_t CZeptConfigRegsK12g::not_set_marker() const { return layout().not_set_marker; }
 
 uint16_t CZeptConfigRegsK12g::cpu_reg(uint32_t block, uint16_t relative) const {
-    return static_cast<uint16_t>(k1g_first_tcx + cpu_block_reg_offset(block) + relative);
+    return static_cast<uint16_t>(k12g_first_tcx + cpu_block_reg_offset(block) + relative);
 }
 
 bool CZeptConfigRegsK12g::reg_exists(uint16_t number) const {
-    if (!gen2()) return k1g_reg_exists(number);
-    return reduced_module_ ? k2g_reg_exists(number) : number < k1g_num_regs;
+    if (!gen2()) return k12g_reg_exists(number);
+    return reduced_module_ ? k2g_reg_exists(number) : number < k12g_num_regs;
 }
 
 // ----- device ------------------------------------------------------------------------------------
@@ -125,8 +125,8 @@ bool CZeptConfigRegsK12g::has_spb_opoint() { return !gen2() || reduced_module_ =
 
 void CZeptConfigRegsK12g::reset_regs() {
     if (!begin_set()) return;
-    for (uint16_t n = 0; n < k1g_num_regs; ++n) regs_[n] = k1g_reg_default(n);
-    regs_[mcx_evt(0)] = not_set_marker();
+    for (uint16_t n = 0; n < k12g_num_regs; ++n) regs_[n] = k12g_reg_default(n);
+    regs_[k12g_regs::zept_mcxevt(0).number] = not_set_marker();
     // Every block is free after a reset: no block observes a core.
     std::memset(core_flags_, 0, sizeof core_flags_);
     ts16_.init(device_type_);
@@ -135,13 +135,13 @@ void CZeptConfigRegsK12g::reset_regs() {
 bool CZeptConfigRegsK12g::get_reg(uint32_t address, uint32_t* value) {
     uint16_t number;
     if (address < 0x10000) {
-        number = k1g_reg_index(address);
+        number = k12g_reg_index(address);
     } else if (in_window(address)) {
-        number = k1g_reg_index(address - module_start_);
+        number = k12g_reg_index(address - module_start_);
     } else {
         return ts16_.get_reg(address, value);
     }
-    if (number >= k1g_num_regs) return false;
+    if (number >= k12g_num_regs) return false;
     *value = regs_[number];
     return true;
 }
@@ -149,8 +149,8 @@ bool CZeptConfigRegsK12g::get_reg(uint32_t address, uint32_t* value) {
 bool CZeptConfigRegsK12g::set_reg(uint32_t address, uint32_t value) {
     if (!begin_set()) return false;
     if (!in_window(address)) return ts16_.set_reg(address, value);
-    const uint16_t number = k1g_reg_index(address - module_start_);
-    if (number >= k1g_num_regs) return false;
+    const uint16_t number = k12g_reg_index(address - module_start_);
+    if (number >= k12g_num_regs) return false;
     regs_[number] = value;
     return true;
 }
@@ -162,8 +162,8 @@ bool CZeptConfigRegsK12g::set_regs(const uint32_t* addresses, const uint32_t* va
 
 const char* CZeptConfigRegsK12g::get_reg_name(uint32_t address) {
     if (in_window(address)) {
-        const uint16_t number = k1g_reg_index(address - module_start_);
-        return number < k1g_num_regs ? k1g_reg_names[number] : "ERROR";
+        const uint16_t number = k12g_reg_index(address - module_start_);
+        return number < k12g_num_regs ? k12g_reg_names[number] : "ERROR";
     }
     const char* name = ts16_.get_reg_name(address);
     return name != nullptr ? name : "ERROR";
@@ -171,8 +171,8 @@ const char* CZeptConfigRegsK12g::get_reg_name(uint32_t address) {
 
 uint32_t CZeptConfigRegsK12g::get_reg_default(uint32_t offset) {
     // Generation-1 modules have no TCZ block: offsets from 0x8000 fold onto the block below.
-    const uint16_t number = k1g_reg_index(offset & layout().reg_offset_mask);
-    return number < k1g_num_regs ? k1g_reg_default(number) : 0;
+    const uint16_t number = k12g_reg_index(offset & layout().reg_offset_mask);
+    return number < k12g_num_regs ? k12g_reg_default(number) : 0;
 }
 
 // ----- per-point decoder parameter ---------------------------------------------------------------
@@ -215,8 +215,10 @@ uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
             if (p != opoint) continue;
             const uint16_t d = b == 0 ? 0 : sri2_distance;
             const uint16_t masks[4] = {
-                static_cast<uint16_t>(sri1_acmsk(0) + d), static_cast<uint16_t>(sri1_acmsk(1) + d),
-                static_cast<uint16_t>(sri1_acmsk(2) + d), static_cast<uint16_t>(sri1_acmsk(3) + d)};
+                static_cast<uint16_t>(k12g_regs::zept_sri1acmsk(0).number + d),
+                static_cast<uint16_t>(k12g_regs::zept_sri1acmsk(1).number + d),
+                static_cast<uint16_t>(k12g_regs::zept_sri1acmsk(2).number + d),
+                static_cast<uint16_t>(k12g_regs::zept_sri1acmsk(3).number + d)};
             return any_bit14(masks) ? 0 : 12;
         }
     }
@@ -224,12 +226,16 @@ uint8_t CZeptConfigRegsK12g::get_opoint_param(uint32_t opoint) {
         uint32_t p = 0;
         get_cpu_block_opoint(b, &p);
         if (p != opoint) continue;
-        const uint16_t masks[4] = {cpu_reg(b, tc::acmsk(0)), cpu_reg(b, tc::acmsk(1)),
-                                   cpu_reg(b, tc::acmsk(2)), cpu_reg(b, tc::acmsk(3))};
+        const uint16_t masks[4] = {cpu_reg(b, in_tcx(k12g_regs::zept_tcxacmsk(0))),
+                                   cpu_reg(b, in_tcx(k12g_regs::zept_tcxacmsk(1))),
+                                   cpu_reg(b, in_tcx(k12g_regs::zept_tcxacmsk(2))),
+                                   cpu_reg(b, in_tcx(k12g_regs::zept_tcxacmsk(3)))};
         return any_bit14(masks) ? 0 : 12;
     }
     if (opoint == opoint_spb) {
-        const uint16_t masks[4] = {spb_acmsk(0), spb_acmsk(1), spb_acmsk(2), spb_acmsk(3)};
+        const uint16_t masks[4] = {
+            k12g_regs::zept_spbacmsk(0).number, k12g_regs::zept_spbacmsk(1).number,
+            k12g_regs::zept_spbacmsk(2).number, k12g_regs::zept_spbacmsk(3).number};
         return any_bit14(masks) ? 0 : 12;
     }
     return 12;

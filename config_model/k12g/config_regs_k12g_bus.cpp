@@ -33,37 +33,38 @@ constexpr uint32_t text_sri0 = 2;
 
 CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::spb_params() const {
     BusParams p{};
-    p.range_evt = spb_evt(0);
+    p.range_evt = k12g_regs::zept_spbevt(0).number;
     p.range_state_field = 14;
     for (uint16_t k = 0; k < 3; ++k) {
-        p.bnd[k] = spb_eabnd(k);
-        p.rng[k] = spb_earng(k);
+        p.bnd[k] = k12g_regs::zept_spbeabnd(k).number;
+        p.rng[k] = k12g_regs::zept_spbearng(k).number;
     }
-    p.master_msk = spb_acmsk(0);
-    p.master_bnd = spb_acbnd(0);
-    p.master_rng = spb_acrng(0);
-    p.master_evt = spb_evt(0);
+    p.master_msk = k12g_regs::zept_spbacmsk(0).number;
+    p.master_bnd = k12g_regs::zept_spbacbnd(0).number;
+    p.master_rng = k12g_regs::zept_spbacrng(0).number;
+    p.master_evt = k12g_regs::zept_spbevt(0).number;
     p.master_field = 8;
-    for (uint16_t i = 0; i < 4; ++i) p.act[i] = spb_act(static_cast<uint16_t>(2 + i));
+    for (uint16_t i = 0; i < 4; ++i)
+        p.act[i] = k12g_regs::zept_spbact(static_cast<uint16_t>(2 + i)).number;
     p.act_value = 0xC0;
-    p.trig = DataTriggerRegs{spb_eabnd(3),
-                             spb_earng(3),
+    p.trig = DataTriggerRegs{k12g_regs::zept_spbeabnd(3).number,
+                             k12g_regs::zept_spbearng(3).number,
                              false,
-                             spb_wdmsk(1),
-                             spb_wdsgn(1),
-                             spb_wdbnd(1),
-                             spb_wdrng(1),
-                             spb_evt(1),
+                             k12g_regs::zept_spbwdmsk(1).number,
+                             k12g_regs::zept_spbwdsgn(1).number,
+                             k12g_regs::zept_spbwdbnd(1).number,
+                             k12g_regs::zept_spbwdrng(1).number,
+                             k12g_regs::zept_spbevt(1).number,
                              3,
                              5,
                              14,
                              0xCFFBF33Fu};
-    p.kind_bnd = spb_acbnd(1);
-    p.kind_rng = spb_acrng(1);
-    p.kind_msk = spb_acmsk(1);
-    p.wp_reg = spb_act(7);
+    p.kind_bnd = k12g_regs::zept_spbacbnd(1).number;
+    p.kind_rng = k12g_regs::zept_spbacrng(1).number;
+    p.kind_msk = k12g_regs::zept_spbacmsk(1).number;
+    p.wp_reg = k12g_regs::zept_spbact(7).number;
     p.wp_code = 1;
-    p.rec_reg = spb_act(10);
+    p.rec_reg = k12g_regs::zept_spbact(10).number;
     p.rec_shift = 0;
     p.rec_value = 0xC1;
     return p;
@@ -73,38 +74,41 @@ CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::bus_params(uint32_t block) c
     const uint16_t d = block == 0 ? 0 : sri2_distance;
     auto at = [d](uint16_t n) { return static_cast<uint16_t>(n + d); };
     BusParams p{};
-    p.range_evt = block == 0 ? sri_evt(11) : sri_evt(15);
+    p.range_evt =
+        block == 0 ? k12g_regs::zept_srievt(11).number : k12g_regs::zept_srievt(15).number;
     p.range_state_field = 12;
     for (uint16_t k = 0; k < 3; ++k) {
-        p.bnd[k] = at(sri1_eabnd(k));
-        p.rng[k] = at(sri1_earng(k));
+        p.bnd[k] = at(k12g_regs::zept_sri1eabnd(k).number);
+        p.rng[k] = at(k12g_regs::zept_sri1earng(k).number);
     }
-    p.master_msk = at(sri1_acmsk(0));
-    p.master_bnd = at(sri1_acbnd(0));
-    p.master_rng = at(sri1_acrng(0));
+    p.master_msk = at(k12g_regs::zept_sri1acmsk(0).number);
+    p.master_bnd = at(k12g_regs::zept_sri1acbnd(0).number);
+    p.master_rng = at(k12g_regs::zept_sri1acrng(0).number);
     p.master_evt = p.range_evt;
     p.master_field = 5;
     const uint16_t first_act = block == 0 ? 2 : 6;
-    for (uint16_t i = 0; i < 4; ++i) p.act[i] = sri_act(static_cast<uint16_t>(first_act + i));
+    for (uint16_t i = 0; i < 4; ++i)
+        p.act[i] = k12g_regs::zept_sriact(static_cast<uint16_t>(first_act + i)).number;
     p.act_value = block == 0 ? 0xCB : 0xCF;
-    p.trig = DataTriggerRegs{at(sri1_eabnd(3)),
-                             at(sri1_earng(3)),
-                             true,
-                             at(sri1_wdmsk(1)),
-                             at(sri1_wdsgn(1)),
-                             at(sri1_wdbnd(1)),
-                             at(sri1_wdrng(1)),
-                             block == 0 ? sri_evt(10) : sri_evt(14),
-                             3,
-                             4,
-                             12,
-                             0xFCFFEC3Fu};
-    p.kind_bnd = at(sri1_acbnd(1));
-    p.kind_rng = at(sri1_acrng(1));
-    p.kind_msk = at(sri1_acmsk(1));
-    p.wp_reg = block == 0 ? sri_act(14) : sri_act(15);
+    p.trig = DataTriggerRegs{
+        at(k12g_regs::zept_sri1eabnd(3).number),
+        at(k12g_regs::zept_sri1earng(3).number),
+        true,
+        at(k12g_regs::zept_sri1wdmsk(1).number),
+        at(k12g_regs::zept_sri1wdsgn(1).number),
+        at(k12g_regs::zept_sri1wdbnd(1).number),
+        at(k12g_regs::zept_sri1wdrng(1).number),
+        block == 0 ? k12g_regs::zept_srievt(10).number : k12g_regs::zept_srievt(14).number,
+        3,
+        4,
+        12,
+        0xFCFFEC3Fu};
+    p.kind_bnd = at(k12g_regs::zept_sri1acbnd(1).number);
+    p.kind_rng = at(k12g_regs::zept_sri1acrng(1).number);
+    p.kind_msk = at(k12g_regs::zept_sri1acmsk(1).number);
+    p.wp_reg = block == 0 ? k12g_regs::zept_sriact(14).number : k12g_regs::zept_sriact(15).number;
     p.wp_code = block == 0 ? 0xA : 0xE;
-    p.rec_reg = sri_act(18);
+    p.rec_reg = k12g_regs::zept_sriact(18).number;
     p.rec_shift = block == 0 ? 0 : 8;
     p.rec_value = block == 0 ? 0xCA : 0xCE;
     return p;
@@ -113,8 +117,8 @@ CZeptConfigRegsK12g::BusParams CZeptConfigRegsK12g::bus_params(uint32_t block) c
 // ----- status trace ------------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_spb_dcu(uint32_t* dienc) {
-    const uint32_t evt = reg(spb_evt(14));
-    const uint32_t act = reg(spb_act(0));
+    const uint32_t evt = reg(k12g_regs::zept_spbevt(14).number);
+    const uint32_t act = reg(k12g_regs::zept_spbact(0).number);
     if (evt == 0xFFFF7FFFu && act == 0xCE000000u) {
         *dienc = ZCTRL_DIENC_ENABLED;
     } else if (evt == 0 && act == 0) {
@@ -127,16 +131,16 @@ void CZeptConfigRegsK12g::get_spb_dcu(uint32_t* dienc) {
 void CZeptConfigRegsK12g::set_spb_dcu(uint32_t dienc) {
     if (!begin_set()) return;
     if (dienc == ZCTRL_DIENC_ENABLED) {
-        reg(spb_evt(14)) = 0xFFFF7FFFu;
-        reg(spb_act(0)) = 0xCE000000u;
+        reg(k12g_regs::zept_spbevt(14).number) = 0xFFFF7FFFu;
+        reg(k12g_regs::zept_spbact(0).number) = 0xCE000000u;
     } else if (dienc == ZCTRL_DIENC_DISABLED) {
-        reg(spb_evt(14)) = 0;
-        reg(spb_act(0)) = 0;
+        reg(k12g_regs::zept_spbevt(14).number) = 0;
+        reg(k12g_regs::zept_spbact(0).number) = 0;
     }
 }
 
 void CZeptConfigRegsK12g::get_bus_block_dcu(uint32_t* dienc) {
-    const uint32_t act = reg(sri_act(0));
+    const uint32_t act = reg(k12g_regs::zept_sriact(0).number);
     if (act == 0xAD000000u) {
         *dienc = ZCTRL_DIENC_ENABLED;
     } else if (act == 0) {
@@ -148,8 +152,8 @@ void CZeptConfigRegsK12g::get_bus_block_dcu(uint32_t* dienc) {
 
 void CZeptConfigRegsK12g::set_bus_block_dcu(uint32_t dienc) {
     if (!begin_set()) return;
-    if (dienc == ZCTRL_DIENC_ENABLED) reg(sri_act(0)) = 0xAD000000u;
-    if (dienc == ZCTRL_DIENC_DISABLED) reg(sri_act(0)) = 0;
+    if (dienc == ZCTRL_DIENC_ENABLED) reg(k12g_regs::zept_sriact(0).number) = 0xAD000000u;
+    if (dienc == ZCTRL_DIENC_DISABLED) reg(k12g_regs::zept_sriact(0).number) = 0;
 }
 
 // ----- bus error triggers ------------------------------------------------------------------------
@@ -168,13 +172,28 @@ struct ErrorTrigger {
     const char* text;
 };
 
-const ErrorTrigger spb_error_trigger_bits = {
-    spb_evt(13), spb_act(9),       spb_act(10),        16, 0xFFFEFFFFu, 0xCD0000u, 0xCD, opoint_spb,
-    3,           "Trig SPB Error", "SPB Error Trigger"};
-const ErrorTrigger sri_error_trigger_bits = {
-    sri_evt(9),         sri_act(17), sri_act(18), 24, 0xFFBFFFFFu,
-    0xC9000000u,        0xC9,        opoint_sri,  7,  "Trig SRI Error",
-    "SRI Error Trigger"};
+const ErrorTrigger spb_error_trigger_bits = {k12g_regs::zept_spbevt(13).number,
+                                             k12g_regs::zept_spbact(9).number,
+                                             k12g_regs::zept_spbact(10).number,
+                                             16,
+                                             0xFFFEFFFFu,
+                                             0xCD0000u,
+                                             0xCD,
+                                             opoint_spb,
+                                             3,
+                                             "Trig SPB Error",
+                                             "SPB Error Trigger"};
+const ErrorTrigger sri_error_trigger_bits = {k12g_regs::zept_srievt(9).number,
+                                             k12g_regs::zept_sriact(17).number,
+                                             k12g_regs::zept_sriact(18).number,
+                                             24,
+                                             0xFFBFFFFFu,
+                                             0xC9000000u,
+                                             0xC9,
+                                             opoint_sri,
+                                             7,
+                                             "Trig SRI Error",
+                                             "SRI Error Trigger"};
 
 }  // namespace
 
@@ -253,10 +272,10 @@ void CZeptConfigRegsK12g::set_sri_error_trigger(uint32_t tgact) {
 void CZeptConfigRegsK12g::claim_bus_block(uint32_t block) {
     // Code 14 (no source) with the enable bit: the block is reserved for this configuration.
     if (block == 0) {
-        reg(MUX) = (reg(MUX) & ~0xFFu) | 0x8Eu;
+        reg(k12g_regs::zept_mux.number) = (reg(k12g_regs::zept_mux.number) & ~0xFFu) | 0x8Eu;
     } else {
         bus1_claimed_ = 1;
-        reg(MUX) = (reg(MUX) & ~0xFF00u) | 0x8E00u;
+        reg(k12g_regs::zept_mux.number) = (reg(k12g_regs::zept_mux.number) & ~0xFF00u) | 0x8E00u;
     }
 }
 
@@ -265,7 +284,7 @@ void CZeptConfigRegsK12g::get_bus_block_opoint(uint32_t block, uint32_t* opoint)
     *opoint = 0;
     if (gen2()) {
         if (block == 0) {
-            switch ((reg(MUX) >> 16) & 0xFu) {
+            switch ((reg(k12g_regs::zept_mux.number) >> 16) & 0xFu) {
                 case 0: *opoint = 0; break;
                 case 9: *opoint = ZCTRL_OPOINT_LMU0; break;
                 case 10: *opoint = ZCTRL_OPOINT_OLDA; break;
@@ -274,7 +293,7 @@ void CZeptConfigRegsK12g::get_bus_block_opoint(uint32_t block, uint32_t* opoint)
                 default: *opoint = ZCTRL_OPOINT_COMPLEX; break;
             }
         } else {
-            switch ((reg(MUX) >> 24) & 0xFu) {
+            switch ((reg(k12g_regs::zept_mux.number) >> 24) & 0xFu) {
                 case 0: *opoint = 0; break;
                 case 11: *opoint = ZCTRL_OPOINT_DMA; break;
                 case 12: *opoint = ZCTRL_OPOINT_SPU1; break;
@@ -284,7 +303,7 @@ void CZeptConfigRegsK12g::get_bus_block_opoint(uint32_t block, uint32_t* opoint)
         return;
     }
     const uint32_t slot = block == 0 ? 0 : 1;
-    const uint32_t code = (reg(MUX) >> (slot * 8)) & 0xFu;
+    const uint32_t code = (reg(k12g_regs::zept_mux.number) >> (slot * 8)) & 0xFu;
     uint32_t out = 0;
     switch (code) {
         case 0: {
@@ -300,7 +319,7 @@ void CZeptConfigRegsK12g::get_bus_block_opoint(uint32_t block, uint32_t* opoint)
             // Block 1 set up for SRI.CPU0 holds code 0 with the enable bit: it is taken, not
             // unused, also in a configuration applied from its registers (no claim is known
             // there), so that the point survives a round trip through a record or a file.
-            const bool enabled = (reg(MUX) & 0x8000u) != 0;
+            const bool enabled = (reg(k12g_regs::zept_mux.number) & 0x8000u) != 0;
             if (slot == 0) {
                 out = differs ? ZCTRL_OPOINT_SRICPU0 : 0;
             } else if (differs || bus1_claimed_ || enabled) {
@@ -344,14 +363,16 @@ void CZeptConfigRegsK12g::set_bus_block_opoint(uint32_t block, uint32_t opoint) 
                 case ZCTRL_OPOINT_OTGB: code = 13; break;
                 default: code = 0; break;
             }
-            reg(MUX) = (reg(MUX) & ~0xF0000u) | (code << 16);
+            reg(k12g_regs::zept_mux.number) =
+                (reg(k12g_regs::zept_mux.number) & ~0xF0000u) | (code << 16);
         } else {
             switch (opoint) {
                 case ZCTRL_OPOINT_DMA: code = 11; break;
                 case ZCTRL_OPOINT_SPU1: code = 12; break;
                 default: code = 0; break;
             }
-            reg(MUX) = (reg(MUX) & ~0xF000000u) | (code << 24);
+            reg(k12g_regs::zept_mux.number) =
+                (reg(k12g_regs::zept_mux.number) & ~0xF000000u) | (code << 24);
         }
         return;
     }
@@ -370,10 +391,11 @@ void CZeptConfigRegsK12g::set_bus_block_opoint(uint32_t block, uint32_t opoint) 
         default: code = 14; break;
     }
     if (block == 0) {
-        reg(MUX) = (reg(MUX) & ~0xFFu) | code | 0x80u;
+        reg(k12g_regs::zept_mux.number) = (reg(k12g_regs::zept_mux.number) & ~0xFFu) | code | 0x80u;
     } else {
         bus1_claimed_ = 1;
-        reg(MUX) = (reg(MUX) & ~0xFF00u) | ((code | 0x80u) << 8);
+        reg(k12g_regs::zept_mux.number) =
+            (reg(k12g_regs::zept_mux.number) & ~0xFF00u) | ((code | 0x80u) << 8);
     }
 }
 
@@ -383,8 +405,9 @@ uint32_t CZeptConfigRegsK12g::get_bus_block_state(uint32_t block) {
     get_bus_block_opoint(block, &opoint);
     if (opoint == 0) return 0;
     constexpr uint32_t plain_event_bits = 0xFCFFFBD5u;
-    if (reg(sri_evt(0)) == 0 && reg(sri_evt(1)) == 0 && reg(sri_evt(2)) == 0 &&
-        (reg(sri_evt(11)) & plain_event_bits) == plain_event_bits) {
+    if (reg(k12g_regs::zept_srievt(0).number) == 0 && reg(k12g_regs::zept_srievt(1).number) == 0 &&
+        reg(k12g_regs::zept_srievt(2).number) == 0 &&
+        (reg(k12g_regs::zept_srievt(11).number) & plain_event_bits) == plain_event_bits) {
         return 1;
     }
     return 255;
@@ -500,7 +523,7 @@ void CZeptConfigRegsK12g::get_data_trigger(const BusParams& p, zeptcl_dtu_ctrl_t
 
 void CZeptConfigRegsK12g::get_spb_data_trigger(zeptcl_dtu_ctrl_trig_st& trig) {
     get_data_trigger(spb_params(), trig);
-    const uint32_t ts = reg(spb_act(14));
+    const uint32_t ts = reg(k12g_regs::zept_spbact(14).number);
     if (trig.tgact == ZCTRL_TGACT_WATCHPOINT) {
         trig.tgact = ts == 0         ? ZCTRL_TGACT_WATCHPOINT
                      : ts == 0xC100u ? ZCTRL_TGACT_WP_WITH_TS
@@ -516,7 +539,7 @@ void CZeptConfigRegsK12g::get_bus_data_trigger(uint32_t block, zeptcl_dtu_ctrl_t
     if (!bus_block_ok(block)) return;
     const BusParams p = bus_params(block);
     get_data_trigger(p, trig);
-    const uint32_t ts = (reg(sri_act(26)) >> p.rec_shift) & 0xFFu;
+    const uint32_t ts = (reg(k12g_regs::zept_sriact(26).number) >> p.rec_shift) & 0xFFu;
     if (trig.tgact == ZCTRL_TGACT_WATCHPOINT) {
         trig.tgact = ts == 0             ? ZCTRL_TGACT_WATCHPOINT
                      : ts == p.rec_value ? ZCTRL_TGACT_WP_WITH_TS
@@ -548,8 +571,8 @@ void CZeptConfigRegsK12g::set_data_trigger(const BusParams& p,
 void CZeptConfigRegsK12g::set_spb_data_trigger(const zeptcl_dtu_ctrl_trig_st& trig) {
     if (trig.tgact == ZCTRL_TGACT_COMPLEX) return;
     set_data_trigger(spb_params(), trig);
-    uint32_t& rec = reg(spb_act(10));
-    uint32_t& ts = reg(spb_act(14));
+    uint32_t& rec = reg(k12g_regs::zept_spbact(10).number);
+    uint32_t& ts = reg(k12g_regs::zept_spbact(14).number);
     switch (trig.tgact) {
         case ZCTRL_TGACT_TRACE_REC:
             rec |= 0xC1u;
@@ -574,8 +597,8 @@ void CZeptConfigRegsK12g::set_bus_data_trigger(uint32_t block,
     if (trig.tgact == ZCTRL_TGACT_COMPLEX || !bus_block_ok(block)) return;
     const BusParams p = bus_params(block);
     set_data_trigger(p, trig);
-    uint32_t& rec = reg(sri_act(18));
-    uint32_t& ts = reg(sri_act(26));
+    uint32_t& rec = reg(k12g_regs::zept_sriact(18).number);
+    uint32_t& ts = reg(k12g_regs::zept_sriact(26).number);
     rec &= ~(0xFFu << p.rec_shift);
     ts &= ~(0xFFu << p.rec_shift);
     if (trig.tgact == ZCTRL_TGACT_TRACE_REC) rec |= p.rec_value << p.rec_shift;
@@ -587,18 +610,20 @@ void CZeptConfigRegsK12g::set_bus_data_trigger(uint32_t block,
 // ----- task qualifier ----------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_task_qualifier(TaskQualifier& task) {
-    if (reg(sri_evt(0)) != 0xFFEFEFEFu || reg(sri_evt(1)) != 0xFFEFDFEFu ||
-        reg(sri_evt(2)) != 0xFFEFEFEFu) {
+    if (reg(k12g_regs::zept_srievt(0).number) != 0xFFEFEFEFu ||
+        reg(k12g_regs::zept_srievt(1).number) != 0xFFEFDFEFu ||
+        reg(k12g_regs::zept_srievt(2).number) != 0xFFEFEFEFu) {
         return;
     }
     std::memset(&task, 0, sizeof task);
-    if (reg(sri1_eabnd(1)) == task_state_address) {
-        task.cpu = static_cast<uint8_t>(((reg(sri1_acbnd(2)) >> 1) & 0xFu) - 1u);
+    if (reg(k12g_regs::zept_sri1eabnd(1).number) == task_state_address) {
+        task.cpu =
+            static_cast<uint8_t>(((reg(k12g_regs::zept_sri1acbnd(2).number) >> 1) & 0xFu) - 1u);
         task.valid = 1;
-        task.task = reg(sri1_wdbnd(2)) & 0xFFFFFFu;
-        if (reg(sri1_wdmsk(2)) == 0xFFFFFFFFu) {
+        task.task = reg(k12g_regs::zept_sri1wdbnd(2).number) & 0xFFFFFFu;
+        if (reg(k12g_regs::zept_sri1wdmsk(2).number) == 0xFFFFFFFFu) {
             task.vm_valid = 1;
-            task.vm = static_cast<uint8_t>(reg(sri1_wdbnd(2)) >> 24);
+            task.vm = static_cast<uint8_t>(reg(k12g_regs::zept_sri1wdbnd(2).number) >> 24);
         }
     }
     TriggerInfo* on = get_trigger_info(opoint_module, 6);
@@ -625,50 +650,54 @@ void CZeptConfigRegsK12g::get_task_qualifier(TaskQualifier& task) {
 }
 
 void CZeptConfigRegsK12g::set_task_qualifier(const TaskQualifier& task) {
-    reg(sri_evt(0)) = 0xFFEFEFEFu;
-    reg(sri_evt(1)) = 0xFFEFDFEFu;
-    reg(sri_evt(2)) = 0xFFEFEFEFu;
-    reg(sri_act(20)) = 0xC2C10000u;
-    reg(mcx_evt(7)) = 0xBFFFFFFFu;
-    reg(mcx_evt(12)) = 0xFFEFFFFFu;
-    reg(mcx_evt(13)) = 0xFF9FFFFFu;
-    reg(mcx_ccl(15)) = 0xD0Cu;
-    reg(mcx_lmt(15)) = 0;
-    reg(mcx_act(10)) = 0x47000000u;
-    reg(mcx_act(11)) = 0x27000000u;
-    for (uint16_t k : {32, 41, 50, 59}) reg(mcx_act(k)) = 0xC7000000u;
+    reg(k12g_regs::zept_srievt(0).number) = 0xFFEFEFEFu;
+    reg(k12g_regs::zept_srievt(1).number) = 0xFFEFDFEFu;
+    reg(k12g_regs::zept_srievt(2).number) = 0xFFEFEFEFu;
+    reg(k12g_regs::zept_sriact(20).number) = 0xC2C10000u;
+    reg(k12g_regs::zept_mcxevt(7).number) = 0xBFFFFFFFu;
+    reg(k12g_regs::zept_mcxevt(12).number) = 0xFFEFFFFFu;
+    reg(k12g_regs::zept_mcxevt(13).number) = 0xFF9FFFFFu;
+    reg(k12g_regs::zept_mcxccl(15).number) = 0xD0Cu;
+    reg(k12g_regs::zept_mcxlmt(15).number) = 0;
+    reg(k12g_regs::zept_mcxact(10).number) = 0x47000000u;
+    reg(k12g_regs::zept_mcxact(11).number) = 0x27000000u;
+    for (uint16_t k : {32, 41, 50, 59}) reg(k12g_regs::zept_mcxact(k).number) = 0xC7000000u;
     if (gen2()) {
-        reg(sri_act(21)) = 0xC0000000u;
-        reg(mcx_act(72)) = 0xC7000000u;
+        reg(k12g_regs::zept_sriact(21).number) = 0xC0000000u;
+        reg(k12g_regs::zept_mcxact(72).number) = 0xC7000000u;
     } else {
-        reg(sri_act(19)) = 0xC0000000u;
+        reg(k12g_regs::zept_sriact(19).number) = 0xC0000000u;
     }
-    const uint16_t task_regs[] = {sri1_eabnd(1),  sri1_earng(1), sri1_eabnd(2),  sri1_earng(2),
-                                  sri1_acbnd(2),  sri1_acmsk(2), sri1_wdsgn(2),  sri1_wdmsk(2),
-                                  sri1_wdhmsk(2), sri1_wdbnd(2), sri1_wdhbnd(2), sri1_wdrng(2),
-                                  sri1_wdhrng(2)};
+    const uint16_t task_regs[] = {
+        k12g_regs::zept_sri1eabnd(1).number,  k12g_regs::zept_sri1earng(1).number,
+        k12g_regs::zept_sri1eabnd(2).number,  k12g_regs::zept_sri1earng(2).number,
+        k12g_regs::zept_sri1acbnd(2).number,  k12g_regs::zept_sri1acmsk(2).number,
+        k12g_regs::zept_sri1wdsgn(2).number,  k12g_regs::zept_sri1wdmsk(2).number,
+        k12g_regs::zept_sri1wdhmsk(2).number, k12g_regs::zept_sri1wdbnd(2).number,
+        k12g_regs::zept_sri1wdhbnd(2).number, k12g_regs::zept_sri1wdrng(2).number,
+        k12g_regs::zept_sri1wdhrng(2).number};
     if (!task.valid) {
         for (uint16_t n : task_regs) restore_default_reg(n);
         return;
     }
-    reg(sri1_eabnd(1)) = task_state_address;
-    reg(sri1_eabnd(2)) = task_state_address + 8;
-    reg(sri1_earng(1)) = 0;
-    reg(sri1_earng(2)) = 0x38;
+    reg(k12g_regs::zept_sri1eabnd(1).number) = task_state_address;
+    reg(k12g_regs::zept_sri1eabnd(2).number) = task_state_address + 8;
+    reg(k12g_regs::zept_sri1earng(1).number) = 0;
+    reg(k12g_regs::zept_sri1earng(2).number) = 0x38;
     uint32_t cpu = task.cpu;
     if (descriptor_->num_cpus > 0 && cpu >= descriptor_->num_cpus) cpu = descriptor_->num_cpus - 1u;
-    reg(sri1_acbnd(2)) = (((cpu + 1u) & 0xFu) << 1) | 0x400u;
-    reg(sri1_acmsk(2)) = 0x41E;
-    reg(sri1_wdsgn(2)) = 0;
-    reg(sri1_wdrng(2)) = 0;
-    reg(sri1_wdhrng(2)) = 0;
-    reg(sri1_wdhmsk(2)) = 0;
-    reg(sri1_wdhbnd(2)) = 0;
-    reg(sri1_wdmsk(2)) = 0xFFFFFF;
-    reg(sri1_wdbnd(2)) = task.task;
+    reg(k12g_regs::zept_sri1acbnd(2).number) = (((cpu + 1u) & 0xFu) << 1) | 0x400u;
+    reg(k12g_regs::zept_sri1acmsk(2).number) = 0x41E;
+    reg(k12g_regs::zept_sri1wdsgn(2).number) = 0;
+    reg(k12g_regs::zept_sri1wdrng(2).number) = 0;
+    reg(k12g_regs::zept_sri1wdhrng(2).number) = 0;
+    reg(k12g_regs::zept_sri1wdhmsk(2).number) = 0;
+    reg(k12g_regs::zept_sri1wdhbnd(2).number) = 0;
+    reg(k12g_regs::zept_sri1wdmsk(2).number) = 0xFFFFFF;
+    reg(k12g_regs::zept_sri1wdbnd(2).number) = task.task;
     if (task.vm_valid) {
-        reg(sri1_wdmsk(2)) |= 0xFF000000u;
-        reg(sri1_wdbnd(2)) |= static_cast<uint32_t>(task.vm) << 24;
+        reg(k12g_regs::zept_sri1wdmsk(2).number) |= 0xFF000000u;
+        reg(k12g_regs::zept_sri1wdbnd(2).number) |= static_cast<uint32_t>(task.vm) << 24;
     }
 }
 

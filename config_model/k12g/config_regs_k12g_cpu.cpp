@@ -40,7 +40,7 @@ bool CZeptConfigRegsK12g::block_observes_core(uint32_t block) const {
 void CZeptConfigRegsK12g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint) {
     *opoint = 0;
     if (!cpu_block_ok(block)) return;
-    const uint32_t mux = reg(MUX);
+    const uint32_t mux = reg(k12g_regs::zept_mux.number);
     if (!gen2()) {
         if (block > 1) return;
         const uint32_t code = (mux >> k1g_cpu_fields[block].shift) & k1g_cpu_fields[block].mask;
@@ -74,7 +74,7 @@ void CZeptConfigRegsK12g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint)
     }
     if (core_code != 0) {
         const uint32_t core = core_code - 1;
-        const uint32_t side = (reg(MUX_TC_RC) >> (2 * core)) & 3u;
+        const uint32_t side = (reg(k12g_regs::zept_mux_tc_rc.number) >> (2 * core)) & 3u;
         out = side == 2 ? ZCTRL_OPOINT_SRICPU0 + core : ZCTRL_OPOINT_CPU0 + core;
     }
     core_flags_[block] = is_core_point(out) ? 1 : 0;
@@ -130,16 +130,18 @@ void CZeptConfigRegsK12g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) 
     if (!gen2()) {
         if (block > 1) return;
         const MuxField f = k1g_cpu_fields[block];
-        reg(MUX) = (reg(MUX) & ~(f.mask << f.shift)) | (code << f.shift);
+        reg(k12g_regs::zept_mux.number) =
+            (reg(k12g_regs::zept_mux.number) & ~(f.mask << f.shift)) | (code << f.shift);
         return;
     }
     if (block > 2) return;
     const MuxField f = k2g_cpu_fields[block];
-    reg(MUX) = (reg(MUX) & ~(f.mask << f.shift)) | ((code & f.mask) << f.shift);
+    reg(k12g_regs::zept_mux.number) =
+        (reg(k12g_regs::zept_mux.number) & ~(f.mask << f.shift)) | ((code & f.mask) << f.shift);
     if (is_core_point(opoint) || is_sri_core_point(opoint)) {
         const uint32_t core = cpu_opoint(opoint) - ZCTRL_OPOINT_CPU0;
-        reg(MUX_TC_RC) &= ~(3u << (2 * core));
-        if (is_sri_core_point(opoint)) reg(MUX_TC_RC) |= 2u << (2 * core);
+        reg(k12g_regs::zept_mux_tc_rc.number) &= ~(3u << (2 * core));
+        if (is_sri_core_point(opoint)) reg(k12g_regs::zept_mux_tc_rc.number) |= 2u << (2 * core);
     }
     core_flags_[block] = is_core_point(opoint) ? 1 : 0;
     if (core_flags_[block] == 0) {
@@ -299,7 +301,7 @@ uint32_t CZeptConfigRegsK12g::get_cpu_block_dcu(uint32_t block) {
     if (!cpu_block_ok(block)) return ZCTRL_DIENC_DISABLED;
     const CpuBlockRegs& r = layout().cpu;
     const uint32_t evt = reg(cpu_reg(block, r.status_evt));
-    const uint32_t act = reg(cpu_reg(block, tc::act(0)));
+    const uint32_t act = reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxact(0))));
     if (evt == r.evt_always && act == r.status_on) return ZCTRL_DIENC_ENABLED;
     if (evt == 0 && act == 0) return ZCTRL_DIENC_DISABLED;
     return ZCTRL_DIENC_COMPLEX;
@@ -310,7 +312,7 @@ void CZeptConfigRegsK12g::set_cpu_block_dcu(uint32_t block, uint32_t dienc) {
     begin_set();
     const CpuBlockRegs& r = layout().cpu;
     uint32_t& evt = reg(cpu_reg(block, r.status_evt));
-    uint32_t& act = reg(cpu_reg(block, tc::act(0)));
+    uint32_t& act = reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxact(0))));
     if (dienc == ZCTRL_DIENC_ENABLED) {
         evt = r.evt_always;
         act = r.status_on;
@@ -343,7 +345,7 @@ uint8_t CZeptConfigRegsK12g::get_cpu_block_cft(uint32_t block, uint8_t* uncondit
         if (((flow >> shift) & 0x60u) == 0x60u) both_bits = true;
     }
     if ((flow == on && reg(evt) == 0xFFFFFFFFu) || both_bits) *unconditional = 1;
-    const uint32_t cft = reg(cpu_reg(block, tc::CFT));
+    const uint32_t cft = reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxcft)));
     *field_high = static_cast<uint16_t>((cft >> 16) & 0x3FFu);
     *field_low = static_cast<uint16_t>(cft & 0x3FFu);
     return 1;

@@ -34,13 +34,13 @@ enum class ActClass { off, on, qualified, complex };
 CZeptConfigRegsK12g::DataTriggerRegs CZeptConfigRegsK12g::cpu_data_trigger_regs(
     uint32_t block) const {
     const DtuRegs& r = layout().dtu;
-    return DataTriggerRegs{cpu_reg(block, tc::eabnd(r.trig_window)),
-                           cpu_reg(block, tc::earng(r.trig_window)),
+    return DataTriggerRegs{cpu_reg(block, in_tcx(k12g_regs::zept_tcxeabnd(r.trig_window))),
+                           cpu_reg(block, in_tcx(k12g_regs::zept_tcxearng(r.trig_window))),
                            true,
-                           cpu_reg(block, tc::wdmsk(r.trig_comparator)),
-                           cpu_reg(block, tc::wdsgn(r.trig_comparator)),
-                           cpu_reg(block, tc::wdbnd(r.trig_comparator)),
-                           cpu_reg(block, tc::wdrng(r.trig_comparator)),
+                           cpu_reg(block, in_tcx(k12g_regs::zept_tcxwdmsk(r.trig_comparator))),
+                           cpu_reg(block, in_tcx(k12g_regs::zept_tcxwdsgn(r.trig_comparator))),
+                           cpu_reg(block, in_tcx(k12g_regs::zept_tcxwdbnd(r.trig_comparator))),
+                           cpu_reg(block, in_tcx(k12g_regs::zept_tcxwdrng(r.trig_comparator))),
                            cpu_reg(block, r.trig_evt),
                            r.trig_addr_field,
                            r.trig_data_field,
@@ -61,8 +61,9 @@ void CZeptConfigRegsK12g::get_dtu_ranges(uint32_t block, zeptcl_dtu_ctrl_tq_st& 
         for (uint16_t k = 0; k < 3; ++k) {
             if (get_evt_field(evt, static_cast<uint8_t>(window_field + k)) != 1) continue;
             windows[k].ctrl = ZCTRL_RANGE_OO;
-            windows[k].start = reg(cpu_reg(block, tc::eabnd(k)));
-            windows[k].end = windows[k].start + reg(cpu_reg(block, tc::earng(k)));
+            windows[k].start = reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxeabnd(k))));
+            windows[k].end =
+                windows[k].start + reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxearng(k))));
         }
         tq.statecdtn = condition_of_field(get_evt_field(evt, state_field));
     }
@@ -72,8 +73,8 @@ void CZeptConfigRegsK12g::get_dtu_ranges(uint32_t block, zeptcl_dtu_ctrl_tq_st& 
 void CZeptConfigRegsK12g::set_dtu_ranges(uint32_t block, const zeptcl_dtu_ctrl_tq_st& tq) {
     zctrl_addr_range_st windows[3];
     if (!gen2()) {
-        const uint16_t evt10 = cpu_reg(block, tc::evt(10));
-        const uint16_t evt12 = cpu_reg(block, tc::evt(12));
+        const uint16_t evt10 = cpu_reg(block, in_tcx(k12g_regs::zept_tcxevt(10)));
+        const uint16_t evt12 = cpu_reg(block, in_tcx(k12g_regs::zept_tcxevt(12)));
         if (tq.obdtm == ZCTRL_OBDTM_DISABLED) {
             reg(evt10) = 0;
             reg(evt12) = 0;
@@ -84,8 +85,9 @@ void CZeptConfigRegsK12g::set_dtu_ranges(uint32_t block, const zeptcl_dtu_ctrl_t
         ranges_to_windows(tq.ar_data, windows);
         for (uint16_t k = 0; k < 3; ++k) {
             if (windows[k].ctrl != ZCTRL_RANGE_OO) continue;
-            reg(cpu_reg(block, tc::eabnd(k))) = windows[k].start;
-            reg(cpu_reg(block, tc::earng(k))) = windows[k].end - windows[k].start;
+            reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxeabnd(k)))) = windows[k].start;
+            reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxearng(k)))) =
+                windows[k].end - windows[k].start;
             set_evt_field(evt10, static_cast<uint8_t>(5 + k), 1);
             set_evt_field(evt12, static_cast<uint8_t>(6 + k), 1);
         }
@@ -95,31 +97,33 @@ void CZeptConfigRegsK12g::set_dtu_ranges(uint32_t block, const zeptcl_dtu_ctrl_t
         }
         return;
     }
-    const uint16_t evt6 = cpu_reg(block, tc::evt(6));
+    const uint16_t evt6 = cpu_reg(block, in_tcx(k12g_regs::zept_tcxevt(6)));
     reg(evt6) = 0xFFFFFFFFu;
     if (tq.obdtm == ZCTRL_OBDTM_DISABLED) {
         for (uint16_t k = 0; k < 3; ++k) {
-            restore_default_reg(cpu_reg(block, tc::eabnd(k)));
-            restore_default_reg(cpu_reg(block, tc::earng(k)));
+            restore_default_reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxeabnd(k))));
+            restore_default_reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxearng(k))));
         }
-        restore_default_reg(cpu_reg(block, tc::acmsk(0)));
-        restore_default_reg(cpu_reg(block, tc::acbnd(0)));
-        restore_default_reg(cpu_reg(block, tc::acrng(0)));
+        restore_default_reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacmsk(0))));
+        restore_default_reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacbnd(0))));
+        restore_default_reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacrng(0))));
         return;
     }
-    reg(cpu_reg(block, tc::acmsk(0))) = 0x3000;
-    reg(cpu_reg(block, tc::acbnd(0))) = 0x1000;
-    reg(cpu_reg(block, tc::acrng(0))) = 0x2000;
+    reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacmsk(0)))) = 0x3000;
+    reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacbnd(0)))) = 0x1000;
+    reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacrng(0)))) = 0x2000;
     if (block_observes_core(block)) {
-        reg(cpu_reg(block, tc::acmsk(0))) |= 0x4000u;
+        reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacmsk(0)))) |= 0x4000u;
     } else {
-        for (uint16_t k = 0; k < 4; ++k) reg(cpu_reg(block, tc::acmsk(k))) &= ~0x4000u;
+        for (uint16_t k = 0; k < 4; ++k)
+            reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacmsk(k)))) &= ~0x4000u;
     }
     ranges_to_windows(tq.ar_data, windows);
     for (uint16_t k = 0; k < 3; ++k) {
         if (windows[k].ctrl != ZCTRL_RANGE_OO) continue;
-        reg(cpu_reg(block, tc::eabnd(k))) = windows[k].start;
-        reg(cpu_reg(block, tc::earng(k))) = windows[k].end - windows[k].start;
+        reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxeabnd(k)))) = windows[k].start;
+        reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxearng(k)))) =
+            windows[k].end - windows[k].start;
         set_evt_field(evt6, static_cast<uint8_t>(6 + k), 1);
     }
     if (tq.statecdtn <= ZCTRL_STATECDTN_OO) {
@@ -128,10 +132,10 @@ void CZeptConfigRegsK12g::set_dtu_ranges(uint32_t block, const zeptcl_dtu_ctrl_t
 }
 
 void CZeptConfigRegsK12g::set_dtu_master(uint32_t block, const zeptcl_dtu_ctrl_tq_st& tq) {
-    const uint16_t msk = cpu_reg(block, tc::acmsk(0));
-    const uint16_t bnd = cpu_reg(block, tc::acbnd(0));
-    const uint16_t rng = cpu_reg(block, tc::acrng(0));
-    const uint16_t evt = cpu_reg(block, tc::evt(6));
+    const uint16_t msk = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacmsk(0)));
+    const uint16_t bnd = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacbnd(0)));
+    const uint16_t rng = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacrng(0)));
+    const uint16_t evt = cpu_reg(block, in_tcx(k12g_regs::zept_tcxevt(6)));
     set_bus_master_qual(msk, bnd, rng, evt, 10, tq);
     if (tq.obdtm == ZCTRL_OBDTM_DISABLED) set_evt_field(evt, 10, 0);
     if (!block_observes_core(block)) return;
@@ -168,7 +172,8 @@ void CZeptConfigRegsK12g::get_dtu_mode(uint32_t block, zeptcl_dtu_ctrl_tq_st& tq
     bool complex = false;
     bool qualified = false;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t v = reg(cpu_reg(block, tc::act(static_cast<uint16_t>(2 + i))));
+        const uint32_t v =
+            reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxact(static_cast<uint16_t>(2 + i)))));
         ActClass c = ActClass::complex;
         if (v == 0 || v == 0xCFu || v == 0xCF000000u) c = ActClass::off;
         if (v == on) c = ActClass::on;
@@ -230,7 +235,8 @@ void CZeptConfigRegsK12g::set_dtu_mode(uint32_t block, uint32_t obdtm, uint32_t 
     for (const DtuModeRow& row : r.modes) {
         if (row.obdtm != obdtm) continue;
         for (uint32_t i = 0; i < r.mode_acts; ++i) {
-            reg(cpu_reg(block, tc::act(static_cast<uint16_t>(2 + i)))) = row.on[i] ? a : 0u;
+            reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxact(static_cast<uint16_t>(2 + i))))) =
+                row.on[i] ? a : 0u;
         }
         return;
     }
@@ -261,9 +267,9 @@ void CZeptConfigRegsK12g::write_cpu_data_trigger(uint32_t block,
     }
     const DataTriggerRegs p = cpu_data_trigger_regs(block);
     set_addr_data_trigger(p, trig);
-    const uint16_t msk1 = cpu_reg(block, tc::acmsk(1));
-    const uint16_t bnd1 = cpu_reg(block, tc::acbnd(1));
-    const uint16_t rng1 = cpu_reg(block, tc::acrng(1));
+    const uint16_t msk1 = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacmsk(1)));
+    const uint16_t bnd1 = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacbnd(1)));
+    const uint16_t rng1 = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacrng(1)));
     if (reg(p.evt) != 0) {
         if (!gen2()) {
             if (trig.acctp == ZCTRL_ACCTP_READ) {
@@ -319,10 +325,10 @@ void CZeptConfigRegsK12g::read_cpu_data_trigger(uint32_t block, zeptcl_dtu_ctrl_
                 trig.acctp = ZCTRL_ACCTP_COMPLEX;
             }
         } else {
-            const uint16_t msk1 = cpu_reg(block, tc::acmsk(1));
+            const uint16_t msk1 = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacmsk(1)));
             const uint32_t m = reg(msk1) & 0x3FFFu;
-            const uint32_t b = reg(cpu_reg(block, tc::acbnd(1)));
-            const uint32_t r = reg(cpu_reg(block, tc::acrng(1)));
+            const uint32_t b = reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacbnd(1))));
+            const uint32_t r = reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacrng(1))));
             if (is_default_reg(msk1)) {
                 trig.acctp = ZCTRL_ACCTP_ALL;
             } else if (m == 0x2000 && b == 0x2000 && r == 0) {
@@ -365,8 +371,10 @@ void CZeptConfigRegsK12g::get_cpu_block_dtu_ctrl(uint32_t block, zeptcl_dtu_ctrl
     if (!cpu_block_ok(block)) return;
     get_dtu_ranges(block, out->tq);
     if (gen2()) {
-        get_bus_master_qual(cpu_reg(block, tc::acmsk(0)), cpu_reg(block, tc::acbnd(0)),
-                            cpu_reg(block, tc::acrng(0)), cpu_reg(block, tc::evt(6)), 10, out->tq);
+        get_bus_master_qual(cpu_reg(block, in_tcx(k12g_regs::zept_tcxacmsk(0))),
+                            cpu_reg(block, in_tcx(k12g_regs::zept_tcxacbnd(0))),
+                            cpu_reg(block, in_tcx(k12g_regs::zept_tcxacrng(0))),
+                            cpu_reg(block, in_tcx(k12g_regs::zept_tcxevt(6))), 10, out->tq);
     }
     get_dtu_mode(block, out->tq);
     read_cpu_data_trigger(block, out->trig);

@@ -41,9 +41,9 @@ void CZeptConfigRegsK12g::set_evt_field(uint16_t n, uint8_t i, uint32_t v) {
     reg(n) = (reg(n) & ~(3u << shift)) | ((v & 3u) << shift);
 }
 
-bool CZeptConfigRegsK12g::is_default_reg(uint16_t n) const { return reg(n) == k1g_reg_default(n); }
+bool CZeptConfigRegsK12g::is_default_reg(uint16_t n) const { return reg(n) == k12g_reg_default(n); }
 
-void CZeptConfigRegsK12g::restore_default_reg(uint16_t n) { reg(n) = k1g_reg_default(n); }
+void CZeptConfigRegsK12g::restore_default_reg(uint16_t n) { reg(n) = k12g_reg_default(n); }
 
 // ----- range qualification -----------------------------------------------------------------------
 
@@ -81,11 +81,11 @@ void CZeptConfigRegsK12g::set_range_qual(uint16_t evt, uint8_t state_field, cons
 
 // The task-qualified form always uses bus block 0's first comparator, whichever block it serves.
 void CZeptConfigRegsK12g::get_task_range_qual(zeptcl_dtu_ctrl_tq_st& tq) const {
-    const uint16_t evt = sri_evt(11);
+    const uint16_t evt = k12g_regs::zept_srievt(11).number;
     if (reg(evt) == 0) return;
     zctrl_addr_range_st& r = tq.ar_data[0];
-    r.start = reg(sri1_eabnd(0));
-    r.end = r.start + reg(sri1_earng(0));
+    r.start = reg(k12g_regs::zept_sri1eabnd(0).number);
+    r.end = r.start + reg(k12g_regs::zept_sri1earng(0).number);
     const uint32_t f = get_evt_field(evt, 0);
     if (f == 1 || f == 2) r.ctrl = condition_of_field(f);
     const uint32_t s = get_evt_field(evt, 12);
@@ -93,12 +93,12 @@ void CZeptConfigRegsK12g::get_task_range_qual(zeptcl_dtu_ctrl_tq_st& tq) const {
 }
 
 void CZeptConfigRegsK12g::set_task_range_qual(const zeptcl_dtu_ctrl_tq_st& tq) {
-    const uint16_t evt = sri_evt(11);
+    const uint16_t evt = k12g_regs::zept_srievt(11).number;
     reg(evt) = 0xFFFFFFFFu;
     const zctrl_addr_range_st& r = tq.ar_data[0];
     if (r.ctrl == ZCTRL_RANGE_IN || r.ctrl == ZCTRL_RANGE_OO) {
-        reg(sri1_eabnd(0)) = r.start;
-        reg(sri1_earng(0)) = r.end - r.start;
+        reg(k12g_regs::zept_sri1eabnd(0).number) = r.start;
+        reg(k12g_regs::zept_sri1earng(0).number) = r.end - r.start;
         set_evt_field(evt, 0, field_of_condition(r.ctrl));
     }
     if (tq.statecdtn <= ZCTRL_STATECDTN_OO)
@@ -414,11 +414,12 @@ uint32_t CZeptConfigRegsK12g::get_cpu_block_rec_action(uint32_t block, bool uppe
         if (byte == rec_byte) return ZCTRL_TGACT_TRACE_REC;
         return ZCTRL_TGACT_COMPLEX;
     }
-    if (is_default_reg(mcx_evt(0)) && is_default_reg(mcx_evt(1))) {
+    if (is_default_reg(k12g_regs::zept_mcxevt(0).number) &&
+        is_default_reg(k12g_regs::zept_mcxevt(1).number)) {
         return value == 0 ? static_cast<uint32_t>(ZCTRL_TGACT_DISABLED)
                           : static_cast<uint32_t>(ZCTRL_TGACT_COMPLEX);
     }
-    if (reg(mcx_evt(0)) != not_set_marker()) return ZCTRL_TGACT_COMPLEX;
+    if (reg(k12g_regs::zept_mcxevt(0).number) != not_set_marker()) return ZCTRL_TGACT_COMPLEX;
     if (byte == 0) return ZCTRL_TGACT_DISABLED;
     if (byte == rec_byte) return ZCTRL_TGACT_TRACE_REC;
     return ZCTRL_TGACT_COMPLEX;

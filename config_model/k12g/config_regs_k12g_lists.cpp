@@ -48,9 +48,9 @@ bool CZeptConfigRegsK12g::never_taken(uint16_t n) const {
         case 5:
         case 6:
         case 8:
-        case FIFOCTL:
-        case TSUREFCNT:
-        case TSUEMUCNT:
+        case k12g_regs::zept_fifoctl.number:
+        case k12g_regs::zept_tsurefcnt.number:
+        case k12g_regs::zept_tsuemucnt.number:
         case 222:
         case 223:
         case 224:
@@ -61,7 +61,7 @@ bool CZeptConfigRegsK12g::never_taken(uint16_t n) const {
         case 359:
         case 361:
         case 362:
-        case SPBDCSTS:
+        case k12g_regs::zept_spbdcsts.number:
         case 560:
         case 561:
         case 562:
@@ -69,11 +69,14 @@ bool CZeptConfigRegsK12g::never_taken(uint16_t n) const {
         case 576: return true;
         default: break;
     }
-    if (n >= mcx_cnt(0) && n <= mcx_cnt(mcx_counters - 1) && (n - mcx_cnt(0)) % 3 == 0) return true;
+    if (n >= k12g_regs::zept_mcxcnt(0).number &&
+        n <= k12g_regs::zept_mcxcnt(k12g_regs::zept_mcxccl_count - 1).number &&
+        (n - k12g_regs::zept_mcxcnt(0).number) % 3 == 0)
+        return true;
     if (gen2()) {
         switch (n) {
-            case FIFOOVRCNT:
-            case FIFONTNNOW:
+            case k12g_regs::zept_fifoovrcnt.number:
+            case k12g_regs::zept_fifontnnow.number:
             case 296:
             case 431:
             case 728:
@@ -101,8 +104,8 @@ void CZeptConfigRegsK12g::add_emem_list(RegisterList& list, uint32_t variant) {
     list.add(e + emem_sbrctr, 6, "EMEM_SBRCTR");
     list.add(e + emem_sbrctr, 14, "EMEM_SBRCTR");
 
-    uint32_t bottom = trace_mem_base_ + reg(FIFOBOT);
-    uint32_t top = trace_mem_base_ + reg(FIFOTOP);
+    uint32_t bottom = trace_mem_base_ + reg(k12g_regs::zept_fifobot.number);
+    uint32_t top = trace_mem_base_ + reg(k12g_regs::zept_fifotop.number);
     const bool xtm = recbuf_.trace_memory == mem_xtm;
     if (xtm) {
         bottom += xtm_target_offset();
@@ -166,32 +169,34 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
     }
 
     auto module_reg = [this, &list](uint16_t n, uint32_t value) {
-        list.add(module_start_ + k1g_reg_offset(n), value, k1g_reg_names[n]);
+        list.add(module_start_ + k12g_reg_offset(n), value, k12g_reg_names[n]);
     };
     if (!no_frills) {
         add_emem_list(list, variant);
-        module_reg(CLC, 0);
-        module_reg(SESSIDL, zept_claim_id_low);
-        module_reg(SESSIDH, zept_claim_id_high);
-        module_reg(SESSIDL, zept_claim_id_low);
-        module_reg(SESSIDH, zept_claim_id_high);
-        module_reg(CT, 0x8000);
-        module_reg(FIFOCTL, 0x8000);
+        module_reg(k12g_regs::zept_clc.number, 0);
+        module_reg(k12g_regs::zept_sessidl.number, zept_claim_id_low);
+        module_reg(k12g_regs::zept_sessidh.number, zept_claim_id_high);
+        module_reg(k12g_regs::zept_sessidl.number, zept_claim_id_low);
+        module_reg(k12g_regs::zept_sessidh.number, zept_claim_id_high);
+        module_reg(k12g_regs::zept_ct.number, 0x8000);
+        module_reg(k12g_regs::zept_fifoctl.number, 0x8000);
     }
-    module_reg(OCS, 0x12000000u);
+    module_reg(k12g_regs::zept_ocs.number, 0x12000000u);
     if (!gen2()) {
-        if (!is_default_reg(MUX)) module_reg(MUX, reg(MUX) | 0x08888080u);
+        if (!is_default_reg(k12g_regs::zept_mux.number))
+            module_reg(k12g_regs::zept_mux.number, reg(k12g_regs::zept_mux.number) | 0x08888080u);
     } else {
-        module_reg(MUX_TC_RC, reg(MUX_TC_RC) | 0x08008000u);
-        module_reg(MUX, reg(MUX) | 0xC0808080u);
+        module_reg(k12g_regs::zept_mux_tc_rc.number,
+                   reg(k12g_regs::zept_mux_tc_rc.number) | 0x08008000u);
+        module_reg(k12g_regs::zept_mux.number, reg(k12g_regs::zept_mux.number) | 0xC0808080u);
     }
-    for (uint16_t n = first_listed; n < k1g_num_regs; ++n) {
+    for (uint16_t n = first_listed; n < k12g_num_regs; ++n) {
         if (!reg_exists(n) || never_taken(n)) continue;
-        if (n == FIFOTOP || !is_default_reg(n)) module_reg(n, reg(n));
+        if (n == k12g_regs::zept_fifotop.number || !is_default_reg(n)) module_reg(n, reg(n));
     }
     if (find_opoint_block(ZCTRL_OPOINT_OTGB, nullptr) < 100) ts16_.add_config_regs(list, variant);
     if (!no_frills) {
-        if (variant != ZEPTL_CRSV_NO_START) module_reg(FIFOCTL, 0x4400);
+        if (variant != ZEPTL_CRSV_NO_START) module_reg(k12g_regs::zept_fifoctl.number, 0x4400);
         if (variant == ZEPTL_CRSV_HAR) list.add(cbs_tlc, 0, "CBS_TLC");
     }
     *count = static_cast<uint16_t>(list.count());
@@ -202,16 +207,18 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
 
 void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {
     RegisterList list(addresses, values, nullptr, *count);
-    list.add(module_start_ + k1g_reg_offset(OCS), 0x10000000u);
-    for (uint16_t n = first_listed; n < k1g_num_regs; ++n) {
+    list.add(module_start_ + k12g_reg_offset(k12g_regs::zept_ocs.number), 0x10000000u);
+    for (uint16_t n = first_listed; n < k12g_num_regs; ++n) {
         if (!reg_exists(n) || never_taken(n) || is_default_reg(n)) continue;
-        list.add(module_start_ + k1g_reg_offset(n), k1g_reg_default(n));
+        list.add(module_start_ + k12g_reg_offset(n), k12g_reg_default(n));
         const bool counter_control =
-            n >= mcx_ccl(0) && n <= mcx_ccl(mcx_counters - 1) && (n - mcx_ccl(0)) % 3 == 0;
+            n >= k12g_regs::zept_mcxccl(0).number &&
+            n <= k12g_regs::zept_mcxccl(k12g_regs::zept_mcxccl_count - 1).number &&
+            (n - k12g_regs::zept_mcxccl(0).number) % 3 == 0;
         if (counter_control) {
             // The counter's limit goes back with its control, and is not visited again.
             ++n;
-            list.add(module_start_ + k1g_reg_offset(n), k1g_reg_default(n));
+            list.add(module_start_ + k12g_reg_offset(n), k12g_reg_default(n));
         }
     }
     if (find_opoint_block(ZCTRL_OPOINT_OTGB, nullptr) < 100) ts16_.add_cleanup_regs(list);

@@ -77,8 +77,9 @@ void CZeptConfigRegsK12g::get_ip_ranges(uint32_t block, zeptcl_ptu_ctrl_st& rec)
     for (uint16_t k = 0; k < 3; ++k) {
         if (get_evt_field(evt, static_cast<uint8_t>(r.window_field + k)) != 1) continue;
         windows[k].ctrl = ZCTRL_RANGE_OO;
-        windows[k].start = reg(cpu_reg(block, tc::ipbnd(k)));
-        windows[k].end = windows[k].start + reg(cpu_reg(block, tc::iprng(k)));
+        windows[k].start = reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxipbnd(k))));
+        windows[k].end =
+            windows[k].start + reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxiprng(k))));
     }
     windows_to_ranges(windows, rec.ar_ip);
     rec.statecdtn_ip = condition_of_field(get_evt_field(evt, r.state_field));
@@ -91,8 +92,9 @@ void CZeptConfigRegsK12g::set_ip_ranges(uint32_t block, const zeptcl_ptu_ctrl_st
     ranges_to_windows(rec.ar_ip, windows);
     for (uint16_t k = 0; k < 3; ++k) {
         if (windows[k].ctrl != ZCTRL_RANGE_OO) continue;
-        reg(cpu_reg(block, tc::ipbnd(k))) = windows[k].start;
-        reg(cpu_reg(block, tc::iprng(k))) = windows[k].end - windows[k].start;
+        reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxipbnd(k)))) = windows[k].start;
+        reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxiprng(k)))) =
+            windows[k].end - windows[k].start;
         set_evt_field(evt, static_cast<uint8_t>(r.window_field + k), 1);
     }
     if (rec.statecdtn_ip <= ZCTRL_STATECDTN_OO) {
@@ -121,8 +123,8 @@ void CZeptConfigRegsK12g::write_ip_trigger(uint32_t block, const zeptcl_ptu_ctrl
         rec_act &= ~0xFFu;
     }
     const uint16_t evt = cpu_reg(block, r.ip_evt);
-    const uint16_t bnd = cpu_reg(block, tc::ipbnd(3));
-    const uint16_t rng = cpu_reg(block, tc::iprng(3));
+    const uint16_t bnd = cpu_reg(block, in_tcx(k12g_regs::zept_tcxipbnd(3)));
+    const uint16_t rng = cpu_reg(block, in_tcx(k12g_regs::zept_tcxiprng(3)));
     const uint16_t act = cpu_reg(block, r.ip_act);
     reg(evt) = 0;
     reg(bnd) = 0;
@@ -162,8 +164,9 @@ void CZeptConfigRegsK12g::read_ip_trigger(uint32_t block, zeptcl_ptu_ctrl_st& re
         const uint32_t f = get_evt_field(evt, r.ip_range_field);
         if (f == 1 || f == 2) {
             rec.ar_ip_tg.ctrl = condition_of_field(f);
-            rec.ar_ip_tg.start = reg(cpu_reg(block, tc::ipbnd(3)));
-            rec.ar_ip_tg.end = rec.ar_ip_tg.start + reg(cpu_reg(block, tc::iprng(3)));
+            rec.ar_ip_tg.start = reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxipbnd(3))));
+            rec.ar_ip_tg.end =
+                rec.ar_ip_tg.start + reg(cpu_reg(block, in_tcx(k12g_regs::zept_tcxiprng(3))));
         }
         rec.statecdtn_ip_tg = condition_of_field(get_evt_field(evt, r.ip_state_field));
 

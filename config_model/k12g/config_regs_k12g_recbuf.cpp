@@ -33,10 +33,10 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     std::memset(out, 0, sizeof *out);
     out->zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
     out->zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
-    const uint32_t bot = reg(FIFOBOT);
-    const uint32_t top = reg(FIFOTOP);
+    const uint32_t bot = reg(k12g_regs::zept_fifobot.number);
+    const uint32_t top = reg(k12g_regs::zept_fifotop.number);
     if (top == never_set) return;
-    const uint32_t evt0 = reg(mcx_evt(0));
+    const uint32_t evt0 = reg(k12g_regs::zept_mcxevt(0).number);
     if (evt0 != 0 && evt0 != not_set_marker()) return;
 
     std::memset(&recbuf_, 0, sizeof recbuf_);
@@ -53,19 +53,23 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
         recbuf_.addr_kb_start = bot / 1024u;
     }
 
-    const uint32_t c = reg(mcx_act(29)) & 0xFFu;
-    const bool evt16_default = is_default_reg(mcx_evt(16));
-    const bool act31_default = is_default_reg(mcx_act(31));
+    const uint32_t c = reg(k12g_regs::zept_mcxact(29).number) & 0xFFu;
+    const bool evt16_default = is_default_reg(k12g_regs::zept_mcxevt(16).number);
+    const bool act31_default = is_default_reg(k12g_regs::zept_mcxact(31).number);
     uint32_t mode = ZCTRL_RECBUF_COMPLEX;
     if (c == 0xE0 && evt16_default && act31_default) {
         mode = ZCTRL_RECBUF_STOP_FULL;
     } else if (c == 0xA0 && evt16_default && act31_default) {
         mode = ZCTRL_RECBUF_CIRCULAR;
-    } else if (c == 0x50 && reg(mcx_evt(16)) == 0xFFFFFFFBu && act31_default) {
+    } else if (c == 0x50 && reg(k12g_regs::zept_mcxevt(16).number) == 0xFFFFFFFBu &&
+               act31_default) {
         mode = ZCTRL_RECBUF_FIFO_IFTG;
-    } else if (c == 0 && reg(mcx_evt(16)) == 0xFFFFFFFBu && reg(mcx_act(9)) == 0x37000000u &&
-               reg(mcx_act(31)) == 0xD7u && reg(mcx_ccl(14)) == 0x1110u && reg(mcx_lmt(14)) == 0 &&
-               reg(mcx_evt(23)) == 0xEFFFFFFFu) {
+    } else if (c == 0 && reg(k12g_regs::zept_mcxevt(16).number) == 0xFFFFFFFBu &&
+               reg(k12g_regs::zept_mcxact(9).number) == 0x37000000u &&
+               reg(k12g_regs::zept_mcxact(31).number) == 0xD7u &&
+               reg(k12g_regs::zept_mcxccl(14).number) == 0x1110u &&
+               reg(k12g_regs::zept_mcxlmt(14).number) == 0 &&
+               reg(k12g_regs::zept_mcxevt(23).number) == 0xEFFFFFFFu) {
         mode = ZCTRL_RECBUF_FIFO_IFSD;
     }
     recbuf_.zctrl_recbuf = mode;
@@ -85,8 +89,8 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 
 uint32_t CZeptConfigRegsK12g::derive_trigger_position() const {
     if (recbuf_.zctrl_recbuf != ZCTRL_RECBUF_CIRCULAR) return ZCTRL_TRITRA_END;
-    const uint32_t pre = reg(FIFOPRE);
-    const uint32_t len = reg(FIFOTOP) - reg(FIFOBOT);
+    const uint32_t pre = reg(k12g_regs::zept_fifopre.number);
+    const uint32_t len = reg(k12g_regs::zept_fifotop.number) - reg(k12g_regs::zept_fifobot.number);
     const uint32_t span = len - 2048u;
     if (pre >= ((len - 56u) & ~0x1Fu)) return ZCTRL_TRITRA_END;
     if (pre > span * 75u / 100u) return ZCTRL_TRITRA_90;
@@ -97,21 +101,21 @@ uint32_t CZeptConfigRegsK12g::derive_trigger_position() const {
 }
 
 void CZeptConfigRegsK12g::apply_trigger_position() {
-    const uint32_t len = reg(FIFOTOP) - reg(FIFOBOT);
+    const uint32_t len = reg(k12g_regs::zept_fifotop.number) - reg(k12g_regs::zept_fifobot.number);
     switch (recbuf_.zctrl_recbuf) {
-        case ZCTRL_RECBUF_STOP_FULL: reg(FIFOPRE) = 0; break;
+        case ZCTRL_RECBUF_STOP_FULL: reg(k12g_regs::zept_fifopre.number) = 0; break;
         case ZCTRL_RECBUF_FIFO_IFTG:
-        case ZCTRL_RECBUF_FIFO_IFSD: reg(FIFOPRE) = len & ~0x1Fu; break;
+        case ZCTRL_RECBUF_FIFO_IFSD: reg(k12g_regs::zept_fifopre.number) = len & ~0x1Fu; break;
         case ZCTRL_RECBUF_CIRCULAR: {
             const uint32_t t = recbuf_.zctrl_tritra;
             if (t == ZCTRL_TRITRA_END) {
-                reg(FIFOPRE) = len & ~0x1Fu;
+                reg(k12g_regs::zept_fifopre.number) = len & ~0x1Fu;
             } else if (t == ZCTRL_TRITRA_START) {
-                reg(FIFOPRE) = 0;
+                reg(k12g_regs::zept_fifopre.number) = 0;
             } else if (t >= 1 && t <= 99) {
                 uint32_t v = (len * t + 2048u) / 100u;
                 if (v < 4096u) v = 4096u;
-                reg(FIFOPRE) = v & ~0x1Fu;
+                reg(k12g_regs::zept_fifopre.number) = v & ~0x1Fu;
             }
             break;
         }
@@ -180,8 +184,8 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     recbuf_.size_kb = length;
 
     const uint32_t shift = kind == mem_xtm ? xtm_fifo_position() : 0u;
-    reg(FIFOBOT) = start * 1024u + shift;
-    reg(FIFOTOP) = (start + length) * 1024u - 1u + shift;
+    reg(k12g_regs::zept_fifobot.number) = start * 1024u + shift;
+    reg(k12g_regs::zept_fifotop.number) = (start + length) * 1024u - 1u + shift;
     apply_trigger_position();
 
     // The buffer mode is the low byte of the action register; the suspend trigger keeps its
@@ -192,32 +196,33 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         case ZCTRL_RECBUF_CIRCULAR: mode_byte = 0xA0; break;
         case ZCTRL_RECBUF_FIFO_IFTG: mode_byte = 0x50; break;
         case ZCTRL_RECBUF_FIFO_IFSD: mode_byte = 0; break;
-        default: mode_byte = k1g_reg_default(mcx_act(29)) & 0xFFu; break;
+        default: mode_byte = k12g_reg_default(k12g_regs::zept_mcxact(29).number) & 0xFFu; break;
     }
-    reg(mcx_act(29)) = (reg(mcx_act(29)) & ~0xFFu) | mode_byte;
+    reg(k12g_regs::zept_mcxact(29).number) =
+        (reg(k12g_regs::zept_mcxact(29).number) & ~0xFFu) | mode_byte;
     if (mode == ZCTRL_RECBUF_FIFO_IFSD) {
-        reg(mcx_act(9)) = 0x37000000u;
-        reg(mcx_act(31)) = 0xD7u;
-        reg(mcx_ccl(14)) = 0x1110u;
-        reg(mcx_lmt(14)) = 0;
-        reg(mcx_evt(23)) = 0xEFFFFFFFu;
+        reg(k12g_regs::zept_mcxact(9).number) = 0x37000000u;
+        reg(k12g_regs::zept_mcxact(31).number) = 0xD7u;
+        reg(k12g_regs::zept_mcxccl(14).number) = 0x1110u;
+        reg(k12g_regs::zept_mcxlmt(14).number) = 0;
+        reg(k12g_regs::zept_mcxevt(23).number) = 0xEFFFFFFFu;
     } else {
-        restore_default_reg(mcx_act(9));
-        restore_default_reg(mcx_act(31));
-        restore_default_reg(mcx_ccl(14));
-        restore_default_reg(mcx_lmt(14));
-        restore_default_reg(mcx_evt(23));
+        restore_default_reg(k12g_regs::zept_mcxact(9).number);
+        restore_default_reg(k12g_regs::zept_mcxact(31).number);
+        restore_default_reg(k12g_regs::zept_mcxccl(14).number);
+        restore_default_reg(k12g_regs::zept_mcxlmt(14).number);
+        restore_default_reg(k12g_regs::zept_mcxevt(23).number);
     }
     if (fifo_mode) {
-        reg(mcx_evt(16)) = 0xFFFFFFFBu;
+        reg(k12g_regs::zept_mcxevt(16).number) = 0xFFFFFFFBu;
     } else {
-        restore_default_reg(mcx_evt(16));
+        restore_default_reg(k12g_regs::zept_mcxevt(16).number);
     }
 }
 
 void CZeptConfigRegsK12g::get_trace_memory_window(uint32_t* start, uint32_t* size) {
-    const uint32_t bot = reg(FIFOBOT);
-    const uint32_t top = reg(FIFOTOP);
+    const uint32_t bot = reg(k12g_regs::zept_fifobot.number);
+    const uint32_t top = reg(k12g_regs::zept_fifotop.number);
     if (top <= bot) {
         *start = 0;
         *size = 0;
@@ -240,8 +245,8 @@ void CZeptConfigRegsK12g::get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs
     if (tile == 0) return;  // no geometry before the device is set up
     // Only 32 tiles have a bit in the tile mask and 16 a pair of bits in the pair mask; whatever
     // the FIFO registers hold, no shift reaches the word's width.
-    const uint32_t first = reg(FIFOBOT) / tile;
-    const uint32_t last = reg(FIFOTOP) / tile;
+    const uint32_t first = reg(k12g_regs::zept_fifobot.number) / tile;
+    const uint32_t last = reg(k12g_regs::zept_fifotop.number) / tile;
     for (uint32_t t = first; t <= last && t < 32; ++t) {
         *tiles |= 1u << t;
         if (t < 16) *tile_pairs |= 3u << (2 * t);

@@ -20,8 +20,8 @@ constexpr uint32_t task_qual_stamp = 0x27472100u;
 }  // namespace
 
 uint32_t CZeptConfigRegsK12g::get_mcx_time() {
-    const uint32_t act0 = reg(mcx_act(0));
-    const uint32_t act28 = reg(mcx_act(28));
+    const uint32_t act0 = reg(k12g_regs::zept_mcxact(0).number);
+    const uint32_t act28 = reg(k12g_regs::zept_mcxact(28).number);
     // Time stamps at the start of a circular buffer whose trigger is at its start differ.
     const uint32_t r_and_ticks =
         recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && recbuf_.zctrl_tritra == ZCTRL_TRITRA_START
@@ -58,8 +58,8 @@ void CZeptConfigRegsK12g::set_mcx_time(uint32_t time) {
         case ZCTRL_TIME_R_BY_TASK: act0 = task_qual_stamp; break;
         default: break;  // DISABLED and every value without an encoding
     }
-    reg(mcx_act(0)) = act0;
-    reg(mcx_act(28)) = act28;
+    reg(k12g_regs::zept_mcxact(0).number) = act0;
+    reg(k12g_regs::zept_mcxact(28).number) = act28;
 }
 
 void CZeptConfigRegsK12g::get_otgb_ctrl(zctrl_otgb_ctrl_st* out) {

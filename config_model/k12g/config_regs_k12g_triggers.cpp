@@ -46,9 +46,9 @@ TriggerInfo* CZeptConfigRegsK12g::get_trigger_info(uint32_t opoint, uint32_t num
 // ----- reset trigger -----------------------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_reset_trigger(uint32_t* tgact) {
-    const uint32_t evt = reg(spb_evt(15));
-    const uint32_t act = reg(spb_act(8));
-    const uint32_t byte = (reg(spb_act(10)) >> 8) & 0xFFu;
+    const uint32_t evt = reg(k12g_regs::zept_spbevt(15).number);
+    const uint32_t act = reg(k12g_regs::zept_spbact(8).number);
+    const uint32_t byte = (reg(k12g_regs::zept_spbact(10).number) >> 8) & 0xFFu;
     uint32_t a = ZCTRL_TGACT_COMPLEX;
     if (act == 0 && evt == 0) {
         a = ZCTRL_TGACT_DISABLED;
@@ -73,21 +73,21 @@ void CZeptConfigRegsK12g::get_reset_trigger(uint32_t* tgact) {
 
 void CZeptConfigRegsK12g::set_reset_trigger(uint32_t tgact) {
     if (!begin_set()) return;
-    uint32_t& rec = reg(spb_act(10));
+    uint32_t& rec = reg(k12g_regs::zept_spbact(10).number);
     switch (tgact) {
         case ZCTRL_TGACT_DISABLED:
-            reg(spb_evt(15)) = 0;
-            reg(spb_act(8)) = 0;
+            reg(k12g_regs::zept_spbevt(15).number) = 0;
+            reg(k12g_regs::zept_spbact(8).number) = 0;
             rec &= ~0xFF00u;
             break;
         case ZCTRL_TGACT_WATCHPOINT:
-            reg(spb_evt(15)) = 0xFFAFFFFFu;
-            reg(spb_act(8)) = 0xCF00u;
+            reg(k12g_regs::zept_spbevt(15).number) = 0xFFAFFFFFu;
+            reg(k12g_regs::zept_spbact(8).number) = 0xCF00u;
             rec &= ~0xFF00u;
             break;
         case ZCTRL_TGACT_TRACE_REC:
-            reg(spb_evt(15)) = 0xFFAFFFFFu;
-            reg(spb_act(8)) = 0xCF00u;
+            reg(k12g_regs::zept_spbevt(15).number) = 0xFFAFFFFFu;
+            reg(k12g_regs::zept_spbact(8).number) = 0xCF00u;
             rec = (rec & ~0xFF00u) | 0xCF00u;
             break;
         default: break;
@@ -97,9 +97,9 @@ void CZeptConfigRegsK12g::set_reset_trigger(uint32_t tgact) {
 // ----- debug-system suspend trigger --------------------------------------------------------------
 
 void CZeptConfigRegsK12g::get_krab_suspend_trigger(uint32_t* tgact) {
-    const uint32_t evt = reg(mcx_evt(15));
-    const uint32_t act = reg(mcx_act(8));
-    const uint32_t byte = (reg(mcx_act(29)) >> 16) & 0xFFu;
+    const uint32_t evt = reg(k12g_regs::zept_mcxevt(15).number);
+    const uint32_t act = reg(k12g_regs::zept_mcxact(8).number);
+    const uint32_t byte = (reg(k12g_regs::zept_mcxact(29).number) >> 16) & 0xFFu;
     uint32_t a = ZCTRL_TGACT_COMPLEX;
     if (evt == 0 && act == 0 && byte == 0) {
         a = ZCTRL_TGACT_DISABLED;
@@ -119,21 +119,21 @@ void CZeptConfigRegsK12g::get_krab_suspend_trigger(uint32_t* tgact) {
 
 void CZeptConfigRegsK12g::set_krab_suspend_trigger(uint32_t tgact) {
     if (!begin_set()) return;
-    uint32_t& rec = reg(mcx_act(29));
+    uint32_t& rec = reg(k12g_regs::zept_mcxact(29).number);
     switch (tgact) {
         case ZCTRL_TGACT_DISABLED:
-            reg(mcx_evt(15)) = 0;
-            reg(mcx_act(8)) = 0;
+            reg(k12g_regs::zept_mcxevt(15).number) = 0;
+            reg(k12g_regs::zept_mcxact(8).number) = 0;
             rec &= ~0xFF0000u;
             break;
         case ZCTRL_TGACT_WATCHPOINT:
-            reg(mcx_evt(15)) = 0xFFFFFFFEu;
-            reg(mcx_act(8)) = 0x4F0000u;
+            reg(k12g_regs::zept_mcxevt(15).number) = 0xFFFFFFFEu;
+            reg(k12g_regs::zept_mcxact(8).number) = 0x4F0000u;
             rec &= ~0xFF0000u;
             break;
         case ZCTRL_TGACT_TRACE_REC:
-            reg(mcx_evt(15)) = 0xFFFFFFFEu;
-            reg(mcx_act(8)) = 0x4F0000u;
+            reg(k12g_regs::zept_mcxevt(15).number) = 0xFFFFFFFEu;
+            reg(k12g_regs::zept_mcxact(8).number) = 0x4F0000u;
             rec = (rec & ~0xFF0000u) | 0x4F0000u;
             break;
         default: break;

@@ -25,7 +25,7 @@ bool k3g_reg_is_configurable(uint32_t number) {
     if (number >= k3g_first_trif) return number >= 1404 && number <= 1409;  // TBWMCTRL..TMEDEST
     const bool second = number >= k3g_first_two_block_module;
     const uint32_t m = second ? number - k3g_first_two_block_module : number;
-    if (m < k3g::tcx_first) {
+    if (m < k3g_regs::zept4p_tcxdcsts.number) {
         // Module registers: CLC, OCS, ID, MUX, MUXTCRC, ACCENWRA..FIFONOW, FIFOCTL, FIFOOVRCNT,
         // TBUFRDNOW, TSUREFCNT, TSUEMUCNT and the MCX counters are not configured.
         if (m <= 4 || (m >= 7 && m <= 17)) return false;
@@ -34,8 +34,8 @@ bool k3g_reg_is_configurable(uint32_t number) {
         return true;
     }
     const uint32_t cores = second ? 2 : 4;
-    if (m < k3g::tcx_first + cores * k3g::core_regs) {
-        const uint32_t rel = (m - k3g::tcx_first) % k3g::core_regs;
+    if (m < k3g_regs::zept4p_tcxdcsts.number + cores * k3g::core_regs) {
+        const uint32_t rel = (m - k3g_regs::zept4p_tcxdcsts.number) % k3g::core_regs;
         return rel != 0 && rel != 1 && rel != 9 && rel != 10;  // DCSTS, CIP, PALLUTD, PALLUTA
     }
     return true;  // SPB registers
@@ -185,7 +185,7 @@ uint32_t CZeptConfigRegsK3g::get_reg_default(uint32_t offset) {
 void CZeptConfigRegsK3g::reset_regs() {
     if (!begin_set()) return;
     for (uint32_t n = 0; n < k3g_num_regs; ++n) put(n, k3g_reg_default(static_cast<uint16_t>(n)));
-    set_masked(k3g::mcx_evt(0), marker_not_set, 0xFFFFFFFFu);
+    set_masked(k3g_regs::zept4p_mcxevt(0).number, marker_not_set, 0xFFFFFFFFu);
     ts16_.init(device_type_);
 }
 
@@ -212,16 +212,17 @@ bool CZeptConfigRegsK3g::opoint_dtu_unset(uint32_t opoint) {
     if (has_spb_opoint()) {
         uint32_t masks = 0;
         if (block != no_block) {
-            for (uint32_t k = 0; k < 4; ++k) masks |= reg(block_reg(block, k3g::ac_msk(k)));
+            for (uint32_t k = 0; k < 4; ++k)
+                masks |= reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxacmsk(k))));
         } else if (opoint == opoint_spb) {
-            for (uint32_t k = 0; k < 4; ++k) masks |= reg(k3g::spb_ac_msk(k));
+            for (uint32_t k = 0; k < 4; ++k) masks |= reg(k3g_regs::zept2p_spbacmsk(k).number);
         } else {
             return false;
         }
         return (masks & bit31) != 0;
     }
     if (block == no_block) return false;
-    return (reg(block_reg(block, k3g::ac_msk(0))) & bit31) != 0;
+    return (reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxacmsk(0)))) & bit31) != 0;
 }
 
 // ----- shared helpers ------------------------------------------------------------------------
@@ -244,7 +245,7 @@ CZeptConfigRegsK3g::BlockPlace CZeptConfigRegsK3g::place_of(uint32_t block) cons
 }
 
 uint32_t CZeptConfigRegsK3g::block_reg(uint32_t block, uint32_t rel) const {
-    return k3g::tcx_first + place_of(block).core_base + rel;
+    return k3g_regs::zept4p_tcxdcsts.number + place_of(block).core_base + rel;
 }
 
 bool CZeptConfigRegsK3g::block_is_tcx(uint32_t block) const {

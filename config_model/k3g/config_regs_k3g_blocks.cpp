@@ -72,8 +72,8 @@ const uint32_t* CZeptConfigRegsK3g::source_table() const { return k3g_opoint_tab
 uint32_t CZeptConfigRegsK3g::lane_opoint(uint32_t block) const {
     if (block >= block_count()) return 0;
     const BlockPlace p = place_of(block);
-    const uint32_t code = (reg(p.module + k3g::regnum_mux) >> (8 * p.lane)) & 0xF;
-    const uint32_t side = (reg(p.module + k3g::regnum_mux_tc_rc) >> (2 * p.lane)) & 3;
+    const uint32_t code = (reg(p.module + k3g_regs::zept4p_mux.number) >> (8 * p.lane)) & 0xF;
+    const uint32_t side = (reg(p.module + k3g_regs::zept4p_muxtcrc.number) >> (2 * p.lane)) & 3;
     if (code < first_code) return 0;
     uint32_t opoint = source_table()[source_columns * (code - first_code) + p.column];
     if (opoint == 207) {
@@ -96,9 +96,9 @@ void CZeptConfigRegsK3g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint) 
 void CZeptConfigRegsK3g::write_lane(uint32_t block, uint32_t code, uint32_t side,
                                     uint32_t side_class) {
     const BlockPlace p = place_of(block);
-    const uint32_t mux = p.module + k3g::regnum_mux;
-    const uint32_t crc = p.module + k3g::regnum_mux_tc_rc;
-    const uint32_t pal = p.module + k3g::regnum_pal_timer;
+    const uint32_t mux = p.module + k3g_regs::zept4p_mux.number;
+    const uint32_t crc = p.module + k3g_regs::zept4p_muxtcrc.number;
+    const uint32_t pal = p.module + k3g_regs::zept4p_paltimer.number;
     put(mux, (reg(mux) & ~(0xFu << (8 * p.lane))) | ((code & 0xF) << (8 * p.lane)));
     put(crc, (reg(crc) & ~(3u << (2 * p.lane))) | ((side & 3) << (2 * p.lane)));
     put(pal, (reg(pal) & ~(0x3Fu << (8 * p.lane))) | ((side_class & 0x3F) << (8 * p.lane)));
@@ -141,13 +141,13 @@ void CZeptConfigRegsK3g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) {
 }
 
 void CZeptConfigRegsK3g::reset_trace_core(uint32_t block) {
-    const uint32_t evt13 = block_reg(block, k3g::evt(13));
-    const uint32_t act16 = block_reg(block, k3g::act(16));
-    const uint32_t act19 = block_reg(block, k3g::act(19));
+    const uint32_t evt13 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(13)));
+    const uint32_t act16 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(16)));
+    const uint32_t act19 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(19)));
     const uint32_t keep_evt13 = reg(evt13);
     const uint32_t keep_act16 = reg(act16);
     const uint32_t keep_act19 = reg(act19) & 0x00FF0000u;
-    for (uint32_t rel = 0; rel < k3g::reset_core_regs; ++rel)
+    for (uint32_t rel = 0; rel < k3g::in_core(k3g_regs::zept4p_tcxiprng5); ++rel)
         restore_default(block_reg(block, rel));
     // The TCX trace cores of both modules carry the module's reset trigger, which outlives the
     // release of the block.
@@ -220,9 +220,9 @@ bool CZeptConfigRegsK3g::setup_opoint(uint32_t opoint) {
 bool CZeptConfigRegsK3g::vacate_block(uint32_t block) {
     const uint32_t moved = lane_opoint(block);
     const BlockPlace p = place_of(block);
-    const uint32_t mux = reg(p.module + k3g::regnum_mux);
-    const uint32_t crc = reg(p.module + k3g::regnum_mux_tc_rc);
-    const uint32_t pal = reg(p.module + k3g::regnum_pal_timer);
+    const uint32_t mux = reg(p.module + k3g_regs::zept4p_mux.number);
+    const uint32_t crc = reg(p.module + k3g_regs::zept4p_muxtcrc.number);
+    const uint32_t pal = reg(p.module + k3g_regs::zept4p_paltimer.number);
 
     // Hold the block with the core of its own trace core (source code 8) so that the search for
     // a new block skips it. Only the lane is written: the per-core trace registers are not
@@ -234,9 +234,9 @@ bool CZeptConfigRegsK3g::vacate_block(uint32_t block) {
     write_lane(block, first_code, 0, 4);
 
     if (!setup_opoint(moved)) {
-        put(p.module + k3g::regnum_mux, mux);
-        put(p.module + k3g::regnum_mux_tc_rc, crc);
-        put(p.module + k3g::regnum_pal_timer, pal);
+        put(p.module + k3g_regs::zept4p_mux.number, mux);
+        put(p.module + k3g_regs::zept4p_muxtcrc.number, crc);
+        put(p.module + k3g_regs::zept4p_paltimer.number, pal);
         return false;
     }
     // The observation settings go with the point to its new block.
@@ -255,11 +255,13 @@ void CZeptConfigRegsK3g::move_trace_core(uint32_t from, uint32_t to) {
     // The reset trigger of a TCX trace core belongs to the module: it neither leaves nor is
     // overwritten.
     const bool keep_reset = block_is_tcx(from) || block_is_tcx(to);
-    const uint32_t act19 = k3g::act(19);
-    for (uint32_t rel = 0; rel < k3g::reset_core_regs; ++rel) {
+    const uint32_t act19 = k3g::in_core(k3g_regs::zept4p_tcxact(19));
+    for (uint32_t rel = 0; rel < k3g::in_core(k3g_regs::zept4p_tcxiprng5); ++rel) {
         const uint32_t src = reg(block_reg(from, rel));
         const uint32_t dst = block_reg(to, rel);
-        if (keep_reset && (rel == k3g::evt(13) || rel == k3g::act(16))) continue;
+        if (keep_reset && (rel == k3g::in_core(k3g_regs::zept4p_tcxevt(13)) ||
+                           rel == k3g::in_core(k3g_regs::zept4p_tcxact(16))))
+            continue;
         if (keep_reset && rel == act19) {
             put(dst, (src & ~0x00FF0000u) | (reg(dst) & 0x00FF0000u));
             continue;
@@ -269,11 +271,11 @@ void CZeptConfigRegsK3g::move_trace_core(uint32_t from, uint32_t to) {
     // The data-read flag moves from one lane to the other too.
     const BlockPlace pf = place_of(from);
     const BlockPlace pt = place_of(to);
-    const uint32_t from_crc = pf.module + k3g::regnum_mux_tc_rc;
+    const uint32_t from_crc = pf.module + k3g_regs::zept4p_muxtcrc.number;
     const uint32_t from_bit = 1u << (16 + pf.lane);
     const bool read_flag = (reg(from_crc) & from_bit) != 0;
     put(from_crc, reg(from_crc) & ~from_bit);
-    const uint32_t crc = pt.module + k3g::regnum_mux_tc_rc;
+    const uint32_t crc = pt.module + k3g_regs::zept4p_muxtcrc.number;
     const uint32_t bit = 1u << (16 + pt.lane);
     put(crc, read_flag ? (reg(crc) | bit) : (reg(crc) & ~bit));
 }
@@ -289,10 +291,10 @@ void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_
 
     out->core_trace_mask = static_cast<uint8_t>(~cpu_trace_.get_source(o));
 
-    const uint32_t act6 = reg(block_reg(block, k3g::act(6)));
-    const uint32_t act7 = reg(block_reg(block, k3g::act(7)));
-    const uint32_t act8 = reg(block_reg(block, k3g::act(8)));
-    const uint32_t evt8n = block_reg(block, k3g::evt(8));
+    const uint32_t act6 = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(6))));
+    const uint32_t act7 = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(7))));
+    const uint32_t act8 = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(8))));
+    const uint32_t evt8n = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(8)));
     const uint32_t evt8 = reg(evt8n);
     if (act6 == 0 && act7 == 0 && act8 == 0 &&
         (evt8 == 0 || (evt8 & ptu_disabled_event) == ptu_disabled_event)) {
@@ -311,14 +313,15 @@ void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_
         zctrl_addr_range_st windows[3] = {};
         for (uint32_t r = 0; r < 3; ++r) {
             if (field(evt8n, r + 2) != 1) continue;
-            const uint32_t bnd = reg(block_reg(block, k3g::ip_bnd(r)));
-            windows[r] = {ZCTRL_RANGE_OO, bnd, bnd + reg(block_reg(block, k3g::ip_rng(r)))};
+            const uint32_t bnd = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxipbnd(r))));
+            windows[r] = {ZCTRL_RANGE_OO, bnd,
+                          bnd + reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxiprng(r))))};
         }
         out->statecdtn_ip = field_to_statecdtn(field(evt8n, 14));
         windows_to_ranges(windows, out->ar_ip);
     }
 
-    const uint32_t evt5n = block_reg(block, k3g::evt(5));
+    const uint32_t evt5n = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(5)));
     const uint32_t evt5 = reg(evt5n);
     if (evt5 == 0) return;
     if ((evt5 & ip_trigger_event) != ip_trigger_event) {
@@ -329,14 +332,15 @@ void CZeptConfigRegsK3g::get_cpu_block_ptu_ctrl(uint32_t block, zeptcl_ptu_ctrl_
     out->ar_ip_tg.ctrl = 0;
     if (range == 1) out->ar_ip_tg.ctrl = ZCTRL_RANGE_OO;
     if (range == 2) out->ar_ip_tg.ctrl = ZCTRL_RANGE_IN;
-    out->ar_ip_tg.start = reg(block_reg(block, k3g::ip_bnd(3)));
-    out->ar_ip_tg.end = out->ar_ip_tg.start + reg(block_reg(block, k3g::ip_rng(3)));
+    out->ar_ip_tg.start = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxipbnd(3))));
+    out->ar_ip_tg.end =
+        out->ar_ip_tg.start + reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxiprng(3))));
     out->statecdtn_ip_tg = field_to_statecdtn(field(evt5n, 14));
 
-    const uint32_t act17 = reg(block_reg(block, k3g::act(17)));
+    const uint32_t act17 = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(17))));
     const uint32_t watch = act17 == 0 ? 0u : (act17 == ip_watch_action ? 4u : 255u);
     const uint32_t record = read_record_byte(block, 0, ip_watch_action);
-    const uint32_t stamp = reg(block_reg(block, k3g::act(23))) & 0xFF;
+    const uint32_t stamp = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(23)))) & 0xFF;
     uint32_t base = ZCTRL_TGACT_COMPLEX;
     if (watch == 0 && stamp == 0) base = ZCTRL_TGACT_COND_4DT;
     if (watch == 0 && stamp == ip_timestamp_code) base = ZCTRL_TGACT_TIMESTAMP;
@@ -376,10 +380,10 @@ void CZeptConfigRegsK3g::set_cpu_block_ptu_ctrl(uint32_t block, const zeptcl_ptu
 }
 
 void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p) {
-    const uint32_t act6 = block_reg(block, k3g::act(6));
-    const uint32_t act7 = block_reg(block, k3g::act(7));
-    const uint32_t act8 = block_reg(block, k3g::act(8));
-    const uint32_t evt8 = block_reg(block, k3g::evt(8));
+    const uint32_t act6 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(6)));
+    const uint32_t act7 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(7)));
+    const uint32_t act8 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(8)));
+    const uint32_t evt8 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(8)));
     put(evt8, 0xFFFFFFFFu);
     switch (p.pobptm) {
         case ZCTRL_POBPTM_INSTR:
@@ -409,8 +413,9 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
     ranges_to_windows(p.ar_ip, windows);
     for (uint32_t r = 0; r < 3; ++r) {
         if (windows[r].ctrl != ZCTRL_RANGE_OO) continue;
-        put(block_reg(block, k3g::ip_bnd(r)), windows[r].start);
-        put(block_reg(block, k3g::ip_rng(r)), windows[r].end - windows[r].start);
+        put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxipbnd(r))), windows[r].start);
+        put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxiprng(r))),
+            windows[r].end - windows[r].start);
         set_field(evt8, r + 2, 1);
     }
     bool ok = false;
@@ -420,11 +425,11 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
     const uint32_t tgact = p.tgact;
     if (tgact == ZCTRL_TGACT_COMPLEX) return;
     write_record_byte(block, 0, ip_watch_action, tgact);
-    const uint32_t evt5 = block_reg(block, k3g::evt(5));
+    const uint32_t evt5 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(5)));
     put(evt5, 0);
-    put(block_reg(block, k3g::ip_bnd(3)), 0);
-    put(block_reg(block, k3g::ip_rng(3)), 0);
-    put(block_reg(block, k3g::act(17)), 0);
+    put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxipbnd(3))), 0);
+    put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxiprng(3))), 0);
+    put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(17))), 0);
     if (tgact != ZCTRL_TGACT_DISABLED) {
         if (tgact == ZCTRL_TGACT_TRACE_REC || tgact == ZCTRL_TGACT_WATCHPOINT ||
             tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP ||
@@ -438,15 +443,16 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
             if (ok) set_field(evt5, 14, value);
         }
         if (p.ar_ip_tg.ctrl != 0) {
-            put(block_reg(block, k3g::ip_bnd(3)), p.ar_ip_tg.start);
-            put(block_reg(block, k3g::ip_rng(3)), p.ar_ip_tg.end - p.ar_ip_tg.start);
+            put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxipbnd(3))), p.ar_ip_tg.start);
+            put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxiprng(3))),
+                p.ar_ip_tg.end - p.ar_ip_tg.start);
         }
     }
     if (tgact == ZCTRL_TGACT_TRACE_REC || tgact == ZCTRL_TGACT_WATCHPOINT ||
         tgact == ZCTRL_TGACT_WP_WITH_TS) {
-        put(block_reg(block, k3g::act(17)), ip_watch_action);
+        put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(17))), ip_watch_action);
     }
-    const uint32_t act23 = block_reg(block, k3g::act(23));
+    const uint32_t act23 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(23)));
     uint32_t stamp = reg(act23) & ~0xFFu;
     if (tgact == ZCTRL_TGACT_WP_WITH_TS || tgact == ZCTRL_TGACT_TIMESTAMP)
         stamp |= ip_timestamp_code;
@@ -455,8 +461,8 @@ void CZeptConfigRegsK3g::encode_ptu(uint32_t block, const zeptcl_ptu_ctrl_st& p)
 
 uint32_t CZeptConfigRegsK3g::read_record_byte(uint32_t block, uint32_t byte, uint32_t code) const {
     uint32_t marker = 0;
-    if (!get_masked(k3g::mcx_evt(0), &marker)) return ZCTRL_TGACT_COMPLEX;
-    const uint32_t act19 = reg(block_reg(block, k3g::act(19)));
+    if (!get_masked(k3g_regs::zept4p_mcxevt(0).number, &marker)) return ZCTRL_TGACT_COMPLEX;
+    const uint32_t act19 = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(19))));
     if (marker == 0) return act19 == 0 ? 0u : static_cast<uint32_t>(ZCTRL_TGACT_COMPLEX);
     if (marker != marker_not_set) return ZCTRL_TGACT_COMPLEX;
     const uint32_t value = (act19 >> (8 * byte)) & 0xFF;
@@ -467,7 +473,7 @@ uint32_t CZeptConfigRegsK3g::read_record_byte(uint32_t block, uint32_t byte, uin
 
 void CZeptConfigRegsK3g::write_record_byte(uint32_t block, uint32_t byte, uint32_t code,
                                            uint32_t tgact) {
-    const uint32_t number = block_reg(block, k3g::act(19));
+    const uint32_t number = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(19)));
     const uint32_t shift = 8 * byte;
     switch (tgact) {
         case ZCTRL_TGACT_DISABLED:
@@ -484,8 +490,8 @@ void CZeptConfigRegsK3g::write_record_byte(uint32_t block, uint32_t byte, uint32
 
 uint32_t CZeptConfigRegsK3g::get_cpu_block_dcu(uint32_t block) {
     if (block >= block_count()) return ZCTRL_DIENC_DISABLED;
-    const uint32_t evt10 = reg(block_reg(block, k3g::evt(10)));
-    const uint32_t act0 = reg(block_reg(block, k3g::act(0)));
+    const uint32_t evt10 = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(10))));
+    const uint32_t act0 = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(0))));
     if (evt10 == dcu_event && act0 == dcu_action) return ZCTRL_DIENC_ENABLED;
     if (evt10 == 0 && act0 == 0) return ZCTRL_DIENC_DISABLED;
     return ZCTRL_DIENC_COMPLEX;
@@ -494,11 +500,11 @@ uint32_t CZeptConfigRegsK3g::get_cpu_block_dcu(uint32_t block) {
 void CZeptConfigRegsK3g::set_cpu_block_dcu(uint32_t block, uint32_t dienc) {
     if (!begin_set() || block >= block_count()) return;
     if (dienc == ZCTRL_DIENC_ENABLED) {
-        put(block_reg(block, k3g::evt(10)), dcu_event);
-        put(block_reg(block, k3g::act(0)), dcu_action);
+        put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(10))), dcu_event);
+        put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(0))), dcu_action);
     } else if (dienc == ZCTRL_DIENC_DISABLED) {
-        put(block_reg(block, k3g::evt(10)), 0);
-        put(block_reg(block, k3g::act(0)), 0);
+        put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(10))), 0);
+        put(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(0))), 0);
     }
 }
 
@@ -519,12 +525,13 @@ uint8_t CZeptConfigRegsK3g::get_cpu_block_cft(uint32_t block, uint8_t* unconditi
     *field_high = 0;
     *field_low = 0;
     if (block >= block_count()) return 0;
-    if (reg(block_reg(block, k3g::act(6))) != 0 || reg(block_reg(block, k3g::act(8))) != 0)
+    if (reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(6)))) != 0 ||
+        reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(8)))) != 0)
         return 0;
-    const uint32_t act7 = reg(block_reg(block, k3g::act(7)));
+    const uint32_t act7 = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(7))));
     bool all = false;
     if (act7 == ptu_on) {
-        all = reg(block_reg(block, k3g::evt(8))) == 0xFFFFFFFFu;
+        all = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(8)))) == 0xFFFFFFFFu;
     } else if ((act7 & 0x60606060u) != 0) {
         for (uint32_t i = 0; i < 4; ++i) {
             if (((act7 >> (8 * i)) & 0x60) == 0x60) all = true;
@@ -532,7 +539,7 @@ uint8_t CZeptConfigRegsK3g::get_cpu_block_cft(uint32_t block, uint8_t* unconditi
     } else {
         return 0;
     }
-    const uint32_t cft = reg(block_reg(block, k3g::regnum_cft));
+    const uint32_t cft = reg(block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxcft)));
     *field_high = static_cast<uint16_t>((cft >> 16) & 0x3FF);
     *field_low = static_cast<uint16_t>(cft & 0x3FF);
     uint32_t o = 0;

@@ -150,38 +150,39 @@ CZeptConfigRegsK3g::DataRegs CZeptConfigRegsK3g::block_data_regs(uint32_t block)
     DataRegs r{};
     r.spb = false;
     for (uint32_t k = 0; k < 3; ++k) {
-        r.obs_bnd[k] = block_reg(block, k3g::ea_bnd(k));
-        r.obs_rng[k] = block_reg(block, k3g::ea_rng(k));
+        r.obs_bnd[k] = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxeabnd(k)));
+        r.obs_rng[k] = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxearng(k)));
     }
-    r.obs_evt = block_reg(block, k3g::evt(6));
+    r.obs_evt = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(6)));
     r.obs_range_field = 6;
     r.master_field = 10;
-    r.ac_bnd0 = block_reg(block, k3g::ac_bnd(0));
-    r.ac_rng0 = block_reg(block, k3g::ac_rng(0));
-    for (uint32_t k = 0; k < 4; ++k) r.ac_msk[k] = block_reg(block, k3g::ac_msk(k));
-    r.act_wd = block_reg(block, k3g::act(2));
-    r.act_wa = block_reg(block, k3g::act(3));
-    r.act_rd = block_reg(block, k3g::act(4));
-    r.act_ra = block_reg(block, k3g::act(5));
-    r.tg_bnd = block_reg(block, k3g::ea_bnd(5));
-    r.tg_rng = block_reg(block, k3g::ea_rng(5));
-    r.wd_bnd = block_reg(block, k3g::wd_bnd(0));
-    r.wd_rng = block_reg(block, k3g::wd_rng(0));
-    r.wd_msk = block_reg(block, k3g::wd_msk(0));
-    r.wd_sgn = block_reg(block, k3g::wd_sgn(0));
-    r.wdh_bnd = block_reg(block, k3g::wdh_bnd(0));
-    r.wdh_rng = block_reg(block, k3g::wdh_rng(0));
-    r.wdh_msk = block_reg(block, k3g::wdh_msk(0));
-    r.tg_evt = block_reg(block, k3g::evt(4));
+    r.ac_bnd0 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxacbnd(0)));
+    r.ac_rng0 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxacrng(0)));
+    for (uint32_t k = 0; k < 4; ++k)
+        r.ac_msk[k] = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxacmsk(k)));
+    r.act_wd = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(2)));
+    r.act_wa = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(3)));
+    r.act_rd = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(4)));
+    r.act_ra = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(5)));
+    r.tg_bnd = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxeabnd(5)));
+    r.tg_rng = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxearng(5)));
+    r.wd_bnd = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxwdbnd(0)));
+    r.wd_rng = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxwdrng(0)));
+    r.wd_msk = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxwdmsk(0)));
+    r.wd_sgn = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxwdsgn(0)));
+    r.wdh_bnd = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxwdhbnd(0)));
+    r.wdh_rng = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxwdhrng(0)));
+    r.wdh_msk = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxwdhmsk(0)));
+    r.tg_evt = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxevt(4)));
     r.tg_event_value = 0xCFB0FCFFu;
     r.tg_range_field = 8;
     r.tg_data_field = 9;
-    r.ac_bnd1 = block_reg(block, k3g::ac_bnd(1));
-    r.ac_rng1 = block_reg(block, k3g::ac_rng(1));
-    r.ac_msk1 = block_reg(block, k3g::ac_msk(1));
-    r.tg_act = block_reg(block, k3g::act(18));
+    r.ac_bnd1 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxacbnd(1)));
+    r.ac_rng1 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxacrng(1)));
+    r.ac_msk1 = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxacmsk(1)));
+    r.tg_act = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(18)));
     r.tg_code = 0xC4;
-    r.ts_reg = block_reg(block, k3g::act(23));
+    r.ts_reg = block_reg(block, k3g::in_core(k3g_regs::zept4p_tcxact(23)));
     r.ts_code = 0xC400;
     return r;
 }
@@ -190,35 +191,35 @@ CZeptConfigRegsK3g::DataRegs CZeptConfigRegsK3g::spb_data_regs() const {
     DataRegs r{};
     r.spb = true;
     for (uint32_t k = 0; k < 3; ++k) {
-        r.obs_bnd[k] = k3g::spb_ea_bnd(k);
-        r.obs_rng[k] = k3g::spb_ea_rng(k);
+        r.obs_bnd[k] = k3g_regs::zept2p_spbeabnd(k).number;
+        r.obs_rng[k] = k3g_regs::zept2p_spbearng(k).number;
     }
-    r.obs_evt = k3g::spb_evt(0);
+    r.obs_evt = k3g_regs::zept2p_spbevt(0).number;
     r.obs_range_field = 0;
     r.master_field = 8;
-    r.ac_bnd0 = k3g::spb_ac_bnd(0);
-    r.ac_rng0 = k3g::spb_ac_rng(0);
-    for (uint32_t k = 0; k < 4; ++k) r.ac_msk[k] = k3g::spb_ac_msk(k);
-    r.act_wd = k3g::spb_act(2);
-    r.act_wa = k3g::spb_act(3);
-    r.act_rd = k3g::spb_act(4);
-    r.act_ra = k3g::spb_act(5);
-    r.tg_bnd = k3g::spb_ea_bnd(3);
-    r.tg_rng = k3g::spb_ea_rng(3);
-    r.wd_bnd = k3g::spb_wd_bnd(1);
-    r.wd_rng = k3g::spb_wd_rng(1);
-    r.wd_msk = k3g::spb_wd_msk(1);
-    r.wd_sgn = k3g::spb_wd_sgn(1);
-    r.tg_evt = k3g::spb_evt(1);
+    r.ac_bnd0 = k3g_regs::zept2p_spbacbnd(0).number;
+    r.ac_rng0 = k3g_regs::zept2p_spbacrng(0).number;
+    for (uint32_t k = 0; k < 4; ++k) r.ac_msk[k] = k3g_regs::zept2p_spbacmsk(k).number;
+    r.act_wd = k3g_regs::zept2p_spbact(2).number;
+    r.act_wa = k3g_regs::zept2p_spbact(3).number;
+    r.act_rd = k3g_regs::zept2p_spbact(4).number;
+    r.act_ra = k3g_regs::zept2p_spbact(5).number;
+    r.tg_bnd = k3g_regs::zept2p_spbeabnd(3).number;
+    r.tg_rng = k3g_regs::zept2p_spbearng(3).number;
+    r.wd_bnd = k3g_regs::zept2p_spbwdbnd(1).number;
+    r.wd_rng = k3g_regs::zept2p_spbwdrng(1).number;
+    r.wd_msk = k3g_regs::zept2p_spbwdmsk(1).number;
+    r.wd_sgn = k3g_regs::zept2p_spbwdsgn(1).number;
+    r.tg_evt = k3g_regs::zept2p_spbevt(1).number;
     r.tg_event_value = 0xCFFBF33Fu;
     r.tg_range_field = 3;
     r.tg_data_field = 5;
-    r.ac_bnd1 = k3g::spb_ac_bnd(1);
-    r.ac_rng1 = k3g::spb_ac_rng(1);
-    r.ac_msk1 = k3g::spb_ac_msk(1);
-    r.tg_act = k3g::spb_act(7);
+    r.ac_bnd1 = k3g_regs::zept2p_spbacbnd(1).number;
+    r.ac_rng1 = k3g_regs::zept2p_spbacrng(1).number;
+    r.ac_msk1 = k3g_regs::zept2p_spbacmsk(1).number;
+    r.tg_act = k3g_regs::zept2p_spbact(7).number;
     r.tg_code = 0xC1;
-    r.ts_reg = k3g::spb_act(14);
+    r.ts_reg = k3g_regs::zept2p_spbact(14).number;
     r.ts_code = 0xC100;
     return r;
 }
@@ -489,7 +490,7 @@ void CZeptConfigRegsK3g::get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_tri
     const uint32_t watch = action == 0 ? 0u : (action == r.tg_code ? 4u : 255u);
     uint32_t record = 0;
     if (r.spb) {
-        const uint32_t byte = reg(k3g::spb_act(10)) & 0xFF;
+        const uint32_t byte = reg(k3g_regs::zept2p_spbact(10).number) & 0xFF;
         record = byte == 0 ? 0u : (byte == r.tg_code ? 2u : 255u);
     } else {
         record = read_record_byte(block, 1, r.tg_code);
@@ -623,7 +624,7 @@ void CZeptConfigRegsK3g::set_data_trigger(const DataRegs& r, const zeptcl_dtu_ct
     }
     if (watch) put(r.tg_act, r.tg_code);
     if (tgact == ZCTRL_TGACT_DISABLED || tgact == ZCTRL_TGACT_TIMESTAMP) put(r.tg_act, 0);
-    const uint32_t act10 = k3g::spb_act(10);
+    const uint32_t act10 = k3g_regs::zept2p_spbact(10).number;
     switch (tgact) {
         case ZCTRL_TGACT_TRACE_REC:
             put(act10, reg(act10) | r.tg_code);
@@ -715,7 +716,7 @@ void CZeptConfigRegsK3g::set_cpu_block_dtu_ctrl(uint32_t block, const zeptcl_dtu
             put(r.act_ra, mode->ra ? used : 0u);
         }
         const BlockPlace p = place_of(block);
-        const uint32_t crc = p.module + k3g::regnum_mux_tc_rc;
+        const uint32_t crc = p.module + k3g_regs::zept4p_muxtcrc.number;
         const uint32_t read_flag = 1u << (16 + p.lane);
         uint32_t value = reg(crc) | (1u << 23);
         value = d.tq.obdtm == ZCTRL_OBDTM_ADR ? (value | read_flag) : (value & ~read_flag);
@@ -752,7 +753,9 @@ void CZeptConfigRegsK3g::set_spb_dtu_ctrl(const zeptcl_dtu_ctrl_st* in) {
     if (is_read_only() || !has_spb_opoint()) return;
     begin_set();
     if (is_fresh(*in)) {
-        for (uint32_t n = k3g::spb2_first; n <= k3g::spb2_last; ++n) restore_default(n);
+        for (uint32_t n = k3g_regs::zept2p_spbeabnd0.number; n <= k3g_regs::zept2p_spbact14.number;
+             ++n)
+            restore_default(n);
         return;
     }
     const DataRegs r = spb_data_regs();

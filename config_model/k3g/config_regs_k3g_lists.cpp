@@ -66,20 +66,20 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
         } else {
             list.add(debug + k3g::cbs_oec_offset, cbs_oec_k3g_trace_enable, "CBS_OEC");
         }
-        add_module(k3g::regnum_trif_clc, 0);
-        if (has4_) add_module(k3g::regnum_clc, 0);
-        if (has2_) add_module(k3g::regnum_clc + twin, 0);
-        add_module(k3g::regnum_trif_rst_ctrl_a, 1);
-        add_module(k3g::regnum_trif_rst_ctrl_b, 1);
+        add_module(k3g_regs::trif_clc.number, 0);
+        if (has4_) add_module(k3g_regs::zept4p_clc.number, 0);
+        if (has2_) add_module(k3g_regs::zept4p_clc.number + twin, 0);
+        add_module(k3g_regs::trif_rstctrla.number, 1);
+        add_module(k3g_regs::trif_rstctrlb.number, 1);
         for (uint32_t module : {0u, twin}) {
             if ((module == 0 && !has4_) || (module == twin && !has2_)) continue;
-            add_module(module + k3g::regnum_rst_ctrl_a, 1);
-            add_module(module + k3g::regnum_rst_ctrl_b, 1);
-            add_module(module + k3g::regnum_mux_tc_rc, mux_tc_rc_fixed);
-            add_module(module + k3g::regnum_mux, mux_fixed);
+            add_module(module + k3g_regs::zept4p_rstctrla.number, 1);
+            add_module(module + k3g_regs::zept4p_rstctrlb.number, 1);
+            add_module(module + k3g_regs::zept4p_muxtcrc.number, mux_tc_rc_fixed);
+            add_module(module + k3g_regs::zept4p_mux.number, mux_fixed);
         }
         if (halt) {
-            add_module(k3g::regnum_trif_ctrl, trif_halt_after_reset);
+            add_module(k3g_regs::trif_ctrl.number, trif_halt_after_reset);
             list.add(debug + k3g::cbs_tl1st_offset, 1, "CBS_TL1ST");
             list.add(k3g::cpu0_tr0_evt, 0, "CPU0_TR0EVT");
             list.add(k3g::cpu0_dbg_sr, 4, "CPU0_DBGSR");
@@ -90,9 +90,9 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
 
     // The buffer markers are written into the trace-buffer memory only for an on-chip buffer whose
     // bounds lie inside it; a buffer in system memory has none.
-    const bool system_memory = reg(k3g::regnum_trif_tme_base) != 0 ||
-                               reg(k3g::regnum_trif_tme_ctrl) != 0 ||
-                               (reg(k3g::regnum_trif_ctrl) & 0xF) == 3;
+    const bool system_memory = reg(k3g_regs::trif_tmebase.number) != 0 ||
+                               reg(k3g_regs::trif_tmectrl.number) != 0 ||
+                               (reg(k3g_regs::trif_ctrl.number) & 0xF) == 3;
     struct Tbuf {
         uint32_t module;
         bool present;
@@ -107,12 +107,13 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
     };
     for (const Tbuf& t : tbufs) {
         if (!t.present) continue;
-        add_module(t.module + k3g::regnum_ocs, ocs_config);
-        add_module(t.module + k3g::regnum_mux_tc_rc,
-                   reg(t.module + k3g::regnum_mux_tc_rc) | mux_tc_rc_fixed);
-        add_module(t.module + k3g::regnum_mux, reg(t.module + k3g::regnum_mux) | mux_fixed);
-        const uint32_t bottom = reg(t.module + k3g::regnum_fifo_bot);
-        const uint32_t top = reg(t.module + k3g::regnum_fifo_top);
+        add_module(t.module + k3g_regs::zept4p_ocs.number, ocs_config);
+        add_module(t.module + k3g_regs::zept4p_muxtcrc.number,
+                   reg(t.module + k3g_regs::zept4p_muxtcrc.number) | mux_tc_rc_fixed);
+        add_module(t.module + k3g_regs::zept4p_mux.number,
+                   reg(t.module + k3g_regs::zept4p_mux.number) | mux_fixed);
+        const uint32_t bottom = reg(t.module + k3g_regs::zept4p_fifobot.number);
+        const uint32_t top = reg(t.module + k3g_regs::zept4p_fifotop.number);
         if (!system_memory && bottom <= top && top >= marker_stride && top <= t.top_limit) {
             list.add(base + t.offset + bottom, 0xFFFFFFFFu, t.bottom_name);
             list.add(base + t.offset + top - marker_stride, 0xFFFFFFFFu, t.top_name);
@@ -123,7 +124,8 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
         if (!module_present(n) || !k3g_reg_is_configurable(n)) continue;
         // A present module's FIFOTOP is always listed, also at its default: it tells the reader of
         // the list the size of a 4 KB buffer.
-        const bool fifo_top = n == k3g::regnum_fifo_top || n == k3g::regnum_fifo_top + twin;
+        const bool fifo_top =
+            n == k3g_regs::zept4p_fifotop.number || n == k3g_regs::zept4p_fifotop.number + twin;
         if (is_default(n) && !fifo_top) continue;
         add_module(n, reg(n));
     }
@@ -135,15 +137,15 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
     if (otgb_block != no_block) ts16_.add_config_regs(list, variant);
 
     if (variant == ZEPTL_CRSV_NO_FRILLS) {
-        list.add(base | k3g::trif_ctrl_offset, reg(k3g::regnum_trif_ctrl),
-                 k3g_reg_names[k3g::regnum_trif_ctrl]);
+        list.add(base | k3g::trif_ctrl_offset, reg(k3g_regs::trif_ctrl.number),
+                 k3g_reg_names[k3g_regs::trif_ctrl.number]);
     } else {
-        if (has4_) add_module(k3g::regnum_fifo_ctl, fifo_ctl_start);
-        if (has2_) add_module(k3g::regnum_fifo_ctl + twin, fifo_ctl_start);
+        if (has4_) add_module(k3g_regs::zept4p_fifoctl.number, fifo_ctl_start);
+        if (has2_) add_module(k3g_regs::zept4p_fifoctl.number + twin, fifo_ctl_start);
         if (variant != ZEPTL_CRSV_NO_START) {
-            const uint32_t mode = reg(k3g::regnum_trif_ctrl) & 0xF;
-            add_module(k3g::regnum_trif_ctrl, mode | trif_arm);
-            add_module(k3g::regnum_trif_ctrl, mode | trif_start);
+            const uint32_t mode = reg(k3g_regs::trif_ctrl.number) & 0xF;
+            add_module(k3g_regs::trif_ctrl.number, mode | trif_arm);
+            add_module(k3g_regs::trif_ctrl.number, mode | trif_start);
         }
     }
 
@@ -157,15 +159,15 @@ void CZeptConfigRegsK3g::get_cleanup_list(uint32_t* addresses, uint32_t* values,
     auto add_module = [&](uint32_t number, uint32_t value) {
         list.add(base + k3g_reg_offset(static_cast<uint16_t>(number)), value);
     };
-    add_module(k3g::regnum_trif_rst_ctrl_a, 1);
-    add_module(k3g::regnum_trif_rst_ctrl_b, 1);
+    add_module(k3g_regs::trif_rstctrla.number, 1);
+    add_module(k3g_regs::trif_rstctrlb.number, 1);
     for (uint32_t module : {0u, k3g::twin_offset}) {
         if ((module == 0 && !has4_) || (module == k3g::twin_offset && !has2_)) continue;
-        add_module(module + k3g::regnum_rst_ctrl_a, 1);
-        add_module(module + k3g::regnum_rst_ctrl_b, 1);
-        add_module(module + k3g::regnum_ocs, ocs_cleanup);
-        add_module(module + k3g::regnum_mux_tc_rc, mux_tc_rc_fixed);
-        add_module(module + k3g::regnum_mux, mux_fixed);
+        add_module(module + k3g_regs::zept4p_rstctrla.number, 1);
+        add_module(module + k3g_regs::zept4p_rstctrlb.number, 1);
+        add_module(module + k3g_regs::zept4p_ocs.number, ocs_cleanup);
+        add_module(module + k3g_regs::zept4p_muxtcrc.number, mux_tc_rc_fixed);
+        add_module(module + k3g_regs::zept4p_mux.number, mux_fixed);
     }
     cpu_trace_.add_cleanup_regs(list);
     for (uint32_t b = 0; b < block_count(); ++b) {

@@ -43,28 +43,31 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     out->zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
 
     uint32_t marker = 0;
-    if (!get_masked(k3g::mcx_evt(0), &marker)) return;
+    if (!get_masked(k3g_regs::zept4p_mcxevt(0).number, &marker)) return;
     if (marker != 0 && marker != marker_not_set) return;
 
     std::memset(&recbuf_, 0, sizeof recbuf_);
     // Only buffers that start at their bottom are described.
-    if (reg(k3g::regnum_fifo_bot) != 0 || reg(k3g::regnum_fifo_bot + k3g::twin_offset) != 0) return;
+    if (reg(k3g_regs::zept4p_fifobot.number) != 0 ||
+        reg(k3g_regs::zept4p_fifobot.number + k3g::twin_offset) != 0)
+        return;
 
-    const uint32_t top4 = reg(k3g::regnum_fifo_top);
-    const uint32_t top2 = reg(k3g::regnum_fifo_top + k3g::twin_offset);
-    if (reg(k3g::regnum_trif_tme_base) == 0 && reg(k3g::regnum_trif_tme_ctrl) == 0) {
+    const uint32_t top4 = reg(k3g_regs::zept4p_fifotop.number);
+    const uint32_t top2 = reg(k3g_regs::zept4p_fifotop.number + k3g::twin_offset);
+    if (reg(k3g_regs::trif_tmebase.number) == 0 && reg(k3g_regs::trif_tmectrl.number) == 0) {
         recbuf_.trace_memory = memory_tbuf;
         recbuf_.base_addr = window_first_ + (has4_ ? k3g::tbuf0_offset : k3g::tbuf1_offset);
         recbuf_.size_kb = ((has4_ ? top4 + 1 : 0) + (has2_ ? top2 + 1 : 0)) / 1024;
     } else {
         recbuf_.trace_memory = memory_ram;
-        recbuf_.size_kb = reg(k3g::regnum_trif_tme_ctrl) >> 16;
-        recbuf_.base_addr = reg(k3g::regnum_trif_tme_base);
+        recbuf_.size_kb = reg(k3g_regs::trif_tmectrl.number) >> 16;
+        recbuf_.base_addr = reg(k3g_regs::trif_tmebase.number);
     }
 
     recbuf_.zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
     uint32_t action = 0;
-    if (!get_masked(k3g::mcx_act(29), &action) || (action & 0xFF000000u) != buffer_mode_action) {
+    if (!get_masked(k3g_regs::zept4p_mcxact(29).number, &action) ||
+        (action & 0xFF000000u) != buffer_mode_action) {
         return;
     }
     switch (action & 0xFF) {
@@ -79,7 +82,7 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
         case code_fifo:
             // Both FIFO modes read back as the one with trace gaps; whether the device is
             // suspended when the FIFO is full is kept apart (suspend_when_full_) for the lists.
-            if (reg(k3g::regnum_trif_ctrl) == trif_tbuf_fifo)
+            if (reg(k3g_regs::trif_ctrl.number) == trif_tbuf_fifo)
                 recbuf_.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
             break;
         default: break;
@@ -87,8 +90,8 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 
     uint32_t copy = 0;
     uint32_t full = 0;
-    if (!get_masked(k3g::mcx_act(84), &copy) || copy != action) return;
-    if (!get_masked(k3g::mcx_evt(17), &full) || full != buffer_full_event) return;
+    if (!get_masked(k3g_regs::zept4p_mcxact(84).number, &copy) || copy != action) return;
+    if (!get_masked(k3g_regs::zept4p_mcxevt(17).number, &full) || full != buffer_full_event) return;
 
     compute_trigger_position();
     *out = recbuf_;
@@ -97,11 +100,12 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 
 void CZeptConfigRegsK3g::compute_trigger_position() {
     recbuf_.zctrl_tritra = ZCTRL_TRITRA_COMPLEX;
-    const uint32_t size4 = reg(k3g::regnum_fifo_top) - reg(k3g::regnum_fifo_bot) + 1;
-    const uint32_t size2 = reg(k3g::regnum_fifo_top + k3g::twin_offset) -
-                           reg(k3g::regnum_fifo_bot + k3g::twin_offset) + 1;
-    const uint32_t pre4 = reg(k3g::regnum_fifo_pre);
-    const uint32_t pre2 = reg(k3g::regnum_fifo_pre + k3g::twin_offset);
+    const uint32_t size4 =
+        reg(k3g_regs::zept4p_fifotop.number) - reg(k3g_regs::zept4p_fifobot.number) + 1;
+    const uint32_t size2 = reg(k3g_regs::zept4p_fifotop.number + k3g::twin_offset) -
+                           reg(k3g_regs::zept4p_fifobot.number + k3g::twin_offset) + 1;
+    const uint32_t pre4 = reg(k3g_regs::zept4p_fifopre.number);
+    const uint32_t pre2 = reg(k3g_regs::zept4p_fifopre.number + k3g::twin_offset);
     // The buffer of the first present module decides (TBUF1 on a device with only ZEPT2P).
     const bool second_only = !has4_ && has2_;
     const uint32_t size = second_only ? size2 : size4;
@@ -114,7 +118,7 @@ void CZeptConfigRegsK3g::compute_trigger_position() {
         } else {
             // A buffer in system memory has one pretrigger for all present modules.
             uint32_t common = 0;
-            if (!get_masked(k3g::regnum_fifo_pre, &common)) return;
+            if (!get_masked(k3g_regs::zept4p_fifopre.number, &common)) return;
         }
     }
     if (!circular) {
@@ -137,8 +141,8 @@ void CZeptConfigRegsK3g::compute_trigger_position() {
 void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     if (!begin_set()) return;
     const zctrl_recbuf_ctrl_st r = *in;
-    restore_default(k3g::regnum_fifo_top);
-    restore_default(k3g::regnum_fifo_top + k3g::twin_offset);
+    restore_default(k3g_regs::zept4p_fifotop.number);
+    restore_default(k3g_regs::zept4p_fifotop.number + k3g::twin_offset);
     std::memset(&recbuf_, 0, sizeof recbuf_);
     recbuf_.zctrl_recbuf = r.zctrl_recbuf;
     suspend_when_full_ = r.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? 1 : 0;
@@ -161,20 +165,21 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         recbuf_.size_kb = size;
         recbuf_.base_addr = window_first_ + (has4_ ? k3g::tbuf0_offset : k3g::tbuf1_offset);
         // A reduced size applies to each buffer separately, up to its own capacity.
-        if (has4_) put(k3g::regnum_fifo_top, size < 32 ? size * 1024 - 1 : 0x7FFFu);
+        if (has4_) put(k3g_regs::zept4p_fifotop.number, size < 32 ? size * 1024 - 1 : 0x7FFFu);
         if (has2_)
-            put(k3g::regnum_fifo_top + k3g::twin_offset, size < 16 ? size * 1024 - 1 : 0x3FFFu);
+            put(k3g_regs::zept4p_fifotop.number + k3g::twin_offset,
+                size < 16 ? size * 1024 - 1 : 0x3FFFu);
     } else if (recbuf_.trace_memory == memory_ram) {
         recbuf_.base_addr = r.base_addr & ~7u;
         uint32_t size = r.size_kb < 32 ? 32 : (r.size_kb > 4096 ? 4096 : r.size_kb);
         if (r.zctrl_recbuf == ZCTRL_RECBUF_STOP_FULL) {
-            set_masked(k3g::regnum_fifo_top, size * 1024 - 1, 0xFFFFFFFFu);
+            set_masked(k3g_regs::zept4p_fifotop.number, size * 1024 - 1, 0xFFFFFFFFu);
         } else if (has4_ && has2_) {
             size = size / 8 * 8;
-            set_masked(k3g::regnum_fifo_top, size / 2 * 1024 - 1, 0xFFFFFFFFu);
+            set_masked(k3g_regs::zept4p_fifotop.number, size / 2 * 1024 - 1, 0xFFFFFFFFu);
         } else {
             size = size / 4 * 4;
-            set_masked(k3g::regnum_fifo_top, size * 1024 - 1, 0xFFFFFFFFu);
+            set_masked(k3g_regs::zept4p_fifotop.number, size * 1024 - 1, 0xFFFFFFFFu);
         }
         recbuf_.size_kb = size;
     } else {
@@ -182,15 +187,16 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     }
 
     if (recbuf_.trace_memory == memory_tbuf) {
-        put(k3g::regnum_trif_ctrl, is_fifo_mode(recbuf_.zctrl_recbuf) ? trif_tbuf_fifo : trif_tbuf);
-        restore_default(k3g::regnum_trif_tme_ctrl);
-        restore_default(k3g::regnum_trif_tme_base);
-        restore_default(k3g::regnum_trif_tme_pre);
+        put(k3g_regs::trif_ctrl.number,
+            is_fifo_mode(recbuf_.zctrl_recbuf) ? trif_tbuf_fifo : trif_tbuf);
+        restore_default(k3g_regs::trif_tmectrl.number);
+        restore_default(k3g_regs::trif_tmebase.number);
+        restore_default(k3g_regs::trif_tmepre.number);
     } else {
-        put(k3g::regnum_trif_ctrl, trif_ram);
-        put(k3g::regnum_trif_tme_ctrl, recbuf_.size_kb << 16);
-        put(k3g::regnum_trif_tme_base, recbuf_.base_addr);
-        put(k3g::regnum_trif_tme_pre,
+        put(k3g_regs::trif_ctrl.number, trif_ram);
+        put(k3g_regs::trif_tmectrl.number, recbuf_.size_kb << 16);
+        put(k3g_regs::trif_tmebase.number, recbuf_.base_addr);
+        put(k3g_regs::trif_tmepre.number,
             recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR ? recbuf_.size_kb : 0u);
     }
 
@@ -200,12 +206,12 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         uint32_t code = code_stop_full;
         if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR) code = code_circular;
         if (is_fifo_mode(recbuf_.zctrl_recbuf)) code = code_fifo;
-        set_masked(k3g::mcx_act(29), code, 0xFF);
-        set_masked(k3g::mcx_act(29), buffer_mode_action, 0xFF000000u);
+        set_masked(k3g_regs::zept4p_mcxact(29).number, code, 0xFF);
+        set_masked(k3g_regs::zept4p_mcxact(29).number, buffer_mode_action, 0xFF000000u);
         uint32_t action = 0;
-        get_masked(k3g::mcx_act(29), &action);
-        set_masked(k3g::mcx_act(84), action, 0xFFFFFFFFu);
-        set_masked(k3g::mcx_evt(17), buffer_full_event, 0xFFFFFFFFu);
+        get_masked(k3g_regs::zept4p_mcxact(29).number, &action);
+        set_masked(k3g_regs::zept4p_mcxact(84).number, action, 0xFFFFFFFFu);
+        set_masked(k3g_regs::zept4p_mcxevt(17).number, buffer_full_event, 0xFFFFFFFFu);
     }
 
     if (descriptor_->num_cpu_blocks > 4 && get_mcx_time() == ZCTRL_TIME_TICKS &&
@@ -215,9 +221,10 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
 }
 
 void CZeptConfigRegsK3g::apply_pretrigger() {
-    const uint32_t size4 = reg(k3g::regnum_fifo_top) - reg(k3g::regnum_fifo_bot) + 1;
-    const uint32_t size2 = reg(k3g::regnum_fifo_top + k3g::twin_offset) -
-                           reg(k3g::regnum_fifo_bot + k3g::twin_offset) + 1;
+    const uint32_t size4 =
+        reg(k3g_regs::zept4p_fifotop.number) - reg(k3g_regs::zept4p_fifobot.number) + 1;
+    const uint32_t size2 = reg(k3g_regs::zept4p_fifotop.number + k3g::twin_offset) -
+                           reg(k3g_regs::zept4p_fifobot.number + k3g::twin_offset) + 1;
     uint32_t p4 = 0;
     uint32_t p2 = 0;
     const uint32_t mode = recbuf_.zctrl_recbuf;
@@ -251,12 +258,12 @@ void CZeptConfigRegsK3g::apply_pretrigger() {
     }
 
     if (recbuf_.trace_memory == memory_tbuf && mode == ZCTRL_RECBUF_CIRCULAR) {
-        put(k3g::regnum_fifo_pre, p4 & ~0x1Fu);
-        put(k3g::regnum_fifo_pre + k3g::twin_offset, p2 & ~0x1Fu);
+        put(k3g_regs::zept4p_fifopre.number, p4 & ~0x1Fu);
+        put(k3g_regs::zept4p_fifopre.number + k3g::twin_offset, p2 & ~0x1Fu);
     } else {
         // One value for every present module, computed from the first present module's buffer.
         const uint32_t p = (!has4_ && has2_) ? p2 : p4;
-        set_masked(k3g::regnum_fifo_pre, p & ~0x1Fu, 0xFFFFFFFFu);
+        set_masked(k3g_regs::zept4p_fifopre.number, p & ~0x1Fu, 0xFFFFFFFFu);
     }
 }
 
@@ -270,8 +277,8 @@ void CZeptConfigRegsK3g::get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs)
     }
     uint32_t one = 0;
     uint32_t two = 0;
-    const uint32_t first = reg(k3g::regnum_fifo_bot) / 4096;
-    const uint32_t last = reg(k3g::regnum_fifo_top) / 4096;
+    const uint32_t first = reg(k3g_regs::zept4p_fifobot.number) / 4096;
+    const uint32_t last = reg(k3g_regs::zept4p_fifotop.number) / 4096;
     // A buffer in system memory reaches far beyond the 32 tiles the masks can tell.
     for (uint32_t t = first; t <= last && t < 32; ++t) {
         one |= 1u << t;

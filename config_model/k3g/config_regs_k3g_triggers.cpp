@@ -31,14 +31,19 @@ struct ModuleTrigger {
 };
 
 // The reset trigger lives in the TCX trace core, the suspend trigger in the MCX.
-constexpr ModuleTrigger reset_trigger = {k3g::tcx_first + k3g::evt(13),
-                                         k3g::tcx_first + k3g::act(16),
-                                         k3g::tcx_first + k3g::act(19),
-                                         0xFBFFFFFFu,
-                                         0xCDu,
-                                         0xCDu};
-constexpr ModuleTrigger suspend_trigger = {k3g::mcx_evt(15), k3g::mcx_act(8), k3g::mcx_act(29),
-                                           0xFFFFFFFEu,      0x4F0000u,       0x4Fu};
+constexpr ModuleTrigger reset_trigger = {
+    k3g_regs::zept4p_tcxdcsts.number + k3g::in_core(k3g_regs::zept4p_tcxevt(13)),
+    k3g_regs::zept4p_tcxdcsts.number + k3g::in_core(k3g_regs::zept4p_tcxact(16)),
+    k3g_regs::zept4p_tcxdcsts.number + k3g::in_core(k3g_regs::zept4p_tcxact(19)),
+    0xFBFFFFFFu,
+    0xCDu,
+    0xCDu};
+constexpr ModuleTrigger suspend_trigger = {k3g_regs::zept4p_mcxevt(15).number,
+                                           k3g_regs::zept4p_mcxact(8).number,
+                                           k3g_regs::zept4p_mcxact(29).number,
+                                           0xFFFFFFFEu,
+                                           0x4F0000u,
+                                           0x4Fu};
 
 constexpr uint32_t reset_descriptor_index = 15;
 constexpr uint32_t suspend_descriptor = 4;
@@ -51,7 +56,8 @@ constexpr uint32_t block_reset_descriptor = 5;
 uint32_t CZeptConfigRegsK3g::get_mcx_time() {
     uint32_t a0 = 0;
     uint32_t a28 = 0;
-    if (!get_masked(k3g::mcx_act(0), &a0) || !get_masked(k3g::mcx_act(28), &a28)) {
+    if (!get_masked(k3g_regs::zept4p_mcxact(0).number, &a0) ||
+        !get_masked(k3g_regs::zept4p_mcxact(28).number, &a28)) {
         return ZCTRL_TIME_COMPLEX;
     }
     if (a0 == 0 && a28 == 0) return ZCTRL_TIME_DISABLED;
@@ -91,8 +97,8 @@ void CZeptConfigRegsK3g::set_mcx_time(uint32_t time) {
         case ZCTRL_TIME_R_BY_TASK: a0 = task_action; break;
         default: break;  // disabled, and every mode without an encoding
     }
-    set_masked(k3g::mcx_act(0), a0, 0xFFFFFFFFu);
-    set_masked(k3g::mcx_act(28), a28, 0xFFFFFFFFu);
+    set_masked(k3g_regs::zept4p_mcxact(0).number, a0, 0xFFFFFFFFu);
+    set_masked(k3g_regs::zept4p_mcxact(28).number, a28, 0xFFFFFFFFu);
 }
 
 // ----- trigger bus -------------------------------------------------------------------------------
@@ -237,8 +243,8 @@ void CZeptConfigRegsK3g::set_krab_suspend_trigger(uint32_t tgact) {
     if (tgact != ZCTRL_TGACT_COMPLEX) {
         // MCXACT84 repeats MCXACT29, as the recording buffer keeps it.
         uint32_t copy = 0;
-        get_masked(k3g::mcx_act(29), &copy);
-        set_masked(k3g::mcx_act(84), copy, 0xFFFFFFFFu);
+        get_masked(k3g_regs::zept4p_mcxact(29).number, &copy);
+        set_masked(k3g_regs::zept4p_mcxact(84).number, copy, 0xFFFFFFFFu);
     }
 }
 

@@ -19,8 +19,9 @@ std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsMz::create() {
 CZeptConfigRegsMz::CZeptConfigRegsMz() : CZeptConfigRegs(mz_num_regs) {
     // Until a device is set the object follows the rules of version 0x420, whose action registers
     // all exist, so that a getter on a fresh object reads defined registers.
-    actions_ = {mz::action_reg(29), mz::action_reg(30), mz::action_reg(31), mz::action_reg(32),
-                mz::action_reg(33)};
+    actions_ = {mz_regs::minizept_mcxact(29).number, mz_regs::minizept_mcxact(30).number,
+                mz_regs::minizept_mcxact(31).number, mz_regs::minizept_mcxact(32).number,
+                mz_regs::minizept_mcxact(33).number};
     read_only_ = 1;
 }
 
@@ -58,11 +59,13 @@ void CZeptConfigRegsMz::setup_device(uint32_t device_type) {
     }
 
     if (is_v320()) {
-        actions_ = {mz::no_register, mz::action_reg(29), mz::action_reg(30), mz::action_reg(31),
-                    mz::action_reg(32)};
+        actions_ = {mz::no_register, mz_regs::minizept_mcxact(29).number,
+                    mz_regs::minizept_mcxact(30).number, mz_regs::minizept_mcxact(31).number,
+                    mz_regs::minizept_mcxact(32).number};
     } else {
-        actions_ = {mz::action_reg(29), mz::action_reg(30), mz::action_reg(31), mz::action_reg(32),
-                    mz::action_reg(33)};
+        actions_ = {mz_regs::minizept_mcxact(29).number, mz_regs::minizept_mcxact(30).number,
+                    mz_regs::minizept_mcxact(31).number, mz_regs::minizept_mcxact(32).number,
+                    mz_regs::minizept_mcxact(33).number};
     }
 }
 
@@ -143,7 +146,8 @@ uint8_t CZeptConfigRegsMz::get_opoint_param(uint32_t opoint) {
     const bool bus_side = opoint == ZCTRL_OPOINT_OLDA || opoint == ZCTRL_OPOINT_LMU0 ||
                           (opoint >= ZCTRL_OPOINT_SRICPU0 && opoint <= ZCTRL_OPOINT_SRICPU5);
     if (!bus_side) return 0;
-    const uint32_t masks = regs_[mz::regnum_ac_msk0] | regs_[mz::regnum_ac_msk1];
+    const uint32_t masks =
+        regs_[mz_regs::minizept_tcxacmsk0.number] | regs_[mz_regs::minizept_tcxacmsk1.number];
     return (masks & 0x4000) != 0 ? 0 : 12;
 }
 

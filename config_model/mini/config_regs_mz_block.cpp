@@ -56,7 +56,7 @@ bool is_tgact(uint32_t tgact, std::initializer_list<uint32_t> values) {
 // ----- observed point ----------------------------------------------------------------------------
 
 uint32_t CZeptConfigRegsMz::observed_opoint() const {
-    const uint32_t mux = regs_[mz::regnum_mux];
+    const uint32_t mux = regs_[mz_regs::minizept_mux.number];
     if (is_v320()) {
         const uint32_t code = (mux >> 16) & 7;
         return code >= 1 && code <= 3 ? ZCTRL_OPOINT_CPU0 + code - 1 : 0;
@@ -64,7 +64,7 @@ uint32_t CZeptConfigRegsMz::observed_opoint() const {
     const uint32_t code = mux & 0xF;
     if (code >= 1 && code <= 6) {
         const uint32_t core = code - 1;
-        return mz::field(regs_[mz::regnum_mux_tc_rc], core) == tc_rc_sri
+        return mz::field(regs_[mz_regs::minizept_mux_tc_rc.number], core) == tc_rc_sri
                    ? ZCTRL_OPOINT_SRICPU0 + core
                    : ZCTRL_OPOINT_CPU0 + core;
     }
@@ -86,7 +86,8 @@ void CZeptConfigRegsMz::write_opoint(uint32_t opoint) {
         const uint32_t code = opoint >= ZCTRL_OPOINT_CPU0 && opoint <= ZCTRL_OPOINT_CPU2
                                   ? opoint - ZCTRL_OPOINT_CPU0 + 1
                                   : 0;
-        regs_[mz::regnum_mux] = (regs_[mz::regnum_mux] & ~(7u << 16)) | code << 16;
+        regs_[mz_regs::minizept_mux.number] =
+            (regs_[mz_regs::minizept_mux.number] & ~(7u << 16)) | code << 16;
         program_trace_ = 1;
         return;
     }
@@ -107,8 +108,9 @@ void CZeptConfigRegsMz::write_opoint(uint32_t opoint) {
     } else if (opoint == ZCTRL_OPOINT_OTGBM) {
         code = mux_otgbm;
     }
-    regs_[mz::regnum_mux] = (regs_[mz::regnum_mux] & ~0xFu) | code;
-    regs_[mz::regnum_mux_tc_rc] = (regs_[mz::regnum_mux_tc_rc] & 0xFFFF0000u) | tc_rc;
+    regs_[mz_regs::minizept_mux.number] = (regs_[mz_regs::minizept_mux.number] & ~0xFu) | code;
+    regs_[mz_regs::minizept_mux_tc_rc.number] =
+        (regs_[mz_regs::minizept_mux_tc_rc.number] & 0xFFFF0000u) | tc_rc;
     program_trace_ = is_core_program(opoint) ? 1 : 0;
     if (program_trace_ == 0) {
         // A point without program flow keeps neither program trace nor the trace enable.
@@ -201,19 +203,22 @@ void CZeptConfigRegsMz::read_program_range(zctrl_addr_range_st& range) const {
     if (e == 0) return;
     range.ctrl = mz::range_of_code(mz::field(e, program_range_field));
     if (range.ctrl != ZCTRL_RANGE_DISABLED) {
-        range.start = regs_[mz::regnum_ip_bnd0];
-        range.end = regs_[mz::regnum_ip_bnd0] + regs_[mz::regnum_ip_rng0];
+        range.start = regs_[mz_regs::minizept_tcxipbnd0.number];
+        range.end =
+            regs_[mz_regs::minizept_tcxipbnd0.number] + regs_[mz_regs::minizept_tcxiprng0.number];
     }
 }
 
 void CZeptConfigRegsMz::write_program_range(const zctrl_addr_range_st& range) {
     if (range.ctrl == ZCTRL_RANGE_DISABLED) {
-        regs_[mz::regnum_ip_bnd0] = mz_reg_default(mz::regnum_ip_bnd0);
-        regs_[mz::regnum_ip_rng0] = mz_reg_default(mz::regnum_ip_rng0);
+        regs_[mz_regs::minizept_tcxipbnd0.number] =
+            mz_reg_default(mz_regs::minizept_tcxipbnd0.number);
+        regs_[mz_regs::minizept_tcxiprng0.number] =
+            mz_reg_default(mz_regs::minizept_tcxiprng0.number);
         return;
     }
-    regs_[mz::regnum_ip_bnd0] = range.start;
-    regs_[mz::regnum_ip_rng0] = range.end - range.start;
+    regs_[mz_regs::minizept_tcxipbnd0.number] = range.start;
+    regs_[mz_regs::minizept_tcxiprng0.number] = range.end - range.start;
     if (range.ctrl == ZCTRL_RANGE_IN || range.ctrl == ZCTRL_RANGE_OO) {
         regs_[mz::evt_program] =
             mz::with_field(regs_[mz::evt_program], program_range_field, mz::range_code(range.ctrl));
@@ -228,8 +233,9 @@ void CZeptConfigRegsMz::read_ip_trigger(zeptcl_ptu_ctrl_st& ptu) {
         return;
     }
     ptu.ar_ip_tg.ctrl = mz::range_of_code(mz::field(e, ip_trigger_range_field));
-    ptu.ar_ip_tg.start = regs_[mz::regnum_ip_bnd1];
-    ptu.ar_ip_tg.end = regs_[mz::regnum_ip_bnd1] + regs_[mz::regnum_ip_rng1];
+    ptu.ar_ip_tg.start = regs_[mz_regs::minizept_tcxipbnd1.number];
+    ptu.ar_ip_tg.end =
+        regs_[mz_regs::minizept_tcxipbnd1.number] + regs_[mz_regs::minizept_tcxiprng1.number];
 
     const uint32_t r = mz::byte_of(regs_[mz::act_record], 0);
     const uint32_t w = regs_[mz::act_ip_watch];
@@ -263,8 +269,8 @@ void CZeptConfigRegsMz::write_ip_trigger(const zeptcl_ptu_ctrl_st& ptu) {
     const uint32_t tgact = ptu.tgact;
     if (tgact == ZCTRL_TGACT_COMPLEX) return;
     regs_[mz::evt_ip_trig] = 0;
-    regs_[mz::regnum_ip_bnd1] = mz_reg_default(mz::regnum_ip_bnd1);
-    regs_[mz::regnum_ip_rng1] = mz_reg_default(mz::regnum_ip_rng1);
+    regs_[mz_regs::minizept_tcxipbnd1.number] = mz_reg_default(mz_regs::minizept_tcxipbnd1.number);
+    regs_[mz_regs::minizept_tcxiprng1.number] = mz_reg_default(mz_regs::minizept_tcxiprng1.number);
     regs_[mz::act_record] = mz::with_byte(regs_[mz::act_record], 0, 0);
     regs_[mz::act_timestamp] = mz::with_byte(regs_[mz::act_timestamp], 0, 0);
     regs_[mz::act_ip_watch] = 0;
@@ -280,8 +286,8 @@ void CZeptConfigRegsMz::write_ip_trigger(const zeptcl_ptu_ctrl_st& ptu) {
                                                 mz::range_code(range.ctrl));
     }
     if (range.ctrl != ZCTRL_RANGE_DISABLED) {
-        regs_[mz::regnum_ip_bnd1] = range.start;
-        regs_[mz::regnum_ip_rng1] = range.end - range.start;
+        regs_[mz_regs::minizept_tcxipbnd1.number] = range.start;
+        regs_[mz_regs::minizept_tcxiprng1.number] = range.end - range.start;
     }
     if (tgact == ZCTRL_TGACT_TRACE_REC) {
         regs_[mz::act_record] |= ip_record;
@@ -361,7 +367,7 @@ uint8_t CZeptConfigRegsMz::get_cpu_block_cft(uint32_t, uint8_t* unconditional, u
     } else {
         *unconditional = some_full_byte ? 1 : 0;
     }
-    const uint32_t cft = regs_[mz::regnum_tcx_cft];
+    const uint32_t cft = regs_[mz_regs::minizept_tcxcft.number];
     *field_high = static_cast<uint16_t>((cft >> 16) & 0x3FF);
     *field_low = static_cast<uint16_t>(cft & 0x3FF);
     return 1;

@@ -95,8 +95,9 @@ void CZeptConfigRegsMz::read_qualification(zeptcl_dtu_ctrl_tq_st& tq) const {
     zctrl_addr_range_st& range = tq.ar_data[0];
     range.ctrl = mz::range_of_code(mz::field(e, data_range_field));
     if (range.ctrl != ZCTRL_RANGE_DISABLED) {
-        range.start = regs_[mz::regnum_ea_bnd0];
-        range.end = regs_[mz::regnum_ea_bnd0] + regs_[mz::regnum_ea_rng0];
+        range.start = regs_[mz_regs::minizept_tcxeabnd0.number];
+        range.end =
+            regs_[mz_regs::minizept_tcxeabnd0.number] + regs_[mz_regs::minizept_tcxearng0.number];
     }
     tq.statecdtn = mz::state_of_code(mz::field(e, state_cond_field));
 }
@@ -106,25 +107,27 @@ void CZeptConfigRegsMz::write_qualification(const zeptcl_dtu_ctrl_tq_st& tq) {
         regs_[mz::evt_data] = 0;
         regs_[mz::evt_data_b] = 0;
         if (!is_v320()) {
-            for (uint32_t n : {mz::regnum_ac_bnd0, mz::regnum_ac_rng0, mz::regnum_ac_msk0})
+            for (uint32_t n :
+                 {mz_regs::minizept_tcxacbnd0.number, mz_regs::minizept_tcxacrng0.number,
+                  mz_regs::minizept_tcxacmsk0.number})
                 regs_[n] = mz_reg_default(n);
         }
         return;
     }
     if (!is_v320()) {
-        regs_[mz::regnum_ac_bnd0] = access_write;
-        regs_[mz::regnum_ac_rng0] = access_read;
-        regs_[mz::regnum_ac_msk0] = access_mask;
+        regs_[mz_regs::minizept_tcxacbnd0.number] = access_write;
+        regs_[mz_regs::minizept_tcxacrng0.number] = access_read;
+        regs_[mz_regs::minizept_tcxacmsk0.number] = access_mask;
         if (program_trace_ == 0) {
-            regs_[mz::regnum_ac_msk0] = access_mask_bus_side;
-            regs_[mz::regnum_ac_msk1] &= ~access_mask_core_bit;
+            regs_[mz_regs::minizept_tcxacmsk0.number] = access_mask_bus_side;
+            regs_[mz_regs::minizept_tcxacmsk1.number] &= ~access_mask_core_bit;
         }
     }
     uint32_t e = data_event;
     uint32_t e_b = data_event_b;
     const zctrl_addr_range_st& range = tq.ar_data[0];
-    regs_[mz::regnum_ea_bnd0] = range.start;
-    regs_[mz::regnum_ea_rng0] = range.end - range.start;
+    regs_[mz_regs::minizept_tcxeabnd0.number] = range.start;
+    regs_[mz_regs::minizept_tcxearng0.number] = range.end - range.start;
     if (range.ctrl == ZCTRL_RANGE_IN || range.ctrl == ZCTRL_RANGE_OO) {
         e = mz::with_field(e, data_range_field, mz::range_code(range.ctrl));
         e_b = mz::with_field(e_b, data_range_field, mz::range_code(range.ctrl));
@@ -219,10 +222,10 @@ uint32_t CZeptConfigRegsMz::read_access_kind() const {
         if (f6 == 3 && f7 == 2) return ZCTRL_ACCTP_READ;
         return ZCTRL_ACCTP_COMPLEX;
     }
-    if ((regs_[mz::regnum_ac_msk1] & ~access_mask_core_bit) != access_mask_bus_side)
+    if ((regs_[mz_regs::minizept_tcxacmsk1.number] & ~access_mask_core_bit) != access_mask_bus_side)
         return ZCTRL_ACCTP_COMPLEX;
-    const uint32_t bnd = regs_[mz::regnum_ac_bnd1];
-    const uint32_t rng = regs_[mz::regnum_ac_rng1];
+    const uint32_t bnd = regs_[mz_regs::minizept_tcxacbnd1.number];
+    const uint32_t rng = regs_[mz_regs::minizept_tcxacrng1.number];
     if (bnd == access_read && rng == 0) return ZCTRL_ACCTP_READ;
     if (bnd == access_write && rng == 0) return ZCTRL_ACCTP_WRITE;
     if (bnd == access_write && rng == access_read) return ZCTRL_ACCTP_ALL;
@@ -241,20 +244,20 @@ void CZeptConfigRegsMz::write_access_kind(uint32_t acctp) {
     e = mz::with_field(e, trig_access_field6, 3);
     e = mz::with_field(e, trig_access_field7, 2);
     regs_[mz::evt_data_trig] = e;
-    regs_[mz::regnum_ac_msk1] = access_mask;
+    regs_[mz_regs::minizept_tcxacmsk1.number] = access_mask;
     if (program_trace_ == 0) {
-        regs_[mz::regnum_ac_msk1] = access_mask_bus_side;
-        regs_[mz::regnum_ac_msk0] &= ~access_mask_core_bit;
+        regs_[mz_regs::minizept_tcxacmsk1.number] = access_mask_bus_side;
+        regs_[mz_regs::minizept_tcxacmsk0.number] &= ~access_mask_core_bit;
     }
     if (acctp == ZCTRL_ACCTP_READ) {
-        regs_[mz::regnum_ac_bnd1] = access_read;
-        regs_[mz::regnum_ac_rng1] = 0;
+        regs_[mz_regs::minizept_tcxacbnd1.number] = access_read;
+        regs_[mz_regs::minizept_tcxacrng1.number] = 0;
     } else if (acctp == ZCTRL_ACCTP_WRITE) {
-        regs_[mz::regnum_ac_bnd1] = access_write;
-        regs_[mz::regnum_ac_rng1] = 0;
+        regs_[mz_regs::minizept_tcxacbnd1.number] = access_write;
+        regs_[mz_regs::minizept_tcxacrng1.number] = 0;
     } else {
-        regs_[mz::regnum_ac_bnd1] = access_write;
-        regs_[mz::regnum_ac_rng1] = access_read;
+        regs_[mz_regs::minizept_tcxacbnd1.number] = access_write;
+        regs_[mz_regs::minizept_tcxacrng1.number] = access_read;
     }
 }
 
@@ -265,16 +268,17 @@ void CZeptConfigRegsMz::read_data_trigger(zeptcl_dtu_ctrl_trig_st& trig) {
         if (mz::field(e, trig_address_field) != mz::cond_none) {
             trig.ar.ctrl = mz::range_of_code(mz::field(e, trig_address_field));
             if (trig.ar.ctrl != ZCTRL_RANGE_DISABLED) {
-                trig.ar.start = regs_[mz::regnum_ea_bnd1];
-                trig.ar.end = regs_[mz::regnum_ea_bnd1] + regs_[mz::regnum_ea_rng1];
+                trig.ar.start = regs_[mz_regs::minizept_tcxeabnd1.number];
+                trig.ar.end = regs_[mz_regs::minizept_tcxeabnd1.number] +
+                              regs_[mz_regs::minizept_tcxearng1.number];
             }
             trig.dr.ctrl = mz::range_of_code(mz::field(e, trig_data_field));
             if (trig.dr.ctrl != ZCTRL_RANGE_DISABLED) {
                 // The comparator is 32 bits wide: its bound and range add up modulo 2^32.
-                const uint32_t start = regs_[mz::regnum_wd_bnd1];
-                const uint32_t end = start + regs_[mz::regnum_wd_rng1];
-                const uint32_t sign = regs_[mz::regnum_wd_sgn1];
-                trig.dr.mask = regs_[mz::regnum_wd_msk1];
+                const uint32_t start = regs_[mz_regs::minizept_tcxwdbnd1.number];
+                const uint32_t end = start + regs_[mz_regs::minizept_tcxwdrng1.number];
+                const uint32_t sign = regs_[mz_regs::minizept_tcxwdsgn1.number];
+                trig.dr.mask = regs_[mz_regs::minizept_tcxwdmsk1.number];
                 trig.dr.start = start;
                 trig.dr.end = end;
                 trig.dr.decimal = (sign & 0x3F) != 0 ? 1 : 0;
@@ -344,8 +348,8 @@ void CZeptConfigRegsMz::write_data_trigger(const zeptcl_dtu_ctrl_trig_st& trig) 
             }
             const uint32_t low = ar.start < ar.end ? ar.start : ar.end;
             const uint32_t high = ar.start < ar.end ? ar.end : ar.start;
-            regs_[mz::regnum_ea_bnd1] = low;
-            regs_[mz::regnum_ea_rng1] = high - low;
+            regs_[mz_regs::minizept_tcxeabnd1.number] = low;
+            regs_[mz_regs::minizept_tcxearng1.number] = high - low;
         }
 
         const zctrl_data_range_st& dr = trig.dr;
@@ -357,12 +361,12 @@ void CZeptConfigRegsMz::write_data_trigger(const zeptcl_dtu_ctrl_trig_st& trig) 
                 start = sign_extend(start, dr.sign_bit);
                 end = sign_extend(end, dr.sign_bit);
             }
-            regs_[mz::regnum_wd_msk1] = static_cast<uint32_t>(dr.mask);
-            regs_[mz::regnum_wd_bnd1] = static_cast<uint32_t>(start);
-            regs_[mz::regnum_wd_rng1] = static_cast<uint32_t>(end - start);
+            regs_[mz_regs::minizept_tcxwdmsk1.number] = static_cast<uint32_t>(dr.mask);
+            regs_[mz_regs::minizept_tcxwdbnd1.number] = static_cast<uint32_t>(start);
+            regs_[mz_regs::minizept_tcxwdrng1.number] = static_cast<uint32_t>(end - start);
             uint32_t sign = 0;
             if (dr.decimal == 1) sign = dr.sign_bit != 0 ? dr.sign_bit : sign_decimal_unsigned;
-            regs_[mz::regnum_wd_sgn1] = sign;
+            regs_[mz_regs::minizept_tcxwdsgn1.number] = sign;
         }
         regs_[mz::evt_data_trig] = e;
     }

@@ -1,5 +1,6 @@
-// Register numbers of the mini trace module that the mini-module class works with, and the field
-// helpers of its event and action registers. Internal to the config_regs_mz*.cpp files.
+// The roles of the mini trace module's event and action registers, and the field helpers of those
+// registers. Internal to the config_regs_mz*.cpp files, which name every register by its generated
+// constant (mz_regs::minizept_fifoctl) or family function (mz_regs::minizept_mcxevt(k)).
 //
 // An MCX event register holds sixteen 2-bit condition fields (field k in bits 2k and 2k+1); a
 // condition field holds 2 for "in range" / "state active", 1 for "out of range" / "state inactive"
@@ -14,59 +15,28 @@
 
 namespace zept::mz {
 
-// Register numbers (regmap_mini.h), from the map's generated register constants.
-inline constexpr uint32_t regnum_clc = mz_regs::minizept_clc.number;
-inline constexpr uint32_t regnum_ocs = mz_regs::minizept_ocs.number;
-inline constexpr uint32_t regnum_ct = mz_regs::minizept_ct.number;
-inline constexpr uint32_t regnum_mux = mz_regs::minizept_mux.number;
-inline constexpr uint32_t regnum_mux_tc_rc = mz_regs::minizept_mux_tc_rc.number;
-inline constexpr uint32_t regnum_fifo_bot = mz_regs::minizept_fifobot.number;
-inline constexpr uint32_t regnum_fifo_pre = mz_regs::minizept_fifopre.number;
-inline constexpr uint32_t regnum_fifo_top = mz_regs::minizept_fifotop.number;
-inline constexpr uint32_t regnum_fifo_ctl = mz_regs::minizept_fifoctl.number;
-inline constexpr uint32_t regnum_tcx_cft = mz_regs::minizept_tcxcft.number;
-inline constexpr uint32_t regnum_ea_bnd0 = mz_regs::minizept_tcxeabnd0.number;
-inline constexpr uint32_t regnum_ea_rng0 = mz_regs::minizept_tcxearng0.number;
-inline constexpr uint32_t regnum_ea_bnd1 = mz_regs::minizept_tcxeabnd1.number;
-inline constexpr uint32_t regnum_ea_rng1 = mz_regs::minizept_tcxearng1.number;
-inline constexpr uint32_t regnum_wd_bnd0 = mz_regs::minizept_tcxwdbnd0.number;
-inline constexpr uint32_t regnum_wd_bnd1 = mz_regs::minizept_tcxwdbnd1.number;
-inline constexpr uint32_t regnum_wd_rng1 = mz_regs::minizept_tcxwdrng1.number;
-inline constexpr uint32_t regnum_wd_msk1 = mz_regs::minizept_tcxwdmsk1.number;
-inline constexpr uint32_t regnum_wd_sgn1 = mz_regs::minizept_tcxwdsgn1.number;
-inline constexpr uint32_t regnum_ac_bnd0 = mz_regs::minizept_tcxacbnd0.number;
-inline constexpr uint32_t regnum_ac_rng0 = mz_regs::minizept_tcxacrng0.number;
-inline constexpr uint32_t regnum_ac_msk0 = mz_regs::minizept_tcxacmsk0.number;
-inline constexpr uint32_t regnum_ac_bnd1 = mz_regs::minizept_tcxacbnd1.number;
-inline constexpr uint32_t regnum_ac_rng1 = mz_regs::minizept_tcxacrng1.number;
-inline constexpr uint32_t regnum_ac_msk1 = mz_regs::minizept_tcxacmsk1.number;
-inline constexpr uint32_t regnum_ip_bnd0 = mz_regs::minizept_tcxipbnd0.number;
-inline constexpr uint32_t regnum_ip_rng0 = mz_regs::minizept_tcxiprng0.number;
-inline constexpr uint32_t regnum_ip_bnd1 = mz_regs::minizept_tcxipbnd1.number;
-inline constexpr uint32_t regnum_ip_rng1 = mz_regs::minizept_tcxiprng1.number;
-
-// MCX event register k (0..15) and action register k (0..41).
-constexpr uint32_t event_reg(uint32_t k) { return mz_regs::minizept_mcxevt0.number + k; }
-constexpr uint32_t action_reg(uint32_t k) { return mz_regs::minizept_mcxact0.number + k; }
-
 // Registers of the observation block and the module by role.
-inline constexpr uint32_t evt_program = event_reg(2);  // program-trace event
-inline constexpr uint32_t evt_enable = event_reg(3);   // trace enable
-inline constexpr uint32_t evt_data = event_reg(8);     // data-trace events
-inline constexpr uint32_t evt_data_b = event_reg(9);
-inline constexpr uint32_t evt_data_trig = event_reg(10);  // data trigger
-inline constexpr uint32_t evt_ip_trig = event_reg(11);    // instruction-pointer trigger
-inline constexpr uint32_t evt_suspend = event_reg(15);    // suspend trigger
-inline constexpr uint32_t act_time = action_reg(0);       // time-stamp mode
-inline constexpr uint32_t act_timestamp = action_reg(4);  // byte 0 IP trigger, byte 1 data trigger
-inline constexpr uint32_t act_suspend = action_reg(9);
-inline constexpr uint32_t act_ip_watch = action_reg(11);
-inline constexpr uint32_t act_data_watch = action_reg(12);
-inline constexpr uint32_t act_time_b = action_reg(21);  // time-stamp mode, second register
-inline constexpr uint32_t act_record = action_reg(22);  // trace recording and stop-when-full
-inline constexpr uint32_t act_enable = action_reg(25);  // trace enable
-inline constexpr uint32_t act_write_data = action_reg(27);
-inline constexpr uint32_t act_write_address = action_reg(28);
+inline constexpr uint32_t evt_program = mz_regs::minizept_mcxevt(2).number;  // program-trace event
+inline constexpr uint32_t evt_enable = mz_regs::minizept_mcxevt(3).number;   // trace enable
+inline constexpr uint32_t evt_data = mz_regs::minizept_mcxevt(8).number;     // data-trace events
+inline constexpr uint32_t evt_data_b = mz_regs::minizept_mcxevt(9).number;
+inline constexpr uint32_t evt_data_trig = mz_regs::minizept_mcxevt(10).number;  // data trigger
+inline constexpr uint32_t evt_ip_trig =
+    mz_regs::minizept_mcxevt(11).number;  // instruction-pointer trigger
+inline constexpr uint32_t evt_suspend = mz_regs::minizept_mcxevt(15).number;  // suspend trigger
+inline constexpr uint32_t act_time = mz_regs::minizept_mcxact(0).number;      // time-stamp mode
+inline constexpr uint32_t act_timestamp =
+    mz_regs::minizept_mcxact(4).number;  // byte 0 IP trigger, byte 1 data trigger
+inline constexpr uint32_t act_suspend = mz_regs::minizept_mcxact(9).number;
+inline constexpr uint32_t act_ip_watch = mz_regs::minizept_mcxact(11).number;
+inline constexpr uint32_t act_data_watch = mz_regs::minizept_mcxact(12).number;
+inline constexpr uint32_t act_time_b =
+    mz_regs::minizept_mcxact(21).number;  // time-stamp mode, second register
+inline constexpr uint32_t act_record =
+    mz_regs::minizept_mcxact(22).number;  // trace recording and stop-when-full
+inline constexpr uint32_t act_enable = mz_regs::minizept_mcxact(25).number;  // trace enable
+inline constexpr uint32_t act_write_data = mz_regs::minizept_mcxact(27).number;
+inline constexpr uint32_t act_write_address = mz_regs::minizept_mcxact(28).number;
 
 // No register (the read-data action of version 0x320).
 inline constexpr uint32_t no_register = 0xFFFFFFFF;

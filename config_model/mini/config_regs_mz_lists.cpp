@@ -22,7 +22,7 @@ constexpr uint32_t tram_size = 0x2000;
 // Fill words written at the ends of the trace buffer before recording.
 constexpr uint32_t tram_fill = 0xFFFFFFFF;
 
-constexpr uint32_t first_listed = mz::regnum_fifo_bot;
+constexpr uint32_t first_listed = mz_regs::minizept_fifobot.number;
 
 // Registers that the lists never take from the image: status, counter and identification
 // registers.
@@ -71,13 +71,13 @@ void CZeptConfigRegsMz::get_config_list(uint32_t* addresses, uint32_t* values, c
             list.add(cpu0_tr0evt, 0, "CPU0_TR0EVT");
             list.add(cpu0_dbgsr, 4, "CPU0_DBGSR");
         }
-        add_module(mz::regnum_clc, 0);
+        add_module(mz_regs::minizept_clc.number, 0);
 
         // Fill words at the buffer's ends. A read-only object keeps the buffer registers it was
         // loaded with, so they are written only while every word lies inside the TRAM and inside
         // the buffer; other values would send them to unrelated target memory.
-        const uint32_t bot = regs_[mz::regnum_fifo_bot];
-        const uint32_t top = regs_[mz::regnum_fifo_top];
+        const uint32_t bot = regs_[mz_regs::minizept_fifobot.number];
+        const uint32_t top = regs_[mz_regs::minizept_fifotop.number];
         if (bot <= top && top < tram_size && top - bot >= 31) {
             const uint32_t bottom = tram_address_ + bot;
             list.add(bottom, tram_fill, "TRAM @FIFOBOT");
@@ -88,26 +88,28 @@ void CZeptConfigRegsMz::get_config_list(uint32_t* addresses, uint32_t* values, c
             list.add(tram_address_ + top - 31, tram_fill, "TRAM @FIFOTOP-31");
         }
 
-        add_module(mz::regnum_ct, 0x8000);
-        add_module(mz::regnum_fifo_ctl, 0x8000);
+        add_module(mz_regs::minizept_ct.number, 0x8000);
+        add_module(mz_regs::minizept_fifoctl.number, 0x8000);
         if (!is_v320()) {
-            add_module(mz::regnum_wd_bnd0, 0);
-            add_module(mz::regnum_wd_bnd1, 0);
+            add_module(mz_regs::minizept_tcxwdbnd0.number, 0);
+            add_module(mz_regs::minizept_tcxwdbnd1.number, 0);
         }
     }
 
-    add_module(mz::regnum_ocs, 0x12000000);
+    add_module(mz_regs::minizept_ocs.number, 0x12000000);
     if (is_v320()) {
-        add_module(mz::regnum_mux, regs_[mz::regnum_mux] | 0x08080000);
+        add_module(mz_regs::minizept_mux.number, regs_[mz_regs::minizept_mux.number] | 0x08080000);
     } else {
-        add_module(mz::regnum_mux_tc_rc, regs_[mz::regnum_mux_tc_rc] | 0x08008000);
-        add_module(mz::regnum_mux, regs_[mz::regnum_mux] | 0x80);
+        add_module(mz_regs::minizept_mux_tc_rc.number,
+                   regs_[mz_regs::minizept_mux_tc_rc.number] | 0x08008000);
+        add_module(mz_regs::minizept_mux.number, regs_[mz_regs::minizept_mux.number] | 0x80);
     }
 
     for (uint32_t n = first_listed; n < mz_num_regs; ++n) {
         if (!is_settable(n)) continue;
         // FIFOTOP is always listed: it tells the recorder the buffer size.
-        if (n == mz::regnum_fifo_top || regs_[n] != mz_reg_default(static_cast<uint16_t>(n))) {
+        if (n == mz_regs::minizept_fifotop.number ||
+            regs_[n] != mz_reg_default(static_cast<uint16_t>(n))) {
             add_module(n, regs_[n]);
         }
     }
@@ -117,7 +119,7 @@ void CZeptConfigRegsMz::get_config_list(uint32_t* addresses, uint32_t* values, c
     }
 
     if (frills) {
-        if (variant != ZEPTL_CRSV_NO_START) add_module(mz::regnum_fifo_ctl, 0x4400);
+        if (variant != ZEPTL_CRSV_NO_START) add_module(mz_regs::minizept_fifoctl.number, 0x4400);
         if (halt) list.add(cbs_tlc, 0, "CBS_TLC");
     }
     *count = static_cast<uint16_t>(list.count());
@@ -133,7 +135,7 @@ void CZeptConfigRegsMz::get_cleanup_list(uint32_t* addresses, uint32_t* values, 
         list.add(base + mz_reg_offset(n), mz_reg_default(n));
     };
 
-    list.add(base + mz_reg_offset(mz::regnum_ocs), 0x10000000);
+    list.add(base + mz_reg_offset(mz_regs::minizept_ocs.number), 0x10000000);
     for (uint32_t n = first_listed; n < mz_num_regs; ++n) {
         if (!is_settable(n) || regs_[n] == mz_reg_default(static_cast<uint16_t>(n))) continue;
         add_default(n);

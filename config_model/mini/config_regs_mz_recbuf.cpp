@@ -41,9 +41,9 @@ uint32_t circular_position(uint32_t span, uint32_t pre) {
 }  // namespace
 
 void CZeptConfigRegsMz::get_recbuf(zctrl_recbuf_ctrl_st* out) {
-    const uint32_t bot = regs_[mz::regnum_fifo_bot];
-    const uint32_t pre = regs_[mz::regnum_fifo_pre];
-    const uint32_t top = regs_[mz::regnum_fifo_top];
+    const uint32_t bot = regs_[mz_regs::minizept_fifobot.number];
+    const uint32_t pre = regs_[mz_regs::minizept_fifopre.number];
+    const uint32_t top = regs_[mz_regs::minizept_fifotop.number];
     const uint32_t record = regs_[mz::act_record];
 
     zctrl_recbuf_ctrl_st r = {};
@@ -88,7 +88,7 @@ void CZeptConfigRegsMz::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     const uint32_t bot = start * 1024;
     const uint32_t top = (start + size) * 1024 - 1;
     const uint32_t span = top - bot;
-    uint32_t pre = regs_[mz::regnum_fifo_pre];
+    uint32_t pre = regs_[mz_regs::minizept_fifopre.number];
     uint32_t record = regs_[mz::act_record];
     switch (in->zctrl_recbuf) {
         case ZCTRL_RECBUF_STOP_FULL:
@@ -113,15 +113,15 @@ void CZeptConfigRegsMz::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         }
         default: break;
     }
-    regs_[mz::regnum_fifo_bot] = bot;
-    regs_[mz::regnum_fifo_top] = top;
-    regs_[mz::regnum_fifo_pre] = pre;
+    regs_[mz_regs::minizept_fifobot.number] = bot;
+    regs_[mz_regs::minizept_fifotop.number] = top;
+    regs_[mz_regs::minizept_fifopre.number] = pre;
     regs_[mz::act_record] = record;
 }
 
 void CZeptConfigRegsMz::get_trace_memory_window(uint32_t* start, uint32_t* size) {
-    const uint32_t bot = regs_[mz::regnum_fifo_bot];
-    const uint32_t top = regs_[mz::regnum_fifo_top];
+    const uint32_t bot = regs_[mz_regs::minizept_fifobot.number];
+    const uint32_t top = regs_[mz_regs::minizept_fifotop.number];
     if (bot < top) {
         // In 64 bits: a buffer reaching the last offset must not wrap to size 0.
         const uint64_t bytes = static_cast<uint64_t>(top) - bot + 1;

@@ -24,22 +24,23 @@ uint16_t index_of(const RegMapRow* rows, uint16_t count, uint32_t offset) {
 
 }  // namespace
 
-uint16_t k1g_reg_index(uint32_t offset) { return index_of(k1g_reg_map, k1g_num_regs, offset); }
+uint16_t k12g_reg_index(uint32_t offset) { return index_of(k12g_reg_map, k12g_num_regs, offset); }
 
-uint32_t k1g_reg_offset(uint16_t number) {
-    return number < k1g_num_regs ? k1g_reg_map[number].offset : reg_offset_none;
+uint32_t k12g_reg_offset(uint16_t number) {
+    return number < k12g_num_regs ? k12g_reg_map[number].offset : reg_offset_none;
 }
 
-uint32_t k1g_reg_default(uint16_t number) {
-    return number < k1g_num_regs ? k1g_reg_map[number].default_value : 0;
+uint32_t k12g_reg_default(uint16_t number) {
+    return number < k12g_num_regs ? k12g_reg_map[number].default_value : 0;
 }
 
-bool k1g_reg_exists(uint16_t number) {
-    return number < k1g_num_regs && (k1g_reg_map[number].flags & k1g_flag_absent_k1g) == 0;
+bool k12g_reg_exists(uint16_t number) {
+    return number < k12g_num_regs && (k12g_reg_map[number].flags & k12g_flag_absent_k1g) == 0;
 }
 
 bool k2g_reg_exists(uint16_t number) {
-    return number < k1g_num_regs && (k1g_reg_map[number].flags & k1g_flag_absent_k2g_reduced) == 0;
+    return number < k12g_num_regs &&
+           (k12g_reg_map[number].flags & k12g_flag_absent_k2g_reduced) == 0;
 }
 
 uint16_t mz_reg_index(uint32_t offset) { return index_of(mz_reg_map, mz_num_regs, offset); }

@@ -29,7 +29,7 @@ static_assert(sizeof(RegMapRow) == 12, "RegMapRow is a 12-byte record");
 
 // One register of a map by name: the generated headers regs_k12g_full.h, regs_k12g_mini.h and
 // regs_k3g.h (config_model/regmaps/ of the build's generated include folder) give one constant per
-// register, named after the register in lower case (k1g_regs::zept_fifoctl, mz_regs::minizept_mux,
+// register, named after the register in lower case (k12g_regs::zept_fifoctl, mz_regs::minizept_mux,
 // k3g_regs::trif_ctrl).
 struct RegisterId {
     uint16_t number;  // register number in its map

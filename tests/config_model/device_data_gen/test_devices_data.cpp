@@ -171,6 +171,7 @@ TEST_F(DevicesData, AcceptedRowsBecomeTheEnumAndTheTables) {
     const char* enumerators[] = {"unknown,", "qv1ax_ed,", "qv2zx,",
                                  "qv2yx,",   "qv2xx,",    "device_table_count = 5;"};
     EXPECT_TRUE(in_order(header, enumerators));
+    // clang-format off
     const char* tables[] = {
         "{\"QV1AxED\", 0x001E7083, 3, 2, 16, 1, 0x310, 0x00, 0xF0000400, 0xF90E8000",
         "{true, {1024, 16, 0x00200000, 0, 0}, false",
@@ -188,9 +189,9 @@ TEST_F(DevicesData, AcceptedRowsBecomeTheEnumAndTheTables) {
         "{0x0A20ED83, nullptr, nullptr, true, false, 0x00000000, nullptr, \"map\", 0}",
         "device_steps[] = {",
         "{0x1020E083, true, DeviceRecord::qv2xx, true, DeviceRecord::qv2zx, \"map\", true, false}",
-        "{0x2020E083, false, DeviceRecord::unknown, false, DeviceRecord::unknown, nullptr, false, "
-        "true}",
+        "{0x2020E083, false, DeviceRecord::unknown, false, DeviceRecord::unknown, nullptr, false, true}",
         "device_step_count = 2;"};
+    // clang-format on
     EXPECT_TRUE(in_order(generated(), tables));
 }
 

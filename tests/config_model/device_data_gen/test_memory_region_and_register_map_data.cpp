@@ -130,4 +130,41 @@ TEST_F(DeviceDataGenerator, RegisterConstantsNameEveryRegisterWithNumberAndOffse
     ASSERT_TRUE(in_order(out, order));
 }
 
+// A family is a run of registers STEM0 .. STEMn-1 whose numbers and offsets grow by one stride
+// each; it gets a member function and a count. A family with a missing member, an uneven stride,
+// a stem that names a register, or an index with a leading zero gets none.
+TEST_F(DeviceDataGenerator, RegisterFamiliesGetAMemberFunctionAndACount) {
+    const std::string data =
+        "0x000000 TST_EVT0 0\n"     // 0: EVT0..2, stride 1 (4 bytes)
+        "0x000004 TST_EVT1 0\n"     // 1
+        "0x000008 TST_EVT2 0\n"     // 2
+        "0x000100 TST_CCL0 0\n"     // 3: CCL/LMT interleaved, stride 2 (8 bytes)
+        "0x000104 TST_LMT0 0\n"     // 4
+        "0x000108 TST_CCL1 0\n"     // 5
+        "0x00010C TST_LMT1 0\n"     // 6
+        "0x000200 TST_GAP0 0\n"     // 7: GAP1 missing
+        "0x000204 TST_GAP2 0\n"     // 8
+        "0x000300 TST_ODD0 0\n"     // 9: uneven stride
+        "0x000304 TST_ODD1 0\n"     // 10
+        "0x00030C TST_ODD2 0\n"     // 11
+        "0x000400 TST_MUX 0\n"      // 12: stem names a register
+        "0x000404 TST_MUX0 0\n"     // 13
+        "0x000408 TST_MUX1 0\n"     // 14
+        "0x000500 TST_LEAD00 0\n"   // 15: leading zero
+        "0x000504 TST_LEAD01 0\n";  // 16
+    ASSERT_EQ(run("regids", {"tst", write("tst_map.txt", data)}), 0) << errors();
+    const std::string out = generated();
+    const char* order[] = {
+        "constexpr RegisterId tst_evt(uint32_t k) { return {static_cast<uint16_t>(0 + 1 * k), "
+        "0x000000 + 0x4 * k}; }\ninline constexpr uint32_t tst_evt_count = 3;\n",
+        "constexpr RegisterId tst_ccl(uint32_t k) { return {static_cast<uint16_t>(3 + 2 * k), "
+        "0x000100 + 0x8 * k}; }\ninline constexpr uint32_t tst_ccl_count = 2;\n",
+        "constexpr RegisterId tst_lmt(uint32_t k) { return {static_cast<uint16_t>(4 + 2 * k), "
+        "0x000104 + 0x8 * k}; }\n"};
+    EXPECT_TRUE(in_order(out, order)) << out;
+    for (const char* none : {"tst_gap(", "tst_odd(", "tst_mux(", "tst_lead(", "tst_lead0("}) {
+        EXPECT_EQ(out.find(none), std::string::npos) << none;
+    }
+}
+
 }  // namespace

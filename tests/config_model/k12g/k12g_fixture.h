@@ -24,14 +24,14 @@ inline constexpr uint32_t k2g_base = 0xFA010000u;
 
 // Register number of a register name of the 863-register map; fails the test when unknown.
 inline uint16_t reg_number(const char* name) {
-    for (uint16_t n = 0; n < k1g_num_regs; ++n) {
-        if (std::strcmp(k1g_reg_names[n], name) == 0) return n;
+    for (uint16_t n = 0; n < k12g_num_regs; ++n) {
+        if (std::strcmp(k12g_reg_names[n], name) == 0) return n;
     }
     ADD_FAILURE() << "no register " << name;
     return 0;
 }
 
-inline uint32_t reg_offset(const char* name) { return k1g_reg_offset(reg_number(name)); }
+inline uint32_t reg_offset(const char* name) { return k12g_reg_offset(reg_number(name)); }
 
 // Creates an object of the generation's class set up for the device.
 inline std::unique_ptr<CZeptConfigRegsK12g> make_regs(uint32_t device) {

@@ -315,10 +315,10 @@ TEST(K12gTriggers, RefreshRebuildsDescriptorsFromTheImage) {
 
     // Copy the image register by register into a fresh object, then refresh it.
     auto copy = make_regs(qv2fx_id);
-    for (uint16_t n = 0; n < k1g_num_regs; ++n) {
+    for (uint16_t n = 0; n < k12g_num_regs; ++n) {
         uint32_t value = 0;
-        ASSERT_TRUE(source->get_reg(k1g_reg_offset(n), &value));
-        ASSERT_TRUE(copy->set_reg(k2g_base + k1g_reg_offset(n), value));
+        ASSERT_TRUE(source->get_reg(k12g_reg_offset(n), &value));
+        ASSERT_TRUE(copy->set_reg(k2g_base + k12g_reg_offset(n), value));
     }
     EXPECT_EQ(copy->get_trigger_info(16, 15)->name, nullptr);
     copy->refresh_from_registers();

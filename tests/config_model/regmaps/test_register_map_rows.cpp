@@ -20,7 +20,7 @@ TEST(RegisterMapRows, EveryMapAsListed) {
         const char* const* names;
         uint16_t count;
     } maps[] = {
-        {"k1g_reg_map", k1g_reg_map, k1g_reg_names, k1g_num_regs},
+        {"k12g_reg_map", k12g_reg_map, k12g_reg_names, k12g_num_regs},
         {"mz_reg_map", mz_reg_map, mz_reg_names, mz_num_regs},
         {"k3g_reg_map", k3g_reg_map, k3g_reg_names, k3g_num_regs},
     };

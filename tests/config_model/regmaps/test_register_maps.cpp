@@ -29,8 +29,8 @@ struct MapView {
 };
 
 const MapView maps[] = {
-    {"full", k1g_num_regs, 0x9054, k1g_reg_names, k1g_reg_map, k1g_reg_index, k1g_reg_offset,
-     k1g_reg_default, 16},
+    {"full", k12g_num_regs, 0x9054, k12g_reg_names, k12g_reg_map, k12g_reg_index, k12g_reg_offset,
+     k12g_reg_default, 16},
     {"mini", mz_num_regs, 0x3014, mz_reg_names, mz_reg_map, mz_reg_index, mz_reg_offset,
      mz_reg_default, 19},
     {"k3g", k3g_num_regs, 0x1010F8, k3g_reg_names, k3g_reg_map, k3g_reg_index, k3g_reg_offset,
@@ -46,11 +46,11 @@ int number_of(const MapView& map, const char* name) {
 }
 
 TEST(RegisterMaps, CountsAndOutOfRangeNumbers) {
-    EXPECT_EQ(k1g_num_regs, 863);
+    EXPECT_EQ(k12g_num_regs, 863);
     EXPECT_EQ(mz_num_regs, 124);
     EXPECT_EQ(k3g_num_regs, 1425);
-    EXPECT_EQ(std::size(k1g_reg_map), 863u);
-    EXPECT_EQ(std::size(k1g_reg_names), 863u);
+    EXPECT_EQ(std::size(k12g_reg_map), 863u);
+    EXPECT_EQ(std::size(k12g_reg_names), 863u);
     EXPECT_EQ(std::size(mz_reg_map), 124u);
     EXPECT_EQ(std::size(mz_reg_names), 124u);
     EXPECT_EQ(std::size(k3g_reg_map), 1425u);
@@ -119,7 +119,7 @@ TEST(RegisterMaps, FullModuleIndexSamples) {
         {0x0C04, 0xFFFF}, {0x4498, 0xFFFF}, {0x7498, 0xFFFF},     {0x7698, 0xFFFF},
     };
     for (const IndexCase& c : cases)
-        EXPECT_EQ(k1g_reg_index(c.offset), c.number) << std::hex << c.offset;
+        EXPECT_EQ(k12g_reg_index(c.offset), c.number) << std::hex << c.offset;
 }
 
 TEST(RegisterMaps, MiniModuleIndexSamples) {
@@ -208,7 +208,7 @@ TEST(RegisterMaps, FullModuleRegisters) {
 TEST(RegisterMaps, FullModuleNonzeroDefaultCount) {
     // 4 module registers, EARNG 24+12, WDMSK 12+12, WDHMSK 20, ACMSK 12+12, IDMSK 6, IPRNG 18.
     int nonzero = 0;
-    for (uint16_t n = 0; n < k1g_num_regs; ++n) nonzero += k1g_reg_default(n) != 0;
+    for (uint16_t n = 0; n < k12g_num_regs; ++n) nonzero += k12g_reg_default(n) != 0;
     EXPECT_EQ(nonzero, 132);
 }
 
@@ -220,21 +220,21 @@ bool in_ranges(uint16_t n, std::initializer_list<std::pair<uint16_t, uint16_t>> 
 }
 
 TEST(RegisterMaps, FullModuleExistencePerModuleVariant) {
-    for (uint16_t n = 0; n < k1g_num_regs; ++n) {
+    for (uint16_t n = 0; n < k12g_num_regs; ++n) {
         bool gen1_lacks = in_ranges(
             n, {{15, 16}, {221, 221}, {284, 296}, {336, 336}, {419, 431}, {471, 471}, {728, 862}});
         bool reduced_lacks =
             in_ranges(n, {{221, 221}, {223, 223}, {337, 344}, {358, 358}, {472, 479}, {492, 862}});
-        EXPECT_EQ(k1g_reg_exists(n), !gen1_lacks) << n << " " << k1g_reg_names[n];
-        EXPECT_EQ(k2g_reg_exists(n), !reduced_lacks) << n << " " << k1g_reg_names[n];
+        EXPECT_EQ(k12g_reg_exists(n), !gen1_lacks) << n << " " << k12g_reg_names[n];
+        EXPECT_EQ(k2g_reg_exists(n), !reduced_lacks) << n << " " << k12g_reg_names[n];
     }
-    EXPECT_FALSE(k1g_reg_exists(863));
+    EXPECT_FALSE(k12g_reg_exists(863));
     EXPECT_FALSE(k2g_reg_exists(0xFFFF));
     // The registers at the edges, by name.
-    EXPECT_STREQ(k1g_reg_names[336], "ZEPT_TCXACT23");
-    EXPECT_STREQ(k1g_reg_names[296], "ZEPT_TCXDTUFLV");
-    EXPECT_STREQ(k1g_reg_names[223], "ZEPT_TCXCID");
-    EXPECT_STREQ(k1g_reg_names[344], "ZEPT_TCXIDSGN1");
+    EXPECT_STREQ(k12g_reg_names[336], "ZEPT_TCXACT23");
+    EXPECT_STREQ(k12g_reg_names[296], "ZEPT_TCXDTUFLV");
+    EXPECT_STREQ(k12g_reg_names[223], "ZEPT_TCXCID");
+    EXPECT_STREQ(k12g_reg_names[344], "ZEPT_TCXIDSGN1");
 }
 
 TEST(RegisterMaps, MiniModuleRegisters) {
@@ -373,11 +373,11 @@ TEST(RegisterMaps, Generation3ModulesShareTheirLayout) {
 
 TEST(RegisterMaps, FullModuleCpuBlocksShareTheirLayout) {
     for (uint16_t n = 0; n < 135; ++n) {
-        EXPECT_EQ(k1g_reg_offset(357 + n), k1g_reg_offset(222 + n) + 0x2000) << n;
-        EXPECT_EQ(k1g_reg_offset(728 + n), k1g_reg_offset(222 + n) + 0x6000) << n;
-        EXPECT_EQ(k1g_reg_default(357 + n), k1g_reg_default(222 + n)) << n;
-        EXPECT_EQ(k1g_reg_default(728 + n), k1g_reg_default(222 + n)) << n;
-        EXPECT_STREQ(k1g_reg_names[728 + n] + 8, k1g_reg_names[222 + n] + 8);
+        EXPECT_EQ(k12g_reg_offset(357 + n), k12g_reg_offset(222 + n) + 0x2000) << n;
+        EXPECT_EQ(k12g_reg_offset(728 + n), k12g_reg_offset(222 + n) + 0x6000) << n;
+        EXPECT_EQ(k12g_reg_default(357 + n), k12g_reg_default(222 + n)) << n;
+        EXPECT_EQ(k12g_reg_default(728 + n), k12g_reg_default(222 + n)) << n;
+        EXPECT_STREQ(k12g_reg_names[728 + n] + 8, k12g_reg_names[222 + n] + 8);
     }
 }
 
