@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -216,18 +217,28 @@ const DeviceRecordRow* record_named(const DeviceCatalogue& c, const std::string&
     return nullptr;
 }
 
+// The records a device or step row of line `line` names exist (an empty name names none), and its
+// mini record is one of a mini module.
+bool check_named_records(const Source& source, const DeviceCatalogue& c, size_t line,
+                         std::initializer_list<const std::string*> names, const std::string& mini,
+                         std::string* error) {
+    for (const std::string* name : names) {
+        if (!name->empty() && record_named(c, *name) == nullptr)
+            return refuse(error, source.name, line, "no record '" + *name + "'");
+    }
+    if (!mini.empty()) {
+        const uint32_t v = record_named(c, mini)->version;
+        if (v != 0x320 && v != 0x420)
+            return refuse(error, source.name, line, "the mini record has no mini module");
+    }
+    return true;
+}
+
 bool check_device(const Source& source, const DeviceCatalogue& c, const DeviceRow& d,
                   std::string* error) {
-    for (const std::string* name : {&d.main, &d.mini, &d.production}) {
-        if (!name->empty() && record_named(c, *name) == nullptr)
-            return refuse(error, source.name, d.line, "no record '" + *name + "'");
-    }
+    if (!check_named_records(source, c, d.line, {&d.main, &d.mini, &d.production}, d.mini, error))
+        return false;
     const DeviceRecordRow& main = *record_named(c, d.main);
-    if (!d.mini.empty()) {
-        const uint32_t v = record_named(c, d.mini)->version;
-        if (v != 0x320 && v != 0x420)
-            return refuse(error, source.name, d.line, "the mini record has no mini module");
-    }
     // A concrete device with a trace module names its tables, or says that none is known.
     if (!d.generic && main.version != 0 && (!d.has_registers_key || !d.has_memory_map_key))
         return refuse(error, source.name, d.line,
@@ -242,15 +253,8 @@ bool check_device(const Source& source, const DeviceCatalogue& c, const DeviceRo
 
 bool check_step(const Source& source, const DeviceCatalogue& c, const DeviceStepRow& st,
                 std::string* error) {
-    for (const std::string* name : {&st.main, &st.mini}) {
-        if (!name->empty() && record_named(c, *name) == nullptr)
-            return refuse(error, source.name, st.line, "no record '" + *name + "'");
-    }
-    if (!st.mini.empty()) {
-        const uint32_t v = record_named(c, st.mini)->version;
-        if (v != 0x320 && v != 0x420)
-            return refuse(error, source.name, st.line, "the mini record has no mini module");
-    }
+    if (!check_named_records(source, c, st.line, {&st.main, &st.mini}, st.mini, error))
+        return false;
     const bool known = std::any_of(c.devices.begin(), c.devices.end(), [&](const DeviceRow& d) {
         return d.id == (st.id & 0x0FFFFFFFu);
     });
