@@ -10,7 +10,9 @@
 #include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -102,6 +104,29 @@ bool eventually(F condition) {
     return true;
 }
 
+// The scratch folder of this run of the test program, made in the temporary folder at its first
+// use and removed with its files when the program ends: runs at the same time (a normal and a
+// sanitizer build, two checkouts) never write the same file.
+inline const std::string& scratch_dir() {
+    struct Scratch {
+        std::string path;
+        Scratch() {
+            std::string pattern =
+                (std::filesystem::path(::testing::TempDir()) / "zeptrl_test_XXXXXX").string();
+            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        }
+        ~Scratch() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Scratch scratch;
+    return scratch.path;
+}
+
+// A file of the scratch folder.
+inline std::string scratch_path(const std::string& name) { return scratch_dir() + "/" + name; }
+
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -162,11 +187,11 @@ protected:
         sim().set_module_status(k3g_base + 0x40210, status1);
     }
 
-    // A file in the temporary folder named after the test (parameterised names carry a '/').
+    // A file of the run's scratch folder named after the test (parameterised names carry a '/').
     std::string path(const char* name) const {
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '_');
-        return ::testing::TempDir() + "/" + test + name;
+        return scratch_path(test + name);
     }
 
     std::vector<uint8_t> buffer = std::vector<uint8_t>(64 * 1024);
