@@ -113,11 +113,12 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // with the connection's text when no connection is made, also when the access server drops the
 // connection during the connect ("Tool HW connection lost"); 16 "Device has no on-chip trace HW"
 // (the device stays connected for the device-access functions; every start of a recording on it
-// is refused); 0x20000000 for the QV2Fx A-step (disconnected again); 0x300 without a loaded client
-// library. Every connect that is not refused as a second one first ends what was left of the
-// device connected before (a continuous recording still running without its device is stopped).
-// A server that refuses the caller's keys is tried once more with the system key of the
-// environment variable ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
+// is refused); 0x20000000 for the QV2Fx A-step, whatever its core reports of the emulation
+// extension (disconnected again); 0x300 without a loaded client library. Every connect that is not
+// refused as a second one first ends what was left of the device connected before (a continuous
+// recording still running without its device is stopped). A server that refuses the caller's keys
+// is tried once more with the system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY
+// when that is set.
 ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
                                                mcd_core_con_info_st* con_connected);
 
@@ -156,10 +157,13 @@ ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint
 // with 0x20000000 "NULL pointer parameter not allowed" (a null stop-limit record means no limits).
 
 // Takes copies of the configuration to write at the start and of the clean-up configuration to
-// write at the stop, and works out where the trace will lie. Returns 0; 0x20000000 for an
-// inconsistent configuration; 0x200000 "Unknown device". After a refusal a start answers
-// 0x1000000 "Set zeptconfig first"; a recording that runs is left as it was: it reads out, reports
-// its state and writes its clean-up with the configuration it was started with.
+// write at the stop, and works out where the trace will lie. That follows from this record alone: a
+// register it does not write counts with its reset value, whatever an earlier configuration wrote.
+// Returns 0; 0x20000000 for an inconsistent configuration; 0x200000 "Unknown device". After a
+// refusal a start answers 0x1000000 "Set zeptconfig first". Accepted or refused, the configuration
+// leaves a recording started before it as it is: that recording reports its state, reads out,
+// hands out its FIFO data and writes its clean-up with the configuration it was started with, up
+// to its stop; an accepted configuration applies from the next start on.
 ZEPT_API zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                const zeptl_zeptc_st* zeptc_cleanup);
 
@@ -187,46 +191,58 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 // nothing: a recording that runs keeps its limits and its state. 16 "Device has no on-chip trace
 // HW" on a device without a trace module. A failed write of the configuration returns 16 with the
 // connection's text; so does an access of the start that made the access server drop the
-// connection (text "Tool HW connection lost", the connection is closed). A failed start leaves
-// nothing running and the trace file closed.
+// connection (text "Tool HW connection lost", the connection is closed). A continuous start whose
+// recording thread fails its first accesses on the thread's own handle returns 16 with the
+// thread's text ("Tool HW connection lost", "Device connection lost" or "Power-on reset (PORST)
+// detected"); the connection's own handle stays open. A failed start leaves nothing running and
+// the trace file closed.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
-// The recording state (zeptrl_recstate_et) and trace state. A one-shot recording that ended is read
-// out into the trace buffer or trace file by this call. A read-out that fails on the way returns
-// the failure's code and text (the connection's; 16 also for a generation-1/2 read-out that ended
-// early), keeps the bytes read in the buffer or the file and reports their size in trace_size_kb;
-// the recording is over. With a trace file, trace_size_kb is what its data section holds (0 when
-// the device recorded nothing and the file got no data section). A query of a running one-shot
-// recording that fails returns the connection's code and text; when the device stays connected and
-// reported no power-on reset, the recording and its trace file stay for a later query or the stop
-// to read out; a power-on reset (code 1) or a lost access hardware (0x300) ends the recording,
-// whose trace is gone. A continuous recording that ended by a failure is reported by the call that
-// first returns state 0, with the code of its text: 1 "Power-on reset (PORST) detected", 0x100
-// "Device connection lost", 0x300 "Tool HW connection lost", 16 "Trace FIFO overflow, recording
-// stopped". A failed write of the trace file of a continuous recording returns 0x400000 "Could not
-// write trace file" from the next call on (the state stays 8 while the recording goes on). After
-// the call that reported the end, the state is 0 with code 0. After a failed write of its trace
-// file, trace_size_kb is what the file holds. Trace gaps of generation 3 are counted from the
-// status nibbles of every 1 KB block kept, the last block of each read included: each block is read
-// once, so its marks are counted then or never.
+// The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the
+// configuration it was started with. A one-shot recording that ended is read out into the trace
+// buffer or trace file by this call. A read-out that fails on the way returns the failure's code
+// and text (the connection's; 16 also for a generation-1/2 read-out that ended early), and a read
+// that the access server answers with fewer bytes than asked fails it too: 16 with the text of its
+// error bits, "Data access failed" when it reported none. A failed read-out keeps the whole 1 KB
+// blocks that arrived before the failure, in the buffer or the file, and reports their size in
+// trace_size_kb (a block that arrived in part is not kept); the recording is over. With a trace
+// file, trace_size_kb is what its data section holds (0 when the device recorded nothing and the
+// file got no data section). A query of a running one-shot recording that fails returns the
+// connection's code and text; when the device stays connected and reported no power-on reset, the
+// recording and its trace file stay for a later query or the stop to read out; a power-on reset
+// (code 1) or a lost access hardware (0x300) ends the recording, whose trace is gone. A continuous
+// recording that ended by a failure is reported by the call that first returns state 0, with the
+// code of its text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection lost", 0x300
+// "Tool HW connection lost", 16 "Trace FIFO overflow, recording stopped". A failed write of the
+// trace file of a continuous recording returns 0x400000 "Could not write trace file" from the next
+// call on (the state stays 8 while the recording goes on). After the call that reported the end,
+// the state is 0 with code 0. After a failed write of its trace file, trace_size_kb is what the
+// file holds. Trace gaps of generation 3 are counted from the status nibbles of every 1 KB block
+// kept, the last block of each read included: each block is read once, so its marks are counted
+// then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
-// whole KB into `trace_size_kb`. 0x1000000 (count 0) when the configuration is not continuous.
+// whole KB into `trace_size_kb`. 0x1000000 (count 0) when the configuration is not continuous: the
+// configuration of the recording between its start and its stop, else the one set last.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 
-// Stops the recording (a one-shot one is read out first) and writes the clean-up configuration;
-// `trace_state` receives the final trace state (for a recording that ended by itself, the one the
-// state query reported); the library only writes it. Returns the first failure of the stop: a
-// failed read-out (its code and text, the bytes read kept as by zeptrl_get_recstate; a device that
-// recorded nothing is no failure here), the code of a failure that ended a continuous recording
-// and that no state query reported yet (as zeptrl_get_recstate would have), a failed clean-up
-// write (the connection's code and text), 0x400000 "Could not write trace file". An access that
-// made the access server drop the connection returns 0x300 "Tool HW connection lost" (no clean-up
-// is written). Without a device a running continuous recording still ends, and 0x1000000 "No
-// device connected" is returned.
+// Stops the recording (a one-shot one is read out first) and writes the clean-up configuration of
+// the configuration it was started with; `trace_state` receives the final trace state (for a
+// recording that ended by itself, the one the state query reported); the library only writes it.
+// Returns the first failure of the stop: a failed read-out (its code and text, the blocks read
+// kept as by zeptrl_get_recstate; a device that recorded nothing is no failure here), the code of
+// a failure that ended a continuous recording and that no state query reported yet (as
+// zeptrl_get_recstate would have), a failed clean-up write (the connection's code and text),
+// 0x400000 "Could not write trace file" for a failed write of the trace file that no state query
+// reported with the recording's end. What a state query reported with the end of the recording
+// (its read-out, a failure that ended it, a failed write of its file) is not reported again: the
+// stop then returns 0 unless its own clean-up or file close fails. An access that made the access
+// server drop the connection returns 0x300 "Tool HW connection lost" (no clean-up is written).
+// Without a device a running continuous recording still ends, and 0x1000000 "No device connected"
+// is returned.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus

@@ -329,7 +329,7 @@ uint32_t DeviceConnection::map_error(uint32_t error) {
     if ((error & 8) != 0) {
         error_text_ = (error & 2) != 0
                           ? "Data access failed because device was (temporarily) locked"
-                          : "Data access failed";
+                          : text_data_access_failed;
         code = 16;
     } else if ((error & 2) != 0) {
         error_text_ = "Device is locked";
@@ -359,7 +359,7 @@ bool DeviceConnection::closed(Count* done) {
 uint32_t DeviceConnection::access_word(uint32_t address, uint32_t* value, bool write) {
     const uint32_t kind = handle_access_kind(handle_);
     if (kind != 3 && kind != 4) {
-        error_text_ = "Data access failed";
+        error_text_ = text_data_access_failed;
         return 16;
     }
     uint8_t space = 0;

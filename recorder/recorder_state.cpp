@@ -91,14 +91,16 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         r.error.set(c.error_text());
         return ZEPTL_RET_FUNCTION_FAILED;
     }
-    if (c.descriptor()->zept_version == 0) {
-        r.error.set(text_no_trace_hw);
-        return ZEPTL_RET_FUNCTION_FAILED;
-    }
+    // A refused silicon step is refused whatever its core reports of its trace module (the QV2Fx
+    // A-step's core without the emulation extension finds no module in the catalogue).
     if (device_refused(c.get_jtag_id())) {
         c.disconnect();
         r.error.set(text_a_step);
         return ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED;
+    }
+    if (c.descriptor()->zept_version == 0) {
+        r.error.set(text_no_trace_hw);
+        return ZEPTL_RET_FUNCTION_FAILED;
     }
     r.cont_trace = make_cont_trace(c.get_jtag_id(), c.descriptor());
     c.fill_con_info(connected);

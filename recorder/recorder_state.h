@@ -31,13 +31,15 @@ struct RecorderState {
     zeptrl_trace_state_st trace_state = {};        // last reported recording state
     uint8_t recording = 0;                         // a recording was started and not yet read out
     uint8_t stopped = 1;                           // set at connect and by stop
-    TraceConfig trace_config;                      // configuration copies and the trace setup
+    TraceConfig trace_config;                      // the configuration set last, for the next start
+    // The configuration the recording started last was started with: its state queries, read-out
+    // and clean-up use it, whatever configuration is set meanwhile.
+    TraceConfig recording_config;
     std::FILE* trace_file = nullptr;               // open trace file or null
     std::unique_ptr<CZeptrlContTrace> cont_trace;  // replaced at every connect
     int64_t start_time = 0;              // wall clock at start (seconds), for the file header
     int64_t start_ns = 0;                // monotonic clock at start
     zeptrl_trace_state_st stop_at = {};  // limits of the current recording
-    uint32_t recording_mode = 0;         // trace mode of the recording started last
     uint8_t* data_buffer = nullptr;      // the caller's buffer from zeptrl_set_trace_buf
     uint32_t buffer_bytes = 0;
     uint32_t bytes_read = 0;

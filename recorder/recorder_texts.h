@@ -15,5 +15,7 @@ inline constexpr const char* text_porst = "Power-on reset (PORST) detected";
 inline constexpr const char* text_device_lost = "Device connection lost";
 // The access server lost the tool hardware.
 inline constexpr const char* text_tool_lost = "Tool HW connection lost";
+// A data access failed, or came back with fewer bytes than asked.
+inline constexpr const char* text_data_access_failed = "Data access failed";
 
 }  // namespace zept::recorder

@@ -77,7 +77,7 @@ uint32_t write_registers(DeviceConnection& c, zeptl_zeptc_st& config, uint32_t s
 // configuration of the generation-1 full module. False when a write or the flush failed.
 bool write_trace_file_header(RecorderState& r) {
     std::FILE* f = r.trace_file;
-    const zeptl_zeptc_st& config = *r.trace_config.config;
+    const zeptl_zeptc_st& config = *r.recording_config.config;
     ZeptHeaderFields fields;
     fields.tool = r.tool_text;
     fields.recording_time = r.start_time;
@@ -115,7 +115,7 @@ RecordedDevice recorded_device(const DeviceConnection& c) {
 }
 
 uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, uint32_t* kb) {
-    const TraceSetup& s = r.trace_config.setup;
+    const TraceSetup& s = r.recording_config.setup;
     if (s.trace_mode == trace_mode_circular) {
         uint32_t first = 0, marker = 0;
         uint32_t rc = c.read(s.trace_ram_address, &first);
@@ -146,11 +146,24 @@ uint32_t trace_size_tbuf(RecorderState& r, DeviceConnection& c, uint32_t base, u
     return 0;
 }
 
-// Reads the trace out of the device into `buffer` (`capacity` bytes); the bytes read go to
+// A block read of the read-out: `size` bytes at `address` into `data`, the bytes that arrived added
+// to r.bytes_read. A reply with fewer bytes than asked is a failure also when the access server
+// reports no error: the trace would lack what did not come.
+uint32_t read_out_block(RecorderState& r, DeviceConnection& c, uint32_t address, uint8_t* data,
+                        uint32_t size) {
+    uint32_t done = 0;
+    const uint32_t rc = c.read_block(address, data, size, &done);
+    r.bytes_read += done;
+    if (rc != 0) return fail(r, rc, c.error_text());
+    if (done < size) return fail(r, ret_failed, text_data_access_failed);
+    return 0;
+}
+
+// Reads the trace out of the device into `buffer` (`capacity` bytes); the bytes that arrived go to
 // r.bytes_read.
 uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevice& device,
                        uint8_t* buffer, uint32_t capacity) {
-    const TraceSetup& s = r.trace_config.setup;
+    const TraceSetup& s = r.recording_config.setup;
     const uint32_t base = device.base;
     uint32_t rc = 0;
     if (device.k3g) {
@@ -181,11 +194,9 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevi
         }
         for (uint32_t at = 0; at < bytes; at += 1024) {
             const uint32_t chunk = std::min<uint32_t>(1024, bytes - at);
-            uint32_t done = 0;
-            rc = c.read_block(s.buffer_kind == buffer_kind_k3g_ram ? address + at : address,
-                              buffer + at, chunk, &done);
-            r.bytes_read += done;
-            if (rc != 0) return fail(r, rc, c.error_text());
+            rc = read_out_block(r, c, s.buffer_kind == buffer_kind_k3g_ram ? address + at : address,
+                                buffer + at, chunk);
+            if (rc != 0) return rc;
         }
         if (s.buffer_kind != buffer_kind_k3g_ram && r.bytes_read == 2048) {
             bool empty = true;
@@ -219,8 +230,10 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevi
     r.bytes_read = done;
     if (rc != 0 && rc != ret_failed) return fail(r, rc, c.error_text());
     // A result of 16 counts as success only when every byte came: a read-out that ended early
-    // keeps what it read and reports the failure with the connection's text.
-    const char* early_end = rc != 0 && done < bytes ? c.error_text() : nullptr;
+    // keeps what it read and reports the failure with the connection's text, or, when the access
+    // server reported no error with its short reply, with "Data access failed".
+    const char* early_end = nullptr;
+    if (done < bytes) early_end = rc != 0 ? c.error_text() : text_data_access_failed;
     if (full_module && (rc = c.write(s.emem_control_base + 40, 0)) != 0 && early_end == nullptr)
         return fail(r, rc, c.error_text());
     if (early_end != nullptr) return fail(r, ret_failed, early_end);
@@ -247,8 +260,8 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c, const RecordedDev
     uint8_t* buffer = r.data_buffer;
     uint32_t capacity = r.buffer_bytes;
     if (r.trace_file != nullptr) {
-        const uint64_t size =
-            std::min<uint64_t>(uint64_t{r.trace_config.setup.size_kb} * 1024, max_readout_bytes);
+        const uint64_t size = std::min<uint64_t>(uint64_t{r.recording_config.setup.size_kb} * 1024,
+                                                 max_readout_bytes);
         temporary.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
         if (temporary == nullptr) {
             close_trace_file(r);
@@ -260,7 +273,10 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c, const RecordedDev
         capacity = static_cast<uint32_t>(size);
     }
     uint32_t rc = buffer != nullptr ? read_out_into(r, c, device, buffer, capacity) : 0;
-    r.trace_state.trace_size_kb = (r.bytes_read + 1023) / 1024;
+    // The trace is kept in whole blocks: a read-out that ended inside a block (a short reply) keeps
+    // the blocks before it, in the buffer's size and in the file alike.
+    r.bytes_read -= static_cast<uint32_t>(r.bytes_read % trace_file_block);
+    r.trace_state.trace_size_kb = static_cast<uint32_t>(r.bytes_read / trace_file_block);
     if (r.trace_file != nullptr) {
         // A read-out that failed on the way keeps what it read: the file gets the bytes read, and
         // the failure is the result. Blocks that only showed that nothing was recorded stay out.
@@ -299,9 +315,7 @@ uint32_t query_failed(RecorderState& r, DeviceConnection& c, uint32_t rc,
 
 // Whether the configuration is of the halt-after-reset variant: written while the device is
 // halted after a reset, its last register write starts CPU 0.
-bool halt_after_reset(const RecorderState& r) {
-    return r.trace_config.config->crsv == ZEPTL_CRSV_HAR;
-}
+bool halt_after_reset(const TraceConfig& tc) { return tc.config->crsv == ZEPTL_CRSV_HAR; }
 
 // Refuses a start on a device without a trace module, without a configuration, or while the
 // last recording was not stopped.
@@ -318,7 +332,7 @@ uint32_t check_ready_to_start(RecorderState& r, DeviceConnection& c) {
 
 // Refuses a configuration of the halt-after-reset variant while the device is not halted.
 uint32_t check_halt_after_reset_state(RecorderState& r, DeviceConnection& c) {
-    if (halt_after_reset(r) && !c.is_halted()) {
+    if (halt_after_reset(r.trace_config) && !c.is_halted()) {
         return fail(
             r, used_wrongly,
             "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After Reset (HAR) state");
@@ -387,7 +401,7 @@ uint32_t check_mode_and_limits(RecorderState& r, DeviceConnection& c,
 // Halt-after-reset variant: refuses a configuration whose last register write does not start
 // CPU 0.
 uint32_t check_cpu0_start_write(RecorderState& r, DeviceConnection& c) {
-    if (!halt_after_reset(r)) return 0;
+    if (!halt_after_reset(r.trace_config)) return 0;
     const zeptl_zeptc_st& config = *r.trace_config.config;
     const uint32_t cpu0_start = device_profile(*c.descriptor(), c.get_jtag_id()).cpu0_start_address;
     if (config.num_reg == 0 || config.reg_data[config.num_reg - 1] != cpu0_start) {
@@ -397,13 +411,15 @@ uint32_t check_cpu0_start_write(RecorderState& r, DeviceConnection& c) {
     return 0;
 }
 
-// Every refusal passed: the new recording's state and limits. A one-shot recording stops a
-// continuous one that ran before, whose final state goes into the trace state.
+// Every refusal passed: the new recording's configuration, state and limits. The recording keeps
+// the configuration set now until its stop. A one-shot recording stops a continuous one that ran
+// before, whose final state goes into the trace state.
 void begin_recording_state(RecorderState& r, const zeptrl_trace_state_st& limits) {
+    r.recording_config = r.trace_config;
     r.trace_state = {};
     r.bytes_read = 0;
     r.stop_at = limits;
-    if (!continuous_mode(r.trace_config.setup.trace_mode) && r.cont_trace != nullptr)
+    if (!continuous_mode(r.recording_config.setup.trace_mode) && r.cont_trace != nullptr)
         r.cont_trace->stop(&r.trace_state);
 }
 
@@ -441,7 +457,7 @@ uint32_t write_header_of_open_trace_file(RecorderState& r) {
 // Continuous modes: prepares the recording thread with the connection's handle, the trace-file
 // slot, the mode and the limits; a refusal rolls the start back with the thread's text.
 uint32_t prepare_continuous_trace(RecorderState& r, DeviceConnection& c) {
-    const uint32_t mode = r.trace_config.setup.trace_mode;
+    const uint32_t mode = r.recording_config.setup.trace_mode;
     if (!continuous_mode(mode)) return 0;
     const char* text = nullptr;
     const uint32_t rc = r.cont_trace->prepare(c.handle(), &r.trace_file, mode, &r.stop_at, &text);
@@ -452,15 +468,19 @@ uint32_t prepare_continuous_trace(RecorderState& r, DeviceConnection& c) {
 // Writes the configuration's registers (for the halt-after-reset variant all but the last), starts
 // the recording thread of a continuous mode, and then writes the last register, which starts
 // CPU 0, for that variant. A failed configuration write fails the start with the connection's
-// text, whatever the connection's own code; every failure rolls the start back.
+// text, whatever the connection's own code; a failed first batch of the recording thread with the
+// thread's text. Every failure rolls the start back.
 uint32_t write_configuration_and_start(RecorderState& r, DeviceConnection& c) {
-    zeptl_zeptc_st& config = *r.trace_config.config;
-    const bool har = halt_after_reset(r);
+    zeptl_zeptc_st& config = *r.recording_config.config;
+    const bool har = halt_after_reset(r.recording_config);
     uint32_t rc = write_registers(c, config, har ? 1 : 0);
     if (rc != 0) return roll_back(r, ret_failed, c.error_text());
-    if (continuous_mode(r.trace_config.setup.trace_mode)) {
+    if (continuous_mode(r.recording_config.setup.trace_mode)) {
+        // A start fails with 16: the thread's code (0x100, 0x300 or a power-on reset) would speak
+        // of the connection, whose own handle is still open; its text says what happened.
         rc = r.cont_trace->start();
-        if (rc != 0) return roll_back(r, rc, r.cont_trace->error_text(static_cast<int32_t>(rc)));
+        if (rc != 0)
+            return roll_back(r, ret_failed, r.cont_trace->error_text(static_cast<int32_t>(rc)));
     }
     if (har) {
         rc = c.write(config.reg_data[config.num_reg - 1],
@@ -531,7 +551,6 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     begin_recording_state(r, limits);
     rc = enable_emem_k2g(r, c);
     if (rc != 0) return rc;
-    r.recording_mode = r.trace_config.setup.trace_mode;
     r.file_failed = false;
     rc = write_header_of_open_trace_file(r);
     if (rc == 0) rc = prepare_continuous_trace(r, c);
@@ -569,7 +588,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     }
     r.trace_state.recording_time_ms =
         static_cast<uint32_t>((monotonic_ns() - r.start_ns) / 1000000);
-    if (continuous_mode(r.recording_mode) && r.cont_trace != nullptr) {
+    if (continuous_mode(r.recording_config.setup.trace_mode) && r.cont_trace != nullptr) {
         const int32_t error = r.cont_trace->get_state(state, &r.trace_state);
         *out = r.trace_state;
         if (*state != ZEPTRL_RECSTATE_IDLE && error == 0) {
@@ -601,7 +620,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     }
     if (rc == 0) rc = c.read_trace_module_state(state);
     if (rc != 0) return query_failed(r, c, rc);
-    const TraceSetup& s = r.trace_config.setup;
+    const TraceSetup& s = r.recording_config.setup;
     if ((*state == ZEPTRL_RECSTATE_PRE_TRIG || *state == ZEPTRL_RECSTATE_POST_TRIG) &&
         s.trace_mode == trace_mode_stop_full) {
         uint32_t kb = r.trace_state.trace_size_kb;
@@ -666,10 +685,10 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
     const uint32_t enable_rc = c.enable_trace_module();
     if (!c.connected()) note(enable_rc, c.error_text());
     bool file_failed = false;
-    if (continuous_mode(r.recording_mode) && r.cont_trace != nullptr) {
+    if (continuous_mode(r.recording_config.setup.trace_mode) && r.cont_trace != nullptr) {
         // A recording that ended by itself was joined by the state query that reported its end, and
-        // its final state is the stored one. A failure that ended it and that no query reported
-        // yet is reported here.
+        // its final state is the stored one. A failure that ended it, or a failed write of its
+        // file, that no query reported with its end yet is reported here.
         const bool unreported = r.recording != 0;
         r.cont_trace->stop(&r.trace_state);
         r.recording = 0;
@@ -677,16 +696,18 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         if (unreported && error != 0) {
             note(CZeptrlContTrace::result_code(error), CZeptrlContTrace::error_text(error));
         }
-        file_failed = r.cont_trace->file_failed();
+        file_failed = unreported && r.cont_trace->file_failed();
     } else if (c.connected()) {
         // The read-out of a one-shot recording; its failure is the stop's, unless it only found
-        // that the device recorded nothing.
+        // that the device recorded nothing. A read-out that a state query did and reported is
+        // not reported again, a failed write of its file neither.
+        const bool unreported = r.recording != 0;
         uint32_t state = 0;
         zeptrl_trace_state_st final_state{};
         r.nothing_recorded = false;
         const uint32_t rc = get_recstate(&state, &final_state, true);
         if (!r.nothing_recorded) note(rc, r.error.text());
-        file_failed = r.file_failed && rc != ret_trace_file;
+        file_failed = unreported && r.file_failed && rc != ret_trace_file;
         if (!close_trace_file(r)) file_failed = true;
     } else {
         r.recording = 0;
@@ -694,8 +715,8 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
     }
     // The caller's record is only written, never read.
     *out = r.trace_state;
-    if (c.connected() && r.trace_config.cleanup != nullptr) {
-        const uint32_t rc = write_registers(c, *r.trace_config.cleanup, 0);
+    if (c.connected() && r.recording_config.cleanup != nullptr) {
+        const uint32_t rc = write_registers(c, *r.recording_config.cleanup, 0);
         note(rc, c.error_text());
     }
     if (file_failed) note(ret_trace_file, text_write_file);
@@ -708,8 +729,10 @@ uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) 
     RecorderState& r = recorder();
     if (kb_out == nullptr) return fail(r, ret_param, text_null_pointer);
     *kb_out = 0;
-    // The setup of the configuration accepted last (a refused one changes nothing).
-    if (r.cont_trace == nullptr || !continuous_mode(r.trace_config.setup.trace_mode)) {
+    // Between a start and its stop the recording's own mode; else that of the configuration
+    // accepted last (a refused one changes nothing).
+    const TraceSetup& s = r.stopped == 0 ? r.recording_config.setup : r.trace_config.setup;
+    if (r.cont_trace == nullptr || !continuous_mode(s.trace_mode)) {
         return fail(r, used_wrongly, "No continuous trace was started before");
     }
     if (buffer == nullptr) return fail(r, ret_param, text_null_pointer);

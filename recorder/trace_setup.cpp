@@ -41,17 +41,13 @@ uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_z
     // accepted: a refused one changes nothing of the configuration that a running recording was
     // started with (its read-out and its clean-up). The copies are compact: header, num_reg
     // addresses, the values right behind them.
-    auto new_config = std::make_unique<zeptl_zeptc_st>(*config);
-    auto new_cleanup = std::make_unique<zeptl_zeptc_st>(*cleanup);
+    auto new_config = std::make_shared<zeptl_zeptc_st>(*config);
+    auto new_cleanup = std::make_shared<zeptl_zeptc_st>(*cleanup);
     compact_zeptc(*new_config);
     compact_zeptc(*new_cleanup);
-    // Fields the rules do not set keep the values of the setup before, as when the rules run on it.
-    TraceSetup s = tc.setup;
-    s.offset_kb = 0;
-    s.size_kb = 0;
-    s.trace_ram_address = 0;
-    s.trace_mode = 0;
-    s.buffer_kind = 0;
+    // The setup follows from this record alone: a register the record does not write has its reset
+    // value, whatever a configuration before wrote there.
+    TraceSetup s{};
     s.config_descriptor = find_device_descriptor(new_config->zept_device);
     uint32_t rc = 0;
     switch (trace_module_kind_of_record(*s.config_descriptor, new_config->zept_device)) {

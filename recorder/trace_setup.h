@@ -41,12 +41,12 @@ struct TraceSetup {
     uint32_t emem_region_address = 0;
 };
 
-// The configuration part of the recorder's state: compact copies of the last configuration and
-// clean-up records (heap, allocated at the first set_config, freed with the state) and the setup
-// derived from the configuration.
+// A configuration of the recorder: compact copies of a configuration and its clean-up record
+// (heap) and the setup derived from the configuration. The copies are never changed once made:
+// a recording shares those it was started with, while a later set_config makes new ones.
 struct TraceConfig {
-    std::unique_ptr<zeptl_zeptc_st> config;
-    std::unique_ptr<zeptl_zeptc_st> cleanup;
+    std::shared_ptr<zeptl_zeptc_st> config;
+    std::shared_ptr<zeptl_zeptc_st> cleanup;
     // Whether the last set_config succeeded: a start needs a configuration that passed the checks.
     bool valid = false;
     TraceSetup setup;

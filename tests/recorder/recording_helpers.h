@@ -88,6 +88,15 @@ inline zeptl_zeptc_st k3g_tbuf(uint32_t crsv = ZEPTL_CRSV_HOT, uint32_t last = 0
     return make_record(0x0A30ED83, qv3fx_id, regs, crsv);
 }
 
+// Generation 2, full module: 32 KB of trace in EMEM tiles 0 and 1 from offset 0xF8 KB, which
+// lies at k2g_trace_at.
+inline constexpr uint32_t k2g_trace_at = 0xB9000000 + 0xF8 * 1024;
+inline zeptl_zeptc_st k2g_stop_full_32k() {
+    return make_record(
+        0x0A20ED83, qv2fx_id,
+        {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x45FFF}, {0xFA0108F4, 0xE0}});
+}
+
 inline const zeptl_zeptc_st& k3g_cleanup() {
     static const zeptl_zeptc_st r =
         make_record(0x0A30ED83, qv3fx_id, {{0xFA000004, 0}, {0xFA040004, 0}});
@@ -132,6 +141,14 @@ inline std::string read_file(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The bytes of a trace file's data section (after its keyword line), or none when the file has
+// none.
+inline std::string data_section(const std::string& file,
+                                const char* keyword = "\nSTART_OF_QBRX\n") {
+    const size_t at = file.find(keyword);
+    return at == std::string::npos ? std::string() : file.substr(at + std::strlen(keyword));
 }
 
 inline std::vector<std::pair<uint32_t, uint32_t>> writes_of(

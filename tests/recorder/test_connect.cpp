@@ -356,12 +356,18 @@ TEST_F(Connect, SecondConnectIsRefused) {
     EXPECT_NE(rec().device_connected(nullptr), nullptr);
 }
 
+// The QV2Fx A-step is refused whatever its core reports of the emulation extension (without it the
+// catalogue finds no trace module for the step).
 TEST_F(Connect, AStepIsRefusedAndDisconnected) {
-    add_device(qv2fx_a_step_id);
-    EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
-                "QV2Fx A-step not supported anymore by this library version");
-    EXPECT_EQ(rec().device_connected(nullptr), nullptr);
-    EXPECT_EQ(sim().open_handles(), 0);
+    for (const uint8_t ed : {1, 0}) {
+        SCOPED_TRACE(::testing::Message() << "ED byte " << int{ed});
+        reset_world();
+        add_device(qv2fx_a_step_id, ed);
+        EXPECT_ZEPT(rec().connect_device(nullptr, nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    "QV2Fx A-step not supported anymore by this library version");
+        EXPECT_EQ(rec().device_connected(nullptr), nullptr);
+        EXPECT_EQ(sim().open_handles(), 0);
+    }
 }
 
 struct Capability {

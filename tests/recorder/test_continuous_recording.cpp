@@ -614,5 +614,111 @@ TEST_F(ContinuousRecording, FailedFlushOfTheStopReportsWhatTheFileHolds) {
     EXPECT_EQ(read_file(file).size(), data_at + 2048);
 }
 
+// A recording that ended at its size limit with a failed write of its file: the query that reports
+// the end reports the failure, and the stop does not report it again.
+TEST_F(ContinuousRecording, FailedFileWriteIsReportedOnceWithTheEnd) {
+    const std::string file = path(".zept");
+    const zeptrl_trace_state_st stop_at{4, 0, 0};
+    begin(file.c_str(), nullptr, &stop_at);
+    {
+        const FileSizeLimit limit(read_file(file).size() + 100);
+        const auto data = blocks(8);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        uint32_t rc = 99;
+        std::string text;
+        zeptrl_trace_state_st reported{};
+        ASSERT_TRUE(poll_until_ended(&rc, &text, &reported));
+        EXPECT_EQ(rc, uint32_t{ZEPTL_RET_ERROR_TRACE_FILE});
+        EXPECT_EQ(text, expected_text_write_file);
+        EXPECT_EQ(reported.trace_size_kb, 0u);
+    }
+    zeptrl_trace_state_st ts{};
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_EQ(ts.trace_size_kb, 0u);
+    EXPECT_TRUE(ocs_clear());
+}
+
+// A continuous recording into the ring; while it runs, a one-shot configuration with another
+// clean-up is accepted. The ring still hands out the recording's trace, the stop ends the
+// continuous recording and writes its own clean-up.
+TEST_F(ContinuousRecording, ConfigurationSetMeanwhileLeavesTheRecordingAlone) {
+    const Records continuous = configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
+    // The recording's clean-up releases the module (OCS) and leaves a mark; the other one only
+    // leaves its own mark.
+    auto marked = pairs_of(continuous.cleanup);
+    marked.push_back({k3g_base + 0x30, 1});
+    const Records records{continuous.config, make_record(continuous.cleanup.zept_device,
+                                                         continuous.cleanup.device_type, marked,
+                                                         continuous.cleanup.crsv)};
+    begin(nullptr, &records);
+    const zeptl_zeptc_st one_shot = k3g_tbuf();
+    const zeptl_zeptc_st other_cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x34, 2}});
+    EXPECT_ZEPT(rec().set_zeptconfig(&one_shot, &other_cleanup), ZEPTL_RET_SUCCESS, "(null)");
+    const auto data = blocks(3);
+    sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+    std::vector<uint8_t> ring(8 * 1024);
+    uint32_t total = 0;
+    ASSERT_TRUE(eventually([&] {
+        uint32_t kb = 0;
+        EXPECT_ZEPT(rec().get_data_from_fifo(ring.data() + total * 1024, 8 - total, &kb),
+                    ZEPTL_RET_SUCCESS, "(null)");
+        total += kb;
+        return total >= 3;
+    }));
+    std::vector<uint8_t> delivered(data.size());
+    sim().trace_delivered(delivered.data(), static_cast<uint32_t>(delivered.size()));
+    EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), ring.begin()));
+    uint32_t state = 99;
+    zeptrl_trace_state_st ts{};
+    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_EQ(state, uint32_t{ZEPTRL_RECSTATE_CONTINUOUS});
+    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_EQ(ts.trace_size_kb, 3u);
+    EXPECT_TRUE(ocs_clear());
+    EXPECT_EQ(sim().peek(k3g_base + 0x30), 1u);
+    EXPECT_EQ(sim().peek(k3g_base + 0x34), 0u);
+    EXPECT_EQ(sim().open_handles(), 1);
+}
+
+// A generation-2 continuous start whose recording thread's first accesses fail on the thread's own
+// handle: the start returns 16 with the thread's text, nothing runs, and the device stays
+// connected with its one handle: queries answer, and the retried start records.
+TEST_F(ContinuousRecording, FailedThreadStartIsAFailedStart) {
+    struct Case {
+        const char* name;
+        uint32_t word;
+        const char* text;
+    } cases[] = {
+        {"access hardware lost", 0x200, "Tool HW connection lost"},
+        {"connection lost", 4, "Device connection lost"},
+        {"power-on reset", 1, "Power-on reset (PORST) detected"},
+    };
+    const zeptl_zeptc_st config = make_record(
+        0x0A20ED83, qv2fx_id,
+        {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x41FFF}, {0xFA0108F4, 80}});
+    const zeptl_zeptc_st cleanup = make_record(0x0A20ED83, qv2fx_id, {{k2g_base + 0x30, 0xC1EA}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        connect(qv2fx_id);
+        sim().trace_setup(12, k2g_base, 0, 0x3E000, 0xB943E000);
+        ASSERT_EQ(rec().set_zeptconfig(&config, &cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        sim().add_fault(c.word, OBXSIM_FAULT_EXTRA_HANDLES, 0, 0);
+        EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED, c.text);
+        sim().clear_faults();
+        EXPECT_NE(rec().device_connected(nullptr), nullptr);
+        EXPECT_EQ(sim().open_handles(), 1);
+        uint32_t state = 99;
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(state, 0u);
+        EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(sim().open_handles(), 2);
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(sim().peek(k2g_base + 0x30), 0xC1EAu);
+    }
+}
+
 }  // namespace
 }  // namespace zept_test

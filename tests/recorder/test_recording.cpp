@@ -716,7 +716,7 @@ TEST_F(OneShot, TwoEmptyTrailersIntoAFileReportNoTrace) {
 
 // A read-out of 12 KB into a trace file that fills up 300 bytes into its sixth block: the file is
 // cut back to the 5 whole blocks it holds, and the size reported is those 5 KB, by the state query
-// that reads out and by the stop.
+// that reads out and by the stop. The failure is reported once: by the call that read out.
 TEST_F(OneShot, TraceFileThatFillsUpEndsAtAWholeBlock) {
     for (const bool ended : {true, false}) {
         SCOPED_TRACE(ended ? "read-out by the state query" : "read-out by the stop");
@@ -749,7 +749,8 @@ TEST_F(OneShot, TraceFileThatFillsUpEndsAtAWholeBlock) {
         sim().trace_delivered(delivered.data(), static_cast<uint32_t>(delivered.size()));
         EXPECT_TRUE(got.substr(data_at) == delivered.substr(0, 5 * 1024));
         if (ended) {
-            rec().stop_recording(&ts);
+            // The query reported the failure: the stop reports it no more.
+            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_EQ(ts.trace_size_kb, 5u);
         }
     }
@@ -974,7 +975,7 @@ TEST_F(OneShot, Generation12SizeFromFifoNow) {
 // A trace file that fills up at the read-out: the state query that reads the ended recording out,
 // or the stop of a running one, returns 0x400000; the stop still writes the clean-up list and the
 // file is closed. The file ends at its data-section line, with no torn block, and the size reported
-// is the 0 KB it holds.
+// is the 0 KB it holds. A stop after the query that reported the failure returns 0.
 TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
     const zeptl_zeptc_st cleanup = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     for (bool ended : {true, false}) {
@@ -1007,7 +1008,8 @@ TEST_F(OneShot, TraceFileFailingAtReadOutOrStop) {
         // The file was closed: a trace buffer is accepted.
         EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
         if (ended) {
-            rec().stop_recording(&ts);
+            // The query reported the failure: the stop reports it no more.
+            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_EQ(sim().peek(k3g_base + 0x30), 0xC1EAu);
         }
     }

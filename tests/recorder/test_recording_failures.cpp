@@ -9,13 +9,6 @@ namespace {
 
 using namespace zept_devices;
 
-// Generation 2, full module: 32 KB of trace in EMEM tiles 0 and 1 from offset 0xF8 KB.
-zeptl_zeptc_st k2g_stop_full_32k() {
-    return make_record(
-        0x0A20ED83, qv2fx_id,
-        {{0xFA006020, 1}, {0xFA010204, 0x3E000}, {0xFA01020C, 0x45FFF}, {0xFA0108F4, 0xE0}});
-}
-
 // Generation 2, full module: 16 KB of trace in EMEM tiles 0 and 1 from offset 0xF8 KB.
 zeptl_zeptc_st k2g_stop_full() {
     return make_record(
@@ -38,12 +31,6 @@ zeptl_zeptc_st k3g_continuous() {
 const zeptl_zeptc_st& k3g_marked_cleanup() {
     static const zeptl_zeptc_st r = make_record(0x0A30ED83, qv3fx_id, {{k3g_base + 0x30, 0xC1EA}});
     return r;
-}
-
-// The bytes of a trace file's data section, or none when the file has none.
-std::string data_section(const std::string& file, const char* keyword = "\nSTART_OF_QBRX\n") {
-    const size_t at = file.find(keyword);
-    return at == std::string::npos ? std::string() : file.substr(at + std::strlen(keyword));
 }
 
 class RecordingFailures : public Recording {
@@ -336,8 +323,8 @@ TEST_F(RecordingFailures, TraceFileOpensOnlyAfterTheStop) {
     }
 }
 
-// A generation-2 read-out of 32 KB of EMEM that ends early keeps the bytes read and their size and
-// reports the failure.
+// A generation-2 read-out of 32 KB of EMEM that ends early keeps the bytes read and the size of
+// their whole blocks and reports the failure.
 TEST_F(RecordingFailures, Generation2ReadOutEndedEarly) {
     const uint32_t trace_at = 0xB9000000 + 0xF8 * 1024;
     struct Case {
@@ -371,8 +358,9 @@ TEST_F(RecordingFailures, Generation2ReadOutEndedEarly) {
         }
         EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_FUNCTION_FAILED, c.text);
         EXPECT_EQ(state, 0u);
+        // The size is that of the whole blocks read.
         const uint32_t read = 12 * 1024 + c.done;
-        EXPECT_EQ(ts.trace_size_kb, (read + 1023) / 1024);
+        EXPECT_EQ(ts.trace_size_kb, read / 1024);
         for (uint32_t i = 0; i < read; i += 4) {
             uint32_t v;
             std::memcpy(&v, buffer.data() + i, 4);

@@ -82,6 +82,7 @@ struct Fault {
     uint32_t a = 0;
     uint32_t b = 0;
     uint32_t counter = 0;  // packets or accesses seen since the rule was made
+    uint32_t nth = 0;      // short reads: only the nth read the rule covers (0: every one)
 };
 
 // Production rate meaning "keep the buffer full".
@@ -471,6 +472,19 @@ bool trace_access(Sim& s, ObxCommand& c, bool write, uint8_t* data) {
     return false;
 }
 
+// A read of the trace module's window or FIFO under a short-read rule: the read takes its trace as
+// a whole read would, and only the first `done` bytes arrive (and count as delivered). False when
+// the command is no such read.
+bool short_trace_read(Sim& s, ObxCommand& c, uint8_t* data, uint32_t done) {
+    std::vector<uint8_t> whole(c.size);
+    const size_t before = s.trace.delivered.size();
+    if (!trace_access(s, c, false, whole.data())) return false;
+    std::memcpy(data, whole.data(), done);
+    const size_t added = s.trace.delivered.size() - before;
+    s.trace.delivered.resize(before + std::min<size_t>(added, done));
+    return true;
+}
+
 // Executes one command; returns the error bits it causes.
 uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
     const bool write = (c.operation & 1) != 0;
@@ -508,7 +522,8 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
                     error |= f.error;
                     failed = true;
                 }
-            } else if (f.kind == OBXSIM_FAULT_SHORT && !write && f.a >= system && f.a <= last) {
+            } else if (f.kind == OBXSIM_FAULT_SHORT && !write && f.a >= system && f.a <= last &&
+                       (f.nth == 0 || ++f.counter == f.nth)) {
                 error |= f.error;
                 short_done = std::min(short_done, f.b);
                 short_read = true;
@@ -521,6 +536,13 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
         c.done = c.size;
         if (!(h->extra)) s.log.push_back(e);
         return packet_faults;
+    }
+    if (s.trace.kind != 0 && (packet_faults & ~1u) == 0 && !failed && short_read &&
+        short_trace_read(s, c, data, short_done)) {
+        c.status = 2;
+        c.done = static_cast<uint16_t>(short_done);
+        if (!(h->extra)) s.log.push_back(e);
+        return error;
     }
     if (c.space == obx_space_access_hw) {
         for (const Fault& f : s.faults) {
@@ -1122,6 +1144,14 @@ OBXSIM_API int obxsim_add_fault(uint32_t error, int kind, uint32_t a, uint32_t b
     f.b = b;
     s.faults.push_back(f);
     return static_cast<int>(s.faults.size()) - 1;
+}
+
+OBXSIM_API int obxsim_add_short_read(uint32_t error, uint32_t address, uint32_t nth,
+                                     uint32_t done) {
+    const int rule = obxsim_add_fault(error, OBXSIM_FAULT_SHORT, address, done);
+    LOCKED;
+    s.faults[static_cast<size_t>(rule)].nth = nth;
+    return rule;
 }
 
 OBXSIM_API void obxsim_clear_faults(void) {
