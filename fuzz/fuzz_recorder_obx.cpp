@@ -7,11 +7,15 @@
 // Checked besides the sanitizers: without a connected device the device exports answer "No device
 // connected"; no recording starts on a device whose connect found no trace module; a FIFO read
 // never reports more than asked; after the final stop and disconnect every handle the stand-in
-// handed out is closed.
+// handed out is closed, and the trace file's data section holds whole 1 KB blocks (also after a
+// read-out whose reads came back short: the state query and the stop can make the stand-in's reads
+// of more than 8 bytes come back short without an error).
 //
 // Input: see fuzz_recorder_script.h.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -134,6 +138,23 @@ void connect(const uint8_t* a) {
                         std::strcmp(text, "Device has no on-chip trace HW") == 0;
 }
 
+// The trace file, closed: a data section holds whole blocks of trace.
+void check_trace_file_blocks() {
+    std::FILE* f = std::fopen(scratch_file().c_str(), "rb");
+    if (f == nullptr) return;
+    std::string text;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    std::fclose(f);
+    for (const char* keyword : {"\nSTART_OF_TDR\n", "\nSTART_OF_QBRX\n"}) {
+        const size_t at = text.find(keyword);
+        if (at == std::string::npos) continue;
+        const size_t data = text.size() - at - std::strlen(keyword);
+        check(data % 1024 == 0, "a trace file whose data section ends inside a block");
+    }
+}
+
 void check_device_exports() {
     if (zeptrl_device_connected(nullptr) != nullptr) return;
     uint32_t value = 0;
@@ -180,8 +201,17 @@ void run_step(const uint8_t* s) {
                   "a recording started on a device without a trace module");
             break;
         }
-        case step_get_state: zeptrl_get_recstate(&state, &ts); break;
-        case step_stop: zeptrl_stop_recording(&ts); break;
+        case step_get_state:
+            // The read-out a query may do meets short replies (a[2]), as the stop's does.
+            obxfuzz_cut_reads((a[2] & 3u) * 256);
+            zeptrl_get_recstate(&state, &ts);
+            obxfuzz_cut_reads(0);
+            break;
+        case step_stop:
+            obxfuzz_cut_reads((a[2] & 3u) * 256);
+            zeptrl_stop_recording(&ts);
+            obxfuzz_cut_reads(0);
+            break;
         case step_word_access: {
             uint32_t value = word_of(a) ^ (uint32_t{a[4]} | uint32_t{a[5]} << 16);
             if ((a[6] & 0x80) != 0) {
@@ -264,5 +294,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t state = 0;
     zeptrl_get_recstate(&state, &ts);  // closes a trace file still open
     check(obxfuzz_open_handles() == 0, "handles left open after the stop and the disconnect");
+    check_trace_file_blocks();
     return 0;
 }

@@ -7,6 +7,7 @@
 // thread.
 #include "obx_fuzz_server.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -58,6 +59,8 @@ private:
 };
 
 Replies g_replies;
+// Bytes that read commands of more than 8 bytes come back short by (obxfuzz_cut_reads).
+uint32_t g_cut_reads = 0;
 
 // A handle; its first bytes are what the client library exposes to callers.
 struct FuzzHandle {
@@ -148,6 +151,8 @@ uint32_t run(ObxPacket* packet) {
             c.done = static_cast<uint16_t>(g_replies.word() % (uint32_t{c.size} + 1));
         } else {
             c.done = c.size;
+            if ((c.operation & 1) == 0 && c.size > 8)
+                c.done = static_cast<uint16_t>(c.size - std::min<uint32_t>(c.size, g_cut_reads));
         }
     }
     return error;
@@ -358,6 +363,11 @@ __attribute__((visibility("default"))) const ObxApiTable* obx_api_load(uint32_t,
 __attribute__((visibility("default"))) void obxfuzz_begin(const uint8_t* data, size_t size) {
     g_replies.reset(data, size);
     g_pending.clear();
+    g_cut_reads = 0;
+}
+
+__attribute__((visibility("default"))) void obxfuzz_cut_reads(uint32_t bytes) {
+    g_cut_reads = bytes;
 }
 
 __attribute__((visibility("default"))) int obxfuzz_open_handles(void) {

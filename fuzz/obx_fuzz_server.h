@@ -16,6 +16,11 @@ extern "C" {
 // submitted but never waited for.
 void obxfuzz_begin(const uint8_t* data, size_t size);
 
+// While `bytes` is nonzero, every read command of more than 8 bytes that the stream answers whole
+// comes back `bytes` short (at least nothing), with status 0 and the error word the stream gives:
+// a short reply without error. 0 turns it off; obxfuzz_begin does too.
+void obxfuzz_cut_reads(uint32_t bytes);
+
 // Handles handed out and not yet closed by close_server.
 int obxfuzz_open_handles(void);
 
