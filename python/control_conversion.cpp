@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace zept_py {
 
 namespace {
 
-void fill_ranges(const ::zctrl_addr_range_st (&ranges)[2], QList<zctrl_addr_range_st*>& list,
-                 OwnedRecords<zctrl_addr_range_st>& records) {
-    const auto& fresh = records.renew(list, 2);
+// The two ranges of a C record as new records. A fill installs them last: the release of the
+// records they replace can run script code, which may assign the list again or delete the object.
+std::vector<std::unique_ptr<zctrl_addr_range_st>> filled_ranges(
+    const ::zctrl_addr_range_st (&ranges)[2]) {
+    auto fresh = OwnedRecords<zctrl_addr_range_st>::fresh(2);
     for (size_t i = 0; i < 2; ++i)
         std::memcpy(static_cast<void*>(fresh[i].get()), &ranges[i], sizeof ranges[i]);
+    return fresh;
 }
 
 void pack_ranges(const QList<zctrl_addr_range_st*>& list, ::zctrl_addr_range_st (&ranges)[2]) {
@@ -31,8 +37,8 @@ void fill_dtu_ctrl(const ::zeptcl_dtu_ctrl_st& record, zeptcl_dtu_ctrl& dtu) {
     tq.bmqual1 = record.tq.busma_qual1;
     tq.bmqual2 = record.tq.busma_qual2;
     tq.rqdop = static_cast<zctrl_rqdop_et>(record.tq.rqdop);
-    fill_ranges(record.tq.ar_data, tq.ar_data, tq.ar_data_records);
     std::memcpy(static_cast<void*>(&dtu.trig), &record.trig, sizeof record.trig);
+    tq.ar_data_records.install(tq.ar_data, filled_ranges(record.tq.ar_data));
 }
 
 void pack_dtu_ctrl(const zeptcl_dtu_ctrl& dtu, ::zeptcl_dtu_ctrl_st& record) {
@@ -56,8 +62,8 @@ void fill_ptu_ctrl(const ::zeptcl_ptu_ctrl_st& record, zeptcl_ptu_ctrl& ptu) {
     ptu.tgact = static_cast<zctrl_tgact_et>(record.tgact);
     ptu.statecdtn_ip = static_cast<zctrl_statecdtn_et>(record.statecdtn_ip);
     ptu.statecdtn_ip_tg = static_cast<zctrl_statecdtn_et>(record.statecdtn_ip_tg);
-    fill_ranges(record.ar_ip, ptu.ar_ip, ptu.ar_ip_records);
     std::memcpy(static_cast<void*>(&ptu.ar_ip_tg), &record.ar_ip_tg, sizeof record.ar_ip_tg);
+    ptu.ar_ip_records.install(ptu.ar_ip, filled_ranges(record.ar_ip));
 }
 
 void pack_ptu_ctrl(const zeptcl_ptu_ctrl& ptu, ::zeptcl_ptu_ctrl_st& record) {
@@ -72,7 +78,7 @@ void pack_ptu_ctrl(const zeptcl_ptu_ctrl& ptu, ::zeptcl_ptu_ctrl_st& record) {
 }
 
 void fill_otgb_ctrl(const ::zctrl_otgb_ctrl_st& record, zctrl_otgb_ctrl& otgb) {
-    const auto& lanes = otgb.otgb16_records.renew(otgb.otgb16, 2);
+    auto lanes = OwnedRecords<zctrl_otgb16_ctrl>::fresh(2);
     for (size_t i = 0; i < 2; ++i) {
         const ::zctrl_otgb16_ctrl& from = record.otgb16[i];
         zctrl_otgb16_ctrl& lane = *lanes[i];
@@ -81,12 +87,13 @@ void fill_otgb_ctrl(const ::zctrl_otgb_ctrl_st& record, zctrl_otgb_ctrl& otgb) {
         lane.ts16 = static_cast<zctrl_otgb_ts16_et>(from.ts16);
         lane.param.num_param = from.param.num_param;
         lane.param.reset = from.param.reset;
-        lane.param.value.clear();
         for (uint32_t word : from.param.value) lane.param.value.append(word);
         const uint32_t* words = from.param.value;
         lane.param.int_is = {words[0], words[1], words[2], words[3], words[4]};
         lane.param.int_sp.tos = words[0];
     }
+    // Last: the release of the lanes replaced can run script code (see filled_ranges).
+    otgb.otgb16_records.install(otgb.otgb16, std::move(lanes));
 }
 
 void pack_otgb_ctrl(const zctrl_otgb_ctrl& otgb, ::zctrl_otgb_ctrl_st& record) {

@@ -105,9 +105,10 @@ struct zeptcl_ptu_ctrl {
             tgact = other.tgact;
             statecdtn_ip = other.statecdtn_ip;
             statecdtn_ip_tg = other.statecdtn_ip_tg;
+            ar_ip_tg = other.ar_ip_tg;
+            // Last: the release of the ranges replaced can run script code.
             ar_ip = other.ar_ip;
             ar_ip_records.adopt(ar_ip);
-            ar_ip_tg = other.ar_ip_tg;
         }
         return *this;
     }

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zept_py {
@@ -25,29 +26,32 @@ public:
     ~OwnedRecords() { release(records_); }
 
     // Points `list` at copies of the records it points to now, owned here; frees the records held
-    // before (after copying, so a list that points into this storage is copied correctly).
+    // before (after copying, so a list that points into this storage is copied correctly). As with
+    // install(), the release comes last.
     void adopt(QList<T*>& list) {
         std::vector<std::unique_ptr<T>> copies;
         copies.reserve(static_cast<size_t>(list.size()));
         for (const T* record : list)
             copies.push_back(record != nullptr ? std::make_unique<T>(*record)
                                                : std::make_unique<T>());
-        list.clear();
-        for (auto& record : copies) list.append(record.get());
-        replace(std::move(copies));
+        install(list, std::move(copies));
     }
 
-    // Points `list` at `count` new records in their initial state, owned here, and returns the
-    // records the list points to for filling; frees the records held before. The records returned
-    // are those of the list when the call returns: a call made from a release hook may have
-    // replaced them.
-    const std::vector<std::unique_ptr<T>>& renew(QList<T*>& list, size_t count) {
-        std::vector<std::unique_ptr<T>> fresh;
-        for (size_t i = 0; i < count; ++i) fresh.push_back(std::make_unique<T>());
+    // `count` new records in their initial state, for filling before install() takes them.
+    static std::vector<std::unique_ptr<T>> fresh(size_t count) {
+        std::vector<std::unique_ptr<T>> records;
+        records.reserve(count);
+        for (size_t i = 0; i < count; ++i) records.push_back(std::make_unique<T>());
+        return records;
+    }
+
+    // Points `list` at `records`, filled already, owned here; frees the records held before. Their
+    // release can run script code (see replace()), so this is the last step of a fill: once it has
+    // begun, the caller touches neither `list` nor the object that holds it.
+    void install(QList<T*>& list, std::vector<std::unique_ptr<T>> records) {
         list.clear();
-        for (auto& record : fresh) list.append(record.get());
-        replace(std::move(fresh));
-        return records_;
+        for (auto& record : records) list.append(record.get());
+        replace(std::move(records));
     }
 
 private:
@@ -55,7 +59,8 @@ private:
     // ones held before. The release hook detaches their Python objects, which can run script code
     // (weak-reference callbacks, finalisers) that calls in again and replaces the list: the list
     // and the records held are consistent before any of it runs, and the records being released
-    // are this call's own, which nothing else reaches.
+    // are this call's own, which nothing else reaches. The script code may also delete the object
+    // that holds this storage: nothing of it is touched once the release has begun.
     void replace(std::vector<std::unique_ptr<T>> records) {
         std::vector<std::unique_ptr<T>> before = std::move(records_);
         records_ = std::move(records);

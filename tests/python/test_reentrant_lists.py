@@ -192,3 +192,93 @@ def test_callback_that_reenters_while_a_list_is_released(case):
         assert rest == "[0, 0]"
     else:
         assert rest.startswith("[(") and rest.count("(") == 2
+
+
+# A getter of the configurator whose release of the old items runs a weak-reference callback that
+# assigns the same list: the getter's records are complete before any old item goes, so the list
+# ends as exactly the assigned items (the callback runs last), never mixed and never written after
+# the callback.
+# list: (the owner, the view to the list's record, the getter, the item type, an integer field)
+GETTERS = {
+    "ar_data": ("zept.zeptcl_dtu_ctrl()", ".tq", "cfg.zeptcl_get_dtu_ctrl(spb, {o})",
+                "zept.zctrl_addr_range_st", "start"),
+    "ar_ip": ("zept.zeptcl_ptu_ctrl()", "", "cfg.zeptcl_get_ptu_ctrl(cpu0, {o})",
+              "zept.zctrl_addr_range_st", "start"),
+    "otgb16": ("zept.zctrl_otgb_ctrl()", "", "cfg.zeptcl_get_otgb_ctrl({o})",
+               "zept.zctrl_otgb16_ctrl", "instance"),
+}
+
+GETTER_PRELUDE = REENTRANT + """
+cpu0 = zept.ZCTRL_OPOINT_CPU0
+assert cfg.zeptcl_setup_opoint(cpu0) == zept.ZEPTL_RET_SUCCESS
+"""
+
+GETTER_RELEASE_ASSIGNS = """
+getter_read = {owner}
+assert {get_read} == zept.ZEPTL_RET_SUCCESS
+from_getter = [item.{field} for item in getter_read{view}.{attr}]
+o = {owner}
+assert {get_o} == zept.ZEPTL_RET_SUCCESS
+assigned = []
+for n in range({count}):
+    item = {item}()
+    item.{field} = 100 + n
+    assigned.append(item)
+
+def assign(_):
+    calls.append(1)
+    o{view}.{attr} = assigned
+
+w = weakref.ref(o{view}.{attr}[0], assign)
+code = {get_o}
+now = [item.{field} for item in o{view}.{attr}]
+print(len(calls), int(code), now == [100 + n for n in range({count})], now == from_getter)
+"""
+
+
+@pytest.mark.parametrize("count", [0, 1, 3])
+@pytest.mark.parametrize("attr", sorted(GETTERS))
+def test_getter_whose_release_assigns_the_list(attr, count):
+    owner, view, get, item, field = GETTERS[attr]
+    out = run_isolated(GETTER_PRELUDE, GETTER_RELEASE_ASSIGNS.format(
+        owner=owner, view=view, get_read=get.format(o="getter_read"), get_o=get.format(o="o"),
+        item=item, field=field, attr=attr, count=count))
+    # The callback ran once, after the getter's records were complete: the assigned items.
+    assert out.split() == ["1", "0", "True", "False"], out
+
+
+GETTER_RELEASE_LETS_ANOTHER_THREAD_DELETE = """
+import threading
+o = {owner}
+assert {get} == zept.ZEPTL_RET_SUCCESS
+release_runs, deleted = threading.Event(), threading.Event()
+
+def deleter():
+    if release_runs.wait(60):
+        shiboken2.delete(o)
+        deleted.set()
+
+def wait_for_the_delete(_):
+    release_runs.set()
+    assert deleted.wait(60), "the other thread never deleted the owner"
+
+thread = threading.Thread(target=deleter)
+thread.start()
+w = weakref.ref(o{view}.{attr}[0], wait_for_the_delete)
+try:
+    print(int({get}))
+except RuntimeError as error:
+    print(error)
+thread.join()
+print(shiboken2.isValid(o))
+"""
+
+
+@pytest.mark.parametrize("attr", sorted(GETTERS))
+def test_getter_whose_release_lets_another_thread_delete_the_owner(attr):
+    owner, view, get, _, _ = GETTERS[attr]
+    out = run_isolated(GETTER_PRELUDE, GETTER_RELEASE_LETS_ANOTHER_THREAD_DELETE.format(
+        owner=owner, view=view, get=get.format(o="o"), attr=attr))
+    # The getter completed before its release let the other thread run; nothing wrote the deleted
+    # owner afterwards.
+    assert out.splitlines() == ["0", "False"]
