@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace zept_py {
 
@@ -31,12 +32,15 @@ void* cpp_of(const AttributeHooks& hooks, PyObject* self) {
     return Shiboken::Conversions::cppPointer(hooks.type, reinterpret_cast<SbkObject*>(self));
 }
 
-// `value` as the setter will convert it: an integer-like object that is neither an int, an enum
-// item nor an object of the module is taken by its integer value here, so that its __index__ runs
-// before the generated setter holds the native record. A new reference, or null with an error set.
-PyObject* without_script_code(PyObject* value) {
-    if (PyLong_Check(value) || !PyIndex_Check(value) || Shiboken::Enum::check(value) ||
-        Shiboken::Object::checkType(value)) {
+// `value` as the setter will convert it, with no script code left for the setter to run (the
+// generated setter writes through the record it took before converting): for a field of an integer
+// type, an integer-like object that is neither an int nor an enum item, an object of the module
+// with __index__ included, is taken by its integer value here, so that its __index__ runs before
+// the object is checked. The conversions of other fields run no script code: they take the value
+// as given (an object of the module as a record). A new reference, or null with an error set.
+PyObject* without_script_code(PyObject* value, bool integer_field) {
+    if (!integer_field || PyLong_Check(value) || !PyIndex_Check(value) ||
+        Shiboken::Enum::check(value)) {
         Py_INCREF(value);
         return value;
     }
@@ -67,7 +71,7 @@ PyObject* list_snapshot(const AttributeHooks& hooks, PyObject* value) {
         PyObject* taken = nullptr;
         if (Shiboken::Object::isValid(item)) {
             if (hooks.numeric_items) {
-                taken = without_script_code(item);
+                taken = without_script_code(item, true);
             } else {
                 Py_INCREF(item);
                 taken = item;
@@ -91,8 +95,8 @@ int guarded_set(PyObject* self, PyObject* value, void* closure) {
     }
     // A deleted object of the module has no record to copy from.
     if (!Shiboken::Object::isValid(value)) return -1;
-    PyObject* taken =
-        hooks.list_size != nullptr ? list_snapshot(hooks, value) : without_script_code(value);
+    PyObject* taken = hooks.list_size != nullptr ? list_snapshot(hooks, value)
+                                                 : without_script_code(value, hooks.integer_field);
     if (taken == nullptr) return -1;
     Shiboken::AutoDecRef given(taken);
     if (hooks.check != nullptr && hooks.check(hooks, taken) < 0) return -1;
@@ -142,6 +146,12 @@ void release_record(const void* record) {
     Py_DECREF(wrapper);
 }
 
+// The hooks of every guarded attribute; they live to the end of the process.
+std::vector<AttributeHooks*>& all_hooks() {
+    static auto* hooks = new std::vector<AttributeHooks*>;
+    return *hooks;
+}
+
 }  // namespace
 
 void guard_attributes(PyTypeObject* type) {
@@ -161,6 +171,7 @@ void guard_attributes(PyTypeObject* type) {
         def->get = guarded_get;
         def->set = guarded_set;
         def->closure = hooks;
+        all_hooks().push_back(hooks);
     }
 }
 
@@ -168,6 +179,26 @@ AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name) {
     PyObject* descr = PyDict_GetItemString(type->tp_dict, name);
     auto* def = reinterpret_cast<PyGetSetDescrObject*>(descr)->d_getset;
     return *static_cast<AttributeHooks*>(def->closure);
+}
+
+void classify_attributes() {
+    PyTypeObject* type = nullptr;
+    PyObject* object = nullptr;
+    for (AttributeHooks* hooks : all_hooks()) {
+        if (hooks->type != type) {
+            Py_XDECREF(object);
+            type = hooks->type;
+            object = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(type));
+            if (object == nullptr) PyErr_Clear();
+        }
+        if (object == nullptr || hooks->list_size != nullptr) continue;
+        PyObject* value = hooks->get(object, nullptr);
+        // An enum item or a text is no int; a field of a record type gives a view.
+        hooks->integer_field = value != nullptr && PyLong_CheckExact(value);
+        Py_XDECREF(value);
+        PyErr_Clear();
+    }
+    Py_XDECREF(object);
 }
 
 int check_c_int(const AttributeHooks& hooks, PyObject* value) {

@@ -85,6 +85,9 @@ struct AttributeHooks {
     void (*after_set)(void* cpp, int old_size) = nullptr;
     // A list of numbers: each item is taken by its integer value when the snapshot is made.
     bool numeric_items = false;
+    // A field of an integer type: an integer-like value is taken by its integer value first (see
+    // classify_attributes).
+    bool integer_field = false;
     // Makes the items of a list that was read children of the object.
     bool items_are_children = false;
 };
@@ -92,7 +95,8 @@ struct AttributeHooks {
 // Wraps every attribute setter of `type`, so that no script code runs once the generated setter
 // holds the object's native record, and a refused value leaves the field as it was:
 // - a deleted object of the module is refused with the runtime's deleted-object RuntimeError;
-// - an integer-like object is taken by its integer value first (its __index__ runs here);
+// - for a field of an integer type, an integer-like object (an object of the module with __index__
+//   too) is taken by its integer value first (its __index__ runs here);
 // - a list attribute takes one snapshot of the given items (a tuple made from the object, whatever
 //   its __len__ says; any iterable), and exactly the items of that snapshot are checked and
 //   converted;
@@ -104,6 +108,11 @@ void guard_attributes(PyTypeObject* type);
 
 // The hooks of attribute `name` of a guarded type.
 AttributeHooks& attribute_hooks(PyTypeObject* type, const char* name);
+
+// Marks the attributes of every guarded type whose field has an integer type: read on a new
+// object of the type, such a field gives an int. Call once, after every type and conversion of
+// the module is registered.
+void classify_attributes();
 
 // For a field of C type int: refuses with the wrong-type TypeError what is neither an int nor an
 // enum item (a float, say, which the runtime's int conversion would truncate or turn into

@@ -33,6 +33,16 @@ class DeletingSequence:
         delete(self.victim)
         return self.item
 
+class DeletingRange(zept.zctrl_addr_range_st):
+    # A record of the module that is also an integer: its conversion deletes the given objects.
+    def __init__(self, *victims):
+        super().__init__()
+        self.victims = victims
+    def __index__(self):
+        for victim in self.victims:
+            delete(victim)
+        return 7
+
 def gone(make):
     obj = make()
     delete(obj)
@@ -84,6 +94,22 @@ CASES = {
          "zeptcl_dtu_ctrl_tq"),
     "owner deleted by the assigned integer":
         ("msg = zept.zeptdl_msg()", "msg.index = Deleting(msg)", "", "zeptdl_msg"),
+    # An integer-like record of the module is taken by its integer value before the owner is
+    # checked, on every integer width, through a view, and as an item of a list of numbers.
+    "owner deleted by an integer-like record (uint32_t)":
+        ("r = zept.zctrl_addr_range_st()", "r.start = DeletingRange(r)", "",
+         "zctrl_addr_range_st"),
+    "owner deleted by an integer-like record (uint16_t)":
+        ("lane = zept.zctrl_otgb16_ctrl()", "lane.instance = DeletingRange(lane)", "",
+         "zctrl_otgb16_ctrl"),
+    "owner deleted by an integer-like record (C int)":
+        ("msg = zept.zeptdl_msg()", "msg.msg_type = DeletingRange(msg)", "", "zeptdl_msg"),
+    "parent of a view deleted by an integer-like record (uint64_t)":
+        ("d = zept.zeptcl_dtu_ctrl(); v = d.trig.dr", "v.mask = DeletingRange(d)", "",
+         "zctrl_data_range_st"),
+    "owner deleted by an integer-like record among list items":
+        ("p = zept.zctrl_otgb_param()", "p.value = [1, DeletingRange(p), 3]", "",
+         "zctrl_otgb_param"),
 }
 
 

@@ -5,6 +5,7 @@ import gc
 import pytest
 
 import __zept_lib as zept
+from isolated import run_isolated
 
 # type: attribute type-word, ... (165 attributes in all)
 ATTRIBUTES = """
@@ -158,6 +159,34 @@ def test_integer_attribute_refuses_floats_and_complex_numbers(type_name, attr, w
         assert str(wrong.value) == \
             f"wrong type attributed to '{attr}', '{word}' or convertible type expected"
         assert getattr(obj, attr) == 7
+
+
+def test_every_integer_attribute_takes_an_integer_like_record_by_its_value_first():
+    # The record's __index__ deletes the owner: it runs before the owner is checked, so every
+    # assignment raises RuntimeError instead of writing the freed record. In a new interpreter: a
+    # write into a freed record must not take this one down.
+    out = run_isolated(f"""
+        class DeletingRange(zept.zctrl_addr_range_st):
+            def __init__(self, victim):
+                super().__init__()
+                self.victim = victim
+            def __index__(self):
+                shiboken2.delete(self.victim)
+                return 7
+
+        written = []
+        for type_name, attr, _ in {INT_ROWS!r}:
+            obj = getattr(zept, type_name)()
+            try:
+                setattr(obj, attr, DeletingRange(obj))
+                written.append(f"{{type_name}}.{{attr}}")
+            except RuntimeError:
+                pass
+        kept = zept.zctrl_addr_range_st()
+        kept.start = DeletingRange(zept.zctrl_addr_range_st())
+        print(len({INT_ROWS!r}), written, kept.start)
+        """)
+    assert out == f"{len(INT_ROWS)} [] 7\n"
 
 
 @pytest.mark.parametrize("type_name,attr,word", ENUM_ROWS)
