@@ -2,6 +2,8 @@
 
 #include <basewrapper.h>
 
+#include <unordered_map>
+
 namespace zept_py {
 
 namespace {
@@ -9,10 +11,22 @@ namespace {
 // The innermost scope of the calls that run on this thread.
 thread_local const CallScope* current_scope = nullptr;
 
+// The method calls that run on a class's native object, and what ends the object once the last
+// of them returns (null while its Python object lives). Changed with the interpreter lock held.
+struct RunningCalls {
+    int count = 0;
+    void (*end)(void* native) = nullptr;
+};
+
+std::unordered_map<const void*, RunningCalls>& running_calls() {
+    static auto* calls = new std::unordered_map<const void*, RunningCalls>;
+    return *calls;
+}
+
 }  // namespace
 
-CallScope::CallScope(PyObject* self, std::initializer_list<PyObject*> args)
-    : outer_(current_scope) {
+CallScope::CallScope(PyObject* self, const void* native, std::initializer_list<PyObject*> args)
+    : native_(native), outer_(current_scope) {
     objects_[count_++] = self;
     for (PyObject* arg : args) {
         if (arg != nullptr && count_ < max_objects) objects_[count_++] = arg;
@@ -20,7 +34,23 @@ CallScope::CallScope(PyObject* self, std::initializer_list<PyObject*> args)
     current_scope = this;
 }
 
-CallScope::~CallScope() { current_scope = outer_; }
+CallScope::~CallScope() {
+    current_scope = outer_;
+    if (!entered_) return;
+    auto& calls = running_calls();
+    const auto entry = calls.find(native_);
+    if (--entry->second.count > 0) return;
+    void (*end)(void*) = entry->second.end;
+    calls.erase(entry);
+    if (end != nullptr) end(const_cast<void*>(native_));
+}
+
+bool CallScope::enter() {
+    if (!alive()) return false;
+    ++running_calls()[native_].count;
+    entered_ = true;
+    return true;
+}
 
 bool CallScope::alive() const {
     for (size_t i = 0; i < count_; ++i) {
@@ -28,6 +58,13 @@ bool CallScope::alive() const {
         // true for every other object.
         if (!Shiboken::Object::isValid(objects_[i])) return false;
     }
+    return true;
+}
+
+bool end_after_calls(void* native, void (*end)(void* native)) {
+    const auto entry = running_calls().find(native);
+    if (entry == running_calls().end()) return false;
+    entry->second.end = end;
     return true;
 }
 

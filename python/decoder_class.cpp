@@ -234,8 +234,7 @@ zeptdl_trace_marker* Decoder::zeptdl_get_trace_marker() {
     LibraryHold hold(*lock_);
     const ::zeptdl_trace_marker_st* record = table_->zeptdl_get_trace_marker();
     if (record == nullptr) return nullptr;
-    markers_.push_back(std::make_unique<zeptdl_trace_marker>());
-    zeptdl_trace_marker* marker = markers_.back().get();
+    zeptdl_trace_marker* marker = markers_.keep(std::make_unique<zeptdl_trace_marker>());
     marker->num_msg = record->num_msg;
     marker->mi_trigger_trace = record->mi_trigger_trace;
     marker->mi_all_zept_start = record->mi_all_zept_start;

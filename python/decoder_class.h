@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "decoder_records.h"
 #include "message_types.h"
+#include "owned_records.h"
 #include "raw_address.h"
 #include "text_config_types.h"
 #include "zept_types.h"
@@ -92,7 +92,9 @@ public:
 private:
     std::unique_ptr<DecoderLibTable> table_;
     std::shared_ptr<std::recursive_mutex> lock_;
-    std::vector<std::unique_ptr<zeptdl_trace_marker>> markers_;
+    // Released first when the object goes: their Python objects become invalid before the
+    // markers are freed.
+    OwnedRecords<zeptdl_trace_marker> markers_;
 };
 
 }  // namespace zept_py

@@ -1,6 +1,7 @@
 // Records that a list attribute of a value type points to, owned by the object that holds the
 // list. Assigning a list copies the given records here, so the list never refers to an object
-// that Python code may drop; reading the list hands out the records themselves.
+// that Python code may drop; reading the list hands out the records themselves. A class keeps the
+// records it hands out to Python (its children) here too.
 #ifndef ZEPT_PY_OWNED_RECORDS_H
 #define ZEPT_PY_OWNED_RECORDS_H
 
@@ -52,6 +53,12 @@ public:
         list.clear();
         for (auto& record : records) list.append(record.get());
         replace(std::move(records));
+    }
+
+    // Keeps `record` with the records held, until they are all released; returns it.
+    T* keep(std::unique_ptr<T> record) {
+        records_.push_back(std::move(record));
+        return records_.back().get();
     }
 
 private:

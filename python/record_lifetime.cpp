@@ -6,9 +6,13 @@
 #include <gilstate.h>
 
 #include "__zept_lib_python.h"
+#include "call_scope.h"
+#include "configurator_class.h"
 #include "control_types.h"
+#include "decoder_class.h"
 #include "decoder_records.h"
 #include "message_types.h"
+#include "recorder_class.h"
 #include "recorder_types.h"
 #include "text_config_types.h"
 #include "trigger_bus_types.h"
@@ -34,15 +38,42 @@ void destroy_record(void* record) {
     delete static_cast<T*>(record);
 }
 
+template <class T>
+void destroy(void* object) {
+    delete static_cast<T*>(object);
+}
+
+// The end of a class's native object: marked deleted with its children (the records it handed
+// out) first, as a record is, and destroyed at once or, while method calls still run on it, by the
+// last of them when it returns.
+template <class T, int Index>
+void end_class_object(void* object) {
+    if (Py_IsInitialized()) {
+        Shiboken::GilState gil;
+        mark_gone(Sbk__zept_libTypes[Index], object);
+        if (end_after_calls(object, destroy<T>)) return;
+    }
+    delete static_cast<T*>(object);
+}
+
 template <class T, int Index>
 void guard() {
     Shiboken::ObjectType::setDestructorFunction(
         reinterpret_cast<SbkObjectType*>(Sbk__zept_libTypes[Index]), destroy_record<T, Index>);
 }
 
+template <class T, int Index>
+void guard_class() {
+    Shiboken::ObjectType::setDestructorFunction(
+        reinterpret_cast<SbkObjectType*>(Sbk__zept_libTypes[Index]), end_class_object<T, Index>);
+}
+
 }  // namespace
 
 void guard_record_destruction() {
+    guard_class<Configurator, SBK_ZEPT_PY_CONFIGURATOR_IDX>();
+    guard_class<Decoder, SBK_ZEPT_PY_DECODER_IDX>();
+    guard_class<Recorder, SBK_ZEPT_PY_RECORDER_IDX>();
     guard<int_is_cl, SBK_ZEPT_PY_INT_IS_CL_IDX>();
     guard<int_sp_cl, SBK_ZEPT_PY_INT_SP_CL_IDX>();
     guard<mcd_core_con_info, SBK_ZEPT_PY_MCD_CORE_CON_INFO_IDX>();

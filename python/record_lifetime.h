@@ -1,7 +1,8 @@
-// The end of a record that a Python object owns. The binding runtime runs a record's destructor
-// with the interpreter lock released and marks its object deleted only afterwards, so a method or
-// an attribute access in another thread could still find the object alive while the record is
-// being freed. The module therefore destroys its records itself.
+// The end of a record or a class object that a Python object owns. The binding runtime runs a
+// native object's destructor with the interpreter lock released and marks its object deleted only
+// afterwards, so a method or an attribute access in another thread could still find the object (or
+// a child of it) alive while the native object is being freed. The module therefore destroys its
+// native objects itself.
 #ifndef ZEPT_PY_RECORD_LIFETIME_H
 #define ZEPT_PY_RECORD_LIFETIME_H
 
@@ -11,7 +12,10 @@ namespace zept_py {
 // lock, which every fill, pack and attribute access of a record holds for its whole work on the
 // record (so the destructor waits for one in progress), marks the record's object and its views
 // deleted (any later use raises the runtime's deleted-object RuntimeError), and only then destroys
-// the record. Call once, after the types are registered.
+// the record. The three classes get the same, their children (trace markers, connection
+// descriptions) marked with them, and a native object on which method calls still run is
+// destroyed by the last of them when it returns (see CallScope). Call once, after the types are
+// registered.
 void guard_record_destruction();
 
 }  // namespace zept_py

@@ -49,11 +49,6 @@ Recorder::Recorder(const QString& dllPath)
 }
 
 Recorder::~Recorder() {
-    // The descriptions handed out die with this object: their Python objects become invalid.
-    for (auto& description : connected_descriptions_) {
-        if (record_release_hook != nullptr) record_release_hook(description.get());
-    }
-    connected_descriptions_.clear();
     table_.reset();
     // When this was the last object on the load, the library has unloaded: its buffer is free.
     lent_buffer_drop_recorder(load_);
@@ -149,8 +144,7 @@ mcd_core_con_info* Recorder::zeptrl_device_connected(zeptrl_cplty_st* cplty) {
     if (record == nullptr) return nullptr;
     auto description = std::make_unique<mcd_core_con_info>();
     fill_core_con_info(*record, *description);
-    connected_descriptions_.push_back(std::move(description));
-    return connected_descriptions_.back().get();
+    return connected_descriptions_.keep(std::move(description));
 }
 
 zeptl_return_et Recorder::zeptrl_disconnect_device() {

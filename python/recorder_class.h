@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "decoder_records.h"
+#include "owned_records.h"
 #include "recorder_types.h"
 #include "runtime_address.h"
 #include "text_config_types.h"
@@ -101,7 +101,9 @@ private:
     std::unique_ptr<::mcd_core_con_info_st[]> device_cache_;
     uint32_t device_cache_capacity_ = 0;
     const void* load_ = nullptr;
-    std::vector<std::unique_ptr<mcd_core_con_info>> connected_descriptions_;
+    // Released first when the object goes: their Python objects become invalid before the
+    // descriptions are freed.
+    OwnedRecords<mcd_core_con_info> connected_descriptions_;
 };
 
 }  // namespace zept_py

@@ -9,10 +9,11 @@
 //
 // A gate for the thread tests, worked through ctypes: while it is closed (stub_gate_close()), the
 // gated exports (zeptcl_get_dtu_ctrl, zeptcl_get_tg, zeptdl_decode, zeptdl_get_msg,
-// zeptdl_zept_file_load, zeptrl_read_block, zeptrl_stop_recording) wait until stub_gate_open(), at
-// most 10 s, and return 0 (0x10 after a time-out), writing nothing. stub_inside() is the number
-// of threads inside gated exports now, stub_most_inside() the most at once since the gate closed.
-// stub_calls() counts the calls of the gated exports and of the other exports below.
+// zeptdl_zept_file_load, zeptrl_connect_device, zeptrl_read_block, zeptrl_stop_recording,
+// zeptdl_get_trace_marker) wait until stub_gate_open(), at most 10 s, and return 0 (0x10 after a
+// time-out), writing nothing; zeptdl_get_trace_marker returns a marker of zeros. stub_inside() is
+// the number of threads inside gated exports now, stub_most_inside() the most at once since the
+// gate closed. stub_calls() counts the calls of the gated exports and of the other exports below.
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -95,8 +96,15 @@ GATED(zeptcl_get_tg)
 GATED(zeptdl_decode)
 GATED(zeptdl_get_msg)
 GATED(zeptdl_zept_file_load)
+GATED(zeptrl_connect_device)
 GATED(zeptrl_read_block)
 GATED(zeptrl_stop_recording)
+
+EXPORT const void* zeptdl_get_trace_marker(void) {
+    static const uint32_t marker[16];
+    pass_gate();
+    return marker;
+}
 
 // The other exports exist only to be found.
 #define STUB(name)                   \
@@ -145,8 +153,6 @@ STUB(zeptdl_set_zeptconfig)
 STUB(zeptdl_set_zeptconfig_with_file)
 STUB(zeptdl_clear)
 STUB(zeptdl_get_error_counter)
-STUB(zeptdl_get_trace_marker)
-STUB(zeptrl_connect_device)
 STUB(zeptrl_device_connected)
 STUB(zeptrl_disconnect_device)
 STUB(zeptrl_get_data_from_fifo)

@@ -1,9 +1,153 @@
-"""Objects deleted while another thread still works on them: the source of a copy. The copy holds
-the values of its source or raises RuntimeError, and nothing freed is read. Each case runs in its
-own interpreter; the race is repeated a bounded number of times."""
+"""Objects deleted while another thread, or script code that a call runs, still works on them: the
+object whose method runs, the records that a method handed out (read by another thread while their
+parent goes), and the source of a copy. The work completes before the delete or raises
+RuntimeError, and nothing freed is touched. Each case runs in its own interpreter; the races are
+forced with events and the library stand-in's gate, or repeated a bounded number of times."""
+import os
+
 import pytest
 
 from isolated import run_isolated
+from stub_gate import GATE
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+DELETED = "Internal C++ object (__zept_lib.{}) already deleted."
+
+# class: (the object, a call on `target` that waits at the stand-in's gate, what its result shows,
+# the outcome)
+GATED_CALLS = {
+    # The record is not filled for a deleted object.
+    "Configurator": ("zept.Configurator(STUB)",
+                     "target.zeptcl_get_dtu_ctrl(zept.ZCTRL_OPOINT_SPB, zept.zeptcl_dtu_ctrl())",
+                     "int(result)", DELETED.format("Configurator")),
+    # The marker that the call made and kept goes with the Decoder when the call returns.
+    "Decoder": ("zept.Decoder(STUB)", "target.zeptdl_get_trace_marker()",
+                "shiboken2.isValid(result)", "False"),
+    # The description is not filled (the call then releases the buffer lent on this load).
+    "Recorder": ("zept.Recorder(STUB)",
+                 "target.zeptrl_connect_device(None, zept.mcd_core_con_info())", "int(result)",
+                 DELETED.format("Recorder")),
+}
+
+
+@pytest.mark.parametrize("cls", sorted(GATED_CALLS))
+def test_object_deleted_by_another_thread_while_its_method_runs(cls):
+    make, call, show, outcome = GATED_CALLS[cls]
+    out = run_isolated(GATE, f"""
+        def calling(target, outcome):
+            try:
+                result = {call}
+                outcome.append(str({show}))
+            except RuntimeError as error:
+                outcome.append(str(error))
+
+        obj, outcome = {make}, []
+        worker = threading.Thread(target=calling, args=(obj, outcome))
+        gate.stub_gate_close()
+        started(worker)
+        shiboken2.delete(obj)
+        print(shiboken2.isValid(obj))
+        # A new object on the same library shares the lock that the running call holds: its call
+        # waits for the first one (a bounded wait for it to get into the library too).
+        second, second_outcome = {make}, []
+        follower = threading.Thread(target=calling, args=(second, second_outcome))
+        follower.start()
+        for _ in range(200):
+            if gate.stub_inside() > 1:
+                break
+            time.sleep(0.005)
+        gate.stub_gate_open()
+        worker.join()
+        follower.join()
+        print(outcome[0])
+        print(gate.stub_most_inside(), second_outcome[0])
+        """)
+    # Deleted at once; the call, whose library call had started, completes on the object and
+    # keeps the calls into its library serialised.
+    second = {"Configurator": "0", "Decoder": "True", "Recorder": "0"}[cls]
+    assert out.splitlines() == ["False", outcome, f"1 {second}"]
+
+
+def test_configurator_deleted_by_a_release_callback_of_its_own_getter():
+    out = run_isolated("""
+        import os, threading, weakref
+        path = os.environ["ZEPT_CONFIGURATOR_LIB"]
+        cfg = zept.Configurator(path)
+        assert cfg.zeptcl_lib_init(3) == zept.ZEPTL_RET_SUCCESS
+        assert cfg.zeptcl_init(0x001E9083) == zept.ZEPTL_RET_SUCCESS
+        assert cfg.zeptcl_setup_opoint(zept.ZCTRL_OPOINT_OTGB) == zept.ZEPTL_RET_SUCCESS
+        o = zept.zctrl_otgb_ctrl()
+        cfg.zeptcl_get_otgb_ctrl(o)
+        waiting, others = [], []
+
+        def delete_the_configurator(_):
+            shiboken2.delete(cfg)
+            # A call into the same library from another thread still waits for the running one
+            # (a bounded wait: it cannot end while this call holds the library).
+            other = zept.Configurator(path)
+            others.append(threading.Thread(target=other.zeptcl_get_error))
+            others[0].start()
+            others[0].join(0.5)
+            waiting.append(others[0].is_alive())
+
+        w = weakref.ref(o.otgb16[0], delete_the_configurator)
+        print(int(cfg.zeptcl_get_otgb_ctrl(o)))
+        others[0].join()
+        print(shiboken2.isValid(cfg), len(o.otgb16), waiting)
+        """)
+    # The getter completed; the Configurator went when the call returned.
+    assert out.splitlines() == ["0", "False 2 [True]"]
+
+
+RECORDER_CONNECTED = f"""
+import sys
+sys.path.insert(0, {HERE!r})
+# Loaded by its path before the recorder starts, which then finds this instance.
+from obx_sim import add_device, fresh_world
+parent = zept.Recorder()
+assert parent.zeptrl_lib_init(3) == zept.ZEPTL_RET_SUCCESS
+fresh_world()
+add_device(0x0022B083)
+assert parent.zeptrl_connect_device(None, zept.mcd_core_con_info()) == zept.ZEPTL_RET_SUCCESS
+"""
+
+# class: (set-up that makes `parent`, a child it hands out, what reading a child touches)
+PARENTS = {
+    "Decoder": ("import os\nparent = zept.Decoder(os.environ['ZEPT_DECODER_LIB'])",
+                "parent.zeptdl_get_trace_marker()", "child.num_msg, child.reserved"),
+    "Recorder": (RECORDER_CONNECTED, "parent.zeptrl_device_connected()",
+                 "child.device_type, child.host, child.core"),
+}
+
+
+@pytest.mark.parametrize("cls", sorted(PARENTS))
+def test_children_read_by_another_thread_while_their_parent_is_deleted(cls):
+    setup, make_child, read = PARENTS[cls]
+    out = run_isolated(setup, f"""
+        import threading
+        children = [{make_child} for _ in range(500)]
+        assert all(child is not None for child in children)
+        reading = threading.Event()
+        outcome = []
+        def read():
+            try:
+                for _ in range(100000):
+                    for child in children:
+                        {read}
+                    reading.set()
+                outcome.append("never deleted")
+            except RuntimeError as error:
+                outcome.append(str(error))
+        reader = threading.Thread(target=read)
+        reader.start()
+        assert reading.wait(60)
+        shiboken2.delete(parent)
+        reader.join()
+        print(outcome[0].split("(")[0])
+        """)
+    assert out == "Internal C++ object \n"
+
 
 # type with a copy constructor (the eight copyable types, and the three reference types whose
 # records hold a list): (statements that give `o` known values, the expression that reads `c`)

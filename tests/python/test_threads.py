@@ -8,28 +8,9 @@ import pytest
 
 from build_programs import run_tool
 from isolated import run_isolated
+from stub_gate import GATE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-GATE = """
-import ctypes, os, threading, time
-STUB = os.environ["ZEPT_STUB_LIB"]
-gate = ctypes.CDLL(STUB)
-
-def started(thread):
-    # Starts `thread` and waits until it is inside a gated export.
-    before = gate.stub_inside()
-    thread.start()
-    for _ in range(10000):
-        if gate.stub_inside() > before:
-            return
-        time.sleep(0.001)
-    raise SystemExit("the call never reached the library")
-
-def code(result):
-    # The return code of a method's result (a getter of one value gives a pair).
-    return int(result[0] if isinstance(result, tuple) else result)
-"""
 
 # class: the call, on `obj` with the buffer `buf` (1024 bytes)
 BUFFER_CALLS = {
