@@ -5,6 +5,7 @@
 #include <sbkconverter.h>
 #include <voidptr.h>
 
+#include <cstring>
 #include <map>
 
 #include "__zept_lib_python.h"
@@ -17,8 +18,9 @@ namespace zept_py {
 
 namespace {
 
-// The module's records that have the C layout and hold nothing but bytes: their size, by type.
-uint64_t flat_record_size(PyObject* object) {
+// The module's records that have the C layout and hold nothing but bytes: their size (0 for any
+// other object) and type.
+uint64_t flat_record_size(PyObject* object, PyTypeObject*& type) {
     const struct {
         int index;
         size_t size;
@@ -33,9 +35,15 @@ uint64_t flat_record_size(PyObject* object) {
         {SBK_ZEPT_PY_ZEPTDL_MSG_STR_ST_IDX, sizeof(zeptdl_msg_str_st)},
     };
     for (const auto& record : records) {
-        if (PyObject_TypeCheck(object, Sbk__zept_libTypes[record.index])) return record.size;
+        type = Sbk__zept_libTypes[record.index];
+        if (PyObject_TypeCheck(object, type)) return record.size;
     }
+    type = nullptr;
     return 0;
+}
+
+void* record_of(PyObject* object, PyTypeObject* type) {
+    return Shiboken::Object::cppPointer(reinterpret_cast<SbkObject*>(object), type);
 }
 
 void raise_too_small(const char* full_name, const char* param, uint64_t needed, uint64_t has) {
@@ -66,7 +74,7 @@ std::map<const void*, LentBuffer>& lent_buffers() {
 }  // namespace
 
 RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const char* full_name,
-                       const char* param)
+                       const char* param, RawUse use)
     : object_(object) {
     const bool void_ptr = PyObject_TypeCheck(object, SbkVoidPtrTypeF());
     if (void_ptr && PyObject_Length(object) < 0) {
@@ -90,7 +98,7 @@ RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const c
         return;
     }
     if (Shiboken::Object::checkType(object)) {
-        const uint64_t size = flat_record_size(object);
+        const uint64_t size = flat_record_size(object, record_type_);
         if (size == 0) {
             PyErr_Format(PyExc_TypeError, "%s(): '%s' takes a buffer or a flat record, not %s",
                          full_name, param, Py_TYPE(object)->tp_name);
@@ -100,12 +108,25 @@ RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const c
             raise_too_small(full_name, param, needed, size);
             return;
         }
+        // The library works on a copy while the interpreter lock is released: another thread may
+        // delete the record meanwhile. The call's conversion checked that the record is alive.
+        if (use == RawUse::call && Shiboken::Object::isValid(object, false)) {
+            copy_ = std::make_unique<unsigned char[]>(size);
+            std::memcpy(copy_.get(), record_of(object, record_type_), size);
+            copy_back_ = writable ? static_cast<size_t>(needed) : 0;
+        }
     }
     ok_ = true;
 }
 
 RawAddress::~RawAddress() {
     if (has_view_) PyBuffer_Release(&view_);
+    if (copy_back_ == 0) return;
+    if (Shiboken::Object::isValid(object_, false)) {
+        std::memcpy(record_of(object_, record_type_), copy_.get(), copy_back_);
+    } else if (PyErr_Occurred() == nullptr) {
+        Shiboken::Object::isValid(object_);  // raises the deleted-object RuntimeError
+    }
 }
 
 void RawAddress::lend(const void* load) {

@@ -6,7 +6,9 @@
 
 #include <sbkpython.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace zept_py {
 
@@ -20,23 +22,34 @@ struct mcd_core_con_info;
 //   its buffer export is held until the end of the call, so a bytearray cannot be resized or freed
 //   meanwhile;
 // - an object of one of the module's C-layout records (zeptrl_cplty_st, zeptrl_trace_state_st,
-//   ...), whose record must hold `needed` bytes;
+//   ...), whose record must hold `needed` bytes. The library gets a copy of the record, taken now;
+//   when the scope ends (interpreter lock held), the first `needed` bytes of a writable one go
+//   back into the record, or, when the record was deleted meanwhile (by another thread), the
+//   deleted-object RuntimeError is raised. A record lent beyond the call (RawUse::lent) is handed
+//   over itself;
 // - a shiboken2.VoidPtr of unknown size (made from a bare address): passed unchecked, since
 //   nothing tells how much memory lies behind it.
 // Other objects of the module (their records hold texts and lists, not raw bytes) are refused.
 // A refusal raises TypeError naming the method, the parameter and the bytes needed.
+// How long the library uses the address: during the call, or beyond it (a lent buffer).
+enum class RawUse { call, lent };
+
 class RawAddress {
 public:
     RawAddress(PyObject* object, uint64_t needed, bool writable, const char* full_name,
-               const char* param);
+               const char* param, RawUse use = RawUse::call);
     ~RawAddress();
     RawAddress(const RawAddress&) = delete;
     RawAddress& operator=(const RawAddress&) = delete;
 
     // False when the argument was refused (a Python error is set).
     bool ok() const { return ok_; }
-    // The address of the held buffer, or `converted` (the runtime's conversion) when none is held.
-    void* address(void* converted) const { return has_view_ ? view_.buf : converted; }
+    // The address of the held buffer or of the record's copy, or `converted` (the runtime's
+    // conversion) when neither is held.
+    void* address(void* converted) const {
+        if (has_view_) return view_.buf;
+        return copy_ != nullptr ? copy_.get() : converted;
+    }
 
     // Hands what keeps the memory alive (the buffer export, else a reference to the object) to
     // the lent-buffer registry of the library load `load`, replacing what it held.
@@ -47,6 +60,9 @@ private:
     Py_buffer view_{};
     bool has_view_ = false;
     bool ok_ = false;
+    PyTypeObject* record_type_ = nullptr;
+    std::unique_ptr<unsigned char[]> copy_;
+    size_t copy_back_ = 0;
 };
 
 // The buffer that one load of the recorder library holds for its one-shot read-out, kept here with

@@ -9,11 +9,12 @@
 //
 // A gate for the thread tests, worked through ctypes: while it is closed (stub_gate_close()), the
 // gated exports (zeptcl_get_dtu_ctrl, zeptcl_get_tg, zeptdl_decode, zeptdl_get_msg,
-// zeptdl_zept_file_load, zeptrl_connect_device, zeptrl_read_block, zeptrl_stop_recording,
+// zeptdl_zept_file_load, zeptrl_connect_device, zeptrl_stop_recording, zeptrl_read_block,
 // zeptdl_get_trace_marker) wait until stub_gate_open(), at most 10 s, and return 0 (0x10 after a
-// time-out), writing nothing; zeptdl_get_trace_marker returns a marker of zeros. stub_inside() is
-// the number of threads inside gated exports now, stub_most_inside() the most at once since the
-// gate closed. stub_calls() counts the calls of the gated exports and of the other exports below.
+// time-out), writing nothing but zeptrl_read_block's num_bytes_ok (num_bytes, after the gate);
+// zeptdl_get_trace_marker returns a marker of zeros. stub_inside() is the number of threads inside
+// gated exports now, stub_most_inside() the most at once since the gate closed. stub_calls()
+// counts the calls of the gated exports and of the other exports below.
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -97,8 +98,16 @@ GATED(zeptdl_decode)
 GATED(zeptdl_get_msg)
 GATED(zeptdl_zept_file_load)
 GATED(zeptrl_connect_device)
-GATED(zeptrl_read_block)
 GATED(zeptrl_stop_recording)
+
+EXPORT int zeptrl_read_block(uint32_t addr, void* data, uint32_t num_bytes,
+                             uint32_t* num_bytes_ok) {
+    (void)addr;
+    (void)data;
+    const int result = pass_gate();
+    if (num_bytes_ok != NULL) *num_bytes_ok = num_bytes;
+    return result;
+}
 
 EXPORT const void* zeptdl_get_trace_marker(void) {
     static const uint32_t marker[16];

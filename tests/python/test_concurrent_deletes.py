@@ -1,8 +1,9 @@
 """Objects deleted while another thread, or script code that a call runs, still works on them: the
 object whose method runs, the records that a method handed out (read by another thread while their
-parent goes), and the source of a copy. The work completes before the delete or raises
-RuntimeError, and nothing freed is touched. Each case runs in its own interpreter; the races are
-forced with events and the library stand-in's gate, or repeated a bounded number of times."""
+parent goes), the source of a copy, and a record passed as a `void` address. The work completes
+before the delete or raises RuntimeError, and nothing freed is touched. Each case runs in its own
+interpreter; the races are forced with events and the library stand-in's gate, or repeated a
+bounded number of times."""
 import os
 
 import pytest
@@ -231,3 +232,37 @@ def test_copy_of_a_record_that_another_thread_deletes(name):
     out = run_isolated(COPY_WHILE_DELETED.format(name=name, fill=fill, read=read))
     # Every copy holds the source's values or was refused; none read a freed record.
     assert out == "0\n"
+
+
+# case: (the object that another thread deletes, the record passed as a `void` address, its type)
+VOID_RECORDS = {
+    "record": ("zept.zeptrl_trace_state_st()", "victim", "zeptrl_trace_state_st"),
+    "view whose parent goes": ("zept.zeptcl_dtu_ctrl()", "victim.trig.ar", "zctrl_addr_range_st"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(VOID_RECORDS))
+def test_void_address_record_deleted_by_another_thread_during_the_call(case):
+    make, record, type_name = VOID_RECORDS[case]
+    out = run_isolated(GATE, f"""
+        obj = zept.Recorder(STUB)
+        victim = {make}
+        outcome = []
+        def reading(record):
+            try:
+                outcome.append(str(code(obj.zeptrl_read_block(0, bytearray(8), 8, record))))
+            except RuntimeError as error:
+                outcome.append(str(error))
+        worker = threading.Thread(target=reading, args=({record},))
+        gate.stub_gate_close()
+        started(worker)
+        shiboken2.delete(victim)
+        gate.stub_gate_open()
+        worker.join()
+        # A record that stays receives what the library wrote.
+        kept = zept.zeptrl_trace_state_st()
+        reading(kept)
+        print(outcome[0])
+        print(outcome[1], kept.trace_size_kb)
+        """)
+    assert out.splitlines() == [DELETED.format(type_name), "0 8"]
