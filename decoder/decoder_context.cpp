@@ -46,6 +46,14 @@ void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size, bool qbr
     last_qbrx_ = own && qbrx;
 }
 
+CZeptConfigRegs* DecoderContext::decoding_config(uint32_t mode) const {
+    // A further buffer of a recording goes on with the recording's own set-up, whatever
+    // configuration was applied since its first buffer: the object the list was set up with.
+    const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
+    if (!single && recording_ != 0 && list_.config() != nullptr) return list_.config();
+    return config_.get();
+}
+
 bool DecoderContext::check_decode_mode(uint32_t mode, uint32_t recbuf_mode, const char** text) {
     *text = nullptr;
     if (mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw) {
@@ -96,8 +104,9 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
     list_.reset();
     keep_last_data(data, bytes, false);
 
+    CZeptConfigRegs* const config = decoding_config(mode);
     zctrl_recbuf_ctrl_st recbuf{};
-    if (config_ != nullptr) config_->get_recbuf(&recbuf);
+    if (config != nullptr) config->get_recbuf(&recbuf);
 
     // A buffer of exactly the configured size of a circular recording is a full circular buffer:
     // unwrapped on a copy (with spare bytes behind the data) so that the oldest data comes first.
@@ -105,10 +114,10 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
     const uint8_t* bytes_in = data;
     uint32_t count = bytes;
     if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && bytes > 0 &&
-        uint64_t{bytes} == uint64_t{recbuf.size_kb} * 1024 && config_ != nullptr) {
+        uint64_t{bytes} == uint64_t{recbuf.size_kb} * 1024 && config != nullptr) {
         unwrapped.reset(new uint8_t[static_cast<size_t>(bytes) + 16]());
         std::memcpy(unwrapped.get(), data, bytes);
-        unwrap_circular_buffer(config_->descriptor(), unwrapped.get(), count);
+        unwrap_circular_buffer(config->descriptor(), unwrapped.get(), count);
         bytes_in = unwrapped.get();
     }
 
@@ -127,8 +136,9 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
     output_count_ = 0;
     list_.reset();
 
+    CZeptConfigRegs* const config = decoding_config(mode);
     zctrl_recbuf_ctrl_st recbuf{};
-    if (config_ != nullptr) config_->get_recbuf(&recbuf);
+    if (config != nullptr) config->get_recbuf(&recbuf);
 
     // The ascending run of blocks from block 0, or every block of a wrapped circular recording
     // rotated into sequence order. A buffer of a recording (a FIFO read-out) is decoded whole:

@@ -198,6 +198,11 @@ public:
 private:
     // Sets the list up for the configuration object with the program image as code source.
     void setup_list();
+    // The configuration object whose recording-buffer settings a decoding in `mode` reads (the mode
+    // check, the unwrapping of a full circular buffer): for a further buffer of a recording under
+    // way (a continuous mode while recording()) the object the recording was set up with, else
+    // the current one (the decoding sets up with it).
+    CZeptConfigRegs* decoding_config(uint32_t mode) const;
     // The header and configuration section of a trace file (load_trace_file_config) as the
     // configuration object.
     bool load_file_config(std::FILE* file, uint32_t* device_type, uint32_t* register_count,

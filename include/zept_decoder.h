@@ -282,8 +282,9 @@ ZEPT_API const char* zeptdl_get_error(void);
 // device (dropping device callbacks and the symbols of a trace file; ELF files stay), and the trace
 // clock becomes zept_frequency_hz. Messages decoded before stay as they are (records, texts and
 // trace markers read the configuration they were decoded with), and a recording under way goes on
-// with the configuration of its first buffer. Refused: a null record, a record whose num_reg or
-// vsi exceed it, the QV2Fx A-step, a device the library has no class for.
+// with the configuration of its first buffer (its device, decoders and recording-buffer mode: the
+// next continuous call is checked against the recording's own FIFO mode). Refused: a null record, a
+// record whose num_reg or vsi exceed it, the QV2Fx A-step, a device the library has no class for.
 ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                float zept_frequency_hz);
 
@@ -318,7 +319,8 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // A recording begins with the first continuous call after the library's load, zeptdl_clear, a
 // trace-file load or a single decoding: that buffer starts afresh (decoders, counters, time
 // lines, program flow), whatever was decoded before. Between its buffers the recording goes on:
-// after zeptdl_set_zeptconfig it keeps the set-up of its first buffer; zeptdl_elf_file_load and
+// after zeptdl_set_zeptconfig it keeps the set-up of its first buffer (also its recording-buffer
+// mode, which the continuous mode is checked against); zeptdl_elf_file_load and
 // the re-run request (NULL, 0, ZCTRL_TDF_KEEP, dm) post-process the last buffer's messages again
 // from where that buffer began, with the code and symbols now loaded, and the next buffer goes
 // on as without them. The QBRX blocks of a recording are decoded whole: a block whose sequence

@@ -301,7 +301,9 @@ Recording reset_trigger_recording(bool k3g) {
 
 // A configuration applied while messages are decoded (the same record, the same .zeptc file, or
 // another device's record) changes neither those messages (records, texts, trace markers) nor the
-// rest of the recording: they read the configuration they were set up with.
+// rest of the recording: they read the configuration they were set up with, and the recording's
+// next buffer is checked and read by the recording's own buffer mode, also when the configuration
+// applied has no FIFO mode.
 TEST(ContinuousEvents, ConfigurationAppliedMeanwhileKeepsTheDecoding) {
     for (const bool k3g : {false, true}) {
         const Recording r = reset_trigger_recording(k3g);
@@ -315,6 +317,14 @@ TEST(ContinuousEvents, ConfigurationAppliedMeanwhileKeepsTheDecoding) {
         }
         const zeptl_zeptc_st same = config_record(r.setup);
         const zeptl_zeptc_st other = config_record(gap_mode(k3g ? SampleSetup{} : k2g_setup()));
+        // Records whose buffer is no FIFO mode, for which a recording could not start: another
+        // generation's device stopping when full, and the recording's device with a circular
+        // buffer of 1 KB (the size of a buffer of the recording).
+        const zeptl_zeptc_st stop_full = config_record(k3g ? SampleSetup{} : k3g_setup());
+        SampleSetup circular_setup = r.setup;
+        circular_setup.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
+        circular_setup.size_kb = 1;
+        const zeptl_zeptc_st circular = config_record(circular_setup);
         struct Event {
             const char* name;
             std::function<zeptl_return_et()> apply;
@@ -323,6 +333,10 @@ TEST(ContinuousEvents, ConfigurationAppliedMeanwhileKeepsTheDecoding) {
             {"the same record", [&] { return lib().set_zeptconfig(&same, 100e6f); }},
             {"the same .zeptc file", [&] { return lib().set_zeptconfig_with_file(zeptc.c_str()); }},
             {"another device's record", [&] { return lib().set_zeptconfig(&other, 100e6f); }},
+            {"another device's record that stops when full",
+             [&] { return lib().set_zeptconfig(&stop_full, 100e6f); }},
+            {"a record with a circular buffer of 1 KB",
+             [&] { return lib().set_zeptconfig(&circular, 100e6f); }},
         };
         lib().elf_file_unload_all();
         ASSERT_EQ(lib().set_zeptconfig(&same, 100e6f), ZEPTL_RET_SUCCESS);
