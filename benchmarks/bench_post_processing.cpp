@@ -43,7 +43,7 @@ void BM_PostProcess(benchmark::State& state, uint32_t device) {
     uint32_t raw = 0, out = 0;
     uint8_t fatal = 0;
     list.decode_tdr_blocks(stream.bytes.data(), static_cast<uint32_t>(stream.bytes.size()), raw,
-                           fatal, true);
+                           fatal);
 
     // Code over the whole range of instruction addresses (16-bit NOPs).
     uint32_t highest = 0x80000000;

@@ -123,8 +123,7 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
 
     bool setup = false;
     if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text)) return;
-    const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
-    list_.decode_tdr_blocks(bytes_in, count, raw_count_, fatal_error_, single);
+    list_.decode_tdr_blocks(bytes_in, count, raw_count_, fatal_error_);
     unwrapped.reset();
     finish_decoding(setup, text);
 }

@@ -168,29 +168,17 @@ void MessageList::refresh_from_config() {
     if (otgb_decoder_ != nullptr) otgb_decoder_->configure(*config_);
 }
 
-void MessageList::append_incomplete_record(uint32_t channel, uint32_t position,
-                                           uint32_t& room_left) {
-    if (room_left == 0 || raw_count_ >= raw_capacity()) return;
-    RawMessage& m = raw_[raw_count_++];
-    m = RawMessage{};
-    m.id = raw_id_incomplete_message;
-    m.channel = static_cast<uint8_t>(channel);
-    m.msg_class = raw_class_error;
-    m.position = static_cast<uint16_t>(position & 0x7FFF);
-    --room_left;
-}
-
 void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count,
-                                    uint8_t& fatal, bool data_ends) {
+                                    uint8_t& fatal) {
     const uint32_t block = mini_ ? 1024 : 4096;
     // The buffer is cut into the stream's blocks: the first piece runs to the end of the block
     // that earlier buffers began, the others are whole blocks, the last may end early.
     const auto piece_length = [&](uint32_t offset) {
         return std::min(block - (stream_.tdr_block_offset + offset) % block, bytes - offset);
     };
-    // Room for everything the pieces can produce, one incomplete last message and the records
-    // that post-processing carries over from earlier buffers.
-    uint64_t need = 1 + PostProcessor::carried_capacity;
+    // Room for everything the pieces can produce and the records that post-processing carries over
+    // from earlier buffers.
+    uint64_t need = PostProcessor::carried_capacity;
     for (uint32_t offset = 0; offset < bytes; offset += piece_length(offset))
         need += CZeptDecoder::block_capacity(piece_length(offset));
     refresh_recbuf();
@@ -231,10 +219,6 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
         stream_.tdr_block_offset = (stream_.tdr_block_offset + length) % block;
         if (stream_.tdr_block_offset == 0) stream_.tdr_skip_block = 0;
     }
-    if (data_ends && d->carry_length() != 0 && !fatal && d->carry_holds_message()) {
-        uint32_t room = raw_capacity() - raw_count_;
-        append_incomplete_record(0, bytes - d->carry_length(), room);
-    }
     raw_count = raw_count_;
 }
 
@@ -253,8 +237,6 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
     }
     uint8_t* const ended = stream_.qbrx_ended;
     uint8_t* const started = stream_.qbrx_started;
-    bool carrying[2] = {false, false};
-    uint32_t carry_end[2] = {0, 0};
     // A restart record in a stream, whose decoder then begins afresh.
     auto restart_stream = [&](uint8_t s) {
         RawMessage& m = raw_[raw_count_++];
@@ -264,7 +246,6 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
         m.msg_kind = raw_kind_restart;
         m.source = raw_source_control;
         decoders_[s]->reset_state();
-        carrying[s] = false;
     };
     for (uint32_t b = 0; b < blocks && !fatal; ++b) {
         // A guard only: the reservation above covers every block.
@@ -306,19 +287,7 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
             d->decode_block(data + offset, length, raw_.get() + raw_count_, capacity, carry,
                             block_end, end_of_trace, status, fatal, static_cast<int32_t>(offset));
             raw_count_ += capacity;
-            carrying[stream] = carry != 0;
-            carry_end[stream] = offset + run * qbrx_frame_size;
-            if (end_of_trace) {
-                ended[stream] = 1;
-                carrying[stream] = false;
-            }
-        }
-    }
-    if (data_ends && !fatal) {
-        uint32_t room = raw_capacity() - raw_count_;
-        for (uint32_t s = 0; s < 2; ++s) {
-            if (carrying[s] && decoders_[s] != nullptr && decoders_[s]->carry_holds_message())
-                append_incomplete_record(s, carry_end[s] - decoders_[s]->carry_length(), room);
+            if (end_of_trace) ended[stream] = 1;
         }
     }
     raw_count = raw_count_;

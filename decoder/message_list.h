@@ -36,9 +36,6 @@ struct DeviceDescriptor;
 // Least number of entries of the message arrays once they exist.
 inline constexpr uint32_t min_message_capacity = 8192;
 
-// Raw id of the decoding-error record that stands for a message cut off by the end of the data.
-inline constexpr uint16_t raw_id_incomplete_message = 0xE0F3;
-
 // True for the DEBUG instruction a debugger writes into target memory: 16-bit, 32-bit, or (with
 // `only_low` clear) 16-bit in the upper halfword of the instruction `code`.
 bool is_debug_instruction(uint32_t code, bool only_low);
@@ -86,20 +83,19 @@ public:
     // block by block. The blocks are counted from the stream's start: a buffer that continues the
     // stream of earlier calls since the set-up goes on in the block where the previous one ended,
     // and a block-end marker or, in the gap mode, an end of trace skips to the end of the stream's
-    // block, also when that lies in a later buffer. `data_ends`: the buffer is the end of the
-    // trace (a single decoding); a message that is then still incomplete becomes a decoding-error
-    // record (a time count or a skip cut there leaves none: they carry no message). Reports the
-    // raw count and the decoder's fatal mark. Requires a set-up.
-    void decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count, uint8_t& fatal,
-                           bool data_ends);
+    // block, also when that lies in a later buffer. An item that the buffer's end cuts stays with
+    // the decoder for a further buffer of the stream and leaves no record (the last buffer of the
+    // trace ends there). Reports the raw count and the decoder's fatal mark. Requires a set-up.
+    void decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count,
+                           uint8_t& fatal);
 
     // Decodes `blocks` QBRX blocks of 1024 bytes at data, each stream with its channel's decoder.
     // Each stream waits for its start frame and stops at its end of trace; both states go on from
     // the earlier calls since the set-up. `fresh`: the streams start here (as after a set-up).
-    // `data_ends` as for decode_tdr_blocks; without it (a recording) a block whose sequence
-    // number does not follow the previous block's, also across calls, puts a restart record (a
-    // gap) into each running stream, which then waits for its next start frame. Requires a
-    // set-up.
+    // An item cut by the buffer's end is kept as in decode_tdr_blocks. `data_ends`: the buffer is
+    // the whole trace (a single decoding); without it (a recording) a block whose sequence number
+    // does not follow the previous block's, also across calls, puts a restart record (a gap) into
+    // each running stream, which then waits for its next start frame. Requires a set-up.
     void decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count,
                             uint8_t& fatal, bool fresh, bool data_ends);
 
@@ -229,7 +225,6 @@ private:
 
     // ----- block decoding (message_list.cpp) -----
     void refresh_recbuf();
-    void append_incomplete_record(uint32_t channel, uint32_t position, uint32_t& room_left);
 
     // Where a continuous decoding stands in the trace stream between two of the caller's buffers:
     // the caller cuts the stream at any whole KB, while block ends, ends of trace and stream

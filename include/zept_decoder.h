@@ -222,7 +222,7 @@ typedef struct zeptdl_error_counter_st {
     uint32_t edem;        // device code and ELF code differ
     uint32_t etfo;        // message-FIFO overruns
     uint32_t etfop;       // message-FIFO overruns of program trace
-    uint32_t ecthg;       // trace gaps, and a message cut off by the end of the data
+    uint32_t ecthg;       // trace gaps (a stream that restarts: a restart frame, lost blocks)
 } zeptdl_error_counter_st;
 ZEPT_STATIC_ASSERT(sizeof(zeptdl_error_counter_st) == 32, "zeptdl_error_counter_st is 32 bytes");
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_error_counter_st, ecthg) == 28, "zeptdl_error_counter_st.ecthg");
@@ -315,6 +315,13 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // buffer replace those before. A single decoding, and the first of a recording, starts its own
 // error counters; the later buffers of a recording count on. trace_data is read during the call
 // only.
+//
+// A single decoding whose data end inside a message (a stop-when-full buffer read out whole, the
+// first KB of a longer stream) decodes every message before it and leaves the cut message out,
+// without a record or a counted error: the call returns by the error counters, as if idle bytes
+// stood in its place, and as a recording's last buffer leaves its cut message out. The trace ends
+// there: no message after the cut is missing, and of the cut message itself the data hold only
+// its first bytes.
 //
 // A recording begins with the first continuous call after the library's load, zeptdl_clear, a
 // trace-file load or a single decoding: that buffer starts afresh (decoders, counters, time

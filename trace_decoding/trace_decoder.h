@@ -137,10 +137,6 @@ public:
         return cell < group_opoint_count_ ? group_opoint_[cell] : 0;
     }
     uint32_t carry_length() const { return carry_len_; }
-    // Whether the carried item, as far as its nibbles show, is a message: false without a carry,
-    // for a time count and for a skip (a filler that carries no message); true for every other
-    // item, and for one whose carried nibbles end before its id tells what it is.
-    bool carry_holds_message() const;
 
 protected:
     // Most group_opoint cells of a generation.

@@ -548,28 +548,6 @@ ZEPT_HOT CZeptDecoder::Item CZeptDecoder::parse_item(Cursor& c, RawMessage& out,
     return Item::carried;
 }
 
-bool CZeptDecoder::carry_holds_message() const {
-    // Nibble k of the carried item (its first nibble is 0), -1 beyond the carried bytes.
-    auto nibble = [this](uint32_t k) -> int {
-        const uint32_t at = carry_parity_ + k;
-        if (at / 2 >= carry_len_) return -1;
-        return (carry_[at / 2] >> (4 * (at & 1))) & 0x0F;
-    };
-    const int code = nibble(0);
-    if (code < 0 || code == 0x0E) return false;  // no carry, or a time count
-    if (code == 0x01) return true;               // a FIFO overrun
-    uint32_t id_at = 1;
-    if (code == 0x0F) {
-        const int low = nibble(1), high = nibble(2);
-        if (low < 0 || high < 0 || (high << 4 | low) == 255)
-            return true;  // the length is cut, or the end of trace
-        id_at = 3;
-    }
-    const int low = nibble(id_at), high = nibble(id_at + 1);
-    if (low < 0 || high < 0) return true;
-    return ((high << 4 | low) & 31) != 0;  // source 0: a skip
-}
-
 bool CZeptDecoder::resume_carry(const uint8_t* data, uint32_t available, RawMessage& out,
                                 uint32_t& start, uint32_t& parity, uint8_t& block_end,
                                 uint8_t& end_of_trace) {

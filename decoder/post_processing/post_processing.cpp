@@ -34,14 +34,13 @@ inline void write_cleared_flow_record(FlowRecord& out, int64_t time_r, uint8_t v
 
 // The records of a run that count as errors or gaps.
 struct ErrorRecordCounts {
-    uint32_t gaps = 0;
     uint32_t restarts = 0;
     uint32_t overruns_program = 0;
     uint32_t overruns_other = 0;
 };
 
-// Counts a restart, a FIFO overrun, or a message cut off by the end of the data: its rest is
-// missing from the trace, which counts as a gap (etfo counts FIFO overruns only).
+// Counts a restart (a gap of the trace) or a FIFO overrun (etfo counts those of other sources than
+// program trace).
 inline void count_error_record(const RawMessage& m, ErrorRecordCounts& counts) {
     switch (m.msg_kind) {
         case raw_kind_restart: ++counts.restarts; break;
@@ -49,7 +48,6 @@ inline void count_error_record(const RawMessage& m, ErrorRecordCounts& counts) {
         case raw_kind_fifo_overrun_other: ++counts.overruns_other; break;
         default: break;
     }
-    if (m.msg_class == raw_class_error && m.id == raw_id_incomplete_message) ++counts.gaps;
 }
 
 // The time lines of the two channels during the time pass, and the records seen on them.
@@ -319,8 +317,7 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
     // - the index of core records: the raw index goes to its core's list in the output array.
     //   Records of no core go to the single place past the last record, written again and again,
     //   so that the loop has no branch on the record;
-    // - the records that count as errors or gaps (FIFO overruns, restarts, a message cut off by
-    //   the end of the data);
+    // - the records that count as errors or gaps (FIFO overruns, restarts);
     // - the time pass: the record's time on its channel's time line. It is the first writer of
     //   the flow record in this run: every other field starts at zero;
     // - the status links: per observation point the previous status message, and for the CPU
@@ -371,7 +368,7 @@ void PostProcessor::time_and_status_pass(bool several_cores) {
         for (uint32_t k = 0; k < opoint_slot_count; ++k)
             core_begin_[k + 1] = core_begin_[k] + next[k];
     }
-    error_counters_.ecthg += errors.restarts + errors.gaps;
+    error_counters_.ecthg += errors.restarts;
     error_counters_.etfop += errors.overruns_program;
     error_counters_.etfo += errors.overruns_other;
     if (errors.restarts != 0) has_gaps_ = 1;

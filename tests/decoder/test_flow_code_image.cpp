@@ -46,7 +46,7 @@ protected:
         list.setup(config, &source);
         uint32_t raw = 0, out = 0;
         uint8_t fatal = 0;
-        list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal, true);
+        list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal);
         list.post_process(true, out, true);
     }
 

@@ -1,13 +1,20 @@
 // The error counters through the shared object: each decoding and trace-file load reports what it
-// found itself, not what an earlier one counted; an item cut off by the end of the data.
+// found itself, not what an earlier one counted; an item cut off by the end of the data counts
+// nothing.
 #include <functional>
 
+#include "continuous_streams.h"
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "tests/program_image/elf_fixture.h"
+#include "tools/trace_encoder/qbrx_encoder.h"
 
 namespace zept_dl_test {
 namespace {
+
+using zept::test::QbrxBuilder;
+using zept::test::SampleDataForm;
+using zept::test::ZeptSample;
 
 // Errors other than flow messages without code: what makes a call report "decodes with errors".
 uint32_t errors() {
@@ -94,45 +101,98 @@ TEST(ErrorCounters, EachDecodingAndLoadStartsItsOwn) {
     }
 }
 
+// What a caller reads after a decoding or a load: the return code, the error text, every message
+// with its texts, the error counters.
+std::string outcome(zeptl_return_et rc) {
+    std::ostringstream s;
+    s << "rc=" << std::hex << rc << std::dec << " error=" << error_text() << "\n";
+    for (const zeptdl_msg_st& m : messages()) s << describe(lib(), m) << "\n";
+    const zeptdl_error_counter_st* e = lib().get_error_counter();
+    s << "counters " << e->sum_of_all << " " << e->wced << " " << e->ecthg << "\n";
+    return s.str();
+}
+
+// How the data reach the library.
+enum class CutRoad { tdr, qbrx, file };
+
 struct CutCase {
     const char* what;
-    std::string item;       // script of the item that the end of the data cuts
-    uint32_t bytes_before;  // idle bytes before it in the 1 KB buffer
-    int messages;           // error records made for it
+    CutRoad road;
+    SampleSetup setup;
+    std::string item;  // script of the item that the end of the data cuts
+    uint32_t at;       // byte of the stream at which it starts
 };
 
-// An item cut off by the end of the data: a message becomes an error record counted as a gap of
-// the trace (not as a FIFO overrun); a time count or a skip, which carry no message, leave none.
+// The stream: a time count and a write, then the item at byte `at`, in 2 KB.
+std::vector<uint8_t> cut_stream(const CutCase& c) {
+    StreamWriter w(c.setup.device_type, 0);
+    w.add(c.road == CutRoad::qbrx ? "time 5\nDTU_SPB.DTWD d=0x55 size=1\n"
+                                  : "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000020 d=0x55 size=1\n");
+    w.idle_to(c.at);
+    w.add(c.item);
+    return w.bytes(2048);
+}
+
+// Decodes the first KB of the stream (the first of its two QBRX blocks of 31 frames) on the
+// case's road; returns what the caller reads.
+std::string decode_first_kb(const CutCase& c, const std::vector<uint8_t>& stream) {
+    if (c.road == CutRoad::file) {
+        ZeptSample sample;
+        sample.form = SampleDataForm::tdr;
+        sample.stream.assign(stream.begin(), stream.begin() + 1024);
+        const std::string path = scratch_file("cut.zept");
+        write_sample(path, c.setup, sample);
+        return outcome(lib().zept_file_load(path.c_str()));
+    }
+    const zeptl_zeptc_st record = config_record(c.setup);
+    EXPECT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+    if (c.road == CutRoad::tdr)
+        return outcome(lib().decode(stream.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE));
+    QbrxBuilder qb;
+    qb.add_stream_frames(0, stream.data(), stream.size(), zept::qbrx_state_start);
+    const std::vector<uint8_t> blocks = qb.blocks();
+    return outcome(lib().decode(blocks.data(), 1, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE));
+}
+
+// An item cut off by the end of the data of a single decoding (a stop-when-full buffer read out
+// whole, the first KB of a stream, a trace file whose data end there): the trace ends there. The
+// messages before it are decoded, and the cut item leaves nothing, exactly as idle bytes in its
+// place: no record, no counted error, success.
 TEST(ErrorCounters, ItemCutByTheEndOfTheData) {
+    const SampleSetup k1g;
+    SampleSetup k1g_gaps;
+    k1g_gaps.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
+    const SampleSetup k3g = k3g_setup();
+    const std::string write = "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12345678 size=4";
     const CutCase cases[] = {
-        {"a data message", "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12345678 size=4", 1020, 1},
-        {"a message whose id is cut", "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12345678 size=4", 1023,
-         1},
-        {"a time count", "time 200", 1023, 0},
-        {"time counts, the last of them cut", "time 100000", 1022, 0},
-        {"a skip", "skip len=40", 1021, 0},
+        {"a data message", CutRoad::tdr, k1g, write, 1020},
+        {"a message whose id is cut", CutRoad::tdr, k1g, write, 1023},
+        {"a time count", CutRoad::tdr, k1g, "time 200", 1023},
+        {"time counts, the last of them cut", CutRoad::tdr, k1g, "time 100000", 1022},
+        {"a skip", CutRoad::tdr, k1g, "skip len=40", 1021},
+        {"a data message in the gap mode", CutRoad::tdr, k1g_gaps, write, 1020},
+        {"a data message in a trace file", CutRoad::file, k1g, write, 1020},
+        {"a data message in a trace file, gap mode", CutRoad::file, k1g_gaps, write, 1021},
+        {"a message across the QBRX blocks", CutRoad::qbrx, k3g, "DTU_SPB.DTWD d=0x12345678 size=4",
+         990},
+        {"a generation-3 trace file", CutRoad::file, k3g, "DTU_SPB.DTWD d=0x12345678 size=4", 1020},
     };
-    const zeptl_zeptc_st record = config_record(SampleSetup{});
-    ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> bytes =
-            encode(SampleSetup{}, "idle " + std::to_string(2 * c.bytes_before) + "\n" + c.item);
-        ASSERT_GT(bytes.size(), 1024u);
-        bytes.resize(1024);
-        const zeptl_return_et rc = lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
-        const auto m = messages();
-        EXPECT_EQ(m.size(), static_cast<size_t>(c.messages));
-        const zeptdl_error_counter_st* e = lib().get_error_counter();
-        EXPECT_EQ(e->etfo, 0u);
-        EXPECT_EQ(e->etfop, 0u);
-        EXPECT_EQ(e->ecthg, static_cast<uint32_t>(c.messages));
-        if (c.messages > 0) {
-            EXPECT_EQ(m.empty() ? 0 : m[0].msg_type, ZCTRL_MT_ERROR_MSG_OTHER);
-            EXPECT_EQ(rc, ZEPTL_RET_TRACE_DECODING_ERRORS);
-        } else {
-            EXPECT_EQ(rc, ZEPTL_RET_SUCCESS) << error_text();
-        }
+        const std::vector<uint8_t> stream = cut_stream(c);
+        // The item reaches beyond the first KB (the first QBRX block's 992 bytes).
+        const uint32_t first = c.road == CutRoad::qbrx ? 992 : 1024;
+        zept::test::TdrEncoder item(c.setup.device_type, 0);
+        ASSERT_TRUE(item.add_script(c.item, nullptr));
+        ASSERT_GT(2 * c.at + item.nibble_count(), 2 * first);
+        std::vector<uint8_t> idle = stream;
+        std::fill(idle.begin() + c.at, idle.end(), 0);
+
+        const std::string cut = decode_first_kb(c, stream);
+        EXPECT_EQ(cut, decode_first_kb(c, idle));
+        EXPECT_EQ(cut.rfind("rc=0 error=(null)\n", 0), 0u) << cut;
+        EXPECT_EQ(lib().get_num_msg(), 1);
+        EXPECT_EQ(lib().get_error_counter()->sum_of_all, 0u);
     }
 }
 

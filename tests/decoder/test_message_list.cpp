@@ -86,7 +86,7 @@ TEST_F(MessageListTest, DenseBlocksLoseNothing) {
     list.setup(config, &code);
     uint32_t raw = 0;
     uint8_t fatal = 0;
-    list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal, true);
+    list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal);
     EXPECT_EQ(fatal, 0);
     EXPECT_EQ(raw, expected);
     // The last record's stream position is where the encoder put it.
@@ -103,7 +103,7 @@ TEST_F(MessageListTest, LargeArraysStartOnAHugePage) {
     list.setup(config, &code);
     uint32_t raw = 0, out = 0;
     uint8_t fatal = 0;
-    list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal, true);
+    list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal);
     ASSERT_EQ(raw, 50000u);
     list.post_process(true, out, true);
     ASSERT_GE(list.flow_capacity() * sizeof(FlowRecord), huge_page_bytes);
@@ -130,7 +130,7 @@ TEST_F(MessageListTest, EndOfTraceEndsDecodingExceptInTheGapMode) {
         list.setup(config, &code);
         uint32_t raw = 0, out = 0;
         uint8_t fatal = 0;
-        list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal, true);
+        list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal);
         ASSERT_EQ(raw, mode == ZCTRL_RECBUF_FIFO_IFTG ? 3u : 2u) << mode;
         EXPECT_EQ(list.raw()[1].msg_kind, raw_kind_end_of_trace);
         list.post_process(true, out, true);
@@ -188,34 +188,30 @@ TEST_F(MessageListTest, QbrxRestartBecomesAGapRecordOfItsStream) {
     }
 }
 
-// A message cut off by the end of the data is reported, not dropped.
-TEST_F(MessageListTest, IncompleteLastMessageBecomesAnErrorRecord) {
+// A message cut by the end of the buffer stays with the decoder, for a further buffer of the
+// stream; it leaves no record, and the messages before it stand as without it.
+TEST_F(MessageListTest, MessageCutByTheEndOfTheBufferLeavesNoRecord) {
     TestConfigK3g config;
     std::vector<uint8_t> bytes = encode(qv3fx_id, "TSU_MCX.TSR b=7\nTSU_MCX.TSR b=0x12345678\n");
+    const std::vector<uint8_t> whole = bytes;
     bytes.resize(bytes.size() - 2);
     list.setup(config, &code);
     uint32_t raw = 0, out = 0;
     uint8_t fatal = 0;
-    list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal, true);
+    list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal);
     EXPECT_EQ(fatal, 0);
-    ASSERT_EQ(raw, 2u);
-    EXPECT_EQ(list.raw()[1].msg_class, raw_class_error);
-    EXPECT_EQ(list.raw()[1].id, raw_id_incomplete_message);
+    ASSERT_EQ(raw, 1u);
+    EXPECT_EQ(list.raw()[0].value_b, 7u);
     list.post_process(true, out, true);
-    ASSERT_EQ(out, 2u);
-    zeptdl_msg_st msg;
-    list.get_msg(1, msg);
-    EXPECT_EQ(msg.msg_type, ZCTRL_MT_ERROR_MSG_OTHER);
-    // Counted as a gap of the trace, not as a FIFO overrun.
+    EXPECT_EQ(out, 1u);
     const zeptdl_error_counter_st* e = list.post_processor().get_error_counter();
-    EXPECT_EQ(e->etfo, 0u);
-    EXPECT_EQ(e->ecthg, 1u);
-    EXPECT_GT(e->sum_of_all, e->wced);
+    EXPECT_EQ(e->sum_of_all, 0u);
 
-    // A buffer of a continuous decoding may end inside a message: its rest comes with the next.
-    list.setup(config, &code);
-    list.decode_tdr_blocks(bytes.data(), static_cast<uint32_t>(bytes.size()), raw, fatal, false);
-    EXPECT_EQ(raw, 1u);
+    // The rest of the message in the next buffer of the stream completes it.
+    const std::vector<uint8_t> rest(whole.end() - 2, whole.end());
+    list.decode_tdr_blocks(rest.data(), static_cast<uint32_t>(rest.size()), raw, fatal);
+    ASSERT_EQ(raw, 1u);
+    EXPECT_EQ(list.raw()[0].value_b, 0x12345678u);
 }
 
 TEST_F(MessageListTest, OutputIndexMapsThroughTheOutputOrder) {
