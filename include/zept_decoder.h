@@ -300,9 +300,21 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 // hold errors; ZEPTL_RET_ERROR_TRACE_FILE with the reason when the file cannot be opened (the
 // messages from before stay) or loaded (a file that fails before its trace data is decoded leaves
 // no messages; trace data that cannot be decoded to its end leaves the messages decoded before
-// the point where decoding stopped, with the fatal-decoding text as the reason). The data section
-// holds raw trace bytes, or a text dump of the trace memory that its first lines of text show
-// (raw bytes are never read as a dump, whatever text they hold).
+// the point where decoding stopped, with the fatal-decoding text as the reason).
+//
+// The data section holds raw trace bytes, decoded as they stand (as zeptdl_decode decodes them),
+// or a text dump of the trace memory. It is read as a dump only when its text says so:
+// - its first line is a row of a dump with its fields apart as the dumps write them: 32 bytes of
+//   one or two hexadecimal digits each; "0x", an address and four words; a memory-window header or
+//   data line ("EEC:" or "  D:", an address, '|', four or eight words); a run of hexadecimal
+//   digits without blanks is no row;
+// - or its first line and the lines up to a line containing "VQT_ZEPT_ZEPT MON: EMEM dump:"
+//   (monitor text) or "#SOF" (frames) hold text only (printable bytes, white space, the escape
+//   byte of a terminal's colour codes);
+// - or its first line holds besides text a terminal's NUL, BEL or backspace (a logged session's
+//   first line, e.g. a window title "ESC ] 0;title BEL"), and the lines of text after it lead to
+//   a line with that monitor marker followed by a row of 32 bytes.
+// Any other data section, whatever text it holds further on, is raw bytes.
 ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 
 // Decodes trace_size_kb x 1024 bytes of TDR data (tdf ZCTRL_TDF_TDR) or trace_size_kb QBRX blocks

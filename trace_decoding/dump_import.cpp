@@ -31,8 +31,10 @@ constexpr size_t k_addr_line = 127;
 struct Line {
     char text[k_sniff_line + 1];
     size_t length = 0;
-    bool has_end = false;  // the line ended with "\n" (not at the end of the file)
-    bool binary = false;   // the line (also beyond the limit) holds a byte that no text has
+    bool has_end = false;   // the line ended with "\n" (not at the end of the file)
+    bool binary = false;    // the line (also beyond the limit) holds a byte that neither text
+                            // nor a terminal's output has
+    bool terminal = false;  // it holds a terminal's control bytes (is_terminal_byte)
 };
 
 // A byte of text: printable (8-bit characters included), white space, or the escape that starts
@@ -42,6 +44,10 @@ bool is_text_byte(unsigned char c) {
     return (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\r' || c == '\v' || c == '\f' ||
            c == 0x1B;
 }
+
+// A control byte that a terminal writes into a logged session besides escape sequences: the NUL
+// of padding, the BEL that ends a window-title sequence ("ESC ] 0;title BEL"), the backspace.
+bool is_terminal_byte(unsigned char c) { return c == 0x00 || c == 0x07 || c == 0x08; }
 
 // Lines of a file read in blocks. The file's own position runs ahead of the lines handed out;
 // position() is where the next line starts, and the file is put there when the reader goes.
@@ -80,6 +86,7 @@ bool LineReader::next(Line& line, size_t limit) {
     line.length = 0;
     line.has_end = false;
     line.binary = false;
+    line.terminal = false;
     bool any = false;
     while (!line.has_end) {
         if (at_ == size_) {
@@ -95,8 +102,14 @@ bool LineReader::next(Line& line, size_t limit) {
         const size_t available = size_ - at_;
         const char* end = static_cast<const char*>(std::memchr(p, '\n', available));
         const size_t run = end != nullptr ? static_cast<size_t>(end - p) : available;
-        for (size_t i = 0; i < run && !line.binary; ++i)
-            line.binary = !is_text_byte(static_cast<unsigned char>(p[i]));
+        for (size_t i = 0; i < run && !line.binary; ++i) {
+            const auto c = static_cast<unsigned char>(p[i]);
+            if (is_text_byte(c)) continue;
+            if (is_terminal_byte(c))
+                line.terminal = true;
+            else
+                line.binary = true;
+        }
         const size_t keep = std::min(run, limit - line.length);
         std::memcpy(line.text + line.length, p, keep);
         line.length += keep;
@@ -129,9 +142,12 @@ int hex_digit(char c) {
 // Converts `text` by a format of the kinds the dumps use, the way the C library's scanning would:
 // a blank in the format skips any white space, "%<w>X" skips white space and reads 1 to w
 // hexadecimal digits, "%c" takes one character as it is, any other character must match. Text ends
-// at its NUL. Returns the number of conversions made before the first mismatch; `values` receives
-// them (at most `max_values`).
-int scan_fields(const char* text, const char* format, uint32_t* values, int max_values) {
+// at its NUL. With `whole_fields` a field must also stand apart, as the dumps write their fields:
+// w digits followed by a further hexadecimal digit are a mismatch (so 64 digits in a row are no
+// row of 32 bytes). Returns the number of conversions made before the first mismatch; `values`
+// receives them (at most `max_values`).
+int scan_fields(const char* text, const char* format, uint32_t* values, int max_values,
+                bool whole_fields = false) {
     const char* s = text;
     int n = 0;
     for (const char* f = format; *f != '\0'; ++f) {
@@ -165,6 +181,7 @@ int scan_fields(const char* text, const char* format, uint32_t* values, int max_
             ++digits;
         }
         if (digits == 0 || n >= max_values) return n;
+        if (whole_fields && hex_digit(*s) >= 0) return n;
         values[n++] = v;
     }
     return n;
@@ -246,6 +263,20 @@ int take_hex_row(const char* text, uint8_t* buffer, uint32_t capacity, uint32_t&
     return last ? 1 : 2;
 }
 
+// True when `text` is a row of 32 bytes as the dumps write it (each byte one or two hexadecimal
+// digits, the bytes apart), or a short last row in the writer's form.
+bool is_hex_row(const char* text) {
+    uint32_t bytes[32];
+    return scan_fields(text, k_hex_row_format, bytes, 32, true) == 32 ||
+           read_short_hex_row(text, bytes) > 0;
+}
+
+// True when `line` holds the monitor marker followed by a row of bytes.
+bool is_monitor_row(const Line& line) {
+    const char* at = std::strstr(line.text, k_monitor_marker);
+    return at != nullptr && is_hex_row(at + std::strlen(k_monitor_marker));
+}
+
 }  // namespace
 
 uint32_t sniff_dump_format(std::FILE* file) {
@@ -258,12 +289,13 @@ uint32_t sniff_dump_format(std::FILE* file) {
     // line of the file may have none.
     const size_t length_with_end = line.length + (line.has_end ? 1 : 0);
 
-    if (scan_fields(line.text, k_hex_row_format, values, 32) == 32 ||
-        read_short_hex_row(line.text, values) > 0) {
+    // The forms told by their first line: a row as the dumps write it, whose fields stand apart
+    // (raw bytes that hold a run of hexadecimal digits are no row).
+    if (is_hex_row(line.text)) {
         lines.go_to(p0);
         return DUMP_HEX_ROWS;
     }
-    if (scan_fields(line.text, k_addr_words_format, values, 5) == 5) {
+    if (scan_fields(line.text, k_addr_words_format, values, 5, true) == 5) {
         lines.go_to(p0);
         return DUMP_ADDR_WORDS;
     }
@@ -277,21 +309,39 @@ uint32_t sniff_dump_format(std::FILE* file) {
         if (length_with_end < 54) return DUMP_WINDOW_4;
         monitor_in_first = false;
     } else if (starts_with(line, "EEC:") || starts_with(line, "  D:")) {
-        const int n = scan_fields(line.text + 4, k_window_format, values, 10);
+        const int n = scan_fields(line.text + 4, k_window_format, values, 10, true);
         if (n == 10 || n == 6) {
             lines.go_to(p0);
             return n == 10 ? DUMP_WINDOW_8 : DUMP_WINDOW_4;
         }
     }
 
-    // One pass over the lines of text that begin the section, the first one included: the first
-    // line with the monitor marker decides, else any line with "#SOF". The first line that holds
-    // a byte no text has ends the search: the markers are looked for in a dump's text, never in
-    // raw trace bytes (a data value, stale bytes after the end of trace), which stay raw.
+    // The markers are looked for in a dump's text, never in raw trace bytes (a data value, stale
+    // bytes after the end of trace), which stay raw: a first line with a byte that neither text
+    // nor a terminal has makes the section raw.
     if (line.binary) {
         lines.go_to(p0);
         return DUMP_RAW;
     }
+    // A first line with a terminal's control bytes (a logged session's window title, backspaces, a
+    // NUL) is passed over when the lines of text after it lead to a row of monitor text: the
+    // marker and a whole row of bytes. Nothing else is looked for behind such a line, so that raw
+    // bytes with stale text behind them stay raw.
+    if (line.terminal) {
+        for (;;) {
+            const long at = lines.position();
+            if (!lines.next(line, k_sniff_line) || line.binary || line.terminal) break;
+            if (is_monitor_row(line)) {
+                lines.go_to(at);
+                return DUMP_MONITOR_TEXT;
+            }
+        }
+        lines.go_to(p0);
+        return DUMP_RAW;
+    }
+    // One pass over the lines of text that begin the section, the first one included: the first
+    // line with the monitor marker decides, else any line with "#SOF". The first line that holds
+    // a byte no text has ends the search.
     bool sof = contains(line, k_sof);
     if (monitor_in_first && contains(line, k_monitor_marker)) {
         lines.go_to(p0);
@@ -299,7 +349,7 @@ uint32_t sniff_dump_format(std::FILE* file) {
     }
     for (;;) {
         const long at = lines.position();
-        if (!lines.next(line, k_sniff_line) || line.binary) break;
+        if (!lines.next(line, k_sniff_line) || line.binary || line.terminal) break;
         if (contains(line, k_monitor_marker)) {
             lines.go_to(at);
             return DUMP_MONITOR_TEXT;

@@ -32,12 +32,17 @@ enum DumpFormat : uint32_t {
 inline constexpr uint32_t dump_unknown_address = 0xEEEEEEEEu;
 
 // Decides the form of the data section that begins at the file's current position, reading ahead
-// as far as it must: the monitor and "#SOF" markers are looked for in the lines of text that begin
-// the section, up to the first line that holds a byte no text has (NUL or another control
-// character than white space), so that raw trace bytes stay raw whatever they hold. Returns the
-// form. On return the file stands where that form's reader must start: after the
-// header line of a memory-window export that has one, at the marker line of monitor text,
-// otherwise where it stood on entry. `file` must be open for reading in binary mode and seekable.
+// as far as it must. The row forms are told by their first line, whose fields must stand apart as
+// the dumps write them (a run of hexadecimal digits is no row); the monitor and "#SOF" markers are
+// looked for in the lines of text that begin the section, up to the first line that holds a byte
+// no text has (NUL or another control character than white space and the escape byte), so that
+// raw trace bytes stay raw whatever they hold. One exception: a first line whose only such bytes
+// are a terminal's (NUL, BEL, backspace: a logged session's first line) is passed over, and the
+// lines of text after it are read for a monitor row (the marker and a whole row of bytes); "#SOF"
+// is not looked for behind it. Returns the form. On return the file stands where that form's
+// reader must start: after the header line of a memory-window export that has one, at the marker
+// line of monitor text, otherwise where it stood on entry. `file` must be open for reading in
+// binary mode and seekable.
 uint32_t sniff_dump_format(std::FILE* file);
 
 // Recognises the form of the data section at the file's current position and reads its bytes into

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "continuous_streams.h"
 #include "decoder_library.h"
 #include "library_samples.h"
 
@@ -114,6 +115,106 @@ TEST(RawDataMarkers, RawBytesStayRawAndTextDumpsAreRecognisedByTheirFirstLines) 
         EXPECT_EQ(l.result, raw.result) << l.error;
         EXPECT_EQ(l.error, raw.error);
         EXPECT_EQ(l.messages, raw.messages);
+    }
+}
+
+// A sample file of the setup in the data form, split into its text up to the data keyword line
+// (included) and its data bytes.
+struct SplitFile {
+    std::string head;
+    std::vector<uint8_t> data;
+};
+
+SplitFile split_sample(const SampleSetup& setup, SampleDataForm form, const std::string& script) {
+    ZeptSample s;
+    s.form = form;
+    s.script = script;
+    const std::string path = scratch_file("split.zept");
+    write_sample(path, setup, s);
+    const std::string text = read_file(path);
+    const std::string keyword =
+        form == SampleDataForm::qbrx ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
+    const size_t end = text.find(keyword);
+    EXPECT_NE(end, std::string::npos);
+    const size_t data = end + keyword.size();
+    return {text.substr(0, data), std::vector<uint8_t>(text.begin() + data, text.end())};
+}
+
+Loaded load_text(const std::string& text) {
+    const std::string path = scratch_file("section.zept");
+    write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    return load_file(path);
+}
+
+// A monitor-text dump logged by a terminal program whose first line holds the terminal's control
+// bytes (a window title, backspaces, a NUL) loads as the same dump without that line, in the TDR
+// and the QBRX form.
+TEST(RawDataMarkers, MonitorTextBehindATerminalsFirstLine) {
+    struct Form {
+        const char* name;
+        SampleSetup setup;
+        SampleDataForm form;
+        const char* script;
+    };
+    const Form forms[] = {
+        {"generation 1 TDR", SampleSetup{}, SampleDataForm::tdr, script},
+        {"generation 3 QBRX", k3g_setup(), SampleDataForm::qbrx,
+         "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n"},
+    };
+    const std::string first_lines[] = {
+        "\x1B]0;user@bench: ~/zept\x07user@bench:~/zept$ zept_monitor --emem\r\n",
+        "zept_montor\b\b\bitor --emem\n",
+        std::string("monitor log\0\n", 13),
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.name);
+        SplitFile file = split_sample(f.setup, f.form, f.script);
+        if (f.form == SampleDataForm::tdr) file.data = padded_kb(file.data);
+        const Loaded raw = load_text(file.head + text_of(file.data));
+        ASSERT_EQ(raw.result, ZEPTL_RET_SUCCESS) << raw.error;
+        ASSERT_EQ(raw.messages.size(), 3u);
+        for (const std::string& first : first_lines) {
+            SCOPED_TRACE(first);
+            const Loaded l = load_text(file.head + first + monitor_text(file.data));
+            EXPECT_EQ(l.result, raw.result) << l.error;
+            EXPECT_EQ(l.error, raw.error);
+            EXPECT_EQ(l.messages, raw.messages);
+        }
+    }
+}
+
+// What a caller reads of a decoding whose error text was `error`: that text, the messages with
+// their texts, the error counters (the return codes of a load and of zeptdl_decode differ for the
+// same failure).
+std::string read_decoding(const std::string& error) {
+    std::ostringstream s;
+    s << "error=" << error << "\n";
+    for (const zeptdl_msg_st& m : messages()) s << describe(lib(), m) << "\n";
+    const zeptdl_error_counter_st* e = lib().get_error_counter();
+    s << "counters " << e->sum_of_all << " " << e->wced << " " << e->ecthg << "\n";
+    return s.str();
+}
+
+// Raw bytes that begin with hexadecimal digits, but not with a dump's row (its fields apart), are
+// raw trace: the file decodes them as zeptdl_decode decodes the same bytes.
+TEST(RawDataMarkers, RawBytesThatBeginWithDigitsDecodeAsTheyStand) {
+    const SampleSetup setup;
+    const std::string head = split_sample(setup, SampleDataForm::tdr, "").head;
+    const zeptl_zeptc_st record = config_record(setup);
+    const std::string sections[] = {
+        std::string(94, 'A'),
+        "0x" + std::string(40, '1') + "\r\n",
+        "EEC:00001000|*" + std::string(32, '2') + "\n",
+    };
+    for (const std::string& start : sections) {
+        SCOPED_TRACE(start);
+        std::vector<uint8_t> bytes(start.begin(), start.end());
+        bytes.resize(1024, 0);
+        ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+        lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+        const std::string direct = read_decoding(error_text());
+        const Loaded loaded = load_text(head + text_of(bytes));
+        EXPECT_EQ(read_decoding(loaded.error), direct);
     }
 }
 

@@ -487,6 +487,101 @@ TEST(DumpImport, TerminalColourCodesAreText) {
     EXPECT_EQ(sniff_dump_format(section.file()), DUMP_RAW);
 }
 
+// A first line is a row of a dump only with its fields apart, as the dumps write them: raw bytes
+// that begin with a run of hexadecimal digits (also behind white space) are no row and stay raw,
+// however many digits the run holds.
+TEST(DumpImport, FirstRowFieldsStandApart) {
+    std::string spaced, single;
+    for (int i = 0; i < 32; ++i) {
+        spaced += "AA ";
+        single += "A ";
+    }
+    const std::string words = " 00000001 00000002 00000003 00000004";
+    struct Case {
+        const char* label;
+        std::string first_line;
+        uint32_t form;
+    };
+    const Case cases[] = {
+        {"64 digits", std::string(64, 'A'), DUMP_RAW},
+        {"94 digits", std::string(94, 'A'), DUMP_RAW},
+        {"64 digits behind carriage returns", "\r\r\r" + std::string(64, 'A'), DUMP_RAW},
+        {"two digits, then a run", "AA " + std::string(62, 'A'), DUMP_RAW},
+        {"31 bytes, then a run", spaced.substr(0, 93) + std::string(4, 'A'), DUMP_RAW},
+        {"an address and 32 digits", "0x" + std::string(40, '1'), DUMP_RAW},
+        {"an address of 9 digits", "0x800000001" + words, DUMP_RAW},
+        {"a window row without blanks", "EEC:00001000|*" + std::string(32, '2'), DUMP_RAW},
+        // The rows as the dumps write them.
+        {"32 bytes", spaced, DUMP_HEX_ROWS},
+        {"32 bytes of one digit", single, DUMP_HEX_ROWS},
+        {"32 bytes behind carriage returns", "\r\r" + spaced, DUMP_HEX_ROWS},
+        {"an address and four words", "0x80000000" + words, DUMP_ADDR_WORDS},
+        {"a window row", "EEC:00001000|*" + words, DUMP_WINDOW_4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string text = c.first_line + "\n";
+        text.append(64, '\0');
+        DataSection section(text);
+        const long p0 = std::ftell(section.file());
+        EXPECT_EQ(sniff_dump_format(section.file()), c.form);
+        EXPECT_EQ(std::ftell(section.file()), p0);
+        if (c.form != DUMP_RAW) continue;
+        DataSection again(text);
+        EXPECT_EQ(again.import(1024, nullptr, nullptr),
+                  std::vector<uint8_t>(text.begin(), text.end()));
+    }
+}
+
+// A logged terminal session starts with a line of the terminal's control bytes (a window title
+// "ESC ] 0;title BEL", backspaces, a NUL): behind it, the rows of monitor text are found as without
+// it. Such a line hides nothing else: behind it, only lines of text that lead to a monitor row
+// make a dump, so raw bytes whose first line holds those bytes stay raw.
+TEST(DumpImport, TerminalFirstLineBeforeMonitorRows) {
+    const std::vector<uint8_t> raw = trace_bytes(1024);
+    const std::string monitor = write_monitor(raw, "\r\n");
+    const std::string first_lines[] = {
+        "\x1B]0;user@bench: ~/zept\x07user@bench:~/zept$ monitor --emem\r\n",
+        "montor\b\b\bitor --emem\r\n",
+        std::string("session\0 log\n", 13),
+        std::string("\0\0\0\x1B]2;mon\x07\b\n", 12),
+    };
+    for (const std::string& first : first_lines) {
+        SCOPED_TRACE(first);
+        DataSection section(first + monitor);
+        uint32_t form = 0;
+        EXPECT_EQ(section.import(4096, &form, nullptr), raw);
+        EXPECT_EQ(form, DUMP_MONITOR_TEXT);
+    }
+    std::string row;
+    for (int i = 31; i >= 0; --i) row += hex2(raw[i]) + " ";
+    const std::string title = "\x1B]0;title\x07\n";
+    struct Case {
+        const char* label;
+        std::string text;
+    };
+    const Case raw_cases[] = {
+        {"#SOF frames behind it", title + write_sof(raw, 100, "\n")},
+        {"a marker without a row", title + "text\nVQT_ZEPT_ZEPT MON: EMEM dump: 00\n"},
+        {"a marker with a run of digits",
+         title + "VQT_ZEPT_ZEPT MON: EMEM dump: " + std::string(64, '0') + "\n"},
+        {"rows behind a second line of control bytes",
+         title + std::string("more\0\n", 6) + "VQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n"},
+        {"rows behind a line of other control bytes",
+         title + "\x01\x02\n" + "VQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n"},
+        {"other control bytes in the first line",
+         "\x1B]0;title\x07\x01\nVQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n"},
+    };
+    for (const Case& c : raw_cases) {
+        SCOPED_TRACE(c.label);
+        DataSection section(c.text);
+        uint32_t form = 0;
+        const std::vector<uint8_t> got = section.import(1 << 16, &form, nullptr);
+        EXPECT_EQ(form, DUMP_RAW);
+        EXPECT_EQ(std::string(got.begin(), got.end()), c.text);
+    }
+}
+
 TEST(DumpImport, SofChunks) {
     const std::vector<uint8_t> raw = trace_bytes(8192);
     // Two frames of four full chunks of 512 lines: 2 x 4096 bytes.
