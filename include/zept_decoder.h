@@ -300,7 +300,8 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 // hold errors; ZEPTL_RET_ERROR_TRACE_FILE with the reason when the file cannot be opened (the
 // messages from before stay) or loaded (a file that fails before its trace data is decoded leaves
 // no messages; trace data that cannot be decoded to its end leaves the messages decoded before
-// the point where decoding stopped, with the fatal-decoding text as the reason).
+// the point where decoding stopped, with the fatal-decoding text as the reason). A symbol name of
+// 256 characters or more is kept cut to its first 255 characters.
 //
 // The data section holds raw trace bytes, decoded as they stand (as zeptdl_decode decodes them),
 // or a text dump of the trace memory. It is read as a dump only when its text says so:

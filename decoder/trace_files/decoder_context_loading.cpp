@@ -13,6 +13,7 @@
 #include "config_model/refusal_texts.h"
 #include "decoder/decoder_context.h"
 #include "program_image/program_image.h"
+#include "program_image/trace_file_symbols.h"
 #include "trace_decoding/buffer_unwrap.h"
 #include "trace_decoding/dump_import.h"
 #include "trace_decoding/qbrx_container.h"
@@ -68,9 +69,9 @@ const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t&
             fields = parse_symbol_line(line, ZeptSymbolKind::data, symbol);
         }
         if (fields == 3) {
-            // The name is a view into the line; the program image copies it (and leaves out a
-            // name too long for its tables).
-            const std::string name(symbol.name);
+            // The name is a view into the line; the program image copies it. A name longer than
+            // its tables keep is cut to the longest they keep: the symbol stays.
+            const std::string name(symbol.name.substr(0, trace_file_name_limit - 1));
             if (code)
                 image.add_trace_file_code_symbol(symbol.start, symbol.size, name.c_str());
             else

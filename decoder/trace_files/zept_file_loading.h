@@ -21,7 +21,8 @@ inline constexpr const char* no_trace_data_text = "ERROR no trace data in file";
 // symbols_section_error_text; a line without a field that contains "START_OF_CODE_IN_TRACE",
 // "START_OF_TDR" or "START_OF_QBRX" ends it with `section` 3, 4 or 5; other lines are passed over.
 // The end of the file ends it with section 0. Lines are read whole, whatever their length; a name
-// of 256 characters or more is left out by the program image. Returns null or the error text.
+// of 256 characters or more is cut to its first 255 (the longest the program image keeps), and the
+// symbol is added with it. Returns null or the error text.
 const char* read_symbols_section(std::FILE* file, ProgramImage& image, uint32_t& section);
 
 // Reads the code section from the line after its keyword: each code line with its nine fields is

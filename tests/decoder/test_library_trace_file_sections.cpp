@@ -2,6 +2,7 @@
 // object: code lines under the cached address of the code, and symbol lines of any length.
 #include "decoder_library.h"
 #include "library_samples.h"
+#include "text_fields.h"
 
 namespace zept_dl_test {
 namespace {
@@ -78,43 +79,60 @@ std::string long_name(char first, size_t length) {
     return name;
 }
 
-// Symbol lines are read whole: names up to 255 characters are kept entire, longer ones are left
-// out, and no part of a long line is read as a line of its own.
+// Symbol lines are read whole: names up to 255 characters are kept entire, longer ones are kept
+// cut to their first 255 characters, and no part of a long line is read as a line of its own. The
+// queries and the texts of the trace's messages show the names so kept.
 TEST(TraceFileSymbols, LinesOfAnyLengthAreReadWhole) {
     struct Case {
         const char* what;
         std::string name;
         uint32_t start;
-        bool kept;
     };
     // A line whose text from its 255th character on reads as a symbol line: the head of a symbol
     // line takes 17 characters.
     const std::string ghost_name = long_name('g', 254 - 17 - 1);
     const std::string ghost = ghost_name + " CS@80003000   10 ghost";
     const Case cases[] = {
-        {"the writer's cut", long_name('a', 128), 0x80001000, true},
-        {"240 characters", long_name('b', 240), 0x80001100, true},
-        {"254 characters", long_name('c', 254), 0x80001200, true},
-        {"255 characters", long_name('d', 255), 0x80001300, true},
-        {"256 characters", long_name('e', 256), 0x80001400, false},
-        {"100000 characters", long_name('f', 100000), 0x80001500, false},
+        {"the writer's cut", long_name('a', 128), 0x80001000},
+        {"240 characters", long_name('b', 240), 0x80001100},
+        {"254 characters", long_name('c', 254), 0x80001200},
+        {"255 characters", long_name('d', 255), 0x80001300},
+        {"256 characters", long_name('e', 256), 0x80001400},
+        {"100000 characters", long_name('f', 100000), 0x80001500},
     };
     std::string section = "\nSTART_OF_SYMBOLS_IN_TRACE\n";
-    for (const Case& c : cases) section += symbol_line("CS@", c.start, 0x10, c.name);
+    std::string script = "time 5\n";
+    for (const Case& c : cases) {
+        section += symbol_line("CS@", c.start, 0x10, c.name);
+        script += "PTU_TCX.IPA b=" + std::to_string(c.start + 4) + "\n";
+    }
     section += symbol_line("CS@", 0x80001600, 0x10, ghost);
     section += "\n" + symbol_line("DS@", 0x70000100, 4, long_name('v', 255));
-    const std::string path = write_with_sections("symbols.zept", section, "time 5\neot\n");
+    section += symbol_line("DS@", 0x70000200, 4, long_name('w', 300));
+    const std::string path = write_with_sections("symbols.zept", section, script + "eot\n");
     EXPECT_ZEPT_OK(lib().zept_file_load(path.c_str()));
+    const auto m = messages();
+    ASSERT_EQ(m.size(), std::size(cases) + 1);
 
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.what);
+        const std::string kept = c.name.substr(0, 255);
         unsigned start = 0, last = 0;
-        EXPECT_EQ(lib().get_code_symbol_addr(192, c.name.c_str(), &start, &last), c.kept ? 1u : 0u);
+        EXPECT_EQ(lib().get_code_symbol_addr(192, kept.c_str(), &start, &last), 1u);
+        EXPECT_EQ(start, c.start);
+        // A name longer than the tables keep asks for another symbol than the one kept.
+        EXPECT_EQ(lib().get_code_symbol_addr(192, c.name.c_str(), &start, &last),
+                  c.name.size() < 256 ? 1u : 0u);
         const char* name = nullptr;
         unsigned size = 0;
-        EXPECT_EQ(lib().get_code_symbol(192, c.start + 4, &name, &start, &size), c.kept ? 1u : 0u);
-        EXPECT_EQ(name != nullptr ? std::string(name) : std::string(),
-                  c.kept ? c.name : std::string());
+        EXPECT_EQ(lib().get_code_symbol(192, c.start + 4, &name, &start, &size), 1u);
+        EXPECT_EQ(name != nullptr ? std::string(name) : std::string(), kept);
+        zeptdl_msg_str_st texts;
+        std::memset(&texts, 0, sizeof texts);
+        lib().get_msg_str(&m[i], ZEPTDL_MSO_BSCA, 0, &texts);
+        EXPECT_EQ(zept::test::text_field(texts, "symbol"), kept);
+        EXPECT_EQ(zept::test::text_field(texts, "symbol_offset"), "4");
     }
     // The line with the symbol-like tail is one symbol line with the name up to its first blank.
     unsigned start = 0, last = 0;
@@ -125,6 +143,8 @@ TEST(TraceFileSymbols, LinesOfAnyLengthAreReadWhole) {
     unsigned size = 0;
     EXPECT_EQ(lib().get_data_symbol(192, 0x70000100, &name, &start, &size), 1u);
     EXPECT_EQ(name != nullptr ? std::string(name) : std::string(), long_name('v', 255));
+    EXPECT_EQ(lib().get_data_symbol(192, 0x70000200, &name, &start, &size), 1u);
+    EXPECT_EQ(name != nullptr ? std::string(name) : std::string(), long_name('w', 255));
 }
 
 }  // namespace
