@@ -272,6 +272,16 @@ void dump_seeds() {
     for (const char* marker : {"\n#SOF frame\n00 01\n", "VQT_ZEPT_ZEPT MON: EMEM dump: 00\n"})
         marked.insert(marked.end(), marker, marker + std::strlen(marker));
     write_seed("dump_import", {0x00, 0x04, 0}, marked);
+    // Monitor text behind a terminal's first line (a window title, backspaces, a NUL).
+    std::string terminal = "\x1B]0;user@bench: ~\x07$ montor\b\b\bitor";
+    terminal.push_back('\0');
+    write_seed("dump_import", {0x00, 0x04, 0}, text_bytes(terminal + "\r\n" + monitor));
+    // Raw bytes that begin with runs of hexadecimal digits, as rows without their blanks.
+    for (const std::string& run : {std::string(94, 'A'), "\r\r0x" + std::string(40, '1')}) {
+        Bytes digits = text_bytes(run);
+        digits.insert(digits.end(), raw.begin(), raw.end());
+        write_seed("dump_import", {0x00, 0x04, 0}, digits);
+    }
 }
 
 bool ok(zeptl_return_et r) { return r == ZEPTL_RET_SUCCESS; }
@@ -511,10 +521,35 @@ void zept_file_seeds() {
             std::ifstream in(file, std::ios::binary);
             Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             write_seed("zept_file", bytes);
+            // The TDR data as monitor text behind a terminal's first line.
+            const std::string text(bytes.begin(), bytes.end());
+            const std::string keyword = "\nSTART_OF_TDR\n";
+            if (const std::size_t at = text.find(keyword); at != std::string::npos) {
+                Bytes data(bytes.begin() + static_cast<long>(at + keyword.size()), bytes.end());
+                data.resize((data.size() + 31) / 32 * 32, 0);
+                std::string dump = text.substr(0, at + keyword.size()) + "\x1B]0;zept\x07\b\n";
+                for (std::size_t row = 0; row < data.size(); row += 32)
+                    dump += "VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(data, row) + "\n";
+                write_seed("zept_file", text_bytes(dump));
+            }
             // Stale bytes behind the data that hold a dump marker: the data stay raw.
             const char marker[] = "\n#SOF\n00 01\n";
             bytes.insert(bytes.end(), marker, marker + sizeof marker - 1);
             write_seed("zept_file", bytes);
+        }
+        // A symbol name longer than the symbol tables keep (longer than a writer writes it); the
+        // data cut inside the last message.
+        sample.script = seed.script;
+        sample.script.resize(sample.script.rfind("eot"));
+        if (zept::test::write_zept_sample_file(file.string(), *regs, sample)) {
+            std::ifstream in(file, std::ios::binary);
+            std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            const std::string keyword = "START_OF_SYMBOLS_IN_TRACE\n";
+            if (const std::size_t at = text.find(keyword); at != std::string::npos)
+                text.insert(at + keyword.size(),
+                            "CS@80000200   10 " + std::string(300, 'n') + "\n");
+            if (text.size() > 3) text.resize(text.size() - 3);
+            write_seed("zept_file", text_bytes(text));
         }
         sample.symbols_section = false;
         sample.code_section = false;
