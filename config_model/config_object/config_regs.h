@@ -122,7 +122,6 @@ public:
     explicit CZeptConfigRegs(uint32_t register_count = 0);
     virtual ~CZeptConfigRegs();
 
-    CZeptConfigRegs(const CZeptConfigRegs&) = delete;
     CZeptConfigRegs& operator=(const CZeptConfigRegs&) = delete;
 
     // ----- base data -------------------------------------------------------------------------
@@ -257,12 +256,14 @@ public:
     // 43. The ordered register writes that configure the device for the variant (zeptl_crsv_et).
     // *count holds on entry the capacity of the three arrays (entries) and receives the number of
     // entries written; nothing is written past the capacity. Works on a read-only object too and
-    // leaves the modified mark as it found it. names receives pointers to constant texts.
+    // changes nothing of the object, its modified mark included (a class that normalises its
+    // settings for the list does so on a copy). names receives pointers to constant texts.
     // Implementations append through a RegisterList.
     virtual void get_config_list(uint32_t* addresses, uint32_t* values, const char** names,
                                  uint16_t* count, uint32_t variant) = 0;
-    // 44. Addresses and default values of the module's settable registers (the clean-up list);
-    // *count: capacity on entry, entries written on return.
+    // 44. Addresses and default values of the module's settable registers (the clean-up list):
+    // every setting register that get_config_list writes away from its default, from the same
+    // normalised settings; *count: capacity on entry, entries written on return.
     virtual void get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) = 0;
     // 45. Action of the "Trig RESET" trigger.
     virtual void get_reset_trigger(uint32_t* tgact) = 0;
@@ -300,6 +301,11 @@ public:
     // index is set to `number`. Null for point 0 and numbers out of range. Owned by the object.
     virtual TriggerInfo* get_trigger_info(uint32_t opoint, uint32_t number) = 0;
 
+    // A copy of the object (register image, derived settings, descriptors, marks), of its class,
+    // that the caller owns. An export works on one, so that what it reads or normalises leaves the
+    // object as it was.
+    virtual std::unique_ptr<CZeptConfigRegs> clone() const = 0;
+
     // ----- common operations over the virtual interface -----------------------------------------
     // Block observing the point: bus blocks first (unless it is a CPU point 192..207), then CPU
     // blocks. Sets *is_cpu_block (when not null) on a match. no_block when none (flag untouched).
@@ -331,6 +337,10 @@ public:
                              const zctrl_addr_range_st* range) const;
 
 protected:
+    // A copy of the object, for a class's copy of itself: an export builds its lists from a copy
+    // that it may normalise, so that the object itself never changes.
+    CZeptConfigRegs(const CZeptConfigRegs&) = default;
+
     // Stores the device id and its descriptor (never null: a null descriptor becomes the
     // "Unknown" record) and selects the register-name database for the id, so that the
     // trigger-source registers resolve their addresses. Classes call it from init_device and

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "config_model/config_object/config_records.h"
 #include "config_model/config_object/config_regs.h"
@@ -107,6 +108,9 @@ public:
     // that observes the trigger bus, and resets the trigger-source registers.
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) override;
     void get_otgb_sources(uint8_t sources[3]) override;
+    // Both lists are built from a copy of the object as an export sees it (export_copy), so the
+    // clean-up list returns every setting register of the configuration list and the object
+    // itself does not change.
     void get_config_list(uint32_t* addresses, uint32_t* values, const char** names, uint16_t* count,
                          uint32_t variant) override;
     void get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) override;
@@ -129,6 +133,7 @@ protected:
     // gen: 1 or 2. The object starts read-only with an empty register image (filled by
     // init_device).
     explicit CZeptConfigRegsK12g(uint32_t gen);
+    CZeptConfigRegsK12g(const CZeptConfigRegsK12g&) = default;
 
 private:
     // Registers and field positions of one data trigger (address and value comparison).
@@ -204,6 +209,10 @@ private:
     uint32_t derive_trigger_position() const;
     // Writes ZEPT_FIFOPRE for the cached mode and trigger position.
     void apply_trigger_position();
+    // Writes the buffer again as the registers describe it (get_recbuf, then set_recbuf): a buffer
+    // never set becomes the device's default buffer, registers written directly a buffer that
+    // set_recbuf writes.
+    void normalise_recbuf();
 
     // ----- field encoders (config_regs_k12g_fields.cpp) -------------------------------------
     // Field i (0-15) of event register n, and its replacement (only those two bits change).
@@ -278,8 +287,8 @@ private:
     // ----- CPU blocks (config_regs_k12g_cpu.cpp, _ptu.cpp, _dtu.cpp) --------------------------
     // Multiplexer code with which a CPU block observes the point; 0 when it cannot.
     uint32_t cpu_mux_code(uint32_t block, uint32_t opoint) const;
-    // What a set-up of a point or an export can change: the register image, the block caches and
-    // the descriptors and texts that the readers of moved settings rewrite.
+    // What a set-up of a point can change: the register image, the block caches and the
+    // descriptors and texts that the readers of moved settings rewrite.
     struct SetupState;
     SetupState save_setup_state() const;
     void restore_setup_state(const SetupState& state);
@@ -320,6 +329,12 @@ private:
     bool never_taken(uint16_t number) const;
     // Appends the EMEM clock, trace-memory initialisation and buffer marks of the config list.
     void add_emem_list(RegisterList& list, uint32_t variant);
+    // The object as an export sees it: a copy with the recording buffer normalised
+    // (normalise_recbuf). The lists are built from it; the object itself does not change.
+    std::unique_ptr<CZeptConfigRegsK12g> export_copy() const;
+    // The two lists of the object as it is.
+    void add_config_list(RegisterList& list, uint32_t variant);
+    void add_cleanup_list(RegisterList& list);
 
     const uint32_t gen_;
     const k12g::Layout& layout_;
@@ -346,6 +361,7 @@ private:
 class CZeptConfigRegsK1g final : public CZeptConfigRegsK12g {
 public:
     CZeptConfigRegsK1g() : CZeptConfigRegsK12g(1) {}
+    std::unique_ptr<CZeptConfigRegs> clone() const override;
     // A new, not yet initialised CZeptConfigRegsK1g (the caller follows with init_device); null
     // when it could not be built.
     static std::unique_ptr<CZeptConfigRegs> create();
@@ -354,6 +370,7 @@ public:
 class CZeptConfigRegsK2g final : public CZeptConfigRegsK12g {
 public:
     CZeptConfigRegsK2g() : CZeptConfigRegsK12g(2) {}
+    std::unique_ptr<CZeptConfigRegs> clone() const override;
     // As CZeptConfigRegsK1g::create, for a CZeptConfigRegsK2g.
     static std::unique_ptr<CZeptConfigRegs> create();
 };

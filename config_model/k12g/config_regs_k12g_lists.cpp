@@ -3,8 +3,11 @@
 // The configuration list enables the debug system, clocks and initialises the trace memory (EMEM),
 // claims the trace module, writes every module register that differs from its default, adds the
 // trigger-source registers while the trigger bus is observed, and finally starts the module. The
-// clean-up list returns every register the configuration changed to its default.
-#include <cstring>
+// clean-up list returns every register the configuration changed to its default. Both are built
+// from a copy of the object with its recording buffer normalised, which the list makes and throws
+// away: what the configuration list writes is what the clean-up list takes back, and the object
+// stays as it was.
+#include <memory>
 
 #include "config_model/config_object/cbs_oec.h"
 #include "config_model/regmaps/regmap_k12g_full.h"
@@ -137,20 +140,35 @@ void CZeptConfigRegsK12g::add_emem_list(RegisterList& list, uint32_t variant) {
     list.add(e + emem_tilect, xtm ? 0u : 0x30000u, "EMEM_TILECT");
 }
 
+std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsK1g::clone() const {
+    return std::unique_ptr<CZeptConfigRegs>(new CZeptConfigRegsK1g(*this));
+}
+
+std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsK2g::clone() const {
+    return std::unique_ptr<CZeptConfigRegs>(new CZeptConfigRegsK2g(*this));
+}
+
+std::unique_ptr<CZeptConfigRegsK12g> CZeptConfigRegsK12g::export_copy() const {
+    // clone() makes an object of this object's class, one of the two generations of this one.
+    std::unique_ptr<CZeptConfigRegsK12g> copy(static_cast<CZeptConfigRegsK12g*>(clone().release()));
+    copy->normalise_recbuf();
+    return copy;
+}
+
 void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values, const char** names,
                                           uint16_t* count, uint32_t variant) {
     RegisterList list(addresses, values, names, *count);
+    export_copy()->add_config_list(list, variant);
+    *count = static_cast<uint16_t>(list.count());
+}
 
-    // The list is that of the recording buffer normalised from the image (and of the blocks as
-    // their readers see them), but an export changes nothing of the object: the image, the block
-    // caches, the descriptors and the modified mark are put back afterwards.
-    const uint8_t modified = modified_;
-    const SetupState before = save_setup_state();
-    const zctrl_recbuf_ctrl_st recbuf_before = recbuf_;
-    zctrl_recbuf_ctrl_st buffer;
-    get_recbuf(&buffer);
-    set_recbuf(&buffer);
+void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {
+    RegisterList list(addresses, values, nullptr, *count);
+    export_copy()->add_cleanup_list(list);
+    *count = list.count();
+}
 
+void CZeptConfigRegsK12g::add_config_list(RegisterList& list, uint32_t variant) {
     const bool no_frills = variant == ZEPTL_CRSV_NO_FRILLS;
     const bool debug_system = !no_frills && !(gen2() && variant == ZEPTL_CRSV_DAPEK2G);
     if (debug_system) {
@@ -199,14 +217,9 @@ void CZeptConfigRegsK12g::get_config_list(uint32_t* addresses, uint32_t* values,
         if (variant != ZEPTL_CRSV_NO_START) module_reg(k12g_regs::zept_fifoctl.number, 0x4400);
         if (variant == ZEPTL_CRSV_HAR) list.add(cbs_tlc, 0, "CBS_TLC");
     }
-    *count = static_cast<uint16_t>(list.count());
-    restore_setup_state(before);
-    recbuf_ = recbuf_before;
-    modified_ = modified;
 }
 
-void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {
-    RegisterList list(addresses, values, nullptr, *count);
+void CZeptConfigRegsK12g::add_cleanup_list(RegisterList& list) {
     list.add(module_start_ + k12g_reg_offset(k12g_regs::zept_ocs.number), 0x10000000u);
     for (uint16_t n = first_listed; n < k12g_num_regs; ++n) {
         if (!reg_exists(n) || never_taken(n) || is_default_reg(n)) continue;
@@ -222,7 +235,6 @@ void CZeptConfigRegsK12g::get_cleanup_list(uint32_t* addresses, uint32_t* values
         }
     }
     if (find_opoint_block(ZCTRL_OPOINT_OTGB, nullptr) < 100) ts16_.add_cleanup_regs(list);
-    *count = list.count();
 }
 
 }  // namespace zept

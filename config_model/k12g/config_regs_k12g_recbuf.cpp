@@ -220,6 +220,12 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     }
 }
 
+void CZeptConfigRegsK12g::normalise_recbuf() {
+    zctrl_recbuf_ctrl_st buffer;
+    get_recbuf(&buffer);
+    set_recbuf(&buffer);
+}
+
 void CZeptConfigRegsK12g::get_trace_memory_window(uint32_t* start, uint32_t* size) {
     const uint32_t bot = reg(k12g_regs::zept_fifobot.number);
     const uint32_t top = reg(k12g_regs::zept_fifotop.number);

@@ -49,6 +49,10 @@ CZeptConfigRegsK3g::CZeptConfigRegsK3g() : CZeptConfigRegs(k3g_num_regs) { set_r
 
 CZeptConfigRegsK3g::~CZeptConfigRegsK3g() = default;
 
+std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsK3g::clone() const {
+    return std::unique_ptr<CZeptConfigRegs>(new CZeptConfigRegsK3g(*this));
+}
+
 // ----- device ---------------------------------------------------------------------------------
 
 void CZeptConfigRegsK3g::init_device(uint32_t device_type) {

@@ -58,6 +58,7 @@ public:
     // descriptors, recording-buffer settings and per-core registers cleared.
     CZeptConfigRegsK3g();
     ~CZeptConfigRegsK3g() override;
+    std::unique_ptr<CZeptConfigRegs> clone() const override;
 
     // ----- the virtual operations (contracts in config_regs.h) --------------------------------
     // Stores the id, clears both marks, resets the registers, sets up the per-core registers and
@@ -159,6 +160,9 @@ public:
     bool has_zept4p() const { return has4_ != 0; }
     bool has_zept2p() const { return has2_ != 0; }
     uint32_t window_first() const { return window_first_; }
+
+protected:
+    CZeptConfigRegsK3g(const CZeptConfigRegsK3g&) = default;
 
 private:
     // Where a CPU observation block lives.

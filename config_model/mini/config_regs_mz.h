@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "config_model/config_object/config_records.h"
 #include "config_model/config_object/config_regs.h"
@@ -39,6 +40,7 @@ public:
     // summary.
     CZeptConfigRegsMz();
     ~CZeptConfigRegsMz() override;
+    std::unique_ptr<CZeptConfigRegs> clone() const override;
 
     // ----- device set-up, refresh ------------------------------------------------------------
     // Stores the id, clears the read-only and modified marks, resets the registers to their
@@ -123,12 +125,13 @@ public:
     // The register writes that configure the device for the variant (zeptl_crsv_et), in the order
     // the recorder performs them. *count holds the capacity of the arrays on entry and receives the
     // number of entries; nothing is written past the capacity. Names are constant texts owned by
-    // the class or the register database. Works on a read-only object; the modified mark is kept.
-    // No pointer may be null.
+    // the class or the register database. Works on a read-only object. Built from a copy of the
+    // object as an export sees it (export_copy): the object itself, its modified mark too, does not
+    // change. No pointer may be null.
     void get_config_list(uint32_t* addresses, uint32_t* values, const char** names, uint16_t* count,
                          uint32_t variant) override;
-    // The writes that return the changed registers to their defaults; *count as for
-    // get_config_list. No pointer may be null.
+    // The writes that return the registers the configuration list changed to their defaults, built
+    // from the same copy; *count as for get_config_list. No pointer may be null.
     void get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) override;
 
     // ----- module triggers (config_regs_mz_triggers.cpp) --------------------------------------
@@ -172,6 +175,8 @@ public:
     TriggerInfo* get_trigger_info(uint32_t opoint, uint32_t number) override;
 
 private:
+    CZeptConfigRegsMz(const CZeptConfigRegsMz&) = default;
+
     // Register numbers that the version chooses for the data-trace and program-trace actions.
     struct ActionRegs {
         uint32_t read_data;  // no_register on version 0x320
@@ -187,13 +192,25 @@ private:
     }
     // Device set-up common to init_device and change_device.
     void setup_device(uint32_t device_type);
-    // What a set-up of a point or an export can change: the register image, the buffer settings,
-    // the program-trace flag and the descriptors with their texts.
+    // What a set-up of a point can change: the register image, the buffer settings, the
+    // program-trace flag and the descriptors with their texts.
     struct SavedState;
     SavedState save_state() const;
     void restore_state(const SavedState& state);
     // Clears descriptor `number` (below trigger_count) and returns it with its index kept.
     TriggerInfo* reset_descriptor(uint32_t number);
+
+    // Recording buffer (config_regs_mz_recbuf.cpp): writes the buffer again as the registers
+    // describe it (get_recbuf, then set_recbuf), so that the trace-RAM registers follow the
+    // settings.
+    void normalise_recbuf();
+
+    // Register lists (config_regs_mz_lists.cpp). The object as an export sees it: a copy with the
+    // recording buffer normalised; the lists are built from it and the object does not change.
+    std::unique_ptr<CZeptConfigRegsMz> export_copy() const;
+    // The two lists of the object as it is.
+    void add_config_list(RegisterList& list, uint32_t variant);
+    void add_cleanup_list(RegisterList& list);
 
     // Observation block (config_regs_mz_block.cpp). The readers fill fields of a record that the
     // caller cleared; the writers act on the image only (the caller has checked the read-only

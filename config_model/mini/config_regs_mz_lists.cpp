@@ -39,22 +39,34 @@ bool is_counter_control(uint32_t number) {
 
 }  // namespace
 
+std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsMz::clone() const {
+    return std::unique_ptr<CZeptConfigRegs>(new CZeptConfigRegsMz(*this));
+}
+
+std::unique_ptr<CZeptConfigRegsMz> CZeptConfigRegsMz::export_copy() const {
+    std::unique_ptr<CZeptConfigRegsMz> copy(new CZeptConfigRegsMz(*this));
+    copy->normalise_recbuf();
+    return copy;
+}
+
 void CZeptConfigRegsMz::get_config_list(uint32_t* addresses, uint32_t* values, const char** names,
                                         uint16_t* count, uint32_t variant) {
     RegisterList list(addresses, values, names, *count);
+    export_copy()->add_config_list(list, variant);
+    *count = static_cast<uint16_t>(list.count());
+}
+
+void CZeptConfigRegsMz::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {
+    RegisterList list(addresses, values, nullptr, *count);
+    export_copy()->add_cleanup_list(list);
+    *count = list.count();
+}
+
+void CZeptConfigRegsMz::add_config_list(RegisterList& list, uint32_t variant) {
     const uint32_t base = module_base_;
     auto add_module = [&](uint32_t number, uint32_t value) {
         list.add(base + mz_reg_offset(static_cast<uint16_t>(number)), value, mz_reg_names[number]);
     };
-
-    // The trace-RAM registers are listed as they follow the buffer settings (nothing changes on a
-    // read-only object), but an export changes nothing of the object: the image, the buffer
-    // settings, the descriptors and the modified mark are put back afterwards.
-    const uint8_t modified = modified_;
-    const SavedState before = save_state();
-    zctrl_recbuf_ctrl_st recbuf;
-    get_recbuf(&recbuf);
-    set_recbuf(&recbuf);
 
     const bool frills = variant != ZEPTL_CRSV_NO_FRILLS;
     const bool halt = variant == ZEPTL_CRSV_HAR;
@@ -122,13 +134,9 @@ void CZeptConfigRegsMz::get_config_list(uint32_t* addresses, uint32_t* values, c
         if (variant != ZEPTL_CRSV_NO_START) add_module(mz_regs::minizept_fifoctl.number, 0x4400);
         if (halt) list.add(cbs_tlc, 0, "CBS_TLC");
     }
-    *count = static_cast<uint16_t>(list.count());
-    restore_state(before);
-    modified_ = modified;
 }
 
-void CZeptConfigRegsMz::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {
-    RegisterList list(addresses, values, nullptr, *count);
+void CZeptConfigRegsMz::add_cleanup_list(RegisterList& list) {
     const uint32_t base = module_base_;
     auto add_default = [&](uint32_t number) {
         const uint16_t n = static_cast<uint16_t>(number);
@@ -149,7 +157,6 @@ void CZeptConfigRegsMz::get_cleanup_list(uint32_t* addresses, uint32_t* values, 
     if (find_opoint_block(opoint_otgb, nullptr) < num_cpu_blocks()) {
         ts16_.add_cleanup_regs(list);
     }
-    *count = list.count();
 }
 
 }  // namespace zept

@@ -119,6 +119,12 @@ void CZeptConfigRegsMz::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     regs_[mz::act_record] = record;
 }
 
+void CZeptConfigRegsMz::normalise_recbuf() {
+    zctrl_recbuf_ctrl_st buffer;
+    get_recbuf(&buffer);
+    set_recbuf(&buffer);
+}
+
 void CZeptConfigRegsMz::get_trace_memory_window(uint32_t* start, uint32_t* size) {
     const uint32_t bot = regs_[mz_regs::minizept_fifobot.number];
     const uint32_t top = regs_[mz_regs::minizept_fifotop.number];

@@ -68,8 +68,10 @@ void append_config_regs(const RegisterTable& table, const uint32_t* values, cons
 void append_cleanup_regs(const RegisterTable& table, const uint8_t* written, RegisterList& list) {
     for (uint32_t i = 0; i < table.count; ++i) {
         if (written[i] == 0) continue;
+        // Every register the configuration list writes goes back: also one at a fixed address
+        // that the device's database does not name (a family id has no database).
         const uint32_t address = find_address(table, i);
-        if (g_register_database.find_name(address) == nullptr) continue;
+        if (address == 0) continue;
         list.add(address, table.list_bits(table.names[i]));
     }
 }

@@ -99,8 +99,8 @@ public:
         append_config_regs(register_table, values_, written_, descriptor_->generation, list,
                            variant);
     }
-    // Appends the written registers whose address the database names, with value 0 plus the
-    // table's extra bits, to the clean-up list.
+    // Appends the written registers that add_config_regs lists (those with an address), with
+    // value 0 plus the table's extra bits, to the clean-up list.
     void add_cleanup_regs(RegisterList& list) const {
         append_cleanup_regs(register_table, written_, list);
     }

@@ -42,6 +42,18 @@ public:
     }
 
     static std::unique_ptr<CZeptConfigRegs> create() { return make_config_regs<TestConfigRegs>(); }
+    std::unique_ptr<CZeptConfigRegs> clone() const override {
+        return std::unique_ptr<CZeptConfigRegs>(new TestConfigRegs(*this));
+    }
+    // Every member copied; the copy counts as alive too.
+    TestConfigRegs(const TestConfigRegs& other)
+        : CZeptConfigRegs(other),
+          ts16(other.ts16),
+          time_mode(other.time_mode),
+          refreshes(other.refreshes),
+          info_(other.info_) {
+        alive.insert(this);
+    }
 
     // Window of the module's registers.
     uint32_t base() const { return descriptor_->zept_base; }

@@ -364,8 +364,12 @@ TEST(K12gLists, CleanupReturnsChangedRegistersToTheirDefaults) {
         put(*regs, "ZEPT_MCXCCL5", 0x1110);  // brings its limit along
         put(*regs, "ZEPT_MCXLMT7", 3);       // a limit alone
         put(*regs, "ZEPT_TCXDCSTS", 9);      // status: never listed
+        // The configuration list writes the default buffer of a configuration that never set one
+        // (its FIFO bounds): the clean-up list takes them back as well.
         const std::vector<Entry> expected = {
             {base + 0x004, 0x10000000, ""},
+            {base + reg_offset("ZEPT_FIFOBOT"), 0, ""},
+            {base + reg_offset("ZEPT_FIFOTOP"), 0xEFEFEFEF, ""},
             {base + reg_offset("ZEPT_MCXEVT0"), 0, ""},
             {base + reg_offset("ZEPT_MCXCCL5"), 0, ""},
             {base + reg_offset("ZEPT_MCXLMT5"), 0, ""},

@@ -392,14 +392,14 @@ TEST_F(TriggerSourceTest, RegistersWithoutAnAddressAreLeftOutOfBothLists) {
     EXPECT_EQ(cleanup_list(regs).size(), 3u);
 
     // A device without any register names keeps only the converter's fixed address in the
-    // configuration list, and nothing in the clean-up list.
+    // configuration list, and the clean-up list takes that one back.
     use(zept_device_k2g_full);
     Ts16Regs bare;
     bare.init(qv2fx_id);
     bare.set_otgb_ctrl(lanes_of(lane_of(4, 401), lane_of(2, 201)));
     EXPECT_EQ(config_list(bare, ZEPTL_CRSV_HAR),
               (std::vector<Entry>{{0xF0020028, 1 | 8, "EVADC_OCS"}}));
-    EXPECT_TRUE(cleanup_list(bare).empty());
+    EXPECT_EQ(cleanup_list(bare), (std::vector<Entry>{{0xF0020028, 8, ""}}));
 }
 
 // ----- generation 3 --------------------------------------------------------------------------

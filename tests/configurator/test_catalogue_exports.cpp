@@ -1,0 +1,235 @@
+// Exports of every device the catalogue knows, through zept_configurator: the clean-up record
+// takes back what the configuration record writes.
+//
+// The devices come from the catalogue's own keys, and a register's default from the register
+// maps: a device or register added to the data files is covered without a change here.
+#include <cinttypes>
+#include <map>
+#include <set>
+
+#include "config_model/catalogue/device_catalogue.h"
+#include "config_model/catalogue/device_table.h"
+#include "config_model/catalogue/trace_module_kind.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
+#include "config_model/regmaps/regmap_mini.h"
+#include "configurator_library.h"
+
+namespace {
+
+using namespace zept_test;
+
+// Every id of the catalogue's key tables and step rows that zeptcl_init takes.
+std::vector<uint32_t> catalogue_ids() {
+    std::set<uint32_t> ids;
+    for (size_t i = 0; i < zept::main_device_keys_count; ++i)
+        ids.insert(zept::main_device_keys[i].id);
+    for (size_t i = 0; i < zept::mini_device_keys_count; ++i)
+        ids.insert(zept::mini_device_keys[i].id);
+    for (size_t i = 0; i < zept::device_step_count; ++i) ids.insert(zept::device_steps[i].id);
+    std::vector<uint32_t> taken;
+    for (uint32_t id : ids) {
+        if (lib().init(id) == ZEPTL_RET_SUCCESS) taken.push_back(id);
+    }
+    return taken;
+}
+
+// One register write of a configuration: address, value and, from the saved file, its name.
+struct Write {
+    uint32_t address;
+    uint32_t value;
+    std::string name;
+};
+
+std::vector<std::pair<uint32_t, uint32_t>> pairs_of(const zeptl_zeptc_st& record) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t i = 0; i < record.num_reg; ++i)
+        pairs.emplace_back(record.reg_data[i], record.reg_data[record.vsi + i]);
+    return pairs;
+}
+
+// The register lines of a saved file with their names.
+std::vector<Write> saved_writes(const std::string& path) {
+    std::vector<Write> writes;
+    bool in_registers = false;
+    for (const std::string& line : read_lines(path)) {
+        if (!in_registers) {
+            in_registers = line.empty();
+            continue;
+        }
+        uint32_t address = 0;
+        uint32_t value = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%8" SCNx32 " %8" SCNx32 " %n", &address, &value, &used) >= 2)
+            writes.push_back({address, value, line.substr(static_cast<size_t>(used))});
+    }
+    return writes;
+}
+
+std::string path_of(const char* name) { return scratch_dir() + "/" + name; }
+
+// The catalogue record of the module that a configuration record configures.
+const zept::DeviceDescriptor& module_record(const zeptl_zeptc_st& record) {
+    return zept::is_mini_family_id(record.zept_device)
+               ? *zept::find_mini_device_descriptor(record.device_type)
+               : *zept::find_device_descriptor(record.device_type);
+}
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Writes of a configuration that are no register setting: the debug system, the trace memory
+// (its control registers and the marks written into the buffer) and the halt of a core.
+bool device_control(const std::string& name) {
+    for (const char* prefix : {"CBS_", "EMEM", "TRAM ", "TBUF", "CPU0_TR0EVT", "CPU0_DBGSR"}) {
+        if (starts_with(name, prefix)) return true;
+    }
+    return false;
+}
+
+// The module's control, claim and multiplexer registers: every configuration writes them around
+// its settings, and the clean-up record's first write takes the module out of use.
+bool module_control(const std::string& name) {
+    const std::string stem = name.substr(name.find('_') + 1);
+    for (const char* s :
+         {"CLC", "OCS", "CT", "MUX", "MUX_TC_RC", "SESSIDL", "SESSIDH", "FIFOCTL"}) {
+        if (stem == s) return true;
+    }
+    return false;
+}
+
+// The default of a module register of the full module of generations 1 and 2 or of the mini
+// module, by its offset in the module's window.
+uint32_t default_of(const zept::DeviceDescriptor& module, uint32_t offset) {
+    if (zept::record_module_profile(module).mini)
+        return zept::mz_reg_default(zept::mz_reg_index(offset));
+    return zept::k12g_reg_default(zept::k12g_reg_index(offset));
+}
+
+// Checks the current configuration's two records: every setting register that the configuration
+// record writes away from its default comes back to that default in the clean-up record. On
+// generation 3 a module register comes back by the reset of its module (its RSTCTRLA and RSTCTRLB
+// written 1); registers outside the module (trigger sources, per-core trace registers) come back
+// by their address.
+void expect_cleanup_takes_back_the_configuration(const char* state) {
+    Configurator& cl = lib();
+    SCOPED_TRACE(state);
+    const zeptl_zeptc_st* record = nullptr;
+    const zeptl_zeptc_st* cleanup = nullptr;
+    ASSERT_ZEPT_OK(cl.get_zeptconfig(ZEPTL_CRSV_HOT, &record, &cleanup));
+    const zeptl_zeptc_st configuration = *record;
+    std::map<uint32_t, uint32_t> taken_back;
+    for (const auto& [address, value] : pairs_of(*cleanup)) taken_back[address] = value;
+
+    const std::string file = path_of("cleanup.zeptc");
+    ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+    const std::vector<Write> writes = saved_writes(file);
+    std::vector<std::pair<uint32_t, uint32_t>> saved;
+    for (const Write& w : writes) saved.emplace_back(w.address, w.value);
+    ASSERT_EQ(saved, pairs_of(configuration)) << "the file names the record's writes";
+
+    const zept::DeviceDescriptor& module = module_record(configuration);
+    const uint32_t base = module.zept_base;
+    const uint32_t window = zept::record_module_profile(module).window_size;
+    const bool gen3 = module.generation == 3;
+    std::map<std::string, uint32_t> address_of;
+    for (const Write& w : writes) address_of[w.name] = w.address;
+
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        if (device_control(w.name)) continue;
+        const bool in_module = w.address - base < window;
+        if (in_module && gen3) {
+            const std::string prefix = w.name.substr(0, w.name.find('_') + 1);
+            for (const char* reset : {"RSTCTRLA", "RSTCTRLB"}) {
+                const auto at = address_of.find(prefix + reset);
+                ASSERT_NE(at, address_of.end()) << "the configuration resets its modules";
+                EXPECT_EQ(taken_back.count(at->second), 1u) << prefix << reset;
+                if (taken_back.count(at->second) == 1) {
+                    EXPECT_EQ(taken_back[at->second], 1u);
+                }
+            }
+        } else if (in_module) {
+            if (module_control(w.name)) continue;
+            const uint32_t def = default_of(module, w.address - base);
+            if (w.value == def) continue;
+            ASSERT_EQ(taken_back.count(w.address), 1u)
+                << std::hex << w.address << " " << w.value << " is not taken back";
+            EXPECT_EQ(taken_back[w.address], def);
+        } else {
+            EXPECT_EQ(taken_back.count(w.address), 1u)
+                << std::hex << w.address << " is not taken back";
+        }
+    }
+}
+
+zctrl_otgb16_ctrl lane(uint8_t src, uint16_t ts16) {
+    zctrl_otgb16_ctrl l{};
+    l.src = src;
+    l.ts16 = ts16;
+    return l;
+}
+
+// Settings of every kind the device takes (points it refuses are left out): program and data
+// trace of a core, the SPB point, a bus point, the trigger bus with two lanes, time stamps, a
+// trigger and a circular buffer.
+void configure() {
+    Configurator& cl = lib();
+    for (const zctrl_opoint_et core : {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}) {
+        if (cl.setup_opoint(core) != ZEPTL_RET_SUCCESS) continue;
+        zeptcl_ptu_ctrl_st ptu{};
+        ptu.pobptm = ZCTRL_POBPTM_FLOW;
+        ASSERT_ZEPT_OK(cl.set_ptu_ctrl(core, &ptu));
+        zeptcl_dtu_ctrl_st dtu = initial_dtu();
+        dtu.tq.obdtm = ZCTRL_OBDTM_A__W;
+        dtu.tq.rqdop = ZCTRL_RQDOP_IN;
+        dtu.tq.ar_data[0] = range(ZCTRL_RANGE_IN, 0x70000000, 0x7000FFFF);
+        ASSERT_ZEPT_OK(cl.set_dtu_ctrl(core, &dtu));
+        break;
+    }
+    cl.setup_opoint(ZCTRL_OPOINT_SPB);
+    cl.setup_opoint(ZCTRL_OPOINT_SRICPU1);
+    if (cl.setup_opoint(ZCTRL_OPOINT_OTGB) == ZEPTL_RET_SUCCESS) {
+        zctrl_otgb_ctrl_st otgb{};
+        otgb.otgb16[0] = lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_VADC_SSIGC);
+        otgb.otgb16[1] = lane(ZCTRL_OTGB_SRC_INT, ZCTRL_OTGB_TS16_INT_SP);
+        otgb.otgb16[1].param.num_param = 1;
+        otgb.otgb16[1].param.int_sp.tos = 2;
+        ASSERT_ZEPT_OK(cl.set_otgb_ctrl(&otgb));
+    }
+    ASSERT_ZEPT_OK(cl.set_mcx_time(ZCTRL_TIME_TICKS));
+    ASSERT_ZEPT_OK(cl.set_tg(ZEPTCL_TGT_KRAB_SUS, nullptr, ZCTRL_TGACT_TRACE_REC));
+    const zctrl_recbuf_ctrl_st buffer = {0, 16, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 0};
+    ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
+}
+
+TEST(CatalogueExports, TheCleanupRecordTakesBackWhatTheConfigurationWrites) {
+    Configurator& cl = lib();
+    const std::vector<uint32_t> ids = catalogue_ids();
+    ASSERT_GE(ids.size(), 25u);
+    for (uint32_t id : ids) {
+        SCOPED_TRACE(testing::Message() << std::hex << id);
+        init_device(id);
+        expect_cleanup_takes_back_the_configuration("fresh");
+
+        init_device(id);
+        configure();
+        expect_cleanup_takes_back_the_configuration("configured");
+        const std::string file = path_of("configured.zeptc");
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+        const zeptl_zeptc_st configured = current_record();
+
+        init_device(id);
+        const zctrl_recbuf_ctrl_st buffer = {0, 8, 0, ZCTRL_RECBUF_FIFO_IFTG, 0, 0};
+        ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
+        expect_cleanup_takes_back_the_configuration("after set_recbuf");
+
+        init_device(qv2fx_id);
+        ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+        expect_cleanup_takes_back_the_configuration("after a load");
+
+        init_device(qv2fx_id);
+        ASSERT_ZEPT_OK(cl.set_zeptconfig(&configured));
+        expect_cleanup_takes_back_the_configuration("after set_zeptconfig");
+    }
+}
+
+}  // namespace
