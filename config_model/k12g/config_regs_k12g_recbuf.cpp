@@ -41,17 +41,6 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 
     std::memset(&recbuf_, 0, sizeof recbuf_);
     recbuf_.size_kb = (top + 1u - bot) / 1024u;
-    const uint32_t h = xtm_kb_ / 2u;
-    const bool in_xtm = bot == (tile_kb_ - h) * 1024u && top < (tile_kb_ + h) * 1024u;
-    if (in_xtm) {
-        recbuf_.trace_memory = mem_xtm;
-        recbuf_.base_addr = trace_mem_base_ + xtm_target_offset();
-        recbuf_.addr_kb_start = bot / 1024u - xtm_fifo_position() / 1024u;
-    } else {
-        recbuf_.trace_memory = mem_tcm;
-        recbuf_.base_addr = trace_mem_base_;
-        recbuf_.addr_kb_start = bot / 1024u;
-    }
 
     const uint32_t c = reg(k12g_regs::zept_mcxact(29).number) & 0xFFu;
     const bool evt16_default = is_default_reg(k12g_regs::zept_mcxevt(16).number);
@@ -73,6 +62,24 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
         mode = ZCTRL_RECBUF_FIFO_IFSD;
     }
     recbuf_.zctrl_recbuf = mode;
+
+    // A buffer starting at the XTM's first byte and ending inside it lies in the XTM. So does a
+    // FIFO buffer anywhere inside it: set_recbuf puts every FIFO buffer of a device with an XTM
+    // there, also from a start the caller gave, so such a buffer is never one of the TCM.
+    const uint32_t xtm_first = xtm_fifo_position();
+    const uint32_t xtm_end = (tile_kb_ + xtm_kb_ / 2u) * 1024u;
+    const bool fifo = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
+    const bool in_xtm =
+        top < xtm_end && (bot == xtm_first || (fifo && bot > xtm_first && bot < top));
+    if (in_xtm) {
+        recbuf_.trace_memory = mem_xtm;
+        recbuf_.base_addr = trace_mem_base_ + xtm_target_offset();
+        recbuf_.addr_kb_start = bot / 1024u - xtm_first / 1024u;
+    } else {
+        recbuf_.trace_memory = mem_tcm;
+        recbuf_.base_addr = trace_mem_base_;
+        recbuf_.addr_kb_start = bot / 1024u;
+    }
     recbuf_.zctrl_tritra = derive_trigger_position();
     *out = recbuf_;
 
@@ -223,7 +230,18 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
 void CZeptConfigRegsK12g::normalise_recbuf() {
     zctrl_recbuf_ctrl_st buffer;
     get_recbuf(&buffer);
+    const uint32_t bot = reg(k12g_regs::zept_fifobot.number);
+    const uint32_t top = reg(k12g_regs::zept_fifotop.number);
+    const uint32_t pre = reg(k12g_regs::zept_fifopre.number);
     set_recbuf(&buffer);
+    // A circular buffer that keeps its bounds keeps its FIFOPRE: it reads back as the trigger
+    // position already. Writing that position again could move it, as the two translations are
+    // not each other's inverse on small buffers: 30 % of an 8 KB buffer is written as 0x1000 (the
+    // 4 KB floor), which reads back as 60 %; 60 % is written as 0x1340, which reads back as 90 %.
+    if (buffer.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
+        reg(k12g_regs::zept_fifobot.number) == bot && reg(k12g_regs::zept_fifotop.number) == top) {
+        reg(k12g_regs::zept_fifopre.number) = pre;
+    }
 }
 
 void CZeptConfigRegsK12g::get_trace_memory_window(uint32_t* start, uint32_t* size) {

@@ -202,7 +202,7 @@ private:
 
     // Recording buffer (config_regs_mz_recbuf.cpp): writes the buffer again as the registers
     // describe it (get_recbuf, then set_recbuf), so that the trace-RAM registers follow the
-    // settings.
+    // settings. A buffer that set_recbuf wrote stays as it is.
     void normalise_recbuf();
 
     // Register lists (config_regs_mz_lists.cpp). The object as an export sees it: a copy with the

@@ -122,7 +122,19 @@ void CZeptConfigRegsMz::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
 void CZeptConfigRegsMz::normalise_recbuf() {
     zctrl_recbuf_ctrl_st buffer;
     get_recbuf(&buffer);
+    const uint32_t bot = regs_[mz_regs::minizept_fifobot.number];
+    const uint32_t top = regs_[mz_regs::minizept_fifotop.number];
+    const uint32_t pre = regs_[mz_regs::minizept_fifopre.number];
     set_recbuf(&buffer);
+    // A circular buffer that keeps its bounds keeps its FIFOPRE: it reads back as the trigger
+    // position already, and writing that position again could move it (30 % of a 2 KB buffer is
+    // written as the 1 KB floor, which reads back as 60 %; 60 % is written as 1216, which reads
+    // back as 90 %).
+    if (buffer.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
+        regs_[mz_regs::minizept_fifobot.number] == bot &&
+        regs_[mz_regs::minizept_fifotop.number] == top) {
+        regs_[mz_regs::minizept_fifopre.number] = pre;
+    }
 }
 
 void CZeptConfigRegsMz::get_trace_memory_window(uint32_t* start, uint32_t* size) {

@@ -1,5 +1,6 @@
 // Exports of every device the catalogue knows, through zept_configurator: the clean-up record
-// takes back what the configuration record writes.
+// takes back what the configuration record writes, and a saved recording buffer reloads to what
+// the configuration read before the save and goes to the device as the caller set it.
 //
 // The devices come from the catalogue's own keys, and a register's default from the register
 // maps: a device or register added to the data files is covered without a change here.
@@ -229,6 +230,86 @@ TEST(CatalogueExports, TheCleanupRecordTakesBackWhatTheConfigurationWrites) {
         init_device(qv2fx_id);
         ASSERT_ZEPT_OK(cl.set_zeptconfig(&configured));
         expect_cleanup_takes_back_the_configuration("after set_zeptconfig");
+    }
+}
+
+// The buffer registers of the module's window (full module of generations 1 and 2 and mini module:
+// FIFOBOT, FIFOPRE, FIFOTOP), as the current object holds them; empty on generation 3.
+std::map<uint32_t, uint32_t> buffer_registers(const zeptl_zeptc_st& record) {
+    std::map<uint32_t, uint32_t> regs;
+    const zept::DeviceDescriptor& module = module_record(record);
+    if (module.generation == 3) return regs;
+    for (uint32_t offset : {0x204u, 0x208u, 0x20Cu}) {
+        uint32_t value = 0;
+        EXPECT_ZEPT_OK(lib().get_reg(offset, &value));
+        regs[module.zept_base + offset] = value;
+    }
+    return regs;
+}
+
+bool same_buffer(const zctrl_recbuf_ctrl_st& a, const zctrl_recbuf_ctrl_st& b) {
+    return a.addr_kb_start == b.addr_kb_start && a.size_kb == b.size_kb &&
+           a.base_addr == b.base_addr && a.zctrl_recbuf == b.zctrl_recbuf &&
+           a.zctrl_tritra == b.zctrl_tritra && a.trace_memory == b.trace_memory;
+}
+
+std::string text_of(const zctrl_recbuf_ctrl_st& b) {
+    char text[128];
+    std::snprintf(text, sizeof text, "{start %u size %u base %08X mode %u position %u memory %u}",
+                  b.addr_kb_start, b.size_kb, b.base_addr, b.zctrl_recbuf, b.zctrl_tritra,
+                  b.trace_memory);
+    return text;
+}
+
+// Buffers set through zctrl_recbuf_ctrl_st on every device: small circular buffers whose trigger
+// position reads back otherwise than set, FIFOs from a start inside the XTM, buffers of each mode
+// and memory. What get_recbuf reads before the save it reads after the load, the export of the
+// loaded file is that of the object, and the file (what the device gets) holds the buffer
+// registers that the setter wrote.
+TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
+    Configurator& cl = lib();
+    // clang-format off
+    const zctrl_recbuf_ctrl_st buffers[] = {
+        {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_30, 0},
+        {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_60, 0},
+        {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_10, 2},
+        {0, 2,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_10, 0},
+        {0, 4,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_30, 0},
+        {0, 12, 0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_90, 0},
+        {4, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_10, 2},
+        {128, 64, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_10, 1},
+        {2, 0,  0, ZCTRL_RECBUF_FIFO_IFTG, 0, 0},
+        {6, 0,  0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0},
+        {0, 32, 0, ZCTRL_RECBUF_STOP_FULL, 0, 0},
+    };
+    // clang-format on
+    const std::string file = path_of("buffer.zeptc");
+    for (uint32_t id : catalogue_ids()) {
+        for (const zctrl_recbuf_ctrl_st& buffer : buffers) {
+            SCOPED_TRACE(testing::Message() << std::hex << id << " set " << text_of(buffer));
+            init_device(id);
+            ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
+            zctrl_recbuf_ctrl_st before{};
+            ASSERT_ZEPT_OK(cl.get_recbuf(&before));
+            const zeptl_zeptc_st exported = current_record();
+            const std::map<uint32_t, uint32_t> set = buffer_registers(exported);
+            ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+            for (const Write& w : saved_writes(file)) {
+                if (set.count(w.address) == 1) {
+                    EXPECT_EQ(w.value, set.at(w.address)) << w.name << " as the setter wrote it";
+                }
+            }
+
+            init_device(qv2fx_id);
+            ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+            zctrl_recbuf_ctrl_st after{};
+            ASSERT_ZEPT_OK(cl.get_recbuf(&after));
+            EXPECT_TRUE(same_buffer(after, before))
+                << "read " << text_of(before) << " before the save, " << text_of(after)
+                << " after the load";
+            EXPECT_EQ(pairs_of(current_record()), pairs_of(exported));
+            EXPECT_EQ(buffer_registers(exported), set);
+        }
     }
 }
 

@@ -724,10 +724,10 @@ TEST(MzLossyRoundTrip, CoarseSettingsReadBackAsTheModuleKeepsThem) {
     };
     // clang-format off
     const Case cases[] = {
-        // 10 % of 2 KB keeps the 1 KB minimum and reads 60; the export writes the buffer again
-        // from what it reads, and 60 % of 2 KB reads 90.
-        {"2 KB 10 reads 90 after export", {0, 2, 0, ZCTRL_RECBUF_CIRCULAR, 10, 3},
-         ZCTRL_ACCTP_WRITE, qv2ex_id, ZCTRL_RECBUF_CIRCULAR, 90, ZCTRL_ACCTP_WRITE},
+        // 10 % of 2 KB keeps the 1 KB minimum and reads 60; the export keeps that FIFOPRE (60 %
+        // written again would be 1216, which reads 90), so the file reads 60 as the object did.
+        {"2 KB 10 reads 60", {0, 2, 0, ZCTRL_RECBUF_CIRCULAR, 10, 3}, ZCTRL_ACCTP_WRITE, qv2ex_id,
+         ZCTRL_RECBUF_CIRCULAR, 60, ZCTRL_ACCTP_WRITE},
         {"2 KB 90 stays", {0, 2, 0, ZCTRL_RECBUF_CIRCULAR, 90, 3}, ZCTRL_ACCTP_READ, qv2ex_id,
          ZCTRL_RECBUF_CIRCULAR, 90, ZCTRL_ACCTP_READ},
         {"4 KB 10 reads 30", {0, 4, 0, ZCTRL_RECBUF_CIRCULAR, 10, 3}, ZCTRL_ACCTP_WRITE, qv1fx_id,
