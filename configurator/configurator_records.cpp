@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/catalogue/trace_module_kind.h"
@@ -17,16 +18,6 @@
 namespace zept::configurator {
 
 namespace {
-
-// Reading a bus block's point claims an unused generation-1 bus block 1. An applied record has its
-// blocks read (refresh_from_registers); a configuration set up for a device has them read here, so
-// that what the reading claims belongs to it from its set-up and not to its first export.
-void settle(CZeptConfigRegs& regs) {
-    for (uint32_t block = 0; block < regs.bus_block_count(); ++block) {
-        uint32_t opoint = 0;
-        regs.get_bus_block_opoint(block, &opoint);
-    }
-}
 
 constexpr zeptl_version_st configurator_version = {ZEPTCLIB_VERSION_MAJOR, ZEPTCLIB_VERSION_MINOR,
                                                    ZEPTCLIB_VERSION_BUILD};
@@ -50,6 +41,19 @@ ConfigCreateFn creator_for_device(uint32_t device_type) {
     const TraceModuleKind mini = trace_module_kind(device_type, 1);
     return trace_module_profile(mini).mini ? config_family_creator(config_family_of_kind(mini))
                                            : nullptr;
+}
+
+// The configuration as an export sees it: a copy of the current object with its bus blocks read.
+// The first read of an unused generation-1 bus block 1 claims the block (code 14 in ZEPT_MUX), as
+// an applied record's refresh claims it: the copy takes the claim, so every export of a
+// configuration lists the same and the object stays as it was.
+std::unique_ptr<CZeptConfigRegs> export_copy(const CZeptConfigRegs& regs) {
+    std::unique_ptr<CZeptConfigRegs> copy = regs.clone();
+    for (uint32_t block = 0; block < copy->bus_block_count(); ++block) {
+        uint32_t opoint = 0;
+        copy->get_bus_block_opoint(block, &opoint);
+    }
+    return copy;
 }
 
 // The records handed out by zeptcl_get_zeptconfig: the configuration record, valid until the next
@@ -90,7 +94,6 @@ zeptl_return_et init(uint32_t device_type) {
     for (uint32_t block = 0; block < regs->num_cpu_blocks(); ++block) {
         regs->set_cpu_block_opoint(block, 0);
     }
-    settle(*regs);
     return succeed();
 }
 
@@ -102,7 +105,8 @@ zeptl_return_et get_zeptconfig(uint32_t crsv, const zeptl_zeptc_st** zeptc,
     if (zeptc == nullptr) return fail_null_pointer();
     const zeptl_zeptc_st* record = nullptr;
     const zeptl_zeptc_st* cleanup = nullptr;
-    regs->get_zeptconfig(crsv, &record, zeptc_cleanup != nullptr ? &cleanup : nullptr);
+    export_copy(*regs)->get_zeptconfig(crsv, &record,
+                                       zeptc_cleanup != nullptr ? &cleanup : nullptr);
     g_configuration_record = *record;
     *zeptc = &g_configuration_record;
     if (zeptc_cleanup != nullptr) {
@@ -165,7 +169,7 @@ zeptl_return_et save_zeptc_file(uint32_t crsv, const char* path) {
     char tool[40];
     std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d", configurator_version.major,
                   configurator_version.minor, configurator_version.build);
-    write_zeptc(file, *regs, tool, crsv);
+    write_zeptc(file, *export_copy(*regs), tool, crsv);
     // The writer does not look at its writes; a full disk shows in the stream's error mark or,
     // for the last buffered lines, in the close.
     const bool write_failed = std::ferror(file) != 0;

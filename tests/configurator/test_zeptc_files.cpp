@@ -255,6 +255,56 @@ TEST(ZeptcRoad, AnExportChangesNothing) {
     }
 }
 
+// A generation-1 configuration starts with ZEPT_MUX at its reset value: bus block 1 is claimed by
+// the first read of its point, not by zeptcl_init. An export claims it in its own copy, so the
+// first export after zeptcl_init holds the claim (code 14) and leaves the register as it was; a
+// multiplexer written directly before any read keeps block 1 free for that read to claim.
+TEST(ZeptcRoad, BusBlock1IsClaimedByItsFirstReadNotByInit) {
+    Configurator& cl = lib();
+    const uint32_t mux = 0xF90E8014;
+    auto mux_of = [](const zeptl_zeptc_st& record) {
+        for (uint32_t i = 0; i < record.num_reg; ++i) {
+            if (record.reg_data[i] == mux) return record.reg_data[record.vsi + i];
+        }
+        return 0xDEADBEEFu;
+    };
+    struct Case {
+        uint32_t device;
+        uint32_t flash_point;  // what code 7 on bus block 0 reads as
+    };
+    const Case cases[] = {{qv1fx_id, ZCTRL_OPOINT_PMU_PF01},
+                          {qv1ex_id, ZCTRL_OPOINT_PMU_PF0},
+                          {qv1dx_id, ZCTRL_OPOINT_PMU_PF0},
+                          {qv1cx_id, ZCTRL_OPOINT_PMU_PF0},
+                          {0x0A00ED83, ZCTRL_OPOINT_PMU_PF0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device);
+        init_device(c.device);
+        uint32_t value = 0xDEAD;
+        ASSERT_ZEPT_OK(cl.get_reg(mux, &value));
+        EXPECT_EQ(value, 0u) << "ZEPT_MUX at its reset value";
+        EXPECT_EQ(mux_of(current_record()), 0x08888E80u) << "the first export holds the claim";
+        const std::string fresh = path_of("fresh_mux.zeptc");
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, fresh.c_str()));
+        EXPECT_EQ(register_lines(read_lines(fresh)), record_pairs(current_record()));
+        ASSERT_ZEPT_OK(cl.get_reg(mux, &value));
+        EXPECT_EQ(value, 0u) << "an export changes nothing";
+
+        ASSERT_ZEPT_OK(cl.set_reg(mux, 0x87));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{c.flash_point});
+        ASSERT_ZEPT_OK(cl.get_reg(mux, &value));
+        EXPECT_EQ(value, 0x8E87u) << "the read claimed bus block 1";
+        const zeptl_zeptc_st record = current_record();
+        EXPECT_EQ(mux_of(record), 0x08888E87u);
+        const std::string file = path_of("mux.zeptc");
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+        init_device(qv2fx_id);
+        ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{c.flash_point});
+        EXPECT_EQ(record_pairs(current_record()), record_pairs(record));
+    }
+}
+
 // Bus block 1 of the QV1FxED set up for SRI.CPU0 (multiplexer code 0 with the enable bit) keeps
 // its point through a saved file and through its own record applied again.
 TEST(ZeptcRoad, SriCpu0OnBusBlock1SurvivesItsRoundTrip) {
