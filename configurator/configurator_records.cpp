@@ -43,6 +43,16 @@ ConfigCreateFn creator_for_device(uint32_t device_type) {
                                            : nullptr;
 }
 
+// Whether the record's family id names a module that its device has: a mini-module family id
+// must be that of the device's mini module. Any other value leaves the choice to the device's main
+// module, as every device id that a class serves is taken on this road.
+bool family_fits_device(const zeptl_zeptc_st& record) {
+    if (!is_mini_family_id(record.zept_device)) return true;
+    const TraceModuleKind mini = trace_module_kind(record.device_type, 1);
+    return trace_module_profile(mini).mini &&
+           trace_module_profile(mini).family_id == record.zept_device;
+}
+
 // The configuration as an export sees it: a copy of the current object with its bus blocks read.
 // The first read of an unused generation-1 bus block 1 claims the block (code 14 in ZEPT_MUX), as
 // an applied record's refresh claims it: the copy takes the claim, so every export of a
@@ -124,7 +134,10 @@ zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
     }
     // A device that no class serves (unknown, or without a trace module) is refused as
     // zeptcl_init refuses it: the object it would make saves a file that names no device to load.
-    if (creator_for_device(zeptc->device_type) == nullptr)
+    // So is a family id that names a module the device lacks (a mini-module family on a device
+    // without that mini module): the object made for it would be of another class than the
+    // record's, and its file would load back as yet another.
+    if (creator_for_device(zeptc->device_type) == nullptr || !family_fits_device(*zeptc))
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
     std::unique_ptr<CZeptConfigRegs> applied = apply_zeptc(*zeptc);
     if (applied == nullptr)

@@ -393,6 +393,60 @@ TEST(ZeptcRoad, ARecordOfAnUnknownDeviceIsRefused) {
     }
 }
 
+// A record whose mini-module family id names a module its device lacks (no mini module, or one of
+// the other family) is refused and changes nothing: the object made for it would be of another
+// class than the record's, and its file would load back as yet another. A mini-module family id
+// with a device of that mini module goes through a file unchanged.
+TEST(ZeptcRoad, AMiniFamilyIdOnADeviceWithoutThatModuleIsRefused) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t zept_device;
+        uint32_t device_type;
+    };
+    const Case refused[] = {
+        {k1g_mini_id, qv1ex_id},   {k2g_mini_id, qv2dx_ext_id}, {k2g_mini_id, qv2fx_id},
+        {k2g_mini_id, 0x0000DA9E}, {k1g_mini_id, qv2ex_id},     {k2g_mini_id, qv1fx_id},
+        {k2g_mini_id, qv3fx_id},   {k1g_mini_id, 0x0A00ED83},
+    };
+    const Case taken[] = {
+        {k1g_mini_id, qv1fx_id}, {k2g_mini_id, qv2ex_id},    {k2g_mini_id, qv2gx_id},
+        {k2g_mini_id, qv2dx_id}, {k2g_mini_id, k2g_mini_id}, {k1g_mini_id, k1g_mini_id},
+    };
+    init_device(qv2ex_id);
+    ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+    const zeptl_zeptc_st mini = current_record();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.zept_device << " " << c.device_type);
+        init_device(qv2fx_id);
+        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
+        const zeptl_zeptc_st before = current_record();
+        zeptl_zeptc_st record = mini;
+        record.zept_device = c.zept_device;
+        record.device_type = c.device_type;
+        EXPECT_ZEPT_FAIL(cl.set_zeptconfig(&record), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                         "Device not supported");
+        const zeptl_zeptc_st after = current_record();
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU1});
+    }
+    for (const Case& c : taken) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.zept_device << " " << c.device_type);
+        zeptl_zeptc_st record = mini;
+        record.zept_device = c.zept_device;
+        record.device_type = c.device_type;
+        ASSERT_ZEPT_OK(cl.set_zeptconfig(&record));
+        const zeptl_zeptc_st applied = current_record();
+        EXPECT_EQ(applied.zept_device, c.zept_device);
+        const std::string file = path_of("mini_family.zeptc");
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+        init_device(qv2fx_id);
+        ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+        const zeptl_zeptc_st loaded = current_record();
+        EXPECT_EQ(loaded.zept_device, applied.zept_device);
+        EXPECT_EQ(record_pairs(loaded), record_pairs(applied));
+    }
+}
+
 TEST(ZeptcRoad, AFifoThatSuspendsTheDeviceStaysSoThroughTheFile) {
     Configurator& cl = lib();
     // The debug system of generation-3 devices: its enable and trace-memory control registers.
