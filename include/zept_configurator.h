@@ -47,21 +47,30 @@ ZEPT_API const char* zeptcl_get_error(void);
 
 // Chooses the device: frees the current object, then makes a new one of the class that serves the
 // device's trace module (device_type: a JTAG id, or a generic family id; 0x0A00DD83 stands for the
-// QV1Fx's mini module), with the device's default registers, every CPU observation block free and
-// the device's register-name table selected. Returns ZEPTL_RET_SUCCESS, or
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for the QV2Fx A-step id 0x10205083 and for devices without
-// a trace module; after a refusal no object is current.
+// QV1Fx's mini module), with the device's default registers (ZEPT_MUX of a generation-1 module
+// too: an unused bus block 1 is claimed by the first read of its point, see
+// zeptcl_get_zeptconfig), every CPU observation block free and the device's register-name table
+// selected. Returns ZEPTL_RET_SUCCESS, or ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for the QV2Fx A-step
+// id 0x10205083 and for devices without a trace module; after a refusal no object is current.
 ZEPT_API zeptl_return_et zeptcl_init(unsigned int device_type);
 
 // Exports the configuration for variant crsv (not checked) as a compact record (vsi == num_reg)
 // and, when zeptc_cleanup is not null, the clean-up list of the device as a second record (crsv
 // ZEPTL_CRSV_CLEANUP). Stores null in *zeptc before any check (when zeptc is not null). On success
 // *zeptc (and *zeptc_cleanup) point to library storage, valid until the next call of this
-// function; a call with a null zeptc_cleanup leaves the earlier clean-up record as it was. The
-// record holds the recording buffer as the registers describe it, normalised; an export changes
-// nothing of the configuration, so every export (the first one too) gives the same record and
-// the same file. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is
-// null.
+// function; a call with a null zeptc_cleanup leaves the earlier clean-up record as it was.
+// Both records are built from one copy of the configuration, normalised: a recording buffer never
+// set becomes the device's default buffer; buffer registers written directly (zeptcl_set_reg, a
+// record, a file) that zeptcl_set_recbuf would not write are rewritten as it writes the buffer
+// they describe, while a buffer it wrote goes out as written (its trigger-position register too),
+// so the device gets what the caller set; on generation 1 an unused bus block 1 is claimed (code
+// 14 in ZEPT_MUX) as the first read of its point claims it. An export changes nothing of the
+// configuration, so every export (the first one too) gives the same record and the same file. The
+// clean-up record returns every setting register that the configuration record writes away from
+// its default to that default (the FIFO bounds of the buffer among them; on generation 3 by the
+// reset of the modules), and every trigger-source register it writes; the module's control, claim
+// and multiplexer writes are left to its first write, which takes the module out of use. Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is null.
 ZEPT_API zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_zeptc_st** zeptc,
                                                const zeptl_zeptc_st** zeptc_cleanup);
 
@@ -70,10 +79,12 @@ ZEPT_API zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_z
 // device's defaults and the record's register pairs are applied (registers the device does not
 // know are skipped; every device id that zeptcl_init takes is taken, also the A-step's). Returns
 // ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, with the current object kept, when zeptc
-// is null, when num_reg exceeds 1500 or vsi + num_reg exceeds 3000 (pairs outside the record), or
+// is null, when num_reg exceeds 1500 or vsi + num_reg exceeds 3000 (pairs outside the record),
 // when no class serves the record's device_type (an unknown device or one without a trace module,
 // as zeptcl_init refuses them: the file saved from such a configuration would name no device to
-// load).
+// load), or, with "Device not supported", when zept_device is a mini-module family id whose module
+// the device lacks (no mini module, or one of the other family: the object would be of another
+// class than the record's, and its file would load back as yet another).
 ZEPT_API zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc);
 
 // Loads a .zeptc file (zeptc_file_name: a path, used as given) and applies it as
@@ -86,10 +97,13 @@ ZEPT_API zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name);
 
 // Writes the current configuration for variant crsv as a .zeptc file (created or truncated;
 // zeptc_file_name is a path, used as given): header lines, an empty line, then one
-// "address value name" line per register of the variant's write sequence. Returns
-// ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be created or a write or
-// the close fails (the file is then incomplete); ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null
-// file name.
+// "address value name" line per register of the variant's write sequence, which is that of the
+// record zeptcl_get_zeptconfig exports (normalised as it says; the configuration does not change).
+// Loaded, the file gives a configuration that exports the same record and whose zeptcl_get_recbuf
+// reads what it read before the save (a buffer never set reads as the default buffer the file
+// holds). Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be created or
+// a write or the close fails (the file is then incomplete); ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
+// for a null file name.
 ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* zeptc_file_name);
 
 // Gives the observation point an observation block (point 176 on devices with the SPB point:
@@ -146,7 +160,13 @@ ZEPT_API zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctrl);
 
 // Recording buffer (start and size in KB, mode, trigger position); the device fits the values to
-// its trace memory, so the getter may read back a clipped or rounded setting. On generation 3 the
+// its trace memory, so the getter may read back a clipped or rounded setting. The getter reads the
+// registers: on a small circular buffer the trigger-position register has a floor (4 KB, on the
+// mini module 1 KB), so a position can read back as a later one (30 % of an 8 KB buffer reads as
+// 60 %). The registers the setter writes are what the exports and saved files hold, so the device
+// gets them, and a loaded file gives them back: the getter reads the same before a save and after
+// the load. A FIFO buffer (modes 2 and 3) of a full module of generation 1 or 2 lies in the XTM of
+// a device that has one, also from a start given, and reads back there. On generation 3 the
 // FIFO that suspends the device when full (ZCTRL_RECBUF_FIFO_IFSD) reads back as
 // ZCTRL_RECBUF_FIFO_IFTG, as both have the same trace-module registers; the configuration keeps
 // the suspension all the same in its records and .zeptc files and takes it back from them (not
