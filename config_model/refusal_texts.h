@@ -10,7 +10,7 @@ inline constexpr const char* text_null_pointer = "NULL pointer parameter not all
 // lib_init was asked for a major version other than the library's.
 inline constexpr const char* text_lib_version =
     "Requested lib version not supported by lib implementation";
-// The QV2Fx A-step id (device_type_qv2fx_a_step) where a caller chooses a device.
+// The QV2Fx A-step id (refused by its step row) where a caller chooses a device.
 inline constexpr const char* text_a_step =
     "QV2Fx A-step not supported anymore by this library version";
 // A configuration record whose pairs do not lie inside it (zeptc_record_fits).

@@ -22,9 +22,6 @@ namespace {
 constexpr zeptl_version_st configurator_version = {ZEPTCLIB_VERSION_MAJOR, ZEPTCLIB_VERSION_MINOR,
                                                    ZEPTCLIB_VERSION_BUILD};
 
-// The generic K1g mini-module id stands for the one generation-1 device with a mini module.
-constexpr uint32_t qv1fx_device_id = 0x001E9083u;
-
 // The creation hook of the class that serves the device, or null when no class does: the kind of
 // its main module chooses the full-module classes, else the kind of its mini module the
 // mini-module class.
@@ -94,7 +91,9 @@ zeptl_return_et init(uint32_t device_type) {
     if (current() == nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
 
-    const uint32_t device = device_type == zept_device_k1g_mini ? qv1fx_device_id : device_type;
+    // A family id that stands for a concrete device (the K1g mini-module id for the QV1Fx) is
+    // configured as that device.
+    const uint32_t device = device_configured_as(device_type);
     // The trigger-source registers resolve their addresses by name: the device's register table
     // must be current before the object is set up, not only after a file load.
     g_register_database.select_device(device);

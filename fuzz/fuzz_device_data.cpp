@@ -59,8 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zept::fuzz::check(!catalogue.records.empty() && catalogue.records[0].name == "unknown",
                               "the first record is not the unknown one");
             std::set<std::string> names;
-            for (const DeviceRecordRow& r : catalogue.records)
+            for (const DeviceRecordRow& r : catalogue.records) {
                 zept::fuzz::check(names.insert(r.name).second, "a record name twice");
+                // What the libraries rely on in an accepted record.
+                zept::fuzz::check(
+                    !r.has_window || (r.cpu_blocks == 1 && r.tram_address >> 28 == 0xB),
+                    "a mini module with other CPU blocks or trace RAM");
+                zept::fuzz::check(r.xtm_offset + r.xtm_kb * 1024 <= 0x400000u &&
+                                      (r.xtm_kb == 0 || r.xtm_kb == 16),
+                                  "an XTM outside the trace memory");
+            }
             std::set<uint32_t> ids;
             for (const DeviceRow& d : catalogue.devices) {
                 zept::fuzz::check(ids.insert(d.id).second, "a device id twice");

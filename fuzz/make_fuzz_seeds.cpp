@@ -450,6 +450,20 @@ void text_seeds() {
                           "registers=tab memory_map=map\n"
                           "device 0x00205083 main=qv2fx registers=none memory_map=map\n"
                           "step 0x10205083 main=qv2fx mini=qv2ex memory_map=map\n"));
+    write_seed(
+        "device_data", {3},
+        text_bytes("record unknown Unknown 0x0BADBAD0 0 0 0 0 0 0x00 0 0 0 0\n"
+                   "record qv1fx_ed QV1FxED 0x001E9083 3 2 16 1 0x310 0x00 0xF0000400 "
+                   "0xF90E8000 0x8FE70000 0x8FE77FFF tcm_kb=1024 xtm_kb=16 xtm_offset=0x200000\n"
+                   "record qv1fx QV1Fx 0x001E9083 3 1 8 1 0x320 0x00 0xF0000400 0xF9100000 "
+                   "0x8FE70000 0x8FE77FFF window=0xF9100000/0xB0100000\n"
+                   "record qv1ex_ed QV1ExED 0x001DA083 3 2 0 1 0x310 0x00 0xF0000400 "
+                   "0xF90E8000 0x8FE70000 0x8FE77FFF tcm_kb=1024 xtm_kb=none\n"
+                   "device 0x001E9083 main=qv1fx_ed mini=qv1fx production=qv1fx name=QV1Fx "
+                   "ed_name=QV1FxED registers=tab memory_map=map paired_flash\n"
+                   "device 0x001DA083 main=qv1ex_ed registers=tab memory_map=map\n"
+                   "device 0x0A00DD83 main=qv1fx generic stands_for=0x001E9083\n"
+                   "step 0x301DA083 no_window_writes\n"));
 }
 
 }  // namespace

@@ -295,9 +295,9 @@ void DeviceConnection::translate(uint32_t address, bool write, uint8_t* space,
             *space = obx_space_window;
             *sent = address & chip.window_address_mask;
         } else if (address >= trace_memory && address <= trace_memory + 0x3FFFFFu &&
-                   !(write && (jtag_id_ == 0x101E8083u || jtag_id_ == 0x301DA083u))) {
+                   !(write && device_no_window_writes(jtag_id_))) {
             *space = obx_space_window;
-            *sent = (address & 0x3FFFFFu) | 0xAF000000u;
+            *sent = (address & 0x3FFFFFu) | chip.trace_memory_window;
         }
     } else if (descriptor_->generation == 2) {
         if (address == chip.emem_control_base) {

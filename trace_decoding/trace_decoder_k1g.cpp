@@ -1,6 +1,7 @@
 // Generation-1 trace decoder: program-trace sources and the mapping of the source multiplexer.
 #include "trace_decoder_k1g.h"
 
+#include "config_model/catalogue/device_catalogue.h"
 #include "zept_types.h"
 
 namespace zept {
@@ -32,10 +33,10 @@ void CZeptDecoderK1g::apply_source_mux(uint32_t mux_first, uint32_t) {
         default: break;
     }
 
-    // The QV1Fx has its flash ports paired; every other device has single ports.
-    const bool qv1fx = (device_type() & 0x0FFFFFFFu) == 0x1E9083u;
-    const uint32_t pf_first = qv1fx ? ZCTRL_OPOINT_PMU_PF01 : ZCTRL_OPOINT_PMU_PF0;
-    const uint32_t pf_second = qv1fx ? ZCTRL_OPOINT_PMU_PF23 : ZCTRL_OPOINT_PMU_PF1;
+    // A device with its flash ports paired (its catalogue row says so) reports the pairs.
+    const bool paired = device_paired_flash(device_type());
+    const uint32_t pf_first = paired ? ZCTRL_OPOINT_PMU_PF01 : ZCTRL_OPOINT_PMU_PF0;
+    const uint32_t pf_second = paired ? ZCTRL_OPOINT_PMU_PF23 : ZCTRL_OPOINT_PMU_PF1;
 
     switch (m & 0xF) {
         case 1: cell[k1g_cell_sri1] = ZCTRL_OPOINT_SRICPU1; break;

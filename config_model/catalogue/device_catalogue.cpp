@@ -2,6 +2,7 @@
 #include "device_catalogue.h"
 
 #include "device_table.h"
+#include "trace_module_kind.h"
 
 namespace zept {
 
@@ -43,6 +44,15 @@ const DeviceRecordFacts* facts_of(const DeviceDescriptor* descriptor) {
     return &device_record_facts[descriptor - device_table];
 }
 
+// The main record of a concrete device of generation 1 (its row's, the silicon step ignored), or
+// null for every other id.
+const DeviceDescriptor* generation1_device(uint32_t device_type) {
+    const DeviceRow* row = find_row(device_type);
+    if (row == nullptr || row->generic) return nullptr;
+    const DeviceDescriptor* main = find_device_descriptor(device_type & device_id_mask);
+    return main->generation == 1 ? main : nullptr;
+}
+
 }  // namespace
 
 const DeviceDescriptor* find_device_descriptor(uint32_t device_type) {
@@ -76,8 +86,13 @@ const char* device_display_name(uint32_t device_type, uint8_t ed_form) {
 }
 
 uint32_t device_emem_base(uint32_t device_type) {
-    const DeviceRow* row = find_row(device_type);
-    return row != nullptr && row->has_emem ? row->emem : emem_base_default;
+    const DeviceDescriptor* main = generation1_device(device_type);
+    if (main == nullptr) return emem_base_default;
+    // The continuous trace of generation 1 drains the XTM, which the recorder reaches through the
+    // access window.
+    const DeviceTraceMemory* memory = device_trace_memory(main);
+    if (memory == nullptr || memory->xtm_absent || memory->xtm_kb == 0) return 0;
+    return trace_module_profile(TraceModuleKind::k1g_full).trace_memory_window + memory->xtm_offset;
 }
 
 int device_generation(uint32_t device_type) {
@@ -112,8 +127,19 @@ const char* device_memory_map(uint32_t device_type) {
 }
 
 uint32_t device_trigger_bus_providers(uint32_t device_type) {
+    const DeviceDescriptor* main = generation1_device(device_type);
+    return main != nullptr ? main->num_cpus : 0;
+}
+
+bool device_paired_flash(uint32_t device_type) {
     const DeviceRow* row = find_row(device_type);
-    return row != nullptr ? row->providers : 0;
+    return row != nullptr && row->paired_flash;
+}
+
+uint32_t device_configured_as(uint32_t device_type) {
+    const DeviceRow* row = find_row(device_type);
+    return row != nullptr && row->id == device_type && row->stands_for != 0 ? row->stands_for
+                                                                            : device_type;
 }
 
 bool device_refused(uint32_t device_type) {
@@ -129,6 +155,11 @@ bool device_step_has_records(uint32_t device_type) {
 bool device_coarse_pretrigger(uint32_t device_type) {
     const DeviceStep* step = find_step(device_type);
     return step != nullptr && step->coarse_pretrigger;
+}
+
+bool device_no_window_writes(uint32_t device_type) {
+    const DeviceStep* step = find_step(device_type);
+    return step != nullptr && step->no_window_writes;
 }
 
 }  // namespace zept

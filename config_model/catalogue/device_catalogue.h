@@ -5,8 +5,8 @@
 // the catalogue does not know yields the "Unknown" record (or "UNKNOWN" / 0 for the scalar
 // look-ups). The top four bits of a JTAG id are the silicon step and are ignored by every look-up,
 // except that the whole ids of the catalogue's step rows are recognised before masking: by the
-// record and memory-map look-ups where a step has records or a table of its own (the QV2Fx A-step,
-// device_type_qv2fx_a_step), and by the look-ups of the steps' own facts.
+// record and memory-map look-ups where a step has records or a table of its own (the QV2Fx A-step),
+// and by the look-ups of the steps' own facts.
 #pragma once
 
 #include <cstddef>
@@ -46,10 +46,6 @@ static_assert(offsetof(DeviceDescriptor, range_last) == 44);
 
 // Bits of a JTAG id that the look-ups compare; the four bits above them are the silicon step.
 inline constexpr uint32_t device_id_mask = 0x0FFFFFFFu;
-
-// JTAG id of the QV2Fx A-step silicon: a step with records of its own, which the libraries refuse
-// wherever a caller chooses a device (device_refused).
-inline constexpr uint32_t device_type_qv2fx_a_step = 0x10205083u;
 
 // Generic trace-module family ids (`zept_device`), used in configuration records and files when no
 // concrete device is named.
@@ -91,9 +87,10 @@ const char* device_display_name(uint32_t device_type, uint8_t ed_form);
 int device_generation(uint32_t device_type);
 
 // Returns the bus address of the device's emulation memory (EMEM), where the continuous trace of
-// generations 1 and 2 keeps its trace FIFO: 0xAF200000 for the QV1Fx, 0xAF100000 for the QV1Dx and
-// QV1Cx, 0 for the QV1Ex, QV1Bx and QV1Ax, and emem_base_default for every other id. Any id may be
-// given.
+// generations 1 and 2 keeps its trace FIFO: for a concrete device of generation 1 the XTM of its
+// main record as the access window reaches it (0xAF200000 for the QV1Fx, 0xAF100000 for the QV1Dx
+// and QV1Cx), or 0 when that record has no XTM (QV1Ex, QV1Bx, QV1Ax); emem_base_default for every
+// other id. Any id may be given.
 uint32_t device_emem_base(uint32_t device_type);
 
 // The EMEM address of every device that the EMEM table does not list.
@@ -106,10 +103,13 @@ bool device_family_code(uint32_t device_type);
 // The trace memory of a full trace module of generations 1 and 2: the size of the trace memory
 // (TCM) in KB, the size and offset of its extension (XTM; generation 1), the number of bus
 // observation blocks and whether the module is a reduced one (generation 2).
+// A generation-1 module either has an XTM (16 KB; 0 KB on the family record, whose XTM is not
+// known) at xtm_offset from the trace memory's start, or none (xtm_absent).
 struct DeviceTraceMemory {
     uint32_t tcm_kb;
     uint32_t xtm_kb;
     uint32_t xtm_offset;
+    bool xtm_absent;
     uint32_t bus_blocks;
     uint32_t reduced;
 };
@@ -119,6 +119,12 @@ struct DeviceModuleWindow {
     uint32_t module_base;
     uint32_t tram_address;
 };
+
+// Where a read-out reads a mini module's trace RAM, and where its recording buffer is reported:
+// the RAM's cached view in segment 0x9, 0x20000000 below its bus address in segment 0xB.
+inline uint32_t trace_ram_read_address(const DeviceModuleWindow& window) {
+    return window.tram_address - 0x20000000u;
+}
 
 // Returns the trace memory of a record of the catalogue with a full module of generation 1 or 2;
 // null for every other record (and for a record that is not the catalogue's).
@@ -136,9 +142,20 @@ const char* device_register_table(uint32_t device_type);
 // Any id may be given.
 const char* device_memory_map(uint32_t device_type);
 
-// Returns, for a generation-1 device, the number of CPUs among its trigger-bus providers (they come
-// before the DMA); 0 for every other id. Any id may be given.
+// Returns, for a concrete generation-1 device, the number of CPUs among its trigger-bus providers
+// (they come before the DMA): the CPUs of its main record; 0 for every other id. Any id may be
+// given.
 uint32_t device_trigger_bus_providers(uint32_t device_type);
+
+// Whether the device is a generation-1 device whose flash ports are observed in pairs: its bus
+// blocks report the points PMU_PF01 and PMU_PF23 in place of PMU_PF0 and PMU_PF1 (the QV1Fx). Any
+// id may be given; the silicon step is ignored.
+bool device_paired_flash(uint32_t device_type);
+
+// Returns the id whose configuration the configurator makes for `device_type`: for a family id
+// that stands for a concrete device (the K1g mini-module id stands for the QV1Fx) that device's
+// id, for every other id the id itself. The whole id is compared.
+uint32_t device_configured_as(uint32_t device_type);
 
 // Whether the libraries refuse the id wherever a caller chooses a device (the QV2Fx A-step). Any id
 // may be given; the whole id is compared.
@@ -151,5 +168,9 @@ bool device_step_has_records(uint32_t device_type);
 // Whether the id is a silicon step whose generation-3 pretrigger is set in whole 4 KB units. Any id
 // may be given; the whole id is compared.
 bool device_coarse_pretrigger(uint32_t device_type);
+
+// Whether the id is a generation-1 silicon step whose trace memory is written directly, not through
+// the access window (reads still go through it). Any id may be given; the whole id is compared.
+bool device_no_window_writes(uint32_t device_type);
 
 }  // namespace zept

@@ -46,14 +46,13 @@ extern const size_t production_device_keys_count;
 // The facts of one device id (its low 28 bits).
 struct DeviceRow {
     uint32_t id;
-    const char* name;     // name written into files; null: none ("UNKNOWN")
-    const char* ed_name;  // emulation-device name
-    bool generic;         // a family id: no concrete device
-    bool has_emem;        // the EMEM lies at `emem`, not at emem_base_default
-    uint32_t emem;
+    const char* name;        // name written into files; null: none ("UNKNOWN")
+    const char* ed_name;     // emulation-device name
+    bool generic;            // a family id: no concrete device
+    uint32_t stands_for;     // a family id: the device its configuration is made for; 0: none
     const char* registers;   // register-name table; null: none
     const char* memory_map;  // memory-region table; null: none
-    uint32_t providers;      // generation 1: CPUs among the trigger-bus providers; 0: none
+    bool paired_flash;       // generation 1: flash ports observed in pairs (PMU_PF01, PMU_PF23)
 };
 
 extern const DeviceRow device_rows[];
@@ -70,6 +69,7 @@ struct DeviceStep {
     const char* memory_map;  // null: the device's
     bool refused;            // refused wherever a caller chooses a device
     bool coarse_pretrigger;  // generation 3: pretrigger in whole 4 KB units
+    bool no_window_writes;   // generation 1: trace memory written directly, not through the window
 };
 
 extern const DeviceStep device_steps[];

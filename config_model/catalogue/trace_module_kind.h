@@ -68,8 +68,11 @@ struct TraceModuleProfile {
     uint32_t reduced_ram_address;
     uint32_t emem_tile_size;
     bool emem_clock_enable;
-    // Bits of a module register's bus address that the access window keeps.
+    // Bits of a module register's bus address that the access window keeps, and where the window
+    // reaches the trace memory (its 4 MB from trace_mem_base; 0: the trace memory is reached
+    // directly).
     uint32_t window_address_mask;
+    uint32_t trace_memory_window;
     // Bits of a bus observation's status that do not make it new (0: none).
     uint32_t bus_status_ignored_bits;
     // Lengths by which the stream scanner walks the module's TDR messages (message_lengths.h);

@@ -52,6 +52,28 @@ bool is_kind_version(uint32_t version) {
            version == 0x420 || version == 0x500;
 }
 
+// Size of a generation-1 XTM (the continuous trace's FIFO) and of the trace memory it lies in.
+constexpr uint32_t xtm_size_kb = 16;
+constexpr uint32_t trace_memory_size = 0x400000;
+
+// The XTM of a full module of generation 1: xtm_kb=none, or its size (16; 0 on a family record)
+// and its place in the trace memory.
+bool read_xtm(const Source& source, const Line& line, std::map<std::string, std::string>& facts,
+              DeviceRecordRow* r, std::string* error) {
+    if (facts["xtm_kb"] == "none") {
+        r->xtm_absent = true;
+        return true;
+    }
+    if (!parse_decimal(facts["xtm_kb"], &r->xtm_kb) || (r->xtm_kb != 0 && r->xtm_kb != xtm_size_kb))
+        return refuse(error, source.name, line.number,
+                      "an XTM is of 16 KB (0 on a family record), or xtm_kb=none");
+    if (!parse_hex32(facts["xtm_offset"], &r->xtm_offset) || r->xtm_offset >= trace_memory_size ||
+        r->xtm_offset + r->xtm_kb * 1024 > trace_memory_size)
+        return refuse(error, source.name, line.number,
+                      "the XTM lies outside the 4 MB trace memory");
+    return true;
+}
+
 bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std::string* error) {
     const auto& f = line.fields;
     if (f.size() < 14) return refuse(error, source.name, line.number, "a record row has 13 fields");
@@ -88,7 +110,11 @@ bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std
     const bool gen2_full = r->version == 0x410;
     const bool mini = r->version == 0x320 || r->version == 0x420;
     std::set<std::string> wanted;
-    if (gen1_full) wanted = {"tcm_kb", "xtm_kb", "xtm_offset"};
+    if (gen1_full) {
+        // A module without XTM has no place for one.
+        wanted = {"tcm_kb", "xtm_kb"};
+        if (facts.count("xtm_kb") == 0 || facts["xtm_kb"] != "none") wanted.insert("xtm_offset");
+    }
     if (gen2_full) wanted = {"tcm_kb", "bus_blocks", "reduced"};
     if (mini) wanted = {"window"};
     for (const auto& [key, value] : facts) {
@@ -103,10 +129,7 @@ bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std
     if (gen1_full || gen2_full) {
         r->has_memory = true;
         bool ok = parse_decimal(facts["tcm_kb"], &r->tcm_kb);
-        if (gen1_full) {
-            ok = ok && parse_decimal(facts["xtm_kb"], &r->xtm_kb) &&
-                 parse_hex32(facts["xtm_offset"], &r->xtm_offset);
-        } else {
+        if (gen2_full) {
             ok = ok && parse_decimal(facts["bus_blocks"], &r->bus_blocks) &&
                  parse_decimal(facts["reduced"], &r->reduced) && r->reduced <= 1 &&
                  r->bus_blocks <= 2;
@@ -114,6 +137,7 @@ bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std
         if (!ok || r->tcm_kb == 0)
             return refuse(error, source.name, line.number, "bad trace-memory fact");
     }
+    if (gen1_full && !read_xtm(source, line, facts, r, error)) return false;
     if (mini) {
         const std::string& w = facts["window"];
         const size_t slash = w.find('/');
@@ -121,6 +145,13 @@ bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std
         if (slash == std::string::npos || !parse_hex32(w.substr(0, slash), &r->window_base) ||
             !parse_hex32(w.substr(slash + 1), &r->tram_address) || r->window_base == 0)
             return refuse(error, source.name, line.number, "bad window '" + w + "'");
+        // The read-out reads the trace RAM through its cached view in segment 0x9.
+        if ((r->tram_address >> 28) != 0xB)
+            return refuse(error, source.name, line.number,
+                          "the trace RAM of a mini module lies in segment 0xB");
+        // The mini module's configuration serves one CPU block.
+        if (r->cpu_blocks != 1)
+            return refuse(error, source.name, line.number, "a mini module has one CPU block");
     }
     return true;
 }
@@ -133,12 +164,19 @@ bool read_device(const Source& source, const Line& line, const std::vector<std::
         return refuse(error, source.name, line.number, "a device row begins with its 28-bit id");
     std::map<std::string, std::string> keys;
     std::string bad;
-    if (!key_fields(line, 2, {"generic"}, &keys, &bad))
+    if (!key_fields(line, 2, {"generic", "paired_flash"}, &keys, &bad))
         return refuse(error, source.name, line.number, "bad field '" + bad + "'");
-    static const std::set<std::string> known = {"main",       "mini",     "production", "name",
-                                                "ed_name",    "generic",  "emem",       "registers",
-                                                "memory_map", "providers"};
+    static const std::set<std::string> known = {
+        "main",    "mini",       "production", "name",       "ed_name",
+        "generic", "stands_for", "registers",  "memory_map", "paired_flash"};
+    // Facts that follow from the records: a row that wrote them could contradict them.
+    static const std::map<std::string, std::string> derived = {
+        {"emem", "the EMEM follows from the main record's XTM"},
+        {"providers", "the trigger-bus providers are the main record's CPUs"}};
     for (const auto& [key, value] : keys) {
+        if (derived.count(key) != 0)
+            return refuse(error, source.name, line.number,
+                          "'" + key + "' is derived: " + derived.at(key));
         if (known.count(key) == 0)
             return refuse(error, source.name, line.number, "unknown field '" + key + "'");
     }
@@ -156,10 +194,11 @@ bool read_device(const Source& source, const Line& line, const std::vector<std::
             return refuse(error, source.name, line.number, "bad name");
     }
     d->generic = keys.count("generic") != 0;
-    if (keys.count("emem")) {
-        d->has_emem = true;
-        if (!parse_hex32(keys["emem"], &d->emem))
-            return refuse(error, source.name, line.number, "bad emem address");
+    d->paired_flash = keys.count("paired_flash") != 0;
+    if (keys.count("stands_for")) {
+        d->has_stands_for = true;
+        if (!parse_hex32(keys["stands_for"], &d->stands_for))
+            return refuse(error, source.name, line.number, "bad stands_for id");
     }
     auto table = [&](const char* key, const std::vector<std::string>& names, std::string* out) {
         if (keys.count(key) == 0 || keys[key] == "none") return true;
@@ -173,9 +212,6 @@ bool read_device(const Source& source, const Line& line, const std::vector<std::
         return false;
     d->has_registers_key = keys.count("registers") != 0;
     d->has_memory_map_key = keys.count("memory_map") != 0;
-    if (keys.count("providers") &&
-        (!parse_decimal(keys["providers"], &d->providers) || d->providers == 0))
-        return refuse(error, source.name, line.number, "bad providers");
     return true;
 }
 
@@ -188,10 +224,10 @@ bool read_step(const Source& source, const Line& line, const std::vector<std::st
                       "a step row begins with a whole id whose step bits are set");
     std::map<std::string, std::string> keys;
     std::string bad;
-    if (!key_fields(line, 2, {"refused", "coarse_pretrigger"}, &keys, &bad))
+    if (!key_fields(line, 2, {"refused", "coarse_pretrigger", "no_window_writes"}, &keys, &bad))
         return refuse(error, source.name, line.number, "bad field '" + bad + "'");
-    static const std::set<std::string> known = {"main", "mini", "memory_map", "refused",
-                                                "coarse_pretrigger"};
+    static const std::set<std::string> known = {
+        "main", "mini", "memory_map", "refused", "coarse_pretrigger", "no_window_writes"};
     for (const auto& [key, value] : keys) {
         if (known.count(key) == 0)
             return refuse(error, source.name, line.number, "unknown field '" + key + "'");
@@ -200,6 +236,7 @@ bool read_step(const Source& source, const Line& line, const std::vector<std::st
     st->main = keys.count("main") ? keys["main"] : "";
     st->refused = keys.count("refused") != 0;
     st->coarse_pretrigger = keys.count("coarse_pretrigger") != 0;
+    st->no_window_writes = keys.count("no_window_writes") != 0;
     st->mini = keys.count("mini") ? keys["mini"] : "";
     st->memory_map = keys.count("memory_map") ? keys["memory_map"] : "";
     if (!st->memory_map.empty() &&
@@ -234,6 +271,22 @@ bool check_named_records(const Source& source, const DeviceCatalogue& c, size_t 
     return true;
 }
 
+// The device row of a (masked) id, or null.
+const DeviceRow* device_row(const DeviceCatalogue& c, uint32_t id) {
+    for (const DeviceRow& d : c.devices) {
+        if (d.id == id) return &d;
+    }
+    return nullptr;
+}
+
+// Whether the device row has a record (main or mini) of trace-module version `version`.
+bool has_module_version(const DeviceCatalogue& c, const DeviceRow& d, uint32_t version) {
+    for (const std::string* name : {&d.main, &d.mini}) {
+        if (!name->empty() && record_named(c, *name)->version == version) return true;
+    }
+    return false;
+}
+
 bool check_device(const Source& source, const DeviceCatalogue& c, const DeviceRow& d,
                   std::string* error) {
     if (!check_named_records(source, c, d.line, {&d.main, &d.mini, &d.production}, d.mini, error))
@@ -243,23 +296,71 @@ bool check_device(const Source& source, const DeviceCatalogue& c, const DeviceRo
     if (!d.generic && main.version != 0 && (!d.has_registers_key || !d.has_memory_map_key))
         return refuse(error, source.name, d.line,
                       "a device with a trace module names its registers and memory_map (or none)");
-    if (d.providers != 0 && (d.generic || main.generation != 1))
+    if (d.paired_flash && (d.generic || main.generation != 1))
         return refuse(error, source.name, d.line,
-                      "providers are a fact of a concrete device of generation 1");
-    if (d.providers == 0 && !d.generic && main.generation == 1)
-        return refuse(error, source.name, d.line, "a device of generation 1 names its providers");
+                      "paired_flash is a fact of a concrete device of generation 1");
+    // An XTM of 0 KB stands for a family's XTM of unknown size; a chip has one of 16 KB or none.
+    for (const std::string* name : {&d.main, &d.production}) {
+        const DeviceRecordRow* r = name->empty() ? nullptr : record_named(c, *name);
+        if (!d.generic && r != nullptr && r->version == 0x310 && !r->xtm_absent && r->xtm_kb == 0)
+            return refuse(error, source.name, d.line,
+                          "the module of a concrete device has an XTM of 16 KB or none "
+                          "(record '" +
+                              r->name + "')");
+    }
+    if (d.has_stands_for) {
+        if (!d.generic)
+            return refuse(error, source.name, d.line, "stands_for is a fact of a family id");
+        const DeviceRow* device = device_row(c, d.stands_for);
+        if (device == nullptr || device->generic || !has_module_version(c, *device, main.version))
+            return refuse(error, source.name, d.line,
+                          "stands_for names no concrete device with a module of the family");
+    }
     return true;
+}
+
+// The chip generation of a device row: its main record's.
+uint32_t generation_of(const DeviceCatalogue& c, const DeviceRow& d) {
+    return record_named(c, d.main)->generation;
 }
 
 bool check_step(const Source& source, const DeviceCatalogue& c, const DeviceStepRow& st,
                 std::string* error) {
     if (!check_named_records(source, c, st.line, {&st.main, &st.mini}, st.mini, error))
         return false;
-    const bool known = std::any_of(c.devices.begin(), c.devices.end(), [&](const DeviceRow& d) {
-        return d.id == (st.id & 0x0FFFFFFFu);
-    });
-    if (!known)
+    const DeviceRow* device = device_row(c, st.id & 0x0FFFFFFFu);
+    if (device == nullptr)
         return refuse(error, source.name, st.line, "a step of no device row (" + hex(st.id) + ")");
+    const uint32_t generation = generation_of(c, *device);
+    if (st.coarse_pretrigger && generation != 3)
+        return refuse(error, source.name, st.line,
+                      "coarse_pretrigger is a step fact of a device of generation 3");
+    if (st.no_window_writes && generation != 1)
+        return refuse(error, source.name, st.line,
+                      "no_window_writes is a step fact of a device of generation 1");
+    return true;
+}
+
+// The devices that name one memory-region table are of one chip generation (a step's is its
+// device's): a table named on a device of another generation is refused at the row that names it.
+bool check_memory_map_generations(const Source& source, const DeviceCatalogue& c,
+                                  std::string* error) {
+    std::map<std::string, uint32_t> generation;
+    auto check = [&](const std::string& map, uint32_t g, size_t line) {
+        if (map.empty()) return true;
+        const auto [at, added] = generation.emplace(map, g);
+        if (added || at->second == g) return true;
+        return refuse(error, source.name, line,
+                      "memory_map '" + map + "' is of generation " + std::to_string(at->second) +
+                          ", the device of generation " + std::to_string(g));
+    };
+    for (const DeviceRow& d : c.devices) {
+        if (!check(d.memory_map, generation_of(c, d), d.line)) return false;
+    }
+    for (const DeviceStepRow& st : c.steps) {
+        const DeviceRow& device = *device_row(c, st.id & 0x0FFFFFFFu);
+        if (!check(st.memory_map, generation_of(c, device), st.line)) return false;
+    }
     return true;
 }
 
@@ -319,6 +420,7 @@ bool read_devices(const Source& source, const std::vector<std::string>& register
     for (const DeviceStepRow& st : catalogue->steps) {
         if (!check_step(source, *catalogue, st, error)) return false;
     }
+    if (!check_memory_map_generations(source, *catalogue, error)) return false;
     if (const DeviceRecordRow* r = unnamed_record(*catalogue))
         return refuse(error, source.name, r->line, "no device or step row names the record");
     return true;
@@ -354,9 +456,9 @@ std::string device_tables_source(const DeviceCatalogue& c) {
     out << "};\n\nconstinit const DeviceRecordFacts device_record_facts[device_table_count] = {\n";
     for (const DeviceRecordRow& r : c.records) {
         out << "    {" << (r.has_memory ? "true" : "false") << ", {" << r.tcm_kb << ", " << r.xtm_kb
-            << ", " << hex(r.xtm_offset) << ", " << r.bus_blocks << ", " << r.reduced << "}, "
-            << (r.has_window ? "true" : "false") << ", {" << hex(r.window_base) << ", "
-            << hex(r.tram_address) << "}},\n";
+            << ", " << hex(r.xtm_offset) << ", " << (r.xtm_absent ? "true" : "false") << ", "
+            << r.bus_blocks << ", " << r.reduced << "}, " << (r.has_window ? "true" : "false")
+            << ", {" << hex(r.window_base) << ", " << hex(r.tram_address) << "}},\n";
     }
     out << "};\n\n";
     const struct {
@@ -379,9 +481,9 @@ std::string device_tables_source(const DeviceCatalogue& c) {
     out << "constinit const DeviceRow device_rows[] = {\n";
     for (const DeviceRow& d : c.devices) {
         out << "    {" << hex(d.id) << ", " << text(d.name) << ", " << text(d.ed_name) << ", "
-            << (d.generic ? "true" : "false") << ", " << (d.has_emem ? "true" : "false") << ", "
-            << hex(d.emem) << ", " << text(d.registers) << ", " << text(d.memory_map) << ", "
-            << d.providers << "},\n";
+            << (d.generic ? "true" : "false") << ", " << hex(d.stands_for) << ", "
+            << text(d.registers) << ", " << text(d.memory_map) << ", "
+            << (d.paired_flash ? "true" : "false") << "},\n";
     }
     out << "};\nconst size_t device_row_count = std::size(device_rows);\n\n";
     out << "constinit const DeviceStep device_steps[] = {\n";
@@ -391,11 +493,11 @@ std::string device_tables_source(const DeviceCatalogue& c) {
             << (st.mini.empty() ? "false" : "true") << ", "
             << record(st.mini.empty() ? "unknown" : st.mini) << ", " << text(st.memory_map) << ", "
             << (st.refused ? "true" : "false") << ", " << (st.coarse_pretrigger ? "true" : "false")
-            << "},\n";
+            << ", " << (st.no_window_writes ? "true" : "false") << "},\n";
     }
     if (c.steps.empty()) {
         out << "    {0, false, DeviceRecord::unknown, false, DeviceRecord::unknown, nullptr, false, "
-               "false},\n";
+               "false, false},\n";
     }
     out << "};\nconst size_t device_step_count = " << c.steps.size()
         << ";\n\n}  // namespace zept\n";

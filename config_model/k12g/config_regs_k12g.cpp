@@ -17,7 +17,6 @@ using namespace k12g;
 namespace {
 
 constexpr uint32_t qv1ex_ed_id = 0x1DA083;
-constexpr uint32_t qv1fx_ed_id = 0x1E9083;
 
 }  // namespace
 
@@ -42,8 +41,8 @@ bool CZeptConfigRegsK12g::is_qv1ex() const {
     return !gen2() && (device_type_ & device_id_mask) == qv1ex_ed_id;
 }
 
-bool CZeptConfigRegsK12g::is_qv1fx() const {
-    return !gen2() && (device_type_ & device_id_mask) == qv1fx_ed_id;
+bool CZeptConfigRegsK12g::paired_flash() const {
+    return !gen2() && device_paired_flash(device_type_);
 }
 
 uint16_t CZeptConfigRegsK12g::cpu_block_reg_offset(uint32_t block) const {

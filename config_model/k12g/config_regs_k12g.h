@@ -177,7 +177,7 @@ private:
     const k12g::Layout& layout() const { return layout_; }
     // True on generation 1 for QV1ExED (no XTM), respectively QV1FxED.
     bool is_qv1ex() const;
-    bool is_qv1fx() const;
+    bool paired_flash() const;
     // Whether the device's module has register `number` (any value may be given).
     bool reg_exists(uint16_t number) const;
     // ZEPT_MCXEVT0 after a reset: the mark of a recording buffer whose event logic is unused.

@@ -333,8 +333,8 @@ void CZeptConfigRegsK12g::get_bus_block_opoint(uint32_t block, uint32_t* opoint)
         case 2: out = ZCTRL_OPOINT_SRICPU2; break;
         case 4: out = ZCTRL_OPOINT_SRI_LMU; break;
         case 6: out = ZCTRL_OPOINT_PMU_DF; break;
-        case 7: out = is_qv1fx() ? ZCTRL_OPOINT_PMU_PF01 : ZCTRL_OPOINT_PMU_PF0; break;
-        case 8: out = is_qv1fx() ? ZCTRL_OPOINT_PMU_PF23 : ZCTRL_OPOINT_PMU_PF1; break;
+        case 7: out = paired_flash() ? ZCTRL_OPOINT_PMU_PF01 : ZCTRL_OPOINT_PMU_PF0; break;
+        case 8: out = paired_flash() ? ZCTRL_OPOINT_PMU_PF23 : ZCTRL_OPOINT_PMU_PF1; break;
         case 15: out = slot == 0 ? ZCTRL_OPOINT_XBAR : 0; break;
         default: out = 0; break;
     }

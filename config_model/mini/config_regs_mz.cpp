@@ -52,10 +52,12 @@ void CZeptConfigRegsMz::setup_device(uint32_t device_type) {
     module_base_ = 0;
     module_end_ = 0;
     tram_address_ = 0;
+    tram_read_address_ = 0;
     if (const DeviceModuleWindow* w = device_module_window(descriptor_)) {
         module_base_ = w->module_base;
         module_end_ = w->module_base + record_module_profile(*descriptor_).window_size;
         tram_address_ = w->tram_address;
+        tram_read_address_ = trace_ram_read_address(*w);
     }
 
     if (is_v320()) {

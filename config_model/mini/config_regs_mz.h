@@ -247,11 +247,13 @@ private:
     char data_trig_text_[136] = {};
     // Condition text of descriptor 6 (format_ip_condition: at most 42 characters).
     char ip_trig_text_[48] = {};
-    // Module register window [module_base_, module_end_) and the TRAM address; all 0 (empty)
-    // until a device with a mini module is set.
+    // Module register window [module_base_, module_end_), the TRAM address and where a read-out
+    // reads the TRAM (the recording buffer's base); all 0 (empty) until a device with a mini module
+    // is set.
     uint32_t module_base_ = 0;
     uint32_t module_end_ = 0;
     uint32_t tram_address_ = 0;
+    uint32_t tram_read_address_ = 0;
     zctrl_recbuf_ctrl_st recbuf_ = {};
     // 1 while the block observes a core's program; on version 0x320 every point write sets it.
     uint8_t program_trace_ = 0;

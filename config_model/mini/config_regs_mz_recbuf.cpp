@@ -49,7 +49,7 @@ void CZeptConfigRegsMz::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     zctrl_recbuf_ctrl_st r = {};
     r.addr_kb_start = bot >> 10;
     r.size_kb = (top - bot + 1) >> 10;
-    r.base_addr = is_v320() ? 0x90100000 : 0x98000000;
+    r.base_addr = tram_read_address_;
     r.trace_memory = trace_memory_tram;
 
     const uint32_t stop = mz::byte_of(record, 3);

@@ -64,7 +64,7 @@ TEST(TdrScanner, MessageLengthsByTable) {
         {qv2fx_id, 0x9, 15},           // 56 bits
         {qv3fx_id, 0x5, 8},            // 28 bits
         {qv3fx_a_step1_id, 0x5, 7},      // 24 bits
-        {device_type_qv2fx_a_step, 0xD, 28},
+        {qv2fx_a_step_id, 0xD, 28},
         {qv1fx_id, 0xE, 0},            // code 14 has no length
         {0x0BADBAD0, 0x2, 0},            // unknown device: no table
     };
@@ -101,7 +101,7 @@ TEST(TdrScanner, LengthTableOfEveryId) {
         {0x0021B083, gen3}, {0x0021A083, gen3}, {0x00226083, gen3}, {0x00219083, gen3},
         {0x3021E083, gen3}, {0x5022B083, gen3},  // stepped silicon
         {0x30205083, gen2}, {0x201E9083, gen1},
-        {device_type_qv2fx_a_step, gen1},                            // K1g module
+        {qv2fx_a_step_id, gen1},                                    // K1g module
         {device_type_qv3fx_a_step, gen2},                            // lengths of generation 2
         {zept_device_k1g_full, nullptr}, {zept_device_k1g_mini, nullptr},
         {zept_device_k2g_full, nullptr}, {zept_device_k2g_mini, nullptr},

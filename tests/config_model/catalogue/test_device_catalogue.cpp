@@ -70,6 +70,19 @@ const std::vector<uint32_t> unknown_ids = {
     0x00205183, 0x0021E082, 0x0000DA9F, 0x0000DA9D, 0x00218083, 0x0021D083, 0x0A30DD83, 0x0A10ED83,
 };
 
+// The QV2Fx A-step: a silicon step with records and a memory map of its own.
+constexpr uint32_t qv2fx_a_step = 0x10205083;
+
+// Whether a whole id is a silicon step whose step row gives records or a memory map of its own,
+// so that look-ups by its whole id answer otherwise than by its low 28 bits.
+bool step_with_own_facts(uint32_t id) {
+    for (size_t i = 0; i < device_step_count; ++i) {
+        const DeviceStep& step = device_steps[i];
+        if (step.id == id) return step.has_main || step.has_mini || step.memory_map != nullptr;
+    }
+    return false;
+}
+
 // Every id that some look-up knows, with step 0: the catalogue's keys.
 std::vector<uint32_t> all_known_ids() {
     std::set<uint32_t> ids;
@@ -234,11 +247,15 @@ TEST(DeviceCatalogue, EveryRecordIsReachableByALookUp) {
         reached.insert(find_mini_device_descriptor(id));
         reached.insert(find_production_device_descriptor(id));
     }
-    reached.insert(find_mini_device_descriptor(device_type_qv2fx_a_step));
+    for (size_t i = 0; i < device_step_count; ++i) {
+        reached.insert(find_device_descriptor(device_steps[i].id));
+        reached.insert(find_mini_device_descriptor(device_steps[i].id));
+    }
     EXPECT_EQ(reached.size(), device_table_count);
 }
 
-// The four silicon-step bits never change an answer (the A-step id aside).
+// The four silicon-step bits never change an answer, except for the whole ids of the step rows that
+// give records or a memory map of their own.
 TEST(DeviceCatalogue, SiliconStepBitsAreIgnored) {
     std::vector<uint32_t> ids = all_known_ids();
     ids.insert(ids.end(), unknown_ids.begin(), unknown_ids.end());
@@ -246,7 +263,7 @@ TEST(DeviceCatalogue, SiliconStepBitsAreIgnored) {
         const uint32_t base = id & 0x0FFFFFFF;
         for (uint32_t step = 0; step < 16; ++step) {
             const uint32_t stepped = base | (step << 28);
-            if (stepped == device_type_qv2fx_a_step) continue;
+            if (step_with_own_facts(stepped)) continue;
             SCOPED_TRACE(hex(stepped));
             EXPECT_EQ(find_device_descriptor(stepped), find_device_descriptor(base));
             EXPECT_EQ(find_mini_device_descriptor(stepped), find_mini_device_descriptor(base));
@@ -258,6 +275,10 @@ TEST(DeviceCatalogue, SiliconStepBitsAreIgnored) {
             EXPECT_STREQ(device_display_name(stepped, 1), device_display_name(base, 1));
             EXPECT_EQ(device_generation(stepped), device_generation(base));
             EXPECT_EQ(device_family_code(stepped), device_family_code(base));
+            EXPECT_EQ(device_emem_base(stepped), device_emem_base(base));
+            EXPECT_EQ(device_trigger_bus_providers(stepped), device_trigger_bus_providers(base));
+            EXPECT_EQ(device_paired_flash(stepped), device_paired_flash(base));
+            EXPECT_STREQ(device_memory_map(stepped), device_memory_map(base));
         }
     }
 }
@@ -276,8 +297,7 @@ TEST(DeviceCatalogue, SteppedQv1FxIsTheEmulationDeviceWithAMiniModule) {
 // record, the mini look-up the A-step's own mini record (version 0x320); other steps of the same
 // part number are ordinary QV2Fx ids.
 TEST(DeviceCatalogue, QV2FxAStepIsMatchedBeforeMasking) {
-    const uint32_t a_step = device_type_qv2fx_a_step;
-    ASSERT_EQ(a_step, 0x10205083u);
+    const uint32_t a_step = qv2fx_a_step;
     const DeviceDescriptor* main = find_device_descriptor(a_step);
     EXPECT_EQ(main, find_device_descriptor(zept_device_k1g_full));
     EXPECT_EQ(main->generation, 1u);
@@ -303,22 +323,36 @@ TEST(DeviceCatalogue, QV2FxAStepIsMatchedBeforeMasking) {
 
 // The facts of silicon steps hold for their whole ids only: the QV2Fx A-step is refused and has
 // records of its own; the QV3Fx A-step and step 1 of the QV3Gx set their pretrigger in whole 4 KB
-// units.
+// units; step 1 of the QV1Dx and step 3 of the QV1Ex write their trace memory directly.
 TEST(DeviceCatalogue, StepFactsHoldForTheWholeIdOnly) {
     const struct {
         uint32_t id;
-        bool refused, records, coarse;
+        bool refused, records, coarse, direct;
     } cases[] = {
-        {0x10205083, true, true, false},   {0x00205083, false, false, false},
-        {0x20205083, false, false, false}, {0x1021E083, false, false, true},
-        {0x0021E083, false, false, false}, {0x10225083, false, false, true},
-        {0x00225083, false, false, false}, {0x0A30ED83, false, false, false},
+        {0x10205083, true, true, false, false},   {0x00205083, false, false, false, false},
+        {0x20205083, false, false, false, false}, {0x1021E083, false, false, true, false},
+        {0x0021E083, false, false, false, false}, {0x10225083, false, false, true, false},
+        {0x00225083, false, false, false, false}, {0x0A30ED83, false, false, false, false},
+        {0x101E8083, false, false, false, true},  {0x001E8083, false, false, false, false},
+        {0x201E8083, false, false, false, false}, {0x301DA083, false, false, false, true},
+        {0x101DA083, false, false, false, false}, {0x001DA083, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(hex(c.id));
         EXPECT_EQ(device_refused(c.id), c.refused);
         EXPECT_EQ(device_step_has_records(c.id), c.records);
         EXPECT_EQ(device_coarse_pretrigger(c.id), c.coarse);
+        EXPECT_EQ(device_no_window_writes(c.id), c.direct);
+    }
+    // Every step row's facts hold for its whole id.
+    for (size_t i = 0; i < device_step_count; ++i) {
+        const DeviceStep& step = device_steps[i];
+        SCOPED_TRACE(hex(step.id));
+        EXPECT_EQ(device_refused(step.id), step.refused);
+        EXPECT_EQ(device_step_has_records(step.id), step.has_main);
+        EXPECT_EQ(device_coarse_pretrigger(step.id), step.coarse_pretrigger);
+        EXPECT_EQ(device_no_window_writes(step.id), step.no_window_writes);
+        EXPECT_NE(row_of(step.id), nullptr) << "a step of a device row";
     }
 }
 
@@ -403,7 +437,7 @@ TEST(DeviceCatalogue, GenerationAndFamilyCodeFollowTheRows) {
             row.generic ? 0 : static_cast<int>(find_device_descriptor(row.id)->generation);
         for (uint32_t step : {0x00000000u, 0x20000000u, 0x50000000u}) {
             const uint32_t id = row.id | step;
-            if (id == device_type_qv2fx_a_step) continue;
+            if (step_with_own_facts(id)) continue;
             SCOPED_TRACE(hex(id));
             EXPECT_EQ(device_generation(id), expected);
             EXPECT_EQ(device_family_code(id), expected == 2);
@@ -413,18 +447,61 @@ TEST(DeviceCatalogue, GenerationAndFamilyCodeFollowTheRows) {
     EXPECT_TRUE(device_family_code(0x0000DA9E));
 }
 
-// The EMEM of a device lies where its row says, else at the default address.
-TEST(DeviceCatalogue, EmemBaseFollowsTheRows) {
-    for (uint32_t id : all_known_ids()) {
-        SCOPED_TRACE(hex(id));
-        const DeviceRow* row = row_of(id);
-        ASSERT_NE(row, nullptr) << "every key is a device row";
-        EXPECT_EQ(device_emem_base(id), row->has_emem ? row->emem : emem_base_default);
-        EXPECT_EQ(device_emem_base(id | 0x10000000u), device_emem_base(id));
+// The EMEM of a concrete generation-1 device is the XTM of its main record as the access window
+// reaches it, or none without an XTM; every other id has the default EMEM.
+TEST(DeviceCatalogue, EmemBaseFollowsTheXtm) {
+    for (size_t i = 0; i < device_row_count; ++i) {
+        const DeviceRow& row = device_rows[i];
+        SCOPED_TRACE(hex(row.id));
+        const DeviceDescriptor* main = find_device_descriptor(row.id);
+        uint32_t expected = emem_base_default;
+        if (!row.generic && main->generation == 1) {
+            const DeviceTraceMemory* memory = device_trace_memory(main);
+            const bool xtm = memory != nullptr && !memory->xtm_absent;
+            expected = xtm ? 0xAF000000u + memory->xtm_offset : 0;
+        }
+        EXPECT_EQ(device_emem_base(row.id), expected);
+        EXPECT_EQ(device_emem_base(row.id | 0x10000000u), expected);
     }
-    EXPECT_EQ(device_emem_base(0x10205083), emem_base_default);
-    EXPECT_EQ(device_emem_base(0x0BADBAD0), emem_base_default);
-    EXPECT_EQ(device_emem_base(0x001E9083), 0xAF200000u);
+    const struct {
+        uint32_t id;
+        uint32_t emem;
+    } cases[] = {
+        {0x001E9083, 0xAF200000u}, {0x001E8083, 0xAF100000u}, {0x00200083, 0xAF100000u},
+        {0x001DA083, 0},           {0x00201083, 0},           {0x00202083, 0},
+        {0x0A00ED83, 0xB9400000u}, {0x00205083, 0xB9400000u}, {0x10205083, 0xB9400000u},
+        {0x0022B083, 0xB9400000u}, {0x0BADBAD0, 0xB9400000u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(device_emem_base(c.id), c.emem) << hex(c.id);
+}
+
+// The trigger-bus providers of a concrete generation-1 device are its main record's CPUs; flash
+// ports observed in pairs are a fact of the QV1Fx alone; the K1g mini-module family id is
+// configured as the QV1Fx, every other id as itself.
+TEST(DeviceCatalogue, DerivedAndGenerationOneFactsFollowTheRows) {
+    for (size_t i = 0; i < device_row_count; ++i) {
+        const DeviceRow& row = device_rows[i];
+        SCOPED_TRACE(hex(row.id));
+        const DeviceDescriptor* main = find_device_descriptor(row.id);
+        const bool gen1 = !row.generic && main->generation == 1;
+        EXPECT_EQ(device_trigger_bus_providers(row.id), gen1 ? main->num_cpus : 0u);
+        EXPECT_EQ(device_paired_flash(row.id), row.paired_flash);
+        EXPECT_TRUE(!row.paired_flash || gen1);
+        EXPECT_EQ(device_configured_as(row.id), row.stands_for != 0 ? row.stands_for : row.id);
+    }
+    const uint32_t providers[][2] = {{0x001E9083, 3}, {0x001DA083, 3}, {0x001E8083, 2},
+                                     {0x00200083, 1}, {0x00201083, 1}, {0x00202083, 1},
+                                     {0x0A00ED83, 0}, {0x00205083, 0}};
+    for (const auto& p : providers) EXPECT_EQ(device_trigger_bus_providers(p[0]), p[1]);
+    EXPECT_TRUE(device_paired_flash(0x001E9083));
+    EXPECT_TRUE(device_paired_flash(0x101E9083));
+    EXPECT_FALSE(device_paired_flash(0x001E8083));
+    EXPECT_FALSE(device_paired_flash(0x0A00ED83));
+    EXPECT_EQ(device_configured_as(0x0A00DD83), 0x001E9083u);
+    // The whole id is compared: another step of the family id stands for nothing.
+    EXPECT_EQ(device_configured_as(0x1A00DD83), 0x1A00DD83u);
+    EXPECT_EQ(device_configured_as(0x0A20DD83), 0x0A20DD83u);
+    EXPECT_EQ(device_configured_as(0x001E9083), 0x001E9083u);
 }
 
 // For every concrete device the generation look-up and the device's record agree.
@@ -454,6 +531,9 @@ TEST(DeviceCatalogue, RecordFactsFitTheirTraceModules) {
         EXPECT_EQ(window != nullptr, mini);
         if (window != nullptr) {
             EXPECT_EQ(window->module_base, d->zept_base);
+            EXPECT_EQ(d->num_cpu_blocks, 1);
+            // The read-out reads the trace RAM through its cached view.
+            EXPECT_EQ(trace_ram_read_address(*window), window->tram_address - 0x20000000u);
         }
     }
     DeviceDescriptor copy = device_table[1];
