@@ -29,7 +29,7 @@ std::string hex(uint32_t v) {
     return buf;
 }
 
-// Every id a look-up accepts, with the kind of its main or mini module.
+// Every id a look-up accepts, with the kind of its main, mini or production module.
 struct Accepted {
     uint32_t id;
     bool mini;
@@ -43,6 +43,19 @@ std::vector<Accepted> accepted_ids() {
             {main_device_keys[i].id, false, trace_module_kind(main_device_keys[i].id, 0)});
     for (size_t i = 0; i < mini_device_keys_count; ++i)
         out.push_back({mini_device_keys[i].id, true, trace_module_kind(mini_device_keys[i].id, 1)});
+    for (size_t i = 0; i < production_device_keys_count; ++i) {
+        const uint32_t id = production_device_keys[i].id;
+        const TraceModuleKind kind =
+            trace_module_kind_of_record(*find_production_device_descriptor(id), id);
+        out.push_back({id, trace_module_profile(kind).mini, kind});
+    }
+    // The whole ids of the silicon steps, by the records their step rows give.
+    for (size_t i = 0; i < device_step_count; ++i) {
+        const uint32_t id = device_steps[i].id;
+        out.push_back({id, false, trace_module_kind(id, 0)});
+        if (find_mini_device_descriptor(id)->zept_version != 0)
+            out.push_back({id, true, trace_module_kind(id, 1)});
+    }
     return out;
 }
 

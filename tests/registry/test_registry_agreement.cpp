@@ -80,26 +80,28 @@ const KindClasses& classes_of(Kind kind) {
 }
 
 // Every id the catalogue knows (its device rows: the concrete devices, the K2g DAPE id and the
-// family ids), both A-steps and the id of no device; the kind of its main module and of its mini
-// module, as its records' versions give them (the A-steps by their whole ids).
+// family ids; the whole ids of its step rows) and the id of no device; the kind of its main module,
+// of its mini module and of its production record, as the records' versions give them (the QV3Fx
+// A-step, whose one module is of its own kind, by its whole id).
 struct Row {
     uint32_t id;
     Kind main;
     Kind mini;
+    Kind production;
 };
+
+Row row_of_id(uint32_t id) {
+    if (id == device_type_qv3fx_a_step) return {id, Kind::k3g_a_step, Kind::k3g_a_step, Kind::none};
+    return {id, trace_module_kind_of_version(find_device_descriptor(id)->zept_version),
+            trace_module_kind_of_version(find_mini_device_descriptor(id)->zept_version),
+            trace_module_kind_of_version(find_production_device_descriptor(id)->zept_version)};
+}
 
 std::vector<Row> catalogue_rows() {
     std::vector<Row> out;
-    for (size_t i = 0; i < device_row_count; ++i) {
-        const uint32_t id = device_rows[i].id;
-        out.push_back(
-            {id, trace_module_kind_of_version(find_device_descriptor(id)->zept_version),
-             trace_module_kind_of_version(find_mini_device_descriptor(id)->zept_version)});
-    }
-    // QV2Fx A-step: K1g module, 0x320 mini module; QV3Fx A-step: one module, its own kind.
-    out.push_back({0x10205083, Kind::k1g_full, Kind::k1g_mini});
-    out.push_back({0x1021E083, Kind::k3g_a_step, Kind::k3g_a_step});
-    out.push_back({zept_device_none, Kind::none, Kind::none});
+    for (size_t i = 0; i < device_row_count; ++i) out.push_back(row_of_id(device_rows[i].id));
+    for (size_t i = 0; i < device_step_count; ++i) out.push_back(row_of_id(device_steps[i].id));
+    out.push_back({zept_device_none, Kind::none, Kind::none, Kind::none});
     return out;
 }
 
@@ -131,7 +133,7 @@ TEST(RegistryAgreement, ProfilesAgreeWithTheRecords) {
             const TraceModuleProfile& p = trace_module_profile(mini ? row.mini : row.main);
             EXPECT_EQ(p.kind, mini ? row.mini : row.main);
             // The QV3Fx A-step has no mini module; its one module answers for both.
-            const DeviceDescriptor* d = record_of(row.id, mini && row.id != 0x1021E083);
+            const DeviceDescriptor* d = record_of(row.id, mini && row.mini != Kind::k3g_a_step);
             EXPECT_EQ(p.zept_version, d->zept_version);
             // The "Unknown" record is all zero; every other record names its data format.
             if (d != find_device_descriptor(zept_device_none)) {
@@ -251,14 +253,22 @@ TEST(RegistryAgreement, ConfiguratorFollowsTheKind) {
 }
 
 // The recorder's continuous-trace class and capability for a connected device's record (its main
-// module's, or its mini module's) are those of the record's kind.
+// module's, its mini module's, or the production record a generation-1 core without emulation
+// extension gives) are those of the record's kind.
 TEST(RegistryAgreement, RecorderFollowsTheKind) {
+    enum class Which { main, mini, production };
     for (const Row& row : rows) {
-        for (const bool mini : {false, true}) {
-            const Kind kind = mini ? row.mini : row.main;
-            if (mini && kind == Kind::none) continue;
-            SCOPED_TRACE(testing::Message() << std::hex << row.id << (mini ? " mini" : ""));
-            const DeviceDescriptor* d = record_of(row.id, mini && row.id != 0x1021E083);
+        for (const Which which : {Which::main, Which::mini, Which::production}) {
+            const Kind kind = which == Which::main   ? row.main
+                              : which == Which::mini ? row.mini
+                                                     : row.production;
+            if (which != Which::main && kind == Kind::none) continue;
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << row.id << " " << static_cast<int>(which));
+            const DeviceDescriptor* d =
+                which == Which::production
+                    ? find_production_device_descriptor(row.id)
+                    : record_of(row.id, which == Which::mini && row.mini != Kind::k3g_a_step);
             ASSERT_EQ(trace_module_kind_of_record(*d, row.id), kind);
             const auto trace = recorder::make_cont_trace(row.id, d);
             EXPECT_EQ(type_of(trace.get()), classes_of(kind).cont_trace);
