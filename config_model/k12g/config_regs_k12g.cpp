@@ -16,7 +16,11 @@ using namespace k12g;
 
 namespace {
 
-constexpr uint32_t qv1ex_ed_id = 0x1DA083;
+// Whether the record of a device's main module says that the module has no XTM.
+bool module_without_xtm(uint32_t device_type) {
+    const DeviceTraceMemory* memory = device_trace_memory(find_device_descriptor(device_type));
+    return memory != nullptr && memory->xtm_absent;
+}
 
 }  // namespace
 
@@ -35,10 +39,6 @@ std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsK1g::create() {
 }
 std::unique_ptr<CZeptConfigRegs> CZeptConfigRegsK2g::create() {
     return make_config_regs<CZeptConfigRegsK2g>();
-}
-
-bool CZeptConfigRegsK12g::is_qv1ex() const {
-    return !gen2() && (device_type_ & device_id_mask) == qv1ex_ed_id;
 }
 
 bool CZeptConfigRegsK12g::paired_flash() const {
@@ -79,6 +79,7 @@ void CZeptConfigRegsK12g::setup_device() {
             xtm_offset_ = memory->xtm_offset;
             tcm_kb_ = memory->tcm_kb;
         }
+        xtm_absent_ = memory != nullptr && memory->xtm_absent;
     } else {
         reduced_module_ = 0;
         if (memory != nullptr) {
@@ -104,7 +105,7 @@ void CZeptConfigRegsK12g::init_device(uint32_t device_type) {
 
 bool CZeptConfigRegsK12g::change_device(uint32_t device_type) {
     if (!accepts_device(device_type, 0)) return false;
-    if ((device_type & device_id_mask) == qv1ex_ed_id) {
+    if (module_without_xtm(device_type)) {
         // The new device has no XTM: a buffer there moves to the TCM.
         zctrl_recbuf_ctrl_st buffer;
         get_recbuf(&buffer);

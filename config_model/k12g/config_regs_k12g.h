@@ -175,8 +175,9 @@ private:
     bool gen2() const { return gen_ == 2; }
     // Addresses, register numbers, fields and bit patterns of the generation.
     const k12g::Layout& layout() const { return layout_; }
-    // True on generation 1 for QV1ExED (no XTM), respectively QV1FxED.
-    bool is_qv1ex() const;
+    // Generation 1: whether the device's module has no XTM (its record says so), and whether its
+    // flash ports are observed in pairs (its catalogue row says so).
+    bool xtm_absent() const { return !gen2() && xtm_absent_; }
     bool paired_flash() const;
     // Whether the device's module has register `number` (any value may be given).
     bool reg_exists(uint16_t number) const;
@@ -340,6 +341,7 @@ private:
     const k12g::Layout& layout_;
     // Trace-memory geometry: per device on generation 1, the layout's on generation 2.
     uint16_t xtm_kb_ = 0;
+    bool xtm_absent_ = false;
     uint16_t tcm_kb_ = 0;
     uint16_t tile_kb_ = 0;
     uint32_t xtm_offset_ = 0;

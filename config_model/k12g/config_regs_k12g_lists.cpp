@@ -37,7 +37,6 @@ constexpr uint32_t emem_tileconfigxm = 64;
 
 constexpr uint32_t first_listed = 9;  // first register number the loop visits
 constexpr uint32_t mem_xtm = 2;
-constexpr uint32_t qv1ex_ed_id = 0x1DA083;
 
 }  // namespace
 
@@ -126,7 +125,7 @@ void CZeptConfigRegsK12g::add_emem_list(RegisterList& list, uint32_t variant) {
         list.add(e + emem_tileconfig, pairs | 0x55555555u, "EMEM_TILECONFIG");
         list.add(e + emem_tileconfig, pairs ^ 0x55555555u, "EMEM_TILECONFIG");
         list.add(e + emem_tilect, tiles, "EMEM_TILECT");
-        if (!gen2() && (device_type_ & device_id_mask) != qv1ex_ed_id) {
+        if (!gen2() && !xtm_absent()) {
             list.add(e + emem_tileconfigxm, 0xF0001, "EMEM_TILECONFIGXM");
         }
     }

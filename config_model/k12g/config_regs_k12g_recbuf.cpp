@@ -142,14 +142,14 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
 
     uint32_t size = in->size_kb;
     if (in->addr_kb_start == 0 && size == 0) {
-        size = is_qv1ex() ? tile_kb_ : xtm_kb_;
+        size = xtm_absent() ? tile_kb_ : xtm_kb_;
     }
     if (size < min_buffer_kb) size = min_buffer_kb;  // also a default of a device without XTM
     recbuf_.addr_kb_start = round_up4(in->addr_kb_start);
     recbuf_.size_kb = round_up4(size);
 
     uint32_t kind;
-    if (is_qv1ex()) {
+    if (xtm_absent()) {
         kind = mem_tcm;
     } else if (fifo_mode && has_xtm) {
         if (gen2()) {
