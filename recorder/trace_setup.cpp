@@ -24,6 +24,25 @@ const DeviceDescriptor* k3g_rules(const zeptl_zeptc_st& config, const DeviceDesc
     return device->generation == 3 ? device : family;
 }
 
+// Where the device's XTM lies, as its record gives it: the trace memory plus the XTM's offset; for
+// a device whose record places no XTM, the EMEM region of the profile that serves the record.
+uint32_t xtm_address(uint32_t device_type, const TraceModuleProfile& emem) {
+    const DeviceDescriptor* device = find_device_descriptor(device_type);
+    const DeviceTraceMemory* memory = device_trace_memory(device);
+    if (!places_xtm(memory)) return emem.emem_region_address;
+    return device_profile(*device, device_type).trace_mem_base + memory->xtm_offset;
+}
+
+// Where a read-out reads the trace RAM of a mini module: that of the device's mini record, else
+// that of the configuration's record (0 when neither is a mini module's).
+uint32_t mini_trace_ram_address(uint32_t device_type, const DeviceDescriptor& config_record) {
+    for (const DeviceDescriptor* r : {find_mini_device_descriptor(device_type), &config_record}) {
+        if (const DeviceModuleWindow* window = device_module_window(r))
+            return trace_ram_read_address(*window);
+    }
+    return 0;
+}
+
 }  // namespace
 
 uint32_t set_config(TraceConfig& tc, const zeptl_zeptc_st* config, const zeptl_zeptc_st* cleanup,
@@ -74,12 +93,8 @@ uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, co
     const TraceModuleProfile& emem = emem_profile(*d, config.zept_device);
     s.emem_control_base = emem.emem_control_base;
     s.emem_trace_base = emem.trace_mem_base;
-    if ((config.device_type & device_id_mask) == 0x001E9083u) {
-        s.emem_region_address = 0x9F200000u;
-    } else {
-        s.emem_region_address = emem.emem_region_address;
-    }
-    s.reduced_ram_address = emem.reduced_ram_address;
+    s.emem_region_address = xtm_address(config.device_type, emem);
+    s.reduced_ram_address = mini_trace_ram_address(config.device_type, *d);
     const uint32_t tile_size = emem.emem_tile_size;
     const uint32_t base = d->zept_base;
 

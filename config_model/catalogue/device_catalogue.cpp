@@ -91,7 +91,7 @@ uint32_t device_emem_base(uint32_t device_type) {
     // The continuous trace of generation 1 drains the XTM, which the recorder reaches through the
     // access window.
     const DeviceTraceMemory* memory = device_trace_memory(main);
-    if (memory == nullptr || memory->xtm_absent || memory->xtm_kb == 0) return 0;
+    if (!places_xtm(memory)) return 0;
     return trace_module_profile(TraceModuleKind::k1g_full).trace_memory_window + memory->xtm_offset;
 }
 

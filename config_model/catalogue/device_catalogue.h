@@ -114,6 +114,12 @@ struct DeviceTraceMemory {
     uint32_t reduced;
 };
 
+// Whether a trace memory places an XTM: one of a size, at its offset (not absent, and not the
+// family record's XTM of unknown size).
+inline bool places_xtm(const DeviceTraceMemory* memory) {
+    return memory != nullptr && !memory->xtm_absent && memory->xtm_kb != 0;
+}
+
 // The register window of a mini trace module (its module base) and its trace RAM's bus address.
 struct DeviceModuleWindow {
     uint32_t module_base;

@@ -60,12 +60,12 @@ struct TraceModuleProfile {
     uint32_t cpu0_start_address;
     // Facts of the chip that a module of generations 1 and 2 records into (0: none): the window
     // address of the module's registers and of the CPUs' debug status as the continuous trace
-    // reaches them, the EMEM region that trace to the EMEM lies in, the RAM of a reduced module,
-    // the size of an EMEM tile, and whether the EMEM's clock is enabled before a recording.
+    // reaches them, the EMEM region that trace to the EMEM lies in where the device's record places
+    // no XTM, the size of an EMEM tile, and whether the EMEM's clock is enabled before a recording.
+    // (A mini module's trace RAM is its catalogue record's.)
     uint32_t cont_module_base;
     uint32_t cont_cpu_register_base;
     uint32_t emem_region_address;
-    uint32_t reduced_ram_address;
     uint32_t emem_tile_size;
     bool emem_clock_enable;
     // Bits of a module register's bus address that the access window keeps, and where the window
