@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "config_model/catalogue/device_catalogue.h"
 #include "tools/obx_sim/obx_sim.h"
 #include "zept_recorder_obx.h"
 #include "tests/devices.h"
@@ -255,26 +256,11 @@ inline mcd_core_con_info_st request(uint32_t device_type = 0) {
     return r;
 }
 
-// Generation of a catalogue id, for the simulated cores.
+// Generation of a device id, for the simulated cores: the catalogue's for a concrete device; 3 for
+// the generation-3 id the catalogue does not know (no_trace_device); 2 for every other id.
 inline int generation_of(uint32_t jtag) {
-    switch (jtag & 0x0FFFFFFFu) {
-        case 0x001E9083:
-        case 0x001DA083:
-        case 0x001E8083:
-        case 0x00200083:
-        case 0x00201083:
-        case 0x00202083: return 1;
-        case 0x00226083:
-        case 0x0021C083:
-        case 0x0022B083:
-        case 0x00225083:
-        case 0x0021E083:
-        case 0x0021B083:
-        case 0x0021A083:
-        case 0x00219083: return 3;
-        case 0x0021D083: return 3;
-        default: return 2;
-    }
+    if (const int generation = zept::device_generation(jtag); generation != 0) return generation;
+    return (jtag & zept::device_id_mask) == no_trace_device ? 3 : 2;
 }
 
 // Base of each test: the library started once per program, no device connected, a fresh world
