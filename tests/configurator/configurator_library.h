@@ -19,6 +19,7 @@
 
 #include "zept_configurator.h"
 #include "tests/devices.h"
+#include "tests/temp_file.h"
 #include "tests/zept_expect.h"
 
 namespace zept_test {
@@ -180,23 +181,7 @@ inline zctrl_addr_range_st range(uint32_t ctrl, uint32_t start, uint32_t end) {
     return r;
 }
 
-// A scratch directory of the test program, removed with its files at exit.
-inline std::string scratch_dir() {
-    struct Scratch {
-        std::string path;
-        Scratch() {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "zeptcl_test_XXXXXX").string();
-            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-        }
-        ~Scratch() {
-            std::error_code ec;
-            if (!path.empty()) std::filesystem::remove_all(path, ec);
-        }
-    };
-    static const Scratch scratch;
-    return scratch.path;
-}
+using zept::test::scratch_dir;
 
 // The lines of a text file (without their line ends); empty when it cannot be read.
 inline std::vector<std::string> read_lines(const std::string& path) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "zept_decoder.h"
+#include "tests/temp_file.h"
 #include "tests/zept_expect.h"
 
 namespace zept_dl_test {
@@ -132,25 +133,8 @@ inline std::vector<zeptdl_msg_st> messages() {
     return out;
 }
 
-// A scratch directory of the test program, removed with its files at exit.
-inline std::string scratch_dir() {
-    struct Scratch {
-        std::string path;
-        Scratch() {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "zeptdl_test_XXXXXX").string();
-            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-        }
-        ~Scratch() {
-            std::error_code ec;
-            if (!path.empty()) std::filesystem::remove_all(path, ec);
-        }
-    };
-    static const Scratch scratch;
-    return scratch.path;
-}
-
-inline std::string scratch_file(const std::string& name) { return scratch_dir() + "/" + name; }
+using zept::test::scratch_dir;
+using zept::test::scratch_file;
 
 // The whole file, empty when it cannot be read.
 inline std::string read_file(const std::string& path) {

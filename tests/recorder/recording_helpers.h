@@ -20,6 +20,7 @@
 
 #include "compact_record.h"
 #include "recorder_library.h"
+#include "tests/temp_file.h"
 #include "zept_configurator.h"
 
 namespace zept_test {
@@ -55,11 +56,21 @@ struct Records {
     zeptl_zeptc_st cleanup{};
 };
 
+// The configurator's records of its current configuration in `variant`.
+inline Records exported_records(zeptl_crsv_et variant = ZEPTL_CRSV_HOT) {
+    Records out;
+    const zeptl_zeptc_st* config = nullptr;
+    const zeptl_zeptc_st* cleanup = nullptr;
+    EXPECT_EQ(conf().get(variant, &config, &cleanup), ZEPTL_RET_SUCCESS);
+    if (config != nullptr) out.config = *config;
+    if (cleanup != nullptr) out.cleanup = *cleanup;
+    return out;
+}
+
 // The configurator's records of a device whose recording buffer is the trace buffer in `recbuf`.
 inline Records configurator_records(uint32_t device, uint32_t recbuf,
                                     zeptl_crsv_et variant = ZEPTL_CRSV_HOT,
                                     uint32_t memory = mem_tbuf) {
-    Records out;
     EXPECT_NE(conf().handle, nullptr) << dlerror();
     EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
     zctrl_recbuf_ctrl_st rb{};
@@ -72,12 +83,7 @@ inline Records configurator_records(uint32_t device, uint32_t recbuf,
         rb.size_kb = 64;
     }
     EXPECT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
-    const zeptl_zeptc_st* config = nullptr;
-    const zeptl_zeptc_st* cleanup = nullptr;
-    EXPECT_EQ(conf().get(variant, &config, &cleanup), ZEPTL_RET_SUCCESS);
-    if (config != nullptr) out.config = *config;
-    if (cleanup != nullptr) out.cleanup = *cleanup;
-    return out;
+    return exported_records(variant);
 }
 
 // Generation 3, both modules, 32 KB of trace buffer, stop when full.
@@ -113,28 +119,8 @@ bool eventually(F condition) {
     return true;
 }
 
-// The scratch folder of this run of the test program, made in the temporary folder at its first
-// use and removed with its files when the program ends: runs at the same time (a normal and a
-// sanitizer build, two checkouts) never write the same file.
-inline const std::string& scratch_dir() {
-    struct Scratch {
-        std::string path;
-        Scratch() {
-            std::string pattern =
-                (std::filesystem::path(::testing::TempDir()) / "zeptrl_test_XXXXXX").string();
-            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-        }
-        ~Scratch() {
-            std::error_code ec;
-            if (!path.empty()) std::filesystem::remove_all(path, ec);
-        }
-    };
-    static const Scratch scratch;
-    return scratch.path;
-}
-
-// A file of the scratch folder.
-inline std::string scratch_path(const std::string& name) { return scratch_dir() + "/" + name; }
+using zept::test::scratch_dir;
+using zept::test::scratch_file;
 
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -208,7 +194,7 @@ protected:
     std::string path(const char* name) const {
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '_');
-        return scratch_path(test + name);
+        return scratch_file(test + name);
     }
 
     std::vector<uint8_t> buffer = std::vector<uint8_t>(64 * 1024);

@@ -43,14 +43,8 @@ ReadOut read_out_of(const std::vector<obxsim_log_entry>& accesses) {
 
 // The configurator's default records of a device (halt-or-trigger variant).
 Records default_records(uint32_t device) {
-    Records out;
     EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
-    const zeptl_zeptc_st* config = nullptr;
-    const zeptl_zeptc_st* cleanup = nullptr;
-    EXPECT_EQ(conf().get(ZEPTL_CRSV_HOT, &config, &cleanup), ZEPTL_RET_SUCCESS);
-    if (config != nullptr) out.config = *config;
-    if (cleanup != nullptr) out.cleanup = *cleanup;
-    return out;
+    return exported_records();
 }
 
 class RecordingConfiguration : public Recording {

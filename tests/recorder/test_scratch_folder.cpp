@@ -20,7 +20,7 @@ TEST(ScratchFolder, EachRunHasItsOwnFolderAndRemovesIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(pipe_fds[0]);
-        const std::string file = scratch_path("probe.zept");
+        const std::string file = scratch_file("probe.zept");
         std::FILE* f = std::fopen(file.c_str(), "wb");
         const bool written = f != nullptr && std::fputs("probe", f) >= 0 && std::fclose(f) == 0;
         if (written) {
@@ -43,7 +43,7 @@ TEST(ScratchFolder, EachRunHasItsOwnFolderAndRemovesIt) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_FALSE(child_file.empty());
 
-    const std::filesystem::path mine = scratch_path("probe.zept");
+    const std::filesystem::path mine = scratch_file("probe.zept");
     const std::filesystem::path theirs = child_file;
     const std::filesystem::path shared = std::filesystem::path(::testing::TempDir());
     EXPECT_NE(mine.parent_path(), theirs.parent_path());
