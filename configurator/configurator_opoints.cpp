@@ -319,7 +319,11 @@ zeptl_return_et get_recbuf(zctrl_recbuf_ctrl_st* recbuf) {
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (recbuf == nullptr) return fail_null_pointer();
+    // The object's kept buffer settings follow its registers, as on every read; the caller reads
+    // the buffer that the exports and saved files write, which the device gets and a loaded file
+    // gives back.
     regs->get_recbuf(recbuf);
+    regs->get_exported_recbuf(recbuf);
     return succeed();
 }
 

@@ -50,6 +50,11 @@ void CZeptConfigRegs::get_bus_block_task_dtu_ctrl(uint32_t, TaskDtuCtrl*) {}
 void CZeptConfigRegs::set_bus_block_task_dtu_ctrl(uint32_t, const TaskDtuCtrl*) {}
 uint32_t CZeptConfigRegs::get_bus_block_state(uint32_t) { return 0; }
 
+// A class whose configuration list writes the image as it is: its copy reads the same buffer.
+void CZeptConfigRegs::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
+    clone()->get_recbuf(out);
+}
+
 // Trigger actions: t from the trigger's own condition registers, w from its watchpoint routing,
 // r from its trace-recording routing.
 uint32_t CZeptConfigRegs::combine_tgact(uint32_t t, uint32_t w, uint32_t r) {

@@ -306,6 +306,14 @@ public:
     // object as it was.
     virtual std::unique_ptr<CZeptConfigRegs> clone() const = 0;
 
+    // The recording buffer as the configuration list writes it: what get_recbuf reads from the
+    // copy that the list is built from, in which a class rewrites buffer registers written
+    // directly as set_recbuf writes the buffer they describe. Where the list writes the buffer
+    // as the image holds it, that is what get_recbuf reads. The object does not change (neither
+    // its registers nor its kept buffer settings and descriptors). out must not be null.
+    // Default: get_recbuf of a copy.
+    virtual void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const;
+
     // ----- common operations over the virtual interface -----------------------------------------
     // Block observing the point: bus blocks first (unless it is a CPU point 192..207), then CPU
     // blocks. Sets *is_cpu_block (when not null) on a match. no_block when none (flag untouched).

@@ -63,6 +63,9 @@ public:
     // buffer asked for in a memory the device lacks (the XTM of a device without one, or a memory
     // kind other than TCM and XTM) is placed in the TCM.
     void set_recbuf(const zctrl_recbuf_ctrl_st* in) override;
+    // The buffer of export_copy(), as get_recbuf reads it; a buffer never set reads as never set,
+    // although the lists write the device's default buffer for it.
+    void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const override;
     void get_trace_memory_window(uint32_t* start, uint32_t* size) override;
     // Tiles 0 to 31 (tile_pairs: 0 to 15) only; tiles beyond are not representable and left out.
     void get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs) override;
@@ -212,7 +215,8 @@ private:
     void apply_trigger_position();
     // Writes the buffer again as the registers describe it (get_recbuf, then set_recbuf): a buffer
     // never set becomes the device's default buffer, registers written directly a buffer that
-    // set_recbuf writes. A buffer that set_recbuf wrote stays as it is.
+    // set_recbuf writes. A buffer that set_recbuf wrote stays as it is. The kept settings then
+    // describe the registers.
     void normalise_recbuf();
 
     // ----- field encoders (config_regs_k12g_fields.cpp) -------------------------------------

@@ -242,6 +242,18 @@ void CZeptConfigRegsK12g::normalise_recbuf() {
         reg(k12g_regs::zept_fifobot.number) == bot && reg(k12g_regs::zept_fifotop.number) == top) {
         reg(k12g_regs::zept_fifopre.number) = pre;
     }
+    // The kept settings describe the registers as written: set_recbuf keeps the memory it was
+    // given, and a buffer whose bounds it moved can lie in the other one (a TCM buffer moved to
+    // the XTM's first byte is one of the XTM). The lists place the buffer by them.
+    get_recbuf(&buffer);
+}
+
+void CZeptConfigRegsK12g::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
+    if (reg(k12g_regs::zept_fifotop.number) == never_set) {
+        clone()->get_recbuf(out);
+        return;
+    }
+    export_copy()->get_recbuf(out);
 }
 
 void CZeptConfigRegsK12g::get_trace_memory_window(uint32_t* start, uint32_t* size) {

@@ -63,6 +63,8 @@ public:
     // Setter. Buffer always at TRAM offset 0, 2 to 8 KB (0 means 8); mode and trigger position
     // written into FIFOPRE and the stop action. in must not be null.
     void set_recbuf(const zctrl_recbuf_ctrl_st* in) override;
+    // The buffer of export_copy(), as get_recbuf reads it.
+    void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const override;
     // TRAM address + FIFOBOT and the buffer size (at most 2 MiB) while FIFOBOT < FIFOTOP, else both
     // 0. Neither may be null.
     void get_trace_memory_window(uint32_t* start, uint32_t* size) override;

@@ -137,6 +137,10 @@ void CZeptConfigRegsMz::normalise_recbuf() {
     }
 }
 
+void CZeptConfigRegsMz::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
+    export_copy()->get_recbuf(out);
+}
+
 void CZeptConfigRegsMz::get_trace_memory_window(uint32_t* start, uint32_t* size) {
     const uint32_t bot = regs_[mz_regs::minizept_fifobot.number];
     const uint32_t top = regs_[mz_regs::minizept_fifotop.number];
