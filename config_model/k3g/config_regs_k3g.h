@@ -76,6 +76,8 @@ public:
     // keeps the suspension all the same.
     void get_recbuf(zctrl_recbuf_ctrl_st* out) override;
     void set_recbuf(const zctrl_recbuf_ctrl_st* in) override;
+    // The buffer of export_copy(), as get_recbuf reads it.
+    void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const override;
     // Leaves both outputs as the caller set them.
     void get_trace_memory_window(uint32_t* start, uint32_t* size) override;
     // TBUF0 tiles of 4 KB between ZEPT4P_FIFOBOT and ZEPT4P_FIFOTOP: bit t of *tiles and bits 2t,
@@ -117,7 +119,8 @@ public:
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) override;
     void get_otgb_sources(uint8_t sources[3]) override;
 
-    // Register lists (config_regs_k3g_lists.cpp).
+    // Register lists (config_regs_k3g_lists.cpp). The configuration list is built from a copy of
+    // the object as an export sees it (export_copy); the object itself does not change.
     void get_config_list(uint32_t* addresses, uint32_t* values, const char** names, uint16_t* count,
                          uint32_t variant) override;
     void get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) override;
@@ -214,6 +217,31 @@ private:
     void compute_trigger_position();
     // FIFOPRE for the kept record's mode and trigger position.
     void apply_pretrigger();
+    // Whether the buffer lies in system memory (TRIF_TMEBASE or TRIF_TMECTRL set), as get_recbuf
+    // tells it.
+    bool buffer_in_system_memory() const;
+    // Bytes of a module's trace buffer (module: 0 for ZEPT4P, twin_offset for ZEPT2P).
+    static uint32_t tbuf_capacity(uint32_t module);
+    // Whether every present module's FIFOBOT and FIFOTOP hold values that set_recbuf writes
+    // there: FIFOBOT 0, and FIFOTOP a whole number of 4 KB less one up to the module's trace
+    // buffer, or, for a buffer in system memory, a whole number of KB less one from 16 KB to
+    // 4 MB.
+    bool bounds_as_written() const;
+    // Restores the defaults of the buffer registers of a module the device lacks (the lists never
+    // write them; get_recbuf reads them). Then writes bounds that set_recbuf does not write as it
+    // writes the buffer they describe: each module's buffer starts at its bottom and is the whole
+    // KB that get_recbuf reads, rounded as set_recbuf rounds a size (4 KB granules within the
+    // trace buffer, 16 KB to 4 MB in system memory); a buffer that the registers then describe is
+    // set again with set_recbuf, keeping the suspension of a FIFO and, in a circular buffer, the
+    // FIFOPRE that lies inside its module's buffer as set_recbuf bounds it. Bounds that set_recbuf
+    // writes, and a read-only object, stay as they are.
+    void normalise_recbuf();
+    // The object as an export sees it: a copy with the recording buffer normalised.
+    std::unique_ptr<CZeptConfigRegsK3g> export_copy() const;
+
+    // ----- lists (config_regs_k3g_lists.cpp) ----------------------------------------------------
+    // The configuration list of the object as it is.
+    void add_config_list(RegisterList& list, uint32_t variant);
 
     // ----- observation blocks (config_regs_k3g_blocks.cpp) --------------------------------------
     // The device's source table (8 rows x 6 columns); never null.

@@ -1,6 +1,7 @@
 // Generation-3 configuration class: the configuration list (the register writes that configure a
 // device for a variant) and the clean-up list (the writes that return it to its unconfigured
-// state).
+// state). The configuration list is built from a copy of the object whose recording buffer is
+// normalised (export_copy), which the list makes and throws away: the object stays as it was.
 #include "config_model/config_object/cbs_oec.h"
 #include "config_model/regmaps/regmap_k3g.h"
 #include "config_regs_k3g.h"
@@ -29,7 +30,11 @@ constexpr uint32_t marker_stride = 4095;
 void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, const char** names,
                                          uint16_t* count, uint32_t variant) {
     RegisterList list(addresses, values, names, *count);
-    const uint8_t modified = modified_;
+    export_copy()->add_config_list(list, variant);
+    *count = static_cast<uint16_t>(list.count());
+}
+
+void CZeptConfigRegsK3g::add_config_list(RegisterList& list, uint32_t variant) {
     const uint32_t base = window_first_;
     const uint32_t debug = descriptor_->debug_base;
     const uint32_t twin = k3g::twin_offset;
@@ -44,15 +49,10 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
         const bool halt = variant == ZEPTL_CRSV_HAR;
         // Both FIFO modes read back as the one with trace gaps: the suspension is kept apart. It
         // goes with a FIFO as the registers read back now (a register written directly may have
-        // made them read back otherwise), as in the record applied again; the kept buffer record
-        // and its descriptor stay as they were.
-        const zctrl_recbuf_ctrl_st kept = recbuf_;
-        const TriggerInfo kept_trigger = module_triggers_[5];
+        // made them read back otherwise), as in the record applied again.
         zctrl_recbuf_ctrl_st current{};
         current.zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
         get_recbuf(&current);
-        recbuf_ = kept;
-        module_triggers_[5] = kept_trigger;
         const bool suspend_on_full =
             suspend_when_full_ != 0 && (current.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ||
                                         current.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD);
@@ -148,9 +148,6 @@ void CZeptConfigRegsK3g::get_config_list(uint32_t* addresses, uint32_t* values, 
             add_module(k3g_regs::trif_ctrl.number, mode | trif_start);
         }
     }
-
-    *count = static_cast<uint16_t>(list.count());
-    modified_ = modified;
 }
 
 void CZeptConfigRegsK3g::get_cleanup_list(uint32_t* addresses, uint32_t* values, uint32_t* count) {

@@ -2,7 +2,9 @@
 // buffers (TBUF0 of ZEPT4P, TBUF1 of ZEPT2P) or, through TRIF, in system memory; the FIFO registers
 // bound it, FIFOPRE places the trigger in a circular buffer, and the MCX actions 29 and 84 with
 // MCX event 17 choose what happens when it fills.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "config_model/catalogue/trace_module_kind.h"
 #include "config_regs_k3g.h"
@@ -286,6 +288,107 @@ void CZeptConfigRegsK3g::get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs)
     }
     *tiles = one;
     *tile_pairs = two;
+}
+
+// ----- the buffer as the configuration list writes it
+// ---------------------------------------------
+
+namespace {
+
+// The FIFOTOP that set_recbuf writes for the buffer of a module whose FIFOTOP reads `top`: the
+// size in whole KB that get_recbuf reads, in the trace buffers rounded up to whole 4 KB from 4 KB
+// to the buffer's capacity (`capacity` bytes), in system memory from 16 KB (half of the smallest
+// buffer on two modules) to 4 MB. A FIFOTOP that set_recbuf writes gives itself.
+uint32_t written_top(uint32_t top, bool system_memory, uint32_t capacity) {
+    uint64_t kb = (uint64_t{top} + 1) / 1024;
+    if (system_memory) {
+        kb = std::clamp<uint64_t>(kb, 16, 4096);
+    } else {
+        kb = std::clamp<uint64_t>((kb + 3) / 4 * 4, 4, capacity / 1024);
+    }
+    return static_cast<uint32_t>(kb * 1024 - 1);
+}
+
+}  // namespace
+
+bool CZeptConfigRegsK3g::buffer_in_system_memory() const {
+    return reg(k3g_regs::trif_tmebase.number) != 0 || reg(k3g_regs::trif_tmectrl.number) != 0;
+}
+
+bool CZeptConfigRegsK3g::bounds_as_written() const {
+    const bool system_memory = buffer_in_system_memory();
+    for (const uint32_t module : {0u, k3g::twin_offset}) {
+        if (!module_present(module + k3g_regs::zept4p_fifotop.number)) continue;
+        const uint32_t top = reg(module + k3g_regs::zept4p_fifotop.number);
+        if (reg(module + k3g_regs::zept4p_fifobot.number) != 0 ||
+            written_top(top, system_memory, tbuf_capacity(module)) != top)
+            return false;
+    }
+    return true;
+}
+
+uint32_t CZeptConfigRegsK3g::tbuf_capacity(uint32_t module) {
+    return module == 0 ? k3g::tbuf0_end - k3g::tbuf0_offset : k3g::tbuf1_end - k3g::tbuf1_offset;
+}
+
+void CZeptConfigRegsK3g::normalise_recbuf() {
+    // A module the device lacks has no line in the list, so a file or record loaded from the list
+    // holds its defaults; get_recbuf reads that module's buffer registers all the same.
+    for (const uint32_t module : {0u, k3g::twin_offset}) {
+        if (module_present(module + k3g_regs::zept4p_fifotop.number)) continue;
+        for (const RegisterId& r :
+             {k3g_regs::zept4p_fifobot, k3g_regs::zept4p_fifopre, k3g_regs::zept4p_fifotop})
+            restore_default(module + r.number);
+    }
+    // Bounds that set_recbuf writes go out as they are, whatever else the registers hold: so does
+    // every buffer it wrote, and the default one. A read-only object keeps what it was loaded
+    // with, as set_recbuf writes nothing there.
+    if (read_only_ || bounds_as_written()) return;
+
+    // The bounds of the buffer that the registers describe: set_recbuf's buffers start at the
+    // bottom of their trace buffer or memory, and their top is a whole number of its granules.
+    const bool system_memory = buffer_in_system_memory();
+    for (const uint32_t module : {0u, k3g::twin_offset}) {
+        if (!module_present(module + k3g_regs::zept4p_fifotop.number)) continue;
+        const uint32_t top = module + k3g_regs::zept4p_fifotop.number;
+        put(module + k3g_regs::zept4p_fifobot.number, 0);
+        put(top, written_top(reg(top), system_memory, tbuf_capacity(module)));
+    }
+
+    // A buffer that the registers describe now is written as set_recbuf writes it. Registers
+    // that describe no buffer (its mode or its marker is used otherwise) keep the rest.
+    zctrl_recbuf_ctrl_st buffer;
+    get_recbuf(&buffer);
+    if (buffer.zctrl_recbuf == ZCTRL_RECBUF_COMPLEX) return;
+    const uint32_t pre4 = reg(k3g_regs::zept4p_fifopre.number);
+    const uint32_t pre2 = reg(k3g_regs::zept4p_fifopre.number + k3g::twin_offset);
+    // Both FIFO modes read back as the one with trace gaps; the suspension stays as it was.
+    const uint8_t suspend = suspend_when_full_;
+    set_recbuf(&buffer);
+    suspend_when_full_ = suspend;
+
+    // A circular buffer keeps pretriggers that lie inside it as set_recbuf bounds it: they read
+    // back as the trigger position already, whereas the position set_recbuf wrote was read from
+    // the bounds before, which may lie far from its own (it gives every circular buffer in the
+    // trace buffers their whole size, and one in system memory the size in TRIF_TMECTRL).
+    // Every module of a buffer in system memory has the one pretrigger.
+    if (buffer.zctrl_recbuf != ZCTRL_RECBUF_CIRCULAR) return;
+    const bool inside4 = !has4_ || pre4 <= reg(k3g_regs::zept4p_fifotop.number);
+    const bool inside2 = !has2_ || pre2 <= reg(k3g_regs::zept4p_fifotop.number + k3g::twin_offset);
+    if (buffer_in_system_memory() && !(inside4 && inside2 && (pre4 == pre2 || !has4_ || !has2_)))
+        return;
+    if (has4_ && inside4) put(k3g_regs::zept4p_fifopre.number, pre4);
+    if (has2_ && inside2) put(k3g_regs::zept4p_fifopre.number + k3g::twin_offset, pre2);
+}
+
+std::unique_ptr<CZeptConfigRegsK3g> CZeptConfigRegsK3g::export_copy() const {
+    std::unique_ptr<CZeptConfigRegsK3g> copy(new CZeptConfigRegsK3g(*this));
+    copy->normalise_recbuf();
+    return copy;
+}
+
+void CZeptConfigRegsK3g::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
+    export_copy()->get_recbuf(out);
 }
 
 }  // namespace zept

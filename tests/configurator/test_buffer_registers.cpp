@@ -65,8 +65,43 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
 class WrittenBufferRegisters : public ::testing::TestWithParam<Case> {};
 
+constexpr zctrl_recbuf_ctrl_st not_described = {0, 0, 0, ZCTRL_RECBUF_COMPLEX, ZCTRL_TRITRA_COMPLEX,
+                                                0};
+
 // clang-format off
 const Case cases[] = {
+    // Generation 3: a top that is no whole 4 KB gives a marker off the word, which no loader
+    // takes; a bottom other than 0 is no buffer of the setter's, and the device's trace set-up
+    // refuses it.
+    {"QV3Fx TBUF1 top 0x3FFD", qv3fx_id, Before::fresh, {}, 0xFA04020C, 0x3FFD,
+     {{0xFA04020C, 0x3FFF}, {0xFA053000, 0xFFFFFFFF}, {0xFA00020C, 0xFFF}}, {}, not_described},
+    {"QV3Fx TBUF1 top 0x3FFE", qv3fx_id, Before::fresh, {}, 0xFA04020C, 0x3FFE,
+     {{0xFA04020C, 0x3FFF}, {0xFA053000, 0xFFFFFFFF}}, {}, not_described},
+    {"QV3Gx TBUF0 top 0x3FFD", qv3gx_id, Before::fresh, {}, 0xFA00020C, 0x3FFD,
+     {{0xFA00020C, 0x3FFF}, {0xFA013000, 0xFFFFFFFF}, {0xFA04020C, 0xFFF}}, {}, not_described},
+    {"QV3Gx TBUF0 top 0x1001", qv3gx_id, Before::fresh, {}, 0xFA00020C, 0x1001,
+     {{0xFA00020C, 0xFFF}, {0xFA010000, 0xFFFFFFFF}}, {}, not_described},
+    {"QV3Gx TBUF0 top 0x2002", qv3gx_id, Before::fresh, {}, 0xFA00020C, 0x2002,
+     {{0xFA00020C, 0x1FFF}, {0xFA011000, 0xFFFFFFFF}}, {}, not_described},
+    {"generation-3 family TBUF0 top 0x3FFD", 0x0A30ED83, Before::fresh, {}, 0xFA00020C, 0x3FFD,
+     {{0xFA00020C, 0x3FFF}, {0xFA013000, 0xFFFFFFFF}}, {}, not_described},
+    {"QV3Fx TBUF0 bottom 0x18E6 under a whole buffer", qv3fx_id, Before::buffer,
+     {0, 0, 0, ZCTRL_RECBUF_STOP_FULL, 0, 4}, 0xFA000204, 0x18E6,
+     {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF}, {0xFA010000, 0xFFFFFFFF}}, {0xFA000204},
+     {0, 48, 0xFA010000, ZCTRL_RECBUF_STOP_FULL, ZCTRL_TRITRA_END, 4}},
+    {"QV3Fx circular TBUF1 bottom 0x800", qv3fx_id, Before::buffer,
+     {0, 0, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_60, 4}, 0xFA040204, 0x800,
+     {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF}, {0xFA000208, 0x4C00}, {0xFA040208, 0x2400}},
+     {0xFA040204}, {0, 48, 0xFA010000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_60, 4}},
+    {"QV3Fx circular TBUF1 top 0x1001, below its pretrigger", qv3fx_id, Before::buffer,
+     {0, 0, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_60, 4}, 0xFA04020C, 0x1001,
+     {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x3FFF}, {0xFA000208, 0x4C00}, {0xFA040208, 0x2400}},
+     {}, {0, 48, 0xFA010000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_60, 4}},
+    {"QV3Gx system memory top 0x3FFD", qv3gx_id, Before::buffer,
+     {0, 64, 0x90000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_60, 8}, 0xFA00020C, 0x3FFD,
+     {{0xFA00020C, 0x7FFF}, {0xFA04020C, 0x7FFF}, {0xFA101040, 0x400000}, {0xFA000208, 0x4C00},
+      {0xFA040208, 0x4C00}},
+     {}, {0, 64, 0x90000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_60, 8}},
     // Generations 1 and 2: the object read another buffer than the file, which is the device's.
     {"QV1Cx loaded default buffer, top 0x120FF", qv1cx_id, Before::loaded, {}, 0xF90E820C,
      0x120FF, {{0xF90E8204, 0xE000}, {0xF90E820C, 0x11FFF}}, {},

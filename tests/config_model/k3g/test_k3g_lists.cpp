@@ -240,23 +240,33 @@ TEST(K3gLists, BlockSettingsOfATwoBlockDeviceReachItsList) {
     EXPECT_EQ(trccfg_entries(list), 1);
 }
 
+// Bounds written directly that set_recbuf never writes reach the list of a writable object as
+// set_recbuf writes the buffer they describe (here a buffer that stops when full, as set before),
+// with their markers; a read-only object (a loaded trace file's) keeps its bounds, and its list
+// writes markers only where they lie inside the trace buffer.
 TEST(K3gLists, BufferMarkersOnlyForAnOnChipBufferInsideItsMemory) {
     struct Case {
         const char* label;
         uint32_t bottom, top;  // ZEPT4P_FIFOBOT, ZEPT4P_FIFOTOP written after a whole buffer
         bool ram;              // a buffer in system memory instead
-        bool markers;
+        bool markers;          // on the read-only object
         uint32_t top_address;
+        uint32_t listed_top;  // ZEPT4P_FIFOTOP in the writable object's list (FIFOBOT 0)
     };
+    const uint32_t tbuf0 = module_window + 0x10000;
+    // clang-format off
     const Case cases[] = {
-        {"whole TBUF0", 0, 0x7FFF, false, true, module_window + 0x10000 + 0x7FFF - 4095},
-        {"4 KB buffer", 0, 0xFFF, false, true, module_window + 0x10000},
-        {"below one marker stride", 0, 0x7FF, false, false, 0},
-        {"bottom above top", 0x2000, 0x1FFF, false, false, 0},
-        {"top beyond TBUF0", 0, 0x8000, false, false, 0},
-        {"top far beyond, as a record may carry it", 0, 0x3FFFFF, false, false, 0},
-        {"system memory", 0, 0, true, false, 0},
+        {"whole TBUF0", 0, 0x7FFF, false, true, tbuf0 + 0x7FFF - 4095, 0x7FFF},
+        {"4 KB buffer", 0, 0xFFF, false, true, tbuf0, 0xFFF},
+        {"below one marker stride", 0, 0x7FF, false, false, 0, 0xFFF},
+        {"bottom above top", 0x2000, 0x1FFF, false, false, 0, 0x1FFF},
+        {"bottom inside, off the word", 0x18E6, 0x7FFF, false, true, tbuf0 + 0x7FFF - 4095, 0x7FFF},
+        {"top off the word", 0, 0x3FFD, false, true, tbuf0 + 0x3FFD - 4095, 0x3FFF},
+        {"top beyond TBUF0", 0, 0x8000, false, false, 0, 0x7FFF},
+        {"top far beyond, as a record may carry it", 0, 0x3FFFFF, false, false, 0, 0x7FFF},
+        {"system memory", 0, 0, true, false, 0, 0xFFFF},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto object = make(qv3dx_id);
@@ -269,33 +279,60 @@ TEST(K3gLists, BufferMarkersOnlyForAnOnChipBufferInsideItsMemory) {
             set(*object, "ZEPT4P_FIFOBOT", c.bottom);
             set(*object, "ZEPT4P_FIFOTOP", c.top);
         }
-        const std::vector<Entry> list = config_list(*object, ZEPTL_CRSV_NO_FRILLS);
-        const int bottom = find(list, "TBUF0 @FIFOBOT");
-        const int top = find(list, "TBUF0 @FIFOTOP-4095");
+
+        std::vector<Entry> list = config_list(*object, ZEPTL_CRSV_NO_FRILLS);
+        int bottom = find(list, "TBUF0 @FIFOBOT");
+        int top = find(list, "TBUF0 @FIFOTOP-4095");
+        EXPECT_EQ(bottom >= 0, !c.ram);
+        EXPECT_EQ(top >= 0, !c.ram);
+        if (!c.ram) {
+            EXPECT_EQ(list[bottom].address, tbuf0);
+            EXPECT_EQ(list[top].address, tbuf0 + c.listed_top - 4095);
+        }
+        EXPECT_EQ(find(list, "ZEPT4P_FIFOBOT"), -1);
+        // The buffer size always reaches the list.
+        int fifo_top = find(list, "ZEPT4P_FIFOTOP");
+        ASSERT_GE(fifo_top, 0);
+        EXPECT_EQ(list[fifo_top].value, c.listed_top);
+        // The object keeps what was written.
+        EXPECT_EQ(reg(*object, "ZEPT4P_FIFOBOT"), c.bottom);
+
+        object->set_read_only();
+        list = config_list(*object, ZEPTL_CRSV_NO_FRILLS);
+        bottom = find(list, "TBUF0 @FIFOBOT");
+        top = find(list, "TBUF0 @FIFOTOP-4095");
         EXPECT_EQ(bottom >= 0, c.markers);
         EXPECT_EQ(top >= 0, c.markers);
         if (c.markers) {
-            EXPECT_EQ(list[bottom].address, module_window + 0x10000 + c.bottom);
+            EXPECT_EQ(list[bottom].address, tbuf0 + c.bottom);
             EXPECT_EQ(list[top].address, c.top_address);
             EXPECT_EQ(list[top].value, 0xFFFFFFFFu);
         }
-        // The buffer size always reaches the list.
-        const int fifo_top = find(list, "ZEPT4P_FIFOTOP");
+        fifo_top = find(list, "ZEPT4P_FIFOTOP");
         ASSERT_GE(fifo_top, 0);
+        EXPECT_EQ(list[fifo_top].value, c.ram ? 0xFFFFu : c.top);
     }
 }
 
 TEST(K3gLists, TbufOneMarkersFollowTheirOwnBuffer) {
     auto object = make(qv3gx_id);
     set(*object, "ZEPT2P_FIFOTOP", 0x4000);  // beyond TBUF1's 16 KB
-    std::vector<Entry> list = config_list(*object, ZEPTL_CRSV_HOT);
+    std::unique_ptr<CZeptConfigRegs> loaded = object->clone();
+    loaded->set_read_only();
+    std::vector<Entry> list = config_list(*loaded, ZEPTL_CRSV_HOT);
     EXPECT_EQ(find(list, "TBUF1 @FIFOBOT"), -1);
     EXPECT_GE(find(list, "TBUF0 @FIFOBOT"), 0);
-    set(*object, "ZEPT2P_FIFOTOP", 0x3FFF);
+    // A writable object's list holds the whole TBUF1, as set_recbuf writes it.
     list = config_list(*object, ZEPTL_CRSV_HOT);
-    const int top = find(list, "TBUF1 @FIFOTOP-4095");
+    int top = find(list, "TBUF1 @FIFOTOP-4095");
     ASSERT_GE(top, 0);
     EXPECT_EQ(list[top].address, module_window + 0x50000 + 0x3FFF - 4095);
+    EXPECT_EQ(list[find(list, "ZEPT2P_FIFOTOP")].value, 0x3FFFu);
+    set(*object, "ZEPT2P_FIFOTOP", 0x1FFF);
+    list = config_list(*object, ZEPTL_CRSV_HOT);
+    top = find(list, "TBUF1 @FIFOTOP-4095");
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(list[top].address, module_window + 0x50000 + 0x1FFF - 4095);
 }
 
 TEST(K3gLists, PerCoreRegistersInBothLists) {
