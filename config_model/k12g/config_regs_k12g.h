@@ -215,8 +215,9 @@ private:
     void apply_trigger_position();
     // Writes the buffer again as the registers describe it (get_recbuf, then set_recbuf): a buffer
     // never set becomes the device's default buffer, registers written directly a buffer that
-    // set_recbuf writes. A buffer that set_recbuf wrote stays as it is. The kept settings then
-    // describe the registers.
+    // set_recbuf writes. A buffer that set_recbuf wrote stays as it is: a circular buffer that
+    // keeps its bounds keeps its FIFOPRE while that lies inside the buffer. The kept settings
+    // then describe the registers.
     void normalise_recbuf();
 
     // ----- field encoders (config_regs_k12g_fields.cpp) -------------------------------------

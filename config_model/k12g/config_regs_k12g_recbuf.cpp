@@ -238,8 +238,11 @@ void CZeptConfigRegsK12g::normalise_recbuf() {
     // position already. Writing that position again could move it, as the two translations are
     // not each other's inverse on small buffers: 30 % of an 8 KB buffer is written as 0x1000 (the
     // 4 KB floor), which reads back as 60 %; 60 % is written as 0x1340, which reads back as 90 %.
+    // A FIFOPRE beyond the buffer's last byte is no fill level the buffer reaches; it goes out as
+    // set_recbuf writes the position it reads as.
     if (buffer.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
-        reg(k12g_regs::zept_fifobot.number) == bot && reg(k12g_regs::zept_fifotop.number) == top) {
+        reg(k12g_regs::zept_fifobot.number) == bot && reg(k12g_regs::zept_fifotop.number) == top &&
+        pre <= top - bot) {
         reg(k12g_regs::zept_fifopre.number) = pre;
     }
     // The kept settings describe the registers as written: set_recbuf keeps the memory it was

@@ -204,7 +204,8 @@ private:
 
     // Recording buffer (config_regs_mz_recbuf.cpp): writes the buffer again as the registers
     // describe it (get_recbuf, then set_recbuf), so that the trace-RAM registers follow the
-    // settings. A buffer that set_recbuf wrote stays as it is.
+    // settings. A buffer that set_recbuf wrote stays as it is: a circular buffer that keeps its
+    // bounds keeps its FIFOPRE while that lies inside the buffer.
     void normalise_recbuf();
 
     // Register lists (config_regs_mz_lists.cpp). The object as an export sees it: a copy with the

@@ -129,10 +129,11 @@ void CZeptConfigRegsMz::normalise_recbuf() {
     // A circular buffer that keeps its bounds keeps its FIFOPRE: it reads back as the trigger
     // position already, and writing that position again could move it (30 % of a 2 KB buffer is
     // written as the 1 KB floor, which reads back as 60 %; 60 % is written as 1216, which reads
-    // back as 90 %).
+    // back as 90 %). A FIFOPRE beyond the buffer's last byte is no fill level the buffer reaches;
+    // it goes out as set_recbuf writes the position it reads as.
     if (buffer.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
         regs_[mz_regs::minizept_fifobot.number] == bot &&
-        regs_[mz_regs::minizept_fifotop.number] == top) {
+        regs_[mz_regs::minizept_fifotop.number] == top && pre <= top - bot) {
         regs_[mz_regs::minizept_fifopre.number] = pre;
     }
 }

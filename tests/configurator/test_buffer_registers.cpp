@@ -67,6 +67,7 @@ class WrittenBufferRegisters : public ::testing::TestWithParam<Case> {};
 
 constexpr zctrl_recbuf_ctrl_st not_described = {0, 0, 0, ZCTRL_RECBUF_COMPLEX, ZCTRL_TRITRA_COMPLEX,
                                                 0};
+constexpr zctrl_recbuf_ctrl_st tcm_8k_at_30 = {0, 8, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 1};
 
 // clang-format off
 const Case cases[] = {
@@ -113,6 +114,21 @@ const Case cases[] = {
      {0, 16, 0, ZCTRL_RECBUF_STOP_FULL, 0, 1}, 0xF90E8204, 0x3800,
      {{0xF90E8204, 0x4000}, {0xF90E820C, 0x5FFF}}, {},
      {16, 8, 0x9F000000, ZCTRL_RECBUF_STOP_FULL, ZCTRL_TRITRA_END, 1}},
+    // A circular buffer's FIFOPRE beyond the buffer goes out as the setter writes the position
+    // it reads as; one inside that the setter writes goes out as it is.
+    {"QV1FxED FIFOPRE 0xFFFFFFFF", qv1fx_id, Before::buffer, tcm_8k_at_30, 0xF90E8208,
+     0xFFFFFFFF, {{0xF90E8208, 0x1FE0}}, {},
+     {0, 8, 0x9F000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_END, 1}},
+    {"QV1FxED FIFOPRE 0x3000", qv1fx_id, Before::buffer, tcm_8k_at_30, 0xF90E8208, 0x3000,
+     {{0xF90E8208, 0x1FE0}}, {}, {0, 8, 0x9F000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_END, 1}},
+    {"QV1FxED FIFOPRE 0x1340, the setter's 60 %", qv1fx_id, Before::buffer, tcm_8k_at_30,
+     0xF90E8208, 0x1340, {{0xF90E8208, 0x1340}}, {},
+     {0, 8, 0x9F000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_90, 1}},
+    {"QV2Fx FIFOPRE 0xFFFFFFFF", qv2fx_id, Before::buffer, tcm_8k_at_30, 0xFA010208, 0xFFFFFFFF,
+     {{0xFA010208, 0x1FE0}}, {}, {0, 8, 0xB9000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_END, 1}},
+    {"QV2Gx mini module FIFOPRE 0xFFFFFFFF", qv2gx_id, Before::buffer, tcm_8k_at_30, 0xFB718208,
+     0xFFFFFFFF, {{0xFB718208, 0x1FE0}}, {},
+     {0, 8, 0x98000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_END, 3}},
 };
 // clang-format on
 

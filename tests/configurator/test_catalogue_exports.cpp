@@ -313,4 +313,110 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
     }
 }
 
+// Whether a full module of generations 1 and 2 holds a buffer that was never set: it reads as
+// never set before a save, and as the default buffer that the file holds after the load.
+bool buffer_never_set(const zeptl_zeptc_st& record) {
+    const zept::DeviceDescriptor& module = module_record(record);
+    if (module.generation == 3 || zept::record_module_profile(module).mini) return false;
+    uint32_t top = 0;
+    EXPECT_ZEPT_OK(lib().get_reg(0x20C, &top));
+    return top == 0xEFEFEFEFu;
+}
+
+// The value of the saved file's line at `address`, or `otherwise` when the file has none.
+uint32_t saved_value(const std::vector<Write>& writes, uint32_t address, uint32_t otherwise) {
+    for (const Write& w : writes) {
+        if (w.address == address) otherwise = w.value;
+    }
+    return otherwise;
+}
+
+// Buffer registers written directly with zeptcl_set_reg, also to values that zeptcl_set_recbuf
+// never writes, after buffers of each kind on every device: the saved file loads (every address
+// in it is a word's), the loaded file exports the record it was saved from and saves the same
+// file again, and zeptcl_get_recbuf reads the same buffer before the save and after the load (a
+// buffer never set aside). In a circular buffer of the full module of generations 1 and 2 and
+// of the mini module the file's FIFOPRE lies inside the buffer.
+TEST(CatalogueExports, BufferRegistersWrittenDirectlyGoOutAsABufferTheFileGivesBack) {
+    Configurator& cl = lib();
+    enum class Base { fresh, loaded_default, buffer };
+    struct Setup {
+        Base base;
+        zctrl_recbuf_ctrl_st buffer;
+    };
+    // clang-format off
+    const Setup setups[] = {
+        {Base::fresh, {}},
+        {Base::loaded_default, {}},
+        {Base::buffer, {0, 8, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 1}},
+        {Base::buffer, {0, 16, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_60, 0}},
+        {Base::buffer, {0, 0, 0, ZCTRL_RECBUF_STOP_FULL, 0, 4}},
+        {Base::buffer, {0, 0, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0}},
+        {Base::buffer, {0, 64, 0x90000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_60, 8}},
+    };
+    // Offsets in the module's window: FIFOBOT, FIFOPRE and FIFOTOP, on generation 3 of both
+    // modules (a module the device lacks refuses the write).
+    const std::pair<uint32_t, uint32_t> writes[] = {
+        {0x20C, 0x3FFD}, {0x20C, 0x1001}, {0x20C, 0x2002}, {0x20C, 0x1FEF}, {0x20C, 0x120FF},
+        {0x20C, 0x7FF}, {0x20C, 0xFFFFFFFF}, {0x204, 0x18E6}, {0x204, 0x3800}, {0x204, 0x800},
+        {0x208, 0xFFFFFFFF}, {0x208, 0x3000}, {0x208, 0x1001}, {0x4020C, 0x3FFE},
+        {0x40204, 0x18E6}, {0x40208, 0x7FFF},
+    };
+    // clang-format on
+    const std::string file = path_of("written.zeptc");
+    const std::string again = path_of("again.zeptc");
+    size_t cases = 0;
+    for (uint32_t id : catalogue_ids()) {
+        init_device(id);
+        const zept::DeviceDescriptor& module = module_record(current_record());
+        const bool gen3 = module.generation == 3;
+        for (const Setup& setup : setups) {
+            for (const auto& [offset, value] : writes) {
+                SCOPED_TRACE(testing::Message()
+                             << std::hex << id << " after " << text_of(setup.buffer) << " offset "
+                             << offset << " = " << value);
+                init_device(id);
+                if (setup.base == Base::loaded_default) {
+                    ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+                    ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+                } else if (setup.base == Base::buffer) {
+                    ASSERT_ZEPT_OK(cl.set_recbuf(&setup.buffer));
+                }
+                if (cl.set_reg(module.zept_base + offset, value) != ZEPTL_RET_SUCCESS) continue;
+                ++cases;
+                zctrl_recbuf_ctrl_st before{};
+                ASSERT_ZEPT_OK(cl.get_recbuf(&before));
+                const zeptl_zeptc_st exported = current_record();
+                const bool never_set = buffer_never_set(exported);
+                for (const auto& [address, ignored] : pairs_of(exported)) {
+                    EXPECT_EQ(address % 4, 0u) << std::hex << address << " is no word's address";
+                }
+
+                ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+                init_device(qv2fx_id);
+                ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+                zctrl_recbuf_ctrl_st after{};
+                ASSERT_ZEPT_OK(cl.get_recbuf(&after));
+                if (!never_set) {
+                    EXPECT_TRUE(same_buffer(after, before))
+                        << "read " << text_of(before) << " before the save, " << text_of(after)
+                        << " after the load";
+                }
+                EXPECT_EQ(pairs_of(current_record()), pairs_of(exported));
+                ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, again.c_str()));
+                EXPECT_EQ(read_lines(again), read_lines(file));
+
+                if (gen3 || after.zctrl_recbuf != ZCTRL_RECBUF_CIRCULAR) continue;
+                const std::vector<Write> saved = saved_writes(file);
+                const uint32_t bottom = saved_value(saved, module.zept_base + 0x204, 0);
+                const uint32_t pre = saved_value(saved, module.zept_base + 0x208, 0);
+                const uint32_t top = saved_value(saved, module.zept_base + 0x20C, 0);
+                EXPECT_LE(pre, top - bottom) << "FIFOPRE " << std::hex << pre
+                                             << " beyond the buffer " << bottom << ".." << top;
+            }
+        }
+    }
+    EXPECT_GT(cases, 2000u);
+}
+
 }  // namespace
