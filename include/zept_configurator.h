@@ -61,16 +61,24 @@ ZEPT_API zeptl_return_et zeptcl_init(unsigned int device_type);
 // function; a call with a null zeptc_cleanup leaves the earlier clean-up record as it was.
 // Both records are built from one copy of the configuration, normalised: a recording buffer never
 // set becomes the device's default buffer; buffer registers written directly (zeptcl_set_reg, a
-// record, a file) that zeptcl_set_recbuf would not write are rewritten as it writes the buffer
-// they describe, while a buffer it wrote goes out as written (its trigger-position register too),
-// so the device gets what the caller set; on generation 1 an unused bus block 1 is claimed (code
-// 14 in ZEPT_MUX) as the first read of its point claims it. An export changes nothing of the
-// configuration, so every export (the first one too) gives the same record and the same file. The
-// clean-up record returns every setting register that the configuration record writes away from
-// its default to that default (the FIFO bounds of the buffer among them; on generation 3 by the
-// reset of the modules), and every trigger-source register it writes; the module's control, claim
-// and multiplexer writes are left to its first write, which takes the module out of use. Returns
-// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is null.
+// record, a file) that zeptcl_set_recbuf would not write are rewritten as it writes the buffer they
+// describe, on every kind of trace module, while a buffer it wrote goes out as written (its
+// trigger-position register too), so the device gets what the caller set. Rewritten are: bounds
+// (FIFOBOT, FIFOTOP) that it does not write (on generation 3: a FIFOBOT other than 0, a FIFOTOP
+// that is not a whole 4 KB less one within its trace buffer, or in system memory a whole KB less
+// one from 16 KB to 4 MB; there, registers that then describe no buffer, mode 255, keep all but
+// those bounds, each rounded as zeptcl_set_recbuf rounds a size), and on generations 1 and 2 and
+// the mini module a circular buffer's FIFOPRE beyond the buffer's last byte, which goes out as
+// zeptcl_set_recbuf writes the trigger position it reads as (one inside goes out as written). So
+// every address the record holds is a word's, and the file and the recorder's trace file of it
+// load. On generation 1 an unused bus block 1 is claimed (code 14 in ZEPT_MUX) as the first read of
+// its point claims it. An export changes nothing of the configuration, so every export (the first
+// one too) gives the same record and the same file, and zeptcl_get_recbuf reads the buffer it
+// holds. The clean-up record returns every setting register that the configuration record writes
+// away from its default to that default (the FIFO bounds of the buffer among them; on generation 3
+// by the reset of the modules), and every trigger-source register it writes; the module's control,
+// claim and multiplexer writes are left to its first write, which takes the module out of use.
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is null.
 ZEPT_API zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_zeptc_st** zeptc,
                                                const zeptl_zeptc_st** zeptc_cleanup);
 
@@ -99,8 +107,9 @@ ZEPT_API zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name);
 // zeptc_file_name is a path, used as given): header lines, an empty line, then one
 // "address value name" line per register of the variant's write sequence, which is that of the
 // record zeptcl_get_zeptconfig exports (normalised as it says; the configuration does not change).
-// Loaded, the file gives a configuration that exports the same record and whose zeptcl_get_recbuf
-// reads what it read before the save (a buffer never set reads as the default buffer the file
+// Loaded, by zeptcl_load_zeptc_file or zept_decoder, the file gives a configuration that exports
+// the same record and whose zeptcl_get_recbuf reads what it read before the save, also after
+// buffer registers were written directly (a buffer never set reads as the default buffer the file
 // holds). Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be created or
 // a write or the close fails (the file is then incomplete); ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
 // for a null file name.
@@ -161,18 +170,21 @@ ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctr
 
 // Recording buffer (start and size in KB, mode, trigger position); the device fits the values to
 // its trace memory, so the getter may read back a clipped or rounded setting. The getter reads the
-// registers: on a small circular buffer the trigger-position register has a floor (4 KB, on the
-// mini module 1 KB), so a position can read back as a later one (30 % of an 8 KB buffer reads as
-// 60 %). The registers the setter writes are what the exports and saved files hold, so the device
-// gets them, and a loaded file gives them back: the getter reads the same before a save and after
-// the load. A FIFO buffer (modes 2 and 3) of a full module of generation 1 or 2 lies in the XTM of
-// a device that has one, also from a start given, and reads back there. On generation 3 the
-// FIFO that suspends the device when full (ZCTRL_RECBUF_FIFO_IFSD) reads back as
-// ZCTRL_RECBUF_FIFO_IFTG, as both have the same trace-module registers; the configuration keeps
-// the suspension all the same in its records and .zeptc files and takes it back from them (not
-// from the halt-after-reset variant, which sets the same debug-system bit for the halt) until
-// another buffer is set. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null
-// recbuf_ctrl.
+// registers as the exports and saved files hold them: on a small circular buffer the
+// trigger-position register has a floor (4 KB, on the mini module 1 KB), so a position can read
+// back as a later one (30 % of an 8 KB buffer reads as 60 %). The registers the setter writes are
+// what the exports and saved files hold, so the device gets them, and a loaded file gives them
+// back: the getter reads the same before a save and after the load. Buffer registers written
+// directly with zeptcl_set_reg read as the exports rewrite them (see zeptcl_get_zeptconfig),
+// except that a full module of generation 1 or 2 whose buffer was never set reads
+// {0, 0, 0, 255, 255, 0} while the exports write the device's default buffer. A FIFO buffer (modes
+// 2 and 3) of a full module of generation 1 or 2 lies in the XTM of a device that has one, also
+// from a start given, and reads back there. On generation 3 the FIFO that suspends the device when
+// full (ZCTRL_RECBUF_FIFO_IFSD) reads back as ZCTRL_RECBUF_FIFO_IFTG, as both have the same
+// trace-module registers; the configuration keeps the suspension all the same in its records and
+// .zeptc files and takes it back from them (not from the halt-after-reset variant, which sets the
+// same debug-system bit for the halt) until another buffer is set. Returns ZEPTL_RET_SUCCESS;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl.
 ZEPT_API zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl);
 
@@ -193,9 +205,12 @@ ZEPT_API zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* pa
 
 // One register of the configuration, by target address (inside the trace module's window or a
 // trigger-source register of the device) or by offset from the module's base. The getter leaves
-// *value untouched when it fails. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_FAILED with
-// "Register does not exist" for an address no register answers to;
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null value.
+// *value untouched when it fails. The setter keeps the value as given, and the getter reads it so;
+// a recording-buffer register (FIFOBOT, FIFOPRE, FIFOTOP) written to a value zeptcl_set_recbuf
+// would not write there goes out in the exports and saved files as zeptcl_set_recbuf writes the
+// buffer the registers describe (see zeptcl_get_zeptconfig), and zeptcl_get_recbuf reads that
+// buffer. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_FAILED with "Register does not exist" for
+// an address no register answers to; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null value.
 ZEPT_API zeptl_return_et zeptcl_get_reg(uint32_t addr, uint32_t* value);
 ZEPT_API zeptl_return_et zeptcl_set_reg(uint32_t addr, uint32_t value);
 
