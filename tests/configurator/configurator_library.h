@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "zept_configurator.h"
@@ -204,6 +206,25 @@ inline std::vector<std::string> read_lines(const std::string& path) {
     if (any) lines.push_back(line);
     std::fclose(f);
     return lines;
+}
+
+// The register lines of a saved file: (address, value) pairs behind the empty line.
+inline std::vector<std::pair<uint32_t, uint32_t>> register_lines(
+    const std::vector<std::string>& lines) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    bool in_registers = false;
+    for (const std::string& line : lines) {
+        if (!in_registers) {
+            in_registers = line.empty();
+            continue;
+        }
+        uint32_t address = 0;
+        uint32_t value = 0;
+        if (std::sscanf(line.c_str(), "%8" SCNx32 " %8" SCNx32, &address, &value) == 2) {
+            pairs.emplace_back(address, value);
+        }
+    }
+    return pairs;
 }
 
 inline void write_text(const std::string& path, const std::string& text) {

@@ -3,7 +3,6 @@
 // library's own file loads, zept_decoder loads it too, the loaded file saves the same file again,
 // and zeptcl_get_recbuf reads the same buffer before the save and after the load. One table, with
 // what the file holds and what is read.
-#include <cinttypes>
 #include <map>
 
 #include "configurator_library.h"
@@ -19,23 +18,6 @@ decltype(&::zeptdl_set_zeptconfig_with_file) decoder_load_zeptc() {
     if (handle == nullptr) return nullptr;
     return reinterpret_cast<decltype(&::zeptdl_set_zeptconfig_with_file)>(
         dlsym(handle, "zeptdl_set_zeptconfig_with_file"));
-}
-
-// The register lines of a saved file by address (the last line of an address wins).
-std::map<uint32_t, uint32_t> saved_registers(const std::string& path) {
-    std::map<uint32_t, uint32_t> registers;
-    bool in_registers = false;
-    for (const std::string& line : read_lines(path)) {
-        if (!in_registers) {
-            in_registers = line.empty();
-            continue;
-        }
-        uint32_t address = 0;
-        uint32_t value = 0;
-        if (std::sscanf(line.c_str(), "%8" SCNx32 " %8" SCNx32, &address, &value) == 2)
-            registers[address] = value;
-    }
-    return registers;
 }
 
 std::string text_of(const zctrl_recbuf_ctrl_st& b) {
@@ -153,7 +135,8 @@ TEST_P(WrittenBufferRegisters, FileHoldsTheSettersBufferAndReadsAsTheObject) {
     EXPECT_EQ(text_of(reads), text_of(c.reads)) << "before the save";
 
     ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
-    const std::map<uint32_t, uint32_t> saved = saved_registers(file);
+    std::map<uint32_t, uint32_t> saved;
+    for (const auto& [address, value] : register_lines(read_lines(file))) saved[address] = value;
     for (const auto& [address, value] : c.lines) {
         ASSERT_EQ(saved.count(address), 1u) << std::hex << address;
         EXPECT_EQ(saved.at(address), value) << std::hex << address;

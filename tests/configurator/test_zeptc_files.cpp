@@ -2,7 +2,6 @@
 // both.
 #include <sys/stat.h>
 
-#include <cinttypes>
 #include <regex>
 
 #include "configurator_library.h"
@@ -10,24 +9,6 @@
 namespace {
 
 using namespace zept_test;
-
-// The register lines of a saved file: (address, value) pairs behind the empty line.
-std::vector<std::pair<uint32_t, uint32_t>> register_lines(const std::vector<std::string>& lines) {
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    bool in_registers = false;
-    for (const std::string& line : lines) {
-        if (!in_registers) {
-            in_registers = line.empty();
-            continue;
-        }
-        uint32_t address = 0;
-        uint32_t value = 0;
-        if (std::sscanf(line.c_str(), "%8" SCNx32 " %8" SCNx32, &address, &value) == 2) {
-            pairs.emplace_back(address, value);
-        }
-    }
-    return pairs;
-}
 
 // The header lines of a saved file: everything before the empty line.
 std::vector<std::string> header_lines(const std::vector<std::string>& lines) {
