@@ -290,8 +290,7 @@ void CZeptConfigRegsK3g::get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs)
     *tile_pairs = two;
 }
 
-// ----- the buffer as the configuration list writes it
-// ---------------------------------------------
+// ----- the buffer as the configuration list writes it ------------------------------------------
 
 namespace {
 
@@ -350,9 +349,9 @@ void CZeptConfigRegsK3g::normalise_recbuf() {
     const bool system_memory = buffer_in_system_memory();
     for (const uint32_t module : {0u, k3g::twin_offset}) {
         if (!module_present(module + k3g_regs::zept4p_fifotop.number)) continue;
-        const uint32_t top = module + k3g_regs::zept4p_fifotop.number;
+        const uint32_t top_number = module + k3g_regs::zept4p_fifotop.number;
         put(module + k3g_regs::zept4p_fifobot.number, 0);
-        put(top, written_top(reg(top), system_memory, tbuf_capacity(module)));
+        put(top_number, written_top(reg(top_number), system_memory, tbuf_capacity(module)));
     }
 
     // A buffer that the registers describe now is written as set_recbuf writes it. Registers
