@@ -319,8 +319,10 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 //   (monitor text) or "#SOF" (frames) hold text only (printable bytes, white space, the escape
 //   byte of a terminal's colour codes);
 // - or its first line holds besides text a terminal's NUL, BEL or backspace (a logged session's
-//   first line, e.g. a window title "ESC ] 0;title BEL"), and the lines of text after it lead to
-//   a line with that monitor marker followed by a row of 32 bytes.
+//   first line, e.g. a window title "ESC ] 0;title BEL"), and that line or one of the lines of
+//   text after it holds that monitor marker followed by a row of 32 bytes (on the first line
+//   behind the terminal's bytes: that row is the dump's first), or else that line or a line of
+//   text after it contains "#SOF" and is followed by a line of two bytes of frame data.
 // Any other data section, whatever text it holds further on, is raw bytes.
 ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 

@@ -1,7 +1,9 @@
 // The data section of a .zept file holding the markers of the text dumps ("#SOF", the monitor's
 // "VQT_ZEPT_ZEPT MON: EMEM dump:") inside its raw trace bytes or behind them loads as the raw bytes
 // it is, through the shared object; dumps whose first lines are text are still recognised.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,22 +39,30 @@ std::string header_of(const SampleSetup& setup) {
     return text.substr(0, end + keyword.size());
 }
 
-// The bytes as "#SOF" frames: one chunk of two bytes per line, three empty chunks, the line after
-// the fourth chunk.
+// The bytes as "#SOF" frames: frames of four chunks of at most 512 bytes, two bytes per line, each
+// chunk ended by a line of one byte, the line after the fourth chunk.
 std::string sof_frames(const std::vector<uint8_t>& bytes) {
-    std::string text = "#SOF\n";
+    std::string text;
     char line[16];
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::snprintf(line, sizeof line, "%02X %02X\n", bytes[i], bytes[i + 1]);
-        text += line;
-    }
-    return text + "00\n00\n00\n00\n\n";
+    size_t at = 0;
+    do {
+        text += "#SOF\n";
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            for (size_t end = std::min(bytes.size(), at + 512); at + 1 < end; at += 2) {
+                std::snprintf(line, sizeof line, "%02X %02X\n", bytes[at], bytes[at + 1]);
+                text += line;
+            }
+            text += "00\n";
+        }
+        text += "\n";
+    } while (at + 1 < bytes.size());
+    return text;
 }
 
-// The bytes (a multiple of 32) as monitor text after four lines of other text: each row the 32
-// bytes from the last to the first.
-std::string monitor_text(const std::vector<uint8_t>& bytes) {
-    std::string text = "monitor started\nconnected\nreading\n\n";
+// The bytes (a multiple of 32) as rows of monitor text: each row the 32 bytes from the last to the
+// first.
+std::string monitor_rows(const std::vector<uint8_t>& bytes) {
+    std::string text;
     char hex[4];
     for (size_t row = 0; row < bytes.size(); row += 32) {
         text += "VQT_ZEPT_ZEPT MON: EMEM dump: ";
@@ -63,6 +73,11 @@ std::string monitor_text(const std::vector<uint8_t>& bytes) {
         text += "\n";
     }
     return text;
+}
+
+// The rows of monitor text after four lines of other text.
+std::string monitor_text(const std::vector<uint8_t>& bytes) {
+    return "monitor started\nconnected\nreading\n\n" + monitor_rows(bytes);
 }
 
 struct Loaded {
@@ -176,6 +191,60 @@ TEST(RawDataMarkers, MonitorTextBehindATerminalsFirstLine) {
         for (const std::string& first : first_lines) {
             SCOPED_TRACE(first);
             const Loaded l = load_text(file.head + first + monitor_text(file.data));
+            EXPECT_EQ(l.result, raw.result) << l.error;
+            EXPECT_EQ(l.error, raw.error);
+            EXPECT_EQ(l.messages, raw.messages);
+        }
+    }
+}
+
+// A dump logged by a terminal program whose first line holds the terminal's control bytes loads as
+// the raw data, in the TDR and the QBRX form: monitor text whose first row stands on that line,
+// behind the terminal's bytes (NULs, a window title, backspaces), and "#SOF" frames behind it.
+TEST(RawDataMarkers, DumpsOnAndBehindATerminalsFirstLine) {
+    struct Form {
+        const char* name;
+        SampleSetup setup;
+        SampleDataForm form;
+        const char* script;
+    };
+    std::string long_script = "time 5\n";
+    for (int i = 0; i < 150; ++i)
+        long_script += "DTU_SPB.DTW a=0x3FF b=" + std::to_string(0xF0000010u + 4u * (i % 8)) +
+                       " d=" + std::to_string(0x1000 + i) + " size=2\n";
+    long_script += "eot\n";
+    const Form forms[] = {
+        {"generation 1 TDR", SampleSetup{}, SampleDataForm::tdr, nullptr},
+        {"generation 3 QBRX", k3g_setup(), SampleDataForm::qbrx,
+         "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n"},
+    };
+    struct Dump {
+        const char* name;
+        std::function<std::string(const std::vector<uint8_t>&)> text;
+    };
+    const Dump dumps[] = {
+        {"NUL NUL, the first row",
+         [](auto& d) { return std::string("\0\0", 2) + monitor_rows(d); }},
+        {"a window title, the first row",
+         [](auto& d) { return "\x1B]0;title\x07" + monitor_rows(d); }},
+        {"backspaces, the first row", [](auto& d) { return "cmd\b\bmd " + monitor_rows(d); }},
+        {"a NUL, the first row",
+         [](auto& d) { return std::string("log\0 ", 5) + monitor_rows(d); }},
+        {"a window title, #SOF frames",
+         [](auto& d) { return "\x1B]0;title\x07\n" + sof_frames(d); }},
+        {"a NUL, #SOF frames", [](auto& d) { return std::string("log\0\n", 5) + sof_frames(d); }},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.name);
+        SplitFile file =
+            split_sample(f.setup, f.form, f.script != nullptr ? f.script : long_script);
+        if (f.form == SampleDataForm::tdr) file.data = padded_kb(file.data);
+        const Loaded raw = load_text(file.head + text_of(file.data));
+        ASSERT_EQ(raw.result, ZEPTL_RET_SUCCESS) << raw.error;
+        ASSERT_GE(raw.messages.size(), 3u);
+        for (const Dump& d : dumps) {
+            SCOPED_TRACE(d.name);
+            const Loaded l = load_text(file.head + d.text(file.data));
             EXPECT_EQ(l.result, raw.result) << l.error;
             EXPECT_EQ(l.error, raw.error);
             EXPECT_EQ(l.messages, raw.messages);
