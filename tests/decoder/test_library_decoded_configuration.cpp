@@ -97,28 +97,35 @@ struct Step {
     std::function<zeptl_return_et()> run;
 };
 
+// The two roads of a generation-1 decoding of `script` (QV1FxED, program trace of CPU 0, data
+// trace of the SPB): a caller's buffer of 8 KB decoded with the configuration record, and a trace
+// file `file_name` of the same configuration and stream.
+std::vector<Step> generation1_decodings(const std::string& script, const std::string& file_name) {
+    const SampleSetup setup;
+    const zeptl_zeptc_st record = config_record(setup);
+    const std::vector<uint8_t> bytes = padded_kb(encode(setup, script), 8);
+    zept::test::ZeptSample sample;
+    sample.script = script;
+    const std::string trace_file = scratch_file(file_name);
+    write_sample(trace_file, setup, sample);
+    return {
+        {"a caller's buffer",
+         [record, bytes] {
+             EXPECT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+             return lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
+                                 ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+         }},
+        {"a trace file", [trace_file] { return lib().zept_file_load(trace_file.c_str()); }},
+    };
+}
+
 // An ELF load or a re-run after another configuration was applied post-processes the messages with
 // the configuration they were decoded with: the caller reads what the same load or re-run gives
 // without the configuration in between. The configuration applied applies to the next decoding.
 TEST(DecodedConfiguration, LoadsAndRerunsAfterAnotherConfigurationKeepTheMessages) {
     ASSERT_FALSE(nops_elf().empty()) << "the ELF file could not be built";
-    const SampleSetup setup;
-    const zeptl_zeptc_st record = config_record(setup);
-    const std::vector<uint8_t> bytes = padded_kb(encode(setup, generation1_script), 8);
-    zept::test::ZeptSample sample;
-    sample.script = generation1_script;
-    const std::string trace_file = scratch_file("decoded_configuration.zept");
-    write_sample(trace_file, setup, sample);
-
-    const Step decodings[] = {
-        {"a caller's buffer",
-         [&] {
-             EXPECT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
-             return lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024),
-                                 ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
-         }},
-        {"a trace file", [&] { return lib().zept_file_load(trace_file.c_str()); }},
-    };
+    const std::vector<Step> decodings =
+        generation1_decodings(generation1_script, "decoded_configuration.zept");
     const zeptl_zeptc_st k3g_record = config_record(k3g_setup());
     const std::string k2g_zeptc = scratch_file("decoded_configuration_k2g.zeptc");
     write_zeptc(k2g_zeptc, k2g_setup());
@@ -187,8 +194,6 @@ TEST(DecodedConfiguration, LoadsAndRerunsAfterAnotherConfigurationKeepTheMessage
 // answer, leaves them as they were, after a single decoding, a trace-file load and in a recording,
 // for its buffers decoded before and after the configuration.
 TEST(DecodedConfiguration, DataSymbolsStayThoseOfTheDeviceDecodedOn) {
-    const SampleSetup setup;
-    const zeptl_zeptc_st record = config_record(setup);
     const zeptl_zeptc_st k3g_record = config_record(k3g_setup());
     const char* const first_write = "time 3\nDTU_SPB.DTW a=0x3FF b=0xF0000328 d=0x12 size=1\n";
     const char* const second_write = "time 2\nDTU_SPB.DTW a=0x3FF b=0xF0001C70 d=0x2345 size=2\n";
@@ -201,20 +206,8 @@ TEST(DecodedConfiguration, DataSymbolsStayThoseOfTheDeviceDecodedOn) {
         return std::string(name != nullptr ? name : "<null>");
     };
 
-    const std::vector<uint8_t> bytes =
-        padded_kb(encode(setup, std::string(first_write) + second_write + "eot\n"));
-    zept::test::ZeptSample sample;
-    sample.script = std::string(first_write) + second_write + "eot\n";
-    const std::string trace_file = scratch_file("decoded_device.zept");
-    write_sample(trace_file, setup, sample);
-    const Step decodings[] = {
-        {"a caller's buffer",
-         [&] {
-             EXPECT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
-             return lib().decode(bytes.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
-         }},
-        {"a trace file", [&] { return lib().zept_file_load(trace_file.c_str()); }},
-    };
+    const std::vector<Step> decodings = generation1_decodings(
+        std::string(first_write) + second_write + "eot\n", "decoded_device.zept");
     for (const Step& decoding : decodings) {
         SCOPED_TRACE(decoding.name);
         ASSERT_ZEPT_OK(decoding.run());

@@ -3,7 +3,6 @@
 // it is, through the shared object; dumps whose first lines are text are still recognised.
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,10 +160,11 @@ Loaded load_text(const std::string& text) {
     return load_file(path);
 }
 
-// A monitor-text dump logged by a terminal program whose first line holds the terminal's control
-// bytes (a window title, backspaces, a NUL) loads as the same dump without that line, in the TDR
-// and the QBRX form.
-TEST(RawDataMarkers, MonitorTextBehindATerminalsFirstLine) {
+// A dump logged by a terminal program whose first line holds the terminal's control bytes loads as
+// the same dump without those bytes, in the TDR and the QBRX form: monitor text behind that line (a
+// window title, backspaces, a NUL) or with its first row on that line, behind the terminal's bytes
+// (NULs, a window title, backspaces, a NUL behind text), and "#SOF" frames behind it.
+TEST(RawDataMarkers, DumpsOnAndBehindATerminalsFirstLine) {
     struct Form {
         const char* name;
         SampleSetup setup;
@@ -176,10 +176,20 @@ TEST(RawDataMarkers, MonitorTextBehindATerminalsFirstLine) {
         {"generation 3 QBRX", k3g_setup(), SampleDataForm::qbrx,
          "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n"},
     };
-    const std::string first_lines[] = {
-        "\x1B]0;user@bench: ~/zept\x07user@bench:~/zept$ zept_monitor --emem\r\n",
-        "zept_montor\b\b\bitor --emem\n",
-        std::string("monitor log\0\n", 13),
+    struct Dump {
+        std::string first;  // the terminal's first line, or the start of the first row's line
+        std::string (*body)(const std::vector<uint8_t>&);
+    };
+    const Dump dumps[] = {
+        {"\x1B]0;user@bench: ~/zept\x07user@bench:~/zept$ zept_monitor --emem\r\n", monitor_text},
+        {"zept_montor\b\b\bitor --emem\n", monitor_text},
+        {std::string("monitor log\0\n", 13), monitor_text},
+        {std::string("\0\0", 2), monitor_rows},
+        {"\x1B]0;title\x07", monitor_rows},
+        {"cmd\b\bmd ", monitor_rows},
+        {std::string("log\0 ", 5), monitor_rows},
+        {"\x1B]0;title\x07\n", sof_frames},
+        {std::string("log\0\n", 5), sof_frames},
     };
     for (const Form& f : forms) {
         SCOPED_TRACE(f.name);
@@ -188,63 +198,10 @@ TEST(RawDataMarkers, MonitorTextBehindATerminalsFirstLine) {
         const Loaded raw = load_text(file.head + text_of(file.data));
         ASSERT_EQ(raw.result, ZEPTL_RET_SUCCESS) << raw.error;
         ASSERT_EQ(raw.messages.size(), 3u);
-        for (const std::string& first : first_lines) {
-            SCOPED_TRACE(first);
-            const Loaded l = load_text(file.head + first + monitor_text(file.data));
-            EXPECT_EQ(l.result, raw.result) << l.error;
-            EXPECT_EQ(l.error, raw.error);
-            EXPECT_EQ(l.messages, raw.messages);
-        }
-    }
-}
-
-// A dump logged by a terminal program whose first line holds the terminal's control bytes loads as
-// the raw data, in the TDR and the QBRX form: monitor text whose first row stands on that line,
-// behind the terminal's bytes (NULs, a window title, backspaces), and "#SOF" frames behind it.
-TEST(RawDataMarkers, DumpsOnAndBehindATerminalsFirstLine) {
-    struct Form {
-        const char* name;
-        SampleSetup setup;
-        SampleDataForm form;
-        const char* script;
-    };
-    std::string long_script = "time 5\n";
-    for (int i = 0; i < 150; ++i)
-        long_script += "DTU_SPB.DTW a=0x3FF b=" + std::to_string(0xF0000010u + 4u * (i % 8)) +
-                       " d=" + std::to_string(0x1000 + i) + " size=2\n";
-    long_script += "eot\n";
-    const Form forms[] = {
-        {"generation 1 TDR", SampleSetup{}, SampleDataForm::tdr, nullptr},
-        {"generation 3 QBRX", k3g_setup(), SampleDataForm::qbrx,
-         "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n"},
-    };
-    struct Dump {
-        const char* name;
-        std::function<std::string(const std::vector<uint8_t>&)> text;
-    };
-    const Dump dumps[] = {
-        {"NUL NUL, the first row",
-         [](auto& d) { return std::string("\0\0", 2) + monitor_rows(d); }},
-        {"a window title, the first row",
-         [](auto& d) { return "\x1B]0;title\x07" + monitor_rows(d); }},
-        {"backspaces, the first row", [](auto& d) { return "cmd\b\bmd " + monitor_rows(d); }},
-        {"a NUL, the first row",
-         [](auto& d) { return std::string("log\0 ", 5) + monitor_rows(d); }},
-        {"a window title, #SOF frames",
-         [](auto& d) { return "\x1B]0;title\x07\n" + sof_frames(d); }},
-        {"a NUL, #SOF frames", [](auto& d) { return std::string("log\0\n", 5) + sof_frames(d); }},
-    };
-    for (const Form& f : forms) {
-        SCOPED_TRACE(f.name);
-        SplitFile file =
-            split_sample(f.setup, f.form, f.script != nullptr ? f.script : long_script);
-        if (f.form == SampleDataForm::tdr) file.data = padded_kb(file.data);
-        const Loaded raw = load_text(file.head + text_of(file.data));
-        ASSERT_EQ(raw.result, ZEPTL_RET_SUCCESS) << raw.error;
-        ASSERT_GE(raw.messages.size(), 3u);
         for (const Dump& d : dumps) {
-            SCOPED_TRACE(d.name);
-            const Loaded l = load_text(file.head + d.text(file.data));
+            const std::string text = d.first + d.body(file.data);
+            SCOPED_TRACE(text.substr(0, 48));
+            const Loaded l = load_text(file.head + text);
             EXPECT_EQ(l.result, raw.result) << l.error;
             EXPECT_EQ(l.error, raw.error);
             EXPECT_EQ(l.messages, raw.messages);

@@ -48,6 +48,16 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// The section of `text` is read as raw bytes, every byte as it stands.
+void expect_raw(const std::string& text) {
+    SCOPED_TRACE(text);
+    DataSection section(text);
+    uint32_t form = 0;
+    const std::vector<uint8_t> got = section.import(1 << 16, &form, nullptr);
+    EXPECT_EQ(form, DUMP_RAW);
+    EXPECT_EQ(std::string(got.begin(), got.end()), text);
+}
+
 std::string hex2(uint32_t v) {
     char t[4];
     std::snprintf(t, sizeof t, "%02X", v & 0xFF);
@@ -574,11 +584,7 @@ TEST(DumpImport, TerminalFirstLineBeforeMonitorRows) {
     };
     for (const Case& c : raw_cases) {
         SCOPED_TRACE(c.label);
-        DataSection section(c.text);
-        uint32_t form = 0;
-        const std::vector<uint8_t> got = section.import(1 << 16, &form, nullptr);
-        EXPECT_EQ(form, DUMP_RAW);
-        EXPECT_EQ(std::string(got.begin(), got.end()), c.text);
+        expect_raw(c.text);
     }
 }
 
@@ -616,14 +622,7 @@ TEST(DumpImport, FirstMonitorRowOnATerminalsLine) {
         log + "\x01VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(raw, 0) + "\n",
         log + "VQT_ZEPT_ZEPT MON: EMEM " + hex_row(raw, 0) + "\n",
     };
-    for (const std::string& text : raw_cases) {
-        SCOPED_TRACE(text);
-        DataSection section(text);
-        uint32_t form = 0;
-        const std::vector<uint8_t> got = section.import(1 << 16, &form, nullptr);
-        EXPECT_EQ(form, DUMP_RAW);
-        EXPECT_EQ(std::string(got.begin(), got.end()), text);
-    }
+    for (const std::string& text : raw_cases) expect_raw(text);
 }
 
 // "#SOF" frames behind a terminal's first line (a window title, a NUL) read as without that line:
@@ -653,14 +652,7 @@ TEST(DumpImport, SofFramesBehindATerminalsFirstLine) {
         title + "\x01\n#SOF\n00 01\n",
         log + "\n00 01\n#SOF\n",
     };
-    for (const std::string& text : raw_cases) {
-        SCOPED_TRACE(text);
-        DataSection section(text);
-        uint32_t form = 0;
-        const std::vector<uint8_t> got = section.import(1 << 16, &form, nullptr);
-        EXPECT_EQ(form, DUMP_RAW);
-        EXPECT_EQ(std::string(got.begin(), got.end()), text);
-    }
+    for (const std::string& text : raw_cases) expect_raw(text);
 }
 
 TEST(DumpImport, SofChunks) {
