@@ -322,7 +322,8 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 //   first line, e.g. a window title "ESC ] 0;title BEL"), and that line or one of the lines of
 //   text after it holds that monitor marker followed by a row of 32 bytes (on the first line
 //   behind the terminal's bytes: that row is the dump's first), or else that line or a line of
-//   text after it contains "#SOF" and is followed by a line of two bytes of frame data.
+//   text after it contains "#SOF" and is followed by a whole first chunk of frame data (lines of
+//   two bytes up to a line of one byte, or 512 such lines).
 // Any other data section, whatever text it holds further on, is raw bytes.
 ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 

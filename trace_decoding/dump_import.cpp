@@ -284,12 +284,15 @@ bool is_monitor_row(const Line& line) {
     return at != nullptr && is_hex_row(at + std::strlen(k_monitor_marker));
 }
 
-// True when `line` is a line of frame bytes: two bytes of one or two hexadecimal digits each,
-// apart.
-bool is_frame_line(const Line& line) {
+// The frame bytes a line holds as a "#SOF" chunk reads them, each of one or two hexadecimal digits
+// and apart: 2 for a line of frame data, 1 for the line that ends a chunk, 0 for any other line.
+int frame_bytes(const Line& line) {
     uint32_t bytes[2];
-    return scan_fields(line.text, k_byte_pair_format, bytes, 2, true) == 2;
+    return scan_fields(line.text, k_byte_pair_format, bytes, 2, true);
 }
+
+// Lines of frame data that fill a chunk (1024 bytes).
+constexpr int k_chunk_lines = 512;
 
 }  // namespace
 
@@ -340,14 +343,16 @@ uint32_t sniff_dump_format(std::FILE* file) {
     // A first line with a terminal's control bytes (a logged session's window title, backspaces, a
     // NUL) makes a dump only when it and the lines of text after it show one: a row of monitor
     // text (the marker and a whole row of bytes; on that first line too, behind the terminal's
-    // bytes), else a "#SOF" line followed by a line of frame bytes. Nothing else is looked for
-    // behind such a line, so that raw bytes with stale text behind them stay raw.
+    // bytes), else a "#SOF" line followed by a whole first chunk of frame data (lines of two bytes
+    // up to a line of one byte, or 512 of them). Nothing else is looked for behind such a line, so
+    // that raw bytes with stale text behind them (a "#SOF" and a few bytes) stay raw.
     if (line.terminal) {
         if (is_monitor_row(line)) {
             lines.go_to(p0);
             return DUMP_MONITOR_TEXT;
         }
-        bool behind_sof = contains(line, k_sof);
+        // Lines of frame data since a "#SOF" line; -1 when the line before was neither.
+        int frame_lines = contains(line, k_sof) ? 0 : -1;
         bool frames = false;
         for (;;) {
             const long at = lines.position();
@@ -356,8 +361,12 @@ uint32_t sniff_dump_format(std::FILE* file) {
                 lines.go_to(at);
                 return DUMP_MONITOR_TEXT;
             }
-            frames = frames || (behind_sof && is_frame_line(line));
-            behind_sof = contains(line, k_sof);
+            if (frame_lines >= 0 && !frames) {
+                const int bytes = frame_bytes(line);
+                if (bytes == 2 && ++frame_lines < k_chunk_lines) continue;
+                frames = bytes == 2 || (bytes == 1 && frame_lines > 0);
+            }
+            frame_lines = contains(line, k_sof) ? 0 : -1;
         }
         lines.go_to(p0);
         return frames ? DUMP_SOF_FRAMES : DUMP_RAW;

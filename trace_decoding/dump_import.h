@@ -40,10 +40,10 @@ inline constexpr uint32_t dump_unknown_address = 0xEEEEEEEEu;
 // are a terminal's (NUL, BEL, backspace: a logged session's first line) is read, with the lines of
 // text after it, for stronger signs of a dump: a monitor row (the marker and a whole row of bytes,
 // also on that first line, wherever the terminal's bytes stand), else a "#SOF" line followed by a
-// line of two frame bytes. Returns the form. On return the file stands where that form's reader
-// must start: after the header line of a memory-window export that has one, at the marker line
-// of monitor text, otherwise where it stood on entry. `file` must be open for reading in binary
-// mode and seekable.
+// whole first chunk of frame data (lines of two bytes up to a line of one byte, or 512 of them).
+// Returns the form. On return the file stands where that form's reader must start: after the
+// header line of a memory-window export that has one, at the marker line of monitor text,
+// otherwise where it stood on entry. `file` must be open for reading in binary mode and seekable.
 uint32_t sniff_dump_format(std::FILE* file);
 
 // Recognises the form of the data section at the file's current position and reads its bytes into

@@ -626,8 +626,10 @@ TEST(DumpImport, FirstMonitorRowOnATerminalsLine) {
 }
 
 // "#SOF" frames behind a terminal's first line (a window title, a NUL) read as without that line:
-// a "#SOF" line followed by a line of two frame bytes, also on the terminal's line itself. Without
-// such a line of frame bytes, or behind a further line of control bytes, the section stays raw.
+// a "#SOF" line, also on the terminal's line itself, followed by a whole first chunk of frame data
+// (lines of two bytes up to a line of one byte, or 512 of them). Without such a chunk (stale text
+// behind raw bytes: a "#SOF" and a few bytes), or behind a further line of control bytes, the
+// section stays raw.
 TEST(DumpImport, SofFramesBehindATerminalsFirstLine) {
     const std::vector<uint8_t> raw = trace_bytes(1024);
     const std::string frames = write_sof(raw, 100, "\n");
@@ -643,14 +645,30 @@ TEST(DumpImport, SofFramesBehindATerminalsFirstLine) {
         EXPECT_EQ(section.import(4096, &form, nullptr), raw);
         EXPECT_EQ(form, DUMP_SOF_FRAMES);
     }
+    // 512 lines of frame data fill a chunk without a line that ends it.
+    std::string full_chunk = "#SOF\n";
+    for (size_t i = 0; i < 512; ++i)
+        full_chunk += hex2(raw[2 * i]) + " " + hex2(raw[2 * i + 1]) + "\n";
+    DataSection full(log + "\n" + full_chunk + "#EOF\n");
+    uint32_t form = 0;
+    EXPECT_EQ(full.import(4096, &form, nullptr), raw);
+    EXPECT_EQ(form, DUMP_SOF_FRAMES);
+
     const std::string raw_cases[] = {
-        title + "\n#SOF\ntext\n00 01\n",
-        title + "\n#SOF\n\x01\x02\n00 01\n",
-        title + "\n#SOF\n0001\n",
+        title + "\n#SOF\ntext\n00 01\nFF\n",
+        title + "\n#SOF\n\x01\x02\n00 01\nFF\n",
+        title + "\n#SOF\n0001\nFF\n",
+        title + "\n#SOF\nFF\n",
         title + "\n#SOF\n",
-        title + "\n" + std::string("more\0\n", 6) + "#SOF\n00 01\n",
-        title + "\x01\n#SOF\n00 01\n",
+        title + "\n#SOF\n00 01\n",
+        title + "\n#SOF\n00 01\n02 03\ntext\n04 05\nFF\n",
+        title + "\n" + std::string("more\0\n", 6) + "#SOF\n00 01\nFF\n",
+        title + "\x01\n#SOF\n00 01\nFF\n",
         log + "\n00 01\n#SOF\n",
+        // Raw bytes whose first line holds no control byte but a NUL, with stale text behind.
+        std::string("\x98`7\xF3\xAE*\0\xF0\xFF\n#SOF\n00 01\n", 21),
+        // A chunk one line short of full, ended by the end of the data.
+        log + "\n" + full_chunk.substr(0, full_chunk.size() - 6),
     };
     for (const std::string& text : raw_cases) expect_raw(text);
 }
