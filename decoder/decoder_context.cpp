@@ -35,7 +35,10 @@ DecoderContext::~DecoderContext() {
 }
 
 void DecoderContext::setup_list() {
-    if (config_ != nullptr) list_.setup(config_, &code_);
+    if (config_ == nullptr) return;
+    list_.setup(config_, &code_);
+    // The texts of the messages look their data symbols up on the device they are decoded on.
+    code_.keep_device();
 }
 
 void DecoderContext::keep_last_data(const uint8_t* data, uint32_t size, bool qbrx) {
@@ -199,7 +202,9 @@ void DecoderContext::redo_post_processing(const char** text) {
         // read.
         if (last_data_ != nullptr) start_decoded_capture();
         list_.post_processor().set_continuous(false);
-        setup_list();
+        // With the configuration the messages were decoded with: one applied since applies from
+        // the next decoding.
+        if (!list_.setup_again(&code_)) setup_list();
         list_.post_process(decode_mode_ != 0, output_count_, true);
         finish_decoded_capture();
     }

@@ -86,8 +86,9 @@ public:
     // the fatal-decoding text of the decoding that made the raw messages.
     void set_post_processing(bool on, const char** text);
 
-    // Sets the message list up again for the current configuration and post-processes the kept
-    // raw messages; the trace bytes are not read again. While a recording is under way the list
+    // Sets the message list up again with the configuration the kept raw messages were decoded
+    // with (not one applied since) and post-processes them; the trace bytes are not read again,
+    // the code and symbols are those loaded now. While a recording is under way the list
     // keeps its set-up and stream decoders, and the kept messages are post-processed again from
     // the running state before the last buffer, so that the next buffer goes on as without the
     // re-run. `text` (may be null) receives the fatal-decoding text when the decoding that made
@@ -196,7 +197,8 @@ public:
     ProgramImage& program_image() { return program_image_; }
 
 private:
-    // Sets the list up for the configuration object with the program image as code source.
+    // Sets the list up for a decoding: the configuration object, the program image as code source,
+    // and the image's device as the one the texts look data symbols up on.
     void setup_list();
     // The configuration object whose recording-buffer settings a decoding in `mode` reads (the mode
     // check, the unwrapping of a full circular buffer): for a further buffer of a recording under

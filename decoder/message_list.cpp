@@ -131,6 +131,12 @@ void MessageList::setup(std::shared_ptr<CZeptConfigRegs> shared, CodeSource* cod
     }
 }
 
+bool MessageList::setup_again(CodeSource* code) {
+    if (config_ == nullptr) return false;
+    setup(config_, code);
+    return true;
+}
+
 void MessageList::release_config() { config_.reset(); }
 
 void MessageList::reset() {

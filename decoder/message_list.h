@@ -65,6 +65,12 @@ public:
     // set-up (not owned by the list).
     void setup(CZeptConfigRegs& config, CodeSource* code);
 
+    // Sets the list up again (as setup) with the configuration object of its last set-up and
+    // `code`: for post-processing the kept raw messages again with the configuration they were
+    // decoded with, whatever object the caller holds now. False, changing nothing, when the list
+    // holds no configuration object (no set-up yet, or release_config()).
+    bool setup_again(CodeSource* code);
+
     // Forgets the configuration object of the last set-up; the caller calls it before that object
     // is destroyed or replaced. Until the next set-up, message queries leave out what they would
     // have read from it (trigger look-ups, trigger-bus sources), post-processing and block

@@ -17,9 +17,16 @@ bool ProgramImageCode::read_code(uint8_t core, uint32_t address, uint8_t length,
     return image_.read_code(core, address, length, &code, &provider_code) == 2;
 }
 
+void ProgramImageCode::keep_device() {
+    memory_.select(image_.device(), image_.register_names_device());
+}
+
 void ProgramImageCode::get_data_symbol(uint8_t core, uint32_t address, CodeSymbol& out) {
     SymbolInfo info{};
-    image_.get_data_symbol(core, address, &info, 0);
+    if (memory_.selected())
+        image_.get_data_symbol(memory_, core, address, &info, 0);
+    else
+        image_.get_data_symbol(core, address, &info, 0);
     out = CodeSymbol{info.start, info.size, info.flags, info.name};
 }
 

@@ -4,6 +4,7 @@
 // device data files, lines of a trace file's symbols and code sections, and a small ELF file.
 //
 // Usage: zept_fuzz_seeds OUTPUT_DIR  (writes OUTPUT_DIR/<target>/<n> for every target)
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -276,6 +277,21 @@ void dump_seeds() {
     std::string terminal = "\x1B]0;user@bench: ~\x07$ montor\b\b\bitor";
     terminal.push_back('\0');
     write_seed("dump_import", {0x00, 0x04, 0}, text_bytes(terminal + "\r\n" + monitor));
+    // The first monitor row on a terminal's line, behind its bytes (NULs, a window title,
+    // backspaces), and "#SOF" frames behind a terminal's first line.
+    std::string rows;
+    for (std::size_t row = 0; row + 32 <= raw.size(); row += 32)
+        rows += "VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(raw, row) + eol;
+    for (const std::string& prefix : {std::string("\0\0", 2), std::string("\x1B]0;title\x07"),
+                                      std::string("cmd\b\bmd "), std::string("log\0 ", 5)}) {
+        write_seed("dump_import", {0x00, 0x04, 0}, text_bytes(prefix + rows));
+        write_seed("dump_import", {0x60, 0x00, 2}, text_bytes(prefix + rows));
+    }
+    for (const std::string& first :
+         {std::string("\x1B]0;title\x07\n"), std::string("log\0\n", 5)}) {
+        write_seed("dump_import", {0x00, 0x04, 0}, text_bytes(first + sof));
+        write_seed("dump_import", {0x60, 0x00, 6}, text_bytes(first + sof));
+    }
     // Raw bytes that begin with runs of hexadecimal digits, as rows without their blanks.
     for (const std::string& run : {std::string(94, 'A'), "\r\r0x" + std::string(40, '1')}) {
         Bytes digits = text_bytes(run);
@@ -542,9 +558,27 @@ void zept_file_seeds() {
                 Bytes data(bytes.begin() + static_cast<long>(at + keyword.size()), bytes.end());
                 data.resize((data.size() + 31) / 32 * 32, 0);
                 std::string dump = text.substr(0, at + keyword.size()) + "\x1B]0;zept\x07\b\n";
+                std::string rows;
                 for (std::size_t row = 0; row < data.size(); row += 32)
-                    dump += "VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(data, row) + "\n";
-                write_seed("zept_file", text_bytes(dump));
+                    rows += "VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(data, row) + "\n";
+                write_seed("zept_file", text_bytes(dump + rows));
+                // The first row on the terminal's line, behind a NUL.
+                write_seed("zept_file", text_bytes(text.substr(0, at + keyword.size()) +
+                                                   std::string("log\0 ", 5) + rows));
+                // The data as "#SOF" frames behind the terminal's line: chunks of 512 bytes.
+                std::string frames = text.substr(0, at + keyword.size()) + "\x1B]0;zept\x07\n";
+                for (std::size_t from = 0; from < data.size(); from += 2048) {
+                    frames += "#SOF\n";
+                    for (std::size_t chunk = 0; chunk < 4; ++chunk) {
+                        const std::size_t begin = std::min(data.size(), from + chunk * 512);
+                        const std::size_t end = std::min(data.size(), begin + 512);
+                        for (std::size_t i = begin; i + 1 < end; i += 2)
+                            frames += hex2(data[i]) + " " + hex2(data[i + 1]) + "\n";
+                        frames += "00\n";
+                    }
+                    frames += "\n";
+                }
+                write_seed("zept_file", text_bytes(frames));
             }
             // Stale bytes behind the data that hold a dump marker: the data stay raw.
             const char marker[] = "\n#SOF\n00 01\n";

@@ -279,12 +279,16 @@ ZEPT_API const char* zeptdl_get_error(void);
 
 // Applies a configuration record (e.g. from zeptcl_get_zeptconfig): the decoder's configuration
 // becomes one of the record's device with the record's registers, the program image takes that
-// device (dropping device callbacks and the symbols of a trace file; ELF files stay), and the trace
-// clock becomes zept_frequency_hz. Messages decoded before stay as they are (records, texts and
-// trace markers read the configuration they were decoded with), and a recording under way goes on
-// with the configuration of its first buffer (its device, decoders and recording-buffer mode: the
-// next continuous call is checked against the recording's own FIFO mode). Refused: a null record, a
-// record whose num_reg or vsi exceed it, the QV2Fx A-step, a device the library has no class for.
+// device (dropping device callbacks and the symbols and code of a trace file; ELF files stay), and
+// the trace clock becomes zept_frequency_hz. The new configuration applies from the next decoding
+// or trace-file load. Messages decoded before stay as they are: their records, texts and trace
+// markers read the configuration they were decoded with, also when zeptdl_elf_file_load or the
+// re-run request (NULL, 0, ZCTRL_TDF_KEEP, dm) post-processes them again, and the data symbols of
+// their texts (memory regions, register names) are those of the device they were decoded on; code
+// and symbols are those loaded now. A recording under way goes on with the configuration of its
+// first buffer (its device, decoders and recording-buffer mode: the next continuous call is
+// checked against the recording's own FIFO mode). Refused: a null record, a record whose num_reg
+// or vsi exceed it, the QV2Fx A-step, a device the library has no class for.
 ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                float zept_frequency_hz);
 
@@ -296,12 +300,14 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 // ----- decoding -----------------------------------------------------------------------------
 
 // Loads a .zept trace file: its configuration (read-only), its symbols and code, and decodes its
-// trace data with error counters of its own. ZEPTL_RET_TRACE_DECODING_ERRORS when the messages
-// hold errors; ZEPTL_RET_ERROR_TRACE_FILE with the reason when the file cannot be opened (the
-// messages from before stay) or loaded (a file that fails before its trace data is decoded leaves
-// no messages; trace data that cannot be decoded to its end leaves the messages decoded before
-// the point where decoding stopped, with the fatal-decoding text as the reason). A symbol name of
-// 256 characters or more is kept cut to its first 255 characters.
+// trace data with error counters of its own; the messages keep the file's configuration and device
+// when another configuration is applied later (see zeptdl_set_zeptconfig).
+// ZEPTL_RET_TRACE_DECODING_ERRORS when the messages hold errors; ZEPTL_RET_ERROR_TRACE_FILE with
+// the reason when the file cannot be opened (the messages from before stay) or loaded (a file that
+// fails before its trace data is decoded leaves no messages; trace data that cannot be decoded to
+// its end leaves the messages decoded before the point where decoding stopped, with the
+// fatal-decoding text as the reason). A symbol name of 256 characters or more is kept cut to its
+// first 255 characters.
 //
 // The data section holds raw trace bytes, decoded as they stand (as zeptdl_decode decodes them),
 // or a text dump of the trace memory. It is read as a dump only when its text says so:
@@ -313,8 +319,11 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 //   (monitor text) or "#SOF" (frames) hold text only (printable bytes, white space, the escape
 //   byte of a terminal's colour codes);
 // - or its first line holds besides text a terminal's NUL, BEL or backspace (a logged session's
-//   first line, e.g. a window title "ESC ] 0;title BEL"), and the lines of text after it lead to
-//   a line with that monitor marker followed by a row of 32 bytes.
+//   first line, e.g. a window title "ESC ] 0;title BEL"), and that line or one of the lines of
+//   text after it holds that monitor marker followed by a row of 32 bytes (on the first line
+//   behind the terminal's bytes: that row is the dump's first), or else that line or a line of
+//   text after it contains "#SOF" and is followed by a whole first chunk of frame data (lines of
+//   two bytes up to a line of one byte, or 512 such lines).
 // Any other data section, whatever text it holds further on, is raw bytes.
 ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 
@@ -399,8 +408,10 @@ ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
 // ----- program image and instructions -------------------------------------------------------
 
 // Loads an ELF file of the traced program, in place of the loaded ones (add_file 0) or in addition
-// (at most 16). Messages decoded before are post-processed again with the new symbols and code;
-// ZEPTL_RET_TRACE_DECODING_ERRORS only when that post-processing finds errors.
+// (at most 16). Messages decoded before are post-processed again with the code and symbols now
+// loaded and with the configuration they were decoded with (also when another one was applied
+// since, which applies from the next decoding); ZEPTL_RET_TRACE_DECODING_ERRORS only when that
+// post-processing finds errors.
 ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file);
 
 // Unloads every ELF file and the symbols of a trace file.

@@ -53,15 +53,22 @@ bool ProgramImage::next_code_symbol(SymbolInfo* out, bool first, uint64_t* order
     return true;
 }
 
-bool ProgramImage::next_data_symbol(SymbolInfo* out, bool first, uint64_t* order) {
+bool ProgramImage::next_data_symbol(SymbolInfo* out, bool first, uint64_t* order,
+                                    DeviceMemory* memory) {
+    const auto look_up = [this, memory](uint32_t address, SymbolInfo* symbol) {
+        if (memory != nullptr)
+            get_data_symbol(*memory, 0, address, symbol, 0);
+        else
+            get_data_symbol(0, address, symbol, 0);
+    };
     if (first) {
         stop_collecting();
         if (accessed_data_.collecting()) {
             accessed_data_.finish();
             // Many accessed addresses share one symbol: the list keeps each symbol start once.
-            accessed_data_.remap([this](uint32_t address) {
+            accessed_data_.remap([&look_up](uint32_t address) {
                 SymbolInfo symbol;
-                get_data_symbol(0, address, &symbol, 0);
+                look_up(address, &symbol);
                 return symbol.name != nullptr ? symbol.start : 0u;
             });
         }
@@ -71,7 +78,7 @@ bool ProgramImage::next_data_symbol(SymbolInfo* out, bool first, uint64_t* order
     if (trace_file_in_use()) return next_trace_file_symbol(false, accessed_data_, out, order);
     uint32_t start = 0;
     while (accessed_data_.next(&start)) {
-        get_data_symbol(0, start, out, 0);
+        look_up(start, out);
         if ((out->flags & (SYMBOL_FOUND | SYMBOL_FROM_TABLE)) ==
             (SYMBOL_FOUND | SYMBOL_FROM_TABLE)) {
             if (order != nullptr) *order = (uint64_t{1} << 32) | out->start;

@@ -90,6 +90,7 @@ void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback
     generation_ = static_cast<uint32_t>(device_generation(device_));
     trace_file_.reset();
     g_register_database.select_device(device_);
+    if (device_ != 0) names_device_ = device_;
     code_image_.drop_all();
     if (trace_file_in_use()) unload_all();
     set_code_source(requested_mode_, false);
@@ -291,13 +292,24 @@ void ProgramImage::capture_code(uint8_t core, uint32_t address, uint8_t length, 
 
 void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* out,
                                    uint32_t range_end) {
+    find_data_symbol(memory_map_, generation_, g_register_database, core, address, out, range_end);
+}
+
+void ProgramImage::get_data_symbol(DeviceMemory& memory, uint8_t core, uint32_t address,
+                                   SymbolInfo* out, uint32_t range_end) {
+    find_data_symbol(memory.map(), memory.generation(), memory.names(), core, address, out,
+                     range_end);
+}
+
+void ProgramImage::find_data_symbol(MemoryMap& map, uint32_t generation,
+                                    const RegisterDatabase& names, uint8_t core, uint32_t address,
+                                    SymbolInfo* out, uint32_t range_end) {
     *out = SymbolInfo{};
-    const uint32_t region_address =
-        core_local(address) ? memory_map_.to_global(core, address) : address;
+    const uint32_t region_address = core_local(address) ? map.to_global(core, address) : address;
     const char* region_name = nullptr;
     uint32_t region_start = 0, region_size = 0;
     int row = 0;
-    memory_map_.region_at(region_address, &region_name, &region_start, &region_size, &row);
+    map.region_at(region_address, &region_name, &region_start, &region_size, &row);
     if (region_address >= task_state_first && region_address <= task_state_last)
         region_name = stdsw_name(region_address, range_end, &region_start);
 
@@ -307,7 +319,7 @@ void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* o
         SymbolInfo hit{};
         providers_[i]->get_data_symbol(address, &hit);
         if (hit.flags == 0) continue;
-        if ((hit.start >> 28) == (address >> 28) && memory_map_.find_index(hit.start) == row) {
+        if ((hit.start >> 28) == (address >> 28) && map.find_index(hit.start) == row) {
             *out = hit;
             // A text shows this symbol: a trace file written from here must carry it.
             accessed_data_.record(address);
@@ -319,8 +331,8 @@ void ProgramImage::get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* o
         *out = SymbolInfo{region_start, region_size, SYMBOL_FOUND, region_name};
     const uint32_t segment = address >> 28;
     if (segment == 0xE || segment == 0xF ||
-        (generation_ == 2 && segment == 0xA && address >= 0xA8000000u)) {
-        if (const char* register_name = g_register_database.find_name(address))
+        (generation == 2 && segment == 0xA && address >= 0xA8000000u)) {
+        if (const char* register_name = names.find_name(address))
             *out = SymbolInfo{address, 0, SYMBOL_FOUND, register_name};
     }
 }

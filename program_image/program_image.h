@@ -13,6 +13,7 @@
 #include "accessed_address_list.h"
 #include "code_capture.h"
 #include "code_image.h"
+#include "device_memory.h"
 #include "memory_map.h"
 #include "symbol_info.h"
 #include "symbol_provider.h"
@@ -93,6 +94,10 @@ public:
     // region. `range_end` is 0 except for range texts. A miss leaves `out` cleared. Names are owned
     // by their source: a provider's until it is unloaded or reset, the others constant.
     void get_data_symbol(uint8_t core, uint32_t address, SymbolInfo* out, uint32_t range_end);
+    // The same on the device of `memory` (its memory map, generation and register names) in place
+    // of the image's device; the providers are the image's.
+    void get_data_symbol(DeviceMemory& memory, uint8_t core, uint32_t address, SymbolInfo* out,
+                         uint32_t range_end);
 
     // The address range [start, end] (end inclusive) of a name: ".ALL", the ".STDSW" task-state
     // names and memory regions for names with a '.' (compared in upper case; a region only in
@@ -128,8 +133,11 @@ public:
     // The next data symbol of a symbol table (flags SYMBOL_FOUND and SYMBOL_FROM_TABLE) that holds
     // a recorded data address, each once and in address order (a trace file's in the order of its
     // table, as for code symbols): true, or false at the end. Region and register names are not
-    // listed. `order` as for next_code_symbol.
-    bool next_data_symbol(SymbolInfo* out, bool first, uint64_t* order = nullptr);
+    // listed. `order` as for next_code_symbol. With `memory` the symbols are looked up on its
+    // device (get_data_symbol with it), as the texts of messages decoded on it show them; it must
+    // be the same for every call of one listing.
+    bool next_data_symbol(SymbolInfo* out, bool first, uint64_t* order = nullptr,
+                          DeviceMemory* memory = nullptr);
 
     // A text of the address range [first, last] in terms of symbols: the addresses in
     // "0x%8.8X" form on the first line, then the names, each with "+all" (the symbol's last
@@ -160,6 +168,9 @@ public:
 
     uint32_t device() const { return device_; }
     uint32_t generation() const { return generation_; }
+    // The device whose register names the data-symbol look-ups read: the last nonzero device set
+    // (a device of 0 keeps the names of the one before).
+    uint32_t register_names_device() const { return names_device_; }
     bool callbacks_active() const { return callbacks_active_; }
     zctrl_rcfd_et requested_mode() const { return requested_mode_; }
     zctrl_rcfd_et effective_mode() const { return effective_mode_; }
@@ -173,6 +184,9 @@ public:
 
 private:
     void providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out, uint64_t* code);
+    // get_data_symbol with the given memory map, generation and register names.
+    void find_data_symbol(MemoryMap& map, uint32_t generation, const RegisterDatabase& names,
+                          uint8_t core, uint32_t address, SymbolInfo* out, uint32_t range_end);
     void record_code_symbol(const SymbolInfo& symbol);
     bool providers_read_code(uint32_t address, uint8_t length, uint64_t* code);
     void capture_code(uint8_t core, uint32_t address, uint8_t length, bool from_image);
@@ -191,6 +205,7 @@ private:
     CZeptElfFromZeptFile trace_file_;
     uint32_t device_ = 0;
     uint32_t generation_ = 0;
+    uint32_t names_device_ = 0;
     bool callbacks_active_ = false;
     char text_[program_image_text_size] = {};
     zctrl_rcfd_et requested_mode_ = ZCTRL_RCFD_DEVICE;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace zept {
 
@@ -192,9 +193,15 @@ bool starts_with(const Line& line, const char* prefix) {
     return line.length >= n && std::memcmp(line.text, prefix, n) == 0;
 }
 
-bool contains(const Line& line, const char* needle) {
-    return std::strstr(line.text, needle) != nullptr;
+// Where `needle` first stands in the line, also behind a NUL of the line (a terminal's padding);
+// null when it does not.
+const char* find_in(const Line& line, const char* needle) {
+    const std::string_view text(line.text, line.length);
+    const size_t at = text.find(needle);
+    return at != std::string_view::npos ? line.text + at : nullptr;
 }
+
+bool contains(const Line& line, const char* needle) { return find_in(line, needle) != nullptr; }
 
 void put_u32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -273,9 +280,19 @@ bool is_hex_row(const char* text) {
 
 // True when `line` holds the monitor marker followed by a row of bytes.
 bool is_monitor_row(const Line& line) {
-    const char* at = std::strstr(line.text, k_monitor_marker);
+    const char* at = find_in(line, k_monitor_marker);
     return at != nullptr && is_hex_row(at + std::strlen(k_monitor_marker));
 }
+
+// The frame bytes a line holds as a "#SOF" chunk reads them, each of one or two hexadecimal digits
+// and apart: 2 for a line of frame data, 1 for the line that ends a chunk, 0 for any other line.
+int frame_bytes(const Line& line) {
+    uint32_t bytes[2];
+    return scan_fields(line.text, k_byte_pair_format, bytes, 2, true);
+}
+
+// Lines of frame data that fill a chunk (1024 bytes).
+constexpr int k_chunk_lines = 512;
 
 }  // namespace
 
@@ -324,10 +341,19 @@ uint32_t sniff_dump_format(std::FILE* file) {
         return DUMP_RAW;
     }
     // A first line with a terminal's control bytes (a logged session's window title, backspaces, a
-    // NUL) is passed over when the lines of text after it lead to a row of monitor text: the
-    // marker and a whole row of bytes. Nothing else is looked for behind such a line, so that raw
-    // bytes with stale text behind them stay raw.
+    // NUL) makes a dump only when it and the lines of text after it show one: a row of monitor
+    // text (the marker and a whole row of bytes; on that first line too, behind the terminal's
+    // bytes), else a "#SOF" line followed by a whole first chunk of frame data (lines of two bytes
+    // up to a line of one byte, or 512 of them). Nothing else is looked for behind such a line, so
+    // that raw bytes with stale text behind them (a "#SOF" and a few bytes) stay raw.
     if (line.terminal) {
+        if (is_monitor_row(line)) {
+            lines.go_to(p0);
+            return DUMP_MONITOR_TEXT;
+        }
+        // Lines of frame data since a "#SOF" line; -1 when the line before was neither.
+        int frame_lines = contains(line, k_sof) ? 0 : -1;
+        bool frames = false;
         for (;;) {
             const long at = lines.position();
             if (!lines.next(line, k_sniff_line) || line.binary || line.terminal) break;
@@ -335,9 +361,15 @@ uint32_t sniff_dump_format(std::FILE* file) {
                 lines.go_to(at);
                 return DUMP_MONITOR_TEXT;
             }
+            if (frame_lines >= 0 && !frames) {
+                const int bytes = frame_bytes(line);
+                if (bytes == 2 && ++frame_lines < k_chunk_lines) continue;
+                frames = bytes == 2 || (bytes == 1 && frame_lines > 0);
+            }
+            frame_lines = contains(line, k_sof) ? 0 : -1;
         }
         lines.go_to(p0);
-        return DUMP_RAW;
+        return frames ? DUMP_SOF_FRAMES : DUMP_RAW;
     }
     // One pass over the lines of text that begin the section, the first one included: the first
     // line with the monitor marker decides, else any line with "#SOF". The first line that holds
@@ -375,7 +407,7 @@ void read_dump_monitor_text(std::FILE* file, uint8_t* buffer, uint32_t capacity,
     LineReader lines(file);
     Line line;
     while (lines.next(line, k_row_line)) {
-        const char* at = std::strstr(line.text, k_emem_dump);
+        const char* at = find_in(line, k_emem_dump);
         if (at == nullptr) continue;
         const int r = take_hex_row(at + std::strlen(k_emem_dump), buffer, capacity, count);
         if (r == 1 || r == 3) return;

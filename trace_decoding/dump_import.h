@@ -37,12 +37,13 @@ inline constexpr uint32_t dump_unknown_address = 0xEEEEEEEEu;
 // looked for in the lines of text that begin the section, up to the first line that holds a byte
 // no text has (NUL or another control character than white space and the escape byte), so that
 // raw trace bytes stay raw whatever they hold. One exception: a first line whose only such bytes
-// are a terminal's (NUL, BEL, backspace: a logged session's first line) is passed over, and the
-// lines of text after it are read for a monitor row (the marker and a whole row of bytes); "#SOF"
-// is not looked for behind it. Returns the form. On return the file stands where that form's
-// reader must start: after the header line of a memory-window export that has one, at the marker
-// line of monitor text, otherwise where it stood on entry. `file` must be open for reading in
-// binary mode and seekable.
+// are a terminal's (NUL, BEL, backspace: a logged session's first line) is read, with the lines of
+// text after it, for stronger signs of a dump: a monitor row (the marker and a whole row of bytes,
+// also on that first line, wherever the terminal's bytes stand), else a "#SOF" line followed by a
+// whole first chunk of frame data (lines of two bytes up to a line of one byte, or 512 of them).
+// Returns the form. On return the file stands where that form's reader must start: after the
+// header line of a memory-window export that has one, at the marker line of monitor text,
+// otherwise where it stood on entry. `file` must be open for reading in binary mode and seekable.
 uint32_t sniff_dump_format(std::FILE* file);
 
 // Recognises the form of the data section at the file's current position and reads its bytes into
@@ -66,8 +67,8 @@ uint32_t import_trace_data(std::FILE* file, uint8_t* buffer, uint32_t capacity, 
 // whole.
 void read_dump_hex_rows(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count);
 
-// Lines containing "EMEM dump:", the text after it read like a line of read_dump_hex_rows; other
-// lines are skipped.
+// Lines containing "EMEM dump:" (also behind a NUL in the line), the text after it read like a
+// line of read_dump_hex_rows; other lines are skipped.
 void read_dump_monitor_text(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count);
 
 // Lines "0x%8X %8X %8X %8X %8X": the four words appended as little-endian u32. A line with no
@@ -83,8 +84,9 @@ void read_dump_addr_words(std::FILE* file, uint8_t* buffer, uint32_t capacity, u
 void read_dump_window(std::FILE* file, uint32_t words, uint8_t* buffer, uint32_t capacity,
                       uint32_t& count, uint32_t& start_address);
 
-// Frames after lines containing "#SOF": four chunks of "%2X %2X" lines each (a line with one byte
-// ends a chunk, a chunk of 1024 bytes ends after two more lines), then one line more.
+// Frames after lines containing "#SOF" (also behind a NUL in the line): four chunks of "%2X %2X"
+// lines each (a line with one byte ends a chunk, a chunk of 1024 bytes ends after two more lines),
+// then one line more.
 void read_dump_sof_frames(std::FILE* file, uint8_t* buffer, uint32_t capacity, uint32_t& count);
 
 // The bytes as they are, up to the capacity.

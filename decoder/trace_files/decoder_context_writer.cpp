@@ -122,7 +122,7 @@ WrittenProgram DecoderContext::written_program() {
         renderer.render(sources, &msg, ZEPTDL_MSO_BS, 0, &texts);
         if (msg.msg_type == ZCTRL_MT_DATA) arti_hits.push_back(msg.mt_data.addr);
     }
-    const WrittenProgram shown = list_written_program(program_image_, true);
+    const WrittenProgram shown = list_written_program(program_image_, true, code_.kept_device());
     program_image_.set_code_source(program_image_.requested_mode(), false);
 
     WrittenProgram program = decoded_program_;

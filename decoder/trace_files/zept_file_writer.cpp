@@ -143,7 +143,7 @@ void WrittenProgram::clear() {
     code_lines.clear();
 }
 
-WrittenProgram list_written_program(ProgramImage& image, bool data_symbols) {
+WrittenProgram list_written_program(ProgramImage& image, bool data_symbols, DeviceMemory* memory) {
     WrittenProgram program;
     SymbolInfo symbol{};
     uint64_t order = 0;
@@ -154,7 +154,8 @@ WrittenProgram list_written_program(ProgramImage& image, bool data_symbols) {
             program.code_symbols.push_back({order, symbol.start, symbol.size, symbol.name});
     }
     if (data_symbols) {
-        for (bool first = true; image.next_data_symbol(&symbol, first, &order); first = false) {
+        for (bool first = true; image.next_data_symbol(&symbol, first, &order, memory);
+             first = false) {
             if (symbol.name != nullptr)
                 program.data_symbols.push_back({order, symbol.start, symbol.size, symbol.name});
         }

@@ -15,6 +15,7 @@
 namespace zept {
 
 class CZeptConfigRegs;
+class DeviceMemory;
 class ProgramImage;
 
 // Bytes of trace data in one hexadecimal data row.
@@ -59,8 +60,10 @@ struct WrittenProgram {
 
 // Reads the program image's listings: the accessed code symbols, with `data_symbols` the accessed
 // data symbols, and the code lines (ProgramImage::next_code_symbol, next_data_symbol,
-// next_code_line). A listing stops the image's collection.
-WrittenProgram list_written_program(ProgramImage& image, bool data_symbols);
+// next_code_line). A listing stops the image's collection. With `memory` the data symbols are
+// those of its device, as the texts of messages decoded on it show them.
+WrittenProgram list_written_program(ProgramImage& image, bool data_symbols,
+                                    DeviceMemory* memory = nullptr);
 
 // The header and configuration section that the writer writes for `regs` (write_zept_header with
 // the writer's tool text); empty when it cannot be formatted.

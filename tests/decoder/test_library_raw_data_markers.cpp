@@ -1,6 +1,7 @@
 // The data section of a .zept file holding the markers of the text dumps ("#SOF", the monitor's
 // "VQT_ZEPT_ZEPT MON: EMEM dump:") inside its raw trace bytes or behind them loads as the raw bytes
 // it is, through the shared object; dumps whose first lines are text are still recognised.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,22 +38,30 @@ std::string header_of(const SampleSetup& setup) {
     return text.substr(0, end + keyword.size());
 }
 
-// The bytes as "#SOF" frames: one chunk of two bytes per line, three empty chunks, the line after
-// the fourth chunk.
+// The bytes as "#SOF" frames: frames of four chunks of at most 512 bytes, two bytes per line, each
+// chunk ended by a line of one byte, the line after the fourth chunk.
 std::string sof_frames(const std::vector<uint8_t>& bytes) {
-    std::string text = "#SOF\n";
+    std::string text;
     char line[16];
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::snprintf(line, sizeof line, "%02X %02X\n", bytes[i], bytes[i + 1]);
-        text += line;
-    }
-    return text + "00\n00\n00\n00\n\n";
+    size_t at = 0;
+    do {
+        text += "#SOF\n";
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            for (size_t end = std::min(bytes.size(), at + 512); at + 1 < end; at += 2) {
+                std::snprintf(line, sizeof line, "%02X %02X\n", bytes[at], bytes[at + 1]);
+                text += line;
+            }
+            text += "00\n";
+        }
+        text += "\n";
+    } while (at + 1 < bytes.size());
+    return text;
 }
 
-// The bytes (a multiple of 32) as monitor text after four lines of other text: each row the 32
-// bytes from the last to the first.
-std::string monitor_text(const std::vector<uint8_t>& bytes) {
-    std::string text = "monitor started\nconnected\nreading\n\n";
+// The bytes (a multiple of 32) as rows of monitor text: each row the 32 bytes from the last to the
+// first.
+std::string monitor_rows(const std::vector<uint8_t>& bytes) {
+    std::string text;
     char hex[4];
     for (size_t row = 0; row < bytes.size(); row += 32) {
         text += "VQT_ZEPT_ZEPT MON: EMEM dump: ";
@@ -63,6 +72,11 @@ std::string monitor_text(const std::vector<uint8_t>& bytes) {
         text += "\n";
     }
     return text;
+}
+
+// The rows of monitor text after four lines of other text.
+std::string monitor_text(const std::vector<uint8_t>& bytes) {
+    return "monitor started\nconnected\nreading\n\n" + monitor_rows(bytes);
 }
 
 struct Loaded {
@@ -146,10 +160,11 @@ Loaded load_text(const std::string& text) {
     return load_file(path);
 }
 
-// A monitor-text dump logged by a terminal program whose first line holds the terminal's control
-// bytes (a window title, backspaces, a NUL) loads as the same dump without that line, in the TDR
-// and the QBRX form.
-TEST(RawDataMarkers, MonitorTextBehindATerminalsFirstLine) {
+// A dump logged by a terminal program whose first line holds the terminal's control bytes loads as
+// the same dump without those bytes, in the TDR and the QBRX form: monitor text behind that line (a
+// window title, backspaces, a NUL) or with its first row on that line, behind the terminal's bytes
+// (NULs, a window title, backspaces, a NUL behind text), and "#SOF" frames behind it.
+TEST(RawDataMarkers, DumpsOnAndBehindATerminalsFirstLine) {
     struct Form {
         const char* name;
         SampleSetup setup;
@@ -161,10 +176,20 @@ TEST(RawDataMarkers, MonitorTextBehindATerminalsFirstLine) {
         {"generation 3 QBRX", k3g_setup(), SampleDataForm::qbrx,
          "time 9\nDTU_SPB.DTWD d=0x12345678 size=4\nDTU_SPB.DTWD d=0x9 size=4\neot\n"},
     };
-    const std::string first_lines[] = {
-        "\x1B]0;user@bench: ~/zept\x07user@bench:~/zept$ zept_monitor --emem\r\n",
-        "zept_montor\b\b\bitor --emem\n",
-        std::string("monitor log\0\n", 13),
+    struct Dump {
+        std::string first;  // the terminal's first line, or the start of the first row's line
+        std::string (*body)(const std::vector<uint8_t>&);
+    };
+    const Dump dumps[] = {
+        {"\x1B]0;user@bench: ~/zept\x07user@bench:~/zept$ zept_monitor --emem\r\n", monitor_text},
+        {"zept_montor\b\b\bitor --emem\n", monitor_text},
+        {std::string("monitor log\0\n", 13), monitor_text},
+        {std::string("\0\0", 2), monitor_rows},
+        {"\x1B]0;title\x07", monitor_rows},
+        {"cmd\b\bmd ", monitor_rows},
+        {std::string("log\0 ", 5), monitor_rows},
+        {"\x1B]0;title\x07\n", sof_frames},
+        {std::string("log\0\n", 5), sof_frames},
     };
     for (const Form& f : forms) {
         SCOPED_TRACE(f.name);
@@ -173,9 +198,10 @@ TEST(RawDataMarkers, MonitorTextBehindATerminalsFirstLine) {
         const Loaded raw = load_text(file.head + text_of(file.data));
         ASSERT_EQ(raw.result, ZEPTL_RET_SUCCESS) << raw.error;
         ASSERT_EQ(raw.messages.size(), 3u);
-        for (const std::string& first : first_lines) {
-            SCOPED_TRACE(first);
-            const Loaded l = load_text(file.head + first + monitor_text(file.data));
+        for (const Dump& d : dumps) {
+            const std::string text = d.first + d.body(file.data);
+            SCOPED_TRACE(text.substr(0, 48));
+            const Loaded l = load_text(file.head + text);
             EXPECT_EQ(l.result, raw.result) << l.error;
             EXPECT_EQ(l.error, raw.error);
             EXPECT_EQ(l.messages, raw.messages);

@@ -214,5 +214,51 @@ TEST(WriterAfterEvents, WritingChangesNothingAndTheFileLoadsToTheStateOfTheWrite
     }
 }
 
+// The symbol column of the data message at `address` under ZEPTDL_MSO_BS; "<none>" without one.
+std::string data_symbol_of(uint32_t address) {
+    const int count = zeptdl_get_num_msg();
+    for (int i = 0; i < count; ++i) {
+        zeptdl_msg_st m;
+        std::memset(&m, 0, sizeof m);
+        zeptdl_get_msg(i, &m);
+        if (m.msg_type != ZCTRL_MT_DATA || m.mt_data.addr != address) continue;
+        zeptdl_msg_str_st t;
+        std::memset(&t, 0, sizeof t);
+        zeptdl_get_msg_str(&m, ZEPTDL_MSO_BS, 0, &t);
+        return t.symbol != nullptr ? t.symbol : "<null>";
+    }
+    return "<none>";
+}
+
+// A data symbol that the memory map of the device the trace was decoded on holds in one piece
+// (0xF00003F0 to 0xF000040F, a gap on the QV1Fx) and that of a device configured afterwards splits
+// (".STM3" and ".STM4" on the QV3Fx): the texts go on showing it, and the file written then
+// carries it, so that the reloaded file shows it too.
+TEST(WriterAfterEvents, DataSymbolOfTheDeviceDecodedOnIsWrittenAfterAnotherConfiguration) {
+    static zept::test::TempDir dir;
+    const std::string elf = zept::test::sample_program_elf(dir, code_lines(), code_symbols,
+                                                           {{0xF00003F0, 0x20, "timer_block"}});
+    ASSERT_FALSE(elf.empty()) << "the ELF file could not be built";
+    ZeptSample bare;
+    bare.script = "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000400 d=0x12 size=1\neot\n";
+    const std::string path = scratch_file("split_symbol.zept");
+    write_sample(path, SampleSetup{}, bare);
+    ASSERT_EQ(zeptdl_zept_file_load(path.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    ASSERT_EQ(zeptdl_elf_file_load(elf.c_str(), 0), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    EXPECT_EQ(data_symbol_of(0xF0000400), "timer_block");
+    const zeptl_zeptc_st k3g_record = config_record(k3g_setup());
+    ASSERT_EQ(zeptdl_set_zeptconfig(&k3g_record, 0), ZEPTL_RET_SUCCESS);
+    EXPECT_EQ(data_symbol_of(0xF0000400), "timer_block");
+
+    const std::string copy = scratch_file("split_symbol_copy.zept");
+    const char* text = "unchanged";
+    ASSERT_EQ(zept::g_decoder_context.write_zept_file(copy.c_str(), true, false, &text), 0);
+    EXPECT_EQ(text, nullptr);
+    zeptdl_elf_file_unload_all();
+    ASSERT_EQ(zeptdl_zept_file_load(copy.c_str()), ZEPTL_RET_SUCCESS) << zeptdl_get_error();
+    EXPECT_EQ(data_symbol_of(0xF0000400), "timer_block");
+    zeptdl_elf_file_unload_all();
+}
+
 }  // namespace
 }  // namespace zept_dl_test

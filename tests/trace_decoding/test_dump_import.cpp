@@ -48,6 +48,16 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// The section of `text` is read as raw bytes, every byte as it stands.
+void expect_raw(const std::string& text) {
+    SCOPED_TRACE(text);
+    DataSection section(text);
+    uint32_t form = 0;
+    const std::vector<uint8_t> got = section.import(1 << 16, &form, nullptr);
+    EXPECT_EQ(form, DUMP_RAW);
+    EXPECT_EQ(std::string(got.begin(), got.end()), text);
+}
+
 std::string hex2(uint32_t v) {
     char t[4];
     std::snprintf(t, sizeof t, "%02X", v & 0xFF);
@@ -462,15 +472,18 @@ TEST(DumpImport, MarkersFoundAnywhereInALongSection) {
 }
 
 // A monitor log written by a terminal program carries colour codes (ESC sequences) in its lines:
-// they are text, in the first line and in the lines before the rows. Bytes that no text has (a NUL
-// beside the escape byte) still make the section raw.
+// they are text, in the first line and in the lines before the rows; a terminal's NUL beside them
+// on the first row's line is passed over too. Bytes that neither text nor a terminal's output has
+// (a control byte beside the escape byte) still make the section raw.
 TEST(DumpImport, TerminalColourCodesAreText) {
     std::string row;
     for (int i = 31; i >= 0; --i) row += hex2(0x40 + i) + " ";
     const std::string first_line = "\x1B[0mVQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
     const std::string later_line =
         "\x1B[32mconnected\x1B[0m\n\x1B[1mVQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
-    for (const std::string& text : {first_line, later_line}) {
+    const std::string with_nul =
+        std::string("\x1B[0m\0", 5) + "VQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
+    for (const std::string& text : {first_line, later_line, with_nul}) {
         DataSection section(text);
         EXPECT_EQ(sniff_dump_format(section.file()), DUMP_MONITOR_TEXT);
         uint32_t count = 0;
@@ -480,9 +493,7 @@ TEST(DumpImport, TerminalColourCodesAreText) {
         EXPECT_EQ(buf[0], 0x40);
         EXPECT_EQ(buf[31], 0x5F);
     }
-    std::string raw = "\x1B[0m";
-    raw.push_back('\0');
-    raw += "VQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
+    const std::string raw = "\x1B[0m\x01VQT_ZEPT_ZEPT MON: EMEM dump: " + row + "\n";
     DataSection section(raw);
     EXPECT_EQ(sniff_dump_format(section.file()), DUMP_RAW);
 }
@@ -561,7 +572,6 @@ TEST(DumpImport, TerminalFirstLineBeforeMonitorRows) {
         std::string text;
     };
     const Case raw_cases[] = {
-        {"#SOF frames behind it", title + write_sof(raw, 100, "\n")},
         {"a marker without a row", title + "text\nVQT_ZEPT_ZEPT MON: EMEM dump: 00\n"},
         {"a marker with a run of digits",
          title + "VQT_ZEPT_ZEPT MON: EMEM dump: " + std::string(64, '0') + "\n"},
@@ -574,12 +584,93 @@ TEST(DumpImport, TerminalFirstLineBeforeMonitorRows) {
     };
     for (const Case& c : raw_cases) {
         SCOPED_TRACE(c.label);
-        DataSection section(c.text);
-        uint32_t form = 0;
-        const std::vector<uint8_t> got = section.import(1 << 16, &form, nullptr);
-        EXPECT_EQ(form, DUMP_RAW);
-        EXPECT_EQ(std::string(got.begin(), got.end()), c.text);
+        expect_raw(c.text);
     }
+}
+
+// The terminal's bytes may stand on the line of the dump's first monitor row, before it: that row
+// is read with the others, wherever the terminal's bytes stand. Near misses on such a line stay
+// raw.
+TEST(DumpImport, FirstMonitorRowOnATerminalsLine) {
+    const std::vector<uint8_t> raw = trace_bytes(2048);
+    std::string rows;
+    for (size_t at = 0; at + 32 <= raw.size(); at += 32)
+        rows += "VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(raw, at) + "\r\n";
+    const std::string prefixes[] = {
+        std::string("\0\0", 2),
+        "\x1B]0;title\x07",
+        "cmd\b\bmd ",
+        std::string("log\0 ", 5),
+    };
+    for (const std::string& prefix : prefixes) {
+        SCOPED_TRACE(prefix);
+        DataSection section(prefix + rows);
+        uint32_t form = 0;
+        EXPECT_EQ(section.import(4096, &form, nullptr), raw);
+        EXPECT_EQ(form, DUMP_MONITOR_TEXT);
+        DataSection read_alone(prefix + rows);
+        uint32_t count = 0;
+        std::vector<uint8_t> buffer(4096);
+        read_dump_monitor_text(read_alone.file(), buffer.data(), 4096, count);
+        buffer.resize(count);
+        EXPECT_EQ(buffer, raw);
+    }
+    const std::string log = std::string("log\0 ", 5);
+    const std::string raw_cases[] = {
+        log + "VQT_ZEPT_ZEPT MON: EMEM dump: 00\n",
+        log + "VQT_ZEPT_ZEPT MON: EMEM dump: " + std::string(64, '0') + "\n",
+        log + "\x01VQT_ZEPT_ZEPT MON: EMEM dump: " + hex_row(raw, 0) + "\n",
+        log + "VQT_ZEPT_ZEPT MON: EMEM " + hex_row(raw, 0) + "\n",
+    };
+    for (const std::string& text : raw_cases) expect_raw(text);
+}
+
+// "#SOF" frames behind a terminal's first line (a window title, a NUL) read as without that line:
+// a "#SOF" line, also on the terminal's line itself, followed by a whole first chunk of frame data
+// (lines of two bytes up to a line of one byte, or 512 of them). Without such a chunk (stale text
+// behind raw bytes: a "#SOF" and a few bytes), or behind a further line of control bytes, the
+// section stays raw.
+TEST(DumpImport, SofFramesBehindATerminalsFirstLine) {
+    const std::vector<uint8_t> raw = trace_bytes(1024);
+    const std::string frames = write_sof(raw, 100, "\n");
+    const std::string title = "\x1B]0;title\x07";
+    const std::string log = std::string("log\0", 4);
+    // write_sof's frames without its first line ("capture"), which begins on the terminal's line.
+    const std::string from_sof = frames.substr(frames.find("#SOF"));
+    for (const std::string& text : {title + "\n" + frames, log + "\n" + frames,
+                                    title + "\r\n" + frames, log + " " + from_sof}) {
+        SCOPED_TRACE(text.substr(0, 24));
+        DataSection section(text);
+        uint32_t form = 0;
+        EXPECT_EQ(section.import(4096, &form, nullptr), raw);
+        EXPECT_EQ(form, DUMP_SOF_FRAMES);
+    }
+    // 512 lines of frame data fill a chunk without a line that ends it.
+    std::string full_chunk = "#SOF\n";
+    for (size_t i = 0; i < 512; ++i)
+        full_chunk += hex2(raw[2 * i]) + " " + hex2(raw[2 * i + 1]) + "\n";
+    DataSection full(log + "\n" + full_chunk + "#EOF\n");
+    uint32_t form = 0;
+    EXPECT_EQ(full.import(4096, &form, nullptr), raw);
+    EXPECT_EQ(form, DUMP_SOF_FRAMES);
+
+    const std::string raw_cases[] = {
+        title + "\n#SOF\ntext\n00 01\nFF\n",
+        title + "\n#SOF\n\x01\x02\n00 01\nFF\n",
+        title + "\n#SOF\n0001\nFF\n",
+        title + "\n#SOF\nFF\n",
+        title + "\n#SOF\n",
+        title + "\n#SOF\n00 01\n",
+        title + "\n#SOF\n00 01\n02 03\ntext\n04 05\nFF\n",
+        title + "\n" + std::string("more\0\n", 6) + "#SOF\n00 01\nFF\n",
+        title + "\x01\n#SOF\n00 01\nFF\n",
+        log + "\n00 01\n#SOF\n",
+        // Raw bytes whose first line holds no control byte but a NUL, with stale text behind.
+        std::string("\x98`7\xF3\xAE*\0\xF0\xFF\n#SOF\n00 01\n", 21),
+        // A chunk one line short of full, ended by the end of the data.
+        log + "\n" + full_chunk.substr(0, full_chunk.size() - 6),
+    };
+    for (const std::string& text : raw_cases) expect_raw(text);
 }
 
 TEST(DumpImport, SofChunks) {
