@@ -63,11 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 zept::fuzz::check(names.insert(r.name).second, "a record name twice");
                 // What the libraries rely on in an accepted record.
                 zept::fuzz::check(
-                    !r.has_window || (r.cpu_blocks == 1 && r.tram_address >> 28 == 0xB),
+                    !r.has_window ||
+                        (r.cpu_blocks == 1 && r.buffer_kb == 8 && r.tram_address >> 28 == 0xB &&
+                         (r.tram_address + 0x1FFFu) >> 28 == 0xB && r.tram_address % 1024 == 0),
                     "a mini module with other CPU blocks or trace RAM");
-                zept::fuzz::check(r.xtm_offset + r.xtm_kb * 1024 <= 0x400000u &&
-                                      (r.xtm_kb == 0 || r.xtm_kb == 16),
+                zept::fuzz::check(uint64_t{r.xtm_offset} + 0xE000 + r.xtm_kb * 1024 <= 0x400000u &&
+                                      r.xtm_offset % 1024 == 0 && (r.xtm_kb == 0 || r.xtm_kb == 16),
                                   "an XTM outside the trace memory");
+                zept::fuzz::check(r.tcm_kb <= 4096, "a TCM outside the trace memory");
+                zept::fuzz::check(&r == &catalogue.records[0] || (r.cpus >= 1 && r.cpus <= 6),
+                                  "a device with no CPU or more than six");
+                zept::fuzz::check(r.generation != 3 || r.cpu_blocks == 2 || r.cpu_blocks == 4 ||
+                                      r.cpu_blocks == 6,
+                                  "a generation-3 record whose blocks make no module");
+                zept::fuzz::check(r.generation != 3 || r.buffer_kb == r.cpu_blocks * 8,
+                                  "a generation-3 buffer that is not its modules'");
             }
             std::set<uint32_t> ids;
             for (const DeviceRow& d : catalogue.devices) {

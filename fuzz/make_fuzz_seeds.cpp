@@ -457,29 +457,30 @@ void text_seeds() {
                text_bytes("# map\n0x000000 ZEPT_CLC 0x00000003\n"
                           "0x00021C ZEPT_FIFOOVRCNT 0x00000000 absent_k1g absent_k2g_reduced\n"));
     write_seed("device_data", {3},
-               text_bytes("record unknown Unknown 0x0BADBAD0 0 0 0 0 0 0x00 0 0 0 0\n"
-                          "record qv2ex QV2Ex 0x00206083 4 1 8 2 0x420 0x00 0xF0000400 0xFB718000 "
-                          "0x8FE00000 0x8FE7FFFF window=0xFB718000/0xB8000000\n"
-                          "record qv2fx QV2Fx 0x00205083 6 3 16 2 0x410 0x00 0xF0000400 0xFA010000 "
-                          "0x8FE00000 0x8FE7FFFF tcm_kb=2048 bus_blocks=2 reduced=0\n"
+               text_bytes("record unknown Unknown 0x0BADBAD0 0 0 0 0\n"
+                          "record qv2ex QV2Ex 0x00206083 4 1 2 0x420 trace_ram=0xB8000000\n"
+                          "record qv2fx QV2Fx 0x00205083 6 3 2 0x410 tcm_kb=2048 bus_blocks=2 "
+                          "reduced=0\n"
+                          "record qv2fx_s QV2Fx 0x00205083 6 1 2 0x420 trace_ram=0xB8004000\n"
+                          "record qv3ax QV3Ax 0x00219083 2 2 3 0x500\n"
                           "device 0x00206083 main=qv2ex mini=qv2ex name=QV2Ex ed_name=QV2Ex "
                           "registers=tab memory_map=map\n"
                           "device 0x00205083 main=qv2fx registers=none memory_map=map\n"
-                          "step 0x10205083 main=qv2fx mini=qv2ex memory_map=map\n"));
-    write_seed(
-        "device_data", {3},
-        text_bytes("record unknown Unknown 0x0BADBAD0 0 0 0 0 0 0x00 0 0 0 0\n"
-                   "record qv1fx_ed QV1FxED 0x001E9083 3 2 16 1 0x310 0x00 0xF0000400 "
-                   "0xF90E8000 0x8FE70000 0x8FE77FFF tcm_kb=1024 xtm_kb=16 xtm_offset=0x200000\n"
-                   "record qv1fx QV1Fx 0x001E9083 3 1 8 1 0x320 0x00 0xF0000400 0xF9100000 "
-                   "0x8FE70000 0x8FE77FFF window=0xF9100000/0xB0100000\n"
-                   "record qv1ex_ed QV1ExED 0x001DA083 3 2 0 1 0x310 0x00 0xF0000400 "
-                   "0xF90E8000 0x8FE70000 0x8FE77FFF tcm_kb=1024 xtm_kb=none\n"
-                   "device 0x001E9083 main=qv1fx_ed mini=qv1fx production=qv1fx name=QV1Fx "
-                   "ed_name=QV1FxED registers=tab memory_map=map paired_flash\n"
-                   "device 0x001DA083 main=qv1ex_ed registers=tab memory_map=map\n"
-                   "device 0x0A00DD83 main=qv1fx generic stands_for=0x001E9083\n"
-                   "step 0x301DA083 no_window_writes\n"));
+                          "device 0x00219083 main=qv3ax registers=none memory_map=none\n"
+                          "step 0x10205083 main=qv2fx mini=qv2fx_s memory_map=map\n"
+                          "step 0x10219083 coarse_pretrigger\n"));
+    write_seed("device_data", {3},
+               text_bytes("record unknown Unknown 0x0BADBAD0 0 0 0 0\n"
+                          "record qv1fx_ed QV1FxED 0x001E9083 3 2 1 0x310 tcm_kb=1024 xtm_kb=16 "
+                          "xtm_offset=0x200000\n"
+                          "record qv1fx QV1Fx 0x001E9083 3 1 1 0x320 trace_ram=0xB0100000\n"
+                          "record qv1ex_ed QV1ExED 0x001DA083 3 2 1 0x310 tcm_kb=1024 xtm_kb=none\n"
+                          "record qv1xx QV1xx 0x0A00DD83 3 1 1 0x320 trace_ram=0xB0100000\n"
+                          "device 0x001E9083 main=qv1fx_ed mini=qv1fx production=qv1fx name=QV1Fx "
+                          "ed_name=QV1FxED registers=tab memory_map=map paired_flash\n"
+                          "device 0x001DA083 main=qv1ex_ed registers=tab memory_map=map\n"
+                          "device 0x0A00DD83 main=qv1xx mini=qv1xx generic stands_for=0x001E9083\n"
+                          "step 0x301DA083 no_window_writes\n"));
 }
 
 }  // namespace

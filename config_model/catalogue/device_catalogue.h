@@ -47,6 +47,14 @@ static_assert(offsetof(DeviceDescriptor, range_last) == 44);
 // Bits of a JTAG id that the look-ups compare; the four bits above them are the silicon step.
 inline constexpr uint32_t device_id_mask = 0x0FFFFFFFu;
 
+// The most CPU cores a device has: the observation points, the trigger-bus providers and the
+// per-core trace registers name CPUs 0 to 5.
+inline constexpr uint32_t device_max_cpus = 6;
+
+// Read-outs and the continuous trace read an XTM or a mini module's trace RAM in whole 1 KB blocks
+// counted from its start, which therefore lies on a 1 KB boundary.
+inline constexpr uint32_t trace_block_alignment = 0x400;
+
 // Generic trace-module family ids (`zept_device`), used in configuration records and files when no
 // concrete device is named.
 inline constexpr uint32_t zept_device_k1g_full =
@@ -120,11 +128,14 @@ inline bool places_xtm(const DeviceTraceMemory* memory) {
     return memory != nullptr && !memory->xtm_absent && memory->xtm_kb != 0;
 }
 
-// The register window of a mini trace module (its module base) and its trace RAM's bus address.
+// The trace RAM of a mini trace module: its bus address, in segment 0xB. (The module's register
+// window is its record's zept_base.)
 struct DeviceModuleWindow {
-    uint32_t module_base;
     uint32_t tram_address;
 };
+
+// The address segment (top four bits) that a mini module's trace RAM lies in, whole.
+inline constexpr uint32_t trace_ram_segment = 0xB;
 
 // Where a read-out reads a mini module's trace RAM, and where its recording buffer is reported:
 // the RAM's cached view in segment 0x9, 0x20000000 below its bus address in segment 0xB.

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "device_catalogue.h"
+#include "message_lengths.h"
+#include "zept_types.h"
 
 namespace zept {
 
@@ -86,14 +88,151 @@ struct TraceModuleProfile {
     uint32_t dst_width;
     bool extended_time_counts;
     bool sideband_master_bits;
+    // Facts of the chip generation the kind belongs to (0 for none), which every catalogue record
+    // of that generation has, with a module or without: the base of the debug-system registers
+    // and the device's target address range (first and last address, inclusive).
+    uint32_t generation;
+    uint32_t debug_base;
+    uint32_t range_first;
+    uint32_t range_last;
+    // Base of the module's register window (0: none), and the size in bytes of the trace memory
+    // from trace_mem_base (0: none).
+    uint32_t module_base;
+    uint32_t trace_memory_size;
+    // CPU observation blocks and trace buffer (KB, as the recorder reports it) of the kind's
+    // modules: a single module has at most cpu_blocks[0] blocks (a mini module exactly that
+    // many) and the buffer buffer_kb[0] (generation 1: its XTM, none without one); of the module
+    // pair of generation 3 a device has the first, the second or both, each with its blocks and
+    // its buffer.
+    uint32_t cpu_blocks[2];
+    uint32_t buffer_kb[2];
 };
 
+// Size in KB of the XTM, the FIFO of the continuous trace of generations 1 and 2 (a generation-1
+// module's buffer).
+inline constexpr uint32_t xtm_fifo_kb = 16;
+
+// Tiles of the EMEM that the tile mask of a recording has a bit for, counted from the trace
+// memory's start: a TCM buffer lies in them.
+inline constexpr uint32_t emem_mask_tiles = 32;
+
+// One profile per kind, in TraceModuleKind order: kind, name, version, mini, data format, streams,
+// second module's offset, family id, register window size, EMEM control base, trace-memory base,
+// FIFO offset, status bits ignored, suspend bit, message lengths; CPU 0 start; continuous module
+// base, CPU register base, EMEM region, EMEM tile size, EMEM clock enable, window
+// address mask, trace-memory window; bus status bits ignored; scan lengths; the A-step's facts (SPB
+// point, DST width, extended time counts, sideband master bits); the generation's facts
+// (generation, debug base, address range); module base, trace-memory size; CPU blocks and buffers.
+// The kind none takes the status bits and the CPU 0 start of generations 1 and 2.
+// clang-format off
+inline constexpr TraceModuleProfile trace_module_profiles[trace_module_kind_count] = {
+    {TraceModuleKind::none,       "none",             0,     false, ZCTRL_TDF_ERR,  0, 0,       zept_device_none,
+     0,        0,           0,           0,       0x700,  4,      nullptr,
+     0xF0000490u, 0,           0,           0,           0,       false, 0xFFFFFFFFu, 0,           0,
+     nullptr,             false, 0,  false, false,
+     0, 0,           0,           0,
+     0,           0,         {0, 0}, {0, 0}},
+    {TraceModuleKind::k1g_full,   "K1g full",         0x310, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_full,
+     0x10000,  0xF90E6000u, 0x9F000000u, 0xE000,  0x700,  4,      message_lengths_k1g,
+     0xF0000490u, 0xF00E8000u, 0xF00000E8u, 0x9F100000u, 0x10000, false, 0xF0FFFFFFu, 0xAF000000u, 8,
+     message_lengths_k1g, false, 0,  false, false,
+     1, 0xF0000400u, 0x8FE70000u, 0x8FE77FFFu,
+     0xF90E8000u, 0x400000u, {2, 0}, {xtm_fifo_kb, 0}},
+    {TraceModuleKind::k1g_mini,   "K1g mini",         0x320, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_mini,
+     0x3015,   0xF90E6000u, 0x9F000000u, 0,       0x700,  4,      message_lengths_k1g,
+     0xF0000490u, 0xF00E8000u, 0xF00000E8u, 0x9F100000u, 0x10000, false, 0xF0FFFFFFu, 0xAF000000u, 8,
+     message_lengths_k1g, false, 0,  false, false,
+     1, 0xF0000400u, 0x8FE70000u, 0x8FE77FFFu,
+     0xF9100000u, 0x400000u, {1, 0}, {8, 0}},
+    {TraceModuleKind::k2g_full,   "K2g full",         0x410, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_full,
+     0x20000,  0xFA006000u, 0xB9000000u, 0x3E000, 0x700,  4,      message_lengths_k2g,
+     0xF0000490u, 0xFA010000u, 0xF00010E8u, 0xB9400000u, 0x40000, true,  0xFFFFFFFFu, 0,           8,
+     message_lengths_k2g, false, 0,  false, false,
+     2, 0xF0000400u, 0x8FE00000u, 0x8FE7FFFFu,
+     0xFA010000u, 0x400000u, {3, 0}, {16, 0}},
+    {TraceModuleKind::k2g_mini,   "K2g mini",         0x420, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_mini,
+     0x3015,   0xFA006000u, 0xB9000000u, 0,       0x700,  4,      message_lengths_k2g,
+     0xF0000490u, 0xFA010000u, 0xF00010E8u, 0xB9400000u, 0x40000, true,  0xFFFFFFFFu, 0,           8,
+     message_lengths_k2g, false, 0,  false, false,
+     2, 0xF0000400u, 0x8FE00000u, 0x8FE7FFFFu,
+     0xFB718000u, 0x400000u, {1, 0}, {8, 0}},
+    {TraceModuleKind::k3g,        "K3g",              0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g,
+     0x102000, 0,           0,           0,       0xE000, 0x1000, message_lengths_k3g,
+     0xFA101010u, 0,           0,           0,           0,       false, 0xFFFFFFFFu, 0,           0,
+     scan_lengths_k3g,    false, 0,  true,  false,
+     3, 0xFA180000u, 0x8FE00000u, 0x8FE7FFFFu,
+     0xFA000000u, 0,         {4, 2}, {32, 16}},
+    {TraceModuleKind::k3g_a_step, "K3g QV3Fx A-step", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g,
+     0x102000, 0,           0,           0,       0xE000, 0x1000, message_lengths_k2g,
+     0xFA101010u, 0,           0,           0,           0,       false, 0xFFFFFFFFu, 0,           8,
+     message_lengths_k2g, true,  15, false, true,
+     3, 0xFA180000u, 0x8FE00000u, 0x8FE7FFFFu,
+     0xFA000000u, 0,         {4, 2}, {32, 16}},
+};
+// clang-format on
+
 // Returns the profile of a kind. Never fails; the profile is static and belongs to the catalogue.
-const TraceModuleProfile& trace_module_profile(TraceModuleKind kind);
+constexpr const TraceModuleProfile& trace_module_profile(TraceModuleKind kind) {
+    const auto i = static_cast<size_t>(kind);
+    return trace_module_profiles[i < trace_module_kind_count ? i : 0];
+}
 
 // Returns the kind of a trace-module version: 0x310, 0x320, 0x410, 0x420, 0x500 (never the A-step
 // kind, which needs the device's id); TraceModuleKind::none for every other version.
-TraceModuleKind trace_module_kind_of_version(uint32_t zept_version);
+constexpr TraceModuleKind trace_module_kind_of_version(uint32_t zept_version) {
+    switch (zept_version) {
+        case 0x310: return TraceModuleKind::k1g_full;
+        case 0x320: return TraceModuleKind::k1g_mini;
+        case 0x410: return TraceModuleKind::k2g_full;
+        case 0x420: return TraceModuleKind::k2g_mini;
+        case 0x500: return TraceModuleKind::k3g;
+        default: return TraceModuleKind::none;
+    }
+}
+
+// Returns the profile whose generation facts, module base and data format a catalogue record of
+// chip generation `generation` has: that of the generation's mini module when `mini` is true, else
+// that of its full module (generation 3: its module pair); the profile of no module for
+// generation 0 and for a generation without such a module. A record's module base and data format
+// follow its chip generation, not its module's version: the mini module of the QV2Fx A-step
+// carries generation 1's version on a generation-2 chip.
+constexpr const TraceModuleProfile& generation_module_profile(uint32_t generation, bool mini) {
+    for (const TraceModuleProfile& p : trace_module_profiles) {
+        if (p.kind != TraceModuleKind::k3g_a_step && p.zept_version != 0 &&
+            p.generation == generation && p.mini == mini)
+            return p;
+    }
+    return trace_module_profiles[0];
+}
+
+// Whether a module of profile `p` may have `blocks` CPU observation blocks: a mini module exactly
+// its one, another single module at most its count, the module pair of generation 3 the blocks of
+// its first module, of its second or of both; a record without module none.
+constexpr bool module_cpu_blocks_fit(const TraceModuleProfile& p, uint32_t blocks) {
+    if (p.cpu_blocks[1] != 0) {
+        return blocks == p.cpu_blocks[0] || blocks == p.cpu_blocks[1] ||
+               blocks == p.cpu_blocks[0] + p.cpu_blocks[1];
+    }
+    return p.mini ? blocks == p.cpu_blocks[0] : blocks <= p.cpu_blocks[0];
+}
+
+// The trace-buffer size in KB, as the recorder reports it, of a module of profile `p` with `blocks`
+// CPU observation blocks (module_cpu_blocks_fit) and, on generation 1, an XTM or none (`no_xtm`):
+// its module's buffer; of the module pair of generation 3 the buffers of the modules it has.
+constexpr uint32_t module_trace_buffer_kb(const TraceModuleProfile& p, uint32_t blocks,
+                                          bool no_xtm) {
+    if (p.cpu_blocks[1] != 0) {
+        const bool both = blocks == p.cpu_blocks[0] + p.cpu_blocks[1];
+        return (both || blocks == p.cpu_blocks[0] ? p.buffer_kb[0] : 0) +
+               (both || blocks == p.cpu_blocks[1] ? p.buffer_kb[1] : 0);
+    }
+    return no_xtm ? 0 : p.buffer_kb[0];
+}
+
+// Size in KB of a mini module's trace RAM, which is its whole recording buffer (both mini kinds).
+inline constexpr uint32_t mini_trace_ram_kb =
+    trace_module_profile(TraceModuleKind::k1g_mini).buffer_kb[0];
+static_assert(trace_module_profile(TraceModuleKind::k2g_mini).buffer_kb[0] == mini_trace_ram_kb);
 
 // Returns the kind of the module that a catalogue record describes on the device `device_type`:
 // by the record's trace-module version, except that the whole id device_type_qv3fx_a_step gives

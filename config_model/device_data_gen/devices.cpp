@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "config_model/catalogue/trace_module_kind.h"
+
 namespace zept::device_data {
 
 namespace {
@@ -26,6 +28,12 @@ std::string hex(uint32_t value, int digits = 8) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%0*X", digits, value);
     return text;
+}
+
+// Whether a generation-1 record places an XTM: one of a size (not the family record's of unknown
+// size), at its offset.
+bool places_xtm_row(const DeviceRecordRow& r) {
+    return r.version == 0x310 && !r.xtm_absent && r.xtm_kb != 0;
 }
 
 // The KEY=VALUE fields of a row from `first` on; false for a field without '=' that is not one of
@@ -52,31 +60,155 @@ bool is_kind_version(uint32_t version) {
            version == 0x420 || version == 0x500;
 }
 
-// Size of a generation-1 XTM (the continuous trace's FIFO) and of the trace memory it lies in.
-constexpr uint32_t xtm_size_kb = 16;
-constexpr uint32_t trace_memory_size = 0x400000;
+// The profile of the record's own module (by its version; none without module).
+const TraceModuleProfile& own_profile(const DeviceRecordRow& r) {
+    return trace_module_profile(trace_module_kind_of_version(r.version));
+}
+
+// Facts that follow from a record's generation, module and CPU blocks: a row that wrote them could
+// contradict them.
+const std::map<std::string, std::string> derived_record_facts = {
+    {"buffer_kb", "the buffer size follows from the module and its CPU blocks"},
+    {"format", "the data format follows from the module and the generation"},
+    {"debug_base", "the debug base follows from the generation"},
+    {"module_base", "the module base follows from the module and the generation"},
+    {"range_first", "the address range follows from the generation"},
+    {"range_last", "the address range follows from the generation"},
+    {"window", "the module base follows from the module and the generation: write trace_ram="},
+};
 
 // The XTM of a full module of generation 1: xtm_kb=none, or its size (16; 0 on a family record)
-// and its place in the trace memory.
+// and its place. Its FIFO, where the read-outs read it, lies whole in the trace memory at
+// xtm_offset plus the kind's FIFO offset, and xtm_offset on a 1 KB boundary.
 bool read_xtm(const Source& source, const Line& line, std::map<std::string, std::string>& facts,
               DeviceRecordRow* r, std::string* error) {
     if (facts["xtm_kb"] == "none") {
         r->xtm_absent = true;
         return true;
     }
-    if (!parse_decimal(facts["xtm_kb"], &r->xtm_kb) || (r->xtm_kb != 0 && r->xtm_kb != xtm_size_kb))
+    if (!parse_decimal(facts["xtm_kb"], &r->xtm_kb) || (r->xtm_kb != 0 && r->xtm_kb != xtm_fifo_kb))
         return refuse(error, source.name, line.number,
                       "an XTM is of 16 KB (0 on a family record), or xtm_kb=none");
-    if (!parse_hex32(facts["xtm_offset"], &r->xtm_offset) || r->xtm_offset >= trace_memory_size ||
-        r->xtm_offset + r->xtm_kb * 1024 > trace_memory_size)
+    const TraceModuleProfile& p = own_profile(*r);
+    if (!parse_hex32(facts["xtm_offset"], &r->xtm_offset) ||
+        uint64_t{r->xtm_offset} + p.fifo_offset + r->xtm_kb * 1024 > p.trace_memory_size)
         return refuse(error, source.name, line.number,
-                      "the XTM lies outside the 4 MB trace memory");
+                      "the XTM's FIFO (xtm_offset + " + hex(p.fifo_offset, 4) +
+                          ") lies outside the 4 MB trace memory");
+    if (r->xtm_offset % trace_block_alignment != 0)
+        return refuse(error, source.name, line.number, "xtm_offset lies on a 1 KB boundary");
     return true;
+}
+
+// The trace memory of a full module of generations 1 and 2: the TCM lies in the trace memory, in
+// the tiles the tile mask covers and, on generation 1, below the XTM's FIFO.
+bool read_trace_memory(const Source& source, const Line& line,
+                       std::map<std::string, std::string>& facts, DeviceRecordRow* r,
+                       std::string* error) {
+    const bool gen2 = r->version == 0x410;
+    bool ok = parse_decimal(facts["tcm_kb"], &r->tcm_kb);
+    if (gen2) {
+        ok = ok && parse_decimal(facts["bus_blocks"], &r->bus_blocks) &&
+             parse_decimal(facts["reduced"], &r->reduced) && r->reduced <= 1 && r->bus_blocks <= 2;
+    }
+    if (!ok || r->tcm_kb == 0)
+        return refuse(error, source.name, line.number, "bad trace-memory fact");
+    const TraceModuleProfile& p = own_profile(*r);
+    const uint64_t tcm = uint64_t{r->tcm_kb} * 1024;
+    if (tcm > p.trace_memory_size)
+        return refuse(error, source.name, line.number,
+                      "the TCM (tcm_kb) lies outside the 4 MB trace memory");
+    if (tcm > uint64_t{emem_mask_tiles} * p.emem_tile_size)
+        return refuse(error, source.name, line.number,
+                      "the TCM (tcm_kb) reaches beyond the " + std::to_string(emem_mask_tiles) +
+                          " tiles of the tile mask (" +
+                          std::to_string(emem_mask_tiles * p.emem_tile_size / 1024) + " KB)");
+    if (!gen2 && !read_xtm(source, line, facts, r, error)) return false;
+    if (places_xtm_row(*r) && tcm > uint64_t{r->xtm_offset} + p.fifo_offset)
+        return refuse(error, source.name, line.number,
+                      "the TCM (tcm_kb) reaches into the XTM's FIFO (xtm_offset + " +
+                          hex(p.fifo_offset, 4) + ")");
+    return true;
+}
+
+// The trace RAM of a mini module: on a 1 KB boundary and, with the whole buffer it holds, in
+// segment 0xB.
+bool read_trace_ram(const Source& source, const Line& line,
+                    std::map<std::string, std::string>& facts, DeviceRecordRow* r,
+                    std::string* error) {
+    const std::string& ram = facts["trace_ram"];
+    r->has_window = true;
+    if (!parse_hex32(ram, &r->tram_address))
+        return refuse(error, source.name, line.number, "bad trace_ram '" + ram + "'");
+    const uint64_t last = uint64_t{r->tram_address} + r->buffer_kb * 1024 - 1;
+    // The read-out reads the trace RAM through its cached view in segment 0x9.
+    if ((r->tram_address >> 28) != trace_ram_segment || (last >> 28) != trace_ram_segment)
+        return refuse(error, source.name, line.number,
+                      "the trace RAM of a mini module (" + std::to_string(r->buffer_kb) +
+                          " KB) lies whole in segment 0xB");
+    if (r->tram_address % trace_block_alignment != 0)
+        return refuse(error, source.name, line.number, "trace_ram lies on a 1 KB boundary");
+    return true;
+}
+
+// Fills what follows from the record's generation, module and CPU blocks.
+void derive_record_facts(DeviceRecordRow* r) {
+    const TraceModuleProfile& own = own_profile(*r);
+    const TraceModuleProfile& chip = generation_module_profile(r->generation, own.mini);
+    const bool module = r->version != 0;
+    r->format = module ? chip.trace_data_format : r->generation != 0 ? ZCTRL_TDF_ERR : 0;
+    r->debug_base = chip.debug_base;
+    r->range_first = chip.range_first;
+    r->range_last = chip.range_last;
+    r->module_base = module ? chip.module_base : 0;
+    r->buffer_kb = module_trace_buffer_kb(own, r->cpu_blocks, r->xtm_absent);
+}
+
+// The numbers of a record row: CPUS, CPU_BLOCKS and GENERATION, and the id and version.
+bool read_record_numbers(const Source& source, const Line& line, DeviceRecordRow* r,
+                         std::string* error) {
+    const auto& f = line.fields;
+    uint32_t* decimal[] = {&r->cpus, &r->cpu_blocks, &r->generation};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!parse_decimal(f[4 + i], decimal[i]))
+            return refuse(error, source.name, line.number, "bad number '" + f[4 + i] + "'");
+    }
+    if (!parse_hex32(f[3], &r->device_type))
+        return refuse(error, source.name, line.number, "bad number '" + f[3] + "'");
+    if (!parse_hex32(f[7], &r->version))
+        return refuse(error, source.name, line.number, "bad number '" + f[7] + "'");
+    if (r->generation > 3) return refuse(error, source.name, line.number, "number out of range");
+    if (!is_kind_version(r->version))
+        return refuse(error, source.name, line.number, "unknown trace-module version");
+    if (r->generation == 0) {
+        if (r->cpus != 0 || r->cpu_blocks != 0 || r->version != 0)
+            return refuse(error, source.name, line.number,
+                          "a record of generation 0 has no CPUs, CPU blocks or module");
+        return true;
+    }
+    if (r->cpus == 0 || r->cpus > device_max_cpus)
+        return refuse(error, source.name, line.number,
+                      "a device has 1 to " + std::to_string(device_max_cpus) + " CPUs");
+    const TraceModuleProfile& own = own_profile(*r);
+    if (module_cpu_blocks_fit(own, r->cpu_blocks)) return true;
+    if (r->version == 0)
+        return refuse(error, source.name, line.number,
+                      "a record without trace module has no CPU blocks");
+    std::string blocks = "at most " + std::to_string(own.cpu_blocks[0]);
+    if (own.cpu_blocks[1] != 0) {
+        blocks = std::to_string(own.cpu_blocks[0]) + ", " + std::to_string(own.cpu_blocks[1]) +
+                 " or " + std::to_string(own.cpu_blocks[0] + own.cpu_blocks[1]);
+    } else if (own.mini) {
+        blocks = "one";
+    }
+    return refuse(error, source.name, line.number,
+                  std::to_string(r->cpu_blocks) + " CPU blocks do not fit the " + own.name +
+                      " module: " + blocks);
 }
 
 bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std::string* error) {
     const auto& f = line.fields;
-    if (f.size() < 14) return refuse(error, source.name, line.number, "a record row has 13 fields");
+    if (f.size() < 8) return refuse(error, source.name, line.number, "a record row has 7 fields");
     r->line = line.number;
     r->name = f[1];
     r->display = f[2];
@@ -84,27 +216,19 @@ bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std
         return refuse(error, source.name, line.number, "the record name is no identifier");
     if (!is_printable(r->display) || r->display.size() > 15)
         return refuse(error, source.name, line.number, "bad display name");
-    uint32_t* decimal[] = {&r->cpus, &r->cpu_blocks, &r->buffer_kb, &r->generation};
-    for (size_t i = 0; i < 4; ++i) {
-        if (!parse_decimal(f[4 + i], decimal[i]))
-            return refuse(error, source.name, line.number, "bad number '" + f[4 + i] + "'");
+    // A row of the former layout writes the buffer size, the data format, the bases and the
+    // address range as numbers after the version.
+    for (size_t i = 8; i < f.size(); ++i) {
+        if (f[i].find('=') == std::string::npos)
+            return refuse(error, source.name, line.number,
+                          "bad field '" + f[i] +
+                              "': after VERSION come the module's facts (KEY=VALUE); the buffer "
+                              "size, data format, bases and address range are derived");
     }
-    uint32_t* hexadecimal[] = {&r->device_type, &r->version,     &r->format,    &r->debug_base,
-                               &r->module_base, &r->range_first, &r->range_last};
-    const size_t hex_at[] = {3, 8, 9, 10, 11, 12, 13};
-    for (size_t i = 0; i < 7; ++i) {
-        if (!parse_hex32(f[hex_at[i]], hexadecimal[i]))
-            return refuse(error, source.name, line.number, "bad number '" + f[hex_at[i]] + "'");
-    }
-    if (r->cpus > 0xFFFF || r->cpu_blocks > 0xFFFF || r->generation > 3)
-        return refuse(error, source.name, line.number, "number out of range");
-    if (!is_kind_version(r->version))
-        return refuse(error, source.name, line.number, "unknown trace-module version");
-    if (r->format != 0x00 && r->format != 0x10 && r->format != 0xEE)
-        return refuse(error, source.name, line.number, "unknown trace-data format");
+    if (!read_record_numbers(source, line, r, error)) return false;
     std::map<std::string, std::string> facts;
     std::string bad;
-    if (!key_fields(line, 14, {}, &facts, &bad))
+    if (!key_fields(line, 8, {}, &facts, &bad))
         return refuse(error, source.name, line.number, "bad field '" + bad + "'");
     const bool gen1_full = r->version == 0x310;
     const bool gen2_full = r->version == 0x410;
@@ -116,8 +240,11 @@ bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std
         if (facts.count("xtm_kb") == 0 || facts["xtm_kb"] != "none") wanted.insert("xtm_offset");
     }
     if (gen2_full) wanted = {"tcm_kb", "bus_blocks", "reduced"};
-    if (mini) wanted = {"window"};
+    if (mini) wanted = {"trace_ram"};
     for (const auto& [key, value] : facts) {
+        if (derived_record_facts.count(key) != 0)
+            return refuse(error, source.name, line.number,
+                          "'" + key + "' is derived: " + derived_record_facts.at(key));
         if (wanted.count(key) == 0)
             return refuse(error, source.name, line.number,
                           "'" + key + "' is no fact of this record's trace module");
@@ -126,33 +253,14 @@ bool read_record(const Source& source, const Line& line, DeviceRecordRow* r, std
         if (facts.count(key) == 0)
             return refuse(error, source.name, line.number, "the record lacks '" + key + "'");
     }
+    // The buffer size of generation 1 follows from whether the module has an XTM.
+    if (gen1_full) r->xtm_absent = facts["xtm_kb"] == "none";
+    derive_record_facts(r);
     if (gen1_full || gen2_full) {
         r->has_memory = true;
-        bool ok = parse_decimal(facts["tcm_kb"], &r->tcm_kb);
-        if (gen2_full) {
-            ok = ok && parse_decimal(facts["bus_blocks"], &r->bus_blocks) &&
-                 parse_decimal(facts["reduced"], &r->reduced) && r->reduced <= 1 &&
-                 r->bus_blocks <= 2;
-        }
-        if (!ok || r->tcm_kb == 0)
-            return refuse(error, source.name, line.number, "bad trace-memory fact");
+        if (!read_trace_memory(source, line, facts, r, error)) return false;
     }
-    if (gen1_full && !read_xtm(source, line, facts, r, error)) return false;
-    if (mini) {
-        const std::string& w = facts["window"];
-        const size_t slash = w.find('/');
-        r->has_window = true;
-        if (slash == std::string::npos || !parse_hex32(w.substr(0, slash), &r->window_base) ||
-            !parse_hex32(w.substr(slash + 1), &r->tram_address) || r->window_base == 0)
-            return refuse(error, source.name, line.number, "bad window '" + w + "'");
-        // The read-out reads the trace RAM through its cached view in segment 0x9.
-        if ((r->tram_address >> 28) != 0xB)
-            return refuse(error, source.name, line.number,
-                          "the trace RAM of a mini module lies in segment 0xB");
-        // The mini module's configuration serves one CPU block.
-        if (r->cpu_blocks != 1)
-            return refuse(error, source.name, line.number, "a mini module has one CPU block");
-    }
+    if (mini && !read_trace_ram(source, line, facts, r, error)) return false;
     return true;
 }
 
@@ -287,11 +395,44 @@ bool has_module_version(const DeviceCatalogue& c, const DeviceRow& d, uint32_t v
     return false;
 }
 
+// Whether a record is a family record, one of a family id (a generic device row), which other ids
+// may name too (the K2g DAPE id, the QV2Fx A-step).
+bool is_family_record(const DeviceCatalogue& c, const DeviceRecordRow& r) {
+    const DeviceRow* device = device_row(c, r.device_type);
+    return device != nullptr && device->generic;
+}
+
+// The records that a device or step row of line `line` names are records of its id `id` (its low
+// 28 bits) or family records; with `generation` nonzero they are also of that chip generation.
+bool check_record_devices(const Source& source, const DeviceCatalogue& c, size_t line,
+                          std::initializer_list<const std::string*> names, uint32_t id,
+                          uint32_t generation, std::string* error) {
+    for (const std::string* name : names) {
+        if (name->empty()) continue;
+        const DeviceRecordRow& r = *record_named(c, *name);
+        if (r.device_type != id && !is_family_record(c, r))
+            return refuse(error, source.name, line,
+                          "record '" + r.name + "' is of device " + hex(r.device_type) + ", not " +
+                              hex(id) + " (only a family record serves other ids)");
+        if (generation != 0 && r.generation != generation)
+            return refuse(error, source.name, line,
+                          "record '" + r.name + "' is of generation " +
+                              std::to_string(r.generation) + ", the device of generation " +
+                              std::to_string(generation));
+    }
+    return true;
+}
+
 bool check_device(const Source& source, const DeviceCatalogue& c, const DeviceRow& d,
                   std::string* error) {
     if (!check_named_records(source, c, d.line, {&d.main, &d.mini, &d.production}, d.mini, error))
         return false;
     const DeviceRecordRow& main = *record_named(c, d.main);
+    // The records of one device are of one chip: a mini or production record of another
+    // generation would be served by the other generation's module and addresses.
+    if (!check_record_devices(source, c, d.line, {&d.main, &d.mini, &d.production}, d.id,
+                              main.generation, error))
+        return false;
     // A concrete device with a trace module names its tables, or says that none is known.
     if (!d.generic && main.version != 0 && (!d.has_registers_key || !d.has_memory_map_key))
         return refuse(error, source.name, d.line,
@@ -332,6 +473,11 @@ bool check_step(const Source& source, const DeviceCatalogue& c, const DeviceStep
     if (device == nullptr)
         return refuse(error, source.name, st.line, "a step of no device row (" + hex(st.id) + ")");
     const uint32_t generation = generation_of(c, *device);
+    // A step's own records are of its device's chip, unless no caller reaches them as a device's
+    // (a refused step).
+    if (!check_record_devices(source, c, st.line, {&st.main, &st.mini}, st.id & 0x0FFFFFFFu,
+                              st.refused ? 0 : generation, error))
+        return false;
     if (st.coarse_pretrigger && generation != 3)
         return refuse(error, source.name, st.line,
                       "coarse_pretrigger is a step fact of a device of generation 3");
@@ -364,6 +510,27 @@ bool check_memory_map_generations(const Source& source, const DeviceCatalogue& c
     return true;
 }
 
+// A record's trace-module version is one of its generation's (its kind's profile says which), so
+// that the module's class, its bases and its address range are of one chip. A record that no row
+// but refused steps name is reached by no caller as a device's, and may carry another generation's
+// (the QV2Fx A-step's mini module is one of version 0x320 on a generation-2 chip).
+bool check_record_versions(const Source& source, const DeviceCatalogue& c, std::string* error) {
+    std::set<std::string> reached;
+    for (const DeviceRow& d : c.devices) reached.insert({d.main, d.mini, d.production});
+    for (const DeviceStepRow& st : c.steps) {
+        if (!st.refused) reached.insert({st.main, st.mini});
+    }
+    for (const DeviceRecordRow& r : c.records) {
+        const uint32_t generation = own_profile(r).generation;
+        if (r.version == 0 || generation == r.generation || reached.count(r.name) == 0) continue;
+        return refuse(error, source.name, r.line,
+                      "trace-module version " + hex(r.version, 3) + " is of generation " +
+                          std::to_string(generation) + ", the record of generation " +
+                          std::to_string(r.generation));
+    }
+    return true;
+}
+
 // The first record after "unknown" that no device or step row names, or null.
 const DeviceRecordRow* unnamed_record(const DeviceCatalogue& c) {
     std::set<std::string> named;
@@ -391,6 +558,11 @@ bool read_devices(const Source& source, const std::vector<std::string>& register
             if (!read_record(source, line, &r, error)) return false;
             if (catalogue->records.empty() && r.name != "unknown")
                 return refuse(error, source.name, line.number, "the first record is 'unknown'");
+            // Generation 0 is the "Unknown" record's, which answers for ids of no device.
+            if ((r.generation == 0) != catalogue->records.empty())
+                return refuse(error, source.name, line.number,
+                              "the first record alone is of generation 0; every other one of "
+                              "generation 1 to 3");
             if (!record_names.insert(r.name).second)
                 return refuse(error, source.name, line.number, "record '" + r.name + "' twice");
             catalogue->records.push_back(std::move(r));
@@ -421,6 +593,7 @@ bool read_devices(const Source& source, const std::vector<std::string>& register
         if (!check_step(source, *catalogue, st, error)) return false;
     }
     if (!check_memory_map_generations(source, *catalogue, error)) return false;
+    if (!check_record_versions(source, *catalogue, error)) return false;
     if (const DeviceRecordRow* r = unnamed_record(*catalogue))
         return refuse(error, source.name, r->line, "no device or step row names the record");
     return true;
@@ -458,7 +631,7 @@ std::string device_tables_source(const DeviceCatalogue& c) {
         out << "    {" << (r.has_memory ? "true" : "false") << ", {" << r.tcm_kb << ", " << r.xtm_kb
             << ", " << hex(r.xtm_offset) << ", " << (r.xtm_absent ? "true" : "false") << ", "
             << r.bus_blocks << ", " << r.reduced << "}, " << (r.has_window ? "true" : "false")
-            << ", {" << hex(r.window_base) << ", " << hex(r.tram_address) << "}},\n";
+            << ", {" << hex(r.tram_address) << "}},\n";
     }
     out << "};\n\n";
     const struct {

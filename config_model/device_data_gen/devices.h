@@ -1,24 +1,41 @@
 // The devices of the catalogue (config_model/catalogue/devices.txt): every per-device fact, each
 // given once; what follows from other facts is derived and cannot be written.
 //
-// Two kinds of row. A record row describes one catalogue record (one trace module of a device, or
-// none), in catalogue order; the first is the "Unknown" record:
-//     record NAME DISPLAY ID CPUS CPU_BLOCKS BUFFER_KB GENERATION VERSION FORMAT DEBUG_BASE
-//            MODULE_BASE RANGE_FIRST RANGE_LAST [FACT...]
+// Three kinds of row. A record row describes one catalogue record (one trace module of a device,
+// or none), in catalogue order; the first is the "Unknown" record:
+//     record NAME DISPLAY ID CPUS CPU_BLOCKS GENERATION VERSION [FACT...]
 // NAME is a lower-case identifier (the DeviceRecord enumerator), DISPLAY the record's name (at
-// most 15 printable characters), the numbers decimal (CPUS to GENERATION) and hexadecimal (VERSION
-// to RANGE_LAST). VERSION is 0 (no trace module), 0x310, 0x320, 0x410, 0x420 or 0x500, FORMAT 0x00
-// (TDR), 0x10 (QBRX) or 0xEE (none). The facts of the module's kind, each KEY=VALUE, are required
-// and only allowed there:
+// most 15 printable characters), ID and VERSION hexadecimal, CPUS, CPU_BLOCKS and GENERATION
+// decimal. The first record is "unknown", of generation 0 with no CPUs, CPU blocks or module;
+// every other one is of generation 1 to 3 with 1 to 6 CPUs. VERSION is 0 (no trace module) or a
+// version of the record's generation: 0x310 (full module) or 0x320 (mini module) on generation 1,
+// 0x410 or 0x420 on generation 2, 0x500 (module pair) on generation 3; only a record that no row
+// but refused steps name may carry another generation's version (the QV2Fx A-step's mini module).
+// CPU_BLOCKS fits the module (trace_module_kind.h): none without one, one on a mini module, at
+// most 2 on a full module of generation 1 and 3 on one of generation 2, and 4 (ZEPT4P), 2 (ZEPT2P)
+// or 6 (both) on generation 3.
+//
+// Derived, not written: from the profile of the record's chip generation and module
+// (generation_module_profile) its data format (none without module), its debug-system and module
+// bases and its address range; from its module and CPU blocks the trace-buffer size the recorder
+// reports (module_trace_buffer_kb: generation 1 its XTM of 16 KB, or none without one; generation
+// 2 16 KB; a mini module its 8 KB trace RAM; generation 3 32 KB for ZEPT4P and 16 KB for ZEPT2P).
+// A row that writes one of them is refused.
+//
+// The facts of the module's kind, each KEY=VALUE, are required and only allowed there:
 //     full module of generation 1 (0x310): tcm_kb=KB xtm_kb=16 xtm_offset=HEX, or tcm_kb=KB
 //                                           xtm_kb=none for a module without XTM
-//     full module of generation 2 (0x410): tcm_kb=KB bus_blocks=N reduced=0|1
-//     mini module (0x320, 0x420):           window=MODULE_BASE/TRAM_ADDRESS (hexadecimal)
-// The XTM of a generation-1 module is the 16 KB FIFO of the continuous trace and lies in the 4 MB
-// trace memory, xtm_offset bytes from its start; a family record that names no chip may say
-// xtm_kb=0 (an XTM of unknown size, which its configuration addresses as one of 0 KB), a record of
-// a concrete device may not. A mini module has one CPU block, and its trace RAM lies in segment
-// 0xB (the read-out reaches it through segment 0x9).
+//     full module of generation 2 (0x410): tcm_kb=KB bus_blocks=0..2 reduced=0|1
+//     mini module (0x320, 0x420):           trace_ram=HEX (its bus address)
+// The TCM, tcm_kb KB (at least 1) from the start of the 4 MB trace memory, lies in it and in the
+// 32 EMEM tiles of the tile mask (generation 1 2 MB, generation 2 8 MB). The XTM of a
+// generation-1 module is the 16 KB FIFO of the continuous trace: the module sees it at the FIFO
+// offset 0xE000 of its FIFO address space, and it lies in the trace memory at xtm_offset plus that
+// offset, where the read-outs read it. It lies there whole and above the TCM, and xtm_offset on a
+// 1 KB boundary. A family record that names no chip may say xtm_kb=0 (an XTM of unknown size,
+// which its configuration addresses as one of 0 KB; the buffer it reports is still the kind's
+// XTM), a record of a concrete device may not. A mini module's trace RAM lies on a 1 KB boundary
+// and whole in segment 0xB (the read-out reaches it through segment 0x9).
 //
 // A device row describes one JTAG id (its low 28 bits), each id once:
 //     device ID main=RECORD [mini=RECORD] [production=RECORD] [name=NAME ed_name=NAME] [generic]
@@ -48,7 +65,11 @@
 // no_window_writes a step of a generation-1 device whose trace memory is written directly, not
 // through the access window. A step row says at least one of these.
 //
-// Every record but the first is named by a device or step row.
+// A device or step row names records of its own id (its low 28 bits), or family records (records
+// whose id is that of a family id's row); the records of a device row are of its main record's
+// generation, and those of a step row of its device's, unless the step is refused (no caller
+// reaches its records as those of a device). Every record but the first is named by a device or
+// step row.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +94,7 @@ struct DeviceRecordRow {
     uint32_t debug_base = 0;
     uint32_t module_base = 0;
     uint32_t range_first = 0;
-    uint32_t range_last = 0;
+    uint32_t range_last = 0;  // buffer_kb, format and the bases to range_last are derived
     // Trace memory of a full module of generations 1 and 2.
     bool has_memory = false;
     uint32_t tcm_kb = 0;
@@ -82,9 +103,8 @@ struct DeviceRecordRow {
     bool xtm_absent = false;  // xtm_kb=none
     uint32_t bus_blocks = 0;
     uint32_t reduced = 0;
-    // Register window and trace RAM of a mini module.
+    // Trace RAM of a mini module.
     bool has_window = false;
-    uint32_t window_base = 0;
     uint32_t tram_address = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/catalogue/opoint_helpers.h"
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/regmaps/regmap_k12g_full.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_layout.h"
@@ -88,10 +89,15 @@ void CZeptConfigRegsK12g::setup_device() {
             reduced_module_ = static_cast<uint8_t>(memory->reduced);
         }
     }
-    module_start_ = layout().window.module_start;
-    module_end_ = layout().window.module_end;
-    emem_base_ = layout().window.emem_base;
-    trace_mem_base_ = layout().window.trace_mem_base;
+    // The register window, the EMEM control registers and the trace memory of the generation's
+    // full module, as its profile gives them (the catalogue's records take their module base from
+    // there too).
+    const TraceModuleProfile& module =
+        trace_module_profile(gen2() ? TraceModuleKind::k2g_full : TraceModuleKind::k1g_full);
+    module_start_ = module.module_base;
+    module_end_ = module.module_base + module.window_size;
+    emem_base_ = module.emem_control_base;
+    trace_mem_base_ = module.trace_mem_base;
 }
 
 void CZeptConfigRegsK12g::init_device(uint32_t device_type) {

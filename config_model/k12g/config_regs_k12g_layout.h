@@ -12,11 +12,6 @@
 
 namespace zept::k12g {
 
-// Register window, EMEM control registers and trace memory.
-struct Window {
-    uint32_t module_start, module_end, emem_base, trace_mem_base;
-};
-
 // Trace-memory geometry that the generation fixes; all zero where each device sets its own.
 struct MemoryGeometry {
     uint16_t xtm_kb;      // size of the XTM
@@ -136,9 +131,9 @@ inline constexpr DtuModeRow dtu_modes_k2g[] = {
 };
 // clang-format on
 
-// Everything CZeptConfigRegsK12g reads per generation.
+// Everything CZeptConfigRegsK12g reads per generation besides the profile of the generation's full
+// module (register window, EMEM control registers, trace memory).
 struct Layout {
-    Window window;
     MemoryGeometry memory;
     uint32_t not_set_marker;     // ZEPT_MCXEVT0 after a reset: buffer event logic unused
     uint32_t reg_offset_mask;    // module offsets that reach a register (generation 1 folds
@@ -152,7 +147,6 @@ struct Layout {
 };
 
 inline constexpr Layout layout_k1g = {
-    .window = {0xF90E8000u, 0xF90F8000u, 0xF90E6000u, 0x9F000000u},
     .memory = {0, 0, 0},
     .not_set_marker = 0xFDFDFDFDu,
     .reg_offset_mask = 0x7FFFu,
@@ -207,7 +201,6 @@ inline constexpr Layout layout_k1g = {
 };
 
 inline constexpr Layout layout_k2g = {
-    .window = {0xFA010000u, 0xFA030000u, 0xFA006000u, 0xB9000000u},
     .memory = {16, 256, 0x400000u},
     .not_set_marker = 0xFFDDDDFDu,
     .reg_offset_mask = 0xFFFFu,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/regmaps/regs_k3g.h"
 
 namespace zept::k3g {
@@ -29,7 +30,7 @@ constexpr uint32_t in_core(RegisterId tcx_register) {
 inline constexpr uint32_t trif_ctrl_offset = k3g_regs::trif_ctrl.offset;
 
 // Offsets from the module base of what lies in the window but outside the register map.
-inline constexpr uint32_t window_size = 0x102000;
+inline constexpr uint32_t window_size = trace_module_profile(TraceModuleKind::k3g).window_size;
 inline constexpr uint32_t tbuf0_offset = 0x10000;  // TBUF0 memory, 32 KB
 inline constexpr uint32_t tbuf0_end = 0x18000;
 inline constexpr uint32_t tbuf1_offset = 0x50000;  // TBUF1 memory, 16 KB
@@ -37,7 +38,7 @@ inline constexpr uint32_t tbuf1_end = 0x54000;
 
 // Registers outside the trace system that the configuration list writes: the debug system (at the
 // debug base of every generation-3 device) and two registers of core 0.
-inline constexpr uint32_t debug_system_base = 0xFA180000;
+inline constexpr uint32_t debug_system_base = trace_module_profile(TraceModuleKind::k3g).debug_base;
 inline constexpr uint32_t cbs_oec_offset = 0x68;
 inline constexpr uint32_t cbs_trmc_offset = 0x1A0;
 inline constexpr uint32_t cbs_tl1st_offset = 0x2B8;

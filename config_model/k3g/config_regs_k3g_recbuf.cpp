@@ -30,11 +30,13 @@ bool is_fifo_mode(uint32_t mode) {
     return mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
 }
 
-// Trace-buffer capacity in KB by the device's CPU-block count: ZEPT4P only, both, ZEPT2P only.
-uint32_t k3g_tbuf_size_kb(uint32_t cpu_blocks) {
-    if (cpu_blocks == 3 || cpu_blocks == 4) return 32;
-    if (cpu_blocks == 5 || cpu_blocks == 6) return 48;
-    return 16;
+// Trace-buffer capacity in KB by the device's CPU-block count: ZEPT4P only, both, ZEPT2P only. The
+// buffers are the K3g profile's, from which the catalogue derives the size a record reports.
+constexpr uint32_t k3g_tbuf_size_kb(uint32_t cpu_blocks) {
+    const TraceModuleProfile& k3g = trace_module_profile(TraceModuleKind::k3g);
+    if (cpu_blocks == 3 || cpu_blocks == 4) return k3g.buffer_kb[0];
+    if (cpu_blocks == 5 || cpu_blocks == 6) return k3g.buffer_kb[0] + k3g.buffer_kb[1];
+    return k3g.buffer_kb[1];
 }
 
 }  // namespace

@@ -47,15 +47,15 @@ void CZeptConfigRegsMz::setup_device(uint32_t device_type) {
     mini_ = 1;
 
     // Where the module's registers and its trace RAM lie, as the catalogue's mini-module record
-    // gives them. A record without a window (the "Unknown" one) gets an empty module window: every
-    // bus address then lies outside the module.
+    // gives them. A record without a trace RAM (the "Unknown" one) gets an empty module window:
+    // every bus address then lies outside the module.
     module_base_ = 0;
     module_end_ = 0;
     tram_address_ = 0;
     tram_read_address_ = 0;
     if (const DeviceModuleWindow* w = device_module_window(descriptor_)) {
-        module_base_ = w->module_base;
-        module_end_ = w->module_base + record_module_profile(*descriptor_).window_size;
+        module_base_ = descriptor_->zept_base;
+        module_end_ = module_base_ + record_module_profile(*descriptor_).window_size;
         tram_address_ = w->tram_address;
         tram_read_address_ = trace_ram_read_address(*w);
     }

@@ -1,6 +1,7 @@
 // Mini-module class: the configuration list (the register writes that bring a configuration into
 // a device, in the order the recorder performs them; also the contents of configuration records
 // and files) and the clean-up list (the writes that take it out again).
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/config_object/cbs_oec.h"
 #include "config_model/regmaps/regmap_mini.h"
 #include "config_regs_mz.h"
@@ -18,7 +19,7 @@ constexpr uint32_t cbs_tl1st = 0xF0000494;
 constexpr uint32_t cpu0_tr0evt = 0xF881F000;
 constexpr uint32_t cpu0_dbgsr = 0xF881FD00;
 
-constexpr uint32_t tram_size = 0x2000;
+constexpr uint32_t tram_size = mini_trace_ram_kb * 1024;
 // Fill words written at the ends of the trace buffer before recording.
 constexpr uint32_t tram_fill = 0xFFFFFFFF;
 

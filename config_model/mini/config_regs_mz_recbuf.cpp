@@ -6,6 +6,7 @@
 // triggers).
 #include <algorithm>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "config_regs_mz.h"
 #include "config_regs_mz_fields.h"
 
@@ -14,7 +15,8 @@ namespace zept {
 namespace {
 
 constexpr uint32_t trace_memory_tram = 3;
-constexpr uint32_t tram_kb = 8;
+// The trace RAM, the mini module's whole buffer, as the catalogue reports it.
+constexpr uint32_t tram_kb = mini_trace_ram_kb;
 constexpr uint32_t min_kb = 2;
 // Stop-when-full action in the top byte of MCXACT22.
 constexpr uint32_t stop_full = 0xE0;

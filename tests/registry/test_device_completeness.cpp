@@ -3,7 +3,8 @@
 // configuration class, stream and trigger-bus decoders and a recorder capability of its kind; every
 // concrete device with a trace module has the memory-region table and register table it names (the
 // register table resolving the module's registers), a configuration whose module window holds the
-// module base of its record, and a recording buffer that reads back as it was set.
+// module base of its record, a recording buffer that reads back as it was set and a FIFO that
+// takes the whole buffer the record reports.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -147,6 +148,17 @@ TEST(DeviceCompleteness, EveryConcreteDeviceWithATraceModuleHasItsFacts) {
         regs.get_recbuf(&back);
         EXPECT_EQ(back.size_kb, 8u) << "the recording buffer does not read back as set";
         EXPECT_EQ(back.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_STOP_FULL));
+
+        // The buffer size the record reports (the recorder's capability) is the buffer a FIFO
+        // takes, whole: the XTM, the trace RAM, the trace buffers of the modules the device has.
+        // A device that reports none (a generation-1 module without XTM) records its FIFO in
+        // the TCM.
+        if (d->trace_buf_kb != 0) {
+            zctrl_recbuf_ctrl_st fifo{0, 0, 0, ZCTRL_RECBUF_FIFO_IFTG, ZCTRL_TRITRA_END, 0};
+            regs.set_recbuf(&fifo);
+            regs.get_recbuf(&back);
+            EXPECT_EQ(back.size_kb, d->trace_buf_kb) << "a FIFO does not take the whole buffer";
+        }
     }
 }
 

@@ -18,6 +18,8 @@
 #include "config_model/k3g/config_regs_k3g.h"
 #include "config_model/k3g/config_regs_k3g_numbers.h"
 #include "config_model/mini/config_regs_mz.h"
+#include "config_model/regmaps/regmap_k12g_full.h"
+#include "config_model/regmaps/regmap_k3g.h"
 #include "config_model/regmaps/regmap_mini.h"
 #include "configurator/configurator_records.h"
 #include "configurator/configurator_state.h"
@@ -149,40 +151,46 @@ TEST(RegistryAgreement, ProfilesAgreeWithTheRecords) {
 }
 
 // The module facts of every kind's profile agree with those its configuration class and the
-// recorder use: register window, EMEM control and trace-memory bases, FIFO offset.
+// recorder use: the register window holds the kind's register map (a mini module's ends after its
+// last register), and the FIFO of the continuous trace lies where the K12g geometry puts the XTM.
+// (The K12g and K3g classes take their window, EMEM control and trace-memory bases from the
+// profile itself.)
 TEST(RegistryAgreement, ProfileModuleFactsAgreeWithTheClasses) {
     struct Facts {
         Kind kind;
-        uint32_t window_size, emem_control_base, trace_mem_base, fifo_offset;
+        uint32_t map_end;  // the byte after the last register of the kind's map (0: none)
+        bool exact;        // whether the window ends right there
+        uint32_t fifo_offset;
     };
-    // A mini module's window ends after its last register.
     const uint32_t mini_window = mz_reg_offset(mz_num_regs - 1) + 1;
-    const k12g::Window& k1g = k12g::layout_k1g.window;
-    const k12g::Window& k2g = k12g::layout_k2g.window;
-    // The mini modules share the EMEM addresses of their generation; the FIFO of the continuous
-    // trace is the XTM, which starts at (tile - XTM/2) KB of the FIFO address space (generation 1
-    // sets its tiles by device; its XTM lies at 0xE000 on all of them).
+    const uint32_t k12g_end = k12g_reg_offset(k12g_num_regs - 1) + 4;
+    const uint32_t k3g_end = k3g_reg_offset(k3g_num_regs - 1) + 4;
+    // The FIFO of the continuous trace is the XTM, which starts at (tile - XTM/2) KB of the FIFO
+    // address space (generation 1 sets its tiles by device; its XTM lies at 0xE000 on all of them).
     const uint32_t k2g_xtm =
         (k12g::layout_k2g.memory.tile_kb - k12g::layout_k2g.memory.xtm_kb / 2u) * 1024u;
     // clang-format off
     const Facts facts[] = {
-        {Kind::none,       0,                                    0,             0,                  0},
-        {Kind::k1g_full,   k1g.module_end - k1g.module_start,   k1g.emem_base, k1g.trace_mem_base, 0xE000},
-        {Kind::k1g_mini,   mini_window,                          k1g.emem_base, k1g.trace_mem_base, 0},
-        {Kind::k2g_full,   k2g.module_end - k2g.module_start,   k2g.emem_base, k2g.trace_mem_base, k2g_xtm},
-        {Kind::k2g_mini,   mini_window,                          k2g.emem_base, k2g.trace_mem_base, 0},
-        {Kind::k3g,        k3g::window_size,                     0,             0,                  0},
-        {Kind::k3g_a_step, k3g::window_size,                     0,             0,                  0},
+        {Kind::none,       0,           true,  0},
+        {Kind::k1g_full,   k12g_end,    false, 0xE000},
+        {Kind::k1g_mini,   mini_window, true,  0},
+        {Kind::k2g_full,   k12g_end,    false, k2g_xtm},
+        {Kind::k2g_mini,   mini_window, true,  0},
+        {Kind::k3g,        k3g_end,     false, 0},
+        {Kind::k3g_a_step, k3g_end,     false, 0},
     };
     // clang-format on
     for (const Facts& f : facts) {
         SCOPED_TRACE(trace_module_profile(f.kind).name);
         const TraceModuleProfile& p = trace_module_profile(f.kind);
-        EXPECT_EQ(p.window_size, f.window_size);
-        EXPECT_EQ(p.emem_control_base, f.emem_control_base);
-        EXPECT_EQ(p.trace_mem_base, f.trace_mem_base);
+        if (f.exact) {
+            EXPECT_EQ(p.window_size, f.map_end);
+        } else {
+            EXPECT_GE(p.window_size, f.map_end);
+        }
         EXPECT_EQ(p.fifo_offset, f.fifo_offset);
     }
+    EXPECT_EQ(k12g::layout_k2g.memory.xtm_kb, xtm_fifo_kb);
 }
 
 // The family factory (configuration record of the device, the mini module chosen by a mini-module

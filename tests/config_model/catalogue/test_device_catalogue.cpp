@@ -530,9 +530,12 @@ TEST(DeviceCatalogue, RecordFactsFitTheirTraceModules) {
         const DeviceModuleWindow* window = device_module_window(d);
         EXPECT_EQ(window != nullptr, mini);
         if (window != nullptr) {
-            EXPECT_EQ(window->module_base, d->zept_base);
             EXPECT_EQ(d->num_cpu_blocks, 1);
-            // The read-out reads the trace RAM through its cached view.
+            // The trace RAM, the whole buffer, lies in segment 0xB on a 1 KB boundary; the
+            // read-out reads it through its cached view.
+            EXPECT_EQ(window->tram_address >> 28, 0xBu);
+            EXPECT_EQ((window->tram_address + d->trace_buf_kb * 1024 - 1) >> 28, 0xBu);
+            EXPECT_EQ(window->tram_address % 1024, 0u);
             EXPECT_EQ(trace_ram_read_address(*window), window->tram_address - 0x20000000u);
         }
     }
