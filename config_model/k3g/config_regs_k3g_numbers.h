@@ -31,10 +31,16 @@ inline constexpr uint32_t trif_ctrl_offset = k3g_regs::trif_ctrl.offset;
 
 // Offsets from the module base of what lies in the window but outside the register map.
 inline constexpr uint32_t window_size = trace_module_profile(TraceModuleKind::k3g).window_size;
-inline constexpr uint32_t tbuf0_offset = 0x10000;  // TBUF0 memory, 32 KB
-inline constexpr uint32_t tbuf0_end = 0x18000;
-inline constexpr uint32_t tbuf1_offset = 0x50000;  // TBUF1 memory, 16 KB
-inline constexpr uint32_t tbuf1_end = 0x54000;
+// The trace buffers' memory: TBUF0 of ZEPT4P and TBUF1 of ZEPT2P, as large as the profile's
+// buffers of the two modules.
+inline constexpr uint32_t tbuf0_offset = 0x10000;
+inline constexpr uint32_t tbuf0_end =
+    tbuf0_offset + trace_module_profile(TraceModuleKind::k3g).buffer_kb[0] * 1024;
+inline constexpr uint32_t tbuf1_offset = 0x50000;
+inline constexpr uint32_t tbuf1_end =
+    tbuf1_offset + trace_module_profile(TraceModuleKind::k3g).buffer_kb[1] * 1024;
+static_assert(tbuf0_end <= tbuf1_offset && tbuf1_end <= window_size,
+              "the trace buffers lie apart inside the module's window");
 
 // Registers outside the trace system that the configuration list writes: the debug system (at the
 // debug base of every generation-3 device) and two registers of core 0.
