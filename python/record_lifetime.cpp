@@ -11,6 +11,7 @@
 #include "control_types.h"
 #include "decoder_class.h"
 #include "decoder_records.h"
+#include "held_objects.h"
 #include "message_types.h"
 #include "recorder_class.h"
 #include "recorder_types.h"
@@ -21,20 +22,26 @@ namespace zept_py {
 
 namespace {
 
-// Marks the object of `record`, when it is one of `type`, deleted together with its views, with
-// the interpreter lock held: from here on no access can start, and none is in progress.
-void mark_gone(PyTypeObject* type, void* record) {
-    if (!Py_IsInitialized()) return;
+// Marks the object of `record`, when it is one of `type`, deleted together with its views and
+// children, with the interpreter lock held: from here on no access can start, and none is in
+// progress. Returns those views and children, held: the runtime's invalidation drops them as it
+// walks them, and holding them keeps that walk from running script code (see HeldObjects); the
+// caller lets go of them last.
+HeldObjects mark_gone(PyTypeObject* type, void* record) {
+    HeldObjects below;
+    if (!Py_IsInitialized()) return below;
     Shiboken::GilState gil;
     SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(record);
     if (wrapper == nullptr || !PyObject_TypeCheck(reinterpret_cast<PyObject*>(wrapper), type))
-        return;
+        return below;
+    below.hold_below(reinterpret_cast<PyObject*>(wrapper));
     Shiboken::Object::invalidate(wrapper);
+    return below;
 }
 
 template <class T, int Index>
 void destroy_record(void* record) {
-    mark_gone(Sbk__zept_libTypes[Index], record);
+    const HeldObjects below = mark_gone(Sbk__zept_libTypes[Index], record);
     delete static_cast<T*>(record);
 }
 
@@ -48,24 +55,50 @@ void destroy(void* object) {
 // last of them when it returns.
 template <class T, int Index>
 void end_class_object(void* object) {
+    const HeldObjects below = mark_gone(Sbk__zept_libTypes[Index], object);
     if (Py_IsInitialized()) {
         Shiboken::GilState gil;
-        mark_gone(Sbk__zept_libTypes[Index], object);
         if (end_after_calls(object, destroy<T>)) return;
     }
     delete static_cast<T*>(object);
+}
+
+// The runtime's deallocation of each type, replaced by held_dealloc.
+destructor runtime_dealloc[SBK___zept_lib_IDX_COUNT] = {};
+
+// The deallocation of an object of the module whose last reference went. The runtime invalidates
+// the object's children and views there, walking them as the invalidation of a deleted object
+// does: they are held across it, taken once the object's weak-reference callbacks have run (the
+// last script code before the walk), and let go of last.
+template <int Index>
+void held_dealloc(PyObject* self) {
+    if (PyObject_IS_GC(self)) PyObject_GC_UnTrack(self);
+    if (PyType_SUPPORTS_WEAKREFS(Py_TYPE(self))) PyObject_ClearWeakRefs(self);
+    HeldObjects below;
+    below.hold_below(self);
+    runtime_dealloc[Index](self);
+}
+
+template <int Index>
+void hold_children_in_dealloc() {
+    PyTypeObject* type = Sbk__zept_libTypes[Index];
+    if (type->tp_dealloc == held_dealloc<Index>) return;
+    runtime_dealloc[Index] = type->tp_dealloc;
+    type->tp_dealloc = held_dealloc<Index>;
 }
 
 template <class T, int Index>
 void guard() {
     Shiboken::ObjectType::setDestructorFunction(
         reinterpret_cast<SbkObjectType*>(Sbk__zept_libTypes[Index]), destroy_record<T, Index>);
+    hold_children_in_dealloc<Index>();
 }
 
 template <class T, int Index>
 void guard_class() {
     Shiboken::ObjectType::setDestructorFunction(
         reinterpret_cast<SbkObjectType*>(Sbk__zept_libTypes[Index]), end_class_object<T, Index>);
+    hold_children_in_dealloc<Index>();
 }
 
 }  // namespace

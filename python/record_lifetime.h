@@ -14,7 +14,10 @@ namespace zept_py {
 // deleted (any later use raises the runtime's deleted-object RuntimeError), and only then destroys
 // the record. The three classes get the same, their children (trace markers, connection
 // descriptions) marked with them, and a native object on which method calls still run is
-// destroyed by the last of them when it returns (see CallScope). Call once, after the types are
+// destroyed by the last of them when it returns (see CallScope). Marking an object deleted, and
+// the runtime's deallocation of an object whose last reference went, walk its views and children:
+// those are held across the walk and let go of after it (see HeldObjects), so that no script code
+// runs, and no other thread frees one of them, in the middle of it. Call once, after the types are
 // registered.
 void guard_record_destruction();
 
