@@ -84,12 +84,12 @@ def test_configurator_deleted_by_a_release_callback_of_its_own_getter():
 
         def delete_the_configurator(_):
             shiboken2.delete(cfg)
-            # A call into the same library from another thread still waits for the running one
-            # (a bounded wait: it cannot end while this call holds the library).
+            # The getter let go of the library before it let go of the items: a call into the
+            # same library from another thread runs at once (a bounded wait).
             other = zept.Configurator(path)
             others.append(threading.Thread(target=other.zeptcl_get_error))
             others[0].start()
-            others[0].join(0.5)
+            others[0].join(10)
             waiting.append(others[0].is_alive())
 
         w = weakref.ref(o.otgb16[0], delete_the_configurator)
@@ -98,7 +98,7 @@ def test_configurator_deleted_by_a_release_callback_of_its_own_getter():
         print(shiboken2.isValid(cfg), len(o.otgb16), waiting)
         """)
     # The getter completed; the Configurator went when the call returned.
-    assert out.splitlines() == ["0", "False 2 [True]"]
+    assert out.splitlines() == ["0", "False 2 [False]"]
 
 
 RECORDER_CONNECTED = f"""

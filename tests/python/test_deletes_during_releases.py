@@ -1,22 +1,14 @@
 """An owner deleted or dropped while another thread releases the items of its record lists (the old
 items of an assignment, a getter or a copy), with weak-reference callbacks on those items that let
-the other thread run. Neither the invalidation of the owner's children nor the release of the items
-may run script code while it walks the objects, so neither thread ever touches an object that the
-other freed. Each case runs in its own interpreter whose objects are freed through the C allocator
-with Python's debug hooks, so a freed object read afterwards faults at once."""
+other threads run: in an order forced with events, and as threads racing for a while. Neither the
+invalidation of the owner's children nor the release of the items runs script code while it walks
+the objects, so neither thread touches an object that the other freed. Each case runs in its own
+interpreter whose objects are freed through the C allocator with Python's debug hooks, so that a
+freed object read afterwards faults at once."""
 import pytest
 
 from isolated import run_isolated
-
-CONFIGURATOR = """
-import os
-cfg = zept.Configurator(os.environ["ZEPT_CONFIGURATOR_LIB"])
-assert cfg.zeptcl_lib_init(3) == zept.ZEPTL_RET_SUCCESS
-assert cfg.zeptcl_init(0x001E9083) == zept.ZEPTL_RET_SUCCESS
-spb, cpu0 = zept.ZCTRL_OPOINT_SPB, zept.ZCTRL_OPOINT_CPU0
-for point in (spb, cpu0, zept.ZCTRL_OPOINT_OTGB):
-    assert cfg.zeptcl_setup_opoint(point) == zept.ZEPTL_RET_SUCCESS
-"""
+from owner_objects import CONFIGURATOR, lane_views
 
 # The order, forced with events: the releasing thread ("releaser") runs its statement; the first
 # callback it runs hands over to the other thread ("ender"), which deletes or drops the owner, and
@@ -78,9 +70,7 @@ print(sum(ref() is None for ref in watched), len(watched))
 
 THREE_RANGES = "[zept.zctrl_addr_range_st() for _ in range(3)]"
 THREE_LANES = "[zept.zctrl_otgb16_ctrl() for _ in range(3)]"
-# A lane's views and their views: what the release of a lane walks.
-LANE_VIEWS = ("[view for lane in holder[0].otgb16 for view in (lane, lane.param, "
-              "lane.param.int_is, lane.param.int_sp, lane.param.pms_adcmon, lane.param.pms_evrcon)]")
+LANE_VIEWS = lane_views("holder[0]")
 
 # road: (set-up that puts the owner in holder[0], the objects watched, the releasing statement (an
 # assignment, whose result is None, or a getter), how the owner ends, whether the ender pauses)
@@ -140,64 +130,6 @@ def test_owner_ended_while_another_thread_releases_its_items(road):
     assert dead == count, out
 
 
-# The walks themselves, in one thread: whatever marks a group of objects deleted or detaches them
-# (an owner deleted or dropped, with its children and views; the items a list lets go of, with
-# their views) marks every one of them before the first callback of any of them runs. A callback
-# counts the watched objects still alive and not yet marked.
-WALK = """
-import os, weakref
-{setup}
-counts = []
-
-def count_unmarked(_):
-    counts.append(sum(1 for ref in watched if ref() is not None and shiboken2.isValid(ref())))
-
-watched = [weakref.ref(obj, count_unmarked) for obj in {watched}]
-{act}
-print(counts, sum(ref() is None for ref in watched), len(watched))
-"""
-
-DTU = """o = zept.zeptcl_dtu_ctrl()
-o.tq.ar_data = [zept.zctrl_addr_range_st() for _ in range(3)]"""
-DTU_VIEWS = "[o.tq, o.trig, o.trig.ar, o.trig.dr] + o.tq.ar_data"
-OTGB = """o = zept.zctrl_otgb_ctrl()
-o.otgb16 = [zept.zctrl_otgb16_ctrl() for _ in range(3)]"""
-OTGB_VIEWS = LANE_VIEWS.replace("holder[0]", "o")
-PTU = """o = zept.zeptcl_ptu_ctrl()
-o.ar_ip = [zept.zctrl_addr_range_st() for _ in range(3)]"""
-DECODER = 'o = zept.Decoder(os.environ["ZEPT_DECODER_LIB"])'
-MARKERS = "[o.zeptdl_get_trace_marker() for _ in range(3)]"
-
-# walk: (set-up of `o`, the objects watched, what runs the walk)
-WALKS = {
-    "ptu_ctrl deleted": (PTU, "o.ar_ip", "shiboken2.delete(o)"),
-    "ptu_ctrl dropped": (PTU, "o.ar_ip", "del o"),
-    "dtu_ctrl deleted": (DTU, DTU_VIEWS, "shiboken2.delete(o)"),
-    "dtu_ctrl dropped": (DTU, DTU_VIEWS, "del o"),
-    "otgb_ctrl deleted": (OTGB, OTGB_VIEWS, "shiboken2.delete(o)"),
-    "otgb_ctrl dropped": (OTGB, OTGB_VIEWS, "del o"),
-    "Decoder deleted": (DECODER, MARKERS, "shiboken2.delete(o)"),
-    "Decoder dropped": (DECODER, MARKERS, "del o"),
-    "ar_ip assigned": (PTU, "o.ar_ip", "o.ar_ip = []"),
-    "ar_data of a view assigned": (DTU, "o.tq.ar_data", "o.tq.ar_data = []"),
-    "tq copied over": (DTU, "o.tq.ar_data", "o.tq = zept.zeptcl_dtu_ctrl_tq()"),
-    "otgb16 assigned": (OTGB, OTGB_VIEWS, "o.otgb16 = []"),
-    "otgb_ctrl copied over": (OTGB, OTGB_VIEWS, "o.otgb16 = zept.zctrl_otgb_ctrl().otgb16"),
-    "otgb16 by the getter": (OTGB + "\n" + CONFIGURATOR, OTGB_VIEWS,
-                             "assert cfg.zeptcl_get_otgb_ctrl(o) == 0"),
-}
-
-
-@pytest.mark.parametrize("walk", sorted(WALKS))
-def test_a_walk_marks_every_object_before_any_callback_runs(walk):
-    setup, watched, act = WALKS[walk]
-    out = run_isolated(WALK.format(setup=setup, watched=watched, act=act))
-    counts, dead, count = out.rsplit(" ", 2)
-    # Each watched object went, and each callback found every other one already marked.
-    assert dead == count.strip() and int(dead) >= 3, out
-    assert counts == str([0] * int(dead)), out
-
-
 # The script of the crash, in rounds bounded in time: four owners with two ranges each in a pool;
 # two threads replace the list of an owner taken at random, one reads an owner's list and hangs a
 # callback that lets other threads run on its first item, and one takes owners out of the pool
@@ -207,6 +139,8 @@ import random, sys, threading, time, weakref
 sys.setswitchinterval(0.0005)
 source = zept.zeptcl_dtu_ctrl()
 source.tq.ar_data = [zept.zctrl_addr_range_st()] * 2
+failures = []
+threading.excepthook = lambda args: failures.append(repr(args.exc_value))
 
 def fresh():
     {fresh}
@@ -237,11 +171,9 @@ for _ in range(3):
         while time.monotonic() < stop:
             try:
                 o = pick()
-                items = {items}
-                refs.append(weakref.ref(items[0], yielding))
+                refs.append(weakref.ref({items}[0], yielding))
             except RuntimeError:
                 pass
-            del items
             del refs[:-100]
 
     def deleter():
@@ -257,7 +189,7 @@ for _ in range(3):
         thread.start()
     for thread in threads:
         thread.join()
-print("done")
+print(failures or "done")
 """
 
 # variant: (statements that make an owner `o`, the statement that replaces its list, its list)
