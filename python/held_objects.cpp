@@ -37,7 +37,8 @@ void visit_referents(PyObject* object, Walk& walk) {
 }  // namespace
 
 HeldObjects::~HeldObjects() {
-    if (objects_.empty()) return;
+    // After the interpreter's end the references go with it.
+    if (objects_.empty() || !Py_IsInitialized()) return;
     Shiboken::GilState gil;
     const std::vector<PyObject*> objects = std::move(objects_);
     for (PyObject* object : objects) Py_DECREF(object);
