@@ -136,21 +136,20 @@ PyObject* overflow(const char* type_word) {
     return nullptr;
 }
 
-// Detaches the Python objects of records that a list frees: each becomes invalid (any use raises)
-// and no longer answers for its record's address. The runtime detaches an object by walking its
-// views (and theirs) and dropping them; every object and its views are held until all are
-// detached, so that no drop in those walks runs script code (see HeldObjects). Letting go of them
-// comes last, once nothing refers to any of them by a raw pointer.
+// Detaches the Python objects of records that a list frees: each becomes invalid (any use raises),
+// no longer answers for its record's address and leaves its parent. The runtime detaches an object
+// by walking its views (and theirs) and dropping them; every object and its views are held until
+// all are detached, so that no drop in those walks runs script code (see HeldObjects). Letting go
+// of them comes last, once nothing refers to any of them by a raw pointer. Each object keeps its
+// pointer array: a shiboken2.delete of it that another thread began meanwhile reads that array
+// when it resumes.
 void release_records(const void* const* records, size_t count) {
     // Also called where the interpreter lock is released (the end of a record's owner).
     Shiboken::GilState gil;
     HeldObjects held;
     for (size_t i = 0; i < count; ++i) {
         SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(records[i]);
-        if (wrapper == nullptr) continue;
-        held.hold(reinterpret_cast<PyObject*>(wrapper));
-        held.hold_below(reinterpret_cast<PyObject*>(wrapper));
-        Shiboken::Object::destroy(wrapper, const_cast<void*>(records[i]));
+        if (wrapper != nullptr) end_object_alone(wrapper, held);
     }
 }
 

@@ -1,4 +1,7 @@
 """Pieces of child-interpreter script shared by the tests of owners and the objects below them."""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 # A Configurator on the real library, with the observation points whose control records the
 # getters read: `cfg`, `spb` and `cpu0`.
@@ -10,6 +13,20 @@ assert cfg.zeptcl_init(0x001E9083) == zept.ZEPTL_RET_SUCCESS
 spb, cpu0 = zept.ZCTRL_OPOINT_SPB, zept.ZCTRL_OPOINT_CPU0
 for point in (spb, cpu0, zept.ZCTRL_OPOINT_OTGB):
     assert cfg.zeptcl_setup_opoint(point) == zept.ZEPTL_RET_SUCCESS
+"""
+
+# A Recorder, `parent`, connected to a device of the access-server stand-in: it hands out
+# connection descriptions.
+RECORDER_CONNECTED = f"""
+import sys
+sys.path.insert(0, {HERE!r})
+# Loaded by its path before the recorder starts, which then finds this instance.
+from obx_sim import add_device, fresh_world
+parent = zept.Recorder()
+assert parent.zeptrl_lib_init(3) == zept.ZEPTL_RET_SUCCESS
+fresh_world()
+add_device(0x0022B083)
+assert parent.zeptrl_connect_device(None, zept.mcd_core_con_info()) == zept.ZEPTL_RET_SUCCESS
 """
 
 

@@ -4,14 +4,11 @@ parent goes), the source of a copy, and a record passed as a `void` address. The
 before the delete or raises RuntimeError, and nothing freed is touched. Each case runs in its own
 interpreter; the races are forced with events and the library stand-in's gate, or repeated a
 bounded number of times."""
-import os
-
 import pytest
 
 from isolated import run_isolated
+from owner_objects import RECORDER_CONNECTED
 from stub_gate import GATE
-
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 DELETED = "Internal C++ object (__zept_lib.{}) already deleted."
 
@@ -100,18 +97,6 @@ def test_configurator_deleted_by_a_release_callback_of_its_own_getter():
     # The getter completed; the Configurator went when the call returned.
     assert out.splitlines() == ["0", "False 2 [False]"]
 
-
-RECORDER_CONNECTED = f"""
-import sys
-sys.path.insert(0, {HERE!r})
-# Loaded by its path before the recorder starts, which then finds this instance.
-from obx_sim import add_device, fresh_world
-parent = zept.Recorder()
-assert parent.zeptrl_lib_init(3) == zept.ZEPTL_RET_SUCCESS
-fresh_world()
-add_device(0x0022B083)
-assert parent.zeptrl_connect_device(None, zept.mcd_core_con_info()) == zept.ZEPTL_RET_SUCCESS
-"""
 
 # class: (set-up that makes `parent`, a child it hands out, what reading a child touches)
 PARENTS = {

@@ -133,12 +133,15 @@ def test_owner_ended_while_another_thread_releases_its_items(road):
 # The script of the crash, in rounds bounded in time: four owners with two ranges each in a pool;
 # two threads replace the list of an owner taken at random, one reads an owner's list and hangs a
 # callback that lets other threads run on its first item, and one takes owners out of the pool
-# (under a lock, so each is deleted once) and deletes them.
+# (under a lock, so each is deleted once) and deletes them. With CHILD_DELETES, a fifth thread
+# deletes a view or an item of an owner taken at random (shiboken2.delete of an object whose record
+# is the owner's).
 RACE = """
 import random, sys, threading, time, weakref
 sys.setswitchinterval(0.0005)
 source = zept.zeptcl_dtu_ctrl()
 source.tq.ar_data = [zept.zctrl_addr_range_st()] * 2
+CHILD_DELETES = {child_deletes}
 failures = []
 threading.excepthook = lambda args: failures.append(repr(args.exc_value))
 
@@ -184,7 +187,16 @@ for _ in range(3):
             shiboken2.delete(owner)
             del owner
 
-    threads = [threading.Thread(target=run) for run in (replacer, replacer, reader, deleter)]
+    def child_deleter():
+        while time.monotonic() < stop:
+            try:
+                o = pick()
+                shiboken2.delete({child})
+            except RuntimeError:
+                pass
+
+    runs = (replacer, replacer, reader, deleter) + ((child_deleter,) if CHILD_DELETES else ())
+    threads = [threading.Thread(target=run) for run in runs]
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -210,6 +222,27 @@ RACE_VARIANTS = {
 @pytest.mark.parametrize("variant", sorted(RACE_VARIANTS))
 def test_owners_deleted_while_threads_replace_and_read_their_lists(variant):
     fresh, replace, items = RACE_VARIANTS[variant]
-    out = run_isolated(CONFIGURATOR, RACE.format(fresh=fresh, replace=replace, items=items),
+    out = run_isolated(CONFIGURATOR, RACE.format(fresh=fresh, replace=replace, items=items,
+                                                 child="None", child_deletes=False),
+                       python_malloc="malloc_debug", timeout=120)
+    assert out == "done\n"
+
+
+# variant: (the variant of the script above, the object of the owner `o` that the fifth thread
+# deletes)
+CHILD_VARIANTS = {
+    "ar_ip item, ar_ip assigned": ("ar_ip assigned", "o.ar_ip[0]"),
+    "ar_data item, ar_data by the getter": ("ar_data by the getter", "o.tq.ar_data[1]"),
+    "tq view, tq copied over": ("tq copied over", "o.tq"),
+    "view of a lane, otgb16 by the getter": ("otgb16 by the getter", "o.otgb16[0].param"),
+}
+
+
+@pytest.mark.parametrize("variant", sorted(CHILD_VARIANTS))
+def test_views_and_items_deleted_while_threads_replace_and_end_their_owners(variant):
+    race, child = CHILD_VARIANTS[variant]
+    fresh, replace, items = RACE_VARIANTS[race]
+    out = run_isolated(CONFIGURATOR, RACE.format(fresh=fresh, replace=replace, items=items,
+                                                 child=child, child_deletes=True),
                        python_malloc="malloc_debug", timeout=120)
     assert out == "done\n"
