@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "held_objects.h"
+
 namespace zept_py {
 
 RecordReleaseHook record_release_hook = nullptr;
@@ -134,16 +136,21 @@ PyObject* overflow(const char* type_word) {
     return nullptr;
 }
 
-// Detaches the Python object of a record that its list frees: the object becomes invalid (any use
-// raises) and no longer answers for the record's address.
-void release_record(const void* record) {
-    // Runs inside library calls too, where the interpreter lock is released.
+// Detaches the Python objects of records that a list frees: each becomes invalid (any use raises),
+// no longer answers for its record's address and leaves its parent. The runtime detaches an object
+// by walking its views (and theirs) and dropping them; every object and its views are held until
+// all are detached, so that no drop in those walks runs script code (see HeldObjects). Letting go
+// of them comes last, once nothing refers to any of them by a raw pointer. Each object keeps its
+// pointer array: a shiboken2.delete of it that another thread began meanwhile reads that array
+// when it resumes.
+void release_records(const void* const* records, size_t count) {
+    // Also called where the interpreter lock is released (the end of a record's owner).
     Shiboken::GilState gil;
-    SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(record);
-    if (wrapper == nullptr) return;
-    Py_INCREF(wrapper);
-    Shiboken::Object::destroy(wrapper, const_cast<void*>(record));
-    Py_DECREF(wrapper);
+    HeldObjects held;
+    for (size_t i = 0; i < count; ++i) {
+        SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(records[i]);
+        if (wrapper != nullptr) end_object_alone(wrapper, held);
+    }
 }
 
 // The hooks of every guarded attribute; they live to the end of the process.
@@ -319,7 +326,7 @@ void set_class_doc(PyTypeObject* type, const char* text) {
     PyType_Modified(type);
 }
 
-void install_record_release_hook() { record_release_hook = release_record; }
+void install_record_release_hook() { record_release_hook = release_records; }
 
 void register_signature_types() {
     Shiboken::AutoDecRef mapping(PyImport_ImportModule("shibokensupport.signature.mapping"));

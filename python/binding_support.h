@@ -149,7 +149,7 @@ void own_record_list(PyTypeObject* type, const char* name) {
         auto* owner = static_cast<Owner*>(cpp);
         QList<T*>& list = owner->*List;
         list.erase(list.begin(), list.begin() + old_size);
-        (owner->*Records).adopt(list);
+        (owner->*Records).adopt(list).release();
     };
 }
 

@@ -169,11 +169,12 @@ zeptl_return_et Configurator::zeptcl_set_tg(zeptcl_tg_type_et tg_type, zept_runt
 
 zeptl_return_et Configurator::zeptcl_get_dtu_ctrl(zctrl_opoint_et opoint,
                                                   zeptcl_dtu_ctrl* dtu_buf) {
+    ReplacedRecords replaced;  // let go of once the library is (see Configurator)
     LibraryHold hold(*lock_);
     ::zeptcl_dtu_ctrl_st record{};
     const zeptl_return_et code = table_->zeptcl_get_dtu_ctrl(opoint, &record);
     if (code == ZEPTL_RET_SUCCESS) {
-        if (PythonSide python{}) fill_dtu_ctrl(record, *dtu_buf);
+        if (PythonSide python{}) replaced = fill_dtu_ctrl(record, *dtu_buf);
     }
     return code;
 }
@@ -191,11 +192,12 @@ zeptl_return_et Configurator::zeptcl_set_dtu_ctrl(zctrl_opoint_et opoint,
 
 zeptl_return_et Configurator::zeptcl_get_ptu_ctrl(zctrl_opoint_et opoint,
                                                   zeptcl_ptu_ctrl* ptu_buf) {
+    ReplacedRecords replaced;  // let go of once the library is (see Configurator)
     LibraryHold hold(*lock_);
     ::zeptcl_ptu_ctrl_st record{};
     const zeptl_return_et code = table_->zeptcl_get_ptu_ctrl(opoint, &record);
     if (code == ZEPTL_RET_SUCCESS) {
-        if (PythonSide python{}) fill_ptu_ctrl(record, *ptu_buf);
+        if (PythonSide python{}) replaced = fill_ptu_ctrl(record, *ptu_buf);
     }
     return code;
 }
@@ -212,11 +214,12 @@ zeptl_return_et Configurator::zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint,
 }
 
 zeptl_return_et Configurator::zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl* otgb_ctrl) {
+    ReplacedRecords replaced;  // let go of once the library is (see Configurator)
     LibraryHold hold(*lock_);
     ::zctrl_otgb_ctrl_st record{};
     const zeptl_return_et code = table_->zeptcl_get_otgb_ctrl(&record);
     if (code == ZEPTL_RET_SUCCESS) {
-        if (PythonSide python{}) fill_otgb_ctrl(record, *otgb_ctrl);
+        if (PythonSide python{}) replaced = fill_otgb_ctrl(record, *otgb_ctrl);
     }
     return code;
 }

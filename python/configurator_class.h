@@ -22,7 +22,9 @@ namespace zept_py {
 struct ConfiguratorLibTable;
 
 // Each method runs under the lock of its library load; records are packed and filled next to the
-// library call, with the interpreter lock held.
+// library call, with the interpreter lock held. The list records that a getter replaces are let go
+// of after the lock: that can run script code (weak-reference callbacks, finalisers of their
+// Python objects), which may then wait for another thread's call into the same library.
 class Configurator {
 public:
     // Binds the library at `dllPath`, exactly as given ("" binds nothing); a null text binds

@@ -10,8 +10,9 @@ namespace zept_py {
 
 namespace {
 
-// The two ranges of a C record as new records. A fill installs them last: the release of the
-// records they replace can run script code, which may assign the list again or delete the object.
+// The two ranges of a C record as new records. A fill installs them last and returns the records
+// they replace: letting go of those can run script code, which may assign the list again or delete
+// the object.
 std::vector<std::unique_ptr<zctrl_addr_range_st>> filled_ranges(
     const ::zctrl_addr_range_st (&ranges)[2]) {
     auto fresh = OwnedRecords<zctrl_addr_range_st>::fresh(2);
@@ -27,7 +28,7 @@ void pack_ranges(const QList<zctrl_addr_range_st*>& list, ::zctrl_addr_range_st 
 
 }  // namespace
 
-void fill_dtu_ctrl(const ::zeptcl_dtu_ctrl_st& record, zeptcl_dtu_ctrl& dtu) {
+ReplacedRecords fill_dtu_ctrl(const ::zeptcl_dtu_ctrl_st& record, zeptcl_dtu_ctrl& dtu) {
     zeptcl_dtu_ctrl_tq& tq = dtu.tq;
     tq.statecdtn = static_cast<zctrl_statecdtn_et>(record.tq.statecdtn);
     tq.obdtm = static_cast<zctrl_obdtm_et>(record.tq.obdtm);
@@ -38,7 +39,7 @@ void fill_dtu_ctrl(const ::zeptcl_dtu_ctrl_st& record, zeptcl_dtu_ctrl& dtu) {
     tq.bmqual2 = record.tq.busma_qual2;
     tq.rqdop = static_cast<zctrl_rqdop_et>(record.tq.rqdop);
     std::memcpy(static_cast<void*>(&dtu.trig), &record.trig, sizeof record.trig);
-    tq.ar_data_records.install(tq.ar_data, filled_ranges(record.tq.ar_data));
+    return tq.ar_data_records.install(tq.ar_data, filled_ranges(record.tq.ar_data));
 }
 
 void pack_dtu_ctrl(const zeptcl_dtu_ctrl& dtu, ::zeptcl_dtu_ctrl_st& record) {
@@ -56,14 +57,14 @@ void pack_dtu_ctrl(const zeptcl_dtu_ctrl& dtu, ::zeptcl_dtu_ctrl_st& record) {
     std::memcpy(&record.trig, &dtu.trig, sizeof record.trig);
 }
 
-void fill_ptu_ctrl(const ::zeptcl_ptu_ctrl_st& record, zeptcl_ptu_ctrl& ptu) {
+ReplacedRecords fill_ptu_ctrl(const ::zeptcl_ptu_ctrl_st& record, zeptcl_ptu_ctrl& ptu) {
     ptu.pobptm = static_cast<zctrl_pobptm_et>(record.pobptm);
     ptu.pobfilt = record.core_trace_mask;
     ptu.tgact = static_cast<zctrl_tgact_et>(record.tgact);
     ptu.statecdtn_ip = static_cast<zctrl_statecdtn_et>(record.statecdtn_ip);
     ptu.statecdtn_ip_tg = static_cast<zctrl_statecdtn_et>(record.statecdtn_ip_tg);
     std::memcpy(static_cast<void*>(&ptu.ar_ip_tg), &record.ar_ip_tg, sizeof record.ar_ip_tg);
-    ptu.ar_ip_records.install(ptu.ar_ip, filled_ranges(record.ar_ip));
+    return ptu.ar_ip_records.install(ptu.ar_ip, filled_ranges(record.ar_ip));
 }
 
 void pack_ptu_ctrl(const zeptcl_ptu_ctrl& ptu, ::zeptcl_ptu_ctrl_st& record) {
@@ -77,7 +78,7 @@ void pack_ptu_ctrl(const zeptcl_ptu_ctrl& ptu, ::zeptcl_ptu_ctrl_st& record) {
     std::memcpy(&record.ar_ip_tg, &ptu.ar_ip_tg, sizeof record.ar_ip_tg);
 }
 
-void fill_otgb_ctrl(const ::zctrl_otgb_ctrl_st& record, zctrl_otgb_ctrl& otgb) {
+ReplacedRecords fill_otgb_ctrl(const ::zctrl_otgb_ctrl_st& record, zctrl_otgb_ctrl& otgb) {
     auto lanes = OwnedRecords<zctrl_otgb16_ctrl>::fresh(2);
     for (size_t i = 0; i < 2; ++i) {
         const ::zctrl_otgb16_ctrl& from = record.otgb16[i];
@@ -92,8 +93,8 @@ void fill_otgb_ctrl(const ::zctrl_otgb_ctrl_st& record, zctrl_otgb_ctrl& otgb) {
         lane.param.int_is = {words[0], words[1], words[2], words[3], words[4]};
         lane.param.int_sp.tos = words[0];
     }
-    // Last: the release of the lanes replaced can run script code (see filled_ranges).
-    otgb.otgb16_records.install(otgb.otgb16, std::move(lanes));
+    // Last: letting go of the lanes replaced can run script code (see filled_ranges).
+    return otgb.otgb16_records.install(otgb.otgb16, std::move(lanes));
 }
 
 void pack_otgb_ctrl(const zctrl_otgb_ctrl& otgb, ::zctrl_otgb_ctrl_st& record) {

@@ -74,8 +74,9 @@ struct zeptcl_dtu_ctrl_tq {
             bmqual1 = other.bmqual1;
             bmqual2 = other.bmqual2;
             rqdop = other.rqdop;
+            // Last: the release of the ranges replaced can run script code.
             ar_data = other.ar_data;
-            ar_data_records.adopt(ar_data);
+            ar_data_records.adopt(ar_data).release();
         }
         return *this;
     }
@@ -108,7 +109,7 @@ struct zeptcl_ptu_ctrl {
             ar_ip_tg = other.ar_ip_tg;
             // Last: the release of the ranges replaced can run script code.
             ar_ip = other.ar_ip;
-            ar_ip_records.adopt(ar_ip);
+            ar_ip_records.adopt(ar_ip).release();
         }
         return *this;
     }

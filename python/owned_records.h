@@ -7,16 +7,57 @@
 
 #include <QList>
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace zept_py {
 
-// Called with each record that a list frees, before it is freed, so that the binding can detach
-// the Python objects that still refer to it. Null until the module installs it.
-using RecordReleaseHook = void (*)(const void* record);
+// Called with the records that a list frees, before they are freed, so that the binding can detach
+// the Python objects that still refer to them. Null until the module installs it.
+using RecordReleaseHook = void (*)(const void* const* records, size_t count);
 extern RecordReleaseHook record_release_hook;
+
+// Records that a list no longer points to. Letting go of them (release(), or the end of this
+// object) detaches the Python objects that still refer to them, which can run script code (their
+// weak-reference callbacks and finalisers), and then frees them. A method that replaces a list
+// under a library's lock hands them out of its lock, so that such script code runs after the
+// lock is let go and may wait for calls into the same library.
+class ReplacedRecords {
+public:
+    ReplacedRecords() = default;
+    template <class T>
+    explicit ReplacedRecords(std::vector<std::unique_ptr<T>> records) {
+        addresses_.reserve(records.size());
+        for (const auto& record : records) addresses_.push_back(record.get());
+        records_ = std::make_shared<std::vector<std::unique_ptr<T>>>(std::move(records));
+    }
+    ~ReplacedRecords() { release(); }
+    ReplacedRecords(ReplacedRecords&& other) noexcept
+        : addresses_(std::exchange(other.addresses_, {})), records_(std::move(other.records_)) {}
+    // Takes the records of `other`; lets go of the ones held before, last.
+    ReplacedRecords& operator=(ReplacedRecords&& other) noexcept {
+        ReplacedRecords before(std::move(*this));
+        addresses_ = std::exchange(other.addresses_, {});
+        records_ = std::move(other.records_);
+        return *this;
+    }
+    ReplacedRecords(const ReplacedRecords&) = delete;
+    ReplacedRecords& operator=(const ReplacedRecords&) = delete;
+
+    // Lets go of the records now; this object is empty before any script code runs.
+    void release() {
+        const std::vector<const void*> addresses = std::exchange(addresses_, {});
+        const std::shared_ptr<void> records = std::move(records_);
+        if (record_release_hook != nullptr && !addresses.empty())
+            record_release_hook(addresses.data(), addresses.size());
+    }
+
+private:
+    std::vector<const void*> addresses_;
+    std::shared_ptr<void> records_;  // a vector of the records, with its own type
+};
 
 template <class T>
 class OwnedRecords {
@@ -24,18 +65,18 @@ public:
     OwnedRecords() = default;
     OwnedRecords(const OwnedRecords&) = delete;
     OwnedRecords& operator=(const OwnedRecords&) = delete;
-    ~OwnedRecords() { release(records_); }
+    ~OwnedRecords() { ReplacedRecords(std::move(records_)).release(); }
 
-    // Points `list` at copies of the records it points to now, owned here; frees the records held
-    // before (after copying, so a list that points into this storage is copied correctly). As with
-    // install(), the release comes last.
-    void adopt(QList<T*>& list) {
+    // Points `list` at copies of the records it points to now, owned here (copied first, so that a
+    // list that points into this storage is copied correctly); returns the records held before, as
+    // install() does.
+    [[nodiscard]] ReplacedRecords adopt(QList<T*>& list) {
         std::vector<std::unique_ptr<T>> copies;
         copies.reserve(static_cast<size_t>(list.size()));
         for (const T* record : list)
             copies.push_back(record != nullptr ? std::make_unique<T>(*record)
                                                : std::make_unique<T>());
-        install(list, std::move(copies));
+        return install(list, std::move(copies));
     }
 
     // `count` new records in their initial state, for filling before install() takes them.
@@ -46,13 +87,19 @@ public:
         return records;
     }
 
-    // Points `list` at `records`, filled already, owned here; frees the records held before. Their
-    // release can run script code (see replace()), so this is the last step of a fill: once it has
-    // begun, the caller touches neither `list` nor the object that holds it.
-    void install(QList<T*>& list, std::vector<std::unique_ptr<T>> records) {
+    // Points `list` at `records`, filled already, owned here, and returns the records held
+    // before. Letting go of those can run script code that calls in again and replaces the list,
+    // or deletes the object that holds it: the list and the records held are consistent before,
+    // and the records returned are the caller's own, which nothing else reaches. So letting go of
+    // them is the last step of a fill: once it has begun, the caller touches neither `list` nor
+    // the object that holds it.
+    [[nodiscard]] ReplacedRecords install(QList<T*>& list,
+                                          std::vector<std::unique_ptr<T>> records) {
         list.clear();
         for (auto& record : records) list.append(record.get());
-        replace(std::move(records));
+        ReplacedRecords before(std::move(records_));
+        records_ = std::move(records);
+        return before;
     }
 
     // Keeps `record` with the records held, until they are all released; returns it.
@@ -62,25 +109,6 @@ public:
     }
 
 private:
-    // Takes `records` as the records held (the list already points to them), then releases the
-    // ones held before. The release hook detaches their Python objects, which can run script code
-    // (weak-reference callbacks, finalisers) that calls in again and replaces the list: the list
-    // and the records held are consistent before any of it runs, and the records being released
-    // are this call's own, which nothing else reaches. The script code may also delete the object
-    // that holds this storage: nothing of it is touched once the release has begun.
-    void replace(std::vector<std::unique_ptr<T>> records) {
-        std::vector<std::unique_ptr<T>> before = std::move(records_);
-        records_ = std::move(records);
-        release(before);
-    }
-
-    static void release(std::vector<std::unique_ptr<T>>& records) {
-        if (record_release_hook != nullptr) {
-            for (auto& record : records) record_release_hook(record.get());
-        }
-        records.clear();
-    }
-
     std::vector<std::unique_ptr<T>> records_;
 };
 

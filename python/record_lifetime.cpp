@@ -5,12 +5,15 @@
 #include <bindingmanager.h>
 #include <gilstate.h>
 
+#include <utility>
+
 #include "__zept_lib_python.h"
 #include "call_scope.h"
 #include "configurator_class.h"
 #include "control_types.h"
 #include "decoder_class.h"
 #include "decoder_records.h"
+#include "held_objects.h"
 #include "message_types.h"
 #include "recorder_class.h"
 #include "recorder_types.h"
@@ -21,21 +24,56 @@ namespace zept_py {
 
 namespace {
 
-// Marks the object of `record`, when it is one of `type`, deleted together with its views, with
-// the interpreter lock held: from here on no access can start, and none is in progress.
-void mark_gone(PyTypeObject* type, void* record) {
-    if (!Py_IsInitialized()) return;
-    Shiboken::GilState gil;
+// The record whose owner the deallocation running on this thread ends (see held_dealloc).
+thread_local const void* record_of_dropped_owner = nullptr;
+
+// The object of the module of `type` whose record is at `record`, or null. A record at the start
+// of its parent's has the parent's address, under which the runtime knows the parent only: the
+// object is then the parent's child there, of `type`. Interpreter lock held.
+SbkObject* object_of(PyTypeObject* type, void* record) {
     SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(record);
-    if (wrapper == nullptr || !PyObject_TypeCheck(reinterpret_cast<PyObject*>(wrapper), type))
-        return;
-    Shiboken::Object::invalidate(wrapper);
+    if (wrapper == nullptr || PyObject_TypeCheck(reinterpret_cast<PyObject*>(wrapper), type))
+        return wrapper;
+    return Shiboken::Object::findColocatedChild(wrapper, reinterpret_cast<SbkObjectType*>(type));
+}
+
+// Marks the object of `record`, when it is one of `type`, deleted together with its views and
+// children, with the interpreter lock held: from here on no access can start, and none is in
+// progress. Returns those views and children, held: the runtime's invalidation drops them as it
+// walks them, and holding them keeps that walk from running script code (see HeldObjects); the
+// caller lets go of them last.
+//
+// Only an object that owns its record has it freed (`frees_record` stays true). shiboken2.delete
+// reaches here for any object, also for one whose record is its parent's (a view, an item read
+// from a list, a child that a class handed out): such an object is ended alone, detached from its
+// parent, and the record is left to the parent, which stays usable and whose own end, walking its
+// children, no longer meets that object. An object not found (or found ended) went already, with
+// its parent or with the list that let go of its record: nothing is left to free.
+HeldObjects mark_gone(PyTypeObject* type, void* record, bool& frees_record) {
+    HeldObjects below;
+    // A dropped owner is detached by the runtime before its record goes: nothing is left to mark.
+    if (record == record_of_dropped_owner || !Py_IsInitialized()) return below;
+    Shiboken::GilState gil;
+    SbkObject* object = object_of(type, record);
+    if (object == nullptr || !Shiboken::Object::isValid(object, false)) {
+        frees_record = false;
+        return below;
+    }
+    if (!Shiboken::Object::hasOwnership(object)) {
+        frees_record = false;
+        end_object_alone(object, below);
+        return below;
+    }
+    below.hold_below(reinterpret_cast<PyObject*>(object));
+    Shiboken::Object::invalidate(object);
+    return below;
 }
 
 template <class T, int Index>
 void destroy_record(void* record) {
-    mark_gone(Sbk__zept_libTypes[Index], record);
-    delete static_cast<T*>(record);
+    bool frees_record = true;
+    const HeldObjects below = mark_gone(Sbk__zept_libTypes[Index], record, frees_record);
+    if (frees_record) delete static_cast<T*>(record);
 }
 
 template <class T>
@@ -48,27 +86,70 @@ void destroy(void* object) {
 // last of them when it returns.
 template <class T, int Index>
 void end_class_object(void* object) {
+    bool frees_object = true;
+    const HeldObjects below = mark_gone(Sbk__zept_libTypes[Index], object, frees_object);
+    if (!frees_object) return;
     if (Py_IsInitialized()) {
         Shiboken::GilState gil;
-        mark_gone(Sbk__zept_libTypes[Index], object);
         if (end_after_calls(object, destroy<T>)) return;
     }
     delete static_cast<T*>(object);
+}
+
+// The runtime's deallocation of each type, replaced by held_dealloc.
+destructor runtime_dealloc[SBK___zept_lib_IDX_COUNT] = {};
+
+// The deallocation of an object of the module whose last reference went. The runtime invalidates
+// the object's children and views there, walking them as the invalidation of a deleted object
+// does: they are held across it, taken once the object's weak-reference callbacks have run (the
+// last script code before the walk), and let go of last.
+template <int Index>
+void held_dealloc(PyObject* self) {
+    if (PyObject_IS_GC(self)) PyObject_GC_UnTrack(self);
+    if (PyType_SUPPORTS_WEAKREFS(Py_TYPE(self))) PyObject_ClearWeakRefs(self);
+    HeldObjects below;
+    below.hold_below(self);
+    // The runtime detaches the object before it destroys the record that the object owns, so the
+    // destructor finds no object under the record's address: it knows the record by this mark.
+    auto* object = reinterpret_cast<SbkObject*>(self);
+    const void* const outer = std::exchange(
+        record_of_dropped_owner, Shiboken::Object::hasOwnership(object)
+                                     ? Shiboken::Object::cppPointer(object, Py_TYPE(self))
+                                     : nullptr);
+    runtime_dealloc[Index](self);
+    record_of_dropped_owner = outer;
+}
+
+template <int Index>
+void hold_children_in_dealloc() {
+    PyTypeObject* type = Sbk__zept_libTypes[Index];
+    if (type->tp_dealloc == held_dealloc<Index>) return;
+    runtime_dealloc[Index] = type->tp_dealloc;
+    type->tp_dealloc = held_dealloc<Index>;
 }
 
 template <class T, int Index>
 void guard() {
     Shiboken::ObjectType::setDestructorFunction(
         reinterpret_cast<SbkObjectType*>(Sbk__zept_libTypes[Index]), destroy_record<T, Index>);
+    hold_children_in_dealloc<Index>();
 }
 
 template <class T, int Index>
 void guard_class() {
     Shiboken::ObjectType::setDestructorFunction(
         reinterpret_cast<SbkObjectType*>(Sbk__zept_libTypes[Index]), end_class_object<T, Index>);
+    hold_children_in_dealloc<Index>();
 }
 
 }  // namespace
+
+void end_object_alone(SbkObject* object, HeldObjects& held) {
+    held.hold(reinterpret_cast<PyObject*>(object));
+    held.hold_below(reinterpret_cast<PyObject*>(object));
+    Shiboken::Object::invalidate(object);
+    Shiboken::Object::removeParent(object, false);
+}
 
 void guard_record_destruction() {
     guard_class<Configurator, SBK_ZEPT_PY_CONFIGURATOR_IDX>();

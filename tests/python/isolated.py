@@ -8,12 +8,16 @@ import textwrap
 PRELUDE = "import shiboken2\nimport __zept_lib as zept\n"
 
 
-def run_isolated(*parts, timeout=120):
+def run_isolated(*parts, timeout=120, python_malloc=None):
     """Runs PRELUDE and the pieces of code `parts` (each dedented on its own) in a new interpreter
     with this process's environment and returns what it printed; a crash, a sanitizer report or an
-    uncaught exception fails the calling test."""
+    uncaught exception fails the calling test. `python_malloc` sets the child's PYTHONMALLOC:
+    "malloc_debug" frees every Python object through the C allocator after filling it with a
+    pattern, so that a freed object read afterwards faults at once (and the sanitizer sees it)."""
     code = PRELUDE + "".join(textwrap.dedent(part) for part in parts)
     env = dict(os.environ)
+    if python_malloc is not None:
+        env["PYTHONMALLOC"] = python_malloc
     if "ASAN_OPTIONS" in env:
         # The binding runtime leaves a flag of its object records uninitialised (set, shiboken2.delete
         # does nothing at all); the sanitizer's allocator fills new memory, so it is filled with 0.

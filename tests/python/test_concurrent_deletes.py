@@ -4,14 +4,11 @@ parent goes), the source of a copy, and a record passed as a `void` address. The
 before the delete or raises RuntimeError, and nothing freed is touched. Each case runs in its own
 interpreter; the races are forced with events and the library stand-in's gate, or repeated a
 bounded number of times."""
-import os
-
 import pytest
 
 from isolated import run_isolated
+from owner_objects import RECORDER_CONNECTED
 from stub_gate import GATE
-
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 DELETED = "Internal C++ object (__zept_lib.{}) already deleted."
 
@@ -84,12 +81,12 @@ def test_configurator_deleted_by_a_release_callback_of_its_own_getter():
 
         def delete_the_configurator(_):
             shiboken2.delete(cfg)
-            # A call into the same library from another thread still waits for the running one
-            # (a bounded wait: it cannot end while this call holds the library).
+            # The getter let go of the library before it let go of the items: a call into the
+            # same library from another thread runs at once (a bounded wait).
             other = zept.Configurator(path)
             others.append(threading.Thread(target=other.zeptcl_get_error))
             others[0].start()
-            others[0].join(0.5)
+            others[0].join(10)
             waiting.append(others[0].is_alive())
 
         w = weakref.ref(o.otgb16[0], delete_the_configurator)
@@ -98,20 +95,8 @@ def test_configurator_deleted_by_a_release_callback_of_its_own_getter():
         print(shiboken2.isValid(cfg), len(o.otgb16), waiting)
         """)
     # The getter completed; the Configurator went when the call returned.
-    assert out.splitlines() == ["0", "False 2 [True]"]
+    assert out.splitlines() == ["0", "False 2 [False]"]
 
-
-RECORDER_CONNECTED = f"""
-import sys
-sys.path.insert(0, {HERE!r})
-# Loaded by its path before the recorder starts, which then finds this instance.
-from obx_sim import add_device, fresh_world
-parent = zept.Recorder()
-assert parent.zeptrl_lib_init(3) == zept.ZEPTL_RET_SUCCESS
-fresh_world()
-add_device(0x0022B083)
-assert parent.zeptrl_connect_device(None, zept.mcd_core_con_info()) == zept.ZEPTL_RET_SUCCESS
-"""
 
 # class: (set-up that makes `parent`, a child it hands out, what reading a child touches)
 PARENTS = {

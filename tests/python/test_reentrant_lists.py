@@ -282,3 +282,38 @@ def test_getter_whose_release_lets_another_thread_delete_the_owner(attr):
     # The getter completed before its release let the other thread run; nothing wrote the deleted
     # owner afterwards.
     assert out.splitlines() == ["0", "False"]
+
+
+# A weak-reference callback on an item that a getter releases waits for another thread, which
+# calls into the same library (through another object bound to the same file, which shares the
+# library's lock): the getter has let go of the library before it lets go of the items, so the
+# other call runs at once (a bounded wait; before that it waited for the getter, which waited for
+# the callback).
+GETTER_RELEASE_WAITS_FOR_ANOTHER_CALL = """
+import threading
+o = {owner}
+assert {get} == zept.ZEPTL_RET_SUCCESS
+other = zept.Configurator(os.environ["ZEPT_CONFIGURATOR_LIB"])
+calls_done, threads = [], []
+
+def wait_for_a_call_into_the_library(_):
+    thread = threading.Thread(target=lambda: calls_done.append(other.zeptcl_get_error()))
+    threads.append(thread)
+    thread.start()
+    thread.join(10)
+    calls.append(thread.is_alive())
+
+w = weakref.ref(o{view}.{attr}[0], wait_for_a_call_into_the_library)
+code = {get}
+threads[0].join()
+print(int(code), calls, len(calls_done))
+"""
+
+
+@pytest.mark.parametrize("attr", sorted(GETTERS))
+def test_release_callback_that_waits_for_a_call_into_the_same_library(attr):
+    owner, view, get, _, _ = GETTERS[attr]
+    out = run_isolated(GETTER_PRELUDE, GETTER_RELEASE_WAITS_FOR_ANOTHER_CALL.format(
+        owner=owner, view=view, get=get.format(o="o"), attr=attr))
+    # The callback ran once and found the other call done.
+    assert out.split() == ["0", "[False]", "1"], out
