@@ -130,10 +130,12 @@ IN_THE_MIDDLE = """
 import collections, itertools, sys, threading
 sys.setswitchinterval(0.001)
 {setup}
+ready = threading.Event()
 go = threading.Event()
 outcome = []
 
 def end_the_record():
+    ready.set()
     go.wait(10)
     try:
         {action}
@@ -143,6 +145,7 @@ def end_the_record():
 
 other = threading.Thread(target=end_the_record)
 other.start()
+ready.wait(10)
 go.set()
 collections.deque(map(shiboken2.delete, itertools.chain(
     filter(None, itertools.repeat(0, 20_000_000)), [child])), maxlen=0)
@@ -190,11 +193,17 @@ IN_THE_MIDDLE_CASES = {
 @pytest.mark.parametrize("case", sorted(IN_THE_MIDDLE_CASES))
 def test_view_or_item_deleted_while_another_thread_ends_its_record(case):
     setup, action, whole, after, value = IN_THE_MIDDLE_CASES[case]
-    out = run_isolated(IN_THE_MIDDLE.format(setup=setup, action=action, after=after),
-                       python_malloc="malloc_debug", timeout=60)
-    lines = out.splitlines()
-    deleted_and_done, in_the_middle = lines[0].rsplit(" ", 1)
-    # Both completed: the object ended, the other thread's work too, in the middle of the delete.
-    assert deleted_and_done == "False ['done']", out
+    # The other thread's work lands in the middle of the delete once its wake-up comes while the
+    # deleting thread spins; on a loaded machine the wake-up can come late, and such a run (correct
+    # all the same) is repeated, so that the order the case is about is run at least once.
+    for _ in range(6):
+        out = run_isolated(IN_THE_MIDDLE.format(setup=setup, action=action, after=after),
+                           python_malloc="malloc_debug", timeout=60)
+        lines = out.splitlines()
+        deleted_and_done, in_the_middle = lines[0].rsplit(" ", 1)
+        # Both completed: the object ended, the other thread's work too.
+        assert deleted_and_done == "False ['done']", out
+        assert lines[1] == value, out
+        if in_the_middle == "True" or not whole:
+            break
     assert in_the_middle == "True" or not whole, out
-    assert lines[1] == value, out
