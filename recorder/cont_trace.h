@@ -93,7 +93,7 @@ protected:
     void launch();
     // Sends and collects the thread's batch; an error sets the stop flag and the error code.
     // `bytes_done` (when given) receives the reply bytes of the commands up to and including the
-    // first failed one.
+    // first failed or short one.
     bool run_batch(uint32_t* bytes_done = nullptr);
     // Judges an error word like run_batch; true when it is 0.
     bool judge(uint32_t error);

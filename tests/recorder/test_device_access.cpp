@@ -137,6 +137,27 @@ TEST_F(DeviceAccess, BytesDoneCountUpToTheFirstFailedCommand) {
     EXPECT_EQ(sim().peek(0x70010000), 0u);
 }
 
+// A block read one of whose commands comes back short with a good status (0 or 1) and no error
+// bit counts its bytes up to the end of that reply: the later commands' bytes lie behind a hole
+// and do not count, wherever the short command lies in its batch and in whichever batch of the
+// read. A failed status (2) ends the count alike.
+TEST_F(DeviceAccess, BytesDoneEndAtTheFirstShortCommand) {
+    connect(qv3fx_id);
+    constexpr uint32_t at = 0x70000000;
+    constexpr uint32_t size = 0x18000;  // two batches: 64 and 32 commands of 1 KB
+    std::vector<uint8_t> data(size);
+    for (const uint8_t status : {0, 1, 2}) {
+        for (uint32_t k = 0; k < size / 1024; ++k) {
+            SCOPED_TRACE(::testing::Message() << "status " << int{status} << ", command " << k);
+            sim().clear_faults();
+            sim().add_short_reply(0, at + k * 1024, 1, 512, status);
+            uint32_t ok = 0;
+            EXPECT_ZEPT(rec().read_block(at, data.data(), size, &ok), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_EQ(ok, k * 1024 + 512);
+        }
+    }
+}
+
 TEST_F(DeviceAccess, FailedListReportsTheElementsDone) {
     connect(qv3fx_id);
     std::vector<uint32_t> addr(300), value(300);
