@@ -87,8 +87,9 @@ bool write_trace_file_header(RecorderState& r) {
     return ok && std::ferror(f) == 0;
 }
 
-// Ends a start that failed after the trace file header was written: nothing runs, the trace file
-// and the thread's handle are closed.
+// Ends a start that failed on a device access, a write of its trace file or its recording thread:
+// nothing runs, the trace file and the thread's handle are closed. (A start refused before it
+// touches anything keeps the trace file for the start the caller retries.)
 uint32_t roll_back(RecorderState& r, uint32_t code, const char* text) {
     if (r.cont_trace != nullptr) r.cont_trace->abandon();
     close_trace_file(r);
@@ -341,7 +342,7 @@ uint32_t check_halt_after_reset_state(RecorderState& r, DeviceConnection& c) {
 }
 
 // Refuses a trace module that is configured already (its OCS register reads nonzero). A read
-// that made the access server drop the connection fails with the connection's text.
+// that made the access server drop the connection fails the start with the connection's text.
 uint32_t check_trace_module_unused(RecorderState& r, DeviceConnection& c) {
     uint32_t value = 0;
     if (c.read(c.descriptor()->zept_base + k12g_regs::zept_ocs.offset, &value) == 0 && value != 0) {
@@ -351,12 +352,12 @@ uint32_t check_trace_module_unused(RecorderState& r, DeviceConnection& c) {
                     "This can be resolved by a device reset.\n"
                     "2. Another tool or SW configured ZEPT");
     }
-    if (!c.connected()) return fail(r, ret_failed, c.error_text());
+    if (!c.connected()) return roll_back(r, ret_failed, c.error_text());
     return 0;
 }
 
 // Generation 3: refuses a production device that allows one trace session per reset once it
-// has had one (bits 28 and 29 of the trace status). A dropped connection fails with the
+// has had one (bits 28 and 29 of the trace status). A dropped connection fails the start with the
 // connection's text.
 uint32_t check_second_session_allowed(RecorderState& r, DeviceConnection& c) {
     if (c.descriptor()->generation != 3) return 0;
@@ -367,7 +368,7 @@ uint32_t check_second_session_allowed(RecorderState& r, DeviceConnection& c) {
                     "The device is a PD which supports only one trace session after reset.\n"
                     "Please apply a reset, before starting a new trace");
     }
-    if (!c.connected()) return fail(r, ret_failed, c.error_text());
+    if (!c.connected()) return roll_back(r, ret_failed, c.error_text());
     return 0;
 }
 
@@ -439,9 +440,9 @@ uint32_t enable_emem_k2g(RecorderState& r, DeviceConnection& c) {
         if (rc == 0) rc = c.write(emem_clock_control, 0);
         if (rc == 0) rc = c.write(debug_control, 0x40);
     }
-    // Like every device access of the start, a failure here is 16 with the connection's text,
-    // also when the access server dropped the connection with it.
-    if (rc != 0) return fail(r, ret_failed, c.error_text());
+    // Like every device access of the start, a failure here fails the start with 16 and the
+    // connection's text, also when the access server dropped the connection with it.
+    if (rc != 0) return roll_back(r, ret_failed, c.error_text());
     return 0;
 }
 
