@@ -84,14 +84,16 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     return 0;
 }
 
-void CZeptrlContTrace::launch() {
+void CZeptrlContTrace::start_clock() {
     start_ns_ = now_ns();
     elapsed_ms_.store(0, std::memory_order_release);
-    thread_ = std::make_unique<std::thread>(&CZeptrlContTrace::thread_main, this);
 }
 
-void CZeptrlContTrace::thread_main() {
-    bool begun = false;
+void CZeptrlContTrace::launch(bool begun) {
+    thread_ = std::make_unique<std::thread>(&CZeptrlContTrace::thread_main, this, begun);
+}
+
+void CZeptrlContTrace::thread_main(bool begun) {
     while (!stop_requested() && !begun) begun = wait_for_data();
     while (!stop_requested()) drain_step();
     finish();

@@ -42,8 +42,10 @@ public:
     uint32_t prepare(ObxHandle connection_handle, std::FILE** trace_file, uint32_t trace_mode,
                      const zeptrl_trace_state_st* stop_at, const char** text);
 
-    // Sets the module up and starts the thread. Returns 0 or the code of a failed first batch (then
-    // nothing runs and the thread handle is closed).
+    // Sets the module up and starts the thread. The thread's first accesses run before it starts,
+    // on its handle: generations 1 and 2 set the module up, generation 3 takes the first look at
+    // the buffer's fill. Returns 0, or the error code (1, 0x100, 0x300) of those accesses when they
+    // failed: then no thread starts, nothing runs and the thread handle is closed.
     virtual uint32_t start() = 0;
 
     // Copies up to kb_wanted KB (at most what is buffered) from the ring into `out`; `kb_out`
@@ -89,8 +91,11 @@ protected:
     // half-destroyed object.
     void shutdown();
 
-    // Starts the recording thread (the clock starts here too).
-    void launch();
+    // The recording's clock starts: start time now, elapsed 0.
+    void start_clock();
+    // Starts the recording thread; `begun` when the trace has begun already (a first step of
+    // waiting for it ran before), so that the thread goes straight to draining.
+    void launch(bool begun);
     // Sends and collects the thread's batch; an error sets the stop flag and the error code.
     // `bytes_done` (when given) receives the reply bytes of the commands up to and including the
     // first failed or short one.
@@ -145,7 +150,7 @@ protected:
     std::atomic<uint64_t> file_held_{UINT64_MAX};
 
 private:
-    void thread_main();
+    void thread_main(bool begun);
 };
 
 // Generations 1 and 2: the trace FIFO in the emulation memory, drained by halves.

@@ -176,7 +176,8 @@ uint32_t CZeptrlContTraceK1g2g::start() {
     } else {
         rearm(1);
     }
-    launch();
+    start_clock();
+    launch(false);
     return 0;
 }
 

@@ -35,7 +35,18 @@ uint32_t CZeptrlContTraceK3g::start() {
     fill_ = 0;
     window_failed_ = false;
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
-    launch();
+    start_clock();
+    // The thread's first step of waiting for the trace runs here, on the thread's handle: when its
+    // read fails, the start fails with nothing running, as the set-up batch of generations 1 and 2
+    // does.
+    const bool begun = wait_for_data();
+    const int32_t error = error_.load(std::memory_order_acquire);
+    if (error != 0) {
+        running_.store(false, std::memory_order_release);
+        close_thread_handle();
+        return static_cast<uint32_t>(error);
+    }
+    launch(begun);
     return 0;
 }
 

@@ -99,6 +99,18 @@ uint32_t roll_back(RecorderState& r, uint32_t code, const char* text) {
     return code;
 }
 
+// Ends a start that failed once its configuration went (in part) into the device: rolled back as
+// any failed start, and the clean-up record written, so that the device is left as before the
+// start and a retried start finds its trace module free. The start's failure is the result,
+// whatever the clean-up write returns; a connection the access server dropped gets no write.
+uint32_t roll_back_configured(RecorderState& r, DeviceConnection& c, uint32_t code,
+                              const char* text) {
+    roll_back(r, code, text);
+    if (c.connected() && r.recording_config.cleanup != nullptr)
+        write_registers(c, *r.recording_config.cleanup, 0);
+    return code;
+}
+
 // What a read-out and the state query around it need of the connected device, taken before their
 // first access: a failed access may close the connection, and its device with it.
 struct RecordedDevice {
@@ -469,24 +481,26 @@ uint32_t prepare_continuous_trace(RecorderState& r, DeviceConnection& c) {
 // Writes the configuration's registers (for the halt-after-reset variant all but the last), starts
 // the recording thread of a continuous mode, and then writes the last register, which starts
 // CPU 0, for that variant. A failed configuration write fails the start with the connection's
-// text, whatever the connection's own code; a failed first batch of the recording thread with the
-// thread's text. Every failure rolls the start back.
+// text, whatever the connection's own code; failed first accesses of the recording thread with the
+// thread's text. Every failure rolls the start back and writes the clean-up record.
 uint32_t write_configuration_and_start(RecorderState& r, DeviceConnection& c) {
     zeptl_zeptc_st& config = *r.recording_config.config;
     const bool har = halt_after_reset(r.recording_config);
     uint32_t rc = write_registers(c, config, har ? 1 : 0);
-    if (rc != 0) return roll_back(r, ret_failed, c.error_text());
+    if (rc != 0) return roll_back_configured(r, c, ret_failed, c.error_text());
     if (continuous_mode(r.recording_config.setup.trace_mode)) {
         // A start fails with 16: the thread's code (0x100, 0x300 or a power-on reset) would speak
         // of the connection, whose own handle is still open; its text says what happened.
         rc = r.cont_trace->start();
-        if (rc != 0)
-            return roll_back(r, ret_failed, r.cont_trace->error_text(static_cast<int32_t>(rc)));
+        if (rc != 0) {
+            return roll_back_configured(r, c, ret_failed,
+                                        r.cont_trace->error_text(static_cast<int32_t>(rc)));
+        }
     }
     if (har) {
         rc = c.write(config.reg_data[config.num_reg - 1],
                      config.reg_data[config.vsi + config.num_reg - 1]);
-        if (rc != 0) return roll_back(r, ret_failed, c.error_text());
+        if (rc != 0) return roll_back_configured(r, c, ret_failed, c.error_text());
     }
     return 0;
 }

@@ -720,5 +720,86 @@ TEST_F(ContinuousRecording, FailedThreadStartIsAFailedStart) {
     }
 }
 
+// A continuous start with the configurator's records, which claim the trace module (OCS) and
+// release it in the clean-up, whose recording thread fails its first accesses on its own handle:
+// the start returns 16 with the thread's text and leaves the device as before it (nothing runs, the
+// connection's one handle stays, the clean-up was written and the module is free again), so that
+// the retried start records.
+TEST_F(ContinuousRecording, FailedThreadStartLeavesTheDeviceAsBefore) {
+    struct Device {
+        const char* name;
+        uint32_t id;
+        uint32_t base;
+        std::vector<uint32_t> ocs;  // the OCS registers the configuration claims
+    };
+    const Device devices[] = {
+        {"generation 2, XTM", qv2fx_id, k2g_base, {k2g_base + 4}},
+        {"generation 3, trace buffer", qv3fx_id, k3g_base, {k3g_base + 4, k3g_base + 0x40004}},
+    };
+    struct Word {
+        uint32_t word;
+        const char* text;
+    };
+    const Word words[] = {
+        {0x200, "Tool HW connection lost"},
+        {4, "Device connection lost"},
+        {1, "Power-on reset (PORST) detected"},
+    };
+    const auto claimed = [](const Device& d) {
+        return std::any_of(d.ocs.begin(), d.ocs.end(),
+                           [](uint32_t at) { return sim().peek(at) != 0; });
+    };
+    for (const Device& d : devices) {
+        const Records r = configurator_records(d.id, ZCTRL_RECBUF_FIFO_IFTG);
+        for (const Word& w : words) {
+            SCOPED_TRACE(::testing::Message() << d.name << ", error word " << std::hex << w.word);
+            reset_world();
+            connect(d.id);
+            for (const uint32_t at : d.ocs) sim().set_ocs_register(at);
+            const bool k3g = d.id == qv3fx_id;
+            if (k3g) {
+                sim().trace_setup(3, d.base, 48, 0, 0);
+            } else {
+                sim().trace_setup(12, d.base, 0, 0x3E000, 0xB943E000);
+            }
+            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS)
+                << error_text();
+            // The configuration claims the module; a failed start that leaves it so would have
+            // every later start refused.
+            sim().add_fault(w.word, OBXSIM_FAULT_EXTRA_HANDLES, 0, 0);
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED, w.text);
+            sim().clear_faults();
+            EXPECT_NE(rec().device_connected(nullptr), nullptr);
+            EXPECT_EQ(sim().open_handles(), 1);
+            EXPECT_FALSE(claimed(d));
+            uint32_t state = 99;
+            zeptrl_trace_state_st ts{};
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_EQ(state, 0u);
+            // The retried start records into the ring.
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_TRUE(claimed(d));
+            EXPECT_EQ(sim().open_handles(), 2);
+            const std::vector<uint8_t> data = k3g ? blocks(8) : std::vector<uint8_t>(0x2000, 0x5A);
+            sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+            std::vector<uint8_t> ring(64 * 1024);
+            uint32_t total = 0;
+            ASSERT_TRUE(eventually([&] {
+                uint32_t kb = 0;
+                EXPECT_ZEPT(rec().get_data_from_fifo(ring.data() + total * 1024, 64 - total, &kb),
+                            ZEPTL_RET_SUCCESS, "(null)");
+                total += kb;
+                return total * 1024 >= data.size();
+            }));
+            std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
+            sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+            ASSERT_GE(served.size(), size_t{total} * 1024);
+            EXPECT_TRUE(std::equal(ring.begin(), ring.begin() + total * 1024, served.begin()));
+            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_FALSE(claimed(d));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zept_test
