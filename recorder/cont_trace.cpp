@@ -64,8 +64,6 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     stop_at_ = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
     stop_.store(false, std::memory_order_release);
     gaps_.store(0, std::memory_order_release);
-    consumed_.store(0, std::memory_order_release);
-    produced_.store(0, std::memory_order_release);
     error_.store(0, std::memory_order_release);
     elapsed_ms_.store(0, std::memory_order_release);
     close_thread_handle();
@@ -90,6 +88,8 @@ void CZeptrlContTrace::start_clock() {
 }
 
 void CZeptrlContTrace::launch(bool begun) {
+    consumed_.store(0, std::memory_order_release);
+    produced_.store(0, std::memory_order_release);
     thread_ = std::make_unique<std::thread>(&CZeptrlContTrace::thread_main, this, begun);
 }
 

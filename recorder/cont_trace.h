@@ -37,8 +37,9 @@ public:
 
     // Readies a recording: takes the trace-file slot (null FILE* there = no file; with a file the
     // data-section line is written), the mode (2 or 3) and the limits (null: none), clears the
-    // counters and opens the thread's own handle on the connection's core. Returns 0, or 16
-    // "Could not open a second OBX handle" (nothing running).
+    // gaps and the error code and opens the thread's own handle on the connection's core. The ring
+    // and its counts stay the last recording's until the thread starts (a start that fails leaves
+    // them so). Returns 0, or 16 "Could not open a second OBX handle" (nothing running).
     uint32_t prepare(ObxHandle connection_handle, std::FILE** trace_file, uint32_t trace_mode,
                      const zeptrl_trace_state_st* stop_at, const char** text);
 
@@ -93,8 +94,9 @@ protected:
 
     // The recording's clock starts: start time now, elapsed 0.
     void start_clock();
-    // Starts the recording thread; `begun` when the trace has begun already (a first step of
-    // waiting for it ran before), so that the thread goes straight to draining.
+    // Empties the ring for this recording (its counts restart) and starts the recording thread;
+    // `begun` when the trace has begun already (a first step of waiting for it ran before), so
+    // that the thread goes straight to draining.
     void launch(bool begun);
     // Sends and collects the thread's batch; an error sets the stop flag and the error code.
     // `bytes_done` (when given) receives the reply bytes of the commands up to and including the

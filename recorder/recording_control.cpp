@@ -429,6 +429,7 @@ uint32_t check_cpu0_start_write(RecorderState& r, DeviceConnection& c) {
 // before, whose final state goes into the trace state.
 void begin_recording_state(RecorderState& r, const zeptrl_trace_state_st& limits) {
     r.recording_config = r.trace_config;
+    r.started_since_connect = true;
     r.trace_state = {};
     r.bytes_read = 0;
     r.stop_at = limits;
@@ -563,14 +564,22 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     if (rc == 0) rc = check_mode_and_limits(r, c, limits);
     if (rc == 0) rc = check_cpu0_start_write(r, c);
     if (rc != 0) return rc;
+    // A start that fails leaves the FIFO to the recording started before it.
+    const TraceConfig previous_config = r.recording_config;
+    const bool previous_started = r.started_since_connect;
     begin_recording_state(r, limits);
     rc = enable_emem_k2g(r, c);
-    if (rc != 0) return rc;
-    r.file_failed = false;
-    rc = write_header_of_open_trace_file(r);
+    if (rc == 0) {
+        r.file_failed = false;
+        rc = write_header_of_open_trace_file(r);
+    }
     if (rc == 0) rc = prepare_continuous_trace(r, c);
     if (rc == 0) rc = write_configuration_and_start(r, c);
-    if (rc != 0) return rc;
+    if (rc != 0) {
+        r.recording_config = previous_config;
+        r.started_since_connect = previous_started;
+        return rc;
+    }
     r.recording = 1;
     r.stopped = 0;
     r.start_ns = monotonic_ns();
@@ -744,9 +753,11 @@ uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) 
     RecorderState& r = recorder();
     if (kb_out == nullptr) return fail(r, ret_param, text_null_pointer);
     *kb_out = 0;
-    // Between a start and its stop the recording's own mode; else that of the configuration
-    // accepted last (a refused one changes nothing).
-    const TraceSetup& s = r.stopped == 0 ? r.recording_config.setup : r.trace_config.setup;
+    // The FIFO is the ring of the recording started last, by that recording's mode, from its start
+    // through its stop until the next start, whatever configuration is set meanwhile. Before any
+    // start since the connect, the mode of the configuration accepted last (a refused one changes
+    // nothing) tells.
+    const TraceSetup& s = r.started_since_connect ? r.recording_config.setup : r.trace_config.setup;
     if (r.cont_trace == nullptr || !continuous_mode(s.trace_mode)) {
         return fail(r, used_wrongly, "No continuous trace was started before");
     }

@@ -801,5 +801,107 @@ TEST_F(ContinuousRecording, FailedThreadStartLeavesTheDeviceAsBefore) {
     }
 }
 
+// After the stop of a continuous recording into the ring, the FIFO hands out the ring's unread
+// trace until it is empty, whatever configuration is set meanwhile. The next start ends that: a
+// one-shot recording leaves no FIFO to read (also once a continuous configuration is set after
+// it), a continuous one hands out its own trace only. A start that fails leaves it.
+TEST_F(ContinuousRecording, RingOfTheRecordingStoppedLastIsHandedOutAfterTheStop) {
+    const Records continuous = configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
+    const Records one_shot =
+        configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
+    std::vector<uint8_t> ring(64 * 1024);
+    // A continuous recording of the configurator's records whose thread took 8 KB into the ring,
+    // stopped; `meanwhile` (when given) is set before the stop.
+    const auto record_and_stop = [&](const Records* meanwhile) {
+        begin(nullptr, &continuous);
+        const auto data = blocks(8);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+        if (meanwhile != nullptr) {
+            EXPECT_ZEPT(rec().set_zeptconfig(&meanwhile->config, &meanwhile->cleanup),
+                        ZEPTL_RET_SUCCESS, "(null)");
+        }
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(ts.trace_size_kb, 8u);
+    };
+    struct Meanwhile {
+        const char* name;
+        const Records* records;
+    };
+    const Meanwhile cases[] = {
+        {"no configuration", nullptr},
+        {"a one-shot configuration", &one_shot},
+        {"a continuous configuration", &continuous},
+    };
+    for (const Meanwhile& m : cases) {
+        SCOPED_TRACE(m.name);
+        reset_world();
+        record_and_stop(m.records);
+        if (HasFatalFailure()) return;
+        uint32_t kb = 99;
+        EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(kb, 8u);
+        std::vector<uint8_t> served(8 * 1024);
+        sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+        EXPECT_TRUE(std::equal(served.begin(), served.end(), ring.begin()));
+        EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(kb, 0u);
+    }
+
+    // What follows the stop: a start ends the handing out, a failed start leaves it.
+    struct Next {
+        const char* name;
+        const Records* records;
+        uint32_t word;  // error word of the start's fault (0: none)
+        int kind;
+        uint32_t at;
+        zeptl_return_et fifo_rc;
+        uint32_t fifo_kb;
+    };
+    const uint32_t one_shot_last = one_shot.config.reg_data[one_shot.config.num_reg - 1];
+    const Next nexts[] = {
+        {"a one-shot recording", &one_shot, 0, 0, 0, ZEPTL_RET_FUNCTION_USED_WRONGLY, 0},
+        {"a continuous recording", &continuous, 0, 0, 0, ZEPTL_RET_SUCCESS, 0},
+        {"a one-shot start that fails", &one_shot, 8, OBXSIM_FAULT_RANGE, one_shot_last,
+         ZEPTL_RET_SUCCESS, 8},
+        {"a continuous start that fails", &continuous, 0x200, OBXSIM_FAULT_EXTRA_HANDLES, 0,
+         ZEPTL_RET_SUCCESS, 8},
+    };
+    for (const Next& n : nexts) {
+        SCOPED_TRACE(n.name);
+        reset_world();
+        record_and_stop(nullptr);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(rec().set_zeptconfig(&n.records->config, &n.records->cleanup), ZEPTL_RET_SUCCESS);
+        if (n.records == &one_shot) {
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        }
+        if (n.word != 0) sim().add_fault(n.word, n.kind, n.at, n.at + 3);
+        EXPECT_EQ(rec().start_recording(nullptr),
+                  n.word != 0 ? ZEPTL_RET_FUNCTION_FAILED : ZEPTL_RET_SUCCESS)
+            << error_text();
+        sim().clear_faults();
+        uint32_t kb = 99;
+        EXPECT_EQ(rec().get_data_from_fifo(ring.data(), 64, &kb), n.fifo_rc) << error_text();
+        EXPECT_EQ(kb, n.fifo_kb);
+        std::vector<uint8_t> served(8 * 1024);
+        sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
+        if (n.fifo_kb != 0) {
+            EXPECT_TRUE(std::equal(served.begin(), served.end(), ring.begin()));
+        }
+        zeptrl_trace_state_st ts{};
+        rec().stop_recording(&ts);
+        // A continuous configuration set after a one-shot recording hands out no stale trace.
+        if (n.records == &one_shot && n.word == 0) {
+            ASSERT_EQ(rec().set_zeptconfig(&continuous.config, &continuous.cleanup),
+                      ZEPTL_RET_SUCCESS);
+            EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb),
+                        ZEPTL_RET_FUNCTION_USED_WRONGLY, "No continuous trace was started before");
+            EXPECT_EQ(kb, 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zept_test
