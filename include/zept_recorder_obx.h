@@ -139,7 +139,9 @@ ZEPT_API zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset);
 // pointers (else 0x20000000 "NULL pointer parameter not allowed"); lists hold at most 1024 elements
 // (else 0x20000000, nothing sent). Return codes: 0; 1 or 17 a power-on reset of the device was
 // detected; 16 the access failed; 0x100 the device connection was lost; 0x300 the access hardware
-// was lost (the device is disconnected). The done counts say how much was moved.
+// was lost (the device is disconnected). The done counts say how much was moved; a block access
+// counts up to the first command that failed or came back short, what that command moved included,
+// and nothing of the commands after it, whatever the access server answered for them.
 ZEPT_API zeptl_return_et zeptrl_read(uint32_t addr, uint32_t* value);
 ZEPT_API zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value);
 ZEPT_API zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_t num_bytes,
@@ -161,9 +163,10 @@ ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint
 // register it does not write counts with its reset value, whatever an earlier configuration wrote.
 // Returns 0; 0x20000000 for an inconsistent configuration; 0x200000 "Unknown device". After a
 // refusal a start answers 0x1000000 "Set zeptconfig first". Accepted or refused, the configuration
-// leaves a recording started before it as it is: that recording reports its state, reads out,
-// hands out its FIFO data and writes its clean-up with the configuration it was started with, up
-// to its stop; an accepted configuration applies from the next start on.
+// leaves a recording started before it as it is: that recording reports its state, reads out and
+// writes its clean-up with the configuration it was started with, up to its stop, and its FIFO
+// data stays to be handed out until the next start; an accepted configuration applies from the
+// next start on.
 ZEPT_API zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                const zeptl_zeptc_st* zeptc_cleanup);
 
@@ -188,14 +191,20 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
 // limits (size and gaps only for continuous trace). Refusals name the call missing and change
-// nothing: a recording that runs keeps its limits and its state. 16 "Device has no on-chip trace
-// HW" on a device without a trace module. A failed write of the configuration returns 16 with the
-// connection's text; so does an access of the start that made the access server drop the
-// connection (text "Tool HW connection lost", the connection is closed). A continuous start whose
-// recording thread fails its first accesses on the thread's own handle returns 16 with the
-// thread's text ("Tool HW connection lost", "Device connection lost" or "Power-on reset (PORST)
-// detected"); the connection's own handle stays open. A failed start leaves nothing running and
-// the trace file closed.
+// nothing: a recording that runs keeps its limits and its state, and an open trace file stays open
+// for the retried start. So do the refusals of the device: 16 "Device has no on-chip trace HW" on a
+// device without a trace module, 16 for a trace module in use (its OCS register set) or a
+// production device whose one trace session is spent. A failed write of the configuration, or of
+// the generation-2 EMEM enable before it, returns 16 with the connection's text; so does an access
+// of the start that made the access server drop the connection (text "Tool HW connection lost",
+// the connection is closed). A continuous start whose recording thread fails its first accesses on
+// the thread's own handle returns 16 with the thread's text ("Tool HW connection lost", "Device
+// connection lost" or "Power-on reset (PORST) detected"), on every generation; the connection's
+// own handle stays open. A failed start leaves nothing running and the trace file closed, and the
+// FIFO as it was before it. A start that failed once its configuration went into the device, in
+// whole or in part, has also written the clean-up configuration (unless the connection was
+// dropped), so that the device is left as before the start and a retried start finds its trace
+// module free.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the
@@ -224,8 +233,13 @@ ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
-// whole KB into `trace_size_kb`. 0x1000000 (count 0) when the configuration is not continuous: the
-// configuration of the recording between its start and its stop, else the one set last.
+// whole KB into `trace_size_kb`. The FIFO is the ring of the recording started last since the
+// device was connected: from its start, and after its stop until the next start (a start that
+// fails is none), it hands out what that recording put into the ring and was not yet taken,
+// whatever configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace
+// file. 0x1000000 "No continuous trace was started before" (count 0) when that recording is
+// one-shot, or, before any start since the connect, when the configuration set last is not
+// continuous.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 
