@@ -47,6 +47,28 @@ protected:
         return v;
     }
 
+    // Reads the FIFO into `ring` (from its start) until it holds `kb` KB or more, each read
+    // succeeding; returns the KB read.
+    static uint32_t read_fifo(std::vector<uint8_t>& ring, uint32_t kb) {
+        uint32_t total = 0;
+        eventually([&] {
+            uint32_t got = 0;
+            const auto max = static_cast<uint32_t>(ring.size() / 1024) - total;
+            EXPECT_ZEPT(rec().get_data_from_fifo(ring.data() + total * 1024, max, &got),
+                        ZEPTL_RET_SUCCESS, "(null)");
+            total += got;
+            return total >= kb;
+        });
+        return total;
+    }
+
+    // The bytes the simulated server delivered from the device's trace memory.
+    static std::vector<uint8_t> served() {
+        std::vector<uint8_t> out(sim().trace_delivered(nullptr, 0));
+        sim().trace_delivered(out.data(), static_cast<uint32_t>(out.size()));
+        return out;
+    }
+
     // The OCS registers of both modules: the configuration sets them, the clean-up clears them.
     static bool ocs_set() {
         return sim().peek(k3g_base + 4) != 0 && sim().peek(k3g_base + 0x40004) != 0;
@@ -658,17 +680,10 @@ TEST_F(ContinuousRecording, ConfigurationSetMeanwhileLeavesTheRecordingAlone) {
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
     ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
     std::vector<uint8_t> ring(8 * 1024);
-    uint32_t total = 0;
-    ASSERT_TRUE(eventually([&] {
-        uint32_t kb = 0;
-        EXPECT_ZEPT(rec().get_data_from_fifo(ring.data() + total * 1024, 8 - total, &kb),
-                    ZEPTL_RET_SUCCESS, "(null)");
-        total += kb;
-        return total >= 3;
-    }));
-    std::vector<uint8_t> delivered(data.size());
-    sim().trace_delivered(delivered.data(), static_cast<uint32_t>(delivered.size()));
-    EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), ring.begin()));
+    ASSERT_GE(read_fifo(ring, 3), 3u);
+    const std::vector<uint8_t> delivered = served();
+    ASSERT_GE(delivered.size(), data.size());
+    EXPECT_TRUE(std::equal(delivered.begin(), delivered.begin() + data.size(), ring.begin()));
     uint32_t state = 99;
     zeptrl_trace_state_st ts{};
     EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
@@ -783,18 +798,11 @@ TEST_F(ContinuousRecording, FailedThreadStartLeavesTheDeviceAsBefore) {
             const std::vector<uint8_t> data = k3g ? blocks(8) : std::vector<uint8_t>(0x2000, 0x5A);
             sim().produce(data.data(), static_cast<uint32_t>(data.size()));
             std::vector<uint8_t> ring(64 * 1024);
-            uint32_t total = 0;
-            ASSERT_TRUE(eventually([&] {
-                uint32_t kb = 0;
-                EXPECT_ZEPT(rec().get_data_from_fifo(ring.data() + total * 1024, 64 - total, &kb),
-                            ZEPTL_RET_SUCCESS, "(null)");
-                total += kb;
-                return total * 1024 >= data.size();
-            }));
-            std::vector<uint8_t> served(sim().trace_delivered(nullptr, 0));
-            sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
-            ASSERT_GE(served.size(), size_t{total} * 1024);
-            EXPECT_TRUE(std::equal(ring.begin(), ring.begin() + total * 1024, served.begin()));
+            const uint32_t total = read_fifo(ring, static_cast<uint32_t>(data.size() / 1024));
+            ASSERT_GE(size_t{total} * 1024, data.size());
+            const std::vector<uint8_t> delivered = served();
+            ASSERT_GE(delivered.size(), size_t{total} * 1024);
+            EXPECT_TRUE(std::equal(ring.begin(), ring.begin() + total * 1024, delivered.begin()));
             EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_FALSE(claimed(d));
         }
@@ -809,91 +817,74 @@ TEST_F(ContinuousRecording, RingOfTheRecordingStoppedLastIsHandedOutAfterTheStop
     const Records continuous = configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
     const Records one_shot =
         configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
-    std::vector<uint8_t> ring(64 * 1024);
-    // A continuous recording of the configurator's records whose thread took 8 KB into the ring,
-    // stopped; `meanwhile` (when given) is set before the stop.
-    const auto record_and_stop = [&](const Records* meanwhile) {
-        begin(nullptr, &continuous);
-        const auto data = blocks(8);
-        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
-        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
-        if (meanwhile != nullptr) {
-            EXPECT_ZEPT(rec().set_zeptconfig(&meanwhile->config, &meanwhile->cleanup),
-                        ZEPTL_RET_SUCCESS, "(null)");
-        }
-        zeptrl_trace_state_st ts{};
-        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
-        EXPECT_EQ(ts.trace_size_kb, 8u);
-    };
-    struct Meanwhile {
+    const uint32_t one_shot_last = one_shot.config.reg_data[one_shot.config.num_reg - 1];
+    struct Case {
         const char* name;
-        const Records* records;
-    };
-    const Meanwhile cases[] = {
-        {"no configuration", nullptr},
-        {"a one-shot configuration", &one_shot},
-        {"a continuous configuration", &continuous},
-    };
-    for (const Meanwhile& m : cases) {
-        SCOPED_TRACE(m.name);
-        reset_world();
-        record_and_stop(m.records);
-        if (HasFatalFailure()) return;
-        uint32_t kb = 99;
-        EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb), ZEPTL_RET_SUCCESS, "(null)");
-        EXPECT_EQ(kb, 8u);
-        std::vector<uint8_t> served(8 * 1024);
-        sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
-        EXPECT_TRUE(std::equal(served.begin(), served.end(), ring.begin()));
-        EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb), ZEPTL_RET_SUCCESS, "(null)");
-        EXPECT_EQ(kb, 0u);
-    }
-
-    // What follows the stop: a start ends the handing out, a failed start leaves it.
-    struct Next {
-        const char* name;
-        const Records* records;
-        uint32_t word;  // error word of the start's fault (0: none)
+        const Records* meanwhile;  // set during the recording (null: none)
+        const Records* next;       // started after the stop (null: none)
+        uint32_t word;             // error word of the next start's fault (0: none)
         int kind;
         uint32_t at;
         zeptl_return_et fifo_rc;
         uint32_t fifo_kb;
     };
-    const uint32_t one_shot_last = one_shot.config.reg_data[one_shot.config.num_reg - 1];
-    const Next nexts[] = {
-        {"a one-shot recording", &one_shot, 0, 0, 0, ZEPTL_RET_FUNCTION_USED_WRONGLY, 0},
-        {"a continuous recording", &continuous, 0, 0, 0, ZEPTL_RET_SUCCESS, 0},
-        {"a one-shot start that fails", &one_shot, 8, OBXSIM_FAULT_RANGE, one_shot_last,
+    const Case cases[] = {
+        {"nothing after the recording", nullptr, nullptr, 0, 0, 0, ZEPTL_RET_SUCCESS, 8},
+        {"a one-shot configuration set during it", &one_shot, nullptr, 0, 0, 0, ZEPTL_RET_SUCCESS,
+         8},
+        {"a continuous configuration set during it", &continuous, nullptr, 0, 0, 0,
          ZEPTL_RET_SUCCESS, 8},
-        {"a continuous start that fails", &continuous, 0x200, OBXSIM_FAULT_EXTRA_HANDLES, 0,
-         ZEPTL_RET_SUCCESS, 8},
+        {"a one-shot recording after it", nullptr, &one_shot, 0, 0, 0,
+         ZEPTL_RET_FUNCTION_USED_WRONGLY, 0},
+        {"a continuous recording after it", nullptr, &continuous, 0, 0, 0, ZEPTL_RET_SUCCESS, 0},
+        {"a one-shot start that fails after it", nullptr, &one_shot, 8, OBXSIM_FAULT_RANGE,
+         one_shot_last, ZEPTL_RET_SUCCESS, 8},
+        {"a continuous start that fails after it", nullptr, &continuous, 0x200,
+         OBXSIM_FAULT_EXTRA_HANDLES, 0, ZEPTL_RET_SUCCESS, 8},
     };
-    for (const Next& n : nexts) {
-        SCOPED_TRACE(n.name);
+    std::vector<uint8_t> ring(64 * 1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         reset_world();
-        record_and_stop(nullptr);
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(rec().set_zeptconfig(&n.records->config, &n.records->cleanup), ZEPTL_RET_SUCCESS);
-        if (n.records == &one_shot) {
-            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
-        }
-        if (n.word != 0) sim().add_fault(n.word, n.kind, n.at, n.at + 3);
-        EXPECT_EQ(rec().start_recording(nullptr),
-                  n.word != 0 ? ZEPTL_RET_FUNCTION_FAILED : ZEPTL_RET_SUCCESS)
-            << error_text();
-        sim().clear_faults();
-        uint32_t kb = 99;
-        EXPECT_EQ(rec().get_data_from_fifo(ring.data(), 64, &kb), n.fifo_rc) << error_text();
-        EXPECT_EQ(kb, n.fifo_kb);
-        std::vector<uint8_t> served(8 * 1024);
-        sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
-        if (n.fifo_kb != 0) {
-            EXPECT_TRUE(std::equal(served.begin(), served.end(), ring.begin()));
+        // A continuous recording whose thread took 8 KB into the ring, stopped.
+        begin(nullptr, &continuous);
+        const auto data = blocks(8);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+        if (c.meanwhile != nullptr) {
+            EXPECT_ZEPT(rec().set_zeptconfig(&c.meanwhile->config, &c.meanwhile->cleanup),
+                        ZEPTL_RET_SUCCESS, "(null)");
         }
         zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(ts.trace_size_kb, 8u);
+        const std::vector<uint8_t> delivered = served();
+        if (c.next != nullptr) {
+            ASSERT_EQ(rec().set_zeptconfig(&c.next->config, &c.next->cleanup), ZEPTL_RET_SUCCESS);
+            if (c.next == &one_shot) {
+                ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+            }
+            if (c.word != 0) sim().add_fault(c.word, c.kind, c.at, c.at + 3);
+            EXPECT_EQ(rec().start_recording(nullptr),
+                      c.word != 0 ? ZEPTL_RET_FUNCTION_FAILED : ZEPTL_RET_SUCCESS)
+                << error_text();
+            sim().clear_faults();
+        }
+        uint32_t kb = 99;
+        EXPECT_EQ(rec().get_data_from_fifo(ring.data(), 64, &kb), c.fifo_rc) << error_text();
+        EXPECT_EQ(kb, c.fifo_kb);
+        if (c.fifo_kb != 0) {
+            ASSERT_GE(delivered.size(), 8u * 1024);
+            EXPECT_TRUE(std::equal(ring.begin(), ring.begin() + 8 * 1024, delivered.begin()));
+            // Until the ring is empty.
+            EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb), ZEPTL_RET_SUCCESS,
+                        "(null)");
+            EXPECT_EQ(kb, 0u);
+        }
         rec().stop_recording(&ts);
-        // A continuous configuration set after a one-shot recording hands out no stale trace.
-        if (n.records == &one_shot && n.word == 0) {
+        // A continuous configuration set after a one-shot recording hands out no trace of the
+        // recording before it.
+        if (c.next == &one_shot && c.word == 0) {
             ASSERT_EQ(rec().set_zeptconfig(&continuous.config, &continuous.cleanup),
                       ZEPTL_RET_SUCCESS);
             EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb),
