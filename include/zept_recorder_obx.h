@@ -186,7 +186,10 @@ ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_t
 // write trace file"; the file then ends at the last whole 1 KB block it holds, nothing more is
 // written to it, and trace_size_kb is what it holds. A continuous recording whose thread fails to
 // read a block ends with that failure, its trace (in the file or the ring) ending at the last block
-// read before it: no later block is kept, so the trace holds no silent hole.
+// read before it: no later block is kept, so the trace holds no silent hole. A block read that the
+// access server answers with fewer bytes than asked is such a failure also when the server reports
+// no error with it (the recording then ends with 16 "Data access failed"): the trace ends with the
+// whole 1 KB blocks read before it.
 ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
@@ -222,7 +225,8 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // (code 1) or a lost access hardware (0x300) ends the recording, whose trace is gone. A continuous
 // recording that ended by a failure is reported by the call that first returns state 0, with the
 // code of its text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection lost", 0x300
-// "Tool HW connection lost", 16 "Trace FIFO overflow, recording stopped". A failed write of the
+// "Tool HW connection lost", 16 "Trace FIFO overflow, recording stopped", 16 "Data access failed"
+// (a block read answered short without an error, see zeptrl_open_trace_file). A failed write of the
 // trace file of a continuous recording returns 0x400000 "Could not write trace file" from the next
 // call on (the state stays 8 while the recording goes on). After the call that reported the end,
 // the state is 0 with code 0. After a failed write of its trace file, trace_size_kb is what the

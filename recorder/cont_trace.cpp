@@ -156,6 +156,7 @@ const char* CZeptrlContTrace::error_text(int32_t code) {
         case 0x300: return text_tool_lost;
         case static_cast<uint32_t>(cont_error_overflow):
             return "Trace FIFO overflow, recording stopped";
+        case static_cast<uint32_t>(cont_error_short_read): return text_data_access_failed;
         default: return "Unknown error";
     }
 }
@@ -166,7 +167,8 @@ uint32_t CZeptrlContTrace::result_code(int32_t code) {
         case 1: return 1;
         case 0x100: return 0x100;
         case 0x300: return 0x300;
-        case static_cast<uint32_t>(cont_error_overflow): return ZEPTL_RET_FUNCTION_FAILED;
+        case static_cast<uint32_t>(cont_error_overflow):
+        case static_cast<uint32_t>(cont_error_short_read): return ZEPTL_RET_FUNCTION_FAILED;
         default: return ZEPTL_RET_UNKNOWN_ERROR;
     }
 }
@@ -223,6 +225,12 @@ bool CZeptrlContTrace::judge(uint32_t error) {
     request_stop();
     error_.store(error > 8 ? 0x300 : (error & 1) != 0 ? 1 : 0x100, std::memory_order_release);
     return false;
+}
+
+void CZeptrlContTrace::fail_short_read() {
+    request_stop();
+    if (error_.load(std::memory_order_acquire) == 0)
+        error_.store(cont_error_short_read, std::memory_order_release);
 }
 
 bool CZeptrlContTrace::run_batch(uint32_t* bytes_done) {

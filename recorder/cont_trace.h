@@ -27,6 +27,9 @@ inline constexpr uint32_t ring_mask = ring_size - 1;
 inline constexpr uint32_t thread_batch_timeout_ms = 1000;
 // Error code of a FIFO overflow.
 inline constexpr int32_t cont_error_overflow = static_cast<int32_t>(0x80000000u);
+// Error code of a block read that the access server answered with fewer bytes than asked and no
+// error bit.
+inline constexpr int32_t cont_error_short_read = 16;
 
 class CZeptrlContTrace {
 public:
@@ -61,7 +64,8 @@ public:
     // Text of an error code (null for 0).
     static const char* error_text(int32_t code);
     // The return code that goes with an error code's text: 0, 1 (power-on reset), 0x100 (device
-    // connection lost), 0x300 (access hardware lost), 16 (FIFO overflow); 0x80000000 for any other.
+    // connection lost), 0x300 (access hardware lost), 16 (FIFO overflow, a short block read);
+    // 0x80000000 for any other.
     static uint32_t result_code(int32_t code);
 
     // Stops and joins the thread, closes the trace file (clearing the slot) and the thread handle;
@@ -104,6 +108,10 @@ protected:
     bool run_batch(uint32_t* bytes_done = nullptr);
     // Judges an error word like run_batch; true when it is 0.
     bool judge(uint32_t error);
+    // Ends the recording after a block read that came back short without an error bit, as a failed
+    // access ends it: the stop flag is set, and the error code becomes cont_error_short_read unless
+    // an error came first.
+    void fail_short_read();
     void request_stop() { stop_.store(true, std::memory_order_release); }
     bool stop_requested() const { return stop_.load(std::memory_order_acquire); }
     void update_elapsed();
@@ -181,6 +189,8 @@ private:
     uint32_t read_word(uint8_t space, uint32_t address, bool* ok);
 
     bool early_wrap_ = false;
+    // A drain kept only the whole blocks before a short read: the trace ends there.
+    bool half_read_in_part_ = false;
     uint32_t halves_produced_ = 0;
     uint32_t halves_drained_ = 0;
     int32_t last_fill_ = -1;

@@ -76,7 +76,13 @@ void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
                     descriptor_->zept_base + k3g_regs::trif_tfifread.offset, block_size, slot[i]);
     }
     uint32_t done = 0;
-    const bool read_all = run_batch(&done);
+    bool read_all = run_batch(&done);
+    // A read that came back short (or failed) without an error bit fails as well: the bytes done
+    // end at it, and the bytes of its block and of the reads after it are not the device's trace.
+    if (read_all && done < n * block_size) {
+        fail_short_read();
+        read_all = false;
+    }
     // A failed read ends the recording (run_batch asked to stop). The blocks read before the
     // failure are kept; the window moved on past the failed one, so nothing after it is kept, and
     // the trace ends at the last block before the failure instead of holding a silent hole.
