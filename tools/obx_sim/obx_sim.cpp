@@ -601,7 +601,10 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
             error |= 1;
         }
         const auto status = c.size == 4 ? s.status_words.find(system) : s.status_words.end();
-        if ((error & ~1u) == 0 && !failed && status != s.status_words.end()) {
+        if (short_read && !failed && h->core >= 0 && mapped && status != s.status_words.end()) {
+            // A status word under a short-read rule: the bytes before the rule's cut arrive.
+            std::memcpy(data, &status->second, short_done);
+        } else if ((error & ~1u) == 0 && !failed && status != s.status_words.end()) {
             if (write) {
                 uint32_t v;
                 std::memcpy(&v, data, 4);
@@ -1008,6 +1011,22 @@ struct Init {
     }
 } g_init;
 
+// Adds a fault rule whole, under one lock: a rule is never seen half made by an access running
+// meanwhile (a rule for only the nth read would otherwise apply to every read for a moment).
+int add_rule(uint32_t error, int kind, uint32_t a, uint32_t b, uint32_t nth, uint8_t status) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Fault f;
+    f.error = error;
+    f.kind = kind;
+    f.a = a;
+    f.b = b;
+    f.nth = nth;
+    f.status = status;
+    s.faults.push_back(f);
+    return static_cast<int>(s.faults.size()) - 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -1139,14 +1158,7 @@ OBXSIM_API void obxsim_set_extra_handle_error(uint32_t error) {
 }
 
 OBXSIM_API int obxsim_add_fault(uint32_t error, int kind, uint32_t a, uint32_t b) {
-    LOCKED;
-    Fault f;
-    f.error = error;
-    f.kind = kind;
-    f.a = a;
-    f.b = b;
-    s.faults.push_back(f);
-    return static_cast<int>(s.faults.size()) - 1;
+    return add_rule(error, kind, a, b, 0, 2);
 }
 
 OBXSIM_API int obxsim_add_short_read(uint32_t error, uint32_t address, uint32_t nth,
@@ -1156,11 +1168,14 @@ OBXSIM_API int obxsim_add_short_read(uint32_t error, uint32_t address, uint32_t 
 
 OBXSIM_API int obxsim_add_short_reply(uint32_t error, uint32_t address, uint32_t nth, uint32_t done,
                                       uint8_t status) {
-    const int rule = obxsim_add_fault(error, OBXSIM_FAULT_SHORT, address, done);
+    return add_rule(error, OBXSIM_FAULT_SHORT, address, done, nth, status);
+}
+
+OBXSIM_API uint32_t obxsim_fault_count(int rule) {
     LOCKED;
-    s.faults[static_cast<size_t>(rule)].nth = nth;
-    s.faults[static_cast<size_t>(rule)].status = status;
-    return rule;
+    return rule >= 0 && static_cast<size_t>(rule) < s.faults.size()
+               ? s.faults[static_cast<size_t>(rule)].counter
+               : 0;
 }
 
 OBXSIM_API void obxsim_clear_faults(void) {
