@@ -164,8 +164,8 @@ void obx_read_bytes(ObxHandle handle, uint8_t space, uint32_t address, void* dat
 }
 
 void obx_read_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t* value,
-                   uint32_t* error) {
-    obx_transact(handle, space, address, value, 4, true, error);
+                   uint32_t* error, uint32_t* bytes_done) {
+    obx_transact(handle, space, address, value, 4, true, error, bytes_done);
 }
 
 void obx_write_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t value,

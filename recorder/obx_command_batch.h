@@ -69,7 +69,7 @@ void obx_transact(ObxHandle handle, uint8_t space, uint32_t address, void* data,
 void obx_read_bytes(ObxHandle handle, uint8_t space, uint32_t address, void* data, uint16_t size,
                     uint32_t* error, uint32_t* bytes_done = nullptr);
 void obx_read_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t* value,
-                   uint32_t* error);
+                   uint32_t* error, uint32_t* bytes_done = nullptr);
 void obx_write_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t value,
                     uint32_t* error);
 
