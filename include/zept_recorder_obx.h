@@ -207,12 +207,13 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 // connection is closed). A read of the module's OCS register or trace status for these checks that
 // fails without dropping the connection (one answered short included) refuses nothing, and the
 // start goes on. A continuous start whose recording thread fails its first accesses on the thread's
-// own handle returns 16 with the thread's text ("Tool HW connection lost", "Device connection lost"
-// or "Power-on reset (PORST) detected"), on every generation; the connection's own handle stays
-// open. A failed start leaves nothing running and the trace file closed, and the FIFO as it was
-// before it. A start that failed once its configuration went into the device, in whole or in part,
-// has also written the clean-up configuration (unless the connection was dropped), so that the
-// device is left as before the start and a retried start finds its trace module free.
+// own handle returns 16 with the thread's text ("Tool HW connection lost", "Device connection
+// lost", "Power-on reset (PORST) detected", or "Data access failed" for a read answered short
+// without an error), on every generation; the connection's own handle stays open. A failed start
+// leaves nothing running and the trace file closed, and the FIFO as it was before it. A start that
+// failed once its configuration went into the device, in whole or in part, has also written the
+// clean-up configuration (unless the connection was dropped), so that the device is left as before
+// the start and a retried start finds its trace module free.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the
@@ -234,12 +235,13 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // is reported by the call that first returns state 0, with the code of its text: 1 "Power-on reset
 // (PORST) detected", 0x100 "Device connection lost", 0x300 "Tool HW connection lost", 16 "Trace
 // FIFO overflow, recording stopped", 16 "Data access failed" (a block read answered short without
-// an error, see zeptrl_open_trace_file). A failed write of the trace file of a continuous recording
-// returns 0x400000 "Could not write trace file" from the next call on (the state stays 8 while the
-// recording goes on). After the call that reported the end, the state is 0 with code 0. After a
-// failed write of its trace file, trace_size_kb is what the file holds. Trace gaps of generation 3
-// are counted from the status nibbles of every 1 KB block kept, the last block of each read
-// included: each block is read once, so its marks are counted then or never.
+// an error, see zeptrl_open_trace_file, or a status read of the recording thread answered short,
+// which ends the recording as a failed read does). A failed write of the trace file of a continuous
+// recording returns 0x400000 "Could not write trace file" from the next call on (the state stays 8
+// while the recording goes on). After the call that reported the end, the state is 0 with code 0.
+// After a failed write of its trace file, trace_size_kb is what the file holds. Trace gaps of
+// generation 3 are counted from the status nibbles of every 1 KB block kept, the last block of each
+// read included: each block is read once, so its marks are counted then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 

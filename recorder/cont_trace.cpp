@@ -233,6 +233,18 @@ void CZeptrlContTrace::fail_short_read() {
         error_.store(cont_error_short_read, std::memory_order_release);
 }
 
+bool CZeptrlContTrace::read_status_word(uint8_t space, uint32_t address, uint32_t* value) {
+    uint32_t e = 0;
+    uint32_t done = 0;
+    obx_read_word(thread_handle_, space, address, value, &e, &done);
+    if (!judge(e)) return false;
+    if (done < 4) {
+        fail_short_read();
+        return false;
+    }
+    return true;
+}
+
 bool CZeptrlContTrace::run_batch(uint32_t* bytes_done) {
     uint32_t e = 0;
     batch_->send(&e);

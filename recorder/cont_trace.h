@@ -27,8 +27,8 @@ inline constexpr uint32_t ring_mask = ring_size - 1;
 inline constexpr uint32_t thread_batch_timeout_ms = 1000;
 // Error code of a FIFO overflow.
 inline constexpr int32_t cont_error_overflow = static_cast<int32_t>(0x80000000u);
-// Error code of a block read that the access server answered with fewer bytes than asked and no
-// error bit.
+// Error code of a read (a block of trace or a status word) that the access server answered with
+// fewer bytes than asked and no error bit.
 inline constexpr int32_t cont_error_short_read = 16;
 
 class CZeptrlContTrace {
@@ -108,10 +108,14 @@ protected:
     bool run_batch(uint32_t* bytes_done = nullptr);
     // Judges an error word like run_batch; true when it is 0.
     bool judge(uint32_t error);
-    // Ends the recording after a block read that came back short without an error bit, as a failed
-    // access ends it: the stop flag is set, and the error code becomes cont_error_short_read unless
-    // an error came first.
+    // Ends the recording after a read that came back short without an error bit, as a failed access
+    // ends it: the stop flag is set, and the error code becomes cont_error_short_read unless an
+    // error came first.
     void fail_short_read();
+    // Reads one status word on the thread's handle. Its error word is judged as run_batch judges
+    // one; a reply short of the word's 4 bytes without an error fails as well (fail_short_read),
+    // since its value is not the module's. True when the whole word came without an error.
+    bool read_status_word(uint8_t space, uint32_t address, uint32_t* value);
     void request_stop() { stop_.store(true, std::memory_order_release); }
     bool stop_requested() const { return stop_.load(std::memory_order_acquire); }
     void update_elapsed();

@@ -59,9 +59,7 @@ void CZeptrlContTraceK1g2g::compute_constants() {
 
 uint32_t CZeptrlContTraceK1g2g::read_word(uint8_t space, uint32_t address, bool* ok) {
     uint32_t value = 0;
-    uint32_t e = 0;
-    obx_read_word(thread_handle_, space, address, &value, &e);
-    *ok = judge(e);
+    *ok = read_status_word(space, address, &value);
     return value;
 }
 
@@ -124,7 +122,14 @@ bool CZeptrlContTraceK1g2g::restart_fifo() {
                     const_cast<uint32_t*>(&restart));
         batch_->add(obx_space_window, false, obx_width_word, fifo_control_, 4, &control);
         batch_->add(obx_space_window, false, obx_width_word, fifo_now_, 4, &now);
-        if (!run_batch()) return false;
+        uint32_t done = 0;
+        if (!run_batch(&done)) return false;
+        // The two reads decide whether the restart took; one that came back short without an
+        // error bit fails like one with an error.
+        if (done < 4 * 4) {
+            fail_short_read();
+            return false;
+        }
         if (!(now <= fifo_offset_ + 0x60 && (control & fifo_wrapped_bit) != 0)) return true;
     }
     return true;

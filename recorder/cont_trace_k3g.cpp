@@ -52,11 +52,11 @@ uint32_t CZeptrlContTraceK3g::start() {
 
 void CZeptrlContTraceK3g::read_fill() {
     uint32_t value = 0;
-    uint32_t e = 0;
     // The fill is read at TRIF_TBTMESR on purpose (trace_module_registers.h).
-    obx_read_word(thread_handle_, obx_space_system,
-                  descriptor_->zept_base + k3g_regs::trif_tbtmesr.offset, &value, &e);
-    fill_ = judge(e) ? value & 0xFFFF : 0;
+    fill_ = read_status_word(obx_space_system,
+                             descriptor_->zept_base + k3g_regs::trif_tbtmesr.offset, &value)
+                ? value & 0xFFFF
+                : 0;
 }
 
 void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
@@ -151,14 +151,12 @@ void CZeptrlContTraceK3g::drain_step() {
 
 void CZeptrlContTraceK3g::finish() {
     uint32_t status = 0;
-    uint32_t e = 0;
-    obx_read_word(thread_handle_, obx_space_system,
-                  descriptor_->zept_base + k3g_regs::trif_tsr.offset, &status, &e);
-    // A failed read ends the recording without its final drain: the failure is its end's code.
-    // So does a failed block read before: a final drain would read the blocks behind it and leave
-    // a hole in the trace.
-    judge(e);
-    if (window_failed_ || e != 0 || (status & 0xF) != 0) {
+    // A failed read (also one that came back short without an error) ends the recording without
+    // its final drain: the failure is its end's code. So does a failed block read before: a final
+    // drain would read the blocks behind it and leave a hole in the trace.
+    const bool read = read_status_word(obx_space_system,
+                                       descriptor_->zept_base + k3g_regs::trif_tsr.offset, &status);
+    if (window_failed_ || !read || (status & 0xF) != 0) {
         uint32_t we = 0;
         obx_write_word(thread_handle_, obx_space_system,
                        descriptor_->zept_base + k12g_regs::zept_fifoctl.offset,
