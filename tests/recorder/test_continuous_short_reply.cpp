@@ -4,96 +4,38 @@
 // access failed", reported by the next state query or by the stop, and the ring or the trace file
 // holds exactly the whole blocks read before the short one, none of the bytes read after it. Also
 // run under ThreadSanitizer.
-#include "recording_helpers.h"
+#include "continuous_failed_read.h"
 
 namespace zept_test {
 namespace {
 
 constexpr uint32_t k3g_window = k3g_base + 0x100000;
 
-// A device of the FIFO in the emulation memory (generations 1 and 2).
-struct FifoDevice {
-    const char* name;
-    uint32_t id;
-    uint32_t base;         // trace-module base as the configuration addresses it
-    uint32_t module;       // its registers as the recording thread sends them (translated window)
-    uint32_t fifo_offset;  // the FIFO's offset in the emulation memory
-    uint32_t emem;         // the FIFO's first half as the thread sends it
-    uint32_t emem_system;  // and as a system address (the short-reply rule's)
-};
-
-class ContinuousShortReply : public Recording {
+class ContinuousShortReply : public ContinuousFailedRead {
 protected:
     // Starts the configurator's continuous recording of the connected device into the ring, or
     // into `file` when it is not empty.
-    void start(uint32_t id, const std::string& file) {
-        const Records r = configurator_records(id, ZCTRL_RECBUF_FIFO_IFTG);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
-        if (!file.empty()) {
-            ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
-        }
-        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+    static void start(uint32_t id, const std::string& file) {
+        ASSERT_EQ(start_continuous(id, file), uint32_t{ZEPTL_RET_SUCCESS}) << error_text();
     }
 
     static uint32_t delivered_bytes() { return sim().trace_delivered(nullptr, 0); }
 
-    // The trace state a query reports while the recording runs.
-    static zeptrl_trace_state_st running_state() {
-        uint32_t state = 99;
-        zeptrl_trace_state_st ts{};
-        rec().get_recstate(&state, &ts);
-        return ts;
-    }
-
-    // Ends the recording, by a state query that finds it ended by itself or by the stop; that call
-    // must report 16 "Data access failed" and the other one nothing. Then the ring or `file` (when
-    // not empty, its data section after `keyword`) must hold exactly the first `kb` KB the server
-    // delivered, `kb` the size reported, the clean-up must have released the trace module (its
-    // OCS registers at `ocs`) and the thread's handle be closed.
+    // Ends the recording, by a state query that finds it ended by itself or by the stop (see
+    // end_failed). Then the ring or `file` (when not empty, its data section after `keyword`) must
+    // hold exactly the first `kb` KB the server delivered, `kb` the size reported.
     void expect_trace_of(uint32_t kb, bool by_stop, const std::string& file, const char* keyword,
                          const std::vector<uint32_t>& ocs) {
         zeptrl_trace_state_st ts{};
-        if (by_stop) {
-            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_FUNCTION_FAILED, "Data access failed");
-        } else {
-            uint32_t rc = 99;
-            std::string text;
-            ASSERT_TRUE(eventually([&] {
-                uint32_t state = 99;
-                rc = rec().get_recstate(&state, &ts);
-                text = error_text();
-                return state == 0;
-            }));
-            EXPECT_EQ(rc, uint32_t{ZEPTL_RET_FUNCTION_FAILED});
-            EXPECT_EQ(text, "Data access failed");
-            EXPECT_EQ(ts.trace_size_kb, kb);
-            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
-        }
+        end_failed(by_stop, ocs, &ts);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(ts.trace_size_kb, kb);
-        uint32_t state = 99;
-        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
-        EXPECT_EQ(state, 0u);
-        EXPECT_EQ(sim().open_handles(), 1);
-        for (const uint32_t at : ocs) EXPECT_EQ(sim().peek(at), 0u) << std::hex << at;
-
-        std::string got;
-        if (!file.empty()) {
-            got = data_section(read_file(file), keyword);
-        } else {
-            std::vector<uint8_t> buf(64 * 1024);
-            uint32_t n = 0;
-            do {
-                EXPECT_ZEPT(rec().get_data_from_fifo(buf.data(), 64, &n), ZEPTL_RET_SUCCESS,
-                            "(null)");
-                got.append(buf.begin(), buf.begin() + n * 1024);
-            } while (n != 0 && got.size() < buf.size());
-        }
-        std::string delivered(delivered_bytes(), '\0');
-        sim().trace_delivered(delivered.data(), static_cast<uint32_t>(delivered.size()));
+        const std::string got = kept_trace(file, keyword);
+        const std::string sent = delivered();
         const size_t bytes = size_t{kb} * 1024;
-        ASSERT_GE(delivered.size(), bytes);
+        ASSERT_GE(sent.size(), bytes);
         EXPECT_EQ(got.size(), bytes);
-        EXPECT_TRUE(got == delivered.substr(0, bytes));
+        EXPECT_TRUE(got == sent.substr(0, bytes));
     }
 };
 
@@ -101,7 +43,7 @@ protected:
 // them in two batches of 16 and 4 blocks. Block k (counted from 0) comes back with 512 of its 1024
 // bytes: the trace ends with the k blocks before it.
 TEST_F(ContinuousShortReply, Generation3TraceEndsBeforeTheShortBlock) {
-    const std::vector<uint32_t> ocs = {k3g_base + 4, k3g_base + 0x40004};
+    const std::vector<uint32_t>& ocs = k3g_ocs;
     std::vector<uint8_t> blocks(20 * 1024);
     for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<uint8_t>(i / 1024 + 7 * i);
     for (uint32_t k = 0; k < 20; ++k) {
@@ -112,10 +54,7 @@ TEST_F(ContinuousShortReply, Generation3TraceEndsBeforeTheShortBlock) {
                                  << "short block " << k << ", reply status " << int{status}
                                  << (by_stop ? ", by the stop" : ", by a query")
                                  << (to_file ? ", into a file" : ", into the ring"));
-                    reset_world();
-                    connect_k3g();
-                    for (const uint32_t at : ocs) sim().set_ocs_register(at);
-                    sim().trace_setup(3, k3g_base, 48, 0, 0);
+                    connect_k3g_with_buffer();
                     sim().produce(blocks.data(), static_cast<uint32_t>(blocks.size()));
                     sim().add_short_reply(0, k3g_window, k + 1, 512, status);
                     const std::string file = to_file ? path(".zept") : std::string();
@@ -139,13 +78,9 @@ TEST_F(ContinuousShortReply, Generation3TraceEndsBeforeTheShortBlock) {
 // (counted from 0) comes back with 512 of its 1024 bytes: the trace ends with the p blocks before
 // it, in the thread's batch and in the stop's alike.
 TEST_F(ContinuousShortReply, Generation1And2TraceEndsBeforeTheShortBlock) {
-    const FifoDevice devices[] = {
-        {"QV1FxED", qv1fx_id, 0xF90E8000, 0xF00E8000, 0xE000, 0xAF20E000, 0x9F20E000},
-        {"QV2Fx", qv2fx_id, k2g_base, k2g_base, 0x3E000, 0xB943E000, 0xB943E000},
-    };
     std::vector<uint8_t> produced(12 * 1024);
     for (size_t i = 0; i < produced.size(); ++i) produced[i] = static_cast<uint8_t>(i * 7 + 1);
-    for (const FifoDevice& d : devices) {
+    for (const FifoDevice& d : fifo_devices) {
         const std::vector<uint32_t> ocs = {d.base + 4};
         for (uint32_t p = 0; p < 16; ++p) {
             for (const uint8_t status : {1, 2}) {
@@ -157,10 +92,7 @@ TEST_F(ContinuousShortReply, Generation1And2TraceEndsBeforeTheShortBlock) {
                                      << d.name << ", short block " << p << ", reply status "
                                      << int{status} << (by_stop ? ", by the stop" : ", by a query")
                                      << (to_file ? ", into a file" : ", into the ring"));
-                        reset_world();
-                        connect(d.id);
-                        for (const uint32_t at : ocs) sim().set_ocs_register(at);
-                        sim().trace_setup(12, d.module, 0, d.fifo_offset, d.emem);
+                        connect_with_fifo(d);
                         const std::string file = to_file ? path(".zept") : std::string();
                         start(d.id, file);
                         if (HasFatalFailure()) return;
@@ -172,19 +104,15 @@ TEST_F(ContinuousShortReply, Generation1And2TraceEndsBeforeTheShortBlock) {
                                 eventually([&] { return delivered_bytes() >= p * 1024 + 512; }));
                         } else if (p >= 8) {
                             // The thread took the first half.
-                            ASSERT_TRUE(
-                                eventually([&] { return running_state().trace_size_kb >= 8; }));
+                            ASSERT_TRUE(eventually([] { return running_kb() >= 8; }));
                         }
                         expect_trace_of(p, by_stop, file, "\nSTART_OF_TDR\n", ocs);
                         if (HasFatalFailure()) return;
                         // What was kept is the device's own trace.
-                        std::string delivered(delivered_bytes(), '\0');
-                        sim().trace_delivered(delivered.data(),
-                                              static_cast<uint32_t>(delivered.size()));
                         const size_t own = std::min<size_t>(p * 1024, produced.size());
-                        EXPECT_TRUE(delivered.compare(0, own,
-                                                      std::string(produced.begin(),
-                                                                  produced.begin() + own)) == 0);
+                        EXPECT_TRUE(delivered().compare(0, own,
+                                                        std::string(produced.begin(),
+                                                                    produced.begin() + own)) == 0);
                     }
                 }
             }
