@@ -139,7 +139,13 @@ ZEPT_API zeptl_return_et zeptrl_reset_device(uint32_t halt_after_reset);
 // pointers (else 0x20000000 "NULL pointer parameter not allowed"); lists hold at most 1024 elements
 // (else 0x20000000, nothing sent). Return codes: 0; 1 or 17 a power-on reset of the device was
 // detected; 16 the access failed; 0x100 the device connection was lost; 0x300 the access hardware
-// was lost (the device is disconnected). The done counts say how much was moved.
+// was lost (the device is disconnected). The done counts say how much was moved; a block access
+// counts up to the first command that failed or came back short, what that command moved included,
+// and nothing of the commands after it, whatever the access server answered for them (a short
+// reply without an error bit shows in the count alone). A word read has no count: one that comes
+// back with fewer than its 4 bytes fails with 16 "Data access failed" also when the access server
+// reports no error with it, since its value is not the device's word. So does a list read with an
+// element that comes back short; its count ends before that element.
 ZEPT_API zeptl_return_et zeptrl_read(uint32_t addr, uint32_t* value);
 ZEPT_API zeptl_return_et zeptrl_write(uint32_t addr, uint32_t value);
 ZEPT_API zeptl_return_et zeptrl_read_block(uint32_t addr, uint8_t* data, uint32_t num_bytes,
@@ -161,9 +167,10 @@ ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint
 // register it does not write counts with its reset value, whatever an earlier configuration wrote.
 // Returns 0; 0x20000000 for an inconsistent configuration; 0x200000 "Unknown device". After a
 // refusal a start answers 0x1000000 "Set zeptconfig first". Accepted or refused, the configuration
-// leaves a recording started before it as it is: that recording reports its state, reads out,
-// hands out its FIFO data and writes its clean-up with the configuration it was started with, up
-// to its stop; an accepted configuration applies from the next start on.
+// leaves a recording started before it as it is: that recording reports its state, reads out and
+// writes its clean-up with the configuration it was started with, up to its stop, and its FIFO
+// data stays to be handed out until the next start; an accepted configuration applies from the
+// next start on.
 ZEPT_API zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                const zeptl_zeptc_st* zeptc_cleanup);
 
@@ -183,19 +190,30 @@ ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_t
 // write trace file"; the file then ends at the last whole 1 KB block it holds, nothing more is
 // written to it, and trace_size_kb is what it holds. A continuous recording whose thread fails to
 // read a block ends with that failure, its trace (in the file or the ring) ending at the last block
-// read before it: no later block is kept, so the trace holds no silent hole.
+// read before it: no later block is kept, so the trace holds no silent hole. A block read that the
+// access server answers with fewer bytes than asked is such a failure also when the server reports
+// no error with it (the recording then ends with 16 "Data access failed"): the trace ends with the
+// whole 1 KB blocks read before it.
 ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
 // limits (size and gaps only for continuous trace). Refusals name the call missing and change
-// nothing: a recording that runs keeps its limits and its state. 16 "Device has no on-chip trace
-// HW" on a device without a trace module. A failed write of the configuration returns 16 with the
-// connection's text; so does an access of the start that made the access server drop the
-// connection (text "Tool HW connection lost", the connection is closed). A continuous start whose
-// recording thread fails its first accesses on the thread's own handle returns 16 with the
-// thread's text ("Tool HW connection lost", "Device connection lost" or "Power-on reset (PORST)
-// detected"); the connection's own handle stays open. A failed start leaves nothing running and
-// the trace file closed.
+// nothing: a recording that runs keeps its limits and its state, and an open trace file stays open
+// for the retried start. So do the refusals of the device: 16 "Device has no on-chip trace HW" on a
+// device without a trace module, 16 for a trace module in use (its OCS register set) or a
+// production device whose one trace session is spent. A failed write of the configuration, or of
+// the generation-2 EMEM enable before it, returns 16 with the connection's text; so does an access
+// of the start that made the access server drop the connection (text "Tool HW connection lost", the
+// connection is closed). A read of the module's OCS register or trace status for these checks that
+// fails without dropping the connection (one answered short included) refuses nothing, and the
+// start goes on. A continuous start whose recording thread fails its first accesses on the thread's
+// own handle returns 16 with the thread's text ("Tool HW connection lost", "Device connection
+// lost", "Power-on reset (PORST) detected", or "Data access failed" for a read answered short
+// without an error), on every generation; the connection's own handle stays open. A failed start
+// leaves nothing running and the trace file closed, and the FIFO as it was before it. A start that
+// failed once its configuration went into the device, in whole or in part, has also written the
+// clean-up configuration (unless the connection was dropped), so that the device is left as before
+// the start and a retried start finds its trace module free.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the
@@ -210,39 +228,49 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // file got no data section). A query of a running one-shot recording that fails returns the
 // connection's code and text; when the device stays connected and reported no power-on reset, the
 // recording and its trace file stay for a later query or the stop to read out; a power-on reset
-// (code 1) or a lost access hardware (0x300) ends the recording, whose trace is gone. A continuous
-// recording that ended by a failure is reported by the call that first returns state 0, with the
-// code of its text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection lost", 0x300
-// "Tool HW connection lost", 16 "Trace FIFO overflow, recording stopped". A failed write of the
-// trace file of a continuous recording returns 0x400000 "Could not write trace file" from the next
-// call on (the state stays 8 while the recording goes on). After the call that reported the end,
-// the state is 0 with code 0. After a failed write of its trace file, trace_size_kb is what the
-// file holds. Trace gaps of generation 3 are counted from the status nibbles of every 1 KB block
-// kept, the last block of each read included: each block is read once, so its marks are counted
-// then or never.
+// (code 1) or a lost access hardware (0x300) ends the recording, whose trace is gone. A read of the
+// module's status or fill that comes back with fewer bytes than asked fails as any failed read does
+// (16 "Data access failed" also when the access server reports no error with it): no read-out and
+// no size rest on a value that did not arrive whole. A continuous recording that ended by a failure
+// is reported by the call that first returns state 0, with the code of its text: 1 "Power-on reset
+// (PORST) detected", 0x100 "Device connection lost", 0x300 "Tool HW connection lost", 16 "Trace
+// FIFO overflow, recording stopped", 16 "Data access failed" (a block read answered short without
+// an error, see zeptrl_open_trace_file, or a status read of the recording thread answered short,
+// which ends the recording as a failed read does). A failed write of the trace file of a continuous
+// recording returns 0x400000 "Could not write trace file" from the next call on (the state stays 8
+// while the recording goes on). After the call that reported the end, the state is 0 with code 0.
+// After a failed write of its trace file, trace_size_kb is what the file holds. Trace gaps of
+// generation 3 are counted from the status nibbles of every 1 KB block kept, the last block of each
+// read included: each block is read once, so its marks are counted then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
-// whole KB into `trace_size_kb`. 0x1000000 (count 0) when the configuration is not continuous: the
-// configuration of the recording between its start and its stop, else the one set last.
+// whole KB into `trace_size_kb`. The FIFO is the ring of the recording started last since the
+// device was connected: from its start, and after its stop until the next start (a start that
+// fails is none), it hands out what that recording put into the ring and was not yet taken,
+// whatever configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace
+// file. 0x1000000 "No continuous trace was started before" (count 0) when that recording is
+// one-shot, or, before any start since the connect, when the configuration set last is not
+// continuous.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 
 // Stops the recording (a one-shot one is read out first) and writes the clean-up configuration of
 // the configuration it was started with; `trace_state` receives the final trace state (for a
 // recording that ended by itself, the one the state query reported); the library only writes it.
-// Returns the first failure of the stop: a failed read-out (its code and text, the blocks read
-// kept as by zeptrl_get_recstate; a device that recorded nothing is no failure here), the code of
-// a failure that ended a continuous recording and that no state query reported yet (as
-// zeptrl_get_recstate would have), a failed clean-up write (the connection's code and text),
-// 0x400000 "Could not write trace file" for a failed write of the trace file that no state query
-// reported with the recording's end. What a state query reported with the end of the recording
-// (its read-out, a failure that ended it, a failed write of its file) is not reported again: the
-// stop then returns 0 unless its own clean-up or file close fails. An access that made the access
-// server drop the connection returns 0x300 "Tool HW connection lost" (no clean-up is written).
-// Without a device a running continuous recording still ends, and 0x1000000 "No device connected"
-// is returned.
+// Returns the first failure of the stop: a failed read of the module's state or a failed read-out
+// (its code and text, the blocks read kept as by zeptrl_get_recstate; a device that recorded
+// nothing is no failure here; a state read answered short is 16 "Data access failed", and the trace
+// is then not read out), the code of a failure that ended a continuous recording and that no state
+// query reported yet (as zeptrl_get_recstate would have), a failed clean-up write (the connection's
+// code and text), 0x400000 "Could not write trace file" for a failed write of the trace file that
+// no state query reported with the recording's end. What a state query reported with the end of the
+// recording (its read-out, a failure that ended it, a failed write of its file) is not reported
+// again: the stop then returns 0 unless its own clean-up or file close fails. An access that made
+// the access server drop the connection returns 0x300 "Tool HW connection lost" (no clean-up is
+// written). Without a device a running continuous recording still ends, and 0x1000000 "No device
+// connected" is returned.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus

@@ -64,8 +64,6 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     stop_at_ = stop_at != nullptr ? *stop_at : zeptrl_trace_state_st{};
     stop_.store(false, std::memory_order_release);
     gaps_.store(0, std::memory_order_release);
-    consumed_.store(0, std::memory_order_release);
-    produced_.store(0, std::memory_order_release);
     error_.store(0, std::memory_order_release);
     elapsed_ms_.store(0, std::memory_order_release);
     close_thread_handle();
@@ -84,14 +82,18 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     return 0;
 }
 
-void CZeptrlContTrace::launch() {
+void CZeptrlContTrace::start_clock() {
     start_ns_ = now_ns();
     elapsed_ms_.store(0, std::memory_order_release);
-    thread_ = std::make_unique<std::thread>(&CZeptrlContTrace::thread_main, this);
 }
 
-void CZeptrlContTrace::thread_main() {
-    bool begun = false;
+void CZeptrlContTrace::launch(bool begun) {
+    consumed_.store(0, std::memory_order_release);
+    produced_.store(0, std::memory_order_release);
+    thread_ = std::make_unique<std::thread>(&CZeptrlContTrace::thread_main, this, begun);
+}
+
+void CZeptrlContTrace::thread_main(bool begun) {
     while (!stop_requested() && !begun) begun = wait_for_data();
     while (!stop_requested()) drain_step();
     finish();
@@ -154,6 +156,7 @@ const char* CZeptrlContTrace::error_text(int32_t code) {
         case 0x300: return text_tool_lost;
         case static_cast<uint32_t>(cont_error_overflow):
             return "Trace FIFO overflow, recording stopped";
+        case static_cast<uint32_t>(cont_error_short_read): return text_data_access_failed;
         default: return "Unknown error";
     }
 }
@@ -164,7 +167,8 @@ uint32_t CZeptrlContTrace::result_code(int32_t code) {
         case 1: return 1;
         case 0x100: return 0x100;
         case 0x300: return 0x300;
-        case static_cast<uint32_t>(cont_error_overflow): return ZEPTL_RET_FUNCTION_FAILED;
+        case static_cast<uint32_t>(cont_error_overflow):
+        case static_cast<uint32_t>(cont_error_short_read): return ZEPTL_RET_FUNCTION_FAILED;
         default: return ZEPTL_RET_UNKNOWN_ERROR;
     }
 }
@@ -221,6 +225,24 @@ bool CZeptrlContTrace::judge(uint32_t error) {
     request_stop();
     error_.store(error > 8 ? 0x300 : (error & 1) != 0 ? 1 : 0x100, std::memory_order_release);
     return false;
+}
+
+void CZeptrlContTrace::fail_short_read() {
+    request_stop();
+    if (error_.load(std::memory_order_acquire) == 0)
+        error_.store(cont_error_short_read, std::memory_order_release);
+}
+
+bool CZeptrlContTrace::read_status_word(uint8_t space, uint32_t address, uint32_t* value) {
+    uint32_t e = 0;
+    uint32_t done = 0;
+    obx_read_word(thread_handle_, space, address, value, &e, &done);
+    if (!judge(e)) return false;
+    if (done < 4) {
+        fail_short_read();
+        return false;
+    }
+    return true;
 }
 
 bool CZeptrlContTrace::run_batch(uint32_t* bytes_done) {

@@ -27,6 +27,9 @@ inline constexpr uint32_t ring_mask = ring_size - 1;
 inline constexpr uint32_t thread_batch_timeout_ms = 1000;
 // Error code of a FIFO overflow.
 inline constexpr int32_t cont_error_overflow = static_cast<int32_t>(0x80000000u);
+// Error code of a read (a block of trace or a status word) that the access server answered with
+// fewer bytes than asked and no error bit.
+inline constexpr int32_t cont_error_short_read = 16;
 
 class CZeptrlContTrace {
 public:
@@ -37,13 +40,16 @@ public:
 
     // Readies a recording: takes the trace-file slot (null FILE* there = no file; with a file the
     // data-section line is written), the mode (2 or 3) and the limits (null: none), clears the
-    // counters and opens the thread's own handle on the connection's core. Returns 0, or 16
-    // "Could not open a second OBX handle" (nothing running).
+    // gaps and the error code and opens the thread's own handle on the connection's core. The ring
+    // and its counts stay the last recording's until the thread starts (a start that fails leaves
+    // them so). Returns 0, or 16 "Could not open a second OBX handle" (nothing running).
     uint32_t prepare(ObxHandle connection_handle, std::FILE** trace_file, uint32_t trace_mode,
                      const zeptrl_trace_state_st* stop_at, const char** text);
 
-    // Sets the module up and starts the thread. Returns 0 or the code of a failed first batch (then
-    // nothing runs and the thread handle is closed).
+    // Sets the module up and starts the thread. The thread's first accesses run before it starts,
+    // on its handle: generations 1 and 2 set the module up, generation 3 takes the first look at
+    // the buffer's fill. Returns 0, or the error code (1, 0x100, 0x300) of those accesses when they
+    // failed: then no thread starts, nothing runs and the thread handle is closed.
     virtual uint32_t start() = 0;
 
     // Copies up to kb_wanted KB (at most what is buffered) from the ring into `out`; `kb_out`
@@ -58,7 +64,8 @@ public:
     // Text of an error code (null for 0).
     static const char* error_text(int32_t code);
     // The return code that goes with an error code's text: 0, 1 (power-on reset), 0x100 (device
-    // connection lost), 0x300 (access hardware lost), 16 (FIFO overflow); 0x80000000 for any other.
+    // connection lost), 0x300 (access hardware lost), 16 (FIFO overflow, a short block read);
+    // 0x80000000 for any other.
     static uint32_t result_code(int32_t code);
 
     // Stops and joins the thread, closes the trace file (clearing the slot) and the thread handle;
@@ -89,14 +96,26 @@ protected:
     // half-destroyed object.
     void shutdown();
 
-    // Starts the recording thread (the clock starts here too).
-    void launch();
+    // The recording's clock starts: start time now, elapsed 0.
+    void start_clock();
+    // Empties the ring for this recording (its counts restart) and starts the recording thread;
+    // `begun` when the trace has begun already (a first step of waiting for it ran before), so
+    // that the thread goes straight to draining.
+    void launch(bool begun);
     // Sends and collects the thread's batch; an error sets the stop flag and the error code.
     // `bytes_done` (when given) receives the reply bytes of the commands up to and including the
-    // first failed one.
+    // first failed or short one.
     bool run_batch(uint32_t* bytes_done = nullptr);
     // Judges an error word like run_batch; true when it is 0.
     bool judge(uint32_t error);
+    // Ends the recording after a read that came back short without an error bit, as a failed access
+    // ends it: the stop flag is set, and the error code becomes cont_error_short_read unless an
+    // error came first.
+    void fail_short_read();
+    // Reads one status word on the thread's handle. Its error word is judged as run_batch judges
+    // one; a reply short of the word's 4 bytes without an error fails as well (fail_short_read),
+    // since its value is not the module's. True when the whole word came without an error.
+    bool read_status_word(uint8_t space, uint32_t address, uint32_t* value);
     void request_stop() { stop_.store(true, std::memory_order_release); }
     bool stop_requested() const { return stop_.load(std::memory_order_acquire); }
     void update_elapsed();
@@ -145,7 +164,7 @@ protected:
     std::atomic<uint64_t> file_held_{UINT64_MAX};
 
 private:
-    void thread_main();
+    void thread_main(bool begun);
 };
 
 // Generations 1 and 2: the trace FIFO in the emulation memory, drained by halves.
@@ -174,6 +193,8 @@ private:
     uint32_t read_word(uint8_t space, uint32_t address, bool* ok);
 
     bool early_wrap_ = false;
+    // A drain kept only the whole blocks before a short read: the trace ends there.
+    bool half_read_in_part_ = false;
     uint32_t halves_produced_ = 0;
     uint32_t halves_drained_ = 0;
     int32_t last_fill_ = -1;

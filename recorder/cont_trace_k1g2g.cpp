@@ -1,5 +1,6 @@
 // Continuous trace of generations 1 and 2: the trace FIFO of 16 KB in the emulation memory, drained
 // by its two 8 KB halves while the module writes the other one.
+#include <algorithm>
 #include <cstring>
 
 #include "cont_trace.h"
@@ -58,9 +59,7 @@ void CZeptrlContTraceK1g2g::compute_constants() {
 
 uint32_t CZeptrlContTraceK1g2g::read_word(uint8_t space, uint32_t address, bool* ok) {
     uint32_t value = 0;
-    uint32_t e = 0;
-    obx_read_word(thread_handle_, space, address, &value, &e);
-    *ok = judge(e);
+    *ok = read_status_word(space, address, &value);
     return value;
 }
 
@@ -79,13 +78,25 @@ bool CZeptrlContTraceK1g2g::drain_half(int half) {
     batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4,
                 const_cast<uint32_t*>(&zero));
     batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[half]);
-    if (!run_batch()) return false;
-    if (to_file) {
-        write_file(ring_.get(), half_size);
-        add_consumed(half_size);
+    uint32_t done = 0;
+    if (!run_batch(&done)) return false;
+    // The bytes done are the selector write's 4 and the half's, up to the first command that came
+    // back short (or failed) without an error bit. A half read in part ends the recording as a
+    // failed access does, its trace ending with the whole blocks read before the short one:
+    // nothing after it is kept, and no final drain reads the half again behind them.
+    const uint32_t read = done > 4 ? std::min(done - 4, half_size) : 0;
+    const bool whole = read == half_size;
+    const uint32_t kept = whole ? half_size : read / 1024 * 1024;
+    if (!whole) {
+        fail_short_read();
+        half_read_in_part_ = true;
     }
-    add_produced(half_size);
-    return true;
+    if (to_file) {
+        write_file(ring_.get(), kept);
+        add_consumed(kept);
+    }
+    add_produced(kept);
+    return whole;
 }
 
 bool CZeptrlContTraceK1g2g::rearm(int half) {
@@ -111,7 +122,14 @@ bool CZeptrlContTraceK1g2g::restart_fifo() {
                     const_cast<uint32_t*>(&restart));
         batch_->add(obx_space_window, false, obx_width_word, fifo_control_, 4, &control);
         batch_->add(obx_space_window, false, obx_width_word, fifo_now_, 4, &now);
-        if (!run_batch()) return false;
+        uint32_t done = 0;
+        if (!run_batch(&done)) return false;
+        // The two reads decide whether the restart took; one that came back short without an
+        // error bit fails like one with an error.
+        if (done < 4 * 4) {
+            fail_short_read();
+            return false;
+        }
         if (!(now <= fifo_offset_ + 0x60 && (control & fifo_wrapped_bit) != 0)) return true;
     }
     return true;
@@ -132,6 +150,7 @@ uint32_t CZeptrlContTraceK1g2g::start() {
     compute_constants();
     halves_produced_ = 0;
     halves_drained_ = 0;
+    half_read_in_part_ = false;
     last_fill_ = -1;
     poll_counter_ = 0;
     static constexpr uint32_t select_half1 = 0x20000;
@@ -176,7 +195,8 @@ uint32_t CZeptrlContTraceK1g2g::start() {
     } else {
         rearm(1);
     }
-    launch();
+    start_clock();
+    launch(false);
     return 0;
 }
 
@@ -266,7 +286,7 @@ void CZeptrlContTraceK1g2g::finish() {
         stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
     // The last half goes into the ring only when it fits: a ring the reader has not emptied keeps
     // its unread bytes rather than having them overwritten.
-    if (!size_reached && fill() + half_size <= ring_size)
+    if (!size_reached && !half_read_in_part_ && fill() + half_size <= ring_size)
         drain_half(static_cast<int>(halves_drained_ & 1));
     if (trace_mode_ == 3) rearm(0);
     running_.store(false, std::memory_order_release);

@@ -35,17 +35,28 @@ uint32_t CZeptrlContTraceK3g::start() {
     fill_ = 0;
     window_failed_ = false;
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
-    launch();
+    start_clock();
+    // The thread's first step of waiting for the trace runs here, on the thread's handle: when its
+    // read fails, the start fails with nothing running, as the set-up batch of generations 1 and 2
+    // does.
+    const bool begun = wait_for_data();
+    const int32_t error = error_.load(std::memory_order_acquire);
+    if (error != 0) {
+        running_.store(false, std::memory_order_release);
+        close_thread_handle();
+        return static_cast<uint32_t>(error);
+    }
+    launch(begun);
     return 0;
 }
 
 void CZeptrlContTraceK3g::read_fill() {
     uint32_t value = 0;
-    uint32_t e = 0;
     // The fill is read at TRIF_TBTMESR on purpose (trace_module_registers.h).
-    obx_read_word(thread_handle_, obx_space_system,
-                  descriptor_->zept_base + k3g_regs::trif_tbtmesr.offset, &value, &e);
-    fill_ = judge(e) ? value & 0xFFFF : 0;
+    fill_ = read_status_word(obx_space_system,
+                             descriptor_->zept_base + k3g_regs::trif_tbtmesr.offset, &value)
+                ? value & 0xFFFF
+                : 0;
 }
 
 void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
@@ -65,7 +76,13 @@ void CZeptrlContTraceK3g::read_blocks(uint32_t n, bool final_read) {
                     descriptor_->zept_base + k3g_regs::trif_tfifread.offset, block_size, slot[i]);
     }
     uint32_t done = 0;
-    const bool read_all = run_batch(&done);
+    bool read_all = run_batch(&done);
+    // A read that came back short (or failed) without an error bit fails as well: the bytes done
+    // end at it, and the bytes of its block and of the reads after it are not the device's trace.
+    if (read_all && done < n * block_size) {
+        fail_short_read();
+        read_all = false;
+    }
     // A failed read ends the recording (run_batch asked to stop). The blocks read before the
     // failure are kept; the window moved on past the failed one, so nothing after it is kept, and
     // the trace ends at the last block before the failure instead of holding a silent hole.
@@ -134,14 +151,12 @@ void CZeptrlContTraceK3g::drain_step() {
 
 void CZeptrlContTraceK3g::finish() {
     uint32_t status = 0;
-    uint32_t e = 0;
-    obx_read_word(thread_handle_, obx_space_system,
-                  descriptor_->zept_base + k3g_regs::trif_tsr.offset, &status, &e);
-    // A failed read ends the recording without its final drain: the failure is its end's code.
-    // So does a failed block read before: a final drain would read the blocks behind it and leave
-    // a hole in the trace.
-    judge(e);
-    if (window_failed_ || e != 0 || (status & 0xF) != 0) {
+    // A failed read (also one that came back short without an error) ends the recording without
+    // its final drain: the failure is its end's code. So does a failed block read before: a final
+    // drain would read the blocks behind it and leave a hole in the trace.
+    const bool read = read_status_word(obx_space_system,
+                                       descriptor_->zept_base + k3g_regs::trif_tsr.offset, &status);
+    if (window_failed_ || !read || (status & 0xF) != 0) {
         uint32_t we = 0;
         obx_write_word(thread_handle_, obx_space_system,
                        descriptor_->zept_base + k12g_regs::zept_fifoctl.offset,

@@ -348,6 +348,11 @@ uint32_t DeviceConnection::map_error(uint32_t error) {
     return code;
 }
 
+uint32_t DeviceConnection::short_read_failed() {
+    error_text_ = text_data_access_failed;
+    return ZEPTL_RET_FUNCTION_FAILED;
+}
+
 template <typename Count>
 bool DeviceConnection::closed(Count* done) {
     if (handle_ != nullptr) return false;
@@ -366,12 +371,18 @@ uint32_t DeviceConnection::access_word(uint32_t address, uint32_t* value, bool w
     uint32_t sent = 0;
     translate(address, write, &space, &sent);
     uint32_t e = 0;
+    uint32_t done = 4;
     if (write) {
         obx_write_word(handle_, space, sent, *value, &e);
     } else {
-        obx_read_word(handle_, space, sent, value, &e);
+        obx_read_word(handle_, space, sent, value, &e, &done);
     }
-    return map_error(e);
+    const uint32_t code = map_error(e);
+    // A word read has no count that could tell which of its bytes came: one that came back short
+    // is a failed access also when the access server reported no error with it, since its value is
+    // not the device's word.
+    if (code == 0 && done < 4) return short_read_failed();
+    return code;
 }
 
 uint32_t DeviceConnection::read(uint32_t address, uint32_t* value) {
@@ -391,6 +402,8 @@ uint32_t DeviceConnection::access_list(const uint32_t* addresses, uint32_t* valu
     uint32_t e = 0;
     uint32_t done_count = 0;
     uint32_t in_batch = 0;
+    // A read whose reply came back short without an error bit: its element is a failed word read.
+    bool short_read = false;
     uint32_t i = 0;
     while (i < count) {
         uint8_t space = 0;
@@ -413,8 +426,9 @@ uint32_t DeviceConnection::access_list(const uint32_t* addresses, uint32_t* valu
             if (e > 1) break;
             uint32_t bytes = 0;
             batch->collect(&bytes, &e);
-            if (e > 1) {
+            if (e > 1 || (!write && bytes < 4 * in_batch)) {
                 done_count += bytes / 4;
+                short_read = e <= 1;
                 break;
             }
             done_count += in_batch;
@@ -427,9 +441,11 @@ uint32_t DeviceConnection::access_list(const uint32_t* addresses, uint32_t* valu
         obx_api()->wait_idle(handle_, obx_connection_timeout_ms, &we);
         *done = static_cast<uint16_t>(done_count);
     } else {
-        *done = count;
+        *done = short_read ? static_cast<uint16_t>(done_count) : count;
     }
-    return map_error(e);
+    const uint32_t code = map_error(e);
+    if (code == 0 && short_read) return short_read_failed();
+    return code;
 }
 
 uint32_t DeviceConnection::read_list(const uint32_t* addresses, uint32_t* values, uint16_t count,

@@ -31,7 +31,9 @@ public:
     void disconnect();
 
     // Word, block and list access by system address. Each returns a zeptl_return_et code and sets
-    // the error text (null on success). Word access needs a handle of access kind 3 or 4.
+    // the error text (null on success). Word access needs a handle of access kind 3 or 4. A word or
+    // list read that comes back short without an error bit fails with 16 "Data access failed" (a
+    // list's done count ends before the short element); a block access shows it in its count.
     uint32_t read(uint32_t address, uint32_t* value);
     uint32_t write(uint32_t address, uint32_t value);
     // An address below 0x60000 is an offset from the trace-module base.
@@ -89,6 +91,8 @@ private:
     bool closed(Count* done);
     // Turns an error word into a code and text; may close the connection or read the reset counter.
     uint32_t map_error(uint32_t error);
+    // A read that came back with fewer bytes than asked and no error: 16 "Data access failed".
+    uint32_t short_read_failed();
     // Reads the reset counter; true with the value when the read succeeded.
     bool read_reset_counter(uint32_t* value);
 

@@ -74,10 +74,12 @@ void ObxCommandBatch::collect(uint32_t* bytes_done, uint32_t* error) {
             *error |= e;
         }
     }
+    // The bytes done run up to the first command that failed or came back short, its own reply
+    // bytes included: the bytes of the commands after it lie behind a hole, whatever their status.
     uint32_t sum = 0;
     for (uint32_t i = 0; i < num_commands_; ++i) {
         sum += commands_[i].done;
-        if (commands_[i].status > 1) break;
+        if (commands_[i].status > 1 || commands_[i].done < commands_[i].size) break;
     }
     if (bytes_done != nullptr) *bytes_done = sum;
     num_packets_ = 0;
@@ -162,8 +164,8 @@ void obx_read_bytes(ObxHandle handle, uint8_t space, uint32_t address, void* dat
 }
 
 void obx_read_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t* value,
-                   uint32_t* error) {
-    obx_transact(handle, space, address, value, 4, true, error);
+                   uint32_t* error, uint32_t* bytes_done) {
+    obx_transact(handle, space, address, value, 4, true, error, bytes_done);
 }
 
 void obx_write_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t value,

@@ -33,8 +33,9 @@ public:
     void send(uint32_t* error);
 
     // Waits for every packet, ORing errors into `error`; `bytes_done` (when given) receives the
-    // reply bytes of the commands up to and including the first failed one. Clears both counts. An
-    // error word of 0x100 or more also waits for the handle to become idle.
+    // reply bytes of the commands up to and including the first one that failed (status above 1)
+    // or came back short (fewer bytes done than its size, whatever its status). Clears both counts.
+    // An error word of 0x100 or more also waits for the handle to become idle.
     void collect(uint32_t* bytes_done, uint32_t* error);
 
     uint32_t num_commands() const { return num_commands_; }
@@ -68,7 +69,7 @@ void obx_transact(ObxHandle handle, uint8_t space, uint32_t address, void* data,
 void obx_read_bytes(ObxHandle handle, uint8_t space, uint32_t address, void* data, uint16_t size,
                     uint32_t* error, uint32_t* bytes_done = nullptr);
 void obx_read_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t* value,
-                   uint32_t* error);
+                   uint32_t* error, uint32_t* bytes_done = nullptr);
 void obx_write_word(ObxHandle handle, uint8_t space, uint32_t address, uint32_t value,
                     uint32_t* error);
 

@@ -79,6 +79,7 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
     r.buffer_bytes = 0;
     r.recording = 0;
     r.stopped = 1;
+    r.started_since_connect = false;
     // Nothing of an earlier device outlives a connect: its continuous-trace object (a thread it
     // still runs is stopped) goes before the new device is known, whatever the connect's outcome.
     r.cont_trace.reset();

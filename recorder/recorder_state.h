@@ -35,6 +35,9 @@ struct RecorderState {
     // The configuration the recording started last was started with: its state queries, read-out
     // and clean-up use it, whatever configuration is set meanwhile.
     TraceConfig recording_config;
+    // A start passed its refusals since the device was connected: recording_config is that of the
+    // recording started last, and the continuous-trace object's ring is that recording's.
+    bool started_since_connect = false;
     std::FILE* trace_file = nullptr;               // open trace file or null
     std::unique_ptr<CZeptrlContTrace> cont_trace;  // replaced at every connect
     int64_t start_time = 0;              // wall clock at start (seconds), for the file header

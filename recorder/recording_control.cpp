@@ -87,14 +87,27 @@ bool write_trace_file_header(RecorderState& r) {
     return ok && std::ferror(f) == 0;
 }
 
-// Ends a start that failed after the trace file header was written: nothing runs, the trace file
-// and the thread's handle are closed.
+// Ends a start that failed on a device access, a write of its trace file or its recording thread:
+// nothing runs, the trace file and the thread's handle are closed. (A start refused before it
+// touches anything keeps the trace file for the start the caller retries.)
 uint32_t roll_back(RecorderState& r, uint32_t code, const char* text) {
     if (r.cont_trace != nullptr) r.cont_trace->abandon();
     close_trace_file(r);
     r.recording = 0;
     r.stopped = 1;
     r.error.set(text);
+    return code;
+}
+
+// Ends a start that failed once its configuration went (in part) into the device: rolled back as
+// any failed start, and the clean-up record written, so that the device is left as before the
+// start and a retried start finds its trace module free. The start's failure is the result,
+// whatever the clean-up write returns; a connection the access server dropped gets no write.
+uint32_t roll_back_configured(RecorderState& r, DeviceConnection& c, uint32_t code,
+                              const char* text) {
+    roll_back(r, code, text);
+    if (c.connected() && r.recording_config.cleanup != nullptr)
+        write_registers(c, *r.recording_config.cleanup, 0);
     return code;
 }
 
@@ -341,7 +354,7 @@ uint32_t check_halt_after_reset_state(RecorderState& r, DeviceConnection& c) {
 }
 
 // Refuses a trace module that is configured already (its OCS register reads nonzero). A read
-// that made the access server drop the connection fails with the connection's text.
+// that made the access server drop the connection fails the start with the connection's text.
 uint32_t check_trace_module_unused(RecorderState& r, DeviceConnection& c) {
     uint32_t value = 0;
     if (c.read(c.descriptor()->zept_base + k12g_regs::zept_ocs.offset, &value) == 0 && value != 0) {
@@ -351,12 +364,12 @@ uint32_t check_trace_module_unused(RecorderState& r, DeviceConnection& c) {
                     "This can be resolved by a device reset.\n"
                     "2. Another tool or SW configured ZEPT");
     }
-    if (!c.connected()) return fail(r, ret_failed, c.error_text());
+    if (!c.connected()) return roll_back(r, ret_failed, c.error_text());
     return 0;
 }
 
 // Generation 3: refuses a production device that allows one trace session per reset once it
-// has had one (bits 28 and 29 of the trace status). A dropped connection fails with the
+// has had one (bits 28 and 29 of the trace status). A dropped connection fails the start with the
 // connection's text.
 uint32_t check_second_session_allowed(RecorderState& r, DeviceConnection& c) {
     if (c.descriptor()->generation != 3) return 0;
@@ -367,7 +380,7 @@ uint32_t check_second_session_allowed(RecorderState& r, DeviceConnection& c) {
                     "The device is a PD which supports only one trace session after reset.\n"
                     "Please apply a reset, before starting a new trace");
     }
-    if (!c.connected()) return fail(r, ret_failed, c.error_text());
+    if (!c.connected()) return roll_back(r, ret_failed, c.error_text());
     return 0;
 }
 
@@ -416,6 +429,7 @@ uint32_t check_cpu0_start_write(RecorderState& r, DeviceConnection& c) {
 // before, whose final state goes into the trace state.
 void begin_recording_state(RecorderState& r, const zeptrl_trace_state_st& limits) {
     r.recording_config = r.trace_config;
+    r.started_since_connect = true;
     r.trace_state = {};
     r.bytes_read = 0;
     r.stop_at = limits;
@@ -439,9 +453,9 @@ uint32_t enable_emem_k2g(RecorderState& r, DeviceConnection& c) {
         if (rc == 0) rc = c.write(emem_clock_control, 0);
         if (rc == 0) rc = c.write(debug_control, 0x40);
     }
-    // Like every device access of the start, a failure here is 16 with the connection's text,
-    // also when the access server dropped the connection with it.
-    if (rc != 0) return fail(r, ret_failed, c.error_text());
+    // Like every device access of the start, a failure here fails the start with 16 and the
+    // connection's text, also when the access server dropped the connection with it.
+    if (rc != 0) return roll_back(r, ret_failed, c.error_text());
     return 0;
 }
 
@@ -468,24 +482,26 @@ uint32_t prepare_continuous_trace(RecorderState& r, DeviceConnection& c) {
 // Writes the configuration's registers (for the halt-after-reset variant all but the last), starts
 // the recording thread of a continuous mode, and then writes the last register, which starts
 // CPU 0, for that variant. A failed configuration write fails the start with the connection's
-// text, whatever the connection's own code; a failed first batch of the recording thread with the
-// thread's text. Every failure rolls the start back.
+// text, whatever the connection's own code; failed first accesses of the recording thread with the
+// thread's text. Every failure rolls the start back and writes the clean-up record.
 uint32_t write_configuration_and_start(RecorderState& r, DeviceConnection& c) {
     zeptl_zeptc_st& config = *r.recording_config.config;
     const bool har = halt_after_reset(r.recording_config);
     uint32_t rc = write_registers(c, config, har ? 1 : 0);
-    if (rc != 0) return roll_back(r, ret_failed, c.error_text());
+    if (rc != 0) return roll_back_configured(r, c, ret_failed, c.error_text());
     if (continuous_mode(r.recording_config.setup.trace_mode)) {
         // A start fails with 16: the thread's code (0x100, 0x300 or a power-on reset) would speak
         // of the connection, whose own handle is still open; its text says what happened.
         rc = r.cont_trace->start();
-        if (rc != 0)
-            return roll_back(r, ret_failed, r.cont_trace->error_text(static_cast<int32_t>(rc)));
+        if (rc != 0) {
+            return roll_back_configured(r, c, ret_failed,
+                                        r.cont_trace->error_text(static_cast<int32_t>(rc)));
+        }
     }
     if (har) {
         rc = c.write(config.reg_data[config.num_reg - 1],
                      config.reg_data[config.vsi + config.num_reg - 1]);
-        if (rc != 0) return roll_back(r, ret_failed, c.error_text());
+        if (rc != 0) return roll_back_configured(r, c, ret_failed, c.error_text());
     }
     return 0;
 }
@@ -548,14 +564,22 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     if (rc == 0) rc = check_mode_and_limits(r, c, limits);
     if (rc == 0) rc = check_cpu0_start_write(r, c);
     if (rc != 0) return rc;
+    // A start that fails leaves the FIFO to the recording started before it.
+    const TraceConfig previous_config = r.recording_config;
+    const bool previous_started = r.started_since_connect;
     begin_recording_state(r, limits);
     rc = enable_emem_k2g(r, c);
-    if (rc != 0) return rc;
-    r.file_failed = false;
-    rc = write_header_of_open_trace_file(r);
+    if (rc == 0) {
+        r.file_failed = false;
+        rc = write_header_of_open_trace_file(r);
+    }
     if (rc == 0) rc = prepare_continuous_trace(r, c);
     if (rc == 0) rc = write_configuration_and_start(r, c);
-    if (rc != 0) return rc;
+    if (rc != 0) {
+        r.recording_config = previous_config;
+        r.started_since_connect = previous_started;
+        return rc;
+    }
     r.recording = 1;
     r.stopped = 0;
     r.start_ns = monotonic_ns();
@@ -729,9 +753,11 @@ uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) 
     RecorderState& r = recorder();
     if (kb_out == nullptr) return fail(r, ret_param, text_null_pointer);
     *kb_out = 0;
-    // Between a start and its stop the recording's own mode; else that of the configuration
-    // accepted last (a refused one changes nothing).
-    const TraceSetup& s = r.stopped == 0 ? r.recording_config.setup : r.trace_config.setup;
+    // The FIFO is the ring of the recording started last, by that recording's mode, from its start
+    // through its stop until the next start, whatever configuration is set meanwhile. Before any
+    // start since the connect, the mode of the configuration accepted last (a refused one changes
+    // nothing) tells.
+    const TraceSetup& s = r.started_since_connect ? r.recording_config.setup : r.trace_config.setup;
     if (r.cont_trace == nullptr || !continuous_mode(s.trace_mode)) {
         return fail(r, used_wrongly, "No continuous trace was started before");
     }

@@ -47,6 +47,28 @@ protected:
         return v;
     }
 
+    // Reads the FIFO into `ring` (from its start) until it holds `kb` KB or more, each read
+    // succeeding; returns the KB read.
+    static uint32_t read_fifo(std::vector<uint8_t>& ring, uint32_t kb) {
+        uint32_t total = 0;
+        eventually([&] {
+            uint32_t got = 0;
+            const auto max = static_cast<uint32_t>(ring.size() / 1024) - total;
+            EXPECT_ZEPT(rec().get_data_from_fifo(ring.data() + total * 1024, max, &got),
+                        ZEPTL_RET_SUCCESS, "(null)");
+            total += got;
+            return total >= kb;
+        });
+        return total;
+    }
+
+    // The bytes the simulated server delivered from the device's trace memory.
+    static std::vector<uint8_t> served() {
+        std::vector<uint8_t> out(sim().trace_delivered(nullptr, 0));
+        sim().trace_delivered(out.data(), static_cast<uint32_t>(out.size()));
+        return out;
+    }
+
     // The OCS registers of both modules: the configuration sets them, the clean-up clears them.
     static bool ocs_set() {
         return sim().peek(k3g_base + 4) != 0 && sim().peek(k3g_base + 0x40004) != 0;
@@ -658,17 +680,10 @@ TEST_F(ContinuousRecording, ConfigurationSetMeanwhileLeavesTheRecordingAlone) {
     sim().produce(data.data(), static_cast<uint32_t>(data.size()));
     ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
     std::vector<uint8_t> ring(8 * 1024);
-    uint32_t total = 0;
-    ASSERT_TRUE(eventually([&] {
-        uint32_t kb = 0;
-        EXPECT_ZEPT(rec().get_data_from_fifo(ring.data() + total * 1024, 8 - total, &kb),
-                    ZEPTL_RET_SUCCESS, "(null)");
-        total += kb;
-        return total >= 3;
-    }));
-    std::vector<uint8_t> delivered(data.size());
-    sim().trace_delivered(delivered.data(), static_cast<uint32_t>(delivered.size()));
-    EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), ring.begin()));
+    ASSERT_GE(read_fifo(ring, 3), 3u);
+    const std::vector<uint8_t> delivered = served();
+    ASSERT_GE(delivered.size(), data.size());
+    EXPECT_TRUE(std::equal(delivered.begin(), delivered.begin() + data.size(), ring.begin()));
     uint32_t state = 99;
     zeptrl_trace_state_st ts{};
     EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
@@ -717,6 +732,165 @@ TEST_F(ContinuousRecording, FailedThreadStartIsAFailedStart) {
         EXPECT_EQ(sim().open_handles(), 2);
         EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(sim().peek(k2g_base + 0x30), 0xC1EAu);
+    }
+}
+
+// A continuous start with the configurator's records, which claim the trace module (OCS) and
+// release it in the clean-up, whose recording thread fails its first accesses on its own handle:
+// the start returns 16 with the thread's text and leaves the device as before it (nothing runs, the
+// connection's one handle stays, the clean-up was written and the module is free again), so that
+// the retried start records.
+TEST_F(ContinuousRecording, FailedThreadStartLeavesTheDeviceAsBefore) {
+    struct Device {
+        const char* name;
+        uint32_t id;
+        uint32_t base;
+        std::vector<uint32_t> ocs;  // the OCS registers the configuration claims
+    };
+    const Device devices[] = {
+        {"generation 2, XTM", qv2fx_id, k2g_base, {k2g_base + 4}},
+        {"generation 3, trace buffer", qv3fx_id, k3g_base, {k3g_base + 4, k3g_base + 0x40004}},
+    };
+    struct Word {
+        uint32_t word;
+        const char* text;
+    };
+    const Word words[] = {
+        {0x200, "Tool HW connection lost"},
+        {4, "Device connection lost"},
+        {1, "Power-on reset (PORST) detected"},
+    };
+    const auto claimed = [](const Device& d) {
+        return std::any_of(d.ocs.begin(), d.ocs.end(),
+                           [](uint32_t at) { return sim().peek(at) != 0; });
+    };
+    for (const Device& d : devices) {
+        const Records r = configurator_records(d.id, ZCTRL_RECBUF_FIFO_IFTG);
+        for (const Word& w : words) {
+            SCOPED_TRACE(::testing::Message() << d.name << ", error word " << std::hex << w.word);
+            reset_world();
+            connect(d.id);
+            for (const uint32_t at : d.ocs) sim().set_ocs_register(at);
+            const bool k3g = d.id == qv3fx_id;
+            if (k3g) {
+                sim().trace_setup(3, d.base, 48, 0, 0);
+            } else {
+                sim().trace_setup(12, d.base, 0, 0x3E000, 0xB943E000);
+            }
+            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS)
+                << error_text();
+            // The configuration claims the module; a failed start that leaves it so would have
+            // every later start refused.
+            sim().add_fault(w.word, OBXSIM_FAULT_EXTRA_HANDLES, 0, 0);
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED, w.text);
+            sim().clear_faults();
+            EXPECT_NE(rec().device_connected(nullptr), nullptr);
+            EXPECT_EQ(sim().open_handles(), 1);
+            EXPECT_FALSE(claimed(d));
+            uint32_t state = 99;
+            zeptrl_trace_state_st ts{};
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_EQ(state, 0u);
+            // The retried start records into the ring.
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_TRUE(claimed(d));
+            EXPECT_EQ(sim().open_handles(), 2);
+            const std::vector<uint8_t> data = k3g ? blocks(8) : std::vector<uint8_t>(0x2000, 0x5A);
+            sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+            std::vector<uint8_t> ring(64 * 1024);
+            const uint32_t total = read_fifo(ring, static_cast<uint32_t>(data.size() / 1024));
+            ASSERT_GE(size_t{total} * 1024, data.size());
+            const std::vector<uint8_t> delivered = served();
+            ASSERT_GE(delivered.size(), size_t{total} * 1024);
+            EXPECT_TRUE(std::equal(ring.begin(), ring.begin() + total * 1024, delivered.begin()));
+            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_FALSE(claimed(d));
+        }
+    }
+}
+
+// After the stop of a continuous recording into the ring, the FIFO hands out the ring's unread
+// trace until it is empty, whatever configuration is set meanwhile. The next start ends that: a
+// one-shot recording leaves no FIFO to read (also once a continuous configuration is set after
+// it), a continuous one hands out its own trace only. A start that fails leaves it.
+TEST_F(ContinuousRecording, RingOfTheRecordingStoppedLastIsHandedOutAfterTheStop) {
+    const Records continuous = configurator_records(qv3fx_id, ZCTRL_RECBUF_FIFO_IFTG);
+    const Records one_shot =
+        configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, mem_ram);
+    const uint32_t one_shot_last = one_shot.config.reg_data[one_shot.config.num_reg - 1];
+    struct Case {
+        const char* name;
+        const Records* meanwhile;  // set during the recording (null: none)
+        const Records* next;       // started after the stop (null: none)
+        uint32_t word;             // error word of the next start's fault (0: none)
+        int kind;
+        uint32_t at;
+        zeptl_return_et fifo_rc;
+        uint32_t fifo_kb;
+    };
+    const Case cases[] = {
+        {"nothing after the recording", nullptr, nullptr, 0, 0, 0, ZEPTL_RET_SUCCESS, 8},
+        {"a one-shot configuration set during it", &one_shot, nullptr, 0, 0, 0, ZEPTL_RET_SUCCESS,
+         8},
+        {"a continuous configuration set during it", &continuous, nullptr, 0, 0, 0,
+         ZEPTL_RET_SUCCESS, 8},
+        {"a one-shot recording after it", nullptr, &one_shot, 0, 0, 0,
+         ZEPTL_RET_FUNCTION_USED_WRONGLY, 0},
+        {"a continuous recording after it", nullptr, &continuous, 0, 0, 0, ZEPTL_RET_SUCCESS, 0},
+        {"a one-shot start that fails after it", nullptr, &one_shot, 8, OBXSIM_FAULT_RANGE,
+         one_shot_last, ZEPTL_RET_SUCCESS, 8},
+        {"a continuous start that fails after it", nullptr, &continuous, 0x200,
+         OBXSIM_FAULT_EXTRA_HANDLES, 0, ZEPTL_RET_SUCCESS, 8},
+    };
+    std::vector<uint8_t> ring(64 * 1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        // A continuous recording whose thread took 8 KB into the ring, stopped.
+        begin(nullptr, &continuous);
+        const auto data = blocks(8);
+        sim().produce(data.data(), static_cast<uint32_t>(data.size()));
+        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= data.size(); }));
+        if (c.meanwhile != nullptr) {
+            EXPECT_ZEPT(rec().set_zeptconfig(&c.meanwhile->config, &c.meanwhile->cleanup),
+                        ZEPTL_RET_SUCCESS, "(null)");
+        }
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(ts.trace_size_kb, 8u);
+        const std::vector<uint8_t> delivered = served();
+        if (c.next != nullptr) {
+            ASSERT_EQ(rec().set_zeptconfig(&c.next->config, &c.next->cleanup), ZEPTL_RET_SUCCESS);
+            if (c.next == &one_shot) {
+                ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+            }
+            if (c.word != 0) sim().add_fault(c.word, c.kind, c.at, c.at + 3);
+            EXPECT_EQ(rec().start_recording(nullptr),
+                      c.word != 0 ? ZEPTL_RET_FUNCTION_FAILED : ZEPTL_RET_SUCCESS)
+                << error_text();
+            sim().clear_faults();
+        }
+        uint32_t kb = 99;
+        EXPECT_EQ(rec().get_data_from_fifo(ring.data(), 64, &kb), c.fifo_rc) << error_text();
+        EXPECT_EQ(kb, c.fifo_kb);
+        if (c.fifo_kb != 0) {
+            ASSERT_GE(delivered.size(), 8u * 1024);
+            EXPECT_TRUE(std::equal(ring.begin(), ring.begin() + 8 * 1024, delivered.begin()));
+            // Until the ring is empty.
+            EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb), ZEPTL_RET_SUCCESS,
+                        "(null)");
+            EXPECT_EQ(kb, 0u);
+        }
+        rec().stop_recording(&ts);
+        // A continuous configuration set after a one-shot recording hands out no trace of the
+        // recording before it.
+        if (c.next == &one_shot && c.word == 0) {
+            ASSERT_EQ(rec().set_zeptconfig(&continuous.config, &continuous.cleanup),
+                      ZEPTL_RET_SUCCESS);
+            EXPECT_ZEPT(rec().get_data_from_fifo(ring.data(), 64, &kb),
+                        ZEPTL_RET_FUNCTION_USED_WRONGLY, "No continuous trace was started before");
+            EXPECT_EQ(kb, 0u);
+        }
     }
 }
 

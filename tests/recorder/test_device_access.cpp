@@ -137,6 +137,81 @@ TEST_F(DeviceAccess, BytesDoneCountUpToTheFirstFailedCommand) {
     EXPECT_EQ(sim().peek(0x70010000), 0u);
 }
 
+// A block read one of whose commands comes back short with a good status (0 or 1) and no error
+// bit counts its bytes up to the end of that reply: the later commands' bytes lie behind a hole
+// and do not count, wherever the short command lies in its batch and in whichever batch of the
+// read. A failed status (2) ends the count alike.
+TEST_F(DeviceAccess, BytesDoneEndAtTheFirstShortCommand) {
+    connect(qv3fx_id);
+    constexpr uint32_t at = 0x70000000;
+    constexpr uint32_t size = 0x18000;  // two batches: 64 and 32 commands of 1 KB
+    std::vector<uint8_t> data(size);
+    for (const uint8_t status : {0, 1, 2}) {
+        for (uint32_t k = 0; k < size / 1024; ++k) {
+            SCOPED_TRACE(::testing::Message() << "status " << int{status} << ", command " << k);
+            sim().clear_faults();
+            sim().add_short_reply(0, at + k * 1024, 1, 512, status);
+            uint32_t ok = 0;
+            EXPECT_ZEPT(rec().read_block(at, data.data(), size, &ok), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_EQ(ok, k * 1024 + 512);
+        }
+    }
+}
+
+// A word read has no count that could tell which bytes came: one that comes back short without an
+// error bit (a good or a failed reply status, however few bytes are missing) fails with 16 "Data
+// access failed". A list read counts the elements before its first short one and fails alike,
+// wherever that element lies in its batches. A short reply with an error bit keeps its error's
+// code, and a whole one reads as before; the connection stays open throughout.
+TEST_F(DeviceAccess, WordOrListReadAnsweredShortFails) {
+    connect(qv3fx_id);
+    constexpr uint32_t at = 0x70000000;
+    sim().poke(at, 0x11223344);
+    for (const uint8_t status : {0, 1, 2}) {
+        for (uint32_t done = 0; done < 4; ++done) {
+            SCOPED_TRACE(::testing::Message()
+                         << "word, status " << int{status} << ", " << done << " bytes done");
+            sim().clear_faults();
+            sim().add_short_reply(0, at, 0, done, status);
+            uint32_t value = 0;
+            EXPECT_ZEPT(rec().read(at, &value), ZEPTL_RET_FUNCTION_FAILED, "Data access failed");
+        }
+    }
+    sim().clear_faults();
+    sim().add_short_read(2, at, 0, 2);
+    uint32_t value = 0;
+    EXPECT_ZEPT(rec().read(at, &value), ZEPTL_RET_FUNCTION_FAILED, "Device is locked");
+    sim().clear_faults();
+    EXPECT_ZEPT(rec().read(at, &value), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_EQ(value, 0x11223344u);
+
+    // 300 elements: batches of 256 and 44.
+    std::vector<uint32_t> addr(300), values(300);
+    for (uint32_t i = 0; i < 300; ++i) {
+        addr[i] = at + 8 * i;
+        sim().poke(addr[i], i + 1);
+    }
+    for (const uint32_t k : {0u, 1u, 255u, 256u, 299u}) {
+        for (const uint8_t status : {1, 2}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "list, element " << k << ", status " << int{status});
+            sim().clear_faults();
+            sim().add_short_reply(0, addr[k], 0, 2, status);
+            std::fill(values.begin(), values.end(), 0);
+            uint16_t ok = 999;
+            EXPECT_ZEPT(rec().read_list(addr.data(), values.data(), 300, &ok),
+                        ZEPTL_RET_FUNCTION_FAILED, "Data access failed");
+            EXPECT_EQ(ok, k);
+            for (uint32_t i = 0; i < k; ++i) ASSERT_EQ(values[i], i + 1) << i;
+        }
+    }
+    sim().clear_faults();
+    uint16_t ok = 0;
+    EXPECT_ZEPT(rec().read_list(addr.data(), values.data(), 300, &ok), ZEPTL_RET_SUCCESS, "(null)");
+    EXPECT_EQ(ok, 300);
+    EXPECT_NE(rec().device_connected(nullptr), nullptr);
+}
+
 TEST_F(DeviceAccess, FailedListReportsTheElementsDone) {
     connect(qv3fx_id);
     std::vector<uint32_t> addr(300), value(300);

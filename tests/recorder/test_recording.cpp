@@ -254,6 +254,53 @@ TEST_F(Recording, FailedConfigurationWriteRollsBack) {
     }
 }
 
+// A start whose configuration went into the device in part (a register of its list, or the
+// halt-after-reset start of CPU 0 after it, fails) fails with 16 and the connection's text and
+// writes the clean-up record: the trace module that the configurator's record claims (OCS) is free
+// again, and the retried start records.
+TEST_F(Recording, FailedConfigurationWriteWritesTheCleanUp) {
+    struct Case {
+        const char* name;
+        zeptl_crsv_et variant;
+    };
+    const Case cases[] = {{"a register of the list", ZEPTL_CRSV_HOT},
+                          {"the start of CPU 0", ZEPTL_CRSV_HAR}};
+    struct Word {
+        uint32_t word;
+        const char* text;
+    };
+    const Word words[] = {
+        {8, "Data access failed"}, {4, "Device connection lost"}, {2, "Device is locked"}};
+    const auto claimed = [] {
+        return sim().peek(k3g_base + 4) != 0 || sim().peek(k3g_base + 0x40004) != 0;
+    };
+    for (const Case& c : cases) {
+        const Records r = configurator_records(qv3fx_id, ZCTRL_RECBUF_STOP_FULL, c.variant);
+        // The list's last register, which the halt-after-reset variant writes on its own.
+        const uint32_t last = r.config.reg_data[r.config.num_reg - 1];
+        for (const Word& w : words) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", error word " << w.word);
+            reset_world();
+            connect_k3g();
+            sim().set_ocs_register(k3g_base + 4);
+            sim().set_ocs_register(k3g_base + 0x40004);
+            sim().set_halted(1);
+            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS)
+                << error_text();
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+            sim().add_fault(w.word, OBXSIM_FAULT_RANGE, last, last + 3);
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED, w.text);
+            sim().clear_faults();
+            EXPECT_FALSE(claimed());
+            EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_TRUE(claimed());
+            zeptrl_trace_state_st ts{};
+            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_FALSE(claimed());
+        }
+    }
+}
+
 // An access whose error mapping closes the connection (the access server dropped it) in the middle
 // of a start or a stop: the export's further accesses are refused as without a device, no closed
 // handle reaches the client library, and the export returns with the text of the dropped

@@ -51,6 +51,80 @@ protected:
     zeptrl_trace_state_st ts{};
 };
 
+// A one-shot start that fails on a device access closes the trace file the caller opened for it,
+// wherever the failing packet lies among the start's packets and whatever its error word: the file
+// is no longer open (a trace buffer is accepted), nothing runs, and the next recording, into the
+// buffer, leaves the file as the failed start left it. A start that the fault does not fail
+// records into its file.
+TEST_F(RecordingFailures, FailedStartClosesItsTraceFile) {
+    struct Device {
+        const char* name;
+        uint32_t id;
+        uint32_t base;
+        zeptl_zeptc_st config;
+    };
+    const Device devices[] = {
+        {"generation 1", qv1fx_id, 0xF90E8000,
+         make_record(0x0A00ED83, qv1fx_id,
+                     {{0xF90E6020, 1}, {0xF90E8204, 0}, {0xF90E820C, 0x3FFF}, {0xF90E88F4, 0xE0}})},
+        {"generation 2", qv2fx_id, k2g_base, k2g_stop_full()},
+        {"generation 3", qv3fx_id, k3g_base, k3g_tbuf()},
+    };
+    const uint32_t words[] = {0x200, 8, 4, 2, 1};
+    for (const Device& d : devices) {
+        // The packets of a start that meets no fault.
+        reset_world();
+        connect(d.id);
+        const zeptl_zeptc_st cleanup =
+            make_record(d.config.zept_device, d.id, {{d.base + 0x30, 7}});
+        ASSERT_EQ(rec().set_zeptconfig(&d.config, &cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        sim().log_clear();
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+        const uint32_t packets = static_cast<uint32_t>(sim().calls(OBXSIM_PACKET).size());
+        ASSERT_GE(packets, 2u);
+        for (const uint32_t word : words) {
+            uint32_t failed = 0;
+            for (uint32_t n = 1; n <= packets; ++n) {
+                SCOPED_TRACE(::testing::Message() << d.name << ", error word " << std::hex << word
+                                                  << " on packet " << std::dec << n);
+                reset_world();
+                connect(d.id);
+                sim().set_module_status(d.base + 0x210, 1);
+                if (d.id == qv3fx_id) sim().set_module_status(d.base + 0x40210, 1);
+                ASSERT_EQ(rec().set_zeptconfig(&d.config, &cleanup), ZEPTL_RET_SUCCESS);
+                const std::string file = path(".zept");
+                ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+                sim().add_fault(word, OBXSIM_FAULT_PACKET, n, 0);
+                const zeptl_return_et rc = rec().start_recording(nullptr);
+                sim().clear_faults();
+                if (rc == ZEPTL_RET_SUCCESS) {
+                    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                    EXPECT_NE(read_file(file).find("\nSTART_OF_"), std::string::npos);
+                    continue;
+                }
+                ++failed;
+                EXPECT_EQ(rc, ZEPTL_RET_FUNCTION_FAILED) << error_text();
+                const bool connected = rec().device_connected(nullptr) != nullptr;
+                EXPECT_EQ(sim().open_handles(), connected ? 1 : 0);
+                if (!connected) {
+                    const mcd_core_con_info_st r = request(d.id);
+                    ASSERT_EQ(rec().connect_device(&r, nullptr), ZEPTL_RET_SUCCESS) << error_text();
+                    ASSERT_EQ(rec().set_zeptconfig(&d.config, &cleanup), ZEPTL_RET_SUCCESS);
+                }
+                EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
+                const std::string left = read_file(file);
+                EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_TRUE(read_file(file) == left);
+            }
+            // Every error word but the reset bit, which a counter that did not move turns into a
+            // success, fails some start; 0x200 on the first packet always does.
+            EXPECT_EQ(failed == 0, word == 1) << d.name << std::hex << ", error word " << word;
+        }
+    }
+}
+
 // A device without a trace module stays connected after its refused connect, but no recording of
 // any kind starts on it: no thread, no second handle, nothing written; and no continuous-trace
 // object of a device connected earlier is left to read from.

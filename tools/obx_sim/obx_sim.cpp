@@ -83,6 +83,7 @@ struct Fault {
     uint32_t b = 0;
     uint32_t counter = 0;  // packets or accesses seen since the rule was made
     uint32_t nth = 0;      // short reads: only the nth read the rule covers (0: every one)
+    uint8_t status = 2;    // short reads: the reply status of the short command
 };
 
 // Production rate meaning "keep the buffer full".
@@ -510,6 +511,7 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
     const uint32_t last = system + (c.size ? c.size - 1u : 0u);
     // Bytes a short-read rule lets through (all when none applies).
     uint32_t short_done = c.size;
+    uint8_t short_status = 2;
     bool short_read = false;
     if (c.space != obx_space_access_hw) {
         for (Fault& f : s.faults) {
@@ -526,6 +528,7 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
                        (f.nth == 0 || ++f.counter == f.nth)) {
                 error |= f.error;
                 short_done = std::min(short_done, f.b);
+                short_status = f.status;
                 short_read = true;
             }
         }
@@ -539,7 +542,7 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
     }
     if (s.trace.kind != 0 && (packet_faults & ~1u) == 0 && !failed && short_read &&
         short_trace_read(s, c, data, short_done)) {
-        c.status = 2;
+        c.status = short_status;
         c.done = static_cast<uint16_t>(short_done);
         if (!(h->extra)) s.log.push_back(e);
         return error;
@@ -598,7 +601,10 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
             error |= 1;
         }
         const auto status = c.size == 4 ? s.status_words.find(system) : s.status_words.end();
-        if ((error & ~1u) == 0 && !failed && status != s.status_words.end()) {
+        if (short_read && !failed && h->core >= 0 && mapped && status != s.status_words.end()) {
+            // A status word under a short-read rule: the bytes before the rule's cut arrive.
+            std::memcpy(data, &status->second, short_done);
+        } else if ((error & ~1u) == 0 && !failed && status != s.status_words.end()) {
             if (write) {
                 uint32_t v;
                 std::memcpy(&v, data, 4);
@@ -622,7 +628,7 @@ uint32_t execute(Sim& s, Handle* h, ObxCommand& c, uint32_t packet_faults) {
         if (c.size >= 4) std::memcpy(&e.value, data, 4);
     }
     if (short_read && !failed) {
-        c.status = 2;
+        c.status = short_status;
         c.done = static_cast<uint16_t>(short_done);
     } else if ((error & ~1u) != 0 || failed) {
         c.status = 2;
@@ -1005,6 +1011,22 @@ struct Init {
     }
 } g_init;
 
+// Adds a fault rule whole, under one lock: a rule is never seen half made by an access running
+// meanwhile (a rule for only the nth read would otherwise apply to every read for a moment).
+int add_rule(uint32_t error, int kind, uint32_t a, uint32_t b, uint32_t nth, uint8_t status) {
+    Sim& s = sim();
+    std::lock_guard lock(s.mutex);
+    Fault f;
+    f.error = error;
+    f.kind = kind;
+    f.a = a;
+    f.b = b;
+    f.nth = nth;
+    f.status = status;
+    s.faults.push_back(f);
+    return static_cast<int>(s.faults.size()) - 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -1136,22 +1158,24 @@ OBXSIM_API void obxsim_set_extra_handle_error(uint32_t error) {
 }
 
 OBXSIM_API int obxsim_add_fault(uint32_t error, int kind, uint32_t a, uint32_t b) {
-    LOCKED;
-    Fault f;
-    f.error = error;
-    f.kind = kind;
-    f.a = a;
-    f.b = b;
-    s.faults.push_back(f);
-    return static_cast<int>(s.faults.size()) - 1;
+    return add_rule(error, kind, a, b, 0, 2);
 }
 
 OBXSIM_API int obxsim_add_short_read(uint32_t error, uint32_t address, uint32_t nth,
                                      uint32_t done) {
-    const int rule = obxsim_add_fault(error, OBXSIM_FAULT_SHORT, address, done);
+    return obxsim_add_short_reply(error, address, nth, done, 2);
+}
+
+OBXSIM_API int obxsim_add_short_reply(uint32_t error, uint32_t address, uint32_t nth, uint32_t done,
+                                      uint8_t status) {
+    return add_rule(error, OBXSIM_FAULT_SHORT, address, done, nth, status);
+}
+
+OBXSIM_API uint32_t obxsim_fault_count(int rule) {
     LOCKED;
-    s.faults[static_cast<size_t>(rule)].nth = nth;
-    return rule;
+    return rule >= 0 && static_cast<size_t>(rule) < s.faults.size()
+               ? s.faults[static_cast<size_t>(rule)].counter
+               : 0;
 }
 
 OBXSIM_API void obxsim_clear_faults(void) {

@@ -59,10 +59,11 @@ enum obxsim_fault_kind {
         4,  // every device access from the a-th on (counted from creation, from 1)
     OBXSIM_FAULT_EXTRA_HANDLES = 5,  // every packet of handles from open_extra_handle
     OBXSIM_FAULT_ACCESS_HW = 6,      // access-hardware register accesses (space 0x84) at address a
-    // A short read: the read command that covers system address a replies status 2 with only its
-    // first b bytes done (and read); its error word gets the rule's error (0 included: a short
-    // reply without error). A read of the trace module's window or FIFO takes its trace as a whole
-    // read would, and only its first b bytes arrive.
+    // A short read: the read command that covers system address a replies status 2 (or the status
+    // obxsim_add_short_reply gives) with only its first b bytes done (and read); its error word
+    // gets the rule's error (0 included: a short reply without error). A read of the trace module's
+    // window or FIFO takes its trace as a whole read would, and only its first b bytes arrive; so
+    // do the reads of its registers and of the status words of obxsim_set_module_status.
     OBXSIM_FAULT_SHORT = 7,
     // The b-th device access (counted from the rule's creation, from 1, over every handle, the
     // recording thread's too) whose bytes hold system address a; it fails like a range rule.
@@ -118,6 +119,14 @@ int obxsim_add_fault(uint32_t error, int kind, uint32_t a, uint32_t b);
 // creation over every handle) that covers system address `address`: `done` bytes arrive, the
 // error word gets `error`. Returns the rule's number.
 int obxsim_add_short_read(uint32_t error, uint32_t address, uint32_t nth, uint32_t done);
+// The same with the reply status of the short command: 0 or 1 report it good (a short reply that
+// says nothing of its missing bytes), above 1 failed. Returns the rule's number.
+int obxsim_add_short_reply(uint32_t error, uint32_t address, uint32_t nth, uint32_t done,
+                           uint8_t status);
+// What a counting rule has counted since its creation: packets, device accesses, or the reads
+// (accesses) covering its address of a rule for only the nth of them; 0 for other rules. Once it
+// reaches the rule's n, that packet, access or read has been answered.
+uint32_t obxsim_fault_count(int rule);
 void obxsim_clear_faults(void);
 
 // Access-hardware registers.
