@@ -30,13 +30,11 @@ bool is_fifo_mode(uint32_t mode) {
     return mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
 }
 
-// Trace-buffer capacity in KB by the device's CPU-block count: ZEPT4P only, both, ZEPT2P only. The
-// buffers are the K3g profile's, from which the catalogue derives the size a record reports.
+// Trace-buffer capacity in KB by the device's CPU-block count (ZEPT4P only, both, ZEPT2P only): the
+// buffers of the modules it has, by the rule from which the catalogue derives the size a record
+// reports.
 constexpr uint32_t k3g_tbuf_size_kb(uint32_t cpu_blocks) {
-    const TraceModuleProfile& k3g = trace_module_profile(TraceModuleKind::k3g);
-    if (cpu_blocks == 3 || cpu_blocks == 4) return k3g.buffer_kb[0];
-    if (cpu_blocks == 5 || cpu_blocks == 6) return k3g.buffer_kb[0] + k3g.buffer_kb[1];
-    return k3g.buffer_kb[1];
+    return module_trace_buffer_kb(trace_module_profile(TraceModuleKind::k3g), cpu_blocks, false);
 }
 
 }  // namespace
