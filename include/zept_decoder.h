@@ -338,6 +338,14 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // error counters; the later buffers of a recording count on. trace_data is read during the call
 // only.
 //
+// dm ZEPTDL_DM_SINGLE_RAW decodes one complete buffer as ZEPTDL_DM_SINGLE does, but without
+// post-processing: every message in stream order, nothing hidden. The re-run request
+// zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm) reads no data: it switches post-processing on (dm
+// ZEPTDL_DM_SINGLE) or off (ZEPTDL_DM_SINGLE_RAW) and, when that changes the switch, post-processes
+// the messages of the last decoding again; it returns by the error counters as a decoding does.
+// Another dm there is refused with ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, and ZCTRL_TDF_KEEP with
+// data or a size as a format that is not supported.
+//
 // A single decoding whose data end inside a message (a stop-when-full buffer read out whole, the
 // first KB of a longer stream) decodes every message before it and leaves the cut message out,
 // without a record or a counted error: the call returns by the error counters, as if idle bytes
