@@ -418,8 +418,10 @@ ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
 // Loads an ELF file of the traced program, in place of the loaded ones (add_file 0) or in addition
 // (at most 16). Messages decoded before are post-processed again with the code and symbols now
 // loaded and with the configuration they were decoded with (also when another one was applied
-// since, which applies from the next decoding); ZEPTL_RET_TRACE_DECODING_ERRORS only when that
-// post-processing finds errors.
+// since, which applies from the next decoding). After a successful load the call answers by the
+// error counters as the re-run request does: ZEPTL_RET_TRACE_DECODING_ERRORS when they show errors
+// other than wced, those of that post-processing or, when no message is held (after zeptdl_clear,
+// or a continuous buffer that gave none), those the last decoding left.
 ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file);
 
 // Unloads every ELF file and the symbols of a trace file.
