@@ -293,15 +293,24 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                float zept_frequency_hz);
 
 // Applies a .zeptc configuration file as zeptdl_set_zeptconfig applies a record, with the file's
-// clock. ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened or names no device or no
-// register.
+// clock ("ZeptFrequencyMHz"; none: 0). ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened
+// or names no device or no register.
+//
+// The trace clock gives the messages their absolute times (the time_a text); without one they
+// have none. The .zeptc files of zept_configurator and the .zept files of zept_recorder_obx carry
+// no clock: for absolute times apply the configuration record with zeptdl_set_zeptconfig(record,
+// hz), hz the trace-module clock, and decode the trace with zeptdl_decode (for such a .zept file,
+// the bytes after its "START_OF_TDR" or "START_OF_QBRX" line; a loaded file's messages keep the
+// file's configuration).
 ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name);
 
 // ----- decoding -----------------------------------------------------------------------------
 
 // Loads a .zept trace file: its configuration (read-only), its symbols and code, and decodes its
 // trace data with error counters of its own; the messages keep the file's configuration and device
-// when another configuration is applied later (see zeptdl_set_zeptconfig).
+// when another configuration is applied later (see zeptdl_set_zeptconfig). The trace clock is the
+// file's "ZeptFrequencyMHz", which the files of zept_recorder_obx do not carry: their messages
+// have no absolute time (see zeptdl_set_zeptconfig_with_file).
 // ZEPTL_RET_TRACE_DECODING_ERRORS when the messages hold errors; ZEPTL_RET_ERROR_TRACE_FILE with
 // the reason when the file cannot be opened (the messages from before stay) or loaded (a file that
 // fails before its trace data is decoded leaves no messages; trace data that cannot be decoded to

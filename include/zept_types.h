@@ -131,7 +131,10 @@ typedef ZEPT_ENUM(zeptl_return_et) {
     ZEPTL_RET_DEVICE_DATA_PORST         = 0x11,
     ZEPTL_RET_DEVICE_CONNECTION         = 0x100,      // connection to the device lost
     ZEPTL_RET_TOOL_HW_CONNECTION        = 0x300,      // debug tool or access server lost or absent
-    ZEPTL_RET_TRACE_DECODING_ERRORS     = 0x10000,    // decoded with errors; messages available
+    // Decoded with errors, or stopped at data that cannot be decoded: the messages decoded stay
+    // available. Also the answer of a decoding mode refused for the recording-buffer mode, which
+    // leaves no messages.
+    ZEPTL_RET_TRACE_DECODING_ERRORS     = 0x10000,
     ZEPTL_RET_ERROR_ELF_FILE            = 0x100000,
     ZEPTL_RET_ERROR_TRACE_FILE          = 0x400000,
     ZEPTL_RET_ERROR_ZEPTC_FILE          = 0x200000,
