@@ -30,11 +30,11 @@ class CZeptConfigRegs;
 class ProgramImage;
 
 // zeptdl_decode's re-run request: no data, size 0 and this data format post-process the kept raw
-// messages again. Private to the library: not an item of zctrl_trace_data_format_et.
-inline constexpr uint32_t tdf_keep = 0x80;
+// messages again.
+inline constexpr uint32_t tdf_keep = ZCTRL_TDF_KEEP;
 // Decoding mode of a single decoding without post-processing (messages in stream order, nothing
-// hidden). Private to the library: not an item of zeptdl_decoding_mode_et.
-inline constexpr uint32_t decoding_mode_raw = 240;
+// hidden).
+inline constexpr uint32_t decoding_mode_raw = ZEPTDL_DM_SINGLE_RAW;
 // Largest trace buffer zeptdl_decode accepts, in KB.
 inline constexpr uint32_t max_trace_size_kb = 20480;
 

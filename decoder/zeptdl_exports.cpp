@@ -230,11 +230,10 @@ zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add
     if (g_program_image.load_elf_file(elf_file_name, add_file != 0, &text) != 0)
         return fail(ZEPTL_RET_ERROR_ELF_FILE, text);
     zept::ensure_disassembler();
-    // Messages decoded before take the new symbols and code into account, and the load reports
-    // what that post-processing finds. Without messages the counters of an earlier decoding stay
-    // readable, but they are not this load's.
-    if (g_decoder_context.output_count() == 0) return succeed();
-    g_decoder_context.redo_post_processing(nullptr);
+    // Messages decoded before take the new symbols and code into account. The load answers by the
+    // error counters as they then stand, as the re-run request does: those of that
+    // post-processing, or without messages those the last decoding left.
+    if (g_decoder_context.output_count() > 0) g_decoder_context.redo_post_processing(nullptr);
     return by_error_counters();
 }
 

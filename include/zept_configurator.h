@@ -194,10 +194,14 @@ ZEPT_API zeptl_return_et zeptcl_get_mcx_time(zctrl_time_et* ctrl_time);
 ZEPT_API zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time);
 
 // Action of a chip-level trigger (reset, KRAB suspend, bus error). param is never read and may be
-// null. The getter sets *tgact to 0 first (a bus-error trigger the device lacks reads as 0); the
-// setter takes only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT, checked before tg_type.
-// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY for another action;
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for an unknown tg_type or a null tgact.
+// null. The getter sets *tgact to 0 first; the setter takes only ZCTRL_TGACT_DISABLED, _TRACE_REC
+// and _WATCHPOINT, checked before tg_type. Returns ZEPTL_RET_SUCCESS;
+// ZEPTL_RET_FUNCTION_USED_WRONGLY for another action; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for an
+// unknown tg_type or a null tgact. A trigger the device lacks is no failure: the setter returns
+// ZEPTL_RET_SUCCESS and changes nothing, and the getter reads ZCTRL_TGACT_DISABLED. Lacking are
+// the reset trigger of a mini module and the bus-error trigger of a module without bus
+// observation: a mini module, a reduced generation-2 module without bus blocks, every
+// generation-3 module.
 ZEPT_API zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param,
                                        zctrl_tgact_et* tgact);
 ZEPT_API zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* param,

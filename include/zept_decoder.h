@@ -293,15 +293,24 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                float zept_frequency_hz);
 
 // Applies a .zeptc configuration file as zeptdl_set_zeptconfig applies a record, with the file's
-// clock. ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened or names no device or no
-// register.
+// clock ("ZeptFrequencyMHz"; none: 0). ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened
+// or names no device or no register.
+//
+// The trace clock gives the messages their absolute times (the time_a text); without one they
+// have none. The .zeptc files of zept_configurator and the .zept files of zept_recorder_obx carry
+// no clock: for absolute times apply the configuration record with zeptdl_set_zeptconfig(record,
+// hz), hz the trace-module clock, and decode the trace with zeptdl_decode (for such a .zept file,
+// the bytes after its "START_OF_TDR" or "START_OF_QBRX" line; a loaded file's messages keep the
+// file's configuration).
 ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name);
 
 // ----- decoding -----------------------------------------------------------------------------
 
 // Loads a .zept trace file: its configuration (read-only), its symbols and code, and decodes its
 // trace data with error counters of its own; the messages keep the file's configuration and device
-// when another configuration is applied later (see zeptdl_set_zeptconfig).
+// when another configuration is applied later (see zeptdl_set_zeptconfig). The trace clock is the
+// file's "ZeptFrequencyMHz", which the files of zept_recorder_obx do not carry: their messages
+// have no absolute time (see zeptdl_set_zeptconfig_with_file).
 // ZEPTL_RET_TRACE_DECODING_ERRORS when the messages hold errors; ZEPTL_RET_ERROR_TRACE_FILE with
 // the reason when the file cannot be opened (the messages from before stay) or loaded (a file that
 // fails before its trace data is decoded leaves no messages; trace data that cannot be decoded to
@@ -337,6 +346,14 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // buffer replace those before. A single decoding, and the first of a recording, starts its own
 // error counters; the later buffers of a recording count on. trace_data is read during the call
 // only.
+//
+// dm ZEPTDL_DM_SINGLE_RAW decodes one complete buffer as ZEPTDL_DM_SINGLE does, but without
+// post-processing: every message in stream order, nothing hidden. The re-run request
+// zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm) reads no data: it switches post-processing on (dm
+// ZEPTDL_DM_SINGLE) or off (ZEPTDL_DM_SINGLE_RAW) and, when that changes the switch, post-processes
+// the messages of the last decoding again; it returns by the error counters as a decoding does.
+// Another dm there is refused with ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, and ZCTRL_TDF_KEEP with
+// data or a size as a format that is not supported.
 //
 // A single decoding whose data end inside a message (a stop-when-full buffer read out whole, the
 // first KB of a longer stream) decodes every message before it and leaves the cut message out,
@@ -410,8 +427,10 @@ ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
 // Loads an ELF file of the traced program, in place of the loaded ones (add_file 0) or in addition
 // (at most 16). Messages decoded before are post-processed again with the code and symbols now
 // loaded and with the configuration they were decoded with (also when another one was applied
-// since, which applies from the next decoding); ZEPTL_RET_TRACE_DECODING_ERRORS only when that
-// post-processing finds errors.
+// since, which applies from the next decoding). After a successful load the call answers by the
+// error counters as the re-run request does: ZEPTL_RET_TRACE_DECODING_ERRORS when they show errors
+// other than wced, those of that post-processing or, when no message is held (after zeptdl_clear,
+// or a continuous buffer that gave none), those the last decoding left.
 ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file);
 
 // Unloads every ELF file and the symbols of a trace file.

@@ -161,6 +161,11 @@ ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint
 // zeptrl_open_trace_file, zeptrl_start_recording, zeptrl_get_recstate (and
 // zeptrl_get_data_from_fifo for continuous trace), zeptrl_stop_recording. Null pointers are refused
 // with 0x20000000 "NULL pointer parameter not allowed" (a null stop-limit record means no limits).
+// A configuration of the variant ZEPTL_CRSV_HAR (recording from the reset on) needs the device
+// halted after a reset: call zeptrl_reset_device(1) before zeptrl_start_recording, which otherwise
+// refuses with 0x1000000 "zeptconfig variant is ZEPTL_CRSV_HAR but device is not in Halt After
+// Reset (HAR) state"; the start then writes the configuration and, last, the write that starts
+// CPU 0.
 
 // Takes copies of the configuration to write at the start and of the clean-up configuration to
 // write at the stop, and works out where the trace will lie. That follows from this record alone: a

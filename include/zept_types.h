@@ -69,10 +69,12 @@ typedef ZEPT_ENUM(zeptcl_tg_type_et) {
     ZEPTCL_TGT_BUS_ERR  = 2,
 } zeptcl_tg_type_et;
 
-// Decoding mode of the decoder's decode call.
+// Decoding mode of the decoder's decode call. Every value but 5 and 240 decodes the next buffer
+// of a continuous recording, as ZEPTDL_DM_CONT does.
 typedef ZEPT_ENUM(zeptdl_decoding_mode_et) {
-    ZEPTDL_DM_SINGLE = 5,
-    ZEPTDL_DM_CONT   = 12,
+    ZEPTDL_DM_SINGLE     = 5,    // one complete buffer, post-processed
+    ZEPTDL_DM_CONT       = 12,   // the next buffer of a continuous recording
+    ZEPTDL_DM_SINGLE_RAW = 240,  // one complete buffer without post-processing
 } zeptdl_decoding_mode_et;
 
 // Flow kind of one instruction, as the decoder's instruction-type query reports it.
@@ -129,7 +131,10 @@ typedef ZEPT_ENUM(zeptl_return_et) {
     ZEPTL_RET_DEVICE_DATA_PORST         = 0x11,
     ZEPTL_RET_DEVICE_CONNECTION         = 0x100,      // connection to the device lost
     ZEPTL_RET_TOOL_HW_CONNECTION        = 0x300,      // debug tool or access server lost or absent
-    ZEPTL_RET_TRACE_DECODING_ERRORS     = 0x10000,    // decoded with errors; messages available
+    // Decoded with errors, or stopped at data that cannot be decoded: the messages decoded stay
+    // available. Also the answer of a decoding mode refused for the recording-buffer mode, which
+    // leaves no messages.
+    ZEPTL_RET_TRACE_DECODING_ERRORS     = 0x10000,
     ZEPTL_RET_ERROR_ELF_FILE            = 0x100000,
     ZEPTL_RET_ERROR_TRACE_FILE          = 0x400000,
     ZEPTL_RET_ERROR_ZEPTC_FILE          = 0x200000,
@@ -464,6 +469,7 @@ typedef ZEPT_ENUM(zctrl_trace_data_format_et) {
     ZCTRL_TDF_TDR  = 0,
     ZCTRL_TDF_QBRX = 16,
     ZCTRL_TDF_ERR  = 238,
+    ZCTRL_TDF_KEEP = 128,  // no data: the re-run request zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)
 } zctrl_trace_data_format_et;
 
 // Trigger position in the recording buffer, per cent of the buffer before the trigger.

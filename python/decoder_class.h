@@ -74,7 +74,8 @@ public:
     zeptl_return_et zeptdl_zept_file_load(const QString& zept_file_name);
     zeptl_return_et zeptdl_set_zeptconfig(zeptl_zeptc* zeptc, float zept_frequency_hz);
     zeptl_return_et zeptdl_set_zeptconfig_with_file(const QString& zeptc_file_name);
-    // Decodes trace_size_kb x 1024 bytes of `trace_data`, read in place.
+    // Decodes trace_size_kb x 1024 bytes of `trace_data`, read in place; None (no address) passes
+    // a null pointer, as the re-run request zeptdl_decode(None, 0, ZCTRL_TDF_KEEP, dm) needs.
     zeptl_return_et zeptdl_decode(zept_void_address trace_data, uint32_t trace_size_kb,
                                   zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm);
     void zeptdl_clear();

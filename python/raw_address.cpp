@@ -8,7 +8,9 @@
 
 namespace zept_py {
 
-bool is_raw_address(PyObject* object) { return PyObject_CheckBuffer(object) != 0; }
+bool is_raw_address(PyObject* object) {
+    return object == Py_None || PyObject_CheckBuffer(object) != 0;
+}
 
 namespace {
 
@@ -29,7 +31,7 @@ void to_raw_address(PyObject* object, zept_void_address& out) {
     out = zept_void_address{};
     // The generated code converts every argument before it looks for an error: a refusal of an
     // earlier argument stays pending (the clears below then touch only this conversion's errors).
-    if (PyErr_Occurred() != nullptr) return;
+    if (PyErr_Occurred() != nullptr || object == Py_None) return;
     auto view = std::make_unique<Py_buffer>();
     // Ask for a writable buffer first: some objects hand out a copy when asked for a plain one.
     if (PyObject_GetBuffer(object, view.get(), PyBUF_WRITABLE) == 0) {

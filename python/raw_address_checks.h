@@ -10,7 +10,9 @@
 
 namespace zept_py {
 
-// True when `object` offers the buffer protocol (the conversion's check).
+// True when `object` offers the buffer protocol or is None (the conversion's check). None converts
+// to no address (a null pointer), which only zeptdl_decode's trace_data takes; the other methods
+// refuse it with their buffer checks.
 bool is_raw_address(PyObject* object);
 
 // True when the runtime's void-pointer conversion takes `object` (the conversion's check).

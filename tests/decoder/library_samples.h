@@ -13,6 +13,7 @@
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/config_factory.h"
 #include "config_model/config_object/config_regs.h"
+#include "tools/trace_encoder/qbrx_encoder.h"
 #include "tools/trace_encoder/trace_encoder.h"
 #include "tools/trace_encoder/zept_sample.h"
 #include "tests/devices.h"
@@ -110,6 +111,25 @@ inline std::vector<uint8_t> padded_kb(std::vector<uint8_t> bytes, size_t kb = 0)
     if (size < kb * 1024) size = kb * 1024;
     bytes.resize(size, 0);
     return bytes;
+}
+
+// The data format a caller hands the setup's trace in: QBRX blocks on generation 3, else TDR.
+inline zctrl_trace_data_format_et data_format(const SampleSetup& setup) {
+    return setup.zept_device == zept::zept_device_k3g ? ZCTRL_TDF_QBRX : ZCTRL_TDF_TDR;
+}
+
+// A script's stream in `kb` KB of the setup's data format (idle bytes after it): TDR bytes, or
+// one QBRX block per KB whose 31 frames carry the stream's next 992 bytes.
+inline std::vector<uint8_t> data_of(const SampleSetup& setup, const std::string& script,
+                                    size_t kb) {
+    std::vector<uint8_t> stream = encode(setup, script);
+    if (data_format(setup) == ZCTRL_TDF_TDR) return padded_kb(stream, kb);
+    const size_t block_bytes = zept::qbrx_frames_per_block * zept::qbrx_frame_size;
+    EXPECT_LE(stream.size(), kb * block_bytes);
+    stream.resize(kb * block_bytes, 0);
+    zept::test::QbrxBuilder qb;
+    qb.add_stream_frames(0, stream.data(), stream.size(), zept::qbrx_state_start);
+    return qb.blocks();
 }
 
 // Writes a .zept sample file of the setup's configuration.

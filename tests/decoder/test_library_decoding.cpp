@@ -2,9 +2,16 @@
 // version handshake, a caller's TDR and QBRX buffers decoded with a configuration record, the
 // refusals of zeptdl_decode, the re-run request, clearing, continuous decoding in a FIFO mode
 // and the unwrapping of a full circular QBRX recording.
+#include <utility>
+
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "trace_decoding/qbrx_container.h"
+
+// The C caller of rerun_request_from_c.c.
+extern "C" zeptl_return_et c_rerun_request(int post_processing);
+extern "C" zeptl_return_et c_decode_raw(const unsigned char* trace_data, unsigned int trace_size_kb,
+                                        zctrl_trace_data_format_et tdf);
 
 namespace zept_dl_test {
 namespace {
@@ -42,6 +49,13 @@ std::vector<uint8_t> content(const zeptdl_msg_st& m) {
     copy.index = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(&copy);
     return std::vector<uint8_t>(p, p + sizeof copy);
+}
+
+// The messages of the last decoding, each by content().
+std::vector<std::vector<uint8_t>> contents() {
+    std::vector<std::vector<uint8_t>> out;
+    for (const zeptdl_msg_st& m : messages()) out.push_back(content(m));
+    return out;
 }
 
 TEST(LibraryFrame, VersionHandshake) {
@@ -206,6 +220,35 @@ TEST(Decoding, RerunRequestSwitchesPostProcessingOverTheKeptMessages) {
     ASSERT_EQ(again.size(), processed.size());
     for (size_t i = 0; i < again.size(); ++i)
         EXPECT_EQ(content(again[i]), content(processed[i])) << i;
+}
+
+// A C caller writes the re-run request and the raw decoding mode as the header names them, and
+// gets what the values 0x80 and 240 give, on every kind of trace module.
+TEST(Decoding, RerunRequestAndRawModeByTheirNamesInC) {
+    const std::pair<const char*, SampleSetup> devices[] = {{"generation 1", SampleSetup{}},
+                                                           {"generation 2", k2g_setup()},
+                                                           {"generation 2 mini", mini_setup()},
+                                                           {"generation 3", k3g_setup()}};
+    for (const auto& [device, setup] : devices) {
+        SCOPED_TRACE(device);
+        configure(setup);
+        const zctrl_trace_data_format_et tdf = data_format(setup);
+        const auto data = data_of(setup, "time 5\nfifo 20 count=9\nskip\ntime 5\neot\n", 1);
+        const auto by_value = [&](uint32_t dm) {
+            lib().decode(data.data(), 1, tdf, as<zeptdl_decoding_mode_et>(dm));
+            return contents();
+        };
+        const auto processed = by_value(ZEPTDL_DM_SINGLE);
+        const auto raw = by_value(240);
+        ASSERT_EQ(raw.size(), processed.size() + 1);  // the skip record
+
+        EXPECT_EQ(c_decode_raw(data.data(), 1, tdf), ZEPTL_RET_TRACE_DECODING_ERRORS);
+        EXPECT_EQ(contents(), raw);
+        EXPECT_EQ(c_rerun_request(1), ZEPTL_RET_TRACE_DECODING_ERRORS);
+        EXPECT_EQ(contents(), processed);
+        EXPECT_EQ(c_rerun_request(0), ZEPTL_RET_TRACE_DECODING_ERRORS);
+        EXPECT_EQ(contents(), raw);
+    }
 }
 
 TEST(Decoding, RawDecodingModeKeepsStreamOrder) {

@@ -2,6 +2,7 @@
 // found itself, not what an earlier one counted; an item cut off by the end of the data counts
 // nothing.
 #include <functional>
+#include <utility>
 
 #include "continuous_streams.h"
 #include "decoder_library.h"
@@ -64,7 +65,8 @@ struct AfterCase {
 };
 
 // After a decoding with a FIFO overrun, each call reports by what it decoded itself. zeptdl_clear
-// leaves the counters readable; an ELF file loaded then post-processes nothing and finds nothing.
+// leaves the counters readable; an ELF file loaded then post-processes nothing and answers by the
+// counters as they stand, as the re-run request does.
 TEST(ErrorCounters, EachDecodingAndLoadStartsItsOwn) {
     ASSERT_FALSE(elf_file().empty());
     const std::vector<uint8_t> nothing(1024, 0);
@@ -82,7 +84,7 @@ TEST(ErrorCounters, EachDecodingAndLoadStartsItsOwn) {
              lib().clear();
              return lib().elf_file_load(elf_file().c_str(), 0);
          },
-         ZEPTL_RET_SUCCESS, 1},
+         ZEPTL_RET_TRACE_DECODING_ERRORS, 1},
         {"an ELF file over the kept messages",
          [] { return lib().elf_file_load(elf_file().c_str(), 0); }, ZEPTL_RET_TRACE_DECODING_ERRORS,
          1},
@@ -99,6 +101,48 @@ TEST(ErrorCounters, EachDecodingAndLoadStartsItsOwn) {
         EXPECT_EQ(c.call(), c.result) << error_text();
         EXPECT_EQ(errors(), c.errors_after);
     }
+}
+
+// With no message held, an ELF load answers by the error counters as they stand, as the re-run
+// request answers in the same state: after zeptdl_clear, and after a buffer of a recording that
+// gave no message. On every kind of trace module, each on its own road.
+TEST(ErrorCounters, ElfLoadWithoutMessagesAnswersAsTheRerunRequest) {
+    ASSERT_FALSE(elf_file().empty());
+    const std::pair<const char*, SampleSetup> devices[] = {{"generation 1", SampleSetup{}},
+                                                           {"generation 2", k2g_setup()},
+                                                           {"generation 2 mini", mini_setup()},
+                                                           {"generation 3", k3g_setup()}};
+    for (const auto& [device, device_setup] : devices) {
+        SampleSetup setup = device_setup;
+        setup.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
+        // A FIFO overrun in the first KB, idle bytes in the second.
+        const zctrl_trace_data_format_et tdf = data_format(setup);
+        const std::vector<uint8_t> data = data_of(setup, "time 5\nfifo 20 count=9\ntime 5\n", 2);
+        const zeptl_zeptc_st record = config_record(setup);
+        for (const bool recording : {false, true}) {
+            SCOPED_TRACE(std::string(device) + (recording
+                                                    ? ", a recording's buffer without messages"
+                                                    : ", zeptdl_clear"));
+            ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+            lib().clear();
+            const zeptdl_decoding_mode_et dm = recording ? ZEPTDL_DM_CONT : ZEPTDL_DM_SINGLE;
+            EXPECT_EQ(lib().decode(data.data(), 1, tdf, dm), ZEPTL_RET_TRACE_DECODING_ERRORS);
+            if (recording)
+                lib().decode(data.data() + 1024, 1, tdf, dm);
+            else
+                lib().clear();
+            ASSERT_EQ(lib().get_num_msg(), 0);
+            ASSERT_EQ(errors(), 1u);
+
+            EXPECT_ZEPT_FAIL(lib().decode(nullptr, 0, ZCTRL_TDF_KEEP, ZEPTDL_DM_SINGLE),
+                             ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
+            EXPECT_ZEPT_FAIL(lib().elf_file_load(elf_file().c_str(), 0),
+                             ZEPTL_RET_TRACE_DECODING_ERRORS, expected_text_decodes_with_errors);
+            EXPECT_EQ(lib().get_num_msg(), 0);
+            EXPECT_EQ(errors(), 1u);
+        }
+    }
+    lib().elf_file_unload_all();
 }
 
 // What a caller reads after a decoding or a load: the return code, the error text, every message

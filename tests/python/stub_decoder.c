@@ -9,7 +9,8 @@
 //   (comment), a null symbol and an empty text for the rest; index 0x1234; returns 3.
 // - zeptdl_get_num_msg(): the number of calls that reached the library, its own included.
 // - zeptdl_get_error(): the hex bytes of the last reference record received, or after
-//   zeptdl_decode "sum <n>", the sum of the bytes it read.
+//   zeptdl_decode "sum <n>", the sum of the bytes it read, or for null data
+//   "null data, <kb> KB, format <tdf>, mode <dm>".
 // - zeptdl_get_instr(opoint, addr, ...): for addr 0 fails (0x10) writing nothing; otherwise word
 //   0x12345678, size 4 and the text "instruction at <addr>" (addr 1: a null text).
 // - zeptdl_get_code_symbol / zeptdl_get_data_symbol(opoint, addr, ...): for addr 0 a null name
@@ -90,9 +91,12 @@ EXPORT unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* ref, zeptdl_msg_str_
 
 EXPORT zeptl_return_et zeptdl_decode(const unsigned char* data, unsigned int kb,
                                      zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm) {
-    (void)tdf;
-    (void)dm;
     ++calls;
+    if (data == NULL) {
+        snprintf(error_text, sizeof error_text, "null data, %u KB, format %d, mode %d", kb,
+                 (int)tdf, (int)dm);
+        return ZEPTL_RET_SUCCESS;
+    }
     unsigned long sum = 0;
     for (unsigned long k = 0; k < kb * 1024ul; ++k) sum += data[k];
     snprintf(error_text, sizeof error_text, "sum %lu", sum);

@@ -351,6 +351,52 @@ def test_trace_data_is_read_in_place_and_a_short_buffer_is_refused():
     assert calls(stub) == before + 1
 
 
+def test_none_as_trace_data_passes_no_data():
+    """None reaches the library as a null pointer, with the size, format and mode as given; an
+    empty buffer is an address all the same."""
+    stub = zept.Decoder(STUB)
+    for size, tdf, dm in ((0, zept.ZCTRL_TDF_KEEP, zept.ZEPTDL_DM_SINGLE_RAW),
+                          (0, zept.ZCTRL_TDF_KEEP, zept.ZEPTDL_DM_SINGLE),
+                          (3, zept.ZCTRL_TDF_QBRX, zept.ZEPTDL_DM_CONT)):
+        assert stub.zeptdl_decode(None, size, tdf, dm) == zept.ZEPTL_RET_SUCCESS
+        assert stub.zeptdl_get_error() == f"null data, {size} KB, format {int(tdf)}, mode {int(dm)}"
+    assert stub.zeptdl_decode(b"", 0, zept.ZCTRL_TDF_KEEP, zept.ZEPTDL_DM_SINGLE) \
+        == zept.ZEPTL_RET_SUCCESS
+    assert stub.zeptdl_get_error() == "sum 0"
+
+
+def test_the_rerun_request_switches_post_processing_of_the_loaded_messages(decoder, sample, tmp_path):
+    # The main job's trace with a skip record, which only the raw view shows.
+    description = open(os.environ["ZEPT_MAIN_JOB_DESCRIPTION"]).read().replace("\neot", "\nskip\neot")
+    (tmp_path / "skip.txt").write_text(description)
+    run_tool(os.environ["ZEPT_SAMPLE_MAKER"], sample[0], tmp_path / "skip.txt", tmp_path / "skip.zept")
+    loaded = decoder
+    assert loaded.zeptdl_zept_file_load(str(tmp_path / "skip.zept")) \
+        == zept.ZEPTL_RET_TRACE_DECODING_ERRORS
+    processed = messages(loaded)
+    keep = zept.ZCTRL_TDF_KEEP
+    assert int(keep) == 0x80 and int(zept.ZEPTDL_DM_SINGLE_RAW) == 240
+    assert loaded.zeptdl_decode(None, 0, keep, zept.ZEPTDL_DM_SINGLE_RAW) \
+        == zept.ZEPTL_RET_TRACE_DECODING_ERRORS
+    raw = messages(loaded)
+    assert len(raw) == len(processed) + 1
+    assert loaded.zeptdl_decode(None, 0, keep, zept.ZEPTDL_DM_SINGLE) \
+        == zept.ZEPTL_RET_TRACE_DECODING_ERRORS
+    assert messages(loaded) == processed
+    # Refused by the library, the messages kept: a continuous mode in the request, an empty buffer
+    # (an address: the request wants none) and no data with a size.
+    refusals = [
+        ((None, 0, keep, zept.ZEPTDL_DM_CONT),
+         "ZEPTDL_DM_CONT not supported for zeptdl_decode(NULL, 0, ZCTRL_TDF_KEEP, dm)"),
+        ((b"", 0, keep, zept.ZEPTDL_DM_SINGLE_RAW), "This trace data format is not supported"),
+        ((None, 1, zept.ZCTRL_TDF_TDR, zept.ZEPTDL_DM_SINGLE), "NULL pointer parameter not allowed"),
+    ]
+    for args, text in refusals:
+        assert loaded.zeptdl_decode(*args) == zept.ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
+        assert loaded.zeptdl_get_error() == text
+        assert messages(loaded) == processed
+
+
 def test_symbols_and_instructions_fill_the_buffers():
     stub = zept.Decoder(STUB)
     name, start, size = bytearray(b"x" * 32), bytearray(4), bytearray(4)
@@ -432,7 +478,6 @@ RECORD_REFUSALS = [
     ("zeptdl_set_zeptconfig", lambda m, s: (None, 1e8)),
     ("zeptdl_set_zeptconfig", lambda m, s: (m, 1e8)),
     ("zeptdl_decode", lambda m, s: (bytes(1024), 1, 16, zept.ZEPTDL_DM_SINGLE)),
-    ("zeptdl_decode", lambda m, s: (None, 0, zept.ZCTRL_TDF_TDR, zept.ZEPTDL_DM_SINGLE)),
     ("zeptdl_elf_file_load", lambda m, s: (5, 0)),
     ("zeptdl_zept_file_load", lambda m, s: (5,)),
 ]
