@@ -153,8 +153,10 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     std::string error;
     ASSERT_TRUE(encoder.add_script(script(ptu, c.road != Road::continuous_fifo), &error)) << error;
     const size_t expected_count = encoder.expected_records().size();
+    // The FIFO of a continuous recording holds the stream as the device wrote it, up to its fill
+    // (not a whole KB); the other roads' memory holds it in whole KB.
     const std::vector<uint8_t> trace =
-        device_trace(encoder.bytes(), k3g, c.road == Road::continuous_fifo ? 8 : 16);
+        c.road == Road::continuous_fifo ? encoder.bytes() : device_trace(encoder.bytes(), k3g, 16);
     if (k3g) {
         ASSERT_GE(trace.size(), 3u * 1024);  // several blocks
     }
@@ -191,15 +193,13 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     // blocks read behind them for their trailers, which the empty buffer serves as zeros.
     size_t file_data = trace.size();
     if (c.road == Road::continuous_fifo) {
-        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= trace.size(); }));
+        ASSERT_GT(trace.size() % 1024, 0u);
         EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
-        served.resize(sim().trace_delivered(nullptr, 0));
-        sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
-        // The stream's half and, at the stop, the half the device was writing (idle bytes and the
-        // filler the recording put at the FIFO's end).
-        ASSERT_EQ(served.size(), 2 * trace.size());
-        EXPECT_TRUE(std::equal(trace.begin(), trace.end(), served.begin()));
-        file_data = served.size();
+        // The stop drains the FIFO up to its fill: the stream, its last block completed with idle
+        // bytes.
+        file_data = (trace.size() + 1023) / 1024 * 1024;
+        EXPECT_EQ(ts.trace_size_kb * 1024u, file_data);
+        served.resize(file_data, 0);
     } else {
         // The recording ends in the device and is read out.
         sim().set_module_status(c.base + 0x210, 0x2001);
@@ -240,14 +240,10 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     for (size_t i = 0; i < direct.size(); ++i)
         EXPECT_EQ(bytes_of(from_file[i]), bytes_of(direct[i])) << i;
 
-    // And those are the encoded records: the full addresses and increments of CPU 0, then the end
-    // of trace; a continuous recording has no end of its own, and what the last drained half holds
-    // behind the stream follows.
+    // And those are the encoded records, nothing more: the full addresses and increments of CPU 0,
+    // then the end of trace; a continuous recording has no end of its own.
     const bool ends = c.road != Road::continuous_fifo;
-    ASSERT_GE(direct.size(), expected_count);
-    if (ends) {
-        EXPECT_EQ(direct.size(), expected_count);
-    }
+    ASSERT_EQ(direct.size(), expected_count);
     const size_t ptu_count = ends ? expected_count - 1 : expected_count;
     for (size_t i = 0; i < ptu_count; ++i) {
         SCOPED_TRACE(i);
