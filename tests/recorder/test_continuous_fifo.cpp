@@ -152,6 +152,9 @@ TEST_F(ContinuousFifo, FifoThatTheThreadDoesNotDrainIsRefused) {
         EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, row.text);
         EXPECT_TRUE(sim().device_writes().empty());
         expect_nothing_left(row.base + 4);
+        // (A recording that was let through ends here.)
+        zeptrl_trace_state_st ts{};
+        rec().stop_recording(&ts);
     }
     // What holds for a device without XTM: it records on-chip trace only.
     zeptrl_cplty_st cplty{};
@@ -208,11 +211,17 @@ TEST_F(ContinuousFifo, FailedFifoRestartFailsTheStart) {
                 expect_nothing_left(d.base + 4);
                 // The retried start records.
                 configure(d.id, row.recbuf, std::string());
-                ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+                const uint32_t retried = rec().start_recording(nullptr);
+                EXPECT_EQ(retried, uint32_t{ZEPTL_RET_SUCCESS}) << error_text();
+                zeptrl_trace_state_st ts{};
+                if (retried != 0) {
+                    // (The recording that the failed start let run ends here.)
+                    rec().stop_recording(&ts);
+                    continue;
+                }
                 const std::string half(0x2000, '\x5A');
                 sim().produce(half.data(), 0x2000);
                 ASSERT_TRUE(eventually([] { return running_kb() >= 8; }));
-                zeptrl_trace_state_st ts{};
                 EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
                 EXPECT_EQ(ts.trace_size_kb, 8u);
                 EXPECT_EQ(kept_trace(std::string(), nullptr), half);

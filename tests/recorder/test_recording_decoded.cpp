@@ -327,16 +327,24 @@ TEST_F(Recording, AbandonedRecordingEndsWithItsConnection) {
             } else if (w.then == Then::open_next) {
                 EXPECT_ZEPT(rec().open_trace_file(next.c_str()), ZEPTL_RET_SUCCESS, "(null)");
             }
+            // The abandoned recording's file: one header, an empty data section; it loads. It is
+            // closed as soon as the connection's end is known: at once after a disconnect, and at
+            // the stop, query, open or connect that finds the connection dropped.
+            const char* keyword = d.id == qv3fx_id ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
+            const auto expect_abandoned_file = [&] {
+                const std::string got = read_file(first);
+                EXPECT_EQ(got.find("ZeptDevice="), 0u);
+                EXPECT_EQ(got.find("ZeptDevice=", 1), std::string::npos);
+                EXPECT_EQ(got.size(), got.find(keyword) + std::strlen(keyword));
+                EXPECT_EQ(decoder().zept_file_load(first.c_str()), ZEPTL_RET_SUCCESS)
+                    << decoder().error();
+            };
+            const bool ended_by_connect = w.end == End::dropped && w.then == Then::connect;
+            if (!ended_by_connect) expect_abandoned_file();
             const mcd_core_con_info_st again = request(d.id);
             ASSERT_EQ(rec().connect_device(&again, nullptr), ZEPTL_RET_SUCCESS) << error_text();
-            // The abandoned recording's file: one header, an empty data section; it loads.
+            if (ended_by_connect) expect_abandoned_file();
             const std::string abandoned = read_file(first);
-            const char* keyword = d.id == qv3fx_id ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
-            EXPECT_EQ(abandoned.find("ZeptDevice="), 0u);
-            EXPECT_EQ(abandoned.find("ZeptDevice=", 1), std::string::npos);
-            EXPECT_EQ(abandoned.size(), abandoned.find(keyword) + std::strlen(keyword));
-            EXPECT_EQ(decoder().zept_file_load(first.c_str()), ZEPTL_RET_SUCCESS)
-                << decoder().error();
 
             // The next recording, the device's module released meanwhile (a reset).
             for (const uint32_t m : d.modules) sim().poke(m + 4, 0);
