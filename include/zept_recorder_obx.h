@@ -211,32 +211,31 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
 // limits (size and gaps only for continuous trace). The mode is the configuration's: a generation-3
-// record without MCXACT29 records continuously (see zeptrl_set_zeptconfig). A continuous start on
-// generations 1 and 2 is refused with 0x20000000 unless the configuration puts the FIFO where the
-// recording thread drains it, the 16 KB at the FIFO offset of the device's chip in its EMEM
-// (FIFOBOT that offset, its low 12 bits not counted, and FIFOTOP 16 KB - 1 above it): "Continuous
-// recording needs FIFOBOT and FIFOTOP of the 16 KB trace FIFO in the EMEM", and "Continuous
-// recording not supported for a device without XTM" on a device that has no such memory; the
-// refused start leaves nothing behind (no thread, nothing written into the device, the trace file
-// closed). Refusals name the call missing and change
-// nothing: a recording that runs keeps its limits and its state, and an open trace file stays open
-// for the retried start. So do the refusals of the device: 16 "Device has no on-chip trace HW" on a
-// device without a trace module, 16 for a trace module in use (its OCS register set) or a
-// production device whose one trace session is spent. A failed write of the configuration, or of
-// the generation-2 EMEM enable before it, returns 16 with the connection's text; so does an access
-// of the start that made the access server drop the connection (text "Tool HW connection lost", the
-// connection is closed). A read of the module's OCS register or trace status for these checks that
-// fails without dropping the connection (one answered short included) refuses nothing, and the
-// start goes on. A continuous start whose recording thread fails its first accesses on the thread's
-// own handle returns 16 with the thread's text ("Tool HW connection lost", "Device connection
-// lost", "Power-on reset (PORST) detected", or "Data access failed" for a read answered short
-// without an error), on every generation (on generations 1 and 2 these accesses include the FIFO
-// restart, or the re-arm of the mode that suspends, with its reads of FIFO control and FIFO-now);
-// the connection's own handle stays open. A failed start leaves nothing running and the trace file
-// closed, and the FIFO as it was before it. A start that failed once its configuration went into
-// the device, in whole or in part, has also written the clean-up configuration (unless the
-// connection was dropped), so that the device is left as before the start and a retried start finds
-// its trace module free.
+// record without MCXACT29 records continuously (see zeptrl_set_zeptconfig). Refusals name the call
+// missing and change nothing: a recording that runs keeps its limits and its state, and an open
+// trace file stays open for the retried start. So do the refusals of the device: 16 "Device has no
+// on-chip trace HW" on a device without a trace module, 16 for a trace module in use (its OCS
+// register set) or a production device whose one trace session is spent. A failed write of the
+// configuration, or of the generation-2 EMEM enable before it, returns 16 with the connection's
+// text; so does an access of the start that made the access server drop the connection (text "Tool
+// HW connection lost", the connection is closed). A read of the module's OCS register or trace
+// status for these checks that fails without dropping the connection (one answered short included)
+// refuses nothing, and the start goes on. A continuous start whose recording thread fails its first
+// accesses on the thread's own handle returns 16 with the thread's text ("Tool HW connection lost",
+// "Device connection lost", "Power-on reset (PORST) detected", or "Data access failed" for a read
+// answered short without an error), on every generation (on generations 1 and 2 these accesses
+// include the FIFO restart with its reads of FIFO control and FIFO-now, or the re-arm of the mode
+// that suspends); the connection's own handle stays open. A failed start leaves nothing running and
+// the trace file closed, and the FIFO as it was before it. A start that failed once its
+// configuration went into the device, in whole or in part, has also written the clean-up
+// configuration (unless the connection was dropped), so that the device is left as before the start
+// and a retried start finds its trace module free. A continuous start on generations 1 and 2 is
+// refused with 0x20000000 unless the configuration puts the FIFO where the recording thread drains
+// it, the 16 KB at the FIFO offset of the device's chip in its EMEM (FIFOBOT that offset, its low
+// 12 bits not counted, and FIFOTOP 16 KB - 1 above it): "Continuous recording needs FIFOBOT and
+// FIFOTOP of the 16 KB trace FIFO in the EMEM", or "Continuous recording not supported for a device
+// without XTM" on a device that has no such memory. That refusal leaves nothing behind as a failed
+// start does: no thread, nothing written into the device, the trace file closed.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the
@@ -277,10 +276,9 @@ ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
 // and 2 the end of a recording drains the FIFO only up to its fill (FIFO-now), never memory behind
 // it. When that fill is not a whole KB, the recording's last 1 KB block holds the rest of its trace
 // followed by zero bytes (idle, no message), and trace_size_kb counts that block. A recording
-// ended by its size limit keeps exactly that many KB, on every generation.
-// 0x1000000 "No continuous trace was started before" (count 0) when that recording is
-// one-shot, or, before any start since the connect, when the configuration set last is not
-// continuous.
+// ended by its size limit keeps exactly that many KB, on every generation. 0x1000000 "No
+// continuous trace was started before" (count 0) when that recording is one-shot, or, before any
+// start since the connect, when the configuration set last is not continuous.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 

@@ -325,8 +325,9 @@ void CZeptrlContTraceK1g2g::drain_to_fill() {
     // lap before), so none of it is kept.
     uint32_t now = 0;
     if (!read_status_word(obx_space_window, fifo_now_, &now)) return;
+    // (A fill at the FIFO's end is one at its start, as the polls take it.)
     const uint32_t at = now - fifo_offset_;
-    if (at >= fifo_size) return;
+    if (at > fifo_size) return;
     int half = static_cast<int>(halves_drained_ & 1);
     uint32_t pending = (at + fifo_size - static_cast<uint32_t>(half) * half_size) % fifo_size;
     while (pending != 0 && !size_reached()) {
