@@ -133,15 +133,16 @@ TEST_F(ContinuousFifo, FifoThatTheThreadDoesNotDrainIsRefused) {
         if (row.top != 0) {
             // The configurator's record with FIFOBOT and FIFOTOP rewritten (or added).
             std::vector<std::pair<uint32_t, uint32_t>> regs = pairs_of(r.config);
-            for (const auto& [offset, value] :
-                 {std::make_pair(0x204u, row.bottom), std::make_pair(0x20Cu, row.top)}) {
+            for (const std::pair<uint32_t, uint32_t>& fifo :
+                 {std::make_pair(row.base + 0x204, row.bottom),
+                  std::make_pair(row.base + 0x20C, row.top)}) {
                 const auto at = std::find_if(regs.begin(), regs.end(), [&](const auto& reg) {
-                    return reg.first == row.base + offset;
+                    return reg.first == fifo.first;
                 });
                 if (at != regs.end()) {
-                    at->second = value;
+                    at->second = fifo.second;
                 } else {
-                    regs.push_back({row.base + offset, value});
+                    regs.push_back(fifo);
                 }
             }
             r.config = make_record(r.config.zept_device, r.config.device_type, regs, r.config.crsv);
