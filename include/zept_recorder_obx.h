@@ -116,7 +116,8 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // is refused); 0x20000000 for the QV2Fx A-step, whatever its core reports of the emulation
 // extension (disconnected again); 0x300 without a loaded client library. Every connect that is not
 // refused as a second one first ends what was left of the device connected before (a continuous
-// recording still running without its device is stopped). A server that refuses the caller's keys
+// recording still running without its device is stopped; a one-shot recording that was started and
+// not stopped ends as zeptrl_disconnect_device ends it). A server that refuses the caller's keys
 // is tried once more with the system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY
 // when that is set.
 ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
@@ -124,10 +125,18 @@ ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_r
 
 // Returns the connected core's record (library-owned, valid until the next call) or null when no
 // device is connected; fills `cplty` (may be null) with the recording capability (all 0 without a
-// device). Leaves the error text alone.
+// device). A device without XTM (a generation-1 emulation device whose trace memory has none, such
+// as the QV1ExED) has no memory for the FIFO that continuous recording drains: its capability is
+// ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY with bandwidth 0, and every continuous start on it is refused (see
+// zeptrl_start_recording). Leaves the error text alone.
 ZEPT_API const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cplty);
 
-// Closes the connection (nothing when none); returns 0.
+// Closes the connection (nothing when none); returns 0. A one-shot recording that was started and
+// not stopped is abandoned first: its trace stays in the device, unread, and its trace file is
+// closed with what it holds (its header and configuration, and an empty data section), so that it
+// loads with zeptdl_zept_file_load; the next recording goes into the buffer or file that its caller
+// sets. A continuous recording goes on in its thread, with its own handle and its trace file, until
+// its stop or the next connect.
 ZEPT_API zeptl_return_et zeptrl_disconnect_device(void);
 
 // Resets the connected device, halting it after the reset when halt_after_reset is nonzero.
@@ -170,6 +179,10 @@ ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint
 // Takes copies of the configuration to write at the start and of the clean-up configuration to
 // write at the stop, and works out where the trace will lie. That follows from this record alone: a
 // register it does not write counts with its reset value, whatever an earlier configuration wrote.
+// So a generation-3 record that writes no MCXACT29 (one the configurator exports for a device whose
+// recording buffer was never set with zeptcl_set_recbuf, for which zeptcl_get_recbuf reads the
+// buffer as 255) takes its reset value 0: the trace buffer in the continuous mode that suspends
+// (mode 3); its recording is continuous, into the ring or an open trace file, with state 8.
 // Returns 0; 0x20000000 for an inconsistent configuration; 0x200000 "Unknown device". After a
 // refusal a start answers 0x1000000 "Set zeptconfig first". Accepted or refused, the configuration
 // leaves a recording started before it as it is: that recording reports its state, reads out and
@@ -202,23 +215,32 @@ ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_t
 ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 
 // Starts a recording with the configuration set last; `trace_state_stop_at` (may be null) holds its
-// limits (size and gaps only for continuous trace). Refusals name the call missing and change
-// nothing: a recording that runs keeps its limits and its state, and an open trace file stays open
-// for the retried start. So do the refusals of the device: 16 "Device has no on-chip trace HW" on a
-// device without a trace module, 16 for a trace module in use (its OCS register set) or a
-// production device whose one trace session is spent. A failed write of the configuration, or of
-// the generation-2 EMEM enable before it, returns 16 with the connection's text; so does an access
-// of the start that made the access server drop the connection (text "Tool HW connection lost", the
-// connection is closed). A read of the module's OCS register or trace status for these checks that
-// fails without dropping the connection (one answered short included) refuses nothing, and the
-// start goes on. A continuous start whose recording thread fails its first accesses on the thread's
-// own handle returns 16 with the thread's text ("Tool HW connection lost", "Device connection
-// lost", "Power-on reset (PORST) detected", or "Data access failed" for a read answered short
-// without an error), on every generation; the connection's own handle stays open. A failed start
-// leaves nothing running and the trace file closed, and the FIFO as it was before it. A start that
-// failed once its configuration went into the device, in whole or in part, has also written the
-// clean-up configuration (unless the connection was dropped), so that the device is left as before
-// the start and a retried start finds its trace module free.
+// limits (size and gaps only for continuous trace). The mode is the configuration's: a generation-3
+// record without MCXACT29 records continuously (see zeptrl_set_zeptconfig). Refusals name the call
+// missing and change nothing: a recording that runs keeps its limits and its state, and an open
+// trace file stays open for the retried start. So do the refusals of the device: 16 "Device has no
+// on-chip trace HW" on a device without a trace module, 16 for a trace module in use (its OCS
+// register set) or a production device whose one trace session is spent. A failed write of the
+// configuration, or of the generation-2 EMEM enable before it, returns 16 with the connection's
+// text; so does an access of the start that made the access server drop the connection (text "Tool
+// HW connection lost", the connection is closed). A read of the module's OCS register or trace
+// status for these checks that fails without dropping the connection (one answered short included)
+// refuses nothing, and the start goes on. A continuous start whose recording thread fails its first
+// accesses on the thread's own handle returns 16 with the thread's text ("Tool HW connection lost",
+// "Device connection lost", "Power-on reset (PORST) detected", or "Data access failed" for a read
+// answered short without an error), on every generation (on generations 1 and 2 these accesses
+// include the FIFO restart with its reads of FIFO control and FIFO-now, or the re-arm of the mode
+// that suspends); the connection's own handle stays open. A failed start leaves nothing running and
+// the trace file closed, and the FIFO as it was before it. A start that failed once its
+// configuration went into the device, in whole or in part, has also written the clean-up
+// configuration (unless the connection was dropped), so that the device is left as before the start
+// and a retried start finds its trace module free. A continuous start on generations 1 and 2 is
+// refused with 0x20000000 unless the configuration puts the FIFO where the recording thread drains
+// it, the 16 KB at the FIFO offset of the device's chip in its EMEM (FIFOBOT that offset, its low
+// 12 bits not counted, and FIFOTOP 16 KB - 1 above it): "Continuous recording needs FIFOBOT and
+// FIFOTOP of the 16 KB trace FIFO in the EMEM", or "Continuous recording not supported for a device
+// without XTM" on a device that has no such memory. That refusal leaves nothing behind as a failed
+// start does: no thread, nothing written into the device, the trace file closed.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the
@@ -255,9 +277,13 @@ ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
 // device was connected: from its start, and after its stop until the next start (a start that
 // fails is none), it hands out what that recording put into the ring and was not yet taken,
 // whatever configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace
-// file. 0x1000000 "No continuous trace was started before" (count 0) when that recording is
-// one-shot, or, before any start since the connect, when the configuration set last is not
-// continuous.
+// file. The ring, and a trace file, end with the last trace the device produced: on generations 1
+// and 2 the end of a recording drains the FIFO only up to its fill (FIFO-now), never memory behind
+// it. When that fill is not a whole KB, the recording's last 1 KB block holds the rest of its trace
+// followed by zero bytes (idle, no message), and trace_size_kb counts that block. A recording
+// ended by its size limit keeps exactly that many KB, on every generation. 0x1000000 "No
+// continuous trace was started before" (count 0) when that recording is one-shot, or, before any
+// start since the connect, when the configuration set last is not continuous.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 

@@ -52,6 +52,15 @@ public:
     // failed: then no thread starts, nothing runs and the thread handle is closed.
     virtual uint32_t start() = 0;
 
+    // Why a recording whose configuration writes FIFOBOT `fifo_bottom` (its low 12 bits cleared)
+    // and FIFOTOP `fifo_top` cannot be drained by this object's thread: a static text, or null when
+    // it can. Only the trace FIFO of generations 1 and 2 has a place of its own.
+    virtual const char* fifo_refusal(uint32_t fifo_bottom, uint32_t fifo_top) const {
+        (void)fifo_bottom;
+        (void)fifo_top;
+        return nullptr;
+    }
+
     // Copies up to kb_wanted KB (at most what is buffered) from the ring into `out`; `kb_out`
     // receives the whole KB copied.
     void read_ring(uint8_t* out, uint32_t kb_wanted, uint32_t* kb_out);
@@ -173,6 +182,11 @@ public:
     CZeptrlContTraceK1g2g(uint32_t jtag_id, const DeviceDescriptor* descriptor);
     ~CZeptrlContTraceK1g2g() override;
     uint32_t start() override;
+    // The thread drains the 16 KB FIFO at the FIFO offset of the device's chip in its EMEM: a
+    // configuration must put the FIFO there, on a device that has that memory.
+    const char* fifo_refusal(uint32_t fifo_bottom, uint32_t fifo_top) const override;
+    // Whether the device has the EMEM of the FIFO (a generation-1 device has it in its XTM).
+    static bool device_has_fifo(uint32_t jtag_id);
 
     // Constants of the device, for the tests.
     uint32_t fifo_offset() const { return fifo_offset_; }
@@ -186,7 +200,12 @@ protected:
 
 private:
     void compute_constants();
-    bool drain_half(int half);
+    // Drains the first `bytes` of a half (the last block whole, its bytes behind them set to 0);
+    // false when the recording ends with it.
+    bool drain_half(int half, uint32_t bytes);
+    // The final drain: the trace the FIFO holds behind the halves drained, up to its fill.
+    void drain_to_fill();
+    bool size_reached() const;
     bool rearm(int half);
     bool restart_fifo();
     bool early_wrap_advance();

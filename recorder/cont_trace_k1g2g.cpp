@@ -57,21 +57,35 @@ void CZeptrlContTraceK1g2g::compute_constants() {
     }
 }
 
+bool CZeptrlContTraceK1g2g::device_has_fifo(uint32_t jtag_id) {
+    return device_emem_base(jtag_id) != 0;
+}
+
+const char* CZeptrlContTraceK1g2g::fifo_refusal(uint32_t fifo_bottom, uint32_t fifo_top) const {
+    if (!device_has_fifo(jtag_id_))
+        return "Continuous recording not supported for a device without XTM";
+    if (fifo_bottom != fifo_offset_ || fifo_top != fifo_offset_ + fifo_size - 1)
+        return "Continuous recording needs FIFOBOT and FIFOTOP of the 16 KB trace FIFO in the EMEM";
+    return nullptr;
+}
+
 uint32_t CZeptrlContTraceK1g2g::read_word(uint8_t space, uint32_t address, bool* ok) {
     uint32_t value = 0;
     *ok = read_status_word(space, address, &value);
     return value;
 }
 
-bool CZeptrlContTraceK1g2g::drain_half(int half) {
+bool CZeptrlContTraceK1g2g::drain_half(int half, uint32_t bytes) {
     static constexpr uint32_t selector[2] = {0x10000, 0x20000};
     static constexpr uint32_t zero = 0;
     const bool to_file = file_open();
+    const uint32_t blocks = (bytes + 1023) / 1024;
+    const uint32_t asked = blocks * 1024;
     uint8_t* dest = to_file ? ring_.get() : ring_at(produced());
     batch_->reset(thread_handle_, thread_batch_timeout_ms);
     batch_->add(obx_space_window, true, obx_width_word, emem_control_, 4,
                 const_cast<uint32_t*>(&selector[half]));
-    for (uint32_t k = 0; k < half_size / 1024; ++k) {
+    for (uint32_t k = 0; k < blocks; ++k) {
         batch_->add(obx_space_window, false, obx_width_trace_block, emem_half_[half] + 1024 * k,
                     1024, dest + 1024 * k);
     }
@@ -80,16 +94,25 @@ bool CZeptrlContTraceK1g2g::drain_half(int half) {
     batch_->add(obx_space_window, true, obx_width_word, fifo_warning_, 4, &level_[half]);
     uint32_t done = 0;
     if (!run_batch(&done)) return false;
-    // The bytes done are the selector write's 4 and the half's, up to the first command that came
-    // back short (or failed) without an error bit. A half read in part ends the recording as a
+    // The bytes done are the selector write's 4 and the blocks', up to the first command that came
+    // back short (or failed) without an error bit. A drain read in part ends the recording as a
     // failed access does, its trace ending with the whole blocks read before the short one:
     // nothing after it is kept, and no final drain reads the half again behind them.
-    const uint32_t read = done > 4 ? std::min(done - 4, half_size) : 0;
-    const bool whole = read == half_size;
-    const uint32_t kept = whole ? half_size : read / 1024 * 1024;
+    const uint32_t read = done > 4 ? std::min(done - 4, asked) : 0;
+    const bool whole = read == asked;
+    uint32_t kept = whole ? asked : read / 1024 * 1024;
     if (!whole) {
         fail_short_read();
         half_read_in_part_ = true;
+    }
+    // A last block that the device filled only in part holds idle bytes (0) after its trace, not
+    // what the memory held there from before.
+    if (whole && bytes < asked) std::memset(dest + bytes, 0, asked - bytes);
+    // A size limit keeps exactly its KB.
+    if (stop_at_.trace_size_kb != 0) {
+        const uint64_t limit = uint64_t{stop_at_.trace_size_kb} * 1024;
+        const uint64_t before = produced();
+        kept = static_cast<uint32_t>(std::min<uint64_t>(kept, limit > before ? limit - before : 0));
     }
     if (to_file) {
         write_file(ring_.get(), kept);
@@ -190,10 +213,13 @@ uint32_t CZeptrlContTraceK1g2g::start() {
         close_thread_handle();
         return static_cast<uint32_t>(error_.load(std::memory_order_acquire));
     }
-    if (trace_mode_ == 2) {
-        restart_fifo();
-    } else {
-        rearm(1);
+    // The FIFO restart (or the re-arm) is among the thread's first accesses: when it fails, the
+    // recording is over before it began, as when the batch above fails.
+    const bool armed = trace_mode_ == 2 ? restart_fifo() : rearm(1);
+    if (!armed) {
+        running_.store(false, std::memory_order_release);
+        close_thread_handle();
+        return static_cast<uint32_t>(error_.load(std::memory_order_acquire));
     }
     start_clock();
     launch(false);
@@ -261,7 +287,7 @@ void CZeptrlContTraceK1g2g::drain_step() {
         return;
     }
     if (halves_drained_ < halves_produced_) {
-        if (!drain_half(static_cast<int>(halves_drained_ & 1))) return;
+        if (!drain_half(static_cast<int>(halves_drained_ & 1), half_size)) return;
         ++halves_drained_;
     }
     if (!wrapped) return;
@@ -271,7 +297,7 @@ void CZeptrlContTraceK1g2g::drain_step() {
         rearm(h);
         last_fill_ = -1;
     } else {
-        if (!drain_half(static_cast<int>(halves_drained_ & 1))) return;
+        if (!drain_half(static_cast<int>(halves_drained_ & 1), half_size)) return;
         ++halves_drained_;
         restart_fifo();
         halves_produced_ = halves_drained_ = (halves_produced_ + 1) & ~1u;
@@ -282,14 +308,37 @@ void CZeptrlContTraceK1g2g::drain_step() {
 void CZeptrlContTraceK1g2g::finish() {
     uint32_t e = 0;
     obx_write_word(thread_handle_, obx_space_window, fifo_control_, fifo_control_stop_fifo, &e);
-    const bool size_reached =
-        stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
-    // The last half goes into the ring only when it fits: a ring the reader has not emptied keeps
-    // its unread bytes rather than having them overwritten.
-    if (!size_reached && !half_read_in_part_ && fill() + half_size <= ring_size)
-        drain_half(static_cast<int>(halves_drained_ & 1));
+    if (!half_read_in_part_) drain_to_fill();
     if (trace_mode_ == 3) rearm(0);
     running_.store(false, std::memory_order_release);
+}
+
+bool CZeptrlContTraceK1g2g::size_reached() const {
+    return stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
+}
+
+void CZeptrlContTraceK1g2g::drain_to_fill() {
+    if (size_reached()) return;
+    // The trace not yet drained runs from the start of the next half to drain up to the FIFO's
+    // fill: none, part of that half, or that half whole and part of the other one. Memory behind
+    // the fill holds no trace of this recording (never written, the start's marks, or trace of a
+    // lap before), so none of it is kept.
+    uint32_t now = 0;
+    if (!read_status_word(obx_space_window, fifo_now_, &now)) return;
+    // (A fill at the FIFO's end is one at its start, as the polls take it.)
+    const uint32_t at = now - fifo_offset_;
+    if (at > fifo_size) return;
+    int half = static_cast<int>(halves_drained_ & 1);
+    uint32_t pending = (at + fifo_size - static_cast<uint32_t>(half) * half_size) % fifo_size;
+    while (pending != 0 && !size_reached()) {
+        const uint32_t bytes = std::min(pending, half_size);
+        // The final drain goes into the ring only when it fits: a ring the reader has not emptied
+        // keeps its unread bytes rather than having them overwritten.
+        if (fill() + (bytes + 1023) / 1024 * 1024 > ring_size) return;
+        if (!drain_half(half, bytes)) return;
+        pending -= bytes;
+        half ^= 1;
+    }
 }
 
 }  // namespace zept::recorder

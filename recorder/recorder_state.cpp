@@ -74,6 +74,8 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         r.error.set("If a device is connected call zeptrl_disconnect_device() before");
         return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     }
+    // A one-shot recording left by the device connected before ends with its file.
+    end_abandoned_recording(r);
     r.trace_state = {};
     r.data_buffer = nullptr;
     r.buffer_bytes = 0;
@@ -107,6 +109,15 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
     c.fill_con_info(connected);
     r.error.clear();
     return 0;
+}
+
+zeptrl_cplty_et recording_capability(const DeviceConnection& c) {
+    const zeptrl_cplty_et kind = capability_of_kind(c.kind());
+    if (kind == ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE &&
+        is_emem_full_module(trace_module_profile(c.kind())) &&
+        !CZeptrlContTraceK1g2g::device_has_fifo(c.get_jtag_id()))
+        return ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY;
+    return kind;
 }
 
 void unload_recorder(RecorderState& r) {

@@ -46,6 +46,8 @@ struct RecorderState {
     uint8_t* data_buffer = nullptr;      // the caller's buffer from zeptrl_set_trace_buf
     uint32_t buffer_bytes = 0;
     uint32_t bytes_read = 0;
+    // Keyword of the data section of the recording started last (of its device's data format).
+    const char* data_keyword = nullptr;
     bool file_failed = false;       // a trace-file write of this recording failed
     bool nothing_recorded = false;  // the last read-out found that the device recorded no trace
 };
@@ -61,6 +63,11 @@ uint32_t start_library();
 // given) with the connected core. Returns the code with the error text set.
 uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info_st* connected);
 
+// The recording capability of the connected device: that of its trace module's kind, except that
+// a full module of generations 1 and 2 on a device without the memory of the continuous trace's
+// FIFO (a generation-1 device without XTM) records on-chip trace only.
+zeptrl_cplty_et recording_capability(const DeviceConnection& c);
+
 // Recording control. Each returns the code and sets the error text.
 uint32_t set_trace_buf(uint8_t* buffer, uint32_t max_kb);
 uint32_t open_trace_file(const char* name);
@@ -72,6 +79,14 @@ uint32_t stop_recording(zeptrl_trace_state_st* out);
 uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out);
 // Closes an open trace file and clears the slot; false when the close failed.
 bool close_trace_file(RecorderState& r);
+// Ends a one-shot recording that was started and not stopped, whose device the recorder no longer
+// reaches (a disconnect, or a connection that ended): its trace stays in the device, and its trace
+// file is closed with what it holds, an empty data section after its header, so that it loads and
+// the next recording goes where its caller says. Nothing happens otherwise (a continuous
+// recording's file is its thread's until its stop).
+void end_abandoned_recording(RecorderState& r);
+// zeptrl_disconnect_device: ends an abandoned recording, then closes the connection.
+void disconnect_device();
 
 // Unload: a running continuous recording is stopped (thread joined, trace file and thread handle
 // closed), then the device is disconnected, the error text forgotten and the client library

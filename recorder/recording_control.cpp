@@ -393,6 +393,14 @@ uint32_t check_mode_and_limits(RecorderState& r, DeviceConnection& c,
             return fail(r, ret_param, "Continuous recording not supported for miniZEPT");
         }
         if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
+        // A recording is never a drain of memory the trace module does not write: a FIFO
+        // elsewhere than the recording thread drains is refused before anything is written, and
+        // the start leaves nothing behind.
+        const TraceSetup& s = r.trace_config.setup;
+        const char* text = r.cont_trace != nullptr
+                               ? r.cont_trace->fifo_refusal(s.fifo_bottom, s.fifo_top)
+                               : nullptr;
+        if (text != nullptr) return roll_back(r, ret_param, text);
         return 0;
     }
     if (limits.trace_size_kb != 0) {
@@ -515,6 +523,21 @@ bool close_trace_file(RecorderState& r) {
     return ok;
 }
 
+void end_abandoned_recording(RecorderState& r) {
+    if (r.stopped != 0 || continuous_mode(r.recording_config.setup.trace_mode)) return;
+    if (r.trace_file != nullptr && r.data_keyword != nullptr)
+        std::fprintf(r.trace_file, "\n%s\n", r.data_keyword);
+    close_trace_file(r);
+    r.recording = 0;
+    r.stopped = 1;
+}
+
+void disconnect_device() {
+    RecorderState& r = recorder();
+    if (connected_device(r) != nullptr) end_abandoned_recording(r);
+    if (r.connection != nullptr) r.connection->disconnect();
+}
+
 uint32_t set_trace_buf(uint8_t* buffer, uint32_t max_kb) {
     RecorderState& r = recorder();
     if (r.trace_file != nullptr) return fail(r, used_wrongly, "Open trace file exists");
@@ -542,6 +565,7 @@ uint32_t open_trace_file(const char* name) {
     // A continuous recording that ended by itself after its device was disconnected still has its
     // thread, whose join closes the file slot: joined here, it closes its own file, not this one.
     if (r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
+    if (connected_device(r) == nullptr) end_abandoned_recording(r);
     close_trace_file(r);
     r.trace_file = std::fopen(name, "wb");
     if (r.trace_file == nullptr) return fail(r, ret_trace_file, "Could not open trace file");
@@ -568,6 +592,7 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     const TraceConfig previous_config = r.recording_config;
     const bool previous_started = r.started_since_connect;
     begin_recording_state(r, limits);
+    r.data_keyword = recorded_device(c).keyword;
     rc = enable_emem_k2g(r, c);
     if (rc == 0) {
         r.file_failed = false;
@@ -598,6 +623,7 @@ uint32_t get_recstate(uint32_t* state, zeptrl_trace_state_st* out, bool final) {
     if (cp == nullptr) {
         r.trace_state = {};
         *out = {};
+        end_abandoned_recording(r);
         close_file();
         return fail(r, used_wrongly, text_no_device);
     }
@@ -686,6 +712,7 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         // A continuous recording is stopped even without a device: its thread ends on its own
         // handle.
         if (r.cont_trace != nullptr) r.cont_trace->stop(nullptr);
+        end_abandoned_recording(r);
         *out = {};
         return fail(r, used_wrongly, text_no_device);
     }

@@ -124,6 +124,7 @@ uint32_t parse_trace_setup_k1g2g(const zeptl_zeptc_st& config, TraceSetup& s, co
         }
     }
     s.fifo_bottom &= ~0xFFFu;
+    s.fifo_top = fifo_top;
     if (fifo_top != fifo_top_not_given && fifo_top > s.fifo_bottom) {
         s.size_kb = (fifo_top - s.fifo_bottom + 1) / 1024;
     }

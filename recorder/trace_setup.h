@@ -28,6 +28,7 @@ inline constexpr uint32_t buffer_kind_k3g_ram = 8;
 struct TraceSetup {
     const DeviceDescriptor* config_descriptor = nullptr;  // catalogue record of the zept_device
     uint32_t fifo_bottom = 0;        // trace RAM start (4 KB aligned); 0 in generation 3
+    uint32_t fifo_top = 0;           // generations 1 and 2: FIFOTOP as written (0xF0000000: none)
     uint32_t fifo_previous = 0;      // generations 1 and 2: value of the FIFO-previous register
     uint32_t offset_kb = 0;          // trace start within the trace RAM
     uint32_t size_kb = 0;            // configured trace size

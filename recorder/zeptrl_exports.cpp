@@ -84,7 +84,7 @@ const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cplty) {
     }
     if (cplty != nullptr) {
         const zept::DeviceDescriptor* d = c->descriptor();
-        cplty->cplty = rl::capability_of_kind(c->kind());
+        cplty->cplty = rl::recording_capability(*c);
         cplty->bandwidth_kb =
             cplty->cplty == ZEPTRL_CPLTY_CONT_TRACE_UNRELIABLE ? c->bandwidth() : 0;
         cplty->trace_buf_kb = cplty->cplty != ZEPTRL_CPLTY_NO_TRACE ? d->trace_buf_kb & 0xFFFFu : 0;
@@ -94,9 +94,8 @@ const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cplty) {
 }
 
 zeptl_return_et zeptrl_disconnect_device(void) {
-    rl::RecorderState& r = rl::recorder();
-    if (r.connection != nullptr) r.connection->disconnect();
-    r.error.clear();
+    rl::disconnect_device();
+    rl::recorder().error.clear();
     return ZEPTL_RET_SUCCESS;
 }
 

@@ -221,9 +221,9 @@ def test_a_recording_decodes_to_the_encoded_records(world, tmp_path, road):
             assert time.monotonic() < deadline, "the recording thread did not drain the FIFO"
             time.sleep(0.005)
         assert ok(rec.zeptrl_stop_recording(stopped)), rec.zeptrl_get_error()
-        # The stream's half and, at the stop, the half the device was writing.
+        # The stream's half, and nothing of the half behind it, into which the device wrote nothing.
         served = delivered()
-        assert len(served) == 2 * len(trace) and served[:len(trace)] == trace
+        assert served == trace
         file_data = served
         assert stopped.trace_size_kb * 1024 == len(served)
     else:
@@ -255,11 +255,8 @@ def test_a_recording_decodes_to_the_encoded_records(world, tmp_path, road):
     decoder = zept.Decoder(DECODER)
     assert ok(decoder.zeptdl_zept_file_load(str(trace_file))), decoder.zeptdl_get_error()
     got = messages(decoder)
-    # A continuous recording has no end of its own: what the last drained half holds follows.
-    if continuous:
-        assert len(got) >= len(records)
-    else:
-        assert len(got) == len(records)
+    # The encoded records and nothing more (a continuous recording has no end of its own).
+    assert len(got) == len(records)
     assert any(r["name"].startswith("DTU_SPB.") for r in records)
     # The ticks add up from the start of a one-shot recording; a recording with trace gaps has no
     # time before its first time stamp, and this stream has none.

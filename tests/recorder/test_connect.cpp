@@ -384,6 +384,8 @@ TEST_F(Connect, CapabilityFollowsTheTraceModuleVersion) {
     const Capability cases[] = {
         {qv1fx_id, 1, 8, 2666, 16, "QV1FxED"},  // 0x310
         {qv1fx_id, 0, 4, 0, 8, "QV1Fx"},        // production variant: mini module 0x320
+        {qv1dx_id, 1, 8, 2666, 16, "QV1DxED"},  // 0x310 with XTM
+        {qv1ex_id, 1, 4, 0, 0, "QV1ExED"},      // 0x310 without XTM: no continuous recording
         {qv2fx_id, 1, 8, 2666, 16, "QV2Fx"},      // 0x410
         {qv2ex_id, 1, 4, 0, 8, "QV2Ex"},          // 0x420
         {qv3fx_id, 1, 8, 2666, 48, "QV3Fx"},      // 0x500

@@ -74,15 +74,15 @@ TEST_F(ContinuousShortReply, Generation3TraceEndsBeforeTheShortBlock) {
 }
 
 // Generations 1 and 2: the device writes 12 KB into the 16 KB FIFO; the thread drains its first
-// half (8 blocks in one batch), and the stop's final drain reads the second. Block p of the FIFO
-// (counted from 0) comes back with 512 of its 1024 bytes: the trace ends with the p blocks before
-// it, in the thread's batch and in the stop's alike.
+// half (8 blocks in one batch), and the stop's final drain reads the second up to the FIFO's fill
+// (4 blocks). Block p of the FIFO (counted from 0) comes back with 512 of its 1024 bytes: the trace
+// ends with the p blocks before it, in the thread's batch and in the stop's alike.
 TEST_F(ContinuousShortReply, Generation1And2TraceEndsBeforeTheShortBlock) {
     std::vector<uint8_t> produced(12 * 1024);
     for (size_t i = 0; i < produced.size(); ++i) produced[i] = static_cast<uint8_t>(i * 7 + 1);
     for (const FifoDevice& d : fifo_devices) {
         const std::vector<uint32_t> ocs = {d.base + 4};
-        for (uint32_t p = 0; p < 16; ++p) {
+        for (uint32_t p = 0; p < 12; ++p) {
             for (const uint8_t status : {1, 2}) {
                 for (const bool by_stop : {false, true}) {
                     // The second half is read by the stop alone.

@@ -47,17 +47,17 @@ protected:
     }
 };
 
-// Generations 1 and 2, FIFO with trace gaps: FIFO-now read short by the start's FIFO restart, by a
-// poll while no trace has come, or by a poll after the thread drained the first half of 12 KB;
-// FIFO control read short by a poll that found no progress after that half.
+// Generations 1 and 2, FIFO with trace gaps: FIFO-now read short by a poll while no trace has come,
+// or by a poll after the thread drained the first half of 12 KB; FIFO control read short by a poll
+// that found no progress after that half. (A short read of the start's FIFO restart fails the
+// start: test_continuous_fifo.)
 TEST_F(ContinuousShortStatus, Generation1And2RecordingEndsAtTheShortRead) {
-    enum class When { start_restart, poll_before_trace, poll_after_half, control_after_half };
+    enum class When { poll_before_trace, poll_after_half, control_after_half };
     struct Row {
         const char* name;
         When when;
     };
     const Row rows[] = {
-        {"FIFO-now of the start's FIFO restart", When::start_restart},
         {"FIFO-now of a poll before the trace", When::poll_before_trace},
         {"FIFO-now of a poll after the first half", When::poll_after_half},
         {"FIFO control of a poll after the first half", When::control_after_half},
@@ -85,7 +85,6 @@ TEST_F(ContinuousShortStatus, Generation1And2RecordingEndsAtTheShortRead) {
                         // The start's restart reads FIFO-now first, and FIFO control; the polls
                         // read FIFO-now after, and FIFO control when they find no progress.
                         std::pair<int, uint32_t> rule{-1, 0};
-                        if (row.when == When::start_restart) rule = short_read(fifo_now, 1);
                         if (row.when == When::poll_before_trace) rule = short_read(fifo_now, 3);
                         const std::string file = to_file ? path(".zept") : std::string();
                         ASSERT_EQ(start_continuous(d.id, file), uint32_t{ZEPTL_RET_SUCCESS})

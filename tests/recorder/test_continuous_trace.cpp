@@ -77,13 +77,15 @@ protected:
     }
 
     // Produces `data` in steps of `step` bytes, each time waiting until the recorder took all whole
-    // units (1 KB blocks, or 8 KB halves on generations 1 and 2) produced so far.
+    // units (1 KB blocks, or 8 KB halves on generations 1 and 2) produced so far, at most `limit`
+    // bytes (0: no limit).
     void produce_drained(const std::vector<uint8_t>& data, size_t step, uint64_t unit,
-                         uint64_t already = 0) {
+                         uint64_t already = 0, uint64_t limit = 0) {
         for (size_t at = 0; at < data.size(); at += step) {
             const size_t n = std::min(step, data.size() - at);
             sim().produce(data.data() + at, static_cast<uint32_t>(n));
-            const uint64_t want = (already + at + n) / unit * unit;
+            uint64_t want = (already + at + n) / unit * unit;
+            if (limit != 0) want = std::min(want, limit);
             ASSERT_TRUE(eventually([&] { return trace->produced() >= want; })) << "at " << at;
         }
     }
@@ -223,8 +225,9 @@ TEST_F(ContTrace, TimeLimitEndsTheRecordingAlsoBeforeTraceBegins) {
         zeptrl_trace_state_st ts{};
         trace->stop(&ts);
         EXPECT_GE(ts.recording_time_ms, 40u);
-        EXPECT_EQ(ts.trace_size_kb,
-                  jtag == qv3fx_id ? 0u : 8u);  // the final half of generations 1/2
+        // The device produced nothing: no block, and no half of generations 1 and 2 either.
+        EXPECT_EQ(ts.trace_size_kb, 0u);
+        EXPECT_EQ(delivered().size(), 0u);
     }
 }
 
@@ -393,24 +396,23 @@ TEST_F(ContTrace, K1g2gRingHoldsTheProducedStreamInHalves) {
     const auto rest = read_all();
     got.insert(got.end(), rest.begin(), rest.end());
     EXPECT_EQ(got, delivered());
-    // Whole halves: the last, partly written one is drained at the end.
-    ASSERT_EQ(got.size(), 0xA000u);
-    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + data.size()), data);
+    // Whole halves, then the last, partly written one up to the FIFO's fill at the end.
+    EXPECT_EQ(got, data);
     EXPECT_EQ(ts.num_trace_gaps, 0u);
-    EXPECT_EQ(ts.trace_size_kb, 40u);
+    EXPECT_EQ(ts.trace_size_kb, 36u);
 }
 
-TEST_F(ContTrace, K1g2gSizeLimitTakesWholeHalvesAndReportsTheLimit) {
+TEST_F(ContTrace, K1g2gSizeLimitKeepsExactlyTheLimit) {
     connect(qv2fx_id);
     begin(2, {10, 0, 0});
     const auto data = pattern(0x4100, 23);
-    produce_drained(data, 0x1000, 0x2000);
+    produce_drained(data, 0x1000, 0x2000, 0, 0x2800);
     ASSERT_TRUE(eventually([&] { return !trace->running(); }));
     zeptrl_trace_state_st ts{};
     trace->stop(&ts);
-    EXPECT_EQ(trace->produced(), 0x4000u);
+    EXPECT_EQ(trace->produced(), 0x2800u);
     EXPECT_EQ(ts.trace_size_kb, 10u);
-    EXPECT_EQ(read_all(), std::vector<uint8_t>(data.begin(), data.begin() + 0x4000));
+    EXPECT_EQ(read_all(), std::vector<uint8_t>(data.begin(), data.begin() + 0x2800));
 }
 
 TEST_F(ContTrace, K1g2gFileReceivesTheHalves) {
@@ -439,8 +441,7 @@ TEST_F(ContTrace, K1g2gFileReceivesTheHalves) {
     ASSERT_EQ(content.substr(0, head.size()), head);
     const auto d = delivered();
     EXPECT_EQ(content.substr(head.size()), std::string(d.begin(), d.end()));
-    ASSERT_EQ(d.size(), 0x6000u);
-    EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + data.size()), data);
+    EXPECT_EQ(d, data);
 }
 
 TEST_F(ContTrace, K1g2gFinalHalfNeverOverwritesUnreadRingData) {

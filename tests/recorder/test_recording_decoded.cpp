@@ -153,8 +153,10 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     std::string error;
     ASSERT_TRUE(encoder.add_script(script(ptu, c.road != Road::continuous_fifo), &error)) << error;
     const size_t expected_count = encoder.expected_records().size();
+    // The FIFO of a continuous recording holds the stream as the device wrote it, up to its fill
+    // (not a whole KB); the other roads' memory holds it in whole KB.
     const std::vector<uint8_t> trace =
-        device_trace(encoder.bytes(), k3g, c.road == Road::continuous_fifo ? 8 : 16);
+        c.road == Road::continuous_fifo ? encoder.bytes() : device_trace(encoder.bytes(), k3g, 16);
     if (k3g) {
         ASSERT_GE(trace.size(), 3u * 1024);  // several blocks
     }
@@ -191,15 +193,13 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     // blocks read behind them for their trailers, which the empty buffer serves as zeros.
     size_t file_data = trace.size();
     if (c.road == Road::continuous_fifo) {
-        ASSERT_TRUE(eventually([&] { return sim().trace_delivered(nullptr, 0) >= trace.size(); }));
+        ASSERT_GT(trace.size() % 1024, 0u);
         EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
-        served.resize(sim().trace_delivered(nullptr, 0));
-        sim().trace_delivered(served.data(), static_cast<uint32_t>(served.size()));
-        // The stream's half and, at the stop, the half the device was writing (idle bytes and the
-        // filler the recording put at the FIFO's end).
-        ASSERT_EQ(served.size(), 2 * trace.size());
-        EXPECT_TRUE(std::equal(trace.begin(), trace.end(), served.begin()));
-        file_data = served.size();
+        // The stop drains the FIFO up to its fill: the stream, its last block completed with idle
+        // bytes.
+        file_data = (trace.size() + 1023) / 1024 * 1024;
+        EXPECT_EQ(ts.trace_size_kb * 1024u, file_data);
+        served.resize(file_data, 0);
     } else {
         // The recording ends in the device and is read out.
         sim().set_module_status(c.base + 0x210, 0x2001);
@@ -240,14 +240,10 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     for (size_t i = 0; i < direct.size(); ++i)
         EXPECT_EQ(bytes_of(from_file[i]), bytes_of(direct[i])) << i;
 
-    // And those are the encoded records: the full addresses and increments of CPU 0, then the end
-    // of trace; a continuous recording has no end of its own, and what the last drained half holds
-    // behind the stream follows.
+    // And those are the encoded records, nothing more: the full addresses and increments of CPU 0,
+    // then the end of trace; a continuous recording has no end of its own.
     const bool ends = c.road != Road::continuous_fifo;
-    ASSERT_GE(direct.size(), expected_count);
-    if (ends) {
-        EXPECT_EQ(direct.size(), expected_count);
-    }
+    ASSERT_EQ(direct.size(), expected_count);
     const size_t ptu_count = ends ? expected_count - 1 : expected_count;
     for (size_t i = 0; i < ptu_count; ++i) {
         SCOPED_TRACE(i);
@@ -258,6 +254,121 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     EXPECT_EQ(direct[ptu_count - 1].mt_ptu.mstp_sequence.first, 0x80001000u);
     if (ends) {
         EXPECT_EQ(direct.back().msg_type, ZCTRL_MT_ENDOFTRACE);
+    }
+}
+
+// A one-shot recording into a trace file whose connection ends before its stop: by a disconnect,
+// or by an access that made the access server drop it, and then the stop, a state query or the
+// next file's open without the device, or straight the next connect. The recording is abandoned
+// (its trace stays in the device): its file holds one header and an empty data section and loads,
+// and the next recording on the device connected again goes where its caller says, the trace
+// buffer or the next file, leaving the first file as it was.
+TEST_F(Recording, AbandonedRecordingEndsWithItsConnection) {
+    ASSERT_NE(decoder().handle, nullptr) << dlerror();
+    struct Device {
+        const char* name;
+        uint32_t id;
+        uint32_t memory;                // the configurator's trace memory
+        std::vector<uint32_t> modules;  // trace-module bases: status words and OCS registers
+    };
+    const Device devices[] = {
+        {"QV3Fx trace buffer", qv3fx_id, mem_tbuf, {k3g_base, k3g_base + 0x40000}},
+        {"QV2Fx TCM", qv2fx_id, 1, {k2g_base}},
+        {"QV1FxED TCM", qv1fx_id, 1, {0xF90E8000}},
+    };
+    enum class End { disconnect, dropped };
+    enum class Then { connect, stop, query, open_next };
+    const struct Way {
+        const char* name;
+        End end;
+        Then then;
+    } ways[] = {
+        {"disconnect", End::disconnect, Then::connect},
+        {"disconnect, stop", End::disconnect, Then::stop},
+        {"dropped, connect", End::dropped, Then::connect},
+        {"dropped, stop", End::dropped, Then::stop},
+        {"dropped, query", End::dropped, Then::query},
+        {"dropped, the next file", End::dropped, Then::open_next},
+    };
+    for (const Device& d : devices) {
+        const Records r =
+            configurator_records(d.id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, d.memory);
+        const uint32_t base = d.modules.front();
+        for (const Way& w : ways) {
+            SCOPED_TRACE(::testing::Message() << d.name << ", " << w.name);
+            reset_world();
+            connect(d.id);
+            for (const uint32_t m : d.modules) sim().set_module_status(m + 0x210, 1);
+            if (d.id == qv3fx_id) sim().poke(base + 0x101030, 96);  // three blocks of trace
+            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS)
+                << error_text();
+            const std::string first = path("1.zept");
+            const std::string next = path("2.zept");
+            ASSERT_EQ(rec().open_trace_file(first.c_str()), ZEPTL_RET_SUCCESS);
+            ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+            if (w.end == End::disconnect) {
+                EXPECT_ZEPT(rec().disconnect_device(), ZEPTL_RET_SUCCESS, "(null)");
+            } else {
+                sim().add_fault(0x200, OBXSIM_FAULT_RANGE, base + 0x30, base + 0x33);
+                uint32_t value = 0;
+                EXPECT_ZEPT(rec().read(base + 0x30, &value), ZEPTL_RET_TOOL_HW_CONNECTION,
+                            "Tool HW connection lost");
+                sim().clear_faults();
+                ASSERT_EQ(rec().device_connected(nullptr), nullptr);
+            }
+            zeptrl_trace_state_st ts{};
+            uint32_t state = 99;
+            if (w.then == Then::stop) {
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                            expected_text_no_device);
+            } else if (w.then == Then::query) {
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                            expected_text_no_device);
+            } else if (w.then == Then::open_next) {
+                EXPECT_ZEPT(rec().open_trace_file(next.c_str()), ZEPTL_RET_SUCCESS, "(null)");
+            }
+            // The abandoned recording's file: one header, an empty data section; it loads. It is
+            // closed as soon as the connection's end is known: at once after a disconnect, and at
+            // the stop, query, open or connect that finds the connection dropped.
+            const char* keyword = d.id == qv3fx_id ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
+            const auto expect_abandoned_file = [&] {
+                const std::string got = read_file(first);
+                EXPECT_EQ(got.find("ZeptDevice="), 0u);
+                EXPECT_EQ(got.find("ZeptDevice=", 1), std::string::npos);
+                EXPECT_EQ(got.size(), got.find(keyword) + std::strlen(keyword));
+                EXPECT_EQ(decoder().zept_file_load(first.c_str()), ZEPTL_RET_SUCCESS)
+                    << decoder().error();
+            };
+            const bool ended_by_connect = w.end == End::dropped && w.then == Then::connect;
+            if (!ended_by_connect) expect_abandoned_file();
+            const mcd_core_con_info_st again = request(d.id);
+            ASSERT_EQ(rec().connect_device(&again, nullptr), ZEPTL_RET_SUCCESS) << error_text();
+            if (ended_by_connect) expect_abandoned_file();
+            const std::string abandoned = read_file(first);
+
+            // The next recording, the device's module released meanwhile (a reset).
+            for (const uint32_t m : d.modules) sim().poke(m + 4, 0);
+            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS)
+                << error_text();
+            if (w.then != Then::open_next) {
+                EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
+            }
+            ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+            for (const uint32_t m : d.modules) sim().set_module_status(m + 0x210, 0x2001);
+            EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_EQ(state, 0u);
+            EXPECT_GT(ts.trace_size_kb, 0u);
+            EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+            EXPECT_TRUE(read_file(first) == abandoned);
+            if (w.then == Then::open_next) {
+                const std::string got = read_file(next);
+                EXPECT_EQ(got.find("ZeptDevice=", 1), std::string::npos);
+                EXPECT_EQ(got.size(),
+                          got.find(keyword) + std::strlen(keyword) + ts.trace_size_kb * 1024u);
+                EXPECT_EQ(decoder().zept_file_load(next.c_str()), ZEPTL_RET_SUCCESS)
+                    << decoder().error();
+            }
+        }
     }
 }
 

@@ -1,0 +1,235 @@
+// The trace FIFO of generations 1 and 2 in continuous recordings, through the recorder's C
+// interface against the simulated access server: the end of a recording keeps the FIFO only up to
+// its fill, a configuration whose FIFO the recording thread does not drain is refused, and a start
+// whose FIFO restart fails is a failed start. Also run under ThreadSanitizer.
+#include "continuous_failed_read.h"
+
+namespace zept_test {
+namespace {
+
+class ContinuousFifo : public ContinuousFailedRead {
+protected:
+    // Sets the configurator's records of the connected device in the continuous mode `recbuf`;
+    // opens `file` when it is not empty.
+    static void configure(uint32_t id, uint32_t recbuf, const std::string& file) {
+        const Records r = configurator_records(id, recbuf);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        if (!file.empty()) {
+            ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+        }
+    }
+
+    // After a failed or refused start: nothing runs (the connection's one handle), the trace
+    // module is free (its OCS register at `ocs`), the state is 0 and no trace file is open (a
+    // trace buffer is accepted).
+    void expect_nothing_left(uint32_t ocs) {
+        EXPECT_NE(rec().device_connected(nullptr), nullptr);
+        EXPECT_EQ(sim().open_handles(), 1);
+        EXPECT_EQ(sim().peek(ocs), 0u);
+        uint32_t state = 99;
+        zeptrl_trace_state_st ts{};
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+        EXPECT_EQ(state, 0u);
+        EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
+    }
+};
+
+// The device produces its trace in steps of at most a half (8 KB), the recording thread taking
+// every half the device completed, then the recording is stopped (or ends at its size limit). The
+// ring or the trace file holds exactly the trace produced (up to the limit), in order, its last
+// block completed with zero bytes: nothing of the FIFO's memory behind its fill, which holds
+// never-written memory, the start's 0xFF marks at the FIFO's end, or the trace of the lap before.
+TEST_F(ContinuousFifo, EndKeepsTheFifoUpToItsFill) {
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> steps;  // bytes produced by each step
+        uint32_t limit_kb;            // size limit (0: none)
+        uint32_t kept;                // bytes of trace kept
+    };
+    const Row rows[] = {
+        {"4 KB", {0x1000}, 0, 0x1000},
+        {"4.5 KB", {0x1200}, 0, 0x1200},
+        {"8 KB", {0x2000}, 0, 0x2000},
+        {"12 KB", {0x2000, 0x1000}, 0, 0x3000},
+        {"15.75 KB, up to the start's marks", {0x2000, 0x1F00}, 0, 0x3F00},
+        {"16 KB, one lap", {0x2000, 0x2000}, 0, 0x4000},
+        {"28 KB, the lap before behind the fill", {0x2000, 0x2000, 0x2000, 0x1000}, 0, 0x7000},
+        {"size limit 4 KB of 8 KB", {0x2000}, 4, 0x1000},
+        {"size limit 12 KB of 16 KB", {0x2000, 0x2000}, 12, 0x3000},
+    };
+    const struct Mode {
+        const char* name;
+        uint32_t recbuf;
+    } modes[] = {{"with trace gaps", ZCTRL_RECBUF_FIFO_IFTG},
+                 {"suspending", ZCTRL_RECBUF_FIFO_IFSD}};
+    std::string stream(0x7000, '\0');
+    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>(i % 251 + 1);
+    for (const FifoDevice& d : fifo_devices) {
+        for (const Mode& mode : modes) {
+            for (const Row& row : rows) {
+                for (const bool to_file : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << d.name << ", " << mode.name << ", " << row.name
+                                 << (to_file ? ", into a file" : ", into the ring"));
+                    connect_with_fifo(d);
+                    const std::string file = to_file ? path(".zept") : std::string();
+                    configure(d.id, mode.recbuf, file);
+                    const zeptrl_trace_state_st stop_at{row.limit_kb, 0, 0};
+                    ASSERT_EQ(rec().start_recording(&stop_at), ZEPTL_RET_SUCCESS) << error_text();
+                    uint32_t produced = 0;
+                    for (const uint32_t n : row.steps) {
+                        sim().produce(stream.data() + produced, n);
+                        produced += n;
+                        uint32_t taken_kb = produced / 0x2000 * 8;
+                        if (row.limit_kb != 0) taken_kb = std::min(taken_kb, row.limit_kb);
+                        ASSERT_TRUE(eventually([&] { return running_kb() >= taken_kb; }));
+                    }
+                    zeptrl_trace_state_st ts{};
+                    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                    const uint32_t kb = (row.kept + 1023) / 1024;
+                    EXPECT_EQ(ts.trace_size_kb, kb);
+                    std::string expected = stream.substr(0, row.kept);
+                    expected.resize(size_t{kb} * 1024, '\0');
+                    const std::string got = kept_trace(file, "\nSTART_OF_TDR\n");
+                    EXPECT_EQ(got.size(), expected.size());
+                    EXPECT_TRUE(got == expected);
+                }
+            }
+        }
+    }
+}
+
+// The recording thread drains the 16 KB at the FIFO offset of the device's chip in its EMEM,
+// whatever FIFOBOT and FIFOTOP the configuration writes. A continuous start whose configuration
+// puts the FIFO elsewhere, or that has no such memory (the QV1ExED has no XTM, and the
+// configurator puts its FIFO in the TCM), is refused before it writes anything, and leaves nothing
+// behind: no thread, the module free, the trace file closed.
+TEST_F(ContinuousFifo, FifoThatTheThreadDoesNotDrainIsRefused) {
+    constexpr const char* text_elsewhere =
+        "Continuous recording needs FIFOBOT and FIFOTOP of the 16 KB trace FIFO in the EMEM";
+    constexpr const char* text_no_xtm =
+        "Continuous recording not supported for a device without XTM";
+    struct Row {
+        const char* name;
+        uint32_t id;
+        uint32_t base;
+        uint32_t bottom, top;  // FIFOBOT and FIFOTOP written (top 0: the configurator's record)
+        const char* text;
+    };
+    const Row rows[] = {
+        {"QV1FxED, 12 KB from 0xF000", qv1fx_id, 0xF90E8000, 0xF000, 0x11FFF, text_elsewhere},
+        {"QV1FxED, 16 KB from 0xF000", qv1fx_id, 0xF90E8000, 0xF000, 0x12FFF, text_elsewhere},
+        {"QV2Fx, 16 KB below the FIFO", qv2fx_id, k2g_base, 0x3A000, 0x3DFFF, text_elsewhere},
+        {"QV2Fx, 32 KB from the FIFO", qv2fx_id, k2g_base, 0x3E000, 0x45FFF, text_elsewhere},
+        {"QV1ExED, the configurator's FIFO", qv1ex_id, 0xF90E8000, 0, 0, text_no_xtm},
+        {"QV1ExED, 16 KB at the FIFO offset", qv1ex_id, 0xF90E8000, 0xE000, 0x11FFF, text_no_xtm},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset_world();
+        connect(row.id);
+        sim().set_ocs_register(row.base + 4);
+        Records r = configurator_records(row.id, ZCTRL_RECBUF_FIFO_IFTG);
+        if (row.top != 0) {
+            // The configurator's record with FIFOBOT and FIFOTOP rewritten (or added).
+            std::vector<std::pair<uint32_t, uint32_t>> regs = pairs_of(r.config);
+            for (const std::pair<uint32_t, uint32_t>& fifo :
+                 {std::make_pair(row.base + 0x204, row.bottom),
+                  std::make_pair(row.base + 0x20C, row.top)}) {
+                const auto at = std::find_if(regs.begin(), regs.end(), [&](const auto& reg) {
+                    return reg.first == fifo.first;
+                });
+                if (at != regs.end()) {
+                    at->second = fifo.second;
+                } else {
+                    regs.push_back(fifo);
+                }
+            }
+            r.config = make_record(r.config.zept_device, r.config.device_type, regs, r.config.crsv);
+        }
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().open_trace_file(path(".zept").c_str()), ZEPTL_RET_SUCCESS);
+        sim().log_clear();
+        EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, row.text);
+        EXPECT_TRUE(sim().device_writes().empty());
+        expect_nothing_left(row.base + 4);
+        // (A recording that was let through ends here.)
+        zeptrl_trace_state_st ts{};
+        rec().stop_recording(&ts);
+    }
+    // What holds for a device without XTM: it records on-chip trace only.
+    zeptrl_cplty_st cplty{};
+    ASSERT_NE(rec().device_connected(&cplty), nullptr);
+    EXPECT_EQ(cplty.cplty, uint32_t{ZEPTRL_CPLTY_ONCHIP_TRACE_ONLY});
+    EXPECT_EQ(cplty.bandwidth_kb, 0u);
+}
+
+// The start's FIFO restart (with trace gaps) reads FIFO control and FIFO-now on the recording
+// thread's handle; the suspending mode re-arms the FIFO instead. When those accesses fail (an error
+// word, or a read answered short without one), the start fails with 16 and the thread's text: no
+// thread runs, the clean-up has released the module, and the retried start records.
+TEST_F(ContinuousFifo, FailedFifoRestartFailsTheStart) {
+    struct Row {
+        const char* name;
+        uint32_t recbuf;
+        uint32_t reg;  // offset of the register whose access fails
+        bool write;    // the failing access is a write (the re-arm's), else a read
+        uint32_t word;
+        uint32_t done;  // bytes of a failing read that arrive
+        uint8_t status;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"FIFO-now, error 4", ZCTRL_RECBUF_FIFO_IFTG, 0x200, false, 4, 0, 2,
+         "Device connection lost"},
+        {"FIFO-now, error 8", ZCTRL_RECBUF_FIFO_IFTG, 0x200, false, 8, 0, 2,
+         "Device connection lost"},
+        {"FIFO-now, error 0x200", ZCTRL_RECBUF_FIFO_IFTG, 0x200, false, 0x200, 0, 2,
+         "Tool HW connection lost"},
+        {"FIFO-now, short", ZCTRL_RECBUF_FIFO_IFTG, 0x200, false, 0, 0, 1, "Data access failed"},
+        {"FIFO control, error 4", ZCTRL_RECBUF_FIFO_IFTG, 0x210, false, 4, 0, 2,
+         "Device connection lost"},
+        {"FIFO control, short", ZCTRL_RECBUF_FIFO_IFTG, 0x210, false, 0, 2, 2,
+         "Data access failed"},
+        {"re-arm of the suspending mode, error 4", ZCTRL_RECBUF_FIFO_IFSD, 0x844, true, 4, 0, 2,
+         "Device connection lost"},
+    };
+    for (const FifoDevice& d : fifo_devices) {
+        for (const Row& row : rows) {
+            for (const bool to_file : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << d.name << ", " << row.name
+                             << (to_file ? ", into a file" : ", into the ring"));
+                connect_with_fifo(d);
+                configure(d.id, row.recbuf, to_file ? path(".zept") : std::string());
+                if (row.write) {
+                    sim().add_fault(row.word, OBXSIM_FAULT_NTH_ACCESS, d.base + row.reg, 1);
+                } else {
+                    sim().add_short_reply(row.word, d.base + row.reg, 1, row.done, row.status);
+                }
+                EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_FUNCTION_FAILED, row.text);
+                sim().clear_faults();
+                expect_nothing_left(d.base + 4);
+                // The retried start records.
+                configure(d.id, row.recbuf, std::string());
+                const uint32_t retried = rec().start_recording(nullptr);
+                EXPECT_EQ(retried, uint32_t{ZEPTL_RET_SUCCESS}) << error_text();
+                zeptrl_trace_state_st ts{};
+                if (retried != 0) {
+                    // (The recording that the failed start let run ends here.)
+                    rec().stop_recording(&ts);
+                    continue;
+                }
+                const std::string half(0x2000, '\x5A');
+                sim().produce(half.data(), 0x2000);
+                ASSERT_TRUE(eventually([] { return running_kb() >= 8; }));
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_EQ(ts.trace_size_kb, 8u);
+                EXPECT_EQ(kept_trace(std::string(), nullptr), half);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zept_test
