@@ -306,15 +306,28 @@ std::string text_of(const zctrl_recbuf_ctrl_st& b) {
     return text;
 }
 
+// Each buffer with each variant whose file must reload to it: the one that starts the trace and
+// the one without the start.
+std::vector<std::pair<zctrl_recbuf_ctrl_st, zeptl_crsv_et>> cases_of(
+    const std::vector<zctrl_recbuf_ctrl_st>& buffers) {
+    std::vector<std::pair<zctrl_recbuf_ctrl_st, zeptl_crsv_et>> cases;
+    for (const zctrl_recbuf_ctrl_st& buffer : buffers) {
+        for (const zeptl_crsv_et variant : {ZEPTL_CRSV_HOT, ZEPTL_CRSV_NO_START})
+            cases.emplace_back(buffer, variant);
+    }
+    return cases;
+}
+
 // Buffers set through zctrl_recbuf_ctrl_st on every device: small circular buffers whose trigger
 // position reads back otherwise than set, FIFOs from a start inside the XTM, buffers of each mode
 // and memory. What get_recbuf reads before the save it reads after the load, the export of the
 // loaded file is that of the object, and the file (what the device gets) holds the buffer
-// registers that the setter wrote.
+// registers that the setter wrote; so also for a file saved without the start
+// (ZEPTL_CRSV_NO_START), which starts nothing (no TRIF_CTRL line arms or starts the trace).
 TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
     Configurator& cl = lib();
     // clang-format off
-    const zctrl_recbuf_ctrl_st buffers[] = {
+    const std::vector<zctrl_recbuf_ctrl_st> buffers = {
         {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_30, 0},
         {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_60, 0},
         {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_10, 2},
@@ -326,12 +339,14 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
         {2, 0,  0, ZCTRL_RECBUF_FIFO_IFTG, 0, 0},
         {6, 0,  0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0},
         {0, 32, 0, ZCTRL_RECBUF_STOP_FULL, 0, 0},
+        {0, 64, 0x90000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 8},
     };
     // clang-format on
     const std::string file = path_of("buffer.zeptc");
     for (uint32_t id : catalogue_ids()) {
-        for (const zctrl_recbuf_ctrl_st& buffer : buffers) {
-            SCOPED_TRACE(testing::Message() << std::hex << id << " set " << text_of(buffer));
+        for (const auto& [buffer, variant] : cases_of(buffers)) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << id << " set " << text_of(buffer) << " variant " << variant);
             init_device(id);
             if (fifo_refused(buffer)) {
                 ASSERT_EQ(cl.set_recbuf(&buffer), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
@@ -342,10 +357,13 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
             ASSERT_ZEPT_OK(cl.get_recbuf(&before));
             const zeptl_zeptc_st exported = current_record();
             const std::map<uint32_t, uint32_t> set = buffer_registers(exported);
-            ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+            ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
             for (const Write& w : saved_writes(file)) {
                 if (set.count(w.address) == 1) {
                     EXPECT_EQ(w.value, set.at(w.address)) << w.name << " as the setter wrote it";
+                }
+                if (variant == ZEPTL_CRSV_NO_START && w.name == "TRIF_CTRL") {
+                    EXPECT_EQ(w.value & 0x70u, 0u) << "no arm or start";
                 }
             }
 
@@ -464,48 +482,6 @@ TEST(CatalogueExports, ARewrittenBoundKeepsTheTimeStampMode) {
         ++cases;
     }
     EXPECT_GE(cases, 9u);
-}
-
-// A file saved without the start (ZEPTL_CRSV_NO_START) starts nothing and reloads, on every device,
-// to the buffer that the configuration read, and to the configuration: its export for the
-// variant that starts is that of the configuration saved.
-TEST(CatalogueExports, AFileWithoutTheStartReloadsToTheSameBuffer) {
-    Configurator& cl = lib();
-    // clang-format off
-    const zctrl_recbuf_ctrl_st buffers[] = {
-        {0, 0,  0, ZCTRL_RECBUF_FIFO_IFTG, 0, 0},
-        {0, 0,  0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0},
-        {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_60, 0},
-        {0, 16, 0, ZCTRL_RECBUF_STOP_FULL, 0, 0},
-        {0, 64, 0x90000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 8},
-    };
-    // clang-format on
-    const std::string file = path_of("no_start.zeptc");
-    for (uint32_t id : catalogue_ids()) {
-        for (const zctrl_recbuf_ctrl_st& buffer : buffers) {
-            SCOPED_TRACE(testing::Message() << std::hex << id << " set " << text_of(buffer));
-            init_device(id);
-            if (fifo_refused(buffer)) continue;
-            ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
-            zctrl_recbuf_ctrl_st before{};
-            ASSERT_ZEPT_OK(cl.get_recbuf(&before));
-            const zeptl_zeptc_st started = current_record(ZEPTL_CRSV_HOT);
-            ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_NO_START, file.c_str()));
-            for (const Write& w : saved_writes(file)) {
-                if (w.name == "TRIF_CTRL") {
-                    EXPECT_EQ(w.value & 0x70u, 0u) << "no arm or start";
-                }
-            }
-            init_device(qv2fx_id);
-            ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
-            zctrl_recbuf_ctrl_st after{};
-            ASSERT_ZEPT_OK(cl.get_recbuf(&after));
-            EXPECT_TRUE(same_buffer(after, before))
-                << "read " << text_of(before) << " before the save, " << text_of(after)
-                << " after the load";
-            EXPECT_EQ(pairs_of(current_record(ZEPTL_CRSV_HOT)), pairs_of(started));
-        }
-    }
 }
 
 // Whether a full module of generations 1 and 2 holds a buffer that was never set: it reads as
