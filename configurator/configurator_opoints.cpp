@@ -331,6 +331,8 @@ zeptl_return_et set_recbuf(const zctrl_recbuf_ctrl_st* recbuf) {
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (recbuf == nullptr) return fail_null_pointer();
+    if (const char* refusal = regs->recbuf_refusal(*recbuf); refusal != nullptr)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, refusal);
     regs->set_recbuf(recbuf);
     return succeed();
 }

@@ -67,18 +67,20 @@ ZEPT_API zeptl_return_et zeptcl_init(unsigned int device_type);
 // (FIFOBOT, FIFOTOP) that it does not write (on generation 3: a FIFOBOT other than 0, a FIFOTOP
 // that is not a whole 4 KB less one within its trace buffer, or in system memory a whole KB less
 // one from 16 KB to 4 MB; there, registers that then describe no buffer, mode 255, keep all but
-// those bounds, each rounded as zeptcl_set_recbuf rounds a size), and on generations 1 and 2 and
-// the mini module a circular buffer's FIFOPRE beyond the buffer's last byte, which goes out as
-// zeptcl_set_recbuf writes the trigger position it reads as (one inside goes out as written). So
-// every address the record holds is a word's, and the file and the recorder's trace file of it
-// load. On generation 1 an unused bus block 1 is claimed (code 14 in ZEPT_MUX) as the first read of
-// its point claims it. An export changes nothing of the configuration, so every export (the first
-// one too) gives the same record and the same file, and zeptcl_get_recbuf reads the buffer it
-// holds. The clean-up record returns every setting register that the configuration record writes
-// away from its default to that default (the FIFO bounds of the buffer among them; on generation 3
-// by the reset of the modules), and every trigger-source register it writes; the module's control,
-// claim and multiplexer writes are left to its first write, which takes the module out of use.
-// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is null.
+// those bounds, each rounded as zeptcl_set_recbuf rounds a size, and the time-stamp mode stays as
+// the configuration reads it: the rewrite does not switch tick time stamps as the setter does),
+// and on generations 1 and 2 and the mini module a circular buffer's FIFOPRE beyond the buffer's
+// last byte, which goes out as zeptcl_set_recbuf writes the trigger position it reads as (one
+// inside goes out as written). So every address the record holds is a word's, and the file and
+// the recorder's trace file of it load. On generation 1 an unused bus block 1 is claimed (code 14
+// in ZEPT_MUX) as the first read of its point claims it. An export changes nothing of the
+// configuration, so every export (the first one too) gives the same record and the same file, and
+// zeptcl_get_recbuf reads the buffer it holds. The clean-up record returns every setting register
+// that the configuration record writes away from its default to that default (the FIFO bounds of
+// the buffer among them; on generation 3 by the reset of the modules), and every trigger-source
+// register it writes; the module's control, claim and multiplexer writes are left to its first
+// write, which takes the module out of use. Returns ZEPTL_RET_SUCCESS;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED when zeptc is null.
 ZEPT_API zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_zeptc_st** zeptc,
                                                const zeptl_zeptc_st** zeptc_cleanup);
 
@@ -107,12 +109,15 @@ ZEPT_API zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name);
 // zeptc_file_name is a path, used as given): header lines, an empty line, then one
 // "address value name" line per register of the variant's write sequence, which is that of the
 // record zeptcl_get_zeptconfig exports (normalised as it says; the configuration does not change).
-// Loaded, by zeptcl_load_zeptc_file or zept_decoder, the file gives a configuration that exports
-// the same record and whose zeptcl_get_recbuf reads what it read before the save, also after
-// buffer registers were written directly (a buffer never set reads as the default buffer the file
-// holds). Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be created or
-// a write or the close fails (the file is then incomplete); ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
-// for a null file name.
+// Loaded, by zeptcl_load_zeptc_file or zept_decoder, the file of every variant gives a
+// configuration that exports the same record and whose zeptcl_get_recbuf reads what it read before
+// the save, also after buffer registers were written directly (a buffer never set reads as the
+// default buffer the file holds). A ZEPTL_CRSV_NO_START file starts nothing: on generations 1 and
+// 2 and the mini module it leaves out the start of the FIFO control, on generation 3 its TRIF_CTRL
+// line (written where the buffer kind is not the default) carries the buffer kind without the arm
+// and start bits. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be
+// created or a write or the close fails (the file is then incomplete);
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null file name.
 ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* zeptc_file_name);
 
 // Gives the observation point an observation block (point 176 on devices with the SPB point:
@@ -120,7 +125,12 @@ ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* 
 // ZEPTL_RET_FUNCTION_USED_WRONGLY when the point is already set up; ZEPTL_RET_FUNCTION_FAILED
 // when no block is free for it. A refused point leaves every block as it was. On generation 1 the
 // flash points are the device's own: PMU_PF01 and PMU_PF23 on the QV1FxED, PMU_PF0 and PMU_PF1
-// on the others; each takes one bus block, the other pair is refused.
+// on the others; each takes one bus block, the other pair is refused. On generation 3 a block
+// observes what the device's source table connects to it: a device with two CPU observation
+// blocks (QV3Ax, QV3Bx, and one added by the catalogue's recipe) observes its own cores CPU0 and
+// CPU1 and the SPB point through them, and refuses CPU2 to CPU5. On every device a fresh
+// configuration sets up CPUn for each n below both its count of cores and its count of CPU
+// observation blocks.
 ZEPT_API zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
 
 // Releases the observation point's block and clears its settings (point 176 on devices with the
@@ -178,13 +188,19 @@ ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctr
 // directly with zeptcl_set_reg read as the exports rewrite them (see zeptcl_get_zeptconfig),
 // except that a full module of generation 1 or 2 whose buffer was never set reads
 // {0, 0, 0, 255, 255, 0} while the exports write the device's default buffer. A FIFO buffer (modes
-// 2 and 3) of a full module of generation 1 or 2 lies in the XTM of a device that has one, also
-// from a start given, and reads back there. On generation 3 the FIFO that suspends the device when
+// 2 and 3) of a full module of generation 1 or 2 is the device's whole XTM, 16 KB from its start
+// whatever start is given (the FIFO the continuous trace drains), and reads back there; a
+// generation-1 full module without an XTM (the QV1ExED, the family id 0x0A00ED83) refuses the FIFO
+// modes, and the buffer stays as it was. On generation 3 the FIFO that suspends the device when
 // full (ZCTRL_RECBUF_FIFO_IFSD) reads back as ZCTRL_RECBUF_FIFO_IFTG, as both have the same
 // trace-module registers; the configuration keeps the suspension all the same in its records and
 // .zeptc files and takes it back from them (not from the halt-after-reset variant, which sets the
-// same debug-system bit for the halt) until another buffer is set. Returns ZEPTL_RET_SUCCESS;
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl.
+// same debug-system bit for the halt) until another buffer is set. On a generation-3 device with
+// more than four CPU observation blocks the setter of a buffer that does not stop when full
+// switches tick time stamps (ZCTRL_TIME_TICKS) to ZCTRL_TIME_R_AND_TICKS. Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl, and with "FIFO
+// modes need the XTM, which this device does not have" for a FIFO mode on a generation-1 full
+// module without an XTM.
 ZEPT_API zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl);
 

@@ -44,12 +44,15 @@ const DeviceRecordFacts* facts_of(const DeviceDescriptor* descriptor) {
     return &device_record_facts[descriptor - device_table];
 }
 
-// The main record of a concrete device of generation 1 (its row's, the silicon step ignored), or
-// null for every other id.
+// The main record of a concrete device of generation 1, or null for every other id: a silicon step
+// with a record of its own is its own device (its record's XTM and CPUs), one without is its row's.
+// The chip generation is the row's: a step whose own record is of another generation (the QV2Fx
+// A-step's) stays a device of its row's generation.
 const DeviceDescriptor* generation1_device(uint32_t device_type) {
     const DeviceRow* row = find_row(device_type);
     if (row == nullptr || row->generic) return nullptr;
-    const DeviceDescriptor* main = find_device_descriptor(device_type & device_id_mask);
+    if (find_device_descriptor(device_type & device_id_mask)->generation != 1) return nullptr;
+    const DeviceDescriptor* main = find_device_descriptor(device_type);
     return main->generation == 1 ? main : nullptr;
 }
 

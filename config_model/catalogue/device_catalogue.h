@@ -98,7 +98,7 @@ int device_generation(uint32_t device_type);
 // generations 1 and 2 keeps its trace FIFO: for a concrete device of generation 1 the XTM of its
 // main record as the access window reaches it (0xAF200000 for the QV1Fx, 0xAF100000 for the QV1Dx
 // and QV1Cx), or 0 when that record has no XTM (QV1Ex, QV1Bx, QV1Ax); emem_base_default for every
-// other id. Any id may be given.
+// other id. A silicon step with a main record of its own has that record's. Any id may be given.
 uint32_t device_emem_base(uint32_t device_type);
 
 // The EMEM address of every device that the EMEM table does not list.
@@ -160,8 +160,8 @@ const char* device_register_table(uint32_t device_type);
 const char* device_memory_map(uint32_t device_type);
 
 // Returns, for a concrete generation-1 device, the number of CPUs among its trigger-bus providers
-// (they come before the DMA): the CPUs of its main record; 0 for every other id. Any id may be
-// given.
+// (they come before the DMA): the CPUs of its main record (a silicon step with a main record of
+// its own: that record's); 0 for every other id. Any id may be given.
 uint32_t device_trigger_bus_providers(uint32_t device_type);
 
 // Whether the device is a generation-1 device whose flash ports are observed in pairs: its bus

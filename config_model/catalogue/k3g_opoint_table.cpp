@@ -6,8 +6,6 @@
 namespace zept {
 namespace {
 
-constexpr uint32_t qv3bx_id = 0x226083u;  // compared with the low 28 bits
-
 // QV3Fx A-step silicon.
 constexpr uint32_t sources_qv3fx_a[k3g_source_count] = {
     192, 193, 194, 195, 196, 197, 168, 20, 168, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0,  191, 0, 191, 0, 0,
@@ -21,8 +19,9 @@ constexpr uint32_t sources_default[k3g_source_count] = {
     0,   0,   0,   0,   178, 176, 176, 178, 0,   0,   0,   0,   0,   0,   0, 207,
 };
 
-// QV3Bx.
-constexpr uint32_t sources_qv3bx[k3g_source_count] = {
+// Every device with two CPU observation blocks (QV3Bx, QV3Ax): its blocks are the trace cores of
+// ZEPT2P, which select through the last two columns, so those columns hold the device's own cores.
+constexpr uint32_t sources_two_blocks[k3g_source_count] = {
     0, 0, 0, 0, 192, 193, 0, 0, 0, 0, 20,  20,  0, 0, 0, 0, 168, 168, 0, 0, 0, 0, 191, 191,
     0, 0, 0, 0, 145, 145, 0, 0, 0, 0, 154, 154, 0, 0, 0, 0, 176, 176, 0, 0, 0, 0, 164, 207,
 };
@@ -31,7 +30,7 @@ constexpr uint32_t sources_qv3bx[k3g_source_count] = {
 
 const uint32_t* k3g_opoint_table(uint32_t device_type) {
     if (trace_module_kind(device_type, 0) == TraceModuleKind::k3g_a_step) return sources_qv3fx_a;
-    if ((device_type & 0x0FFFFFFFu) == qv3bx_id) return sources_qv3bx;
+    if (find_device_descriptor(device_type)->num_cpu_blocks == 2) return sources_two_blocks;
     return sources_default;
 }
 

@@ -112,9 +112,13 @@ struct TraceModuleProfile {
 // module's buffer).
 inline constexpr uint32_t xtm_fifo_kb = 16;
 
-// Tiles of the EMEM that the tile mask of a recording has a bit for, counted from the trace
-// memory's start: a TCM buffer lies in them.
-inline constexpr uint32_t emem_mask_tiles = 32;
+// Tiles of the EMEM, counted from the trace memory's start, that a configuration sets up for a TCM
+// buffer: the tile configuration has a pair of bits for each of the first 16 (the tile mask a bit
+// for each of 32), so a TCM buffer lies in them.
+inline constexpr uint32_t emem_config_tiles = 16;
+
+// The smallest recording buffer of a full module of generations 1 and 2, in KB; a TCM holds one.
+inline constexpr uint32_t min_tcm_buffer_kb = 8;
 
 // One profile per kind, in TraceModuleKind order: kind, name, version, mini, data format, streams,
 // second module's offset, family id, register window size, EMEM control base, trace-memory base,

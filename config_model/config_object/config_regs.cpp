@@ -55,6 +55,8 @@ void CZeptConfigRegs::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
     clone()->get_recbuf(out);
 }
 
+const char* CZeptConfigRegs::recbuf_refusal(const zctrl_recbuf_ctrl_st&) const { return nullptr; }
+
 // Trigger actions: t from the trigger's own condition registers, w from its watchpoint routing,
 // r from its trace-recording routing.
 uint32_t CZeptConfigRegs::combine_tgact(uint32_t t, uint32_t w, uint32_t r) {

@@ -314,6 +314,10 @@ public:
     // Default: get_recbuf of a copy.
     virtual void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const;
 
+    // The text with which a caller's set_recbuf of `in` is refused, as a buffer the device cannot
+    // hold where its recording reads it; null when set_recbuf takes it. Default: null.
+    virtual const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const;
+
     // ----- common operations over the virtual interface -----------------------------------------
     // Block observing the point: bus blocks first (unless it is a CPU point 192..207), then CPU
     // blocks. Sets *is_cpu_block (when not null) on a match. no_block when none (flag untouched).

@@ -113,16 +113,20 @@ bool read_trace_memory(const Source& source, const Line& line,
     }
     if (!ok || r->tcm_kb == 0)
         return refuse(error, source.name, line.number, "bad trace-memory fact");
+    if (r->tcm_kb < min_tcm_buffer_kb)
+        return refuse(error, source.name, line.number,
+                      "the TCM (tcm_kb) holds no buffer of " + std::to_string(min_tcm_buffer_kb) +
+                          " KB, the smallest");
     const TraceModuleProfile& p = own_profile(*r);
     const uint64_t tcm = uint64_t{r->tcm_kb} * 1024;
     if (tcm > p.trace_memory_size)
         return refuse(error, source.name, line.number,
                       "the TCM (tcm_kb) lies outside the 4 MB trace memory");
-    if (tcm > uint64_t{emem_mask_tiles} * p.emem_tile_size)
+    if (tcm > uint64_t{emem_config_tiles} * p.emem_tile_size)
         return refuse(error, source.name, line.number,
-                      "the TCM (tcm_kb) reaches beyond the " + std::to_string(emem_mask_tiles) +
-                          " tiles of the tile mask (" +
-                          std::to_string(emem_mask_tiles * p.emem_tile_size / 1024) + " KB)");
+                      "the TCM (tcm_kb) reaches beyond the " + std::to_string(emem_config_tiles) +
+                          " tiles of the tile configuration (" +
+                          std::to_string(emem_config_tiles * p.emem_tile_size / 1024) + " KB)");
     if (!gen2 && !read_xtm(source, line, facts, r, error)) return false;
     if (places_xtm_row(*r) && tcm > uint64_t{r->xtm_offset} + p.fifo_offset)
         return refuse(error, source.name, line.number,
@@ -437,6 +441,12 @@ bool check_device(const Source& source, const DeviceCatalogue& c, const DeviceRo
     if (!d.generic && main.version != 0 && (!d.has_registers_key || !d.has_memory_map_key))
         return refuse(error, source.name, d.line,
                       "a device with a trace module names its registers and memory_map (or none)");
+    // The recorder records a device by its main record: one without a module beside a mini record
+    // would leave the mini module unrecorded (the mini record is the main record of a device
+    // whose only module it is).
+    if (!d.mini.empty() && main.version == 0)
+        return refuse(error, source.name, d.line,
+                      "the main record of a device with a mini record has a trace module");
     if (d.paired_flash && (d.generic || main.generation != 1))
         return refuse(error, source.name, d.line,
                       "paired_flash is a fact of a concrete device of generation 1");
@@ -478,6 +488,10 @@ bool check_step(const Source& source, const DeviceCatalogue& c, const DeviceStep
     if (!check_record_devices(source, c, st.line, {&st.main, &st.mini}, st.id & 0x0FFFFFFFu,
                               st.refused ? 0 : generation, error))
         return false;
+    const std::string& main = st.main.empty() ? device->main : st.main;
+    if ((!st.mini.empty() || !device->mini.empty()) && record_named(c, main)->version == 0)
+        return refuse(error, source.name, st.line,
+                      "the main record of a device with a mini record has a trace module");
     if (st.coarse_pretrigger && generation != 3)
         return refuse(error, source.name, st.line,
                       "coarse_pretrigger is a step fact of a device of generation 3");

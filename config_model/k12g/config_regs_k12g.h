@@ -66,6 +66,9 @@ public:
     // The buffer of export_copy(), as get_recbuf reads it; a buffer never set reads as never set,
     // although the lists write the device's default buffer for it.
     void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const override;
+    // A FIFO mode on generation 1 without an XTM: the continuous trace drains its FIFO from the
+    // XTM, so no place of the trace memory is the FIFO it reads.
+    const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const override;
     void get_trace_memory_window(uint32_t* start, uint32_t* size) override;
     // Tiles 0 to 31 (tile_pairs: 0 to 15) only; tiles beyond are not representable and left out.
     void get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs) override;

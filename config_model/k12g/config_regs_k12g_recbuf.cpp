@@ -64,8 +64,9 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     recbuf_.zctrl_recbuf = mode;
 
     // A buffer starting at the XTM's first byte and ending inside it lies in the XTM. So does a
-    // FIFO buffer anywhere inside it: set_recbuf puts every FIFO buffer of a device with an XTM
-    // there, also from a start the caller gave, so such a buffer is never one of the TCM.
+    // FIFO buffer anywhere inside it (registers written directly, or a file of a former release,
+    // which kept a caller's start): set_recbuf puts every FIFO buffer of a device with an XTM
+    // there, so such a buffer is never one of the TCM.
     const uint32_t xtm_first = xtm_fifo_position();
     const uint32_t xtm_end = (tile_kb_ + xtm_kb_ / 2u) * 1024u;
     const bool fifo = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
@@ -152,10 +153,10 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     if (xtm_absent()) {
         kind = mem_tcm;
     } else if (fifo_mode && has_xtm) {
-        if (gen2()) {
-            std::memset(&recbuf_, 0, sizeof recbuf_);
-            recbuf_.zctrl_recbuf = mode;
-        }
+        // The FIFO is the whole XTM from its start, which the continuous trace drains whatever
+        // start the caller gave.
+        std::memset(&recbuf_, 0, sizeof recbuf_);
+        recbuf_.zctrl_recbuf = mode;
         kind = mem_xtm;
         recbuf_.size_kb = xtm;
     } else if (fifo_mode) {
@@ -257,6 +258,13 @@ void CZeptConfigRegsK12g::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
         return;
     }
     export_copy()->get_recbuf(out);
+}
+
+const char* CZeptConfigRegsK12g::recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const {
+    const bool fifo_mode =
+        in.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG || in.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
+    if (!fifo_mode || gen2() || (!xtm_absent() && xtm_size_kb() >= min_buffer_kb)) return nullptr;
+    return "FIFO modes need the XTM, which this device does not have";
 }
 
 void CZeptConfigRegsK12g::get_trace_memory_window(uint32_t* start, uint32_t* size) {

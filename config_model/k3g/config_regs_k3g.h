@@ -217,6 +217,9 @@ private:
     void compute_trigger_position();
     // FIFOPRE for the kept record's mode and trigger position.
     void apply_pretrigger();
+    // Writes the buffer registers of a request as set_recbuf does, without its switch of the
+    // time-stamp mode; false when the request names a trace memory that writes no registers.
+    bool write_buffer(const zctrl_recbuf_ctrl_st& r);
     // Whether the buffer lies in system memory (TRIF_TMEBASE or TRIF_TMECTRL set), as get_recbuf
     // tells it.
     bool buffer_in_system_memory() const;
@@ -232,9 +235,10 @@ private:
     // writes the buffer they describe: each module's buffer starts at its bottom and is the whole
     // KB that get_recbuf reads, rounded as set_recbuf rounds a size (4 KB granules within the
     // trace buffer, 16 KB to 4 MB in system memory); a buffer that the registers then describe is
-    // set again with set_recbuf, keeping the suspension of a FIFO and, in a circular buffer, the
-    // FIFOPRE that lies inside its module's buffer as set_recbuf bounds it. Bounds that set_recbuf
-    // writes, and a read-only object, stay as they are.
+    // written again as set_recbuf writes it (not switching the time-stamp mode, which the
+    // registers hold as the object reads it), keeping the suspension of a FIFO and, in a circular
+    // buffer, the FIFOPRE that lies inside its module's buffer as set_recbuf bounds it. Bounds
+    // that set_recbuf writes, and a read-only object, stay as they are.
     void normalise_recbuf();
     // The object as an export sees it: a copy with the recording buffer normalised.
     std::unique_ptr<CZeptConfigRegsK3g> export_copy() const;

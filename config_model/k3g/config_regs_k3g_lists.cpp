@@ -142,10 +142,14 @@ void CZeptConfigRegsK3g::add_config_list(RegisterList& list, uint32_t variant) {
     } else {
         if (has4_) add_module(k3g_regs::zept4p_fifoctl.number, fifo_ctl_start);
         if (has2_) add_module(k3g_regs::zept4p_fifoctl.number + twin, fifo_ctl_start);
+        const uint32_t mode = reg(k3g_regs::trif_ctrl.number) & 0xF;
         if (variant != ZEPTL_CRSV_NO_START) {
-            const uint32_t mode = reg(k3g_regs::trif_ctrl.number) & 0xF;
             add_module(k3g_regs::trif_ctrl.number, mode | trif_arm);
             add_module(k3g_regs::trif_ctrl.number, mode | trif_start);
+        } else if (!is_default(k3g_regs::trif_ctrl.number)) {
+            // The buffer kind alone, without the arm and start bits: nothing starts, and the list
+            // read back gives the buffer it configures.
+            add_module(k3g_regs::trif_ctrl.number, mode);
         }
     }
 }

@@ -141,8 +141,14 @@ void CZeptConfigRegsK3g::compute_trigger_position() {
 }
 
 void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
-    if (!begin_set()) return;
-    const zctrl_recbuf_ctrl_st r = *in;
+    if (!begin_set() || !write_buffer(*in)) return;
+    if (descriptor_->num_cpu_blocks > 4 && get_mcx_time() == ZCTRL_TIME_TICKS &&
+        recbuf_.zctrl_recbuf != ZCTRL_RECBUF_STOP_FULL) {
+        set_mcx_time(ZCTRL_TIME_R_AND_TICKS);
+    }
+}
+
+bool CZeptConfigRegsK3g::write_buffer(const zctrl_recbuf_ctrl_st& r) {
     restore_default(k3g_regs::zept4p_fifotop.number);
     restore_default(k3g_regs::zept4p_fifotop.number + k3g::twin_offset);
     std::memset(&recbuf_, 0, sizeof recbuf_);
@@ -185,7 +191,7 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         }
         recbuf_.size_kb = size;
     } else {
-        return;  // other trace memories are kept in the record only
+        return false;  // other trace memories are kept in the record only
     }
 
     if (recbuf_.trace_memory == memory_tbuf) {
@@ -215,11 +221,7 @@ void CZeptConfigRegsK3g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         set_masked(k3g_regs::zept4p_mcxact(84).number, action, 0xFFFFFFFFu);
         set_masked(k3g_regs::zept4p_mcxevt(17).number, buffer_full_event, 0xFFFFFFFFu);
     }
-
-    if (descriptor_->num_cpu_blocks > 4 && get_mcx_time() == ZCTRL_TIME_TICKS &&
-        recbuf_.zctrl_recbuf != ZCTRL_RECBUF_STOP_FULL) {
-        set_mcx_time(ZCTRL_TIME_R_AND_TICKS);
-    }
+    return true;
 }
 
 void CZeptConfigRegsK3g::apply_pretrigger() {
@@ -361,9 +363,11 @@ void CZeptConfigRegsK3g::normalise_recbuf() {
     if (buffer.zctrl_recbuf == ZCTRL_RECBUF_COMPLEX) return;
     const uint32_t pre4 = reg(k3g_regs::zept4p_fifopre.number);
     const uint32_t pre2 = reg(k3g_regs::zept4p_fifopre.number + k3g::twin_offset);
-    // Both FIFO modes read back as the one with trace gaps; the suspension stays as it was.
+    // Both FIFO modes read back as the one with trace gaps; the suspension stays as it was. The
+    // time-stamp mode stays as the registers hold it: the buffer's bounds are all that change.
     const uint8_t suspend = suspend_when_full_;
-    set_recbuf(&buffer);
+    begin_set();
+    write_buffer(buffer);
     suspend_when_full_ = suspend;
 
     // A circular buffer keeps pretriggers that lie inside it as set_recbuf bounds it: they read

@@ -4,6 +4,7 @@
 //
 // The devices come from the catalogue's own keys, and a register's default from the register
 // maps: a device or register added to the data files is covered without a change here.
+#include <algorithm>
 #include <cinttypes>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include "config_model/catalogue/device_table.h"
 #include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/regmaps/regmap_k12g_full.h"
+#include "config_model/regmaps/regs_k3g.h"
 #include "config_model/regmaps/regmap_mini.h"
 #include "configurator_library.h"
 
@@ -162,6 +164,24 @@ void expect_cleanup_takes_back_the_configuration(const char* state) {
     }
 }
 
+// Whether the current device refuses a FIFO buffer: a full module of generation 1 without an XTM,
+// from which the continuous trace drains its FIFO.
+bool fifo_refused(const zctrl_recbuf_ctrl_st& buffer) {
+    const zept::DeviceDescriptor& module = module_record(current_record());
+    const bool fifo = buffer.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ||
+                      buffer.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
+    return fifo && module.generation == 1 && !zept::record_module_profile(module).mini &&
+           !zept::places_xtm(zept::device_trace_memory(&module));
+}
+
+// The value a record writes to `address`, or `otherwise` when it writes none.
+uint32_t written(const zeptl_zeptc_st& record, uint32_t address, uint32_t otherwise) {
+    for (const auto& [a, value] : pairs_of(record)) {
+        if (a == address) otherwise = value;
+    }
+    return otherwise;
+}
+
 zctrl_otgb16_ctrl lane(uint8_t src, uint16_t ts16) {
     zctrl_otgb16_ctrl l{};
     l.src = src;
@@ -202,6 +222,27 @@ void configure() {
     ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
 }
 
+// Every device traces each of its cores that one of its CPU observation blocks can serve: the
+// first core points, as many as the device has cores and blocks, each set up alone on a fresh
+// configuration and listed as active.
+TEST(CatalogueExports, EachCoreThatABlockServesIsTraced) {
+    Configurator& cl = lib();
+    size_t cases = 0;
+    for (uint32_t id : catalogue_ids()) {
+        init_device(id);
+        const zept::DeviceDescriptor& module = module_record(current_record());
+        const uint32_t cores = std::min<uint32_t>(module.num_cpus, module.num_cpu_blocks);
+        for (uint32_t n = 0; n < cores; ++n) {
+            SCOPED_TRACE(testing::Message() << std::hex << id << " core " << std::dec << n);
+            init_device(id);
+            EXPECT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(ZCTRL_OPOINT_CPU0 + n)));
+            EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU0 + n});
+            ++cases;
+        }
+    }
+    EXPECT_GT(cases, 60u);
+}
+
 TEST(CatalogueExports, TheCleanupRecordTakesBackWhatTheConfigurationWrites) {
     Configurator& cl = lib();
     const std::vector<uint32_t> ids = catalogue_ids();
@@ -220,7 +261,11 @@ TEST(CatalogueExports, TheCleanupRecordTakesBackWhatTheConfigurationWrites) {
 
         init_device(id);
         const zctrl_recbuf_ctrl_st buffer = {0, 8, 0, ZCTRL_RECBUF_FIFO_IFTG, 0, 0};
-        ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
+        if (fifo_refused(buffer)) {
+            ASSERT_EQ(cl.set_recbuf(&buffer), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+        } else {
+            ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
+        }
         expect_cleanup_takes_back_the_configuration("after set_recbuf");
 
         init_device(qv2fx_id);
@@ -261,15 +306,28 @@ std::string text_of(const zctrl_recbuf_ctrl_st& b) {
     return text;
 }
 
+// Each buffer with each variant whose file must reload to it: the one that starts the trace and
+// the one without the start.
+std::vector<std::pair<zctrl_recbuf_ctrl_st, zeptl_crsv_et>> cases_of(
+    const std::vector<zctrl_recbuf_ctrl_st>& buffers) {
+    std::vector<std::pair<zctrl_recbuf_ctrl_st, zeptl_crsv_et>> cases;
+    for (const zctrl_recbuf_ctrl_st& buffer : buffers) {
+        for (const zeptl_crsv_et variant : {ZEPTL_CRSV_HOT, ZEPTL_CRSV_NO_START})
+            cases.emplace_back(buffer, variant);
+    }
+    return cases;
+}
+
 // Buffers set through zctrl_recbuf_ctrl_st on every device: small circular buffers whose trigger
 // position reads back otherwise than set, FIFOs from a start inside the XTM, buffers of each mode
 // and memory. What get_recbuf reads before the save it reads after the load, the export of the
 // loaded file is that of the object, and the file (what the device gets) holds the buffer
-// registers that the setter wrote.
+// registers that the setter wrote; so also for a file saved without the start
+// (ZEPTL_CRSV_NO_START), which starts nothing (no TRIF_CTRL line arms or starts the trace).
 TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
     Configurator& cl = lib();
     // clang-format off
-    const zctrl_recbuf_ctrl_st buffers[] = {
+    const std::vector<zctrl_recbuf_ctrl_st> buffers = {
         {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_30, 0},
         {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_60, 0},
         {0, 8,  0, ZCTRL_RECBUF_CIRCULAR,  ZCTRL_TRITRA_10, 2},
@@ -281,22 +339,31 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
         {2, 0,  0, ZCTRL_RECBUF_FIFO_IFTG, 0, 0},
         {6, 0,  0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0},
         {0, 32, 0, ZCTRL_RECBUF_STOP_FULL, 0, 0},
+        {0, 64, 0x90000000, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 8},
     };
     // clang-format on
     const std::string file = path_of("buffer.zeptc");
     for (uint32_t id : catalogue_ids()) {
-        for (const zctrl_recbuf_ctrl_st& buffer : buffers) {
-            SCOPED_TRACE(testing::Message() << std::hex << id << " set " << text_of(buffer));
+        for (const auto& [buffer, variant] : cases_of(buffers)) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << id << " set " << text_of(buffer) << " variant " << variant);
             init_device(id);
+            if (fifo_refused(buffer)) {
+                ASSERT_EQ(cl.set_recbuf(&buffer), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+                continue;
+            }
             ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
             zctrl_recbuf_ctrl_st before{};
             ASSERT_ZEPT_OK(cl.get_recbuf(&before));
             const zeptl_zeptc_st exported = current_record();
             const std::map<uint32_t, uint32_t> set = buffer_registers(exported);
-            ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+            ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
             for (const Write& w : saved_writes(file)) {
                 if (set.count(w.address) == 1) {
                     EXPECT_EQ(w.value, set.at(w.address)) << w.name << " as the setter wrote it";
+                }
+                if (variant == ZEPTL_CRSV_NO_START && w.name == "TRIF_CTRL") {
+                    EXPECT_EQ(w.value & 0x70u, 0u) << "no arm or start";
                 }
             }
 
@@ -311,6 +378,110 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
             EXPECT_EQ(buffer_registers(exported), set);
         }
     }
+}
+
+// A FIFO buffer of generation 1, from any start, is the 16 KB that the continuous trace drains: the
+// whole XTM, at the FIFO offset of the module's address space, in the export, the saved file and as
+// read back. A device without an XTM (its EMEM, where the continuous trace drains, is none) refuses
+// the FIFO modes with a text and keeps the buffer it had.
+TEST(CatalogueExports, AGeneration1FifoIsTheFifoTheContinuousTraceDrains) {
+    Configurator& cl = lib();
+    const zept::TraceModuleProfile& k1g =
+        zept::trace_module_profile(zept::TraceModuleKind::k1g_full);
+    const std::string file = path_of("fifo.zeptc");
+    size_t placed = 0;
+    size_t refused = 0;
+    for (uint32_t id : catalogue_ids()) {
+        init_device(id);
+        const zept::DeviceDescriptor& module = module_record(current_record());
+        if (module.generation != 1 || zept::record_module_profile(module).mini) continue;
+        const bool has_xtm = zept::places_xtm(zept::device_trace_memory(&module));
+        if (zept::device_generation(id) == 1) {
+            EXPECT_EQ(zept::device_emem_base(id) != 0, has_xtm) << std::hex << id;
+        }
+        for (const uint32_t mode : {0u + ZCTRL_RECBUF_FIFO_IFTG, 0u + ZCTRL_RECBUF_FIFO_IFSD}) {
+            for (const uint32_t start : {0u, 4u, 8u, 12u, 100u}) {
+                const zctrl_recbuf_ctrl_st fifo = {start, 8, 0, mode, 0, 0};
+                SCOPED_TRACE(testing::Message() << std::hex << id << " set " << text_of(fifo));
+                init_device(id);
+                const zctrl_recbuf_ctrl_st circular = {64, 64, 0, ZCTRL_RECBUF_CIRCULAR, 30, 1};
+                ASSERT_ZEPT_OK(cl.set_recbuf(&circular));
+                const zeptl_zeptc_st before = current_record();
+                if (!has_xtm) {
+                    EXPECT_ZEPT_FAIL(cl.set_recbuf(&fifo), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                                     "FIFO modes need the XTM, which this device does not have");
+                    EXPECT_EQ(pairs_of(current_record()), pairs_of(before));
+                    ++refused;
+                    continue;
+                }
+                ASSERT_ZEPT_OK(cl.set_recbuf(&fifo));
+                const zeptl_zeptc_st exported = current_record();
+                EXPECT_EQ(written(exported, module.zept_base + 0x204, 0), k1g.fifo_offset);
+                EXPECT_EQ(written(exported, module.zept_base + 0x20C, 0),
+                          k1g.fifo_offset + zept::xtm_fifo_kb * 1024 - 1);
+                ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+                init_device(id);
+                ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+                zctrl_recbuf_ctrl_st back{};
+                ASSERT_ZEPT_OK(cl.get_recbuf(&back));
+                const zctrl_recbuf_ctrl_st whole_xtm = {
+                    0,
+                    zept::xtm_fifo_kb,
+                    module.zept_base == 0
+                        ? 0
+                        : k1g.trace_mem_base + zept::device_trace_memory(&module)->xtm_offset,
+                    static_cast<uint32_t>(mode),
+                    ZCTRL_TRITRA_END,
+                    2};
+                EXPECT_TRUE(same_buffer(back, whole_xtm)) << text_of(back);
+                EXPECT_EQ(pairs_of(current_record()), pairs_of(exported));
+                ++placed;
+            }
+        }
+    }
+    EXPECT_GE(placed, 30u);
+    EXPECT_GE(refused, 10u);
+}
+
+// On generation 3 a circular buffer written register by register, then a bound that set_recbuf
+// never writes: the export rewrites the bound alone, so the record, the saved file and the file
+// loaded again carry the time-stamp mode that the object reads (tick time stamps, which
+// set_recbuf of a circular buffer would switch on a device with both modules).
+TEST(CatalogueExports, ARewrittenBoundKeepsTheTimeStampMode) {
+    Configurator& cl = lib();
+    const std::string file = path_of("time.zeptc");
+    size_t cases = 0;
+    for (uint32_t id : catalogue_ids()) {
+        init_device(id);
+        const zept::DeviceDescriptor& module = module_record(current_record());
+        if (module.generation != 3) continue;
+        SCOPED_TRACE(testing::Message() << std::hex << id);
+        ASSERT_ZEPT_OK(cl.set_mcx_time(ZCTRL_TIME_TICKS));
+        for (const uint32_t twin : {0u, 0x40000u}) {
+            // A module the device lacks refuses the writes.
+            if (cl.set_reg(module.zept_base + twin + zept::k3g_regs::zept4p_mcxact(29).offset,
+                           0x510000A0) != ZEPTL_RET_SUCCESS)
+                continue;
+            ASSERT_ZEPT_OK(cl.set_reg(
+                module.zept_base + twin + zept::k3g_regs::zept4p_mcxact(84).offset, 0x510000A0));
+            ASSERT_ZEPT_OK(cl.set_reg(
+                module.zept_base + twin + zept::k3g_regs::zept4p_mcxevt(17).offset, 0xFFFBFFFF));
+            ASSERT_ZEPT_OK(cl.set_reg(
+                module.zept_base + twin + zept::k3g_regs::zept4p_fifotop.offset, 0x3FFD));
+        }
+        zctrl_time_et time = ZCTRL_TIME_DISABLED;
+        ASSERT_ZEPT_OK(cl.get_mcx_time(&time));
+        EXPECT_EQ(time, ZCTRL_TIME_TICKS);
+        const zeptl_zeptc_st exported = current_record();
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+        init_device(id);
+        ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+        ASSERT_ZEPT_OK(cl.get_mcx_time(&time));
+        EXPECT_EQ(time, ZCTRL_TIME_TICKS) << "as the file holds it";
+        EXPECT_EQ(pairs_of(current_record()), pairs_of(exported));
+        ++cases;
+    }
+    EXPECT_GE(cases, 9u);
 }
 
 // Whether a full module of generations 1 and 2 holds a buffer that was never set: it reads as
@@ -380,6 +551,7 @@ TEST(CatalogueExports, BufferRegistersWrittenDirectlyGoOutAsABufferTheFileGivesB
                     ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
                     ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
                 } else if (setup.base == Base::buffer) {
+                    if (fifo_refused(setup.buffer)) continue;
                     ASSERT_ZEPT_OK(cl.set_recbuf(&setup.buffer));
                 }
                 if (cl.set_reg(module.zept_base + offset, value) != ZEPTL_RET_SUCCESS) continue;

@@ -77,6 +77,13 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
          ZCTRL_OPOINT_OTGB},
         {qv3ex_id, {}, ZCTRL_OPOINT_OTGB},     // no block of this device can observe it
         {k1g_mini_id, {}, ZCTRL_OPOINT_OTGB},  // nor can the generation-1 mini module
+        // A two-block device observes its own two cores and none it lacks.
+        {qv3ax_id, {}, ZCTRL_OPOINT_CPU2},
+        {qv3ax_id, {}, ZCTRL_OPOINT_CPU3},
+        {qv3ax_id, {}, ZCTRL_OPOINT_CPU4},
+        {qv3ax_id, {}, ZCTRL_OPOINT_CPU5},
+        {qv3bx_id, {}, ZCTRL_OPOINT_CPU4},
+        {qv3bx_id, {}, ZCTRL_OPOINT_CPU5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -209,6 +216,9 @@ TEST(OpointSetup, ActivePointsInDescendingOrder) {
          {194, 192, 176, 144}},
         {qv3fx_a_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU5, ZCTRL_OPOINT_CPU3}, {197, 195, 192}},
         {qv3fx_a_step1_id, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU1}, {193, 176}},
+        {qv3ax_id, {ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU0}, {193, 192}},
+        {qv3ax_id, {ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_CPU1}, {193, 176}},
+        {qv3bx_id, {ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU0}, {193, 192}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);

@@ -71,6 +71,10 @@ struct Case {
     Road road;
     uint32_t base;      // trace-module base
     uint32_t trace_at;  // where the configuration puts the trace
+    // Generation 3: the trace buffers' capacity, and the stream of the module whose first block
+    // observes CPU 0 (1 on a device with only the second module).
+    uint32_t capacity_kb = 48;
+    uint32_t stream = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -88,11 +92,12 @@ std::string script(const std::string& ptu, bool ends) {
 }
 
 // The device's trace as the trace memory holds it: TDR bytes padded to `kb` KB on generations 1 and
-// 2, QBRX blocks of stream 0 on generation 3.
-std::vector<uint8_t> device_trace(const std::vector<uint8_t>& stream, bool qbrx, size_t kb) {
+// 2, QBRX blocks of stream `number` on generation 3.
+std::vector<uint8_t> device_trace(const std::vector<uint8_t>& stream, bool qbrx, size_t kb,
+                                  uint32_t number = 0) {
     if (qbrx) {
         zept::test::QbrxBuilder qb;
-        qb.add_stream_frames(0, stream.data(), stream.size(), zept::qbrx_state_start);
+        qb.add_stream_frames(number, stream.data(), stream.size(), zept::qbrx_state_start);
         return qb.blocks(0x40);
     }
     std::vector<uint8_t> out = stream;
@@ -102,11 +107,12 @@ std::vector<uint8_t> device_trace(const std::vector<uint8_t>& stream, bool qbrx,
 
 // The program-trace messages (name prefix) that the configuration routes to CPU 0: the one whose
 // full address decodes as a message of CPU 0.
-std::string cpu0_messages(uint32_t device, const zeptl_zeptc_st& config, bool qbrx) {
+std::string cpu0_messages(uint32_t device, const zeptl_zeptc_st& config, bool qbrx,
+                          uint32_t stream) {
     for (const char* prefix : {"PTU_TCX", "PTU_TCY", "PTU_TCZ"}) {
         zept::test::TdrEncoder encoder(device);
         if (!encoder.add_script(std::string(prefix) + ".IPA b=0x80000100\neot\n")) continue;
-        const auto trace = device_trace(encoder.bytes(), qbrx, 1);
+        const auto trace = device_trace(encoder.bytes(), qbrx, 1, stream);
         if (decoder().set_zeptconfig(&config, 0.0f) != ZEPTL_RET_SUCCESS) return "";
         decoder().decode(trace.data(), static_cast<unsigned>(trace.size() / 1024),
                          qbrx ? ZCTRL_TDF_QBRX : ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
@@ -147,7 +153,7 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     // The encoded trace, as the device holds it: the configured 16 KB or one 8 KB half of the FIFO
     // on generations 1 and 2, idle after the stream; QBRX blocks on generation 3.
     const bool k3g = c.road == Road::system_ram || c.road == Road::trace_buffer;
-    const std::string ptu = cpu0_messages(c.device, r.config, k3g);
+    const std::string ptu = cpu0_messages(c.device, r.config, k3g, c.stream);
     ASSERT_FALSE(ptu.empty());
     zept::test::TdrEncoder encoder(c.device);
     std::string error;
@@ -155,8 +161,9 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     const size_t expected_count = encoder.expected_records().size();
     // The FIFO of a continuous recording holds the stream as the device wrote it, up to its fill
     // (not a whole KB); the other roads' memory holds it in whole KB.
-    const std::vector<uint8_t> trace =
-        c.road == Road::continuous_fifo ? encoder.bytes() : device_trace(encoder.bytes(), k3g, 16);
+    const std::vector<uint8_t> trace = c.road == Road::continuous_fifo
+                                           ? encoder.bytes()
+                                           : device_trace(encoder.bytes(), k3g, 16, c.stream);
     if (k3g) {
         ASSERT_GE(trace.size(), 3u * 1024);  // several blocks
     }
@@ -167,7 +174,7 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
     if (c.road == Road::continuous_fifo)
         sim().trace_setup(12, c.base, 0, c.trace_at - 0xB9400000, c.trace_at);
     if (c.road == Road::trace_buffer) {
-        sim().trace_setup(3, c.base, 48, 0, 0);
+        sim().trace_setup(3, c.base, c.capacity_kb, 0, 0);
         sim().set_keep_trailers(1);
     }
     ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
@@ -378,6 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Generation1Emem", qv1fx_id, Road::emem, 0xF90E8000, 0x9F20E000},
         Case{"Generation2Emem", qv2fx_id, Road::emem, k2g_base, 0xB943E000},
         Case{"Generation3TraceBuffer", qv3fx_id, Road::trace_buffer, k3g_base, 0},
+        Case{"TwoBlockGeneration3TraceBuffer", qv3ax_id, Road::trace_buffer, k3g_base, 0, 16, 1},
         Case{"Generation3SystemRam", qv3fx_id, Road::system_ram, k3g_base, ram_buffer_address},
         Case{"Generation2Continuous", qv2fx_id, Road::continuous_fifo, k2g_base, 0xB943E000}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

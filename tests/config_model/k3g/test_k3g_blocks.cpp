@@ -49,7 +49,8 @@ TEST(K3gBlocks, LanesOfTheBlocks) {
         {"Bx: point 154", qv3bx_id, 1, 154, "ZEPT2P", 0x0D000000, 0, 0x10000010, 154},
         {"Bx: PPU", qv3bx_id, 0, 168, "ZEPT2P", 0xA, 0, 0, 168},
         {"Ax: trigger bus", qv3ax_id, 0, 20, "ZEPT2P", 0x9, 0, 0, 20},
-        {"Ax: DMA point", qv3ax_id, 1, 147, "ZEPT2P", 0x0C000000, 0, 0x10000010, 147},
+        {"Ax: core 1 on block 1", qv3ax_id, 1, 193, "ZEPT2P", 0x08000000, 0, 0x04000010, 193},
+        {"Ax: DMA point", qv3ax_id, 1, 145, "ZEPT2P", 0x0C000000, 0, 0x10000010, 145},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

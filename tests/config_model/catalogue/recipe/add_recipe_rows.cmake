@@ -1,0 +1,17 @@
+# Writes OUTPUT: the record, device and step rows of SHIPPED, each kind followed by the rows of
+# that kind from ROWS (the order the device-data generator reads them in); comments are dropped.
+file(STRINGS ${SHIPPED} shipped)
+file(STRINGS ${ROWS} added)
+set(records "")
+set(devices "")
+set(steps "")
+foreach(line IN LISTS shipped added)
+  if(line MATCHES "^record ")
+    string(APPEND records "${line}\n")
+  elseif(line MATCHES "^device ")
+    string(APPEND devices "${line}\n")
+  elseif(line MATCHES "^step ")
+    string(APPEND steps "${line}\n")
+  endif()
+endforeach()
+file(WRITE ${OUTPUT} "${records}${devices}${steps}")
