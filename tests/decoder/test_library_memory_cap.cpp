@@ -192,15 +192,13 @@ TEST(MemoryCap, LongIdleRecordingsLoad) {
     GTEST_SKIP() << "the sanitizer reserves more address space than the cap leaves";
 #endif
     ASSERT_NE(lib().zept_file_load, nullptr);
-    std::vector<std::string> paths;
-    for (const IdleCase& c : idle_cases) {
-        paths.push_back(scratch_file("idle_" + std::to_string(paths.size()) + ".zept"));
-        write_idle_file(paths.back(), c.setup, idle_bytes);
-    }
+    const std::string path = scratch_file("idle.zept");
     const zeptl_zeptc_st k2g_record = config_record(k2g_setup());
     const std::vector<Outcome> outcomes = run_capped([&] {
+        // One file at a time: where the file system keeps no holes, the disk holds one of them.
         std::vector<Outcome> out;
-        for (const std::string& path : paths) {
+        for (const IdleCase& c : idle_cases) {
+            write_idle_file(path, c.setup, idle_bytes);
             out.push_back(load_outcome(path));
             std::remove(path.c_str());
         }
