@@ -15,8 +15,8 @@
 // (zeptdl_get_msg, zeptdl_get_next_msg, zeptdl_get_previous_msg), 0 (zeptdl_get_msg_str, the
 // symbol look-ups, zeptdl_set_device_callback, whose callbacks may then be missing) or
 // ZEPTDL_FIT_UNKNOWN (zeptdl_get_instr_type). The decoded messages take memory by their number,
-// the trace data of a .zept file by its size: a long recording of idle trace loads whatever its
-// length.
+// the trace data of a .zept file by its size (twice its size while a generation-3 TDR section is
+// packed into QBRX blocks): a long recording of idle trace needs about its own size.
 #ifndef ZEPT_DECODER_H
 #define ZEPT_DECODER_H
 
