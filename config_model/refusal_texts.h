@@ -22,5 +22,9 @@ inline constexpr const char* text_device_not_supported = "Device not supported";
 inline constexpr const char* text_zeptc_no_device =
     "ZeptDeviceUsed is not defined in ZEPT config file";
 inline constexpr const char* text_zeptc_no_registers = "No registers found in ZEPT config file";
+// A call that stopped because the memory it needed could not be had.
+inline constexpr const char* text_out_of_memory = "Not enough memory for this call";
+// A call that stopped at an unexpected failure inside the library.
+inline constexpr const char* text_internal_error = "Internal error of the library";
 
 }  // namespace zept

@@ -1,6 +1,7 @@
 // Last-error text and the library's unload step.
 #include "configurator_state.h"
 
+#include "config_model/export_failure.h"
 #include "config_model/last_error.h"
 #include "config_model/refusal_texts.h"
 
@@ -32,6 +33,10 @@ zeptl_return_et fail(zeptl_return_et code, const char* text) {
 zeptl_return_et succeed() {
     g_configurator_error.clear();
     return ZEPTL_RET_SUCCESS;
+}
+
+zeptl_return_et fail_by_exception() noexcept {
+    return zept::fail_by_exception(g_configurator_error);
 }
 
 zeptl_return_et fail_no_object() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_init_first); }

@@ -24,6 +24,10 @@ zeptl_return_et fail(zeptl_return_et code, const char* text);
 // Clears the last-error text and returns ZEPTL_RET_SUCCESS.
 zeptl_return_et succeed();
 
+// The catch of an export whose body threw (export_failure.h): ZEPTL_RET_UNKNOWN_ERROR with the
+// exception's text. Called inside a catch handler only.
+zeptl_return_et fail_by_exception() noexcept;
+
 // Returns the current configuration object, or null when no object is current.
 CZeptConfigRegs* current();
 

@@ -20,113 +20,177 @@ uint32_t word(E value) {
 
 extern "C" {
 
-zeptl_return_et zeptcl_lib_init(unsigned int version_major) { return cl::lib_init(version_major); }
+zeptl_return_et zeptcl_lib_init(unsigned int version_major) try {
+    return cl::lib_init(version_major);
+} catch (...) {
+    return cl::fail_by_exception();
+}
 
 const zeptl_version_st* zeptcl_lib_version(void) { return cl::lib_version(); }
 
 const char* zeptcl_get_error(void) { return cl::last_error(); }
 
-zeptl_return_et zeptcl_init(unsigned int device_type) { return cl::init(device_type); }
+zeptl_return_et zeptcl_init(unsigned int device_type) try {
+    return cl::init(device_type);
+} catch (...) {
+    return cl::fail_by_exception();
+}
 
 zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_zeptc_st** zeptc,
-                                      const zeptl_zeptc_st** zeptc_cleanup) {
+                                      const zeptl_zeptc_st** zeptc_cleanup) try {
     return cl::get_zeptconfig(word(crsv), zeptc, zeptc_cleanup);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc) {
+zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc) try {
     return cl::set_zeptconfig(zeptc);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name) {
+zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name) try {
     return cl::load_zeptc_file(zeptc_file_name);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* zeptc_file_name) {
+zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* zeptc_file_name) try {
     return cl::save_zeptc_file(word(crsv), zeptc_file_name);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint) {
+zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint) try {
     return cl::setup_opoint(word(opoint));
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_release_opoint(zctrl_opoint_et opoint) {
+zeptl_return_et zeptcl_release_opoint(zctrl_opoint_et opoint) try {
     return cl::release_opoint(word(opoint));
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_get_dcu(zctrl_opoint_et opoint, zctrl_dienc_et* status_trace) {
+zeptl_return_et zeptcl_get_dcu(zctrl_opoint_et opoint, zctrl_dienc_et* status_trace) try {
     return cl::get_dcu(word(opoint), status_trace);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_set_dcu(zctrl_opoint_et opoint, zctrl_dienc_et status_trace) {
+zeptl_return_et zeptcl_set_dcu(zctrl_opoint_et opoint, zctrl_dienc_et status_trace) try {
     return cl::set_dcu(word(opoint), word(status_trace));
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_get_dtu_ctrl(zctrl_opoint_et opoint, zeptcl_dtu_ctrl_st* dtu_buf) {
+zeptl_return_et zeptcl_get_dtu_ctrl(zctrl_opoint_et opoint, zeptcl_dtu_ctrl_st* dtu_buf) try {
     return cl::get_dtu_ctrl(word(opoint), dtu_buf);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_set_dtu_ctrl(zctrl_opoint_et opoint, const zeptcl_dtu_ctrl_st* dtu_buf) {
+zeptl_return_et zeptcl_set_dtu_ctrl(zctrl_opoint_et opoint, const zeptcl_dtu_ctrl_st* dtu_buf) try {
     return cl::set_dtu_ctrl(word(opoint), dtu_buf);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
 zeptl_return_et zeptcl_get_dtu_exclude_csa(zctrl_opoint_et opoint,
-                                           zctrl_addr_range_st* addr_range) {
+                                           zctrl_addr_range_st* addr_range) try {
     return cl::get_dtu_exclude_csa(word(opoint), addr_range);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
 zeptl_return_et zeptcl_set_dtu_exclude_csa(zctrl_opoint_et opoint,
-                                           const zctrl_addr_range_st* addr_range) {
+                                           const zctrl_addr_range_st* addr_range) try {
     return cl::set_dtu_exclude_csa(word(opoint), addr_range);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_get_ptu_ctrl(zctrl_opoint_et opoint, zeptcl_ptu_ctrl_st* ptu_buf) {
+zeptl_return_et zeptcl_get_ptu_ctrl(zctrl_opoint_et opoint, zeptcl_ptu_ctrl_st* ptu_buf) try {
     return cl::get_ptu_ctrl(word(opoint), ptu_buf);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint, const zeptcl_ptu_ctrl_st* ptu_buf) {
+zeptl_return_et zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint, const zeptcl_ptu_ctrl_st* ptu_buf) try {
     return cl::set_ptu_ctrl(word(opoint), ptu_buf);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl) {
+zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl) try {
     return cl::get_otgb_ctrl(otgb_ctrl);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctrl) {
+zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctrl) try {
     return cl::set_otgb_ctrl(otgb_ctrl);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl) {
+zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl) try {
     return cl::get_recbuf(recbuf_ctrl);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl) {
+zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl) try {
     return cl::set_recbuf(recbuf_ctrl);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_get_mcx_time(zctrl_time_et* ctrl_time) {
+zeptl_return_et zeptcl_get_mcx_time(zctrl_time_et* ctrl_time) try {
     return cl::get_mcx_time(ctrl_time);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time) {
+zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time) try {
     return cl::set_mcx_time(word(ctrl_time));
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et* tgact) {
+zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param, zctrl_tgact_et* tgact) try {
     (void)param;  // never read
     return cl::get_tg(word(tg_type), tgact);
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* param, zctrl_tgact_et tgact) {
+zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* param,
+                              zctrl_tgact_et tgact) try {
     (void)param;  // never read
     return cl::set_tg(word(tg_type), word(tgact));
+} catch (...) {
+    return cl::fail_by_exception();
 }
 
-zeptl_return_et zeptcl_get_reg(uint32_t addr, uint32_t* value) { return cl::get_reg(addr, value); }
+zeptl_return_et zeptcl_get_reg(uint32_t addr, uint32_t* value) try {
+    return cl::get_reg(addr, value);
+} catch (...) {
+    return cl::fail_by_exception();
+}
 
-zeptl_return_et zeptcl_set_reg(uint32_t addr, uint32_t value) { return cl::set_reg(addr, value); }
+zeptl_return_et zeptcl_set_reg(uint32_t addr, uint32_t value) try {
+    return cl::set_reg(addr, value);
+} catch (...) {
+    return cl::fail_by_exception();
+}
 
-unsigned int zeptcl_get_active_opoints(const zctrl_opoint_et** opoints) {
+unsigned int zeptcl_get_active_opoints(const zctrl_opoint_et** opoints) try {
     return cl::get_active_opoints(opoints);
+} catch (...) {
+    cl::fail_by_exception();
+    return 0;
 }
 
 }  // extern "C"

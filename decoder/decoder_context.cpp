@@ -219,6 +219,16 @@ void DecoderContext::clear() {
     recording_ = 0;
 }
 
+void DecoderContext::drop_after_failure() {
+    clear();
+    last_data_ = nullptr;
+    last_size_ = 0;
+    if (capturing_) {
+        capturing_ = false;
+        program_image_.set_code_source(program_image_.requested_mode(), false);
+    }
+}
+
 void DecoderContext::format_tdr_columns(uint32_t output_index, RawHeaderColumns& out) const {
     std::memset(&out, 0, sizeof out);
     const int32_t r = list_.raw_index(output_index);

@@ -98,6 +98,10 @@ public:
     // No messages, trace markers reset, the next continuous decoding sets up again. The error
     // counters, the decoding mode, the fatal mark and the trace-file buffer stay.
     void clear();
+    // After a call that stopped half-way at an exception (the memory ran out): clear, and nothing
+    // of that call is kept as a loaded trace (no trace data for the writer, no collection for it
+    // left running).
+    void drop_after_failure();
 
     // The raw-header columns of output message `output_index`; all zero for an index without a
     // message.

@@ -163,6 +163,18 @@ void MessageList::grow_raw_keeping(uint32_t count) {
     raw_.reallocate_keeping(capacity, raw_count_);
 }
 
+bool MessageList::make_raw_room(uint32_t count) {
+    const uint64_t needed = uint64_t{raw_count_} + count;
+    if (needed <= raw_capacity()) return true;
+    if (needed > max_raw_capacity) return false;
+    // Doubled, so that the records are copied about once in all however many the trace holds.
+    const uint64_t doubled = uint64_t{raw_capacity()} * 2;
+    const uint64_t capacity = std::min<uint64_t>(
+        std::max<uint64_t>({needed, doubled, min_message_capacity}), max_raw_capacity);
+    raw_.reallocate_keeping(static_cast<size_t>(capacity), raw_count_);
+    return true;
+}
+
 void MessageList::refresh_recbuf() {
     if (config_ != nullptr) config_->get_recbuf(&recbuf_);
 }
@@ -182,13 +194,7 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
     const auto piece_length = [&](uint32_t offset) {
         return std::min(block - (stream_.tdr_block_offset + offset) % block, bytes - offset);
     };
-    // Room for everything the pieces can produce and the records that post-processing carries over
-    // from earlier buffers.
-    uint64_t need = PostProcessor::carried_capacity;
-    for (uint32_t offset = 0; offset < bytes; offset += piece_length(offset))
-        need += CZeptDecoder::block_capacity(piece_length(offset));
     refresh_recbuf();
-    reserve_raw(static_cast<uint32_t>(std::min<uint64_t>(need, 0xFFFFFFFFu)));
     raw_count_ = 0;
     fatal = 0;
     CZeptDecoder* d = decoders_[0].get();
@@ -201,8 +207,7 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
         if (!stream_.tdr_skip_block && !stream_.tdr_ended && !fatal) {
             uint32_t consumed = length;
             uint32_t capacity = CZeptDecoder::block_capacity(length);
-            // A guard only: the reservation above covers every piece.
-            if (raw_count_ + capacity > raw_capacity()) break;
+            if (!make_raw_room(capacity)) break;
             uint8_t carry = 0, block_end = 0, end_of_trace = 0;
             uint32_t status = 0;
             d->decode_block(data + offset, consumed, raw_.get() + raw_count_, capacity, carry,
@@ -230,9 +235,6 @@ void MessageList::decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_
 
 void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count,
                                      uint8_t& fatal, bool fresh, bool data_ends) {
-    reserve_raw(static_cast<uint32_t>(std::min<uint64_t>(
-        uint64_t{blocks} * (qbrx_block_room + 2) + 2 + PostProcessor::carried_capacity,
-        0xFFFFFFFFu)));
     refresh_recbuf();
     raw_count_ = 0;
     fatal = 0;
@@ -254,8 +256,8 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
         decoders_[s]->reset_state();
     };
     for (uint32_t b = 0; b < blocks && !fatal; ++b) {
-        // A guard only: the reservation above covers every block.
-        if (raw_count_ + qbrx_block_room + 2 > raw_capacity()) break;
+        // Room for the block's runs and the restart records of a gap before it.
+        if (!make_raw_room(qbrx_block_room + 2)) break;
         const uint8_t* block = data + static_cast<size_t>(b) * qbrx_block_size;
         // In a recording, blocks whose sequence number does not follow the previous block's (in
         // this buffer or an earlier one) come after lost blocks: a gap in each running stream,

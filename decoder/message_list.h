@@ -35,6 +35,8 @@ struct DeviceDescriptor;
 
 // Least number of entries of the message arrays once they exist.
 inline constexpr uint32_t min_message_capacity = 8192;
+// Most entries of the raw array: its capacity is a 32-bit count.
+inline constexpr uint32_t max_raw_capacity = 0xFFFFFFFFu;
 
 // True for the DEBUG instruction a debugger writes into target memory: 16-bit, 32-bit, or (with
 // `only_low` clear) 16-bit in the upper halfword of the instruction `code`.
@@ -92,6 +94,8 @@ public:
     // block, also when that lies in a later buffer. An item that the buffer's end cuts stays with
     // the decoder for a further buffer of the stream and leaves no record (the last buffer of the
     // trace ends there). Reports the raw count and the decoder's fatal mark. Requires a set-up.
+    // The raw array grows block by block as the messages fill it (make_raw_room); std::bad_alloc
+    // when the memory runs out.
     void decode_tdr_blocks(const uint8_t* data, uint32_t bytes, uint32_t& raw_count,
                            uint8_t& fatal);
 
@@ -101,7 +105,8 @@ public:
     // An item cut by the buffer's end is kept as in decode_tdr_blocks. `data_ends`: the buffer is
     // the whole trace (a single decoding); without it (a recording) a block whose sequence number
     // does not follow the previous block's, also across calls, puts a restart record (a gap) into
-    // each running stream, which then waits for its next start frame. Requires a set-up.
+    // each running stream, which then waits for its next start frame. Requires a set-up. The raw
+    // array grows as in decode_tdr_blocks.
     void decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count,
                             uint8_t& fatal, bool fresh, bool data_ends);
 
@@ -231,6 +236,11 @@ private:
 
     // ----- block decoding (message_list.cpp) -----
     void refresh_recbuf();
+    // Makes room for `count` more raw messages behind the raw count, keeping those before it: the
+    // raw array grows as the decoding fills it (doubled at each step), so that it takes memory by
+    // the messages a trace holds, not by its size. False, changing nothing, when the array would
+    // pass max_raw_capacity; std::bad_alloc (the array kept) when the memory runs out.
+    bool make_raw_room(uint32_t count);
 
     // Where a continuous decoding stands in the trace stream between two of the caller's buffers:
     // the caller cuts the stream at any whole KB, while block ends, ends of trace and stream

@@ -3,6 +3,7 @@
 // outcome into a return code and the last-error text. Enum arguments arrive as 32-bit words: the
 // public enums have a fixed underlying type in C++, so a value outside the items is read as it is.
 #include <cstdio>
+#include <memory>
 
 #include "decoder/texts/arti_context.h"
 #include "config_model/catalogue/device_catalogue.h"
@@ -10,6 +11,7 @@
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zeptc_format.h"
 #include "config_model/config_object/zeptc_record.h"
+#include "config_model/export_failure.h"
 #include "config_model/last_error.h"
 #include "config_model/refusal_texts.h"
 #include "decoder_context.h"
@@ -58,9 +60,24 @@ zeptl_return_et succeed() {
     return ZEPTL_RET_SUCCESS;
 }
 
+// The catch of an export that changes the decoding state (configuration, trace-file load,
+// decoding, ELF load) and stopped half-way, the memory run out: its messages are dropped (as
+// zeptdl_clear), so that no query reads what the call left half made. Called inside a catch
+// handler only.
+zeptl_return_et fail_and_clear() noexcept {
+    g_decoder_context.drop_after_failure();
+    return zept::fail_by_exception(g_last_error);
+}
+
 zeptl_return_et fail_null_pointer() {
     return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
 }
+
+// A file the call opened, closed when the call ends, also when it stops at an exception.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // The end of every decoding, file load and ELF load: errors other than flow messages without code
 // make the call report "decodes with errors".
@@ -96,7 +113,7 @@ const char* zeptdl_get_error(void) { return g_last_error.text(); }
 
 // ----- configuration ---------------------------------------------------------------------------
 
-zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz) {
+zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz) try {
     if (zeptc == nullptr) return fail_null_pointer();
     if (zept::device_refused(zeptc->device_type))
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
@@ -108,15 +125,18 @@ zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_fr
     g_decoder_context.config()->set_trace_clock_hz(zept_frequency_hz);
     zept::ensure_disassembler();
     return succeed();
+} catch (...) {
+    return fail_and_clear();
 }
 
-zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) {
+zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) try {
     if (zeptc_file_name == nullptr) return fail_null_pointer();
-    std::FILE* file = std::fopen(zeptc_file_name, "r");
+    OpenFile file(std::fopen(zeptc_file_name, "r"));
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file");
     uint32_t device = 0, registers = 0, section = 0;
-    const bool applied = g_decoder_context.load_config(file, &device, &registers, &section, 1);
-    std::fclose(file);
+    const bool applied =
+        g_decoder_context.load_config(file.get(), &device, &registers, &section, 1);
+    file.reset();
     if (device == 0) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, zept::text_zeptc_no_device);
     if (!applied || g_decoder_context.config() == nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, zept::text_device_not_supported);
@@ -128,25 +148,29 @@ zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) {
     g_program_image.set_device(device, nullptr);
     zept::ensure_disassembler();
     return succeed();
+} catch (...) {
+    return fail_and_clear();
 }
 
 // ----- decoding --------------------------------------------------------------------------------
 
-zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name) {
+zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name) try {
     if (zept_file_name == nullptr) return fail_null_pointer();
-    std::FILE* file = std::fopen(zept_file_name, "rb");
+    OpenFile file(std::fopen(zept_file_name, "rb"));
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
     const char* text = nullptr;
-    const int result = g_decoder_context.read_zept_file(file, &text);
-    std::fclose(file);
+    const int result = g_decoder_context.read_zept_file(file.get(), &text);
+    file.reset();
     refresh_arti();
     zept::ensure_disassembler();
     if (result < 0) return fail(ZEPTL_RET_ERROR_TRACE_FILE, text);
     return by_error_counters();
+} catch (...) {
+    return fail_and_clear();
 }
 
 zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trace_size_kb,
-                              zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm) {
+                              zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm) try {
     refresh_arti();
     const uint32_t format = static_cast<uint32_t>(tdf);
     const uint32_t mode = static_cast<uint32_t>(dm);
@@ -172,6 +196,8 @@ zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trac
     }
     if (text != nullptr) return fail(ZEPTL_RET_TRACE_DECODING_ERRORS, text);
     return by_error_counters();
+} catch (...) {
+    return fail_and_clear();
 }
 
 void zeptdl_clear(void) {
@@ -186,13 +212,16 @@ int zeptdl_get_num_msg(void) {
     return static_cast<int>(g_decoder_context.output_count());
 }
 
-int zeptdl_get_msg(int mi, zeptdl_msg_st* msg) {
+int zeptdl_get_msg(int mi, zeptdl_msg_st* msg) try {
     if (msg == nullptr) {
         fail_null_pointer();
         return -1;
     }
     g_last_error.clear();
     return g_decoder_context.list().get_msg(static_cast<uint32_t>(mi), *msg);
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return -1;
 }
 
 static int find_message(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg, bool forward) {
@@ -204,12 +233,18 @@ static int find_message(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg, bool f
     return g_decoder_context.list().find_msg(*msg_ref, *msg, forward);
 }
 
-int zeptdl_get_next_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg) {
+int zeptdl_get_next_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg) try {
     return find_message(msg_ref, msg, true);
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return -1;
 }
 
-int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg) {
+int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg) try {
     return find_message(msg_ref, msg, false);
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return -1;
 }
 
 const zeptdl_error_counter_st* zeptdl_get_error_counter(void) {
@@ -224,7 +259,7 @@ const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void) {
 
 // ----- program image and instructions ----------------------------------------------------------
 
-zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file) {
+zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file) try {
     if (elf_file_name == nullptr) return fail_null_pointer();
     const char* text = nullptr;
     if (g_program_image.load_elf_file(elf_file_name, add_file != 0, &text) != 0)
@@ -235,25 +270,32 @@ zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add
     // post-processing, or without messages those the last decoding left.
     if (g_decoder_context.output_count() > 0) g_decoder_context.redo_post_processing(nullptr);
     return by_error_counters();
+} catch (...) {
+    return fail_and_clear();
 }
 
-void zeptdl_elf_file_unload_all(void) {
+void zeptdl_elf_file_unload_all(void) try {
     g_last_error.clear();
     g_program_image.unload_all();
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
 }
 
 unsigned int zeptdl_set_device_callback(zctrl_rcfd_et mode,
-                                        const zeptdl_device_callback_st* callbacks) {
+                                        const zeptdl_device_callback_st* callbacks) try {
     // A null record removes the callbacks (the device becomes 0), so that a caller can detach
     // before it frees its record.
     g_program_image.set_code_source(mode, false);
     g_program_image.set_device(0, callbacks);
     return 0;
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return 0;
 }
 
 unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr,
                                     const char** symbol, unsigned int* start_addr,
-                                    unsigned int* size) {
+                                    unsigned int* size) try {
     // Refused without touching the last-error text, which the symbol look-ups keep.
     if (start_addr == nullptr || size == nullptr) return 0;
     zept::SymbolInfo info{};
@@ -262,11 +304,14 @@ unsigned int zeptdl_get_code_symbol(unsigned char opoint_ptu, unsigned int addr,
     *start_addr = info.start;
     *size = info.size;
     return info.name != nullptr ? 1 : 0;
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return 0;
 }
 
 unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr,
                                     const char** symbol, unsigned int* start_addr,
-                                    unsigned int* size) {
+                                    unsigned int* size) try {
     if (start_addr == nullptr || size == nullptr) return 0;
     zept::SymbolInfo info{};
     g_program_image.get_data_symbol(core_of(opoint_ptu), addr, &info, 0);
@@ -275,6 +320,9 @@ unsigned int zeptdl_get_data_symbol(unsigned char opoint_ptu, unsigned int addr,
     *start_addr = found ? info.start : 0;
     *size = found ? info.size : 0;
     return found ? 1 : 0;
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return 0;
 }
 
 static unsigned int find_symbol_address(bool is_code, const char* symbol, unsigned int* start_addr,
@@ -296,19 +344,25 @@ static unsigned int find_symbol_address(bool is_code, const char* symbol, unsign
 }
 
 unsigned int zeptdl_get_code_symbol_addr(unsigned char opoint_ptu, const char* symbol,
-                                         unsigned int* start_addr, unsigned int* last_offset) {
+                                         unsigned int* start_addr, unsigned int* last_offset) try {
     (void)opoint_ptu;  // names are looked up in every segment
     return find_symbol_address(true, symbol, start_addr, last_offset);
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return 0;
 }
 
 unsigned int zeptdl_get_data_symbol_addr(unsigned char opoint_ptu, const char* symbol,
-                                         unsigned int* start_addr, unsigned int* last_offset) {
+                                         unsigned int* start_addr, unsigned int* last_offset) try {
     (void)opoint_ptu;
     return find_symbol_address(false, symbol, start_addr, last_offset);
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return 0;
 }
 
 zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr, unsigned int* instr,
-                                 unsigned int* instr_size, const char** instr_str) {
+                                 unsigned int* instr_size, const char** instr_str) try {
     if (instr == nullptr || instr_size == nullptr) return fail_null_pointer();
     if (!zept::is_cpu_trace_opoint(opoint_ptu))
         return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_not_cpu);
@@ -326,10 +380,12 @@ zeptl_return_et zeptdl_get_instr(unsigned char opoint_ptu, unsigned int addr, un
     *instr = static_cast<unsigned int>(size == 2 ? (code & 0xFFFFu) : (code & 0xFFFFFFFFu));
     if (instr_str != nullptr) *instr_str = disassembler.text();
     return succeed();
+} catch (...) {
+    return zept::fail_by_exception(g_last_error);
 }
 
 zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset,
-                                                unsigned int* absolute) {
+                                                unsigned int* absolute) try {
     // Refused without touching the last-error text, which this query keeps.
     if (offset == nullptr || absolute == nullptr) return ZEPTDL_FIT_UNKNOWN;
     zept::DisasmDecoder& disassembler = zept::ensure_disassembler();
@@ -345,14 +401,20 @@ zeptdl_flow_instr_type_et zeptdl_get_instr_type(unsigned int instr, int* offset,
     *absolute = is_absolute ? 1 : 0;
     if (type < ZEPTDL_FIT_NONE || type > ZEPTDL_FIT_RFH) return ZEPTDL_FIT_UNKNOWN;
     return static_cast<zeptdl_flow_instr_type_et>(type);
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return ZEPTDL_FIT_UNKNOWN;
 }
 
 unsigned int zeptdl_get_msg_str(const zeptdl_msg_st* msg, zeptdl_msg_str_option_et mso,
-                                unsigned int line, zeptdl_msg_str_st* msg_str) {
+                                unsigned int line, zeptdl_msg_str_st* msg_str) try {
     const zept::MessageTextSources sources{&g_decoder_context.list(),
                                            g_decoder_context.text_config(), &zept::g_arti_context,
                                            tdr_columns_of, nullptr};
     return g_message_texts.render(sources, msg, static_cast<uint32_t>(mso), line, msg_str);
+} catch (...) {
+    zept::fail_by_exception(g_last_error);
+    return 0;
 }
 
 }  // extern "C"

@@ -4,6 +4,19 @@
 // All library state is process-wide; no function is reentrant. Every pointer the library returns
 // points into storage the library owns: the caller never frees it, and it stays valid until the
 // next call that rewrites it.
+//
+// No function throws. A call that runs out of memory returns ZEPTL_RET_UNKNOWN_ERROR, and
+// zeptdl_get_error gives "Not enough memory for this call" ("Internal error of the library" for
+// any other failure inside the library); the process goes on. After such a failure of a call that
+// changes the decoding (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file,
+// zeptdl_zept_file_load, zeptdl_decode, zeptdl_elf_file_load) no messages are held, as after
+// zeptdl_clear; the configuration and the program's symbols and code are those of before the
+// call or those it had set. Every other call leaves the state as it was and returns -1
+// (zeptdl_get_msg, zeptdl_get_next_msg, zeptdl_get_previous_msg), 0 (zeptdl_get_msg_str, the
+// symbol look-ups, zeptdl_set_device_callback, whose callbacks may then be missing) or
+// ZEPTDL_FIT_UNKNOWN (zeptdl_get_instr_type). The decoded messages take memory by their number,
+// the trace data of a .zept file by its size (twice its size while a generation-3 TDR section is
+// packed into QBRX blocks): a long recording of idle trace needs about its own size.
 #ifndef ZEPT_DECODER_H
 #define ZEPT_DECODER_H
 

@@ -5,6 +5,11 @@
 // All library state is process-wide; no function is reentrant. Every pointer the library returns
 // points into storage the library owns: the caller never frees it, and it stays valid until the
 // next call that rewrites it.
+//
+// No function throws. A call that runs out of memory returns ZEPTL_RET_UNKNOWN_ERROR (and
+// zeptrl_device_connected NULL), and zeptrl_get_error gives "Not enough memory for this call"
+// ("Internal error of the library" for any other failure inside the library); the process goes
+// on, and what the call changed may be partly made.
 #ifndef ZEPT_RECORDER_OBX_H
 #define ZEPT_RECORDER_OBX_H
 

@@ -141,7 +141,8 @@ typedef ZEPT_ENUM(zeptl_return_et) {
     ZEPTL_RET_FUNCTION_USED_WRONGLY     = 0x1000000,  // wrong state or order of calls
     ZEPTL_RET_FUNCTION_NOT_SUPPORTED    = 0x10000000,
     ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED = 0x20000000,
-    ZEPTL_RET_UNKNOWN_ERROR             = (int)0x80000000,
+    ZEPTL_RET_UNKNOWN_ERROR             = (int)0x80000000,  // out of memory, or a failure inside
+                                                            // the library; the process goes on
 } zeptl_return_et;
 
 // Recording capability of the connected device.

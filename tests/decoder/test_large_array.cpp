@@ -2,6 +2,7 @@
 // huge pages (on virtual machines the first touch of a fresh huge page is the dearer one).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -48,6 +49,30 @@ TEST(LargeArray, LargeArraysAreAlignedAndNotAdvised) {
             ASSERT_FALSE(flags.empty()) << k;
             EXPECT_EQ(flags.find(" hg "), std::string::npos) << k << ": " << flags;
         }
+    }
+}
+
+// An array that grows (or shrinks) keeping its first elements holds them afterwards, whatever the
+// sizes on either side of a huge page; from one huge page on it starts on one, and every byte of
+// it can be written.
+TEST(LargeArray, ReallocationKeepsTheElementsAndTheAlignment) {
+    const size_t small = 4000, large = huge_page_bytes + 40, larger = 5 * huge_page_bytes + 8;
+    const size_t cases[][2] = {{small, large}, {large, larger}, {larger, large}, {large, small}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c[0]) + " -> " + std::to_string(c[1]));
+        LargeArray<uint8_t> a;
+        a.allocate(c[0]);
+        for (size_t i = 0; i < c[0]; ++i) a[i] = static_cast<uint8_t>(i * 7 + 3);
+        const size_t kept = std::min(c[0], c[1]);
+        a.reallocate_keeping(c[1], kept);
+        ASSERT_EQ(a.size(), c[1]);
+        size_t differing = 0;
+        for (size_t i = 0; i < kept; ++i) differing += a[i] != static_cast<uint8_t>(i * 7 + 3);
+        EXPECT_EQ(differing, 0u);
+        if (c[1] >= huge_page_bytes) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(a.get()) % huge_page_bytes, 0u);
+        }
+        std::memset(a.get(), 0xA5, c[1]);
     }
 }
 

@@ -8,6 +8,7 @@ import pytest
 
 import __zept_lib as zept
 from build_programs import run_tool
+from isolated import run_isolated
 
 DECODER = os.environ["ZEPT_DECODER_LIB"]
 STUB = os.environ["ZEPT_STUB_DECODER_LIB"]
@@ -608,6 +609,36 @@ def text_lines(decoder, options):
 
 def test_the_real_library_binds_every_export():
     assert zept.Decoder(DECODER).lib_loaded()
+
+
+@pytest.mark.skipif("ASAN_OPTIONS" in os.environ or "TSAN_OPTIONS" in os.environ,
+                    reason="the sanitizer reserves more address space than the cap leaves")
+def test_a_trace_that_cannot_fit_gives_a_code_and_the_interpreter_goes_on(decoder, sample,
+                                                                           tmp_path):
+    """Under a cap on the interpreter's address space, a dense trace whose messages cannot fit
+    returns ZEPTL_RET_UNKNOWN_ERROR with the library's text (no exception, no crash), and the next
+    load in the same interpreter gives what it gives anywhere."""
+    description = tmp_path / "skips.txt"
+    description.write_text("clock 100\ntrace\n" + "skip\n" * 4096)
+    chunk_file = tmp_path / "skips.zept"
+    run_tool(os.environ["ZEPT_SAMPLE_MAKER"], sample[0], description, chunk_file)
+    chunk = tdr_bytes(chunk_file)
+    dense = tmp_path / "dense.zept"
+    dense.write_bytes(chunk_file.read_bytes() + chunk * ((32 << 20) // len(chunk)))
+    out = run_isolated(f"""
+        import os, resource
+        pages = int(open("/proc/self/statm").read().split()[0])
+        cap = pages * os.sysconf("SC_PAGE_SIZE") + (384 << 20)
+        resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+        d = zept.Decoder({DECODER!r})
+        for path in ({str(dense)!r}, {str(sample[1])!r}):
+            code, text = d.zeptdl_zept_file_load(path), d.zeptdl_get_error()
+            print(int(code), d.zeptdl_get_num_msg(), text)
+    """)
+    failed, small = out.splitlines()
+    assert failed == f"{int(zept.ZEPTL_RET_UNKNOWN_ERROR)} 0 Not enough memory for this call"
+    code, text = decoder.zeptdl_zept_file_load(str(sample[1])), decoder.zeptdl_get_error()
+    assert small == f"{int(code)} {decoder.zeptdl_get_num_msg()} {text}"
 
 
 @pytest.mark.parametrize("options", [zept.ZEPTDL_MSO_BSCMAT, zept.ZEPTDL_MSO_BSC,
