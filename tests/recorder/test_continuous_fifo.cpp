@@ -101,9 +101,10 @@ TEST_F(ContinuousFifo, EndKeepsTheFifoUpToItsFill) {
 
 // The recording thread drains the 16 KB at the FIFO offset of the device's chip in its EMEM,
 // whatever FIFOBOT and FIFOTOP the configuration writes. A continuous start whose configuration
-// puts the FIFO elsewhere, or that has no such memory (the QV1ExED has no XTM, and the
-// configurator puts its FIFO in the TCM), is refused before it writes anything, and leaves nothing
-// behind: no thread, the module free, the trace file closed.
+// puts the FIFO elsewhere, or that has no such memory (the QV1ExED has no XTM: the configurator
+// refuses its FIFO modes, while a file of a former release put the FIFO in its TCM), is refused
+// before it writes anything, and leaves nothing behind: no thread, the module free, the trace file
+// closed.
 TEST_F(ContinuousFifo, FifoThatTheThreadDoesNotDrainIsRefused) {
     constexpr const char* text_elsewhere =
         "Continuous recording needs FIFOBOT and FIFOTOP of the 16 KB trace FIFO in the EMEM";
@@ -113,7 +114,7 @@ TEST_F(ContinuousFifo, FifoThatTheThreadDoesNotDrainIsRefused) {
         const char* name;
         uint32_t id;
         uint32_t base;
-        uint32_t bottom, top;  // FIFOBOT and FIFOTOP written (top 0: the configurator's record)
+        uint32_t bottom, top;  // FIFOBOT and FIFOTOP written
         const char* text;
     };
     const Row rows[] = {
@@ -121,7 +122,8 @@ TEST_F(ContinuousFifo, FifoThatTheThreadDoesNotDrainIsRefused) {
         {"QV1FxED, 16 KB from 0xF000", qv1fx_id, 0xF90E8000, 0xF000, 0x12FFF, text_elsewhere},
         {"QV2Fx, 16 KB below the FIFO", qv2fx_id, k2g_base, 0x3A000, 0x3DFFF, text_elsewhere},
         {"QV2Fx, 32 KB from the FIFO", qv2fx_id, k2g_base, 0x3E000, 0x45FFF, text_elsewhere},
-        {"QV1ExED, the configurator's FIFO", qv1ex_id, 0xF90E8000, 0, 0, text_no_xtm},
+        {"QV1ExED, a former release's FIFO in the TCM", qv1ex_id, 0xF90E8000, 0, 0x3FFF,
+         text_no_xtm},
         {"QV1ExED, 16 KB at the FIFO offset", qv1ex_id, 0xF90E8000, 0xE000, 0x11FFF, text_no_xtm},
     };
     for (const Row& row : rows) {
@@ -129,13 +131,18 @@ TEST_F(ContinuousFifo, FifoThatTheThreadDoesNotDrainIsRefused) {
         reset_world();
         connect(row.id);
         sim().set_ocs_register(row.base + 4);
-        Records r = configurator_records(row.id, ZCTRL_RECBUF_FIFO_IFTG);
-        if (row.top != 0) {
-            // The configurator's record with FIFOBOT and FIFOTOP rewritten (or added).
+        // The configurator's record with FIFOBOT and FIFOTOP rewritten (or added); on the QV1ExED,
+        // whose FIFO modes the configurator refuses, a one-shot record with the FIFO mode written
+        // into MCXACT29 as well.
+        const bool no_xtm = row.id == qv1ex_id;
+        Records r =
+            configurator_records(row.id, no_xtm ? ZCTRL_RECBUF_STOP_FULL : ZCTRL_RECBUF_FIFO_IFTG);
+        {
             std::vector<std::pair<uint32_t, uint32_t>> regs = pairs_of(r.config);
-            for (const std::pair<uint32_t, uint32_t>& fifo :
-                 {std::make_pair(row.base + 0x204, row.bottom),
-                  std::make_pair(row.base + 0x20C, row.top)}) {
+            std::vector<std::pair<uint32_t, uint32_t>> written = {{row.base + 0x204, row.bottom},
+                                                                  {row.base + 0x20C, row.top}};
+            if (no_xtm) written.emplace_back(row.base + 0x8F4, 0x50);
+            for (const std::pair<uint32_t, uint32_t>& fifo : written) {
                 const auto at = std::find_if(regs.begin(), regs.end(), [&](const auto& reg) {
                     return reg.first == fifo.first;
                 });
