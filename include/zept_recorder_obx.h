@@ -279,16 +279,21 @@ ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
 // whole KB into `trace_size_kb`. The FIFO is the ring of the recording started last since the
-// device was connected: from its start, and after its stop until the next start (a start that
-// fails is none), it hands out what that recording put into the ring and was not yet taken,
-// whatever configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace
-// file. The ring, and a trace file, end with the last trace the device produced: on generations 1
-// and 2 the end of a recording drains the FIFO only up to its fill (FIFO-now), never memory behind
-// it. When that fill is not a whole KB, the recording's last 1 KB block holds the rest of its trace
-// followed by zero bytes (idle, no message), and trace_size_kb counts that block. A recording
-// ended by its size limit keeps exactly that many KB, on every generation. 0x1000000 "No
-// continuous trace was started before" (count 0) when that recording is one-shot, or, before any
-// start since the connect, when the configuration set last is not continuous.
+// device was connected: from its start, and after its stop until the next start (a start that fails
+// is none), it hands out what that recording put into the ring and was not yet taken, whatever
+// configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace file. The
+// ring, and a trace file, end with the last trace the device produced: on generations 1 and 2 the
+// end of a recording drains the FIFO only up to its fill (FIFO-now), never memory behind it. When
+// that fill is not a whole KB, the recording's last 1 KB block holds the rest of its trace followed
+// by zero bytes (idle, no message), and trace_size_kb counts that block. A recording ended by its
+// size limit keeps exactly that many KB, on every generation. In the mode with trace gaps of
+// generations 1 and 2, a device that produces faster than the connection drains stops its FIFO at
+// its warning level, 512 bytes before the end of a half: that half is kept up to the fill where it
+// stopped and completed with the gap marks 0xFF (8 KB in all, as trace_size_kb counts it), which
+// the decoder shows as the gap before the trace of the restarted FIFO; trace of an earlier lap that
+// the memory holds behind the fill is never kept. 0x1000000 "No continuous trace was started
+// before" (count 0) when that recording is one-shot, or, before any start since the connect, when
+// the configuration set last is not continuous.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 

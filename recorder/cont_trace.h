@@ -200,9 +200,10 @@ protected:
 
 private:
     void compute_constants();
-    // Drains the first `bytes` of a half (the last block whole, its bytes behind them set to 0);
-    // false when the recording ends with it.
-    bool drain_half(int half, uint32_t bytes);
+    // Drains the first `bytes` of a half in whole 1 KB blocks, of which the first `trace` bytes
+    // are the device's trace and the bytes behind them are set to `rest`; false when the recording
+    // ends with it.
+    bool drain_half(int half, uint32_t bytes, uint32_t trace, uint8_t rest);
     // The final drain: the trace the FIFO holds behind the halves drained, up to its fill.
     void drain_to_fill();
     bool size_reached() const;
