@@ -257,23 +257,27 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // blocks that arrived before the failure, in the buffer or the file, and reports their size in
 // trace_size_kb (a block that arrived in part is not kept); the recording is over. With a trace
 // file, trace_size_kb is what its data section holds (0 when the device recorded nothing and the
-// file got no data section). A query of a running one-shot recording that fails returns the
-// connection's code and text; when the device stays connected and reported no power-on reset, the
-// recording and its trace file stay for a later query or the stop to read out; a power-on reset
-// (code 1) or a lost access hardware (0x300) ends the recording, whose trace is gone. A read of the
-// module's status or fill that comes back with fewer bytes than asked fails as any failed read does
-// (16 "Data access failed" also when the access server reports no error with it): no read-out and
-// no size rest on a value that did not arrive whole. A continuous recording that ended by a failure
-// is reported by the call that first returns state 0, with the code of its text: 1 "Power-on reset
-// (PORST) detected", 0x100 "Device connection lost", 0x300 "Tool HW connection lost", 16 "Trace
-// FIFO overflow, recording stopped", 16 "Data access failed" (a block read answered short without
-// an error, see zeptrl_open_trace_file, or a status read of the recording thread answered short,
-// which ends the recording as a failed read does). A failed write of the trace file of a continuous
-// recording returns 0x400000 "Could not write trace file" from the next call on (the state stays 8
-// while the recording goes on). After the call that reported the end, the state is 0 with code 0.
-// After a failed write of its trace file, trace_size_kb is what the file holds. Trace gaps of
-// generation 3 are counted from the status nibbles of every 1 KB block kept, the last block of each
-// read included: each block is read once, so its marks are counted then or never.
+// file got no data section). A device that recorded nothing, on generation 3 an empty trace buffer
+// or system RAM whose write pointer reads its start, gives 16 "No trace data recorded" with state
+// 0: the file gets no data section and is closed, and trace_size_kb is 0 (from the trace buffer
+// into a buffer, the 2 KB read that showed it). A query of a running one-shot recording that fails
+// returns the connection's code and text; when the device stays connected and reported no power-on
+// reset, the recording and its trace file stay for a later query or the stop to read out; a
+// power-on reset (code 1) or a lost access hardware (0x300) ends the recording, whose trace is
+// gone. A read of the module's status or fill that comes back with fewer bytes than asked fails as
+// any failed read does (16 "Data access failed" also when the access server reports no error with
+// it): no read-out and no size rest on a value that did not arrive whole. A continuous recording
+// that ended by a failure is reported by the call that first returns state 0, with the code of its
+// text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection lost", 0x300 "Tool HW
+// connection lost", 16 "Trace FIFO overflow, recording stopped", 16 "Data access failed" (a block
+// read answered short without an error, see zeptrl_open_trace_file, or a status read of the
+// recording thread answered short, which ends the recording as a failed read does). A failed write
+// of the trace file of a continuous recording returns 0x400000 "Could not write trace file" from
+// the next call on (the state stays 8 while the recording goes on). After the call that reported
+// the end, the state is 0 with code 0. After a failed write of its trace file, trace_size_kb is
+// what the file holds. Trace gaps of generation 3 are counted from the status nibbles of every 1 KB
+// block kept, the last block of each read included: each block is read once, so its marks are
+// counted then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 
@@ -302,16 +306,18 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
 // recording that ended by itself, the one the state query reported); the library only writes it.
 // Returns the first failure of the stop: a failed read of the module's state or a failed read-out
 // (its code and text, the blocks read kept as by zeptrl_get_recstate; a device that recorded
-// nothing is no failure here; a state read answered short is 16 "Data access failed", and the trace
-// is then not read out), the code of a failure that ended a continuous recording and that no state
-// query reported yet (as zeptrl_get_recstate would have), a failed clean-up write (the connection's
-// code and text), 0x400000 "Could not write trace file" for a failed write of the trace file that
-// no state query reported with the recording's end. What a state query reported with the end of the
-// recording (its read-out, a failure that ended it, a failed write of its file) is not reported
-// again: the stop then returns 0 unless its own clean-up or file close fails. An access that made
-// the access server drop the connection returns 0x300 "Tool HW connection lost" (no clean-up is
-// written). Without a device a running continuous recording still ends, and 0x1000000 "No device
-// connected" is returned.
+// nothing, an empty trace buffer or system RAM whose write pointer reads its start, is no failure
+// here: 0 with trace_size_kb 0, or the 2 KB read from the trace buffer into a buffer; a state read
+// answered short is 16 "Data access failed", and the trace is then not read out), the code of a
+// failure that ended a continuous recording and that no state query reported yet (as
+// zeptrl_get_recstate would have), a failed clean-up write (the connection's code and text),
+// 0x400000 "Could not write trace file" for a failed write of the trace file that no state query
+// reported with the recording's end. What a state query reported with the end of the recording (its
+// read-out, a failure that ended it, a failed write of its file) is not reported again: the stop
+// then returns 0 unless its own clean-up or file close fails. An access that made the access server
+// drop the connection returns 0x300 "Tool HW connection lost" (no clean-up is written). Without a
+// device a running continuous recording still ends, and 0x1000000 "No device connected" is
+// returned.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus

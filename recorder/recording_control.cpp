@@ -31,6 +31,7 @@ constexpr uint32_t ret_unknown = ZEPTL_RET_UNKNOWN_ERROR;
 
 constexpr const char* text_write_file = "Could not write trace file";
 constexpr const char* text_unknown_internal = "Unknown internal error";
+constexpr const char* text_nothing_recorded = "No trace data recorded";
 
 // Largest temporary read-out buffer.
 constexpr uint64_t max_readout_bytes = 64u << 20;
@@ -193,6 +194,12 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevi
                 return fail(r, rc, c.error_text());
             if ((status & (1u << 9)) != 0)
                 return fail(r, ret_failed, "SRI error occurred when writing trace data to RAM");
+            // A write pointer at the memory's start: the device recorded nothing, as an empty
+            // trace buffer reports it.
+            if (kb == 0) {
+                r.nothing_recorded = true;
+                return fail(r, ret_failed, text_nothing_recorded);
+            }
             bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{kb} * 1024));
             if (bytes == 0) return fail(r, ret_unknown, text_unknown_internal);
             address = s.trace_ram_address;
@@ -220,7 +227,7 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevi
             }
             if (empty) {
                 r.nothing_recorded = true;
-                return fail(r, ret_failed, "No trace data recorded");
+                return fail(r, ret_failed, text_nothing_recorded);
             }
         }
         return 0;
