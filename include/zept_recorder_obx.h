@@ -235,17 +235,20 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 // "Device connection lost", "Power-on reset (PORST) detected", or "Data access failed" for a read
 // answered short without an error), on every generation (on generations 1 and 2 these accesses
 // include the FIFO restart with its reads of FIFO control and FIFO-now, or the re-arm of the mode
-// that suspends); the connection's own handle stays open. A failed start leaves nothing running and
-// the trace file closed, and the FIFO as it was before it. A start that failed once its
-// configuration went into the device, in whole or in part, has also written the clean-up
-// configuration (unless the connection was dropped), so that the device is left as before the start
-// and a retried start finds its trace module free. A continuous start on generations 1 and 2 is
-// refused with 0x20000000 unless the configuration puts the FIFO where the recording thread drains
-// it, the 16 KB at the FIFO offset of the device's chip in its EMEM (FIFOBOT that offset, its low
-// 12 bits not counted, and FIFOTOP 16 KB - 1 above it): "Continuous recording needs FIFOBOT and
-// FIFOTOP of the 16 KB trace FIFO in the EMEM", or "Continuous recording not supported for a device
-// without XTM" on a device that has no such memory. That refusal leaves nothing behind as a failed
-// start does: no thread, nothing written into the device, the trace file closed.
+// that suspends); the connection's own handle stays open. A failed start, whatever made it fail
+// (also one that runs out of memory: 0x80000000 "Not enough memory for this call"), leaves nothing
+// running and the trace file closed, holding at most its header (a retried start goes into a trace
+// buffer or a file opened again, never a second header into it), and the FIFO as it was before it.
+// A start that failed once its configuration went into the device, in whole or in part, has also
+// written the clean-up configuration (unless the connection was dropped), so that the device is
+// left as before the start and a retried start finds its trace module free. A continuous start on
+// generations 1 and 2 is refused with 0x20000000 unless the configuration puts the FIFO where the
+// recording thread drains it, the 16 KB at the FIFO offset of the device's chip in its EMEM
+// (FIFOBOT that offset, its low 12 bits not counted, and FIFOTOP 16 KB - 1 above it): "Continuous
+// recording needs FIFOBOT and FIFOTOP of the 16 KB trace FIFO in the EMEM", or "Continuous
+// recording not supported for a device without XTM" on a device that has no such memory. That
+// refusal leaves nothing behind as a failed start does: no thread, nothing written into the device,
+// the trace file closed.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the

@@ -112,6 +112,21 @@ uint32_t roll_back_configured(RecorderState& r, DeviceConnection& c, uint32_t co
     return code;
 }
 
+// Ends a start that an exception broke off (memory ran out) as a start that failed at the same
+// step: rolled back, and once its configuration was being written into the device, the clean-up
+// record written too, as far as it can be. The exception stays the start's failure.
+void roll_back_broken_off(RecorderState& r, DeviceConnection& c, bool configuring) {
+    try {
+        if (configuring) {
+            roll_back_configured(r, c, ret_unknown, nullptr);
+        } else {
+            roll_back(r, ret_unknown, nullptr);
+        }
+    } catch (...) {
+        // A clean-up write that cannot be made either leaves the device as a failed one does.
+    }
+}
+
 // What a read-out and the state query around it need of the connected device, taken before their
 // first access: a failed access may close the connection, and its device with it.
 struct RecordedDevice {
@@ -598,18 +613,33 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     // A start that fails leaves the FIFO to the recording started before it.
     const TraceConfig previous_config = r.recording_config;
     const bool previous_started = r.started_since_connect;
-    begin_recording_state(r, limits);
-    r.data_keyword = recorded_device(c).keyword;
-    rc = enable_emem_k2g(r, c);
-    if (rc == 0) {
-        r.file_failed = false;
-        rc = write_header_of_open_trace_file(r);
-    }
-    if (rc == 0) rc = prepare_continuous_trace(r, c);
-    if (rc == 0) rc = write_configuration_and_start(r, c);
-    if (rc != 0) {
+    const auto restore = [&] {
         r.recording_config = previous_config;
         r.started_since_connect = previous_started;
+    };
+    bool configuring = false;
+    try {
+        begin_recording_state(r, limits);
+        r.data_keyword = recorded_device(c).keyword;
+        rc = enable_emem_k2g(r, c);
+        if (rc == 0) {
+            r.file_failed = false;
+            rc = write_header_of_open_trace_file(r);
+        }
+        if (rc == 0) rc = prepare_continuous_trace(r, c);
+        if (rc == 0) {
+            configuring = true;
+            rc = write_configuration_and_start(r, c);
+        }
+    } catch (...) {
+        // Whatever broke the start off, it ends as every failed start does: nothing runs, and its
+        // trace file is closed, so that a retried start writes no second header into it.
+        roll_back_broken_off(r, c, configuring);
+        restore();
+        throw;
+    }
+    if (rc != 0) {
+        restore();
         return rc;
     }
     r.recording = 1;
