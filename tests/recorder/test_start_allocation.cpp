@@ -40,6 +40,16 @@ void* operator new(std::size_t size) { return allocate(size, __builtin_return_ad
 
 void* operator new[](std::size_t size) { return allocate(size, __builtin_return_address(0)); }
 
+// The non-throwing forms, which a start does not use, never fail here; they are replaced so that
+// every allocation goes with the deallocation below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* p) noexcept { std::free(p); }
 
 void operator delete[](void* p) noexcept { std::free(p); }
