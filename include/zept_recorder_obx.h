@@ -263,10 +263,12 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // file got no data section). A device that recorded nothing, on generation 3 an empty trace buffer
 // or system RAM whose write pointer reads its start, gives 16 "No trace data recorded" with state
 // 0: the file gets no data section and is closed, and trace_size_kb is 0 (from the trace buffer
-// into a buffer, the 2 KB read that showed it). A query of a running one-shot recording that fails
-// returns the connection's code and text; when the device stays connected and reported no power-on
-// reset, the recording and its trace file stay for a later query or the stop to read out; a
-// power-on reset (code 1) or a lost access hardware (0x300) ends the recording, whose trace is
+// into a buffer, the 2 KB read that showed it). A circular buffer in system RAM whose pointer is
+// back at its start while its last 1 KB block follows its first in their sequence numbers was
+// written exactly once round: it is read out whole. A query of a running one-shot recording that
+// fails returns the connection's code and text; when the device stays connected and reported no
+// power-on reset, the recording and its trace file stay for a later query or the stop to read out;
+// a power-on reset (code 1) or a lost access hardware (0x300) ends the recording, whose trace is
 // gone. A read of the module's status or fill that comes back with fewer bytes than asked fails as
 // any failed read does (16 "Data access failed" also when the access server reports no error with
 // it): no read-out and no size rest on a value that did not arrive whole. A continuous recording

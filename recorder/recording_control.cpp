@@ -33,6 +33,9 @@ constexpr const char* text_write_file = "Could not write trace file";
 constexpr const char* text_unknown_internal = "Unknown internal error";
 constexpr const char* text_nothing_recorded = "No trace data recorded";
 
+// Offset of a trace block's sequence number (u16, in the low half of its word).
+constexpr uint32_t qbrx_sequence_offset = 1008;
+
 // Largest temporary read-out buffer.
 constexpr uint64_t max_readout_bytes = 64u << 20;
 
@@ -163,6 +166,18 @@ uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, ui
         return fail(r, ret_unknown, "Trace to RAM is out of range");
     }
     *kb = (pointer - s.trace_ram_address + 1023) / 1024;
+    if (*kb == 0 && s.trace_mode == trace_mode_circular && s.size_kb > 1) {
+        // A pointer back at the start behind the marks is also a buffer written exactly once
+        // round: then its last block follows the first in the blocks' sequence numbers, and the
+        // whole buffer is trace.
+        uint32_t first_seq = 0, last_seq = 0;
+        uint32_t read = c.read(s.trace_ram_address + qbrx_sequence_offset, &first_seq);
+        if (read == 0)
+            read = c.read(s.trace_ram_address + (s.size_kb - 1) * 1024 + qbrx_sequence_offset,
+                          &last_seq);
+        if (read != 0) return fail(r, read, c.error_text());
+        if (((first_seq + s.size_kb - 1) & 0xFFFF) == (last_seq & 0xFFFF)) *kb = s.size_kb;
+    }
     return 0;
 }
 

@@ -978,6 +978,59 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
     }
 }
 
+// A circular buffer in system RAM written exactly once round: the pointer is back at the start and
+// the first block still carries the marks, but the last block follows the first in the blocks'
+// sequence numbers, so the whole buffer is trace and is read out; without that sequence the
+// pointer at the start means that nothing was recorded.
+TEST_F(OneShot, CircularSystemRamWrittenOnceRound) {
+    const Records r =
+        configurator_records(qv3fx_id, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT, mem_ram);
+    constexpr uint32_t configured = 64;
+    struct Case {
+        const char* name;
+        uint32_t first_seq, last_seq;
+        zeptl_return_et rc;
+        const char* text;
+        uint32_t kb;
+    } cases[] = {
+        {"once round", 0x0005, 0x0005 + configured - 1, ZEPTL_RET_SUCCESS, "(null)", configured},
+        {"once round, sequence wrapping", 0xFFF0, 0x002F, ZEPTL_RET_SUCCESS, "(null)", configured},
+        {"last block of no sequence", 0x0005, 0x0005, ZEPTL_RET_FUNCTION_FAILED,
+         "No trace data recorded", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        connect_k3g(1, 1);
+        for (uint32_t i = 0; i < configured * 1024; i += 4)
+            sim().poke(ram_buffer_address + i, 0xC3000000u + i);
+        sim().poke(ram_buffer_address, 226);
+        sim().poke(ram_buffer_address + 992, 8);
+        sim().poke(ram_buffer_address + 1008, 0xFFFF0000u | c.first_seq);
+        sim().poke(ram_buffer_address + (configured - 1) * 1024 + 1008, c.last_seq);
+        sim().poke(k3g_base + 0x101050, ram_buffer_address);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+        sim().set_module_status(k3g_base + 0x210, 0x2001);
+        sim().set_module_status(k3g_base + 0x40210, 0x2001);
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), c.rc, c.text);
+        EXPECT_EQ(state, 0u);
+        EXPECT_EQ(ts.trace_size_kb, c.kb);
+        if (c.kb == 0) {
+            EXPECT_EQ(buffer[0], 0xEE);
+            continue;
+        }
+        for (uint32_t i = 4; i < c.kb * 1024; i += 4) {
+            if (i == 992 || i == 1008 || i == (configured - 1) * 1024 + 1008) continue;
+            uint32_t v;
+            std::memcpy(&v, buffer.data() + i, 4);
+            ASSERT_EQ(v, 0xC3000000u + i) << i;
+        }
+    }
+}
+
 // A recording into system RAM of which the device recorded nothing: its write pointer reads the
 // start of the RAM (in the circular mode behind the marks of a buffer whose size the pointer
 // tells). Nothing is read out, as from an empty trace buffer: the query that finds the recording
