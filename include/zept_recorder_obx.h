@@ -235,17 +235,20 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 // "Device connection lost", "Power-on reset (PORST) detected", or "Data access failed" for a read
 // answered short without an error), on every generation (on generations 1 and 2 these accesses
 // include the FIFO restart with its reads of FIFO control and FIFO-now, or the re-arm of the mode
-// that suspends); the connection's own handle stays open. A failed start leaves nothing running and
-// the trace file closed, and the FIFO as it was before it. A start that failed once its
-// configuration went into the device, in whole or in part, has also written the clean-up
-// configuration (unless the connection was dropped), so that the device is left as before the start
-// and a retried start finds its trace module free. A continuous start on generations 1 and 2 is
-// refused with 0x20000000 unless the configuration puts the FIFO where the recording thread drains
-// it, the 16 KB at the FIFO offset of the device's chip in its EMEM (FIFOBOT that offset, its low
-// 12 bits not counted, and FIFOTOP 16 KB - 1 above it): "Continuous recording needs FIFOBOT and
-// FIFOTOP of the 16 KB trace FIFO in the EMEM", or "Continuous recording not supported for a device
-// without XTM" on a device that has no such memory. That refusal leaves nothing behind as a failed
-// start does: no thread, nothing written into the device, the trace file closed.
+// that suspends); the connection's own handle stays open. A failed start, whatever made it fail
+// (also one that runs out of memory: 0x80000000 "Not enough memory for this call"), leaves nothing
+// running and the trace file closed, holding at most its header (a retried start goes into a trace
+// buffer or a file opened again, never a second header into it), and the FIFO as it was before it.
+// A start that failed once its configuration went into the device, in whole or in part, has also
+// written the clean-up configuration (unless the connection was dropped), so that the device is
+// left as before the start and a retried start finds its trace module free. A continuous start on
+// generations 1 and 2 is refused with 0x20000000 unless the configuration puts the FIFO where the
+// recording thread drains it, the 16 KB at the FIFO offset of the device's chip in its EMEM
+// (FIFOBOT that offset, its low 12 bits not counted, and FIFOTOP 16 KB - 1 above it): "Continuous
+// recording needs FIFOBOT and FIFOTOP of the 16 KB trace FIFO in the EMEM", or "Continuous
+// recording not supported for a device without XTM" on a device that has no such memory. That
+// refusal leaves nothing behind as a failed start does: no thread, nothing written into the device,
+// the trace file closed.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the
@@ -257,38 +260,49 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // blocks that arrived before the failure, in the buffer or the file, and reports their size in
 // trace_size_kb (a block that arrived in part is not kept); the recording is over. With a trace
 // file, trace_size_kb is what its data section holds (0 when the device recorded nothing and the
-// file got no data section). A query of a running one-shot recording that fails returns the
-// connection's code and text; when the device stays connected and reported no power-on reset, the
-// recording and its trace file stay for a later query or the stop to read out; a power-on reset
-// (code 1) or a lost access hardware (0x300) ends the recording, whose trace is gone. A read of the
-// module's status or fill that comes back with fewer bytes than asked fails as any failed read does
-// (16 "Data access failed" also when the access server reports no error with it): no read-out and
-// no size rest on a value that did not arrive whole. A continuous recording that ended by a failure
-// is reported by the call that first returns state 0, with the code of its text: 1 "Power-on reset
-// (PORST) detected", 0x100 "Device connection lost", 0x300 "Tool HW connection lost", 16 "Trace
-// FIFO overflow, recording stopped", 16 "Data access failed" (a block read answered short without
-// an error, see zeptrl_open_trace_file, or a status read of the recording thread answered short,
-// which ends the recording as a failed read does). A failed write of the trace file of a continuous
-// recording returns 0x400000 "Could not write trace file" from the next call on (the state stays 8
-// while the recording goes on). After the call that reported the end, the state is 0 with code 0.
-// After a failed write of its trace file, trace_size_kb is what the file holds. Trace gaps of
-// generation 3 are counted from the status nibbles of every 1 KB block kept, the last block of each
-// read included: each block is read once, so its marks are counted then or never.
+// file got no data section). A device that recorded nothing, on generation 3 an empty trace buffer
+// or system RAM whose write pointer reads its start, gives 16 "No trace data recorded" with state
+// 0: the file gets no data section and is closed, and trace_size_kb is 0 (from the trace buffer
+// into a buffer, the 2 KB read that showed it). A circular buffer in system RAM whose pointer is
+// back at its start while its last 1 KB block follows its first in their sequence numbers was
+// written exactly once round: it is read out whole. A query of a running one-shot recording that
+// fails returns the connection's code and text; when the device stays connected and reported no
+// power-on reset, the recording and its trace file stay for a later query or the stop to read out;
+// a power-on reset (code 1) or a lost access hardware (0x300) ends the recording, whose trace is
+// gone. A read of the module's status or fill that comes back with fewer bytes than asked fails as
+// any failed read does (16 "Data access failed" also when the access server reports no error with
+// it): no read-out and no size rest on a value that did not arrive whole. A continuous recording
+// that ended by a failure is reported by the call that first returns state 0, with the code of its
+// text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection lost", 0x300 "Tool HW
+// connection lost", 16 "Trace FIFO overflow, recording stopped", 16 "Data access failed" (a block
+// read answered short without an error, see zeptrl_open_trace_file, or a status read of the
+// recording thread answered short, which ends the recording as a failed read does). A failed write
+// of the trace file of a continuous recording returns 0x400000 "Could not write trace file" from
+// the next call on (the state stays 8 while the recording goes on). After the call that reported
+// the end, the state is 0 with code 0. After a failed write of its trace file, trace_size_kb is
+// what the file holds. Trace gaps of generation 3 are counted from the status nibbles of every 1 KB
+// block kept, the last block of each read included: each block is read once, so its marks are
+// counted then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
 // whole KB into `trace_size_kb`. The FIFO is the ring of the recording started last since the
-// device was connected: from its start, and after its stop until the next start (a start that
-// fails is none), it hands out what that recording put into the ring and was not yet taken,
-// whatever configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace
-// file. The ring, and a trace file, end with the last trace the device produced: on generations 1
-// and 2 the end of a recording drains the FIFO only up to its fill (FIFO-now), never memory behind
-// it. When that fill is not a whole KB, the recording's last 1 KB block holds the rest of its trace
-// followed by zero bytes (idle, no message), and trace_size_kb counts that block. A recording
-// ended by its size limit keeps exactly that many KB, on every generation. 0x1000000 "No
-// continuous trace was started before" (count 0) when that recording is one-shot, or, before any
-// start since the connect, when the configuration set last is not continuous.
+// device was connected: from its start, and after its stop until the next start (a start that fails
+// is none), it hands out what that recording put into the ring and was not yet taken, whatever
+// configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace file. The
+// ring, and a trace file, end with the last trace the device produced: on generations 1 and 2 the
+// end of a recording drains the FIFO only up to its fill (FIFO-now), never memory behind it. When
+// that fill is not a whole KB, the recording's last 1 KB block holds the rest of its trace followed
+// by zero bytes (idle, no message), and trace_size_kb counts that block. A recording ended by its
+// size limit keeps exactly that many KB, on every generation. In the mode with trace gaps of
+// generations 1 and 2, a device that produces faster than the connection drains stops its FIFO at
+// its warning level, 512 bytes before the end of a half: that half is kept up to the fill where it
+// stopped and completed with the gap marks 0xFF (8 KB in all, as trace_size_kb counts it), which
+// the decoder shows as the gap before the trace of the restarted FIFO; trace of an earlier lap that
+// the memory holds behind the fill is never kept. 0x1000000 "No continuous trace was started
+// before" (count 0) when that recording is one-shot, or, before any start since the connect, when
+// the configuration set last is not continuous.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 
@@ -297,16 +311,18 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
 // recording that ended by itself, the one the state query reported); the library only writes it.
 // Returns the first failure of the stop: a failed read of the module's state or a failed read-out
 // (its code and text, the blocks read kept as by zeptrl_get_recstate; a device that recorded
-// nothing is no failure here; a state read answered short is 16 "Data access failed", and the trace
-// is then not read out), the code of a failure that ended a continuous recording and that no state
-// query reported yet (as zeptrl_get_recstate would have), a failed clean-up write (the connection's
-// code and text), 0x400000 "Could not write trace file" for a failed write of the trace file that
-// no state query reported with the recording's end. What a state query reported with the end of the
-// recording (its read-out, a failure that ended it, a failed write of its file) is not reported
-// again: the stop then returns 0 unless its own clean-up or file close fails. An access that made
-// the access server drop the connection returns 0x300 "Tool HW connection lost" (no clean-up is
-// written). Without a device a running continuous recording still ends, and 0x1000000 "No device
-// connected" is returned.
+// nothing, an empty trace buffer or system RAM whose write pointer reads its start, is no failure
+// here: 0 with trace_size_kb 0, or the 2 KB read from the trace buffer into a buffer; a state read
+// answered short is 16 "Data access failed", and the trace is then not read out), the code of a
+// failure that ended a continuous recording and that no state query reported yet (as
+// zeptrl_get_recstate would have), a failed clean-up write (the connection's code and text),
+// 0x400000 "Could not write trace file" for a failed write of the trace file that no state query
+// reported with the recording's end. What a state query reported with the end of the recording (its
+// read-out, a failure that ended it, a failed write of its file) is not reported again: the stop
+// then returns 0 unless its own clean-up or file close fails. An access that made the access server
+// drop the connection returns 0x300 "Tool HW connection lost" (no clean-up is written). Without a
+// device a running continuous recording still ends, and 0x1000000 "No device connected" is
+// returned.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus

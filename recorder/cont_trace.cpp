@@ -88,9 +88,18 @@ void CZeptrlContTrace::start_clock() {
 }
 
 void CZeptrlContTrace::launch(bool begun) {
+    // A thread that cannot be had leaves the ring to the recording before, as any failed start.
+    const uint64_t consumed = consumed_.load(std::memory_order_acquire);
+    const uint64_t produced = produced_.load(std::memory_order_acquire);
     consumed_.store(0, std::memory_order_release);
     produced_.store(0, std::memory_order_release);
-    thread_ = std::make_unique<std::thread>(&CZeptrlContTrace::thread_main, this, begun);
+    try {
+        thread_ = std::make_unique<std::thread>(&CZeptrlContTrace::thread_main, this, begun);
+    } catch (...) {
+        consumed_.store(consumed, std::memory_order_release);
+        produced_.store(produced, std::memory_order_release);
+        throw;
+    }
 }
 
 void CZeptrlContTrace::thread_main(bool begun) {

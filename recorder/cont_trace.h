@@ -49,7 +49,8 @@ public:
     // Sets the module up and starts the thread. The thread's first accesses run before it starts,
     // on its handle: generations 1 and 2 set the module up, generation 3 takes the first look at
     // the buffer's fill. Returns 0, or the error code (1, 0x100, 0x300) of those accesses when they
-    // failed: then no thread starts, nothing runs and the thread handle is closed.
+    // failed: then no thread starts, nothing runs and the thread handle is closed. An exception
+    // (no memory for the thread) leaves the recording prepared, for abandon() to end.
     virtual uint32_t start() = 0;
 
     // Why a recording whose configuration writes FIFOBOT `fifo_bottom` (its low 12 bits cleared)
@@ -109,7 +110,8 @@ protected:
     void start_clock();
     // Empties the ring for this recording (its counts restart) and starts the recording thread;
     // `begun` when the trace has begun already (a first step of waiting for it ran before), so
-    // that the thread goes straight to draining.
+    // that the thread goes straight to draining. When the thread cannot be had (memory), the
+    // exception passes on and the ring and its counts stay the last recording's.
     void launch(bool begun);
     // Sends and collects the thread's batch; an error sets the stop flag and the error code.
     // `bytes_done` (when given) receives the reply bytes of the commands up to and including the
@@ -200,9 +202,10 @@ protected:
 
 private:
     void compute_constants();
-    // Drains the first `bytes` of a half (the last block whole, its bytes behind them set to 0);
-    // false when the recording ends with it.
-    bool drain_half(int half, uint32_t bytes);
+    // Drains the first `bytes` of a half in whole 1 KB blocks, of which the first `trace` bytes
+    // are the device's trace and the bytes behind them are set to `rest`; false when the recording
+    // ends with it.
+    bool drain_half(int half, uint32_t bytes, uint32_t trace, uint8_t rest);
     // The final drain: the trace the FIFO holds behind the halves drained, up to its fill.
     void drain_to_fill();
     bool size_reached() const;

@@ -20,6 +20,9 @@ constexpr uint32_t fifo_overflow_bit = 1u << 2;
 constexpr uint32_t level_flag = 0x80000000u;
 // EMEM tile-control register, from the EMEM control base: selects the FIFO half to read.
 constexpr uint32_t emem_tile_control = 0x28;
+// The gap mark: the start writes it over the last 512 bytes of the FIFO, and the decoder shows a
+// trace gap where its bytes follow the trace.
+constexpr uint8_t gap_mark = 0xFF;
 
 }  // namespace
 
@@ -75,7 +78,7 @@ uint32_t CZeptrlContTraceK1g2g::read_word(uint8_t space, uint32_t address, bool*
     return value;
 }
 
-bool CZeptrlContTraceK1g2g::drain_half(int half, uint32_t bytes) {
+bool CZeptrlContTraceK1g2g::drain_half(int half, uint32_t bytes, uint32_t trace, uint8_t rest) {
     static constexpr uint32_t selector[2] = {0x10000, 0x20000};
     static constexpr uint32_t zero = 0;
     const bool to_file = file_open();
@@ -105,9 +108,9 @@ bool CZeptrlContTraceK1g2g::drain_half(int half, uint32_t bytes) {
         fail_short_read();
         half_read_in_part_ = true;
     }
-    // A last block that the device filled only in part holds idle bytes (0) after its trace, not
-    // what the memory held there from before.
-    if (whole && bytes < asked) std::memset(dest + bytes, 0, asked - bytes);
+    // What the memory holds behind the device's trace is not kept: idle bytes (0) complete a last
+    // block the device filled only in part, gap marks the rest of a half the module stopped in.
+    if (trace < kept) std::memset(dest + trace, rest, kept - trace);
     // A size limit keeps exactly its KB.
     if (stop_at_.trace_size_kb != 0) {
         const uint64_t limit = uint64_t{stop_at_.trace_size_kb} * 1024;
@@ -287,7 +290,7 @@ void CZeptrlContTraceK1g2g::drain_step() {
         return;
     }
     if (halves_drained_ < halves_produced_) {
-        if (!drain_half(static_cast<int>(halves_drained_ & 1), half_size)) return;
+        if (!drain_half(static_cast<int>(halves_drained_ & 1), half_size, half_size, 0)) return;
         ++halves_drained_;
     }
     if (!wrapped) return;
@@ -297,7 +300,16 @@ void CZeptrlContTraceK1g2g::drain_step() {
         rearm(h);
         last_fill_ = -1;
     } else {
-        if (!drain_half(static_cast<int>(halves_drained_ & 1), half_size)) return;
+        // The module stopped at its warning level in the half drained now. Behind that fill the
+        // half holds no trace of this lap (the start's gap marks, or the trace of a lap before), so
+        // the half is kept up to the fill and completed with gap marks: the decoder shows the gap
+        // there, before the trace that the restarted FIFO brings.
+        const int half = static_cast<int>(halves_drained_ & 1);
+        const uint32_t start = static_cast<uint32_t>(half) * half_size;
+        const uint32_t at = static_cast<uint32_t>(e) - start;
+        // (A fill outside the half, at its end or in the other one, leaves the half whole.)
+        const uint32_t trace = static_cast<uint32_t>(e) >= start && at < half_size ? at : half_size;
+        if (!drain_half(half, half_size, trace, gap_mark)) return;
         ++halves_drained_;
         restart_fifo();
         halves_produced_ = halves_drained_ = (halves_produced_ + 1) & ~1u;
@@ -335,7 +347,7 @@ void CZeptrlContTraceK1g2g::drain_to_fill() {
         // The final drain goes into the ring only when it fits: a ring the reader has not emptied
         // keeps its unread bytes rather than having them overwritten.
         if (fill() + (bytes + 1023) / 1024 * 1024 > ring_size) return;
-        if (!drain_half(half, bytes)) return;
+        if (!drain_half(half, bytes, bytes, 0)) return;
         pending -= bytes;
         half ^= 1;
     }

@@ -31,6 +31,10 @@ constexpr uint32_t ret_unknown = ZEPTL_RET_UNKNOWN_ERROR;
 
 constexpr const char* text_write_file = "Could not write trace file";
 constexpr const char* text_unknown_internal = "Unknown internal error";
+constexpr const char* text_nothing_recorded = "No trace data recorded";
+
+// Offset of a trace block's sequence number (u16, in the low half of its word).
+constexpr uint32_t qbrx_sequence_offset = 1008;
 
 // Largest temporary read-out buffer.
 constexpr uint64_t max_readout_bytes = 64u << 20;
@@ -111,6 +115,21 @@ uint32_t roll_back_configured(RecorderState& r, DeviceConnection& c, uint32_t co
     return code;
 }
 
+// Ends a start that an exception broke off (memory ran out) as a start that failed at the same
+// step: rolled back, and once its configuration was being written into the device, the clean-up
+// record written too, as far as it can be. The exception stays the start's failure.
+void roll_back_broken_off(RecorderState& r, DeviceConnection& c, bool configuring) {
+    try {
+        if (configuring) {
+            roll_back_configured(r, c, ret_unknown, nullptr);
+        } else {
+            roll_back(r, ret_unknown, nullptr);
+        }
+    } catch (...) {
+        // A clean-up write that cannot be made either leaves the device as a failed one does.
+    }
+}
+
 // What a read-out and the state query around it need of the connected device, taken before their
 // first access: a failed access may close the connection, and its device with it.
 struct RecordedDevice {
@@ -147,6 +166,18 @@ uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, ui
         return fail(r, ret_unknown, "Trace to RAM is out of range");
     }
     *kb = (pointer - s.trace_ram_address + 1023) / 1024;
+    if (*kb == 0 && s.trace_mode == trace_mode_circular && s.size_kb > 1) {
+        // A pointer back at the start behind the marks is also a buffer written exactly once
+        // round: then its last block follows the first in the blocks' sequence numbers, and the
+        // whole buffer is trace.
+        uint32_t first_seq = 0, last_seq = 0;
+        uint32_t read = c.read(s.trace_ram_address + qbrx_sequence_offset, &first_seq);
+        if (read == 0)
+            read = c.read(s.trace_ram_address + (s.size_kb - 1) * 1024 + qbrx_sequence_offset,
+                          &last_seq);
+        if (read != 0) return fail(r, read, c.error_text());
+        if (((first_seq + s.size_kb - 1) & 0xFFFF) == (last_seq & 0xFFFF)) *kb = s.size_kb;
+    }
     return 0;
 }
 
@@ -193,6 +224,12 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevi
                 return fail(r, rc, c.error_text());
             if ((status & (1u << 9)) != 0)
                 return fail(r, ret_failed, "SRI error occurred when writing trace data to RAM");
+            // A write pointer at the memory's start: the device recorded nothing, as an empty
+            // trace buffer reports it.
+            if (kb == 0) {
+                r.nothing_recorded = true;
+                return fail(r, ret_failed, text_nothing_recorded);
+            }
             bytes = static_cast<uint32_t>(std::min<uint64_t>(capacity, uint64_t{kb} * 1024));
             if (bytes == 0) return fail(r, ret_unknown, text_unknown_internal);
             address = s.trace_ram_address;
@@ -220,7 +257,7 @@ uint32_t read_out_into(RecorderState& r, DeviceConnection& c, const RecordedDevi
             }
             if (empty) {
                 r.nothing_recorded = true;
-                return fail(r, ret_failed, "No trace data recorded");
+                return fail(r, ret_failed, text_nothing_recorded);
             }
         }
         return 0;
@@ -591,18 +628,33 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     // A start that fails leaves the FIFO to the recording started before it.
     const TraceConfig previous_config = r.recording_config;
     const bool previous_started = r.started_since_connect;
-    begin_recording_state(r, limits);
-    r.data_keyword = recorded_device(c).keyword;
-    rc = enable_emem_k2g(r, c);
-    if (rc == 0) {
-        r.file_failed = false;
-        rc = write_header_of_open_trace_file(r);
-    }
-    if (rc == 0) rc = prepare_continuous_trace(r, c);
-    if (rc == 0) rc = write_configuration_and_start(r, c);
-    if (rc != 0) {
+    const auto restore = [&] {
         r.recording_config = previous_config;
         r.started_since_connect = previous_started;
+    };
+    bool configuring = false;
+    try {
+        begin_recording_state(r, limits);
+        r.data_keyword = recorded_device(c).keyword;
+        rc = enable_emem_k2g(r, c);
+        if (rc == 0) {
+            r.file_failed = false;
+            rc = write_header_of_open_trace_file(r);
+        }
+        if (rc == 0) rc = prepare_continuous_trace(r, c);
+        if (rc == 0) {
+            configuring = true;
+            rc = write_configuration_and_start(r, c);
+        }
+    } catch (...) {
+        // Whatever broke the start off, it ends as every failed start does: nothing runs, and its
+        // trace file is closed, so that a retried start writes no second header into it.
+        roll_back_broken_off(r, c, configuring);
+        restore();
+        throw;
+    }
+    if (rc != 0) {
+        restore();
         return rc;
     }
     r.recording = 1;

@@ -3,6 +3,7 @@
 // its fill, a configuration whose FIFO the recording thread does not drain is refused, and a start
 // whose FIFO restart fails is a failed start. Also run under ThreadSanitizer.
 #include "continuous_failed_read.h"
+#include "decoder_library.h"
 
 namespace zept_test {
 namespace {
@@ -12,7 +13,10 @@ protected:
     // Sets the configurator's records of the connected device in the continuous mode `recbuf`;
     // opens `file` when it is not empty.
     static void configure(uint32_t id, uint32_t recbuf, const std::string& file) {
-        const Records r = configurator_records(id, recbuf);
+        configure(configurator_records(id, recbuf), file);
+    }
+    // Sets the records `r`; opens `file` when it is not empty.
+    static void configure(const Records& r, const std::string& file) {
         ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
         if (!file.empty()) {
             ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
@@ -94,6 +98,136 @@ TEST_F(ContinuousFifo, EndKeepsTheFifoUpToItsFill) {
                     EXPECT_EQ(got.size(), expected.size());
                     EXPECT_TRUE(got == expected);
                 }
+            }
+        }
+    }
+}
+
+// A stream of program trace in 16-byte slots, slot i one full address 0x80000000 + 16 i of the
+// messages `prefix` followed by idle: whatever 512-byte stretch of it a FIFO keeps, it decodes
+// to the full addresses of its slots.
+std::string numbered_stream(uint32_t device, const std::string& prefix, uint32_t bytes) {
+    zept::test::TdrEncoder encoder(device);
+    for (uint32_t i = 0; i < bytes / 16; ++i) {
+        std::string error;
+        const std::string line = prefix + ".IPA b=" + std::to_string(0x80000000u + 16 * i) + "\n";
+        EXPECT_TRUE(encoder.add_script(line, &error)) << error;
+        EXPECT_LE(encoder.nibble_count(), 32 * (i + 1));
+        const uint32_t idle = 32 * (i + 1) - encoder.nibble_count();
+        if (idle != 0) {
+            EXPECT_TRUE(encoder.add_script("idle " + std::to_string(idle) + "\n", &error)) << error;
+        }
+    }
+    const std::vector<uint8_t> b = encoder.bytes();
+    return std::string(b.begin(), b.end());
+}
+
+// A message as these tests tell them apart: its type and, for program trace, its full address.
+using Seen = std::pair<uint32_t, uint32_t>;
+
+std::vector<Seen> seen(const std::vector<zeptdl_msg_st>& messages) {
+    std::vector<Seen> out;
+    for (const zeptdl_msg_st& m : messages) {
+        out.emplace_back(m.msg_type,
+                         m.msg_type == ZCTRL_MT_PTU ? m.mt_ptu.mstp_sequence.first : 0u);
+    }
+    return out;
+}
+
+// The device produces faster than the connection drains: the module stops at its warning level,
+// 512 bytes before the end of the half it writes, sets FIFO control bit 13 and drops what follows,
+// and the recording thread (with trace gaps) counts the gap and restarts the FIFO. Behind that fill
+// the half holds no trace of this lap: the start's gap marks (0xFF) on the first lap in half 1,
+// else the trace of a lap before. The ring or the file keeps the half up to the fill and the gap
+// marks behind it, then the trace of the restarted FIFO: it decodes to the full addresses the
+// module wrote, in order, with the gap message where the module stopped, and none of a lap before.
+TEST_F(ContinuousFifo, OverflowKeepsNoTraceOfAnEarlierLap) {
+    ASSERT_NE(decoder().handle, nullptr) << dlerror();
+    auto setup_opoint = conf().fn<decltype(&zeptcl_setup_opoint)>("zeptcl_setup_opoint");
+    ASSERT_NE(setup_opoint, nullptr);
+    struct Step {
+        uint32_t produced;  // bytes the device produces at once
+        uint32_t taken;     // of them the bytes the module writes before it stops (all: no stop)
+    };
+    constexpr Step half{0x2000, 0x2000};
+    constexpr Step overflow{0x4000, 0x3E00};  // from a half's start to the next half's level
+    const struct Row {
+        const char* name;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"first lap, stopped in half 1", {overflow, half}},
+        {"first lap, stopped in half 0", {half, overflow, half}},
+        {"second lap, stopped in half 1", {half, half, overflow, half}},
+        {"second lap, stopped in half 0", {half, half, half, overflow, half}},
+        {"stopped twice in half 0, ended inside a half",
+         {half, overflow, half, overflow, {0x1000, 0x1000}}},
+    };
+    for (const FifoDevice& d : fifo_devices) {
+        // The configurator's recording with trace gaps, of program trace of CPU 0.
+        ASSERT_EQ(conf().init(d.id), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_SUCCESS);
+        zctrl_recbuf_ctrl_st rb{};
+        conf().get_recbuf(&rb);
+        rb.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
+        ASSERT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
+        const Records r = exported_records();
+        const std::string prefix = cpu0_messages(d.id, r.config, false, 0);
+        ASSERT_FALSE(prefix.empty());
+        const std::string stream = numbered_stream(d.id, prefix, 0x10000);
+        for (const Row& row : rows) {
+            for (const bool to_file : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << d.name << ", " << row.name
+                             << (to_file ? ", into a file" : ", into the ring"));
+                connect_with_fifo(d);
+                const std::string file = to_file ? path(".zept") : std::string();
+                configure(r, file);
+                ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+                const uint32_t restarts = sim().trace_restarts();
+                // What the recording keeps, and the messages it decodes to.
+                std::string kept;
+                std::vector<Seen> messages;
+                uint32_t at = 0;
+                uint32_t stops = 0;
+                for (const Step& step : row.steps) {
+                    sim().produce(stream.data() + at, step.produced);
+                    kept += stream.substr(at, step.taken);
+                    for (uint32_t slot = at / 16; slot < (at + step.taken) / 16; ++slot)
+                        messages.emplace_back(ZCTRL_MT_PTU, 0x80000000u + 16 * slot);
+                    at += step.produced;
+                    if (step.taken < step.produced) {
+                        ++stops;
+                        kept.resize((kept.size() + 0x1FFF) / 0x2000 * 0x2000, '\xFF');
+                        messages.emplace_back(ZCTRL_MT_IFTG, 0);
+                        // The FIFO restarts behind the stop's drain, before the device goes on.
+                        ASSERT_TRUE(
+                            eventually([&] { return sim().trace_restarts() >= restarts + stops; }));
+                    }
+                    const uint32_t drained_kb = static_cast<uint32_t>(kept.size() / 0x2000 * 8);
+                    ASSERT_TRUE(eventually([&] { return running_kb() >= drained_kb; }));
+                }
+                zeptrl_trace_state_st ts{};
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                kept.resize((kept.size() + 1023) / 1024 * 1024, '\0');
+                EXPECT_EQ(ts.trace_size_kb * 1024u, kept.size());
+                EXPECT_EQ(ts.num_trace_gaps, stops);
+                const std::string got = kept_trace(file, "\nSTART_OF_TDR\n");
+                EXPECT_EQ(got.size(), kept.size());
+                EXPECT_TRUE(got == kept);
+                // Decoded: from the file as it loads, or the ring with the configuration.
+                if (to_file) {
+                    EXPECT_EQ(decoder().zept_file_load(file.c_str()), ZEPTL_RET_SUCCESS)
+                        << decoder().error();
+                } else {
+                    ASSERT_EQ(decoder().set_zeptconfig(&r.config, 0.0f), ZEPTL_RET_SUCCESS)
+                        << decoder().error();
+                    EXPECT_EQ(decoder().decode(reinterpret_cast<const uint8_t*>(got.data()),
+                                               static_cast<unsigned>(got.size() / 1024),
+                                               ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE),
+                              ZEPTL_RET_SUCCESS)
+                        << decoder().error();
+                }
+                EXPECT_TRUE(seen(decoder().messages()) == messages);
             }
         }
     }

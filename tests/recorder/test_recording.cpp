@@ -662,6 +662,15 @@ protected:
         sim().log_clear();
     }
 
+    // The recording goes into the trace file `file`, or into the test's buffer.
+    void record_into(bool to_file, const std::string& file) {
+        if (to_file) {
+            ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+        } else {
+            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        }
+    }
+
     int window_reads() const {
         int n = 0;
         for (const obxsim_log_entry& e : sim().calls(OBXSIM_ACCESS)) {
@@ -744,11 +753,7 @@ TEST_F(OneShot, TwoEmptyTrailersIntoAFileReportNoTrace) {
         const zeptl_zeptc_st config = k3g_tbuf();
         ASSERT_EQ(rec().set_zeptconfig(&config, &k3g_cleanup()), ZEPTL_RET_SUCCESS);
         const std::string file = path(".zept");
-        if (to_file) {
-            ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
-        } else {
-            ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
-        }
+        record_into(to_file, file);
         ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_FUNCTION_FAILED,
                     "No trace data recorded");
@@ -969,6 +974,114 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         }
         if (c.kb < 64) {
             EXPECT_EQ(buffer[c.kb * 1024], 0xEE);
+        }
+    }
+}
+
+// A circular buffer in system RAM written exactly once round: the pointer is back at the start and
+// the first block still carries the marks, but the last block follows the first in the blocks'
+// sequence numbers, so the whole buffer is trace and is read out; without that sequence the
+// pointer at the start means that nothing was recorded.
+TEST_F(OneShot, CircularSystemRamWrittenOnceRound) {
+    const Records r =
+        configurator_records(qv3fx_id, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT, mem_ram);
+    constexpr uint32_t configured = 64;
+    struct Case {
+        const char* name;
+        uint32_t first_seq, last_seq;
+        zeptl_return_et rc;
+        const char* text;
+        uint32_t kb;
+    } cases[] = {
+        {"once round", 0x0005, 0x0005 + configured - 1, ZEPTL_RET_SUCCESS, "(null)", configured},
+        {"once round, sequence wrapping", 0xFFF0, 0x002F, ZEPTL_RET_SUCCESS, "(null)", configured},
+        {"last block of no sequence", 0x0005, 0x0005, ZEPTL_RET_FUNCTION_FAILED,
+         "No trace data recorded", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        connect_k3g(1, 1);
+        for (uint32_t i = 0; i < configured * 1024; i += 4)
+            sim().poke(ram_buffer_address + i, 0xC3000000u + i);
+        sim().poke(ram_buffer_address, 226);
+        sim().poke(ram_buffer_address + 992, 8);
+        sim().poke(ram_buffer_address + 1008, 0xFFFF0000u | c.first_seq);
+        sim().poke(ram_buffer_address + (configured - 1) * 1024 + 1008, c.last_seq);
+        sim().poke(k3g_base + 0x101050, ram_buffer_address);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+        sim().set_module_status(k3g_base + 0x210, 0x2001);
+        sim().set_module_status(k3g_base + 0x40210, 0x2001);
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        EXPECT_ZEPT(rec().get_recstate(&state, &ts), c.rc, c.text);
+        EXPECT_EQ(state, 0u);
+        EXPECT_EQ(ts.trace_size_kb, c.kb);
+        if (c.kb == 0) {
+            EXPECT_EQ(buffer[0], 0xEE);
+            continue;
+        }
+        for (uint32_t i = 4; i < c.kb * 1024; i += 4) {
+            if (i == 992 || i == 1008 || i == (configured - 1) * 1024 + 1008) continue;
+            uint32_t v;
+            std::memcpy(&v, buffer.data() + i, 4);
+            ASSERT_EQ(v, 0xC3000000u + i) << i;
+        }
+    }
+}
+
+// A recording into system RAM of which the device recorded nothing: its write pointer reads the
+// start of the RAM (in the circular mode behind the marks of a buffer whose size the pointer
+// tells). Nothing is read out, as from an empty trace buffer: the query that finds the recording
+// ended reports 16 "No trace data recorded" and 0 KB, the stop 0 and 0 KB, and the trace file
+// keeps its header alone, with no data section, and is closed.
+TEST_F(OneShot, RecordingOfNothingIntoSystemRam) {
+    const struct Mode {
+        const char* name;
+        uint32_t recbuf;
+    } modes[] = {{"stop when full", ZCTRL_RECBUF_STOP_FULL}, {"circular", ZCTRL_RECBUF_CIRCULAR}};
+    for (const Mode& mode : modes) {
+        const Records r = configurator_records(qv3fx_id, mode.recbuf, ZEPTL_CRSV_HOT, mem_ram);
+        for (const bool to_file : {false, true}) {
+            for (const bool by_query : {true, false}) {
+                SCOPED_TRACE(::testing::Message()
+                             << mode.name << (to_file ? ", into a file" : ", into a buffer")
+                             << (by_query ? ", ended in the device" : ", ended by the stop"));
+                reset_world();
+                connect_k3g(by_query ? 0x2000 : 1, by_query ? 0x2000 : 1);
+                sim().poke(ram_buffer_address, 226);
+                sim().poke(ram_buffer_address + 992, 8);
+                sim().poke(k3g_base + 0x101050, ram_buffer_address);
+                ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS)
+                    << error_text();
+                const std::string file = path(".zept");
+                record_into(to_file, file);
+                ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+                const std::string header = to_file ? read_file(file) : std::string();
+                sim().log_clear();
+                ts = {1, 1, 1};
+                if (by_query) {
+                    EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_FUNCTION_FAILED,
+                                "No trace data recorded");
+                    EXPECT_EQ(state, 0u);
+                    EXPECT_EQ(ts.trace_size_kb, 0u);
+                }
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_EQ(ts.trace_size_kb, 0u);
+                for (const obxsim_log_entry& e : sim().calls(OBXSIM_ACCESS)) {
+                    EXPECT_FALSE(e.write == 0 && e.address >= ram_buffer_address && e.size == 1024)
+                        << std::hex << e.address;
+                }
+                EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_EQ(state, 0u);
+                if (to_file) {
+                    EXPECT_TRUE(read_file(file) == header);
+                    EXPECT_EQ(header.find("START_OF_QBRX"), std::string::npos);
+                    EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS,
+                                "(null)");
+                }
+            }
         }
     }
 }
