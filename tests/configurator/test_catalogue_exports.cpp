@@ -486,6 +486,55 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
     }
 }
 
+// Whether the configuration record of the current object suspends the device when the buffer
+// fills: its debug-system line CBS_TRMC carries the suspension bit 0x100 (which a halt-after-reset
+// record also sets, for the halt).
+bool record_suspends(zeptl_crsv_et variant) {
+    const std::string file = path_of("suspends.zeptc");
+    EXPECT_ZEPT_OK(lib().save_zeptc_file(variant, file.c_str()));
+    bool suspends = false;
+    for (const Write& w : saved_writes(file))
+        suspends = suspends || (w.name == "CBS_TRMC" && (w.value & 0x100u) != 0);
+    return suspends;
+}
+
+// A FIFO that suspends the device when full, on every device, saved as each variant and loaded:
+// zeptcl_get_recbuf reads ZCTRL_RECBUF_FIFO_IFSD exactly when the configuration record suspends
+// the device, before the save and after the load, so a caller sees where a file leaves the
+// suspension out (on generation 3 the halt-after-reset and NO_FRILLS files: the loaded buffer is
+// a FIFO with trace gaps).
+TEST(CatalogueExports, TheBufferReadsAsSuspendingExactlyWhenTheRecordSuspends) {
+    Configurator& cl = lib();
+    const std::string file = path_of("ifsd.zeptc");
+    const zctrl_recbuf_ctrl_st suspending = {0, 0, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0};
+    size_t kept = 0;
+    size_t lost = 0;
+    for (uint32_t id : catalogue_ids()) {
+        for (const zeptl_crsv_et variant : {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_START,
+                                            ZEPTL_CRSV_NO_FRILLS, ZEPTL_CRSV_DAPEK2G}) {
+            SCOPED_TRACE(testing::Message() << std::hex << id << " variant " << variant);
+            init_device(id);
+            if (fifo_refused(suspending)) continue;
+            ASSERT_ZEPT_OK(cl.set_recbuf(&suspending));
+            zctrl_recbuf_ctrl_st read{};
+            ASSERT_ZEPT_OK(cl.get_recbuf(&read));
+            const bool suspends = record_suspends(ZEPTL_CRSV_HOT);
+            EXPECT_EQ(read.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD, suspends) << text_of(read);
+
+            ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
+            init_device(qv2fx_id);
+            ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+            ASSERT_ZEPT_OK(cl.get_recbuf(&read));
+            const bool loaded_suspends = record_suspends(ZEPTL_CRSV_HOT);
+            EXPECT_EQ(read.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD, loaded_suspends)
+                << "the loaded file: " << text_of(read);
+            if (suspends) ++(loaded_suspends ? kept : lost);
+        }
+    }
+    EXPECT_GE(kept, 50u);
+    EXPECT_GE(lost, 20u);
+}
+
 // A FIFO buffer of generation 1, from any start, is the 16 KB that the continuous trace drains: the
 // whole XTM, at the FIFO offset of the module's address space, in the export, the saved file and as
 // read back. A device without an XTM (its EMEM, where the continuous trace drains, is none) refuses
