@@ -223,12 +223,12 @@ ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctr
 // ZCTRL_RECBUF_FIFO_IFSD exactly while the configuration record suspends the device. A
 // ZEPTL_CRSV_NO_FRILLS file, which has no debug-system line, and a ZEPTL_CRSV_HAR file, whose
 // suspension bit is the halt's, lose the suspension: loaded, such a buffer reads as
-// ZCTRL_RECBUF_FIFO_IFTG, as the device gets it. On a generation-3 device with
-// more than four CPU observation blocks the setter of a buffer that does not stop when full
-// switches tick time stamps (ZCTRL_TIME_TICKS) to ZCTRL_TIME_R_AND_TICKS. Returns
-// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl, and with "FIFO
-// modes need the XTM, which this device does not have" for a FIFO mode on a generation-1 full
-// module without an XTM.
+// ZCTRL_RECBUF_FIFO_IFTG, and its configuration's records do not suspend the device. On a
+// generation-3 device with more than four CPU observation blocks the setter of a buffer that does
+// not stop when full switches tick time stamps (ZCTRL_TIME_TICKS) to ZCTRL_TIME_R_AND_TICKS.
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl, and with
+// "FIFO modes need the XTM, which this device does not have" for a FIFO mode on a generation-1
+// full module without an XTM.
 ZEPT_API zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl);
 
