@@ -3,7 +3,9 @@
 #include "configurator_opoints.h"
 
 #include <cstring>
+#include <memory>
 
+#include "config_model/catalogue/device_catalogue.h"
 #include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/config_object/config_ops.h"
 #include "config_model/config_object/config_regs.h"
@@ -17,6 +19,10 @@ constexpr const char* text_setup_first = "Call zeptcl_setup_opoint() first";
 constexpr const char* text_cpu_only = "Only for ZCTRL_OPOINT_CPUx opoints";
 constexpr const char* text_already_set_up = "Setup function was already called for this opoint";
 constexpr const char* text_tg_type = "tg_type value not supported";
+constexpr const char* text_no_free_block = "No unused observation block available for this opoint";
+constexpr const char* text_no_such_core = "This device has no such core";
+constexpr const char* text_no_block_for_point =
+    "This device has no observation block for this opoint";
 
 // Out-records and enum values cross the interface as 32-bit words; they are moved as such so that
 // any value a caller left in its storage is carried, not interpreted.
@@ -82,6 +88,29 @@ bool is_allowed_tg_action(uint32_t tgact) {
            tgact == ZCTRL_TGACT_WATCHPOINT;
 }
 
+// True for a point of a core that the device lacks: the program, bus or instruction-memory form of
+// a core (0 to 5) at or above the device's core count. No block may take it: a block set to it
+// traces nothing of the device, and the per-core trace registers of generation 3 would address
+// core 0 in its place.
+bool lacks_core(const CZeptConfigRegs& regs, uint32_t opoint) {
+    if (!is_cpu_opoint(static_cast<int>(opoint))) return false;
+    const uint32_t core = cpu_opoint(opoint) - ZCTRL_OPOINT_CPU0;
+    return core < device_max_cpus && core >= regs.descriptor()->num_cpus;
+}
+
+// Whether a block of the device can observe the point at all: a fresh configuration of the same
+// device, all of whose blocks are free, gives the point one. Works on a copy; the object stays as
+// it was.
+bool some_block_observes(const CZeptConfigRegs& regs, uint32_t opoint) {
+    const std::unique_ptr<CZeptConfigRegs> fresh = regs.clone();
+    set_up_afresh(*fresh, regs.device_type());
+    return fresh->setup_opoint(opoint);
+}
+
+// The reset trigger of generations 1 and 2 lives in the SPB registers, which a module without the
+// SPB point (a reduced module of generation 2, a mini module) lacks: its lists never write them.
+bool lacks_reset_trigger(CZeptConfigRegs& regs) { return is_gen12(regs) && !regs.has_spb_opoint(); }
+
 // How a bus-error trigger is served by an object.
 enum class BusErrorTrigger { spb_and_sri, spb_only, none };
 
@@ -134,9 +163,12 @@ zeptl_return_et setup_opoint(uint32_t opoint) {
     if (find_block(*regs, opoint, block)) {
         return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_already_set_up);
     }
+    if (lacks_core(*regs, opoint)) return fail(ZEPTL_RET_FUNCTION_FAILED, text_no_such_core);
     if (!regs->setup_opoint(opoint)) {
-        return fail(ZEPTL_RET_FUNCTION_FAILED,
-                    "No unused observation block available for this opoint");
+        // Told apart for the caller: all blocks that could take the point are busy, or none can.
+        return fail(ZEPTL_RET_FUNCTION_FAILED, some_block_observes(*regs, opoint)
+                                                   ? text_no_free_block
+                                                   : text_no_block_for_point);
     }
     return succeed();
 }
@@ -360,7 +392,9 @@ zeptl_return_et get_tg(uint32_t tg_type, zctrl_tgact_et* tgact) {
     uint32_t action = ZCTRL_TGACT_DISABLED;
     store_word(tgact, action);
     switch (tg_type) {
-        case ZEPTCL_TGT_RESET: regs->get_reset_trigger(&action); break;
+        case ZEPTCL_TGT_RESET:
+            if (!lacks_reset_trigger(*regs)) regs->get_reset_trigger(&action);
+            break;
         case ZEPTCL_TGT_KRAB_SUS: regs->get_krab_suspend_trigger(&action); break;
         case ZEPTCL_TGT_BUS_ERR:
             // Objects with bus blocks report the SPB half of their bus-error trigger.
@@ -382,7 +416,9 @@ zeptl_return_et set_tg(uint32_t tg_type, uint32_t tgact) {
                     "Only ZCTRL_TGACT_DISABLED, _TRACE_REC and _WATCHPOINT are allowed");
     }
     switch (tg_type) {
-        case ZEPTCL_TGT_RESET: regs->set_reset_trigger(tgact); break;
+        case ZEPTCL_TGT_RESET:
+            if (!lacks_reset_trigger(*regs)) regs->set_reset_trigger(tgact);
+            break;
         case ZEPTCL_TGT_KRAB_SUS: regs->set_krab_suspend_trigger(tgact); break;
         case ZEPTCL_TGT_BUS_ERR:
             switch (bus_error_trigger_of(*regs)) {

@@ -12,7 +12,6 @@
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zeptc_format.h"
 #include "config_model/refusal_texts.h"
-#include "config_model/register_database/register_database.h"
 #include "configurator_state.h"
 
 namespace zept::configurator {
@@ -93,16 +92,7 @@ zeptl_return_et init(uint32_t device_type) {
 
     // A family id that stands for a concrete device (the K1g mini-module id for the QV1Fx) is
     // configured as that device.
-    const uint32_t device = device_configured_as(device_type);
-    // The trigger-source registers resolve their addresses by name: the device's register table
-    // must be current before the object is set up, not only after a file load.
-    g_register_database.select_device(device);
-    CZeptConfigRegs* regs = current();
-    regs->init_device(device);
-    regs->reset_regs();
-    for (uint32_t block = 0; block < regs->num_cpu_blocks(); ++block) {
-        regs->set_cpu_block_opoint(block, 0);
-    }
+    set_up_afresh(*current(), device_configured_as(device_type));
     return succeed();
 }
 

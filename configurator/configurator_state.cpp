@@ -4,6 +4,7 @@
 #include "config_model/export_failure.h"
 #include "config_model/last_error.h"
 #include "config_model/refusal_texts.h"
+#include "config_model/register_database/register_database.h"
 
 namespace zept::configurator {
 
@@ -37,6 +38,17 @@ zeptl_return_et succeed() {
 
 zeptl_return_et fail_by_exception() noexcept {
     return zept::fail_by_exception(g_configurator_error);
+}
+
+void set_up_afresh(CZeptConfigRegs& regs, uint32_t device) {
+    // The trigger-source registers resolve their addresses by name: the device's register table
+    // must be current before the object is set up, not only after a file load.
+    g_register_database.select_device(device);
+    regs.init_device(device);
+    regs.reset_regs();
+    for (uint32_t block = 0; block < regs.num_cpu_blocks(); ++block) {
+        regs.set_cpu_block_opoint(block, 0);
+    }
 }
 
 zeptl_return_et fail_no_object() { return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_init_first); }

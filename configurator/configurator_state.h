@@ -34,6 +34,10 @@ CZeptConfigRegs* current();
 // Makes `fresh` the current object and frees the previous one (null: no object is current).
 void set_current(std::unique_ptr<CZeptConfigRegs> fresh);
 
+// Sets `regs` up as zeptcl_init leaves a new object: `device` (the device the object is configured
+// as) with its defaults and register-name table, every CPU observation block free.
+void set_up_afresh(CZeptConfigRegs& regs, uint32_t device);
+
 // Returns ZEPTL_RET_FUNCTION_USED_WRONGLY with "Call zeptcl_init() first": the result of a
 // function that found no current object.
 zeptl_return_et fail_no_object();

@@ -117,7 +117,10 @@ ZEPT_API zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name);
 // Loaded, by zeptcl_load_zeptc_file or zept_decoder, the file of every variant gives a
 // configuration that exports the same record and whose zeptcl_get_recbuf reads what it read before
 // the save, also after buffer registers were written directly (a buffer never set reads as the
-// default buffer the file holds). A ZEPTL_CRSV_NO_START file starts nothing: on generations 1 and
+// default buffer the file holds), with one exception: on generation 3 a ZEPTL_CRSV_NO_FRILLS or
+// ZEPTL_CRSV_HAR file of a FIFO that suspends the device when full loses the suspension (its
+// configuration exports, and zeptcl_get_recbuf reads, a FIFO with trace gaps; see
+// zeptcl_get_recbuf). A ZEPTL_CRSV_NO_START file starts nothing: on generations 1 and
 // 2 and the mini module it leaves out the start of the FIFO control, on generation 3 its TRIF_CTRL
 // line (written where the buffer kind is not the default) carries the buffer kind without the arm
 // and start bits. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be
@@ -128,14 +131,25 @@ ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* 
 // Gives the observation point an observation block (point 176 on devices with the SPB point:
 // switches on its status and data trace). Returns ZEPTL_RET_SUCCESS;
 // ZEPTL_RET_FUNCTION_USED_WRONGLY when the point is already set up; ZEPTL_RET_FUNCTION_FAILED
-// when no block is free for it. A refused point leaves every block as it was. On generation 1 the
-// flash points are the device's own: PMU_PF01 and PMU_PF23 on the QV1FxED, PMU_PF0 and PMU_PF1
-// on the others; each takes one bus block, the other pair is refused. On generation 3 a block
-// observes what the device's source table connects to it: a device with two CPU observation
-// blocks (QV3Ax, QV3Bx, and one added by the catalogue's recipe) observes its own cores CPU0 and
-// CPU1 and the SPB point through them, and refuses CPU2 to CPU5. On every device a fresh
-// configuration sets up CPUn for each n below both its count of cores and its count of CPU
-// observation blocks.
+// with "This device has no such core" for a core the device lacks (the points 192 + n, 208 + n
+// and 224 + n of each core n from the device's count of cores to 5), with "This device has no
+// observation block for this opoint" when no block of the device observes the point (176 on the
+// QV2Bx and QV2AxEXT, which have no bus observation; a point of another device), and with "No
+// unused observation block available for this opoint" when the blocks that observe it are busy.
+// A refused point leaves every block as it was. A point of a core the device lacks that a loaded
+// file or an applied record holds (a former release set such points up) stays set up: its
+// settings are read and written and it is released as any other. On generation 1 the flash
+// points are the device's own: PMU_PF01 and PMU_PF23 on the QV1FxED, PMU_PF0 and PMU_PF1 on the
+// others; each takes one bus block, the other pair is refused. On generation 3 a block observes
+// what the device's source table connects to it: a device with two CPU observation blocks (QV3Ax,
+// QV3Bx, and one added by the catalogue's recipe) observes its own cores CPU0 and CPU1 through
+// them. Every generation-3 device but the QV3FxA step 0x1021E083 (whose SPB point has registers
+// of its own) observes the SPB point through one of the CPU observation blocks that its cores
+// need, in whatever order the points are set up: with the SPB point all of its cores but one are
+// traced (one on the QV3Ax and QV3Bx, two on the QV3Cx, three on the QV3Dx and QV3Ex, five on
+// the six-block devices), and with every core set up the SPB point finds no free block. On every
+// device a fresh configuration sets up CPUn for each n below both its count of cores and its
+// count of CPU observation blocks.
 ZEPT_API zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
 
 // Releases the observation point's block and clears its settings (point 176 on devices with the
@@ -192,20 +206,29 @@ ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctr
 // back: the getter reads the same before a save and after the load. Buffer registers written
 // directly with zeptcl_set_reg read as the exports rewrite them (see zeptcl_get_zeptconfig),
 // except that a full module of generation 1 or 2 whose buffer was never set reads
-// {0, 0, 0, 255, 255, 0} while the exports write the device's default buffer. A FIFO buffer (modes
-// 2 and 3) of a full module of generation 1 or 2 is the device's whole XTM, 16 KB from its start
-// whatever start is given (the FIFO the continuous trace drains), and reads back there; a
-// generation-1 full module without an XTM (the QV1ExED, the family id 0x0A00ED83) refuses the FIFO
-// modes, and the buffer stays as it was. On generation 3 the FIFO that suspends the device when
-// full (ZCTRL_RECBUF_FIFO_IFSD) reads back as ZCTRL_RECBUF_FIFO_IFTG, as both have the same
-// trace-module registers; the configuration keeps the suspension all the same in its records and
-// .zeptc files and takes it back from them (not from the halt-after-reset variant, which sets the
-// same debug-system bit for the halt) until another buffer is set. On a generation-3 device with
-// more than four CPU observation blocks the setter of a buffer that does not stop when full
-// switches tick time stamps (ZCTRL_TIME_TICKS) to ZCTRL_TIME_R_AND_TICKS. Returns
-// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl, and with "FIFO
-// modes need the XTM, which this device does not have" for a FIFO mode on a generation-1 full
-// module without an XTM.
+// {0, 0, 0, 255, 255, 0} while the exports write the device's default buffer. On a full module of
+// generation 1 or 2 a buffer in the XTM (trace_memory 2) reads with base_addr the XTM's target
+// address and addr_kb_start counted from the XTM's start, but the module addresses the XTM at the
+// FIFO offset of its FIFO address space: the trace lies at base_addr + 0xE000 (generation 1) or
+// base_addr + 0x3E000 (generation 2) plus addr_kb_start KB, where the one-shot read-out reads it
+// (a TCM buffer's trace lies at base_addr + addr_kb_start KB). A record whose trace_memory is 0
+// puts a buffer of at most 16 KB from start 0 into the XTM, a larger one into the TCM. A FIFO
+// buffer (modes 2 and 3) of a full module of generation 1 or 2 is the device's whole XTM,
+// 16 KB from its start whatever start is given (the FIFO the continuous trace drains), and reads
+// back there; a generation-1 full module without an XTM (the QV1ExED, the family id 0x0A00ED83)
+// refuses the FIFO modes, and the buffer stays as it was. On generation 3 the FIFO that suspends
+// the device when full (ZCTRL_RECBUF_FIFO_IFSD) has the trace-module registers of
+// ZCTRL_RECBUF_FIFO_IFTG; the configuration keeps the suspension in its records and .zeptc files
+// and takes it back from them until another buffer is set, and the getter reads
+// ZCTRL_RECBUF_FIFO_IFSD exactly while the configuration record suspends the device. A
+// ZEPTL_CRSV_NO_FRILLS file, which has no debug-system line, and a ZEPTL_CRSV_HAR file, whose
+// suspension bit is the halt's, lose the suspension: loaded, such a buffer reads as
+// ZCTRL_RECBUF_FIFO_IFTG, and its configuration's records do not suspend the device. On a
+// generation-3 device with more than four CPU observation blocks the setter of a buffer that does
+// not stop when full switches tick time stamps (ZCTRL_TIME_TICKS) to ZCTRL_TIME_R_AND_TICKS.
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl, and with
+// "FIFO modes need the XTM, which this device does not have" for a FIFO mode on a generation-1
+// full module without an XTM.
 ZEPT_API zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl);
 
@@ -220,9 +243,11 @@ ZEPT_API zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time);
 // ZEPTL_RET_FUNCTION_USED_WRONGLY for another action; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for an
 // unknown tg_type or a null tgact. A trigger the device lacks is no failure: the setter returns
 // ZEPTL_RET_SUCCESS and changes nothing, and the getter reads ZCTRL_TGACT_DISABLED. Lacking are
-// the reset trigger of a mini module and the bus-error trigger of a module without bus
-// observation: a mini module, a reduced generation-2 module without bus blocks, every
-// generation-3 module.
+// the reset trigger of a module without the SPB registers that hold it on generations 1 and 2 (a
+// mini module, and the reduced generation-2 module of the QV2Bx and QV2AxEXT) and the bus-error
+// trigger of a module without bus observation: a mini module, a reduced generation-2 module
+// without bus blocks, every generation-3 module. Every other trigger that reads as set is written
+// by the configuration record and read back from a saved file.
 ZEPT_API zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param,
                                        zctrl_tgact_et* tgact);
 ZEPT_API zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* param,

@@ -120,6 +120,11 @@ inline constexpr uint32_t emem_config_tiles = 16;
 // The smallest recording buffer of a full module of generations 1 and 2, in KB; a TCM holds one.
 inline constexpr uint32_t min_tcm_buffer_kb = 8;
 
+// The granule of a recording buffer of a full module of generations 1 and 2, in KB: a buffer
+// starts on one (the recorder reads a buffer out from the start of the granule its start lies in)
+// and is a whole number of them, so a TCM, whose last buffer ends at its end, is one too.
+inline constexpr uint32_t tcm_buffer_granule_kb = 4;
+
 // One profile per kind, in TraceModuleKind order: kind, name, version, mini, data format, streams,
 // second module's offset, family id, register window size, EMEM control base, trace-memory base,
 // FIFO offset, status bits ignored, suspend bit, message lengths; CPU 0 start; continuous module

@@ -100,8 +100,9 @@ bool read_xtm(const Source& source, const Line& line, std::map<std::string, std:
     return true;
 }
 
-// The trace memory of a full module of generations 1 and 2: the TCM lies in the trace memory, in
-// the tiles the tile mask covers and, on generation 1, below the XTM's FIFO.
+// The trace memory of a full module of generations 1 and 2: the TCM holds the smallest buffer, is a
+// whole number of buffer granules and lies in the trace memory, in the tiles a configuration sets
+// up and, on generation 1, below the XTM's FIFO.
 bool read_trace_memory(const Source& source, const Line& line,
                        std::map<std::string, std::string>& facts, DeviceRecordRow* r,
                        std::string* error) {
@@ -127,6 +128,10 @@ bool read_trace_memory(const Source& source, const Line& line,
                       "the TCM (tcm_kb) reaches beyond the " + std::to_string(emem_config_tiles) +
                           " tiles of the tile configuration (" +
                           std::to_string(emem_config_tiles * p.emem_tile_size / 1024) + " KB)");
+    if (r->tcm_kb % tcm_buffer_granule_kb != 0)
+        return refuse(error, source.name, line.number,
+                      "the TCM (tcm_kb) is not a whole number of the " +
+                          std::to_string(tcm_buffer_granule_kb) + " KB buffer granule");
     if (!gen2 && !read_xtm(source, line, facts, r, error)) return false;
     if (places_xtm_row(*r) && tcm > uint64_t{r->xtm_offset} + p.fifo_offset)
         return refuse(error, source.name, line.number,

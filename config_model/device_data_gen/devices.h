@@ -27,15 +27,17 @@
 //                                           xtm_kb=none for a module without XTM
 //     full module of generation 2 (0x410): tcm_kb=KB bus_blocks=0..2 reduced=0|1
 //     mini module (0x320, 0x420):           trace_ram=HEX (its bus address)
-// The TCM, tcm_kb KB (at least 1) from the start of the 4 MB trace memory, lies in it and in the
-// 32 EMEM tiles of the tile mask (generation 1 2 MB, generation 2 8 MB). The XTM of a
-// generation-1 module is the 16 KB FIFO of the continuous trace: the module sees it at the FIFO
-// offset 0xE000 of its FIFO address space, and it lies in the trace memory at xtm_offset plus that
-// offset, where the read-outs read it. It lies there whole and above the TCM, and xtm_offset on a
-// 1 KB boundary. A family record that names no chip may say xtm_kb=0 (an XTM of unknown size,
-// which its configuration addresses as one of 0 KB; the buffer it reports is still the kind's
-// XTM), a record of a concrete device may not. A mini module's trace RAM lies on a 1 KB boundary
-// and whole in segment 0xB (the read-out reaches it through segment 0x9).
+// The TCM, tcm_kb KB from the start of the 4 MB trace memory, holds the smallest buffer (8 KB), is
+// a whole number of the 4 KB buffer granule, and lies in the trace memory and in the 16 EMEM tiles
+// that a configuration sets up (the pairs of the tile configuration: 1 MB on generation 1, the
+// whole 4 MB on generation 2). The XTM of a generation-1 module is the 16 KB FIFO of the continuous
+// trace: the module sees it at the FIFO offset 0xE000 of its FIFO address space, and it lies in the
+// trace memory at xtm_offset plus that offset, where the read-outs read it. It lies there whole and
+// above the TCM, and xtm_offset on a 1 KB boundary. A family record that names no chip may say
+// xtm_kb=0 (an XTM of unknown size, which its configuration addresses as one of 0 KB; the buffer it
+// reports is still the kind's XTM), a record of a concrete device may not. A mini module's trace
+// RAM lies on a 1 KB boundary and whole in segment 0xB (the read-out reaches it through segment
+// 0x9).
 //
 // A device row describes one JTAG id (its low 28 bits), each id once:
 //     device ID main=RECORD [mini=RECORD] [production=RECORD] [name=NAME ed_name=NAME] [generic]

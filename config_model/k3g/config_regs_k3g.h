@@ -76,7 +76,8 @@ public:
     // keeps the suspension all the same.
     void get_recbuf(zctrl_recbuf_ctrl_st* out) override;
     void set_recbuf(const zctrl_recbuf_ctrl_st* in) override;
-    // The buffer of export_copy(), as get_recbuf reads it.
+    // The buffer of export_copy(), as get_recbuf reads it, except that a FIFO whose configuration
+    // list suspends the device when full (the kept suspension) reads as ZCTRL_RECBUF_FIFO_IFSD.
     void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const override;
     // Leaves both outputs as the caller set them.
     void get_trace_memory_window(uint32_t* start, uint32_t* size) override;

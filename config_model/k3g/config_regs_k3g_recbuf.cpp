@@ -391,7 +391,13 @@ std::unique_ptr<CZeptConfigRegsK3g> CZeptConfigRegsK3g::export_copy() const {
 }
 
 void CZeptConfigRegsK3g::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
-    export_copy()->get_recbuf(out);
+    const std::unique_ptr<CZeptConfigRegsK3g> copy = export_copy();
+    copy->get_recbuf(out);
+    // The list suspends the device when the FIFO is full exactly when the kept suspension goes with
+    // a FIFO that the registers read back as: the caller reads that buffer, and sees the
+    // suspension go where a list leaves it out.
+    if (out->zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG && copy->suspend_when_full_ != 0)
+        out->zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFSD;
 }
 
 }  // namespace zept

@@ -16,6 +16,7 @@
 #include "config_model/regmaps/regs_k3g.h"
 #include "config_model/regmaps/regmap_mini.h"
 #include "configurator_library.h"
+#include "device_points.h"
 
 namespace {
 
@@ -243,6 +244,111 @@ TEST(CatalogueExports, EachCoreThatABlockServesIsTraced) {
     EXPECT_GT(cases, 60u);
 }
 
+// Every point of every device, each set up alone on a fresh configuration: the forms of a core
+// the device lacks are refused as such and change nothing, also beside the cores it has; every
+// other point is set up, or refused because no block of the device observes it (all blocks are
+// free). The cores a device has and its blocks serve are covered above.
+TEST(CatalogueExports, APointTheDeviceLacksIsRefusedAsSuch) {
+    size_t lacking = 0;
+    for (uint32_t id : catalogue_ids()) {
+        init_device(id);
+        lacking += expect_each_point_of_a_fresh_configuration(
+            id, module_record(current_record()).num_cpus);
+    }
+    EXPECT_GE(lacking, 50u);
+}
+
+// A configuration saved with a point of a core its device lacks (as a former release saved it,
+// here a file of a device of the same kind with more cores, whose device line names the other)
+// loads as it did: the point is listed, its settings are read and written, and it is released.
+TEST(CatalogueExports, AFileWithAPointOfACoreTheDeviceLacksLoads) {
+    Configurator& cl = lib();
+    struct Case {
+        uint32_t saved_on;
+        uint32_t loaded_on;
+        zctrl_opoint_et point;
+    };
+    const Case cases[] = {{qv1dx_id, qv1cx_id, ZCTRL_OPOINT_CPU1},
+                          {qv2ex_id, qv2dx_id, ZCTRL_OPOINT_CPU3},
+                          {qv2fx_id, qv2dx_ext_id, ZCTRL_OPOINT_SRICPU4},
+                          {qv3dx_id, qv3cx_id, ZCTRL_OPOINT_CPU3}};
+    const std::string saved = path_of("more_cores.zeptc");
+    const std::string file = path_of("lacking_core.zeptc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.loaded_on << " " << std::dec << c.point);
+        init_device(c.saved_on);
+        ASSERT_ZEPT_OK(cl.setup_opoint(c.point));
+        ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, saved.c_str()));
+        char from[16];
+        char to[16];
+        std::snprintf(from, sizeof from, "=0x%08X", c.saved_on);
+        std::snprintf(to, sizeof to, "=0x%08X", c.loaded_on);
+        std::string text;
+        for (std::string line : read_lines(saved)) {
+            if (const size_t at = line.find(from); at != std::string::npos)
+                line.replace(at, std::strlen(from), to);
+            text += line + "\n";
+        }
+        write_text(file, text);
+
+        init_device(c.loaded_on);
+        ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+        EXPECT_EQ(current_record().device_type, c.loaded_on);
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{static_cast<uint32_t>(c.point)});
+        EXPECT_ZEPT_FAIL(cl.setup_opoint(c.point), ZEPTL_RET_FUNCTION_USED_WRONGLY,
+                         "Setup function was already called for this opoint");
+        zeptcl_dtu_ctrl_st dtu = initial_dtu();
+        EXPECT_ZEPT_OK(cl.get_dtu_ctrl(c.point, &dtu));
+        EXPECT_ZEPT_OK(cl.set_dtu_ctrl(c.point, &dtu));
+        EXPECT_ZEPT_OK(cl.release_opoint(c.point));
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
+        EXPECT_ZEPT_FAIL(cl.setup_opoint(c.point), ZEPTL_RET_FUNCTION_FAILED,
+                         expected_text_no_such_core);
+    }
+}
+
+// Every chip-level trigger of every device with each action that records or watches: what the
+// getter reads after the setter, the configuration record writes and a saved file gives back. A
+// trigger the device lacks reads as disabled, and its setter succeeds and changes nothing.
+TEST(CatalogueExports, ATriggerThatReadsAsSetGoesOutAndComesBack) {
+    Configurator& cl = lib();
+    const std::string file = path_of("trigger.zeptc");
+    size_t set = 0;
+    size_t lacking = 0;
+    for (uint32_t id : catalogue_ids()) {
+        init_device(id);
+        const zeptl_zeptc_st fresh = settled_record();
+        for (const zeptcl_tg_type_et type :
+             {ZEPTCL_TGT_RESET, ZEPTCL_TGT_KRAB_SUS, ZEPTCL_TGT_BUS_ERR}) {
+            for (const zctrl_tgact_et action : {ZCTRL_TGACT_TRACE_REC, ZCTRL_TGACT_WATCHPOINT}) {
+                SCOPED_TRACE(testing::Message()
+                             << std::hex << id << " trigger " << type << " action " << action);
+                init_device(id);
+                ASSERT_ZEPT_OK(cl.set_tg(type, nullptr, action));
+                zctrl_tgact_et read = ZCTRL_TGACT_COMPLEX;
+                ASSERT_ZEPT_OK(cl.get_tg(type, nullptr, &read));
+                const zeptl_zeptc_st record = settled_record();
+                if (read == ZCTRL_TGACT_DISABLED) {
+                    EXPECT_EQ(pairs_of(record), pairs_of(fresh)) << "the setter changes nothing";
+                    ++lacking;
+                    continue;
+                }
+                EXPECT_EQ(read, action);
+                EXPECT_NE(pairs_of(record), pairs_of(fresh)) << "the record writes the trigger";
+                ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
+                init_device(qv2fx_id);
+                ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+                read = ZCTRL_TGACT_COMPLEX;
+                ASSERT_ZEPT_OK(cl.get_tg(type, nullptr, &read));
+                EXPECT_EQ(read, action) << "the loaded file";
+                ++set;
+            }
+        }
+    }
+    EXPECT_GE(set, 100u);
+    EXPECT_GE(lacking, 20u);
+}
+
 TEST(CatalogueExports, TheCleanupRecordTakesBackWhatTheConfigurationWrites) {
     Configurator& cl = lib();
     const std::vector<uint32_t> ids = catalogue_ids();
@@ -378,6 +484,55 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
             EXPECT_EQ(buffer_registers(exported), set);
         }
     }
+}
+
+// Whether the configuration record of the current object suspends the device when the buffer
+// fills: its debug-system line CBS_TRMC carries the suspension bit 0x100 (which a halt-after-reset
+// record also sets, for the halt).
+bool record_suspends(zeptl_crsv_et variant) {
+    const std::string file = path_of("suspends.zeptc");
+    EXPECT_ZEPT_OK(lib().save_zeptc_file(variant, file.c_str()));
+    bool suspends = false;
+    for (const Write& w : saved_writes(file))
+        suspends = suspends || (w.name == "CBS_TRMC" && (w.value & 0x100u) != 0);
+    return suspends;
+}
+
+// A FIFO that suspends the device when full, on every device, saved as each variant and loaded:
+// zeptcl_get_recbuf reads ZCTRL_RECBUF_FIFO_IFSD exactly when the configuration record suspends
+// the device, before the save and after the load, so a caller sees where a file leaves the
+// suspension out (on generation 3 the halt-after-reset and NO_FRILLS files: the loaded buffer is
+// a FIFO with trace gaps).
+TEST(CatalogueExports, TheBufferReadsAsSuspendingExactlyWhenTheRecordSuspends) {
+    Configurator& cl = lib();
+    const std::string file = path_of("ifsd.zeptc");
+    const zctrl_recbuf_ctrl_st suspending = {0, 0, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0};
+    size_t kept = 0;
+    size_t lost = 0;
+    for (uint32_t id : catalogue_ids()) {
+        for (const zeptl_crsv_et variant : {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_START,
+                                            ZEPTL_CRSV_NO_FRILLS, ZEPTL_CRSV_DAPEK2G}) {
+            SCOPED_TRACE(testing::Message() << std::hex << id << " variant " << variant);
+            init_device(id);
+            if (fifo_refused(suspending)) continue;
+            ASSERT_ZEPT_OK(cl.set_recbuf(&suspending));
+            zctrl_recbuf_ctrl_st read{};
+            ASSERT_ZEPT_OK(cl.get_recbuf(&read));
+            const bool suspends = record_suspends(ZEPTL_CRSV_HOT);
+            EXPECT_EQ(read.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD, suspends) << text_of(read);
+
+            ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
+            init_device(qv2fx_id);
+            ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+            ASSERT_ZEPT_OK(cl.get_recbuf(&read));
+            const bool loaded_suspends = record_suspends(ZEPTL_CRSV_HOT);
+            EXPECT_EQ(read.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD, loaded_suspends)
+                << "the loaded file: " << text_of(read);
+            if (suspends) ++(loaded_suspends ? kept : lost);
+        }
+    }
+    EXPECT_GE(kept, 50u);
+    EXPECT_GE(lost, 20u);
 }
 
 // A FIFO buffer of generation 1, from any start, is the 16 KB that the continuous trace drains: the

@@ -12,6 +12,9 @@ constexpr const char* expected_text_already_set_up =
     "Setup function was already called for this opoint";
 constexpr const char* expected_text_no_block =
     "No unused observation block available for this opoint";
+constexpr const char* expected_text_no_block_for_point =
+    "This device has no observation block for this opoint";
+constexpr const char* expected_text_no_such_core = "This device has no such core";
 constexpr const char* expected_text_cpu_only = "Only for ZCTRL_OPOINT_CPUx opoints";
 constexpr const char* expected_text_rqdop =
     "ZCTRL_RQDOP_DISABLED not allowed for ZCTRL_OPOINT_CPUx opoints";
@@ -61,29 +64,50 @@ TEST(OpointSetup, SetUpTwiceIsRefusedAndReleaseUndoes) {
     }
 }
 
+// A point that finds no block: the blocks that could take it are busy, no block of the device
+// observes it, or it is a core the device lacks; the text says which.
 TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
     Configurator& cl = lib();
     struct Case {
         uint32_t device;
         std::vector<uint32_t> taken;  // set up first, in this order
         uint32_t extra;               // finds no block
+        const char* text;
     };
     const Case cases[] = {
-        {qv1fx_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1}, ZCTRL_OPOINT_CPU2},
-        {qv2fx_id, {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2}, ZCTRL_OPOINT_CPU3},
+        {qv1fx_id,
+         {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1},
+         ZCTRL_OPOINT_CPU2,
+         expected_text_no_block},
+        {qv2fx_id,
+         {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2},
+         ZCTRL_OPOINT_CPU3,
+         expected_text_no_block},
         {qv3fx_a_id,
          {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_CPU1, ZCTRL_OPOINT_CPU2, ZCTRL_OPOINT_CPU3,
           ZCTRL_OPOINT_CPU4, ZCTRL_OPOINT_CPU5},
-         ZCTRL_OPOINT_OTGB},
-        {qv3ex_id, {}, ZCTRL_OPOINT_OTGB},     // no block of this device can observe it
-        {k1g_mini_id, {}, ZCTRL_OPOINT_OTGB},  // nor can the generation-1 mini module
+         ZCTRL_OPOINT_OTGB,
+         expected_text_no_block},
+        // No block of the device can observe the point, busy or not.
+        {qv3ex_id, {}, ZCTRL_OPOINT_OTGB, expected_text_no_block_for_point},
+        {k1g_mini_id, {}, ZCTRL_OPOINT_OTGB, expected_text_no_block_for_point},
+        {qv2bx_id, {}, ZCTRL_OPOINT_SPB, expected_text_no_block_for_point},  // no bus observation
+        {qv2bx_id, {ZCTRL_OPOINT_CPU0}, ZCTRL_OPOINT_SPB, expected_text_no_block_for_point},
         // A two-block device observes its own two cores and none it lacks.
-        {qv3ax_id, {}, ZCTRL_OPOINT_CPU2},
-        {qv3ax_id, {}, ZCTRL_OPOINT_CPU3},
-        {qv3ax_id, {}, ZCTRL_OPOINT_CPU4},
-        {qv3ax_id, {}, ZCTRL_OPOINT_CPU5},
-        {qv3bx_id, {}, ZCTRL_OPOINT_CPU4},
-        {qv3bx_id, {}, ZCTRL_OPOINT_CPU5},
+        {qv3ax_id, {}, ZCTRL_OPOINT_CPU2, expected_text_no_such_core},
+        {qv3ax_id, {}, ZCTRL_OPOINT_CPU3, expected_text_no_such_core},
+        {qv3ax_id, {}, ZCTRL_OPOINT_CPU4, expected_text_no_such_core},
+        {qv3ax_id, {}, ZCTRL_OPOINT_CPU5, expected_text_no_such_core},
+        {qv3bx_id, {}, ZCTRL_OPOINT_CPU4, expected_text_no_such_core},
+        {qv3bx_id, {}, ZCTRL_OPOINT_CPU5, expected_text_no_such_core},
+        // A core the device lacks, in any form, although a block is free that would take it.
+        {qv3cx_id, {}, ZCTRL_OPOINT_CPU3, expected_text_no_such_core},
+        {qv3cx_id, {}, ZCTRL_OPOINT_SRICPU3, expected_text_no_such_core},
+        {qv3cx_id, {}, ZCTRL_OPOINT_IIMCPU3, expected_text_no_such_core},
+        {qv1cx_id, {}, ZCTRL_OPOINT_CPU1, expected_text_no_such_core},
+        {qv1cx_id, {}, ZCTRL_OPOINT_SRICPU2, expected_text_no_such_core},
+        {qv2bx_id, {}, ZCTRL_OPOINT_CPU3, expected_text_no_such_core},
+        {qv2dx_id, {}, ZCTRL_OPOINT_SRICPU5, expected_text_no_such_core},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -92,7 +116,7 @@ TEST(OpointSetup, NoFreeBlockIsReportedAsFailure) {
         for (uint32_t p : c.taken) ASSERT_ZEPT_OK(cl.setup_opoint(static_cast<zctrl_opoint_et>(p)));
         const std::vector<uint32_t> before = active_opoints();
         EXPECT_ZEPT_FAIL(cl.setup_opoint(static_cast<zctrl_opoint_et>(c.extra)),
-                         ZEPTL_RET_FUNCTION_FAILED, expected_text_no_block);
+                         ZEPTL_RET_FUNCTION_FAILED, c.text);
         EXPECT_EQ(active_opoints(), before);
     }
 }
@@ -122,7 +146,7 @@ TEST(OpointSetup, ARefusedPointLeavesEveryBlockAsItWas) {
         const std::vector<uint32_t> points = active_opoints();
         const zeptl_zeptc_st before = settled_record();
         EXPECT_ZEPT_FAIL(cl.setup_opoint(static_cast<zctrl_opoint_et>(c.refused)),
-                         ZEPTL_RET_FUNCTION_FAILED, expected_text_no_block);
+                         ZEPTL_RET_FUNCTION_FAILED, expected_text_no_block_for_point);
         EXPECT_EQ(active_opoints(), points);
         const zeptl_zeptc_st after = current_record();
         EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0)
@@ -187,7 +211,7 @@ TEST(OpointSetup, ARefusedPointLeavesTheMiniModulesBlockAsItWas) {
             ASSERT_ZEPT_OK(cl.set_dcu(ZCTRL_OPOINT_CPU0, ZCTRL_DIENC_ENABLED));
             const zeptl_zeptc_st before = settled_record();
             EXPECT_ZEPT_FAIL(cl.setup_opoint(static_cast<zctrl_opoint_et>(point)),
-                             ZEPTL_RET_FUNCTION_FAILED, expected_text_no_block);
+                             ZEPTL_RET_FUNCTION_FAILED, expected_text_no_block_for_point);
             EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU0});
             zeptcl_ptu_ctrl_st after_ptu{};
             EXPECT_ZEPT_OK(cl.get_ptu_ctrl(ZCTRL_OPOINT_CPU0, &after_ptu));
@@ -327,7 +351,7 @@ TEST(OpointSpb, DevicesWithoutTheSpbPointUseABlockOrNone) {
             EXPECT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_SPB));
         } else {
             EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_SPB), ZEPTL_RET_FUNCTION_FAILED,
-                             expected_text_no_block);
+                             expected_text_no_block_for_point);
         }
         EXPECT_EQ(active_opoints(), std::vector<uint32_t>{});
     }

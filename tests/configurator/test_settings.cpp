@@ -300,7 +300,7 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
         // Generation 3: trace buffers or system memory.
         {"TBUF circular 60", qv3ex_id, {0, 0, 0, 1, 60, 0}, {0, 32, k3g_tbuf0, 1, 60, 4}},
         {"TBUF circular at end reads 90", qv3ex_id, {0, 0, 0, 1, 100, 4}, {0, 32, k3g_tbuf0, 1, 90, 4}},
-        {"suspending FIFO reads as FIFO", qv3ex_id, {0, 0, 0, 3, 0, 4}, {0, 32, k3g_tbuf0, 2, 100, 4}},
+        {"suspending FIFO", qv3ex_id, {0, 0, 0, 3, 0, 4}, {0, 32, k3g_tbuf0, 3, 100, 4}},
         {"reduced stop buffer", qv3fx_a_id, {0, 18, 0, 0, 0, 4}, {0, 20, k3g_tbuf0, 0, 100, 4}},
         {"whole TBUF", qv3fx_a_id, {0, 0, 0, 0, 0, 4}, {0, 48, k3g_tbuf0, 0, 100, 4}},
         {"RAM at least 32 KB", qv3ex_id, {0, 8, 0x90000007, 0, 0, 8}, {0, 32, 0x90000000, 0, 100, 8}},

@@ -435,13 +435,13 @@ TEST(ZeptcRoad, AFifoThatSuspendsTheDeviceStaysSoThroughTheFile) {
     const uint32_t cbs_trmc = 0xFA1801A0;
     struct Case {
         uint32_t device;
-        uint32_t mode_read;  // what the getter answers for the suspending FIFO
+        bool gen3;
     };
-    const Case cases[] = {{0x0022B083, ZCTRL_RECBUF_FIFO_IFTG},
-                          {0x00226083, ZCTRL_RECBUF_FIFO_IFTG},
-                          {qv3fx_a_id, ZCTRL_RECBUF_FIFO_IFTG},
-                          {qv1fx_id, ZCTRL_RECBUF_FIFO_IFSD},
-                          {qv2fx_id, ZCTRL_RECBUF_FIFO_IFSD}};
+    const Case cases[] = {{0x0022B083, true},
+                          {0x00226083, true},
+                          {qv3fx_a_id, true},
+                          {qv1fx_id, false},
+                          {qv2fx_id, false}};
     auto count_of = [](const std::vector<std::pair<uint32_t, uint32_t>>& pairs, uint32_t address) {
         size_t n = 0;
         for (const auto& pair : pairs) n += pair.first == address ? 1 : 0;
@@ -456,7 +456,7 @@ TEST(ZeptcRoad, AFifoThatSuspendsTheDeviceStaysSoThroughTheFile) {
     const std::string file = path_of("suspend.zeptc");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device);
-        const bool gen3 = c.mode_read == ZCTRL_RECBUF_FIFO_IFTG;
+        const bool gen3 = c.gen3;
         init_device(c.device);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
         const zctrl_recbuf_ctrl_st suspend = {0, 0, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0};
@@ -469,7 +469,7 @@ TEST(ZeptcRoad, AFifoThatSuspendsTheDeviceStaysSoThroughTheFile) {
 
         zctrl_recbuf_ctrl_st back{};
         ASSERT_ZEPT_OK(cl.get_recbuf(&back));
-        EXPECT_EQ(back.zctrl_recbuf, c.mode_read);
+        EXPECT_EQ(back.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_FIFO_IFSD));
         EXPECT_EQ(record_pairs(current_record()), first) << "reading the buffer changes nothing";
 
         ASSERT_ZEPT_OK(cl.save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str()));
@@ -477,7 +477,7 @@ TEST(ZeptcRoad, AFifoThatSuspendsTheDeviceStaysSoThroughTheFile) {
         ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
         EXPECT_EQ(record_pairs(current_record()), first) << "the loaded file";
         ASSERT_ZEPT_OK(cl.get_recbuf(&back));
-        EXPECT_EQ(back.zctrl_recbuf, c.mode_read);
+        EXPECT_EQ(back.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_FIFO_IFSD));
 
         // A record applied as it is exported keeps it as well, and a FIFO with trace gaps drops
         // it.

@@ -200,6 +200,17 @@ TEST_F(DevicesRecipe, AContradictingRowStopsTheBuildAtItsLine) {
           "device 0x0E019083 main=made_qv1gx_ed registers=qv1ex memory_map=qv1ex\n", ""},
          "record made_qv1gx_ed QV1GxED 0x0E019083 3 2 1 0x310 tcm_kb=2048 xtm_kb=none\n",
          "the TCM (tcm_kb) reaches beyond the 16 tiles of the tile configuration (1024 KB)"},
+        // A buffer at the TCM's end would lie off the 4 KB granule that the recorder reads from.
+        {"a QV1ExED copy whose TCM is 2 KB short of 1 MB",
+         {"record made_qv1gx_ed QV1GxED 0x0E019083 3 2 1 0x310 tcm_kb=1022 xtm_kb=none\n",
+          "device 0x0E019083 main=made_qv1gx_ed registers=qv1ex memory_map=qv1ex\n", ""},
+         "record made_qv1gx_ed QV1GxED 0x0E019083 3 2 1 0x310 tcm_kb=1022 xtm_kb=none\n",
+         "the TCM (tcm_kb) is not a whole number of the 4 KB buffer granule"},
+        {"a QV2DxEXT copy whose TCM is 1 KB over 2 MB",
+         {"record made_qv2zx QV2DxEXT 0x0E02D083 3 3 2 0x410 tcm_kb=2049 bus_blocks=2 reduced=0\n",
+          "device 0x0E02D083 main=made_qv2zx registers=qv2dxext memory_map=qv2xx\n", ""},
+         "record made_qv2zx QV2DxEXT 0x0E02D083 3 3 2 0x410 tcm_kb=2049 bus_blocks=2 reduced=0\n",
+         "the TCM (tcm_kb) is not a whole number of the 4 KB buffer granule"},
         {"a main record without a module beside a mini record",
          {"record made_qv1gx    QV1Gx    0x0E019083 3 1 1 0x320 trace_ram=0xB0100000\n"
           "record made_qv1gx_no QV1Gx    0x0E019083 3 0 1 0x000\n",
