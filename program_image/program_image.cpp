@@ -167,7 +167,9 @@ void ProgramImage::add_trace_file_data_symbol(uint32_t start, uint32_t size, con
 }
 
 void ProgramImage::store_code_line(uint32_t address, const uint8_t bytes[code_line_size]) {
-    code_image_.store_line(address, bytes);
+    // Code that cannot be held fails the load: without it the messages would lose their
+    // addresses, listings and symbols without a word.
+    if (!code_image_.store_line(address, bytes)) throw std::bad_alloc();
 }
 
 void ProgramImage::providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out,

@@ -72,7 +72,8 @@ public:
     void add_trace_file_data_symbol(uint32_t start, uint32_t size, const char* name);
 
     // Stores one 32-byte line of a trace file's code section in the code image, under the line
-    // where reads look for it (CodeImage::stored_line_address).
+    // where reads look for it (CodeImage::stored_line_address). std::bad_alloc, the line not
+    // stored, when the memory for its page runs out.
     void store_code_line(uint32_t address, const uint8_t bytes[code_line_size]);
 
     // The code symbol at an address (name and extent from the providers) and, with `length` 1 to
