@@ -7,11 +7,15 @@
 //
 // No function throws. A call that runs out of memory returns ZEPTL_RET_UNKNOWN_ERROR, and
 // zeptdl_get_error gives "Not enough memory for this call" ("Internal error of the library" for
-// any other failure inside the library); the process goes on. After such a failure of a call that
-// changes the decoding (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file,
-// zeptdl_zept_file_load, zeptdl_decode, zeptdl_elf_file_load) no messages are held, as after
-// zeptdl_clear; the configuration and the program's symbols and code are those of before the
-// call or those it had set. Every other call leaves the state as it was and returns -1
+// any other failure inside the library); the process goes on. That holds wherever in the call the
+// memory runs out: a file that cannot be opened or read for want of memory, or a configuration
+// that cannot be made, is reported so, never as a fault of the file or the device, and nothing a
+// call cannot hold (a .zept file's code or symbols, a device's register names) is left out of a
+// call that succeeds. After such a failure of a call that changes the decoding
+// (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file, zeptdl_zept_file_load, zeptdl_decode,
+// zeptdl_elf_file_load) no messages are held, as after zeptdl_clear, and the next call works as
+// it would after zeptdl_clear; the configuration and the program's symbols and code are those of
+// before the call or those it had set. Every other call leaves the state as it was and returns -1
 // (zeptdl_get_msg, zeptdl_get_next_msg, zeptdl_get_previous_msg), 0 (zeptdl_get_msg_str, the
 // symbol look-ups, zeptdl_set_device_callback, whose callbacks may then be missing) or
 // ZEPTDL_FIT_UNKNOWN (zeptdl_get_instr_type). The decoded messages take memory by their number,

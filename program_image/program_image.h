@@ -42,7 +42,8 @@ public:
     // that id becomes the device and the callbacks are active; otherwise `device_type` is the
     // device. Then: the trace-file symbols are emptied (and dropped from the provider list), the
     // register names and the memory map of the device are selected, the code image is emptied, and
-    // the requested code-source mode is applied again. ELF files stay loaded.
+    // the requested code-source mode is applied again. ELF files stay loaded. std::bad_alloc,
+    // nothing changed, when the memory for the device's register names runs out.
     void set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks);
 
     // Sets the code-source mode; ZCTRL_RCFD_BY_CALLBACK is resolved now, through the callbacks'
