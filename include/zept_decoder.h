@@ -297,7 +297,8 @@ ZEPT_API const char* zeptdl_get_error(void);
 // Applies a configuration record (e.g. from zeptcl_get_zeptconfig): the decoder's configuration
 // becomes one of the record's device with the record's registers, the program image takes that
 // device (dropping device callbacks and the symbols and code of a trace file; ELF files stay), and
-// the trace clock becomes zept_frequency_hz. The new configuration applies from the next decoding
+// the trace clock becomes zept_frequency_hz, any value (which clocks give absolute times: see
+// zeptdl_set_zeptconfig_with_file). The new configuration applies from the next decoding
 // or trace-file load. Messages decoded before stay as they are: their records, texts and trace
 // markers read the configuration they were decoded with, also when zeptdl_elf_file_load or the
 // re-run request (NULL, 0, ZCTRL_TDF_KEEP, dm) post-processes them again, and the data symbols of
@@ -314,11 +315,14 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
 // or names no device or no register.
 //
 // The trace clock gives the messages their absolute times (the time_a text); without one they
-// have none. The .zeptc files of zept_configurator and the .zept files of zept_recorder_obx carry
-// no clock: for absolute times apply the configuration record with zeptdl_set_zeptconfig(record,
-// hz), hz the trace-module clock, and decode the trace with zeptdl_decode (for such a .zept file,
-// the bytes after its "START_OF_TDR" or "START_OF_QBRX" line; a loaded file's messages keep the
-// file's configuration).
+// have none, and so do clocks the texts cannot count in whole Hz: a clock of 1000 Hz or less, one
+// of 2^64 Hz (18446744073709551616 Hz) or more, an infinite one or one that is not a number,
+// whether given to zeptdl_set_zeptconfig or read from a file's "ZeptFrequencyMHz" (any number of
+// MHz is taken); the other texts stay as with a clock. The .zeptc files of zept_configurator and
+// the .zept files of zept_recorder_obx carry no clock: for absolute times apply the configuration
+// record with zeptdl_set_zeptconfig(record, hz), hz the trace-module clock, and decode the trace
+// with zeptdl_decode (for such a .zept file, the bytes after its "START_OF_TDR" or "START_OF_QBRX"
+// line; a loaded file's messages keep the file's configuration).
 ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name);
 
 // ----- decoding -----------------------------------------------------------------------------
