@@ -299,15 +299,7 @@ const Kind kinds[] = {
 // register names name.
 ZeptSample small_sample(const Kind& kind) {
     const std::string u = kind.unit;
-    ZeptSample s;
-    s.symbols_section = true;
-    s.code_symbols = {{0x80000100, 0x40, "main_loop"}, {0x80000140, 0x20, "helper"}};
-    s.data_symbols = {{0xF0000010, 4, "counter"}};
-    s.code_section = true;
-    s.code = {{0xA0000100, 0x0000, 2},
-              {0xA0000102, 0x0000000B, 4},
-              {0xA0000106, 0x0000, 2},
-              {0xA0000108, 0x205C, 2}};
+    ZeptSample s = main_job_sample();
     const std::string data = kind.setup.spb ? "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n"
                                               "DTU_SPB.DTW a=0x3FF b=0xF000043C d=0x1 size=4\n"
                                             : "";
