@@ -23,6 +23,10 @@
 #endif
 #endif
 
+// A definition seen from the libraries the program loads, whatever visibility the program's own
+// symbols get.
+#define ZEPT_SEEN_BY_LIBRARIES __attribute__((visibility("default")))
+
 namespace zept::test {
 
 // What one counted allocation asked for.
@@ -110,10 +114,6 @@ inline bool allocation_fails(CountedAllocation::Kind kind, size_t bytes, const v
 #include <cerrno>
 #include <cstdarg>
 #include <new>
-
-// The definitions below are seen from the libraries the program loads, whatever visibility the
-// program's own symbols get.
-#define ZEPT_SEEN_BY_LIBRARIES __attribute__((visibility("default")))
 
 extern "C" {
 // The C library's own allocator, which the definitions below hand on to.
