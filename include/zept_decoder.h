@@ -9,9 +9,12 @@
 // zeptdl_get_error gives "Not enough memory for this call" ("Internal error of the library" for
 // any other failure inside the library); the process goes on. That holds wherever in the call the
 // memory runs out: a file that cannot be opened or read for want of memory, or a configuration
-// that cannot be made, is reported so, never as a fault of the file or the device, and nothing a
-// call cannot hold (a .zept file's code or symbols, a device's register names) is left out of a
-// call that succeeds. After such a failure of a call that changes the decoding
+// that cannot be made, is reported so, never as a fault of the file or the device, and a .zept
+// file's code or symbols, or a device's register names, that cannot be held fail the call rather
+// than being left out. zeptdl_elf_file_load keeps its own answers: an ELF file that it cannot
+// open or read into memory gives ZEPTL_RET_ERROR_ELF_FILE with its text ("Failed to allocate
+// memory" for the file's bytes), and a segment whose image cannot be allocated loads without its
+// code. After such a failure of a call that changes the decoding
 // (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file, zeptdl_zept_file_load, zeptdl_decode,
 // zeptdl_elf_file_load) no messages are held, as after zeptdl_clear, and the next call works as
 // it would after zeptdl_clear; the configuration and the program's symbols and code are those of
