@@ -73,6 +73,9 @@ std::unique_ptr<CZeptConfigRegs> apply_zeptc(const zeptl_zeptc_st& record) {
     if (!zeptc_record_fits(record)) return nullptr;
 
     const bool mini = is_mini_family_id(record.zept_device);
+    // Setting the device selects its register names; an object that cannot be made whole leaves
+    // the names selected before.
+    RegisterNamesGuard names(g_register_database);
     std::unique_ptr<CZeptConfigRegs> regs =
         make_config_regs_for_kind(trace_module_kind(record.device_type, mini ? 1 : 0));
     if (regs == nullptr) return nullptr;
@@ -81,6 +84,7 @@ std::unique_ptr<CZeptConfigRegs> apply_zeptc(const zeptl_zeptc_st& record) {
     regs->set_regs(&record.reg_data[0], &record.reg_data[record.vsi],
                    static_cast<uint16_t>(record.num_reg), nullptr);
     regs->refresh_from_registers();
+    names.keep();
     return regs;
 }
 
@@ -100,9 +104,11 @@ bool load_config_text(std::FILE* file, uint32_t* device_type, uint32_t* register
     if (trace_module_kind(*device_type, 0) == TraceModuleKind::none) *device_type = 0;
     if (*device_type == 0) return true;
 
+    RegisterNamesGuard names(g_register_database);
     g_register_database.select_device(*device_type);
     std::unique_ptr<CZeptConfigRegs> regs = apply_zeptc(record);
     if (regs == nullptr) return false;
+    names.keep();
     if (keep_file_values) {
         // Rebuilding the derived settings may have changed a register (generation 1 claims an
         // unused bus block 1 in ZEPT_MUX); the derived settings stay, the values are the file's.

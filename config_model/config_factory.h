@@ -24,7 +24,7 @@ enum class ConfigFamily : uint32_t { k1g, k2g, k3g, mz };
 inline constexpr uint32_t config_family_count = 4;
 
 // Creation hook of a family: a new object of the family's class, not yet initialised; null when it
-// could not build one.
+// could not build one. The built-in hooks throw std::bad_alloc when the memory runs out.
 using ConfigCreateFn = std::unique_ptr<CZeptConfigRegs> (*)();
 
 // Returns the family whose class serves a trace-module kind.
@@ -42,7 +42,7 @@ ConfigCreateFn config_family_creator(ConfigFamily family);
 ConfigCreateFn set_config_family_creator(ConfigFamily family, ConfigCreateFn create);
 
 // A new object for a trace-module version through its family's hook; null when the family has no
-// class or the creation failed.
+// class or the hook gave none (std::bad_alloc, as the hook throws it, when the memory runs out).
 std::unique_ptr<CZeptConfigRegs> make_config_regs_for_version(uint32_t zept_version);
 
 // A new object for a trace-module kind through its family's hook; null as above.
@@ -53,7 +53,8 @@ std::unique_ptr<CZeptConfigRegs> make_config_regs_for_kind(TraceModuleKind kind)
 // on it calls init_device(device_type), reset_regs, set_regs with the record's pairs (values taken
 // from word vsi; registers the class does not know are skipped) and refresh_from_registers. crsv,
 // the header type and the reserved words are not read. Returns the new object; null when num_reg
-// exceeds 1500, vsi + num_reg exceeds 3000, or the family has no class or could not be created.
+// exceeds 1500, vsi + num_reg exceeds 3000, or the family has no class or its hook gave none.
+// std::bad_alloc when the memory runs out.
 std::unique_ptr<CZeptConfigRegs> apply_zeptc(const zeptl_zeptc_st& record);
 
 // Reads configuration text with read_zeptc and applies it: *device_type receives the record's
@@ -63,6 +64,7 @@ std::unique_ptr<CZeptConfigRegs> apply_zeptc(const zeptl_zeptc_st& record);
 // object's trace clock becomes trace_clock_hz_of_mhz of the MHz value and its recording time the
 // time read. Returns false only when a record was to be applied and the family factory refused it;
 // true otherwise. *made is set only when a record was applied. None of the pointers may be null.
+// std::bad_alloc when the memory runs out (*made not set).
 bool load_zeptc(std::FILE* file, uint32_t* device_type, uint32_t* register_count, uint32_t* section,
                 uint8_t store, std::unique_ptr<CZeptConfigRegs>* made);
 

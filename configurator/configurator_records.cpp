@@ -11,7 +11,9 @@
 #include "config_model/config_factory.h"
 #include "config_model/config_object/config_regs.h"
 #include "config_model/config_object/zeptc_format.h"
+#include "config_model/open_file.h"
 #include "config_model/refusal_texts.h"
+#include "config_model/register_database/register_database.h"
 #include "configurator_state.h"
 
 namespace zept::configurator {
@@ -79,20 +81,30 @@ zeptl_return_et lib_init(unsigned int version_major) {
 }
 
 zeptl_return_et init(uint32_t device_type) {
-    set_current(nullptr);
     if (device_refused(device_type)) {
+        set_current(nullptr);
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
     }
     const ConfigCreateFn create = creator_for_device(device_type);
-    if (create == nullptr)
+    if (create == nullptr) {
+        set_current(nullptr);
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
-    set_current(create());
-    if (current() == nullptr)
+    }
+    // The new object is made and set up beside the current one, which it replaces once it is
+    // whole: a call that runs out of memory leaves the configuration and the register names as
+    // they were.
+    RegisterNamesGuard names(g_register_database);
+    std::unique_ptr<CZeptConfigRegs> fresh = create();
+    if (fresh == nullptr) {
+        set_current(nullptr);
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_device_not_supported);
+    }
 
     // A family id that stands for a concrete device (the K1g mini-module id for the QV1Fx) is
     // configured as that device.
-    set_up_afresh(*current(), device_configured_as(device_type));
+    set_up_afresh(*fresh, device_configured_as(device_type));
+    set_current(std::move(fresh));
+    names.keep();
     return succeed();
 }
 
@@ -138,7 +150,10 @@ zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
 zeptl_return_et load_zeptc_file(const char* path) {
     if (current() == nullptr) return fail_no_object();
     if (path == nullptr) return fail_null_pointer();
-    std::FILE* file = std::fopen(path, "r");
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, FileCloser> file(open_file(path, "r"));
     if (file == nullptr) {
         return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file for reading");
     }
@@ -146,8 +161,7 @@ zeptl_return_et load_zeptc_file(const char* path) {
     uint32_t count = 0;
     uint32_t section = 0;
     std::unique_ptr<CZeptConfigRegs> made;
-    const bool applied = load_zeptc(file, &device, &count, &section, 1, &made);
-    std::fclose(file);
+    const bool applied = load_zeptc(file.get(), &device, &count, &section, 1, &made);
     if (made != nullptr) set_current(std::move(made));
 
     if (device == 0) {

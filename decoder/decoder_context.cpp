@@ -19,9 +19,19 @@ DecoderContext::DecoderContext(ProgramImage& image)
       code_(image),
       list_(std::make_unique<DisasmClassifier>()),
       program_image_(image) {
-    // The library starts with a default configuration for the QV1FxED.
-    if (config_ != nullptr) config_->init_device(JOVT_DEVICE_TYPE_QV1FX);
-    program_image_.set_device(JOVT_DEVICE_TYPE_QV1FX, nullptr);
+    // The library starts with a default configuration for the QV1FxED. It is made while the library
+    // is loaded, where nothing may throw: without the memory for it the library starts without
+    // that configuration, or without the device's register names, which the first configuration
+    // or trace file given selects.
+    try {
+        if (config_ != nullptr) config_->init_device(JOVT_DEVICE_TYPE_QV1FX);
+    } catch (const std::bad_alloc&) {
+        config_.reset();
+    }
+    try {
+        program_image_.set_device(JOVT_DEVICE_TYPE_QV1FX, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
     list_.reset();
 }
 

@@ -148,6 +148,8 @@ void MessageList::reset() {
 void MessageList::reserve_raw(uint32_t count) {
     if (raw_capacity() >= count) return;
     const uint32_t capacity = std::max(count, min_message_capacity);
+    // The raw messages go with the old array, also when the new one cannot be made.
+    raw_count_ = 0;
     raw_.allocate(capacity);
 }
 
@@ -321,10 +323,19 @@ void MessageList::ensure_flow_capacity() {
     const uint32_t needed = raw_count_ + PostProcessor::carried_capacity;
     if (flow_capacity() >= needed) return;
     const uint32_t capacity = std::max(needed, min_message_capacity);
+    // The old arrays go first, so that old and new never take memory together. The two arrays
+    // grow as one: when either cannot be made, both are left empty (capacity 0, as before the
+    // first post-processing), never a flow array whose output array is too small for it.
     flow_.reset();
     output_order_.reset();
-    flow_.allocate(capacity);
-    output_order_.allocate(size_t{capacity} + 1);  // one more place for records of no core
+    try {
+        flow_.allocate(capacity);
+        output_order_.allocate(size_t{capacity} + 1);  // one more place for records of no core
+    } catch (...) {
+        flow_.reset();
+        output_order_.reset();
+        throw;
+    }
 }
 
 bool MessageList::read_code(uint8_t core, uint32_t address, uint8_t length, uint64_t& code,

@@ -84,7 +84,8 @@ public:
     void reset();
 
     // Grows the raw array to at least max(count, 8192) entries when it holds fewer than count;
-    // its contents are then dropped.
+    // its contents are then dropped (the raw count becomes 0). std::bad_alloc when the memory runs
+    // out, the array then empty.
     void reserve_raw(uint32_t count);
 
     // Decodes a TDR buffer (`bytes` bytes at data) with the channel-0 decoder into the raw array,
@@ -215,7 +216,8 @@ public:
     void set_output_count(uint32_t count) { output_count_ = count; }
 
     // Makes the flow and output arrays hold the raw messages and the carried records behind them
-    // (the output array one place more). Their contents are dropped when they grow.
+    // (the output array one place more). Their contents are dropped when they grow. std::bad_alloc
+    // when the memory runs out, both arrays then empty (flow_capacity() 0).
     void ensure_flow_capacity();
 
     // Grows the raw array to at least max(count, 8192) entries, keeping the raw messages.

@@ -13,6 +13,7 @@
 #include "config_model/config_object/zeptc_record.h"
 #include "config_model/export_failure.h"
 #include "config_model/last_error.h"
+#include "config_model/open_file.h"
 #include "config_model/refusal_texts.h"
 #include "decoder_context.h"
 #include "decoder/texts/message_text.h"
@@ -131,7 +132,7 @@ zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_fr
 
 zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) try {
     if (zeptc_file_name == nullptr) return fail_null_pointer();
-    OpenFile file(std::fopen(zeptc_file_name, "r"));
+    OpenFile file(zept::open_file(zeptc_file_name, "r"));
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file");
     uint32_t device = 0, registers = 0, section = 0;
     const bool applied =
@@ -156,7 +157,7 @@ zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) try
 
 zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name) try {
     if (zept_file_name == nullptr) return fail_null_pointer();
-    OpenFile file(std::fopen(zept_file_name, "rb"));
+    OpenFile file(zept::open_file(zept_file_name, "rb"));
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
     const char* text = nullptr;
     const int result = g_decoder_context.read_zept_file(file.get(), &text);

@@ -9,7 +9,7 @@
 // No function throws. A call that runs out of memory returns ZEPTL_RET_UNKNOWN_ERROR (and
 // zeptcl_get_active_opoints 0), and zeptcl_get_error gives "Not enough memory for this call"
 // ("Internal error of the library" for any other failure inside the library); the process goes
-// on, and what the call changed may be partly made (zeptcl_init starts afresh).
+// on, and what the call changed may be partly made, except where a function says otherwise.
 #ifndef ZEPT_CONFIGURATOR_H
 #define ZEPT_CONFIGURATOR_H
 
@@ -57,6 +57,9 @@ ZEPT_API const char* zeptcl_get_error(void);
 // zeptcl_get_zeptconfig), every CPU observation block free and the device's register-name table
 // selected. Returns ZEPTL_RET_SUCCESS, or ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for the QV2Fx A-step
 // id 0x10205083 and for devices without a trace module; after a refusal no object is current.
+// Running out of memory (ZEPTL_RET_UNKNOWN_ERROR, "Not enough memory for this call"), wherever in
+// the call, refuses no device: the current object and the register names stay as they were, as for
+// zeptcl_set_zeptconfig and zeptcl_load_zeptc_file.
 ZEPT_API zeptl_return_et zeptcl_init(unsigned int device_type);
 
 // Exports the configuration for variant crsv (not checked) as a compact record (vsi == num_reg)
@@ -99,7 +102,8 @@ ZEPT_API zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_z
 // as zeptcl_init refuses them: the file saved from such a configuration would name no device to
 // load), or, with "Device not supported", when zept_device is a mini-module family id whose module
 // the device lacks (no mini module, or one of the other family: the object would be of another
-// class than the record's, and its file would load back as yet another).
+// class than the record's, and its file would load back as yet another). Running out of memory
+// gives ZEPTL_RET_UNKNOWN_ERROR with the current object kept.
 ZEPT_API zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc);
 
 // Loads a .zeptc file (zeptc_file_name: a path, used as given) and applies it as
@@ -107,7 +111,9 @@ ZEPT_API zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc);
 // Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened or names
 // no device with a trace module (current object kept), or when it holds no register line (the
 // object is then already a fresh one of the file's device); ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
-// for a null file name, or when no class serves the file's device (current object kept).
+// for a null file name, or when no class serves the file's device (current object kept). Running
+// out of memory, also for the open file, gives ZEPTL_RET_UNKNOWN_ERROR with the current object
+// kept, never a file error.
 ZEPT_API zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name);
 
 // Writes the current configuration for variant crsv as a .zeptc file (created or truncated;

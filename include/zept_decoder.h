@@ -7,11 +7,18 @@
 //
 // No function throws. A call that runs out of memory returns ZEPTL_RET_UNKNOWN_ERROR, and
 // zeptdl_get_error gives "Not enough memory for this call" ("Internal error of the library" for
-// any other failure inside the library); the process goes on. After such a failure of a call that
-// changes the decoding (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file,
-// zeptdl_zept_file_load, zeptdl_decode, zeptdl_elf_file_load) no messages are held, as after
-// zeptdl_clear; the configuration and the program's symbols and code are those of before the
-// call or those it had set. Every other call leaves the state as it was and returns -1
+// any other failure inside the library); the process goes on. That holds wherever in the call the
+// memory runs out: a file that cannot be opened or read for want of memory, or a configuration
+// that cannot be made, is reported so, never as a fault of the file or the device, and a .zept
+// file's code or symbols, or a device's register names, that cannot be held fail the call rather
+// than being left out. zeptdl_elf_file_load keeps its own answers: an ELF file that it cannot
+// open or read into memory gives ZEPTL_RET_ERROR_ELF_FILE with its text ("Failed to allocate
+// memory" for the file's bytes), and a segment whose image cannot be allocated loads without its
+// code. After such a failure of a call that changes the decoding
+// (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file, zeptdl_zept_file_load, zeptdl_decode,
+// zeptdl_elf_file_load) no messages are held, as after zeptdl_clear, and the next call works as
+// it would after zeptdl_clear; the configuration and the program's symbols and code are those of
+// before the call or those it had set. Every other call leaves the state as it was and returns -1
 // (zeptdl_get_msg, zeptdl_get_next_msg, zeptdl_get_previous_msg), 0 (zeptdl_get_msg_str, the
 // symbol look-ups, zeptdl_set_device_callback, whose callbacks may then be missing) or
 // ZEPTDL_FIT_UNKNOWN (zeptdl_get_instr_type). The decoded messages take memory by their number,
@@ -293,7 +300,8 @@ ZEPT_API const char* zeptdl_get_error(void);
 // Applies a configuration record (e.g. from zeptcl_get_zeptconfig): the decoder's configuration
 // becomes one of the record's device with the record's registers, the program image takes that
 // device (dropping device callbacks and the symbols and code of a trace file; ELF files stay), and
-// the trace clock becomes zept_frequency_hz. The new configuration applies from the next decoding
+// the trace clock becomes zept_frequency_hz, any value (which clocks give absolute times: see
+// zeptdl_set_zeptconfig_with_file). The new configuration applies from the next decoding
 // or trace-file load. Messages decoded before stay as they are: their records, texts and trace
 // markers read the configuration they were decoded with, also when zeptdl_elf_file_load or the
 // re-run request (NULL, 0, ZCTRL_TDF_KEEP, dm) post-processes them again, and the data symbols of
@@ -310,11 +318,14 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
 // or names no device or no register.
 //
 // The trace clock gives the messages their absolute times (the time_a text); without one they
-// have none. The .zeptc files of zept_configurator and the .zept files of zept_recorder_obx carry
-// no clock: for absolute times apply the configuration record with zeptdl_set_zeptconfig(record,
-// hz), hz the trace-module clock, and decode the trace with zeptdl_decode (for such a .zept file,
-// the bytes after its "START_OF_TDR" or "START_OF_QBRX" line; a loaded file's messages keep the
-// file's configuration).
+// have none, and so do clocks the texts cannot count in whole Hz: a clock of 1000 Hz or less, one
+// of 2^64 Hz (18446744073709551616 Hz) or more, an infinite one or one that is not a number,
+// whether given to zeptdl_set_zeptconfig or read from a file's "ZeptFrequencyMHz" (any number of
+// MHz is taken); the other texts stay as with a clock. The .zeptc files of zept_configurator and
+// the .zept files of zept_recorder_obx carry no clock: for absolute times apply the configuration
+// record with zeptdl_set_zeptconfig(record, hz), hz the trace-module clock, and decode the trace
+// with zeptdl_decode (for such a .zept file, the bytes after its "START_OF_TDR" or "START_OF_QBRX"
+// line; a loaded file's messages keep the file's configuration).
 ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name);
 
 // ----- decoding -----------------------------------------------------------------------------

@@ -173,13 +173,14 @@ uint32_t CodeImage::stored_line_address(uint32_t address) {
     return (line_address >> 28) == 8 ? line_address | 0x20000000u : line_address;
 }
 
-void CodeImage::store_line(uint32_t address, const uint8_t bytes[code_line_size]) {
+bool CodeImage::store_line(uint32_t address, const uint8_t bytes[code_line_size]) {
     const uint32_t line_address = stored_line_address(address);
     Page* pg = add_page(line_address >> 16);
-    if (pg == nullptr) return;
+    if (pg == nullptr) return false;
     ++changes_;
     std::memcpy(pg->bytes + (line_address & 0xFFFF), bytes, code_line_size);
     pg->flags[(line_address & 0xFFFF) / code_line_size] = LINE_VALID | LINE_USED;
+    return true;
 }
 
 uint32_t CodeImage::next_line(uint32_t* address, uint8_t bytes[code_line_size], bool first) {

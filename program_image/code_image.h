@@ -55,8 +55,9 @@ public:
     bool read(uint8_t core, uint32_t address, uint8_t length, uint64_t* code);
 
     // Stores one 32-byte line read from a trace file, under stored_line_address of the address,
-    // marking it valid and used. A page that cannot be allocated leaves the line unstored.
-    void store_line(uint32_t address, const uint8_t bytes[code_line_size]);
+    // marking it valid and used. Returns true; false, the line unstored and nothing changed, when
+    // its page cannot be allocated.
+    bool store_line(uint32_t address, const uint8_t bytes[code_line_size]);
 
     // The line under which store_line keeps a line of a trace file: the line that holds the
     // address (an unaligned address is taken down to its line), a line of the cached segment 8

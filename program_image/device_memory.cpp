@@ -13,13 +13,15 @@ constinit const RegisterDatabase no_register_names;
 
 void DeviceMemory::select(uint32_t device_type, uint32_t names_device) {
     if (selected_ && map_.device() == device_type && names_device_ == names_device) return;
-    map_.select(device_type);
     if (!selected_ || names_device_ != names_device) {
-        // A database of its own: selecting the id 0 in one would keep the names it holds.
-        names_.reset(new (std::nothrow) RegisterDatabase());
-        if (names_ != nullptr) names_->select_device(names_device);
+        // A database of its own: selecting the id 0 in one would keep the names it holds. Made
+        // whole before it replaces the one held, so that running out of memory changes nothing.
+        auto names = std::make_unique<RegisterDatabase>();
+        names->select_device(names_device);
+        names_ = std::move(names);
         names_device_ = names_device;
     }
+    map_.select(device_type);
     selected_ = true;
 }
 

@@ -25,8 +25,8 @@ public:
 
     // Selects the memory map and generation of `device_type` and the register names of
     // `names_device` (none for 0 or an id without a register table). Selecting what is selected
-    // already changes nothing (the map keeps its cached row). If the register names cannot be
-    // allocated, there are none.
+    // already changes nothing (the map keeps its cached row). std::bad_alloc, nothing changed, when
+    // the memory for the register names runs out.
     void select(uint32_t device_type, uint32_t names_device);
 
     // Whether select was called.

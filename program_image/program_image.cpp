@@ -76,20 +76,21 @@ ProgramImage::~ProgramImage() {
 }
 
 void ProgramImage::set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks) {
+    // The device the callbacks report, else the one given.
+    const uint32_t connected = callbacks != nullptr && callbacks->get_device_id != nullptr
+                                   ? callbacks->get_device_id()
+                                   : 0;
+    const uint32_t device = connected != 0 ? connected : device_type;
+    // Its register names first: the one step that can run out of memory, taken before anything
+    // else changes.
+    g_register_database.select_device(device);
     ++revision_;
     code_image_.set_callbacks(callbacks);
-    const uint32_t connected = callbacks != nullptr ? code_image_.callback_device_id() : 0;
-    if (connected != 0) {
-        device_ = connected;
-        callbacks_active_ = true;
-    } else {
-        callbacks_active_ = false;
-        device_ = device_type;
-        code_image_.set_device(device_type);
-    }
+    device_ = device;
+    callbacks_active_ = connected != 0;
+    if (connected == 0) code_image_.set_device(device_type);
     generation_ = static_cast<uint32_t>(device_generation(device_));
     trace_file_.reset();
-    g_register_database.select_device(device_);
     if (device_ != 0) names_device_ = device_;
     code_image_.drop_all();
     if (trace_file_in_use()) unload_all();
@@ -167,7 +168,9 @@ void ProgramImage::add_trace_file_data_symbol(uint32_t start, uint32_t size, con
 }
 
 void ProgramImage::store_code_line(uint32_t address, const uint8_t bytes[code_line_size]) {
-    code_image_.store_line(address, bytes);
+    // Code that cannot be held fails the load: without it the messages would lose their
+    // addresses, listings and symbols without a word.
+    if (!code_image_.store_line(address, bytes)) throw std::bad_alloc();
 }
 
 void ProgramImage::providers_code_symbol(uint32_t address, uint8_t length, SymbolInfo* out,

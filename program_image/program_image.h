@@ -42,7 +42,8 @@ public:
     // that id becomes the device and the callbacks are active; otherwise `device_type` is the
     // device. Then: the trace-file symbols are emptied (and dropped from the provider list), the
     // register names and the memory map of the device are selected, the code image is emptied, and
-    // the requested code-source mode is applied again. ELF files stay loaded.
+    // the requested code-source mode is applied again. ELF files stay loaded. std::bad_alloc,
+    // nothing changed, when the memory for the device's register names runs out.
     void set_device(uint32_t device_type, const zeptdl_device_callback_st* callbacks);
 
     // Sets the code-source mode; ZCTRL_RCFD_BY_CALLBACK is resolved now, through the callbacks'
@@ -72,7 +73,8 @@ public:
     void add_trace_file_data_symbol(uint32_t start, uint32_t size, const char* name);
 
     // Stores one 32-byte line of a trace file's code section in the code image, under the line
-    // where reads look for it (CodeImage::stored_line_address).
+    // where reads look for it (CodeImage::stored_line_address). std::bad_alloc, the line not
+    // stored, when the memory for its page runs out.
     void store_code_line(uint32_t address, const uint8_t bytes[code_line_size]);
 
     // The code symbol at an address (name and extent from the providers) and, with `length` 1 to

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numeric>
 
 namespace zept {
@@ -23,16 +24,22 @@ void CZeptElfFromZeptFile::unload() {
 
 int CZeptElfFromZeptFile::load(const char*, char*, int) { return -1; }
 
-void CZeptElfFromZeptFile::reset() {
-    if (pool_ == nullptr) {
-        // malloc, not calloc or new[]: the pages are touched only as symbols are added.
-        pool_ = static_cast<char*>(std::malloc(trace_file_name_pool_size));
-        for (Table& t : tables_)
-            t.entries = static_cast<TraceFileSymbol*>(
-                std::malloc(sizeof(TraceFileSymbol) * trace_file_symbol_limit));
-        if (pool_ == nullptr || tables_[0].entries == nullptr || tables_[1].entries == nullptr)
-            unload();
+bool CZeptElfFromZeptFile::reserve() {
+    if (pool_ != nullptr) return true;
+    // malloc, not calloc or new[]: the pages are touched only as symbols are added.
+    pool_ = static_cast<char*>(std::malloc(trace_file_name_pool_size));
+    for (Table& t : tables_)
+        t.entries = static_cast<TraceFileSymbol*>(
+            std::malloc(sizeof(TraceFileSymbol) * trace_file_symbol_limit));
+    if (pool_ == nullptr || tables_[0].entries == nullptr || tables_[1].entries == nullptr) {
+        unload();
+        return false;
     }
+    return true;
+}
+
+void CZeptElfFromZeptFile::reset() {
+    reserve();
     for (Table& t : tables_) {
         t.count = 0;
         t.index.reset();
@@ -41,7 +48,9 @@ void CZeptElfFromZeptFile::reset() {
 }
 
 void CZeptElfFromZeptFile::add(Table& table, uint32_t start, uint32_t size, const char* name) {
-    if (pool_ == nullptr || name == nullptr || table.count >= trace_file_symbol_limit) return;
+    if (name == nullptr || table.count >= trace_file_symbol_limit) return;
+    // A symbol that cannot be held fails its load rather than vanishing from the messages' texts.
+    if (!reserve()) throw std::bad_alloc();
     const std::size_t length = strnlen(name, trace_file_name_limit);
     if (length >= trace_file_name_limit || pool_used_ + length + 1 > trace_file_name_pool_size)
         return;
@@ -66,8 +75,10 @@ void CZeptElfFromZeptFile::add_data_symbol(uint32_t start, uint32_t size, const 
 // entry that covers it.
 const CZeptElfFromZeptFile::Index& CZeptElfFromZeptFile::index_of(Table& t) {
     if (t.index) return *t.index;
-    t.index = std::make_unique<Index>();
-    Index& x = *t.index;
+    // Built aside and kept only when whole: a build that runs out of memory leaves no index, and
+    // the next look-up builds it again.
+    auto built = std::make_unique<Index>();
+    Index& x = *built;
     std::vector<uint64_t> cuts;
     cuts.reserve(2 * std::size_t{t.count});
     for (uint32_t i = 0; i < t.count; ++i) {
@@ -119,6 +130,7 @@ const CZeptElfFromZeptFile::Index& CZeptElfFromZeptFile::index_of(Table& t) {
     x.by_name.reserve(t.count);
     for (uint32_t i = 0; i < t.count; ++i)
         x.by_name.emplace(t.entries[i].name, i);  // the first added of a name stays
+    t.index = std::move(built);
     return x;
 }
 

@@ -54,11 +54,13 @@ public:
     const char* get_source_name() override { return "Symbols and code from .zept file"; }
 
     // Reserves the tables and the pool when they are not reserved yet, then empties them. When the
-    // storage cannot be reserved the provider stays empty and drops every symbol.
+    // storage cannot be reserved the provider stays empty until a symbol is added.
     void reset();
 
     // Adds a symbol; it is dropped without a message when its table is full, its name is null or
-    // has 256 characters or more, or the name pool cannot take it.
+    // has 256 characters or more, or the name pool cannot take it. The storage is reserved first
+    // when reset could not reserve it: std::bad_alloc, the symbol not added, when the memory for
+    // it runs out.
     void add_code_symbol(uint32_t start, uint32_t size, const char* name);
     void add_data_symbol(uint32_t start, uint32_t size, const char* name);
 
@@ -88,6 +90,9 @@ private:
         std::unique_ptr<Index> index;  // made on the first look-up after symbols were added
     };
 
+    // Reserves the tables and the pool when they are not reserved yet; false, nothing reserved,
+    // when the memory runs out.
+    bool reserve();
     void add(Table& table, uint32_t start, uint32_t size, const char* name);
     void lookup(Table& table, uint32_t address, SymbolInfo* out);
     static const Index& index_of(Table& table);

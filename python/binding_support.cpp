@@ -5,6 +5,8 @@
 #include <sbkconverter.h>
 
 #include <climits>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -111,9 +113,16 @@ int guarded_set(PyObject* self, PyObject* value, void* closure) {
     // whose record a view refers to.
     if (!Shiboken::Object::isValid(self)) return -1;
     const int old_size = hooks.list_size != nullptr ? hooks.list_size(cpp_of(hooks, self)) : 0;
-    const int result = hooks.set(self, taken, nullptr);
-    if (result != 0 || PyErr_Occurred() != nullptr) return -1;
-    if (hooks.after_set != nullptr) hooks.after_set(cpp_of(hooks, self), old_size);
+    try {
+        const int result = hooks.set(self, taken, nullptr);
+        if (result != 0 || PyErr_Occurred() != nullptr) return -1;
+        if (hooks.after_set != nullptr) hooks.after_set(cpp_of(hooks, self), old_size);
+    } catch (const std::bad_alloc&) {
+        // The field keeps its value: a list loses the items the conversion appended to it.
+        if (hooks.drop_appended != nullptr) hooks.drop_appended(cpp_of(hooks, self), old_size);
+        PyErr_NoMemory();
+        return -1;
+    }
     return 0;
 }
 
@@ -123,10 +132,17 @@ PyObject* guarded_get(PyObject* self, void* closure) {
     // the record; a collection that such an allocation sets off runs finalisers, script code that
     // could delete the record, or let another thread delete it, in the middle of the read.
     NoCollection no_collection;
-    PyObject* value = hooks.get(self, nullptr);
-    if (value != nullptr && hooks.items_are_children && PyList_Check(value)) {
-        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(value); ++i)
-            Shiboken::Object::setParent(self, PyList_GET_ITEM(value, i));
+    PyObject* value = nullptr;
+    try {
+        value = hooks.get(self, nullptr);
+        if (value != nullptr && hooks.items_are_children && PyList_Check(value)) {
+            for (Py_ssize_t i = 0; i < PyList_GET_SIZE(value); ++i)
+                Shiboken::Object::setParent(self, PyList_GET_ITEM(value, i));
+        }
+    } catch (const std::bad_alloc&) {
+        Py_XDECREF(value);
+        PyErr_NoMemory();
+        return nullptr;
     }
     return value;
 }
@@ -271,6 +287,101 @@ int init_with_rule(PyObject* self, PyObject* args, PyObject* kwds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The allocation and the initialisation of a type's objects that guard_constructors wrapped; they
+// live to the end of the process.
+struct Constructor {
+    PyTypeObject* type;
+    newfunc make;
+    initproc init;
+};
+
+std::vector<Constructor>& wrapped_constructors() {
+    static auto* constructors = new std::vector<Constructor>;
+    return *constructors;
+}
+
+// The wrapped constructor of `type` or of the nearest of its bases that has one; null when none.
+const Constructor* constructor_of(PyTypeObject* type) {
+    for (PyTypeObject* t = type; t != nullptr; t = t->tp_base) {
+        for (const Constructor& c : wrapped_constructors()) {
+            if (c.type == t) return &c;
+        }
+    }
+    return nullptr;
+}
+
+// The runtime's allocation of an object records it in structures of its own, which it allocates
+// with C++ new; a failure there leaves the half-made object unreachable (a leak).
+PyObject* new_guarding_memory(PyTypeObject* subtype, PyObject* args, PyObject* kwds) {
+    const Constructor* c = constructor_of(subtype);
+    if (c == nullptr || c->make == nullptr) {
+        PyErr_SetString(PyExc_TypeError, "allocation of an unknown type");
+        return nullptr;
+    }
+    try {
+        return c->make(subtype, args, kwds);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+}
+
+int init_guarding_memory(PyObject* self, PyObject* args, PyObject* kwds) {
+    const Constructor* c = constructor_of(Py_TYPE(self));
+    const initproc init = c != nullptr ? c->init : nullptr;
+    if (init == nullptr) {
+        PyErr_SetString(PyExc_TypeError, "constructor of an unknown type");
+        return -1;
+    }
+    try {
+        const int result = init(self, args, kwds);
+        if (result < 0) memory_error_for_bad_alloc();
+        return result;
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return -1;
+    }
+}
+
+}  // namespace
+
+void guard_constructors(PyTypeObject* const* types, int count) {
+    for (int i = 0; i < count; ++i) {
+        PyTypeObject* type = types[i];
+        // Types without a constructor of their own (the enums, whose items take object's) stay
+        // as they are.
+        if (type == nullptr || type->tp_init == nullptr || type->tp_new == nullptr ||
+            type->tp_init == PyBaseObject_Type.tp_init || type->tp_init == init_guarding_memory)
+            continue;
+        wrapped_constructors().push_back({type, type->tp_new, type->tp_init});
+        type->tp_new = new_guarding_memory;
+        type->tp_init = init_guarding_memory;
+    }
+}
+
+void memory_error_for_bad_alloc() {
+    if (!PyErr_ExceptionMatches(PyExc_RuntimeError)) return;
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyObject* text = value != nullptr ? PyObject_Str(value) : nullptr;
+    const char* message = text != nullptr ? PyUnicode_AsUTF8(text) : nullptr;
+    const bool bad_alloc = message != nullptr && std::strcmp(message, std::bad_alloc().what()) == 0;
+    Py_XDECREF(text);
+    if (!bad_alloc) {
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+        return;
+    }
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    PyErr_NoMemory();
+}
 
 void apply_constructor_rule(PyTypeObject* type, const char* full_name, const char* keyword) {
     if (constructor_rule_count == 3 || type->tp_init == init_with_rule) return;

@@ -79,10 +79,12 @@ struct AttributeHooks {
     // Runs before the setter (on the snapshot of a list attribute's items); returns -1 with a
     // Python error set to refuse the value.
     int (*check)(const AttributeHooks& hooks, PyObject* value) = nullptr;
-    // For list attributes: the list's length before an assignment, and the step after it (the
-    // generated conversion appends the new items to the old ones).
+    // For list attributes: the list's length before an assignment, the step after it (the
+    // generated conversion appends the new items to the old ones), and the step that takes the
+    // appended items off again when the assignment runs out of memory.
     int (*list_size)(void* cpp) = nullptr;
     void (*after_set)(void* cpp, int old_size) = nullptr;
+    void (*drop_appended)(void* cpp, int old_size) = nullptr;
     // A list of numbers: each item is taken by its integer value when the snapshot is made.
     bool numeric_items = false;
     // A field of an integer type: an integer-like value is taken by its integer value first (see
@@ -93,7 +95,9 @@ struct AttributeHooks {
 };
 
 // Wraps every attribute setter of `type`, so that no script code runs once the generated setter
-// holds the object's native record, and a refused value leaves the field as it was:
+// holds the object's native record, and a refused value leaves the field as it was (also a value
+// whose conversion runs out of memory, which raises MemoryError; so does a read of an attribute
+// whose conversion runs out of memory):
 // - a deleted object of the module is refused with the runtime's deleted-object RuntimeError;
 // - for a field of an integer type, an integer-like object (an object of the module with __index__
 //   too) is taken by its integer value first (its __index__ runs here);
@@ -134,6 +138,10 @@ void replace_value_list(PyTypeObject* type, const char* name) {
         QList<uint32_t>& list = static_cast<Owner*>(cpp)->*List;
         list.erase(list.begin(), list.begin() + old_size);
     };
+    hooks.drop_appended = [](void* cpp, int old_size) {
+        QList<uint32_t>& list = static_cast<Owner*>(cpp)->*List;
+        if (list.size() > old_size) list.erase(list.begin() + old_size, list.end());
+    };
 }
 
 // A list of records owned by the object: an assignment replaces the list by copies of the given
@@ -148,8 +156,14 @@ void own_record_list(PyTypeObject* type, const char* name) {
     hooks.after_set = [](void* cpp, int old_size) {
         auto* owner = static_cast<Owner*>(cpp);
         QList<T*>& list = owner->*List;
-        list.erase(list.begin(), list.begin() + old_size);
-        (owner->*Records).adopt(list).release();
+        // Copies of the records given (behind the old ones) become the whole list, or (the memory
+        // run out) nothing changes here.
+        const QList<T*> given = list.mid(old_size);
+        (owner->*Records).adopt(list, given).release();
+    };
+    hooks.drop_appended = [](void* cpp, int old_size) {
+        QList<T*>& list = static_cast<Owner*>(cpp)->*List;
+        if (list.size() > old_size) list.erase(list.begin() + old_size, list.end());
     };
 }
 
@@ -173,6 +187,15 @@ void add_copy_assignment(PyTypeObject* type) {
 // The constructor rule of the three classes: two or more arguments in all raise
 // "<full name>(): too many arguments"; a single keyword other than `keyword` is ignored.
 void apply_constructor_rule(PyTypeObject* type, const char* full_name, const char* keyword);
+
+// Makes every constructor of the module's types (`count` of them at `types`) raise MemoryError
+// when it runs out of memory, also where the generated constructor would let std::bad_alloc out
+// or turn it into RuntimeError. Call once, after the constructor rule.
+void guard_constructors(PyTypeObject* const* types, int count);
+
+// After a call into generated code that failed: a RuntimeError that the generated catch made of
+// std::bad_alloc becomes MemoryError. Interpreter lock held.
+void memory_error_for_bad_alloc();
 
 // Raises the runtime's wrong-arguments TypeError for `args` (the argument tuple, or the single
 // argument) of `full_name` and returns true when `arg` is None; returns false otherwise. For record

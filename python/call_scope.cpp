@@ -2,6 +2,7 @@
 
 #include <basewrapper.h>
 
+#include <new>
 #include <unordered_map>
 
 namespace zept_py {
@@ -47,7 +48,12 @@ CallScope::~CallScope() {
 
 bool CallScope::enter() {
     if (!alive()) return false;
-    ++running_calls()[native_].count;
+    try {
+        ++running_calls()[native_].count;
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return false;
+    }
     entered_ = true;
     return true;
 }

@@ -27,7 +27,8 @@ public:
     CallScope& operator=(const CallScope&) = delete;
 
     // True when the receiver and every argument object of the module still carry their native
-    // objects; otherwise false with the runtime's deleted-object RuntimeError set. From a true
+    // objects; otherwise false with the runtime's deleted-object RuntimeError set (or MemoryError,
+    // when the call cannot be registered for want of memory). From a true
     // answer on, the receiver's native object stays until the scope ends: a delete of the
     // receiver meanwhile (by another thread, or by script code that the call runs) marks it deleted
     // at once and leaves its end to the last call on it (see end_after_calls). Needs the

@@ -66,6 +66,8 @@ struct zeptcl_dtu_ctrl_tq {
     // Copies every field, the hidden ones included, and the ranges of the list.
     zeptcl_dtu_ctrl_tq& operator=(const zeptcl_dtu_ctrl_tq& other) {
         if (this != &other) {
+            // The ranges first: a copy that runs out of memory (std::bad_alloc) changes nothing.
+            ReplacedRecords replaced = ar_data_records.adopt(ar_data, other.ar_data);
             statecdtn = other.statecdtn;
             obdtm = other.obdtm;
             dtubmq = other.dtubmq;
@@ -75,8 +77,7 @@ struct zeptcl_dtu_ctrl_tq {
             bmqual2 = other.bmqual2;
             rqdop = other.rqdop;
             // Last: the release of the ranges replaced can run script code.
-            ar_data = other.ar_data;
-            ar_data_records.adopt(ar_data).release();
+            replaced.release();
         }
         return *this;
     }
@@ -101,6 +102,8 @@ struct zeptcl_ptu_ctrl {
     zeptcl_ptu_ctrl(const zeptcl_ptu_ctrl& other) { *this = other; }
     zeptcl_ptu_ctrl& operator=(const zeptcl_ptu_ctrl& other) {
         if (this != &other) {
+            // The ranges first: a copy that runs out of memory (std::bad_alloc) changes nothing.
+            ReplacedRecords replaced = ar_ip_records.adopt(ar_ip, other.ar_ip);
             pobptm = other.pobptm;
             pobfilt = other.pobfilt;
             tgact = other.tgact;
@@ -108,8 +111,7 @@ struct zeptcl_ptu_ctrl {
             statecdtn_ip_tg = other.statecdtn_ip_tg;
             ar_ip_tg = other.ar_ip_tg;
             // Last: the release of the ranges replaced can run script code.
-            ar_ip = other.ar_ip;
-            ar_ip_records.adopt(ar_ip).release();
+            replaced.release();
         }
         return *this;
     }

@@ -3,6 +3,7 @@
 #include <basewrapper.h>
 #include <gilstate.h>
 
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -21,9 +22,18 @@ int visit(PyObject* object, void* arg) {
     auto& walk = *static_cast<Walk*>(arg);
     // The runtime's walks follow its own objects only (not a dict's items, nor the type).
     if (object == nullptr || object == walk.root || !Shiboken::Object::checkType(object)) return 0;
-    if (!walk.seen.insert(object).second) return 0;
+    try {
+        if (!walk.seen.insert(object).second) return 0;
+    } catch (const std::bad_alloc&) {
+        // Not remembered: the object may be held twice, which holds it as well.
+    }
     Py_INCREF(object);
-    walk.found.push_back(object);
+    try {
+        walk.found.push_back(object);
+    } catch (const std::bad_alloc&) {
+        // Without memory to list it the object stays held for good (a leak): no drop in the walk
+        // is its last, and no script code runs there.
+    }
     return 0;
 }
 
@@ -50,7 +60,11 @@ HeldObjects::HeldObjects(HeldObjects&& other) noexcept : objects_(std::move(othe
 
 void HeldObjects::hold(PyObject* object) {
     Py_INCREF(object);
-    objects_.push_back(object);
+    try {
+        objects_.push_back(object);
+    } catch (const std::bad_alloc&) {
+        // Held for good, as in visit().
+    }
 }
 
 void HeldObjects::hold_below(PyObject* root) {

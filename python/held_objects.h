@@ -31,6 +31,8 @@ public:
     // Takes a reference to every object of the module below `root` (its children, theirs, and the
     // objects they keep), not to `root` itself, which may be in its deallocation. Interpreter lock
     // held; runs no script code.
+    // Neither throws: an object that cannot be listed for want of memory keeps the reference taken
+    // for good (it leaks rather than being dropped in the walk).
     void hold_below(PyObject* root);
 
 private:

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -27,11 +28,14 @@ extern RecordReleaseHook record_release_hook;
 class ReplacedRecords {
 public:
     ReplacedRecords() = default;
+    // Takes `records` once what it needs is allocated: std::bad_alloc leaves them with the caller.
     template <class T>
-    explicit ReplacedRecords(std::vector<std::unique_ptr<T>> records) {
+    explicit ReplacedRecords(std::vector<std::unique_ptr<T>>&& records) {
         addresses_.reserve(records.size());
+        auto held = std::make_shared<std::vector<std::unique_ptr<T>>>();
         for (const auto& record : records) addresses_.push_back(record.get());
-        records_ = std::make_shared<std::vector<std::unique_ptr<T>>>(std::move(records));
+        *held = std::move(records);
+        records_ = std::move(held);
     }
     ~ReplacedRecords() { release(); }
     ReplacedRecords(ReplacedRecords&& other) noexcept
@@ -45,6 +49,9 @@ public:
     }
     ReplacedRecords(const ReplacedRecords&) = delete;
     ReplacedRecords& operator=(const ReplacedRecords&) = delete;
+    // The records whose addresses are `addresses`, held by `records`; allocates nothing.
+    ReplacedRecords(std::vector<const void*> addresses, std::shared_ptr<void> records) noexcept
+        : addresses_(std::move(addresses)), records_(std::move(records)) {}
 
     // Lets go of the records now; this object is empty before any script code runs.
     void release() {
@@ -65,15 +72,25 @@ public:
     OwnedRecords() = default;
     OwnedRecords(const OwnedRecords&) = delete;
     OwnedRecords& operator=(const OwnedRecords&) = delete;
-    ~OwnedRecords() { ReplacedRecords(std::move(records_)).release(); }
+    ~OwnedRecords() {
+        try {
+            ReplacedRecords(std::move(records_)).release();
+        } catch (const std::bad_alloc&) {
+            // Without the memory to detach their Python objects the records stay, unowned (a
+            // leak): an object that still refers to one never reads freed memory.
+            for (auto& record : records_) static_cast<void>(record.release());
+        }
+    }
 
-    // Points `list` at copies of the records it points to now, owned here (copied first, so that a
-    // list that points into this storage is copied correctly); returns the records held before, as
-    // install() does.
-    [[nodiscard]] ReplacedRecords adopt(QList<T*>& list) {
+    // Points `list` at copies of the records `source` points to (by default `list` itself), owned
+    // here (copied first, so that a list that points into this storage is copied correctly);
+    // returns the records held before, as install() does. std::bad_alloc, nothing changed, when the
+    // memory runs out.
+    [[nodiscard]] ReplacedRecords adopt(QList<T*>& list) { return adopt(list, list); }
+    [[nodiscard]] ReplacedRecords adopt(QList<T*>& list, const QList<T*>& source) {
         std::vector<std::unique_ptr<T>> copies;
-        copies.reserve(static_cast<size_t>(list.size()));
-        for (const T* record : list)
+        copies.reserve(static_cast<size_t>(source.size()));
+        for (const T* record : source)
             copies.push_back(record != nullptr ? std::make_unique<T>(*record)
                                                : std::make_unique<T>());
         return install(list, std::move(copies));
@@ -93,13 +110,21 @@ public:
     // and the records returned are the caller's own, which nothing else reaches. So letting go of
     // them is the last step of a fill: once it has begun, the caller touches neither `list` nor
     // the object that holds it.
+    // std::bad_alloc, nothing changed (`records` freed), when the memory runs out: whatever the
+    // change needs is allocated before the list, the records held and those handed out change.
     [[nodiscard]] ReplacedRecords install(QList<T*>& list,
                                           std::vector<std::unique_ptr<T>> records) {
-        list.clear();
-        for (auto& record : records) list.append(record.get());
-        ReplacedRecords before(std::move(records_));
+        QList<T*> pointers;
+        pointers.reserve(static_cast<int>(records.size()));
+        for (auto& record : records) pointers.append(record.get());
+        std::vector<const void*> addresses;
+        addresses.reserve(records_.size());
+        auto before = std::make_shared<std::vector<std::unique_ptr<T>>>();
+        for (const auto& record : records_) addresses.push_back(record.get());
+        *before = std::move(records_);
         records_ = std::move(records);
-        return before;
+        list.swap(pointers);
+        return ReplacedRecords(std::move(addresses), std::move(before));
     }
 
     // Keeps `record` with the records held, until they are all released; returns it.

@@ -71,9 +71,9 @@ struct zctrl_otgb_ctrl {
     zctrl_otgb_ctrl(const zctrl_otgb_ctrl& other) { *this = other; }
     zctrl_otgb_ctrl& operator=(const zctrl_otgb_ctrl& other) {
         if (this != &other) {
-            // Last: the release of the lanes replaced can run script code.
-            otgb16 = other.otgb16;
-            otgb16_records.adopt(otgb16).release();
+            // Copied whole or not at all (std::bad_alloc); the release of the lanes replaced,
+            // which can run script code, last.
+            otgb16_records.adopt(otgb16, other.otgb16).release();
         }
         return *this;
     }

@@ -383,10 +383,11 @@ protected:
 };
 
 // Body of the classes' create functions: a new T, not initialised (the caller follows with
-// init_device); null when the allocation failed.
+// init_device). std::bad_alloc when the memory runs out: a device the library serves is never
+// refused for memory.
 template <class T>
 std::unique_ptr<CZeptConfigRegs> make_config_regs() {
-    return std::unique_ptr<CZeptConfigRegs>(new (std::nothrow) T());
+    return std::unique_ptr<CZeptConfigRegs>(new T());
 }
 
 }  // namespace zept

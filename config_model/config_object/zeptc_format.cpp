@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_regs.h"
@@ -295,7 +296,14 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
     return section;
 }
 
-float trace_clock_hz_of_mhz(double mhz) { return static_cast<float>(mhz * 1000000.0); }
+float trace_clock_hz_of_mhz(double mhz) {
+    // A clock beyond the range of a float becomes infinite (no absolute times follow from it).
+    const double hz = mhz * 1000000.0;
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (hz > largest) return std::numeric_limits<float>::infinity();
+    if (hz < -largest) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(hz);
+}
 
 bool format_clock_mhz(float hz, char* text, size_t size) {
     if (size == 0) return false;

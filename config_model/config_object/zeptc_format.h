@@ -51,7 +51,7 @@ uint32_t read_zeptc(std::FILE* file, zeptl_zeptc_st* record, double* clock_mhz,
                     int64_t* recording_time);
 
 // The trace clock in Hz that a "ZeptFrequencyMHz" value in MHz stands for (MHz x 1000000, worked
-// out in double precision).
+// out in double precision); infinite (with its sign) beyond the range of a float.
 float trace_clock_hz_of_mhz(double mhz);
 
 // Characters that hold every clock text of format_clock_mhz, terminating zero included.

@@ -55,9 +55,6 @@ bool find_shipped(uint32_t id, const RegisterEntry*& entries, uint32_t& count) {
 
 void RegisterDatabase::select_device(uint32_t device_type) {
     if (device_type == 0) return;
-    count_ = 0;
-    by_address_ = nullptr;
-    by_name_.reset();
 
     uint32_t id = device_type & device_id_mask;
     const RegisterEntry* entries = nullptr;
@@ -66,12 +63,20 @@ void RegisterDatabase::select_device(uint32_t device_type) {
         entries = slot->entries;
         count = slot->count;
     } else if (!find_shipped(id, entries, count)) {
+        entries = nullptr;
+    }
+    if (entries == nullptr || count == 0) {
+        count_ = 0;
+        by_address_ = nullptr;
+        by_name_.reset();
         return;
     }
-    if (entries == nullptr || count == 0) return;
+    // The table already current keeps its copy: selecting it again changes nothing.
+    if (entries == by_address_ && count == count_ && by_name_ != nullptr) return;
 
-    std::unique_ptr<RegisterEntry[]> copy(new (std::nothrow) RegisterEntry[count]);
-    if (!copy) return;
+    // Made whole before it replaces the current copy: when the memory runs out, the database
+    // stays as it was.
+    std::shared_ptr<RegisterEntry[]> copy(new RegisterEntry[count]);
     std::copy(entries, entries + count, copy.get());
     // Equal names keep ascending address order, so a duplicated name finds its first table entry.
     std::sort(copy.get(), copy.get() + count, [](const RegisterEntry& a, const RegisterEntry& b) {

@@ -34,10 +34,24 @@ public:
     ~RegisterDatabase() = default;
 
     // Makes the register table of the device current, chosen by the low 28 bits of its JTAG id.
-    // An id of 0 leaves the database as it is. Any other id first drops the current table (also
-    // when the same id is selected again); an id without a table leaves the database empty. If the
-    // name-sorted copy cannot be allocated, the database stays empty. Any id may be given.
+    // An id of 0 leaves the database as it is, and so does the id of the table already current
+    // (the same table, its copy already made). Any other id replaces the current table; an id
+    // without a table leaves the database empty. Any id may be given. std::bad_alloc, the database
+    // as it was, when the name-sorted copy cannot be allocated.
     void select_device(uint32_t device_type);
+
+    // The current table and its copy, as a value that restore() puts back; neither allocates.
+    struct Selection {
+        uint32_t count = 0;
+        const RegisterEntry* by_address = nullptr;
+        std::shared_ptr<const RegisterEntry[]> by_name;
+    };
+    Selection selection() const noexcept { return {count_, by_address_, by_name_}; }
+    void restore(Selection selection) noexcept {
+        count_ = selection.count;
+        by_address_ = selection.by_address;
+        by_name_ = std::move(selection.by_name);
+    }
 
     // Returns the address of the register named `name` in the current table (names compared as
     // byte strings over at most 128 characters); 0 when the name is not in the table, when no
@@ -57,7 +71,29 @@ public:
 private:
     uint32_t count_ = 0;                         // entries of the current table
     const RegisterEntry* by_address_ = nullptr;  // the current constant table, ascending address
-    std::unique_ptr<RegisterEntry[]> by_name_;   // owned copy of the same entries, ascending name
+    std::shared_ptr<const RegisterEntry[]> by_name_;  // copy of the same entries, ascending name
+};
+
+// The selection of a database as it stands when the guard is made, put back when the guard ends
+// without keep(): a change that selects another device's table (making a configuration object
+// selects its device's) and then fails leaves the names as they were.
+class RegisterNamesGuard {
+public:
+    explicit RegisterNamesGuard(RegisterDatabase& database) noexcept
+        : database_(database), saved_(database.selection()) {}
+    ~RegisterNamesGuard() {
+        if (!kept_) database_.restore(std::move(saved_));
+    }
+    RegisterNamesGuard(const RegisterNamesGuard&) = delete;
+    RegisterNamesGuard& operator=(const RegisterNamesGuard&) = delete;
+
+    // The change succeeded: its selection stays.
+    void keep() noexcept { kept_ = true; }
+
+private:
+    RegisterDatabase& database_;
+    RegisterDatabase::Selection saved_;
+    bool kept_ = false;
 };
 
 // The library's one register-name database: empty when the library is loaded; its name-sorted copy

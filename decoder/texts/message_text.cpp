@@ -250,8 +250,11 @@ void MessageTextRenderer::format_times(const MessageTextSources& src, const zept
     PUT(time_r_, "%lld", static_cast<long long>(t - base));
     out.time_r = time_r_;
 
+    // The clock in whole Hz. A clock that no 64-bit count of Hz holds (2^64 Hz or more, infinite)
+    // gives no absolute time, as one of 1000 Hz or less, none or one that is not a number does.
+    constexpr float beyond_64_bits = 18446744073709551616.0f;  // 2^64
     const float hz = src.config != nullptr ? src.config->trace_clock_hz() : 0.0f;
-    const uint64_t c = hz > 0.0f ? static_cast<uint64_t>(hz) : 0;
+    const uint64_t c = hz > 0.0f && hz < beyond_64_bits ? static_cast<uint64_t>(hz) : 0;
     if (c <= 1000) return;
     // The product with 10^9, and the quotient too, can exceed 64 bits: every field comes from the
     // exact quotient (the seconds then taken as 32 bits).

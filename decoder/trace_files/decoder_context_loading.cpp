@@ -1,9 +1,11 @@
 // Trace-file loading: reads a .zept file (header and configuration, optional symbols and code
 // sections, the data section) into the program image and the decoder context, and decodes its
 // trace data in a single decoding.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "config_model/config_factory.h"
@@ -33,8 +35,14 @@ public:
     SectionLines& operator=(const SectionLines&) = delete;
 
     // The next line (owned by the reader, valid until the next call); null at the end of the
-    // file (nothing read).
-    const char* next() { return getline(&buffer_, &capacity_, file_) > 0 ? buffer_ : nullptr; }
+    // file (nothing read). std::bad_alloc when the line's buffer cannot grow to hold it: a line
+    // that cannot be read is no end of the section.
+    const char* next() {
+        errno = 0;
+        if (getline(&buffer_, &capacity_, file_) > 0) return buffer_;
+        if (errno == ENOMEM && !std::feof(file_)) throw std::bad_alloc();
+        return nullptr;
+    }
 
 private:
     std::FILE* file_;

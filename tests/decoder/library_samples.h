@@ -132,6 +132,27 @@ inline std::vector<uint8_t> data_of(const SampleSetup& setup, const std::string&
     return qb.blocks();
 }
 
+// The main job's trace on the QV1FxED: a time stamp, program flow over a loop with its code and
+// symbols, two SPB writes, a FIFO overrun and the end of trace (clock 100 MHz).
+inline zept::test::ZeptSample main_job_sample() {
+    using zept::test::ZeptSample;
+    ZeptSample s;
+    s.symbols_section = true;
+    s.code_symbols = {{0x80000100, 0x40, "main_loop"}, {0x80000140, 0x20, "helper"}};
+    s.data_symbols = {{0xF0000010, 4, "counter"}};
+    s.code_section = true;
+    // Code lines stand under their image address: the cached segment 8 is kept as segment 0xA.
+    s.code = {{0xA0000100, 0x0000, 2},
+              {0xA0000102, 0x0000000B, 4},
+              {0xA0000106, 0x0000, 2},
+              {0xA0000108, 0x205C, 2}};
+    s.script =
+        "TSU_MCX.TSR b=1000\ntime 20\nPTU_TCX.IPA b=0x80000100\ntime 30\nPTU_TCX.IPI b=6\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\ntime 50\nPTU_TCX.IPI b=4\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x3456 size=2\nfifo 20 count=9\neot\n";
+    return s;
+}
+
 // Writes a .zept sample file of the setup's configuration.
 inline void write_sample(const std::string& path, const SampleSetup& setup,
                          const zept::test::ZeptSample& sample) {

@@ -4,15 +4,14 @@
 // the process goes on decoding. Sanitizer builds reserve far more address space than any cap
 // leaves, so these tests are skipped there.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
 #include "decoder_library.h"
 #include "library_samples.h"
+#include "tests/child_process.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZEPT_ADDRESS_SPACE_RESERVED 1
@@ -67,13 +66,7 @@ constexpr int exception_crossed = 70;
 // by a signal, fails the test.
 template <class Calls>
 std::vector<Outcome> run_capped(const Calls& calls) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    EXPECT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
+    const std::string report = zept::test::run_in_child([&] {
         rlimit cap{};
         cap.rlim_cur = cap.rlim_max = address_space_now() + cap_room;
         if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(3);
@@ -84,32 +77,15 @@ std::vector<Outcome> run_capped(const Calls& calls) {
         } catch (...) {
             _exit(exception_crossed);  // a C caller would end here
         }
-        const std::string report = out.str();
-        for (size_t done = 0; done < report.size();) {
-            const ssize_t n = write(fds[1], report.data() + done, report.size() - done);
-            if (n <= 0) _exit(4);
-            done += static_cast<size_t>(n);
-        }
-        close(fds[1]);
-        _exit(0);  // no static destructors: the scratch folder is the parent's
-    }
-    close(fds[1]);
-    std::string report;
-    char chunk[4096];
-    ssize_t n = 0;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
-        if (n > 0) report.append(chunk, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == exception_crossed)
+        return out.str();
+    });
+    EXPECT_NE(report, "!the child's exit status " + std::to_string(exception_crossed))
         << "an exception crossed an export";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status)
-                ? "the child ended by signal " + std::to_string(WTERMSIG(status))
-                : "the child's exit status: " + std::to_string(WEXITSTATUS(status)));
     std::vector<Outcome> outcomes;
+    if (!report.empty() && report[0] == '!') {
+        ADD_FAILURE() << report.substr(1);
+        return outcomes;
+    }
     std::istringstream in(report);
     std::string line;
     while (std::getline(in, line)) {

@@ -3,7 +3,9 @@
 // expected texts are worked out by hand from the sample's script, symbols and code.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,26 +31,6 @@ Columns texts(const zeptdl_msg_st& m, unsigned mso, unsigned line = 0) {
     std::memset(&c.s, 0xAB, sizeof c.s);
     c.count = lib().get_msg_str(&m, as<zeptdl_msg_str_option_et>(mso), line, &c.s);
     return c;
-}
-
-// The main job's trace on the QV1FxED: a time stamp, program flow over a loop with its code and
-// symbols, two SPB writes, a FIFO overrun and the end of trace (clock 100 MHz).
-ZeptSample main_job_sample() {
-    ZeptSample s;
-    s.symbols_section = true;
-    s.code_symbols = {{0x80000100, 0x40, "main_loop"}, {0x80000140, 0x20, "helper"}};
-    s.data_symbols = {{0xF0000010, 4, "counter"}};
-    s.code_section = true;
-    // Code lines stand under their image address: the cached segment 8 is kept as segment 0xA.
-    s.code = {{0xA0000100, 0x0000, 2},
-              {0xA0000102, 0x0000000B, 4},
-              {0xA0000106, 0x0000, 2},
-              {0xA0000108, 0x205C, 2}};
-    s.script =
-        "TSU_MCX.TSR b=1000\ntime 20\nPTU_TCX.IPA b=0x80000100\ntime 30\nPTU_TCX.IPI b=6\n"
-        "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\ntime 50\nPTU_TCX.IPI b=4\n"
-        "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x3456 size=2\nfifo 20 count=9\neot\n";
-    return s;
 }
 
 class LibraryTexts : public ::testing::Test {
@@ -147,6 +129,72 @@ TEST_F(LibraryTexts, AbsoluteTimeBeyondSixtyFourBitNanoseconds) {
         zeptdl_msg_st m = msgs[0];
         m.time_r = c.time_r;
         EXPECT_EQ(texts(m, ZEPTDL_MSO_BASIC).get("time_a"), c.time_a) << c.time_r;
+    }
+}
+
+// The absolute time follows a clock above 1000 Hz and below 2^64 Hz; any other clock (none, 1000
+// Hz or less, negative, not a number, 2^64 Hz or more, infinite) gives no absolute time and leaves
+// the other texts as they are. Both roads: the clock given with a configuration record, and the
+// clock of a .zept file's header, hand-edited there to any number of MHz.
+TEST_F(LibraryTexts, AbsoluteTimeOfEveryClock) {
+    const ZeptSample sample = main_job_sample();
+    const std::vector<uint8_t> data = data_of(SampleSetup{}, sample.script, 1);
+    const zeptl_zeptc_st record = config_record(SampleSetup{});
+    // The time stamp's relative time is 1000 ticks.
+    struct Case {
+        float hz;              // given with the record
+        const char* mhz_line;  // the header's clock line (null: the record's road only)
+        const char* time_a;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {100e6f, "100.0", "0.000.010.000"},
+        {1001.0f, "0.001001", "0.999.000.999"},
+        {1000.0f, "0.001", ""},
+        {0.0f, "0", ""},
+        {-5e6f, "-5.0", ""},
+        {std::nanf(""), "nan", ""},
+        // The largest clock below 2^64 Hz: every time below a nanosecond.
+        {std::nextafter(18446744073709551616.0f, 0.0f), "18446742974197.923840", "0.000.000.000"},
+        {18446744073709551616.0f, "18446744073709.551616", ""},
+        {1e20f, "100000000000000.0", ""},
+        {1e26f, "99999999999999999999.0", ""},
+        {3.4e38f, "1e300", ""},
+        {inf, nullptr, ""},
+        {-inf, nullptr, ""},
+    };
+    const std::string file = scratch_file("clock_k1g.zept");
+    write_sample(file, SampleSetup{}, sample);
+    const std::string text = read_file(file);
+    const size_t line = text.find("ZeptFrequencyMHz=100.0\n");
+    ASSERT_NE(line, std::string::npos);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.hz << " Hz");
+        ASSERT_EQ(lib().set_zeptconfig(&record, k.hz), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(lib().decode(data.data(), 1, ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE),
+                  ZEPTL_RET_TRACE_DECODING_ERRORS)
+            << error_text();  // the FIFO overrun
+        msgs = messages();
+        ASSERT_EQ(msgs.size(), 8u);
+        Columns c = texts(msgs[0], ZEPTDL_MSO_BSCA);
+        EXPECT_EQ(c.get("time_a"), k.time_a);
+        EXPECT_EQ(c.get("time_r"), "1000");
+        EXPECT_EQ(c.get("operation"), "Time stamp");
+        if (k.mhz_line == nullptr) continue;
+        std::string edited = text;
+        edited.replace(line, std::strlen("ZeptFrequencyMHz=100.0"),
+                       std::string("ZeptFrequencyMHz=") + k.mhz_line);
+        const std::string path = scratch_file("clock_edited.zept");
+        write_bytes(path, std::vector<uint8_t>(edited.begin(), edited.end()));
+        EXPECT_EQ(lib().zept_file_load(path.c_str()), ZEPTL_RET_TRACE_DECODING_ERRORS)
+            << error_text();
+        msgs = messages();
+        ASSERT_EQ(msgs.size(), 8u);
+        c = texts(msgs[0], ZEPTDL_MSO_BSCA);
+        EXPECT_EQ(c.get("time_a"), k.time_a) << k.mhz_line;
+        EXPECT_EQ(c.get("time_r"), "1000") << k.mhz_line;
+        c = texts(msgs[1], ZEPTDL_MSO_BSCA);
+        EXPECT_EQ(c.get("symbol"), "main_loop") << k.mhz_line;
     }
 }
 

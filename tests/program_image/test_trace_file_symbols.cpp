@@ -154,11 +154,14 @@ TEST_F(TraceFileSymbolsTest, UnloadFreesAndResetReserves) {
     symbols.unload();
     EXPECT_FALSE(symbols.has_storage());
     EXPECT_EQ(symbols.code_count(), 0u);
-    symbols.add_code_symbol(0x100, 4, "f");  // no storage: dropped
-    EXPECT_EQ(symbols.code_count(), 0u);
+    // A symbol added without storage reserves it: the symbol is kept, never dropped.
+    symbols.add_code_symbol(0x100, 4, "f");
+    EXPECT_TRUE(symbols.has_storage());
+    EXPECT_EQ(symbols.code_count(), 1u);
     SymbolInfo out{};
     symbols.get_code_symbol(0x100, 0, &out, nullptr);
-    EXPECT_EQ(out.name, nullptr);
+    EXPECT_STREQ(out.name, "f");
+    symbols.unload();
     symbols.reset();
     EXPECT_TRUE(symbols.has_storage());
     symbols.add_code_symbol(0x100, 4, "f");
