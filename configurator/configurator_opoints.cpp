@@ -2,6 +2,8 @@
 // operations, a CPU observation block or a bus observation block, and the error texts.
 #include "configurator_opoints.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "config_model/catalogue/opoint_helpers.h"
@@ -89,6 +91,22 @@ BusErrorTrigger bus_error_trigger_of(CZeptConfigRegs& regs) {
     if (regs.bus_block_count() > 0) return BusErrorTrigger::spb_and_sri;
     if (regs.has_spb_opoint() && is_gen12(regs)) return BusErrorTrigger::spb_only;
     return BusErrorTrigger::none;
+}
+
+// The trigger-source registers a refused lane names: more than any register set writes.
+constexpr uint32_t otgb_missing_names_kept = 64;
+
+// The text of a lane refused for registers without an address: the names, in a buffer of the
+// library that the next such refusal rewrites.
+const char* missing_registers_text(const char* const* names, uint32_t count) {
+    static char text[1024];
+    int used = std::snprintf(text, sizeof text,
+                             "Trigger-bus registers not in the device's register names:");
+    for (uint32_t i = 0; i < count && used >= 0 && static_cast<size_t>(used) < sizeof text; ++i) {
+        used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), "%s %s",
+                              i == 0 ? "" : ",", names[i]);
+    }
+    return text;
 }
 
 // The list of active observation points handed to callers.
@@ -311,6 +329,15 @@ zeptl_return_et set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb) {
     if (otgb == nullptr) return fail_null_pointer();
     Block block;
     if (!find_block(*regs, opoint_otgb, block)) return fail_not_set_up();
+    // A lane goes to the device whole or not at all: one whose trigger-source registers the
+    // device's register names cannot place would be taken and read back, yet never be written.
+    const char* missing[otgb_missing_names_kept];
+    const uint32_t count =
+        regs->otgb_registers_without_address(*otgb, missing, otgb_missing_names_kept);
+    if (count != 0) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    missing_registers_text(missing, std::min(count, otgb_missing_names_kept)));
+    }
     regs->set_otgb_ctrl(otgb);
     return succeed();
 }

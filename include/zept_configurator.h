@@ -177,9 +177,30 @@ ZEPT_API zeptl_return_et zeptcl_get_ptu_ctrl(zctrl_opoint_et opoint, zeptcl_ptu_
 ZEPT_API zeptl_return_et zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint,
                                              const zeptcl_ptu_ctrl_st* ptu_buf);
 
-// The two trigger-bus lanes; the trigger-bus point ZCTRL_OPOINT_OTGB (20) must be set up.
-// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when point 20 is not set up;
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null otgb_ctrl.
+// The two trigger-bus lanes; the trigger-bus point ZCTRL_OPOINT_OTGB (20) must be set up. The
+// setter replaces the whole trigger-bus configuration (two disabled lanes release it). A lane
+// switches its source on through peripheral trigger-source registers outside the trace module:
+// the lane enables (INT_OMISP and INT_OMISN on generations 1 and 2 and the mini module, CBS_OMISP
+// and CBS_OMISN on generation 3) and the source's own registers (INT_*, DMA_OTSS, SMU_OCS,
+// EVADC_OCS, PMS_*; on generation 3 INT_*, DMA0_OTSS, DMA1_OTSS, SMU_OCS, ADC_OCSTM, PMS_*, the
+// ERAY, CAN, HSSL and HSCT registers, GTM_KRAB_*, EGTM_KRAB_*, SBCU_OCS, CBCU_OCS, CSS0_DBGCFG,
+// PCIE0_DSP_OTSS, PPUC_OSTBC), whose addresses come from the device's register-name table. A lane
+// whose registers all have an address there goes out whole in the exports and saved files, with
+// its lane enables, and the clean-up record takes each back; a loaded file reads back the same
+// lanes. A set with a lane that needs a register the table does not name is refused with
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED and "Trigger-bus registers not in the device's register
+// names: " followed by their names, and changes nothing. The shipped tables name none of them but
+// the converter's EVADC_OCS (at its fixed address 0xF0020028 on generations 1 and 2), so every lane
+// that switches a source on is refused there, also on the devices and family ids that have no
+// table; a table holding the device's full register data makes the lanes work. A lane of a source
+// the device does not have switches nothing on and is no failure: the setter returns
+// ZEPTL_RET_SUCCESS and the lane reads back disabled. Such are on generations 1 and 2 the classes
+// after ZCTRL_OTGB_SRC_PMS (ERAY, CAN, HSSL, HSCT, GTM, EGTM and the later ones), and on generation
+// 3 the items only generations 1 and 2 have (ZCTRL_OTGB_TS16_INT_SSI, ZCTRL_OTGB_TS16_SMU_SMU,
+// ZCTRL_OTGB_TS16_VADC_SSIGC and _SSIGF, ZCTRL_OTGB_TS16_PMS_ADCMON and _EVRCON). A
+// power-management lane of generation 1 is written but reads back disabled. Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when point 20 is not set up;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null otgb_ctrl and for a lane refused as above.
 ZEPT_API zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctrl);
 

@@ -318,6 +318,15 @@ public:
     // hold where its recording reads it; null when set_recbuf takes it. Default: null.
     virtual const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const;
 
+    // The trigger-source registers that set_otgb_ctrl(in) would write, for a lane it switches on,
+    // without an address in the device's register-name database: a lane that needs one of them
+    // cannot reach the device whole. Their names (constant texts), the first `capacity` of them
+    // in `names`, and their count as the result; 0 when the set switches no lane on or every
+    // register it writes has an address. Changes nothing, its modified mark included. `names` may
+    // be null only when `capacity` is 0. Default: 0.
+    virtual uint32_t otgb_registers_without_address(const zctrl_otgb_ctrl_st& in,
+                                                    const char** names, uint32_t capacity);
+
     // ----- common operations over the virtual interface -----------------------------------------
     // Block observing the point: bus blocks first (unless it is a CPU point 192..207), then CPU
     // blocks. Sets *is_cpu_block (when not null) on a match. no_block when none (flag untouched).

@@ -118,6 +118,10 @@ public:
     void get_otgb_ctrl(zctrl_otgb_ctrl_st* out) override;
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) override;
     void get_otgb_sources(uint8_t sources[3]) override;
+    // The trigger-source registers of the lanes that have no address on the device (none for two
+    // disabled lanes, which write no register).
+    uint32_t otgb_registers_without_address(const zctrl_otgb_ctrl_st& in, const char** names,
+                                            uint32_t capacity) override;
 
     // Register lists (config_regs_k3g_lists.cpp). The configuration list is built from a copy of
     // the object as an export sees it (export_copy); the object itself does not change.
