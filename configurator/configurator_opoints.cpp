@@ -19,6 +19,9 @@ constexpr const char* text_setup_first = "Call zeptcl_setup_opoint() first";
 constexpr const char* text_cpu_only = "Only for ZCTRL_OPOINT_CPUx opoints";
 constexpr const char* text_already_set_up = "Setup function was already called for this opoint";
 constexpr const char* text_tg_type = "tg_type value not supported";
+// A register the device's configuration does not have, or one of a module or core it lacks: the
+// configuration lists never write it, so it is none for the getter and the setter alike.
+constexpr const char* text_no_register = "Register does not exist";
 
 // Out-records and enum values cross the interface as 32-bit words; they are moved as such so that
 // any value a caller left in its storage is carried, not interpreted.
@@ -431,8 +434,8 @@ zeptl_return_et get_reg(uint32_t addr, uint32_t* value) {
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (value == nullptr) return fail_null_pointer();
-    if (!regs->get_reg(addr, value))
-        return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
+    if (regs->lacks_register(addr) || !regs->get_reg(addr, value))
+        return fail(ZEPTL_RET_FUNCTION_FAILED, text_no_register);
     return succeed();
 }
 
@@ -440,8 +443,8 @@ zeptl_return_et set_reg(uint32_t addr, uint32_t value) {
     succeed();
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
-    if (!regs->set_reg(addr, value))
-        return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
+    if (regs->lacks_register(addr) || !regs->set_reg(addr, value))
+        return fail(ZEPTL_RET_FUNCTION_FAILED, text_no_register);
     return succeed();
 }
 
