@@ -210,8 +210,8 @@ void configure() {
     cl.setup_opoint(ZCTRL_OPOINT_SRICPU1);
     if (cl.setup_opoint(ZCTRL_OPOINT_OTGB) == ZEPTL_RET_SUCCESS) {
         // The shipped register names place no lane enable, so the lanes are refused; the
-        // converter's trigger-source register, at its fixed address on generations 1 and 2 (and
-        // none on generation 3), is written on its own and goes out while the trigger bus is set up.
+        // converter's trigger-source register, at its fixed address on generations 1 and 2 (none
+        // on generation 3), is written alone and goes out while the trigger bus is set up.
         zctrl_otgb_ctrl_st otgb{};
         otgb.otgb16[0] = lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_VADC_SSIGC);
         otgb.otgb16[1] = lane(ZCTRL_OTGB_SRC_INT, ZCTRL_OTGB_TS16_INT_SP);

@@ -280,18 +280,19 @@ void expect_whole(Configurator& cl, uint32_t id, const LaneCase& c, uint32_t num
     const Exported after = exported(cl);
     const auto old_lines = file_registers(before.file);
     std::vector<std::string> added;
-    for (const auto& [address, line] : file_registers(after.file)) {
+    for (const auto& entry : file_registers(after.file)) {
+        const uint32_t address = entry.first;
+        const auto& [value, name] = entry.second;
         if (old_lines.count(address) != 0) continue;
-        added.push_back(line.second);
-        if (is_lane_enable(line.second)) {
-            EXPECT_EQ(line.first, 0xFFFFu << (16 * number)) << line.second;
+        added.push_back(name);
+        if (is_lane_enable(name)) {
+            EXPECT_EQ(value, 0xFFFFu << (16 * number)) << name;
         }
-        const bool in_record = std::any_of(after.record.begin(), after.record.end(),
-                                           [&](const auto& pair) { return pair.first == address; });
-        const bool in_cleanup =
-            std::any_of(after.cleanup.begin(), after.cleanup.end(),
-                        [&](const auto& pair) { return pair.first == address; });
-        EXPECT_TRUE(in_record && in_cleanup) << line.second;
+        const auto has_address = [address](const std::pair<uint32_t, uint32_t>& pair) {
+            return pair.first == address;
+        };
+        EXPECT_TRUE(std::any_of(after.record.begin(), after.record.end(), has_address)) << name;
+        EXPECT_TRUE(std::any_of(after.cleanup.begin(), after.cleanup.end(), has_address)) << name;
     }
     std::sort(added.begin(), added.end());
     std::vector<std::string> expected = c.registers;
