@@ -2,6 +2,8 @@
 // operations, a CPU observation block or a bus observation block, and the error texts.
 #include "configurator_opoints.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -23,6 +25,9 @@ constexpr const char* text_no_free_block = "No unused observation block availabl
 constexpr const char* text_no_such_core = "This device has no such core";
 constexpr const char* text_no_block_for_point =
     "This device has no observation block for this opoint";
+// A register the device's configuration does not have, or one of a module or core it lacks: the
+// configuration lists never write it, so it is none for the getter and the setter alike.
+constexpr const char* text_no_register = "Register does not exist";
 
 // Out-records and enum values cross the interface as 32-bit words; they are moved as such so that
 // any value a caller left in its storage is carried, not interpreted.
@@ -118,6 +123,22 @@ BusErrorTrigger bus_error_trigger_of(CZeptConfigRegs& regs) {
     if (regs.bus_block_count() > 0) return BusErrorTrigger::spb_and_sri;
     if (regs.has_spb_opoint() && is_gen12(regs)) return BusErrorTrigger::spb_only;
     return BusErrorTrigger::none;
+}
+
+// The trigger-source registers a refused lane names: more than any register set writes.
+constexpr uint32_t otgb_missing_names_kept = 64;
+
+// The text of a lane refused for registers without an address: the names, in a buffer of the
+// library that the next such refusal rewrites.
+const char* missing_registers_text(const char* const* names, uint32_t count) {
+    static char text[1024];
+    int used = std::snprintf(text, sizeof text,
+                             "Trigger-bus registers not in the device's register names:");
+    for (uint32_t i = 0; i < count && used >= 0 && static_cast<size_t>(used) < sizeof text; ++i) {
+        used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), "%s %s",
+                              i == 0 ? "" : ",", names[i]);
+    }
+    return text;
 }
 
 // The list of active observation points handed to callers.
@@ -343,6 +364,15 @@ zeptl_return_et set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb) {
     if (otgb == nullptr) return fail_null_pointer();
     Block block;
     if (!find_block(*regs, opoint_otgb, block)) return fail_not_set_up();
+    // A lane goes to the device whole or not at all: one whose trigger-source registers the
+    // device's register names cannot place would be taken and read back, yet never be written.
+    const char* missing[otgb_missing_names_kept];
+    const uint32_t count =
+        regs->otgb_registers_without_address(*otgb, missing, otgb_missing_names_kept);
+    if (count != 0) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    missing_registers_text(missing, std::min(count, otgb_missing_names_kept)));
+    }
     regs->set_otgb_ctrl(otgb);
     return succeed();
 }
@@ -440,8 +470,8 @@ zeptl_return_et get_reg(uint32_t addr, uint32_t* value) {
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (value == nullptr) return fail_null_pointer();
-    if (!regs->get_reg(addr, value))
-        return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
+    if (regs->lacks_register(addr) || !regs->get_reg(addr, value))
+        return fail(ZEPTL_RET_FUNCTION_FAILED, text_no_register);
     return succeed();
 }
 
@@ -449,8 +479,8 @@ zeptl_return_et set_reg(uint32_t addr, uint32_t value) {
     succeed();
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
-    if (!regs->set_reg(addr, value))
-        return fail(ZEPTL_RET_FUNCTION_FAILED, "Register does not exist");
+    if (regs->lacks_register(addr) || !regs->set_reg(addr, value))
+        return fail(ZEPTL_RET_FUNCTION_FAILED, text_no_register);
     return succeed();
 }
 

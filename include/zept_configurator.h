@@ -197,9 +197,30 @@ ZEPT_API zeptl_return_et zeptcl_get_ptu_ctrl(zctrl_opoint_et opoint, zeptcl_ptu_
 ZEPT_API zeptl_return_et zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint,
                                              const zeptcl_ptu_ctrl_st* ptu_buf);
 
-// The two trigger-bus lanes; the trigger-bus point ZCTRL_OPOINT_OTGB (20) must be set up.
-// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when point 20 is not set up;
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null otgb_ctrl.
+// The two trigger-bus lanes; the trigger-bus point ZCTRL_OPOINT_OTGB (20) must be set up. The
+// setter replaces the whole trigger-bus configuration (two disabled lanes release it). A lane
+// switches its source on through peripheral trigger-source registers outside the trace module:
+// the lane enables (INT_OMISP and INT_OMISN on generations 1 and 2 and the mini module, CBS_OMISP
+// and CBS_OMISN on generation 3) and the source's own registers (INT_*, DMA_OTSS, SMU_OCS,
+// EVADC_OCS, PMS_*; on generation 3 INT_*, DMA0_OTSS, DMA1_OTSS, SMU_OCS, ADC_OCSTM, PMS_*, the
+// ERAY, CAN, HSSL and HSCT registers, GTM_KRAB_*, EGTM_KRAB_*, SBCU_OCS, CBCU_OCS, CSS0_DBGCFG,
+// PCIE0_DSP_OTSS, PPUC_OSTBC), whose addresses come from the device's register-name table. A lane
+// whose registers all have an address there goes out whole in the exports and saved files, with
+// its lane enables, and the clean-up record takes each back; a loaded file reads back the same
+// lanes. A set with a lane that needs a register the table does not name is refused with
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED and "Trigger-bus registers not in the device's register
+// names: " followed by their names, and changes nothing. The shipped tables name none of them but
+// the converter's EVADC_OCS (at its fixed address 0xF0020028 on generations 1 and 2), so every lane
+// that switches a source on is refused there, also on the devices and family ids that have no
+// table; a table holding the device's full register data makes the lanes work. A lane of a source
+// the device does not have switches nothing on and is no failure: the setter returns
+// ZEPTL_RET_SUCCESS and the lane reads back disabled. Such are on generations 1 and 2 the classes
+// after ZCTRL_OTGB_SRC_PMS (ERAY, CAN, HSSL, HSCT, GTM, EGTM and the later ones), and on generation
+// 3 the items only generations 1 and 2 have (ZCTRL_OTGB_TS16_INT_SSI, ZCTRL_OTGB_TS16_SMU_SMU,
+// ZCTRL_OTGB_TS16_VADC_SSIGC and _SSIGF, ZCTRL_OTGB_TS16_PMS_ADCMON and _EVRCON). A
+// power-management lane of generation 1 is written but reads back disabled. Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when point 20 is not set up;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null otgb_ctrl and for a lane refused as above.
 ZEPT_API zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctrl);
 
@@ -259,14 +280,40 @@ ZEPT_API zeptl_return_et zeptcl_get_tg(zeptcl_tg_type_et tg_type, void* param,
 ZEPT_API zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* param,
                                        zctrl_tgact_et tgact);
 
-// One register of the configuration, by target address (inside the trace module's window or a
-// trigger-source register of the device) or by offset from the module's base. The getter leaves
-// *value untouched when it fails. The setter keeps the value as given, and the getter reads it so;
-// a recording-buffer register (FIFOBOT, FIFOPRE, FIFOTOP) written to a value zeptcl_set_recbuf
-// would not write there goes out in the exports and saved files as zeptcl_set_recbuf writes the
-// buffer the registers describe (see zeptcl_get_zeptconfig), and zeptcl_get_recbuf reads that
-// buffer. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_FAILED with "Register does not exist" for
-// an address no register answers to; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null value.
+// One register of the configuration. The getter takes a target address (a register inside the
+// trace module's window, a trigger-source register of the device, on generation 3 also a core's
+// TRCCFG or TRCFILT) or an offset from the module's base (below 0x10000, on generation 3 below
+// 0x102000); the setter takes target addresses only and refuses an offset as a register that does
+// not exist. A register that the device's trace module lacks, which no configuration list writes,
+// does not exist for either: a register the device's module does not have (on generation 1 the TCZ
+// block, the access comparators and the FIFO counters; on the reduced generation-2 module of the
+// QV2Bx and QV2AxEXT the SPB, SRI and TCZ blocks and the ID comparators; on generation 3 the ZEPT2P
+// module of a device with four CPU observation blocks, as 0xFA040884 on the QV3Ex, and the ZEPT4P
+// module of one with two, and the words of that missing module's trace buffer), and the TRCCFG and
+// TRCFILT of a core the device does not have.
+// The getter leaves *value untouched when it fails. The setter keeps the value as given, and the
+// getter reads it so. A register goes out in the exports and saved files as written where the
+// configuration lists take it from the configuration; a recording-buffer register (the bounds
+// FIFOBOT, FIFOPRE, FIFOTOP, and the event and action registers of the buffer's mode) written to a
+// value zeptcl_set_recbuf would not write there goes out as zeptcl_set_recbuf writes the buffer the
+// registers describe (see zeptcl_get_zeptconfig), and zeptcl_get_recbuf reads that buffer; the
+// module's status, counter and identification registers, its access-protection registers and the
+// control registers that the lists write with values of their own (clock, OCS, FIFO control,
+// claim, resets; on generation 1 also ZEPT_MUX_TC_RC, which only generation 2 writes) keep the
+// written value for the getter alone. A trigger-source register reads only once it is written, by
+// the setter or by a lane (zeptcl_set_otgb_ctrl), and goes out only while the trigger-bus point is
+// set up; its address comes from the device's register-name table, which on the shipped tables
+// names none but the converter's EVADC_OCS (0xF0020028 on generations 1 and 2). Where the two
+// differ: on generation 3 the setter also takes the entries that the configuration lists write
+// besides registers, so that a record or file applies whole, and keeps none of them as a register
+// (the getter answers "Register does not exist"): the debug-system registers CBS_OEC, CBS_TRMC and
+// CBS_TL1ST (0xFA180068, 0xFA1801A0, 0xFA1802B8; the halt bit of CBS_TRMC marks a FIFO that
+// suspends the device, see zeptcl_set_recbuf), CPU0_TR0EVT (0xF881F000), CPU0_DBGSR (0xF881FD00)
+// and the words of the trace buffers of the modules the device has (TBUF0 0xFA010000-0xFA017FFF,
+// TBUF1 0xFA050000-0xFA053FFF). On generations 1 and 2 and the mini module both refuse such entries
+// (debug system, EMEM, trace memory). Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_FAILED with
+// "Register does not exist" for an address no register of the device answers to;
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null value.
 ZEPT_API zeptl_return_et zeptcl_get_reg(uint32_t addr, uint32_t* value);
 ZEPT_API zeptl_return_et zeptcl_set_reg(uint32_t addr, uint32_t value);
 

@@ -194,6 +194,14 @@ ZEPT_API zeptl_return_et zeptrl_write_list(uint32_t* addr, uint32_t* value, uint
 // writes its clean-up with the configuration it was started with, up to its stop, and its FIFO
 // data stays to be handed out until the next start; an accepted configuration applies from the
 // next start on.
+// It takes a record of every variant that zeptcl_get_zeptconfig exports (ZEPTL_CRSV_HOT, _HAR,
+// _NO_START, _DAPEK2G, and any other value, which the configurator exports as HOT) on every
+// device, except ZEPTL_CRSV_NO_FRILLS on a full trace module of generations 1 and 2: that variant
+// is the configuration section of a trace file, without the debug-system and trace-memory set-up,
+// and a full module's record without its trace-memory (EMEM) set-up is refused with 0x20000000 "No
+// EMEM configuration found in ZEPT configuration". A NO_FRILLS record of a mini module or of
+// generation 3 is taken; its start writes the module's settings only, with no debug-system enable,
+// no clock or reset of the module and no start of the trace module (FIFOCTL, TRIF_CTRL).
 ZEPT_API zeptl_return_et zeptrl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
                                                const zeptl_zeptc_st* zeptc_cleanup);
 

@@ -57,6 +57,13 @@ void CZeptConfigRegs::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
 
 const char* CZeptConfigRegs::recbuf_refusal(const zctrl_recbuf_ctrl_st&) const { return nullptr; }
 
+bool CZeptConfigRegs::lacks_register(uint32_t) const { return false; }
+
+uint32_t CZeptConfigRegs::otgb_registers_without_address(const zctrl_otgb_ctrl_st&, const char**,
+                                                         uint32_t) {
+    return 0;
+}
+
 // Trigger actions: t from the trigger's own condition registers, w from its watchpoint routing,
 // r from its trace-recording routing.
 uint32_t CZeptConfigRegs::combine_tgact(uint32_t t, uint32_t w, uint32_t r) {

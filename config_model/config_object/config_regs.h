@@ -275,8 +275,8 @@ public:
     virtual void set_krab_suspend_trigger(uint32_t tgact) = 0;
     // 49. A key up to the class's offset limit (0xFFFF; 0x101FFF on generation 3) is an offset in
     // the module's register window, a larger one a target address (inside the window the module's
-    // register, outside it the trigger-source registers). True and *value set when a register
-    // answers; false (value untouched) otherwise.
+    // register, outside it the trigger-source registers and, on generation 3, the cores' trace
+    // registers). True and *value set when a register answers; false (value untouched) otherwise.
     virtual bool get_reg(uint32_t address, uint32_t* value) = 0;
     // 50. Writes one register by target address; false for an unknown register or a read-only
     // object.
@@ -317,6 +317,23 @@ public:
     // The text with which a caller's set_recbuf of `in` is refused, as a buffer the device cannot
     // hold where its recording reads it; null when set_recbuf takes it. Default: null.
     virtual const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const;
+
+    // Whether `address` (a key as get_reg takes it) names a register that the device's trace
+    // module lacks, so that no list ever writes it: a register of a block or module that the
+    // device's module does not have, or a trace register of a core the device does not have, or a
+    // word of the trace buffer of a missing module. get_reg and set_reg still answer for such a
+    // register as for any other of the class's map (a record applied keeps it in the image).
+    // Default: false.
+    virtual bool lacks_register(uint32_t address) const;
+
+    // The trigger-source registers that set_otgb_ctrl(in) would write, for a lane it switches on,
+    // without an address in the device's register-name database: a lane that needs one of them
+    // cannot reach the device whole. Their names (constant texts), the first `capacity` of them
+    // in `names`, and their count as the result; 0 when the set switches no lane on or every
+    // register it writes has an address. Changes nothing, its modified mark included. `names` may
+    // be null only when `capacity` is 0. Default: 0.
+    virtual uint32_t otgb_registers_without_address(const zctrl_otgb_ctrl_st& in,
+                                                    const char** names, uint32_t capacity);
 
     // ----- common operations over the virtual interface -----------------------------------------
     // Block observing the point: bus blocks first (unless it is a CPU point 192..207), then CPU

@@ -161,6 +161,18 @@ bool CZeptConfigRegsK12g::set_reg(uint32_t address, uint32_t value) {
     return true;
 }
 
+bool CZeptConfigRegsK12g::lacks_register(uint32_t address) const {
+    uint16_t number;
+    if (address < 0x10000) {
+        number = k12g_reg_index(address);
+    } else if (in_window(address)) {
+        number = k12g_reg_index(address - module_start_);
+    } else {
+        return false;
+    }
+    return number < k12g_num_regs && !reg_exists(number);
+}
+
 bool CZeptConfigRegsK12g::set_regs(const uint32_t* addresses, const uint32_t* values,
                                    uint16_t count, uint16_t* accepted) {
     return set_regs_one_by_one(addresses, values, count, accepted);

@@ -114,6 +114,13 @@ public:
     // that observes the trigger bus, and resets the trigger-source registers.
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) override;
     void get_otgb_sources(uint8_t sources[3]) override;
+    // The registers of the map that the generation-1 module or the reduced generation-2 module
+    // does not have.
+    bool lacks_register(uint32_t address) const override;
+    // The trigger-source registers of the lanes that have no address on the device (none for two
+    // disabled lanes, which write no register).
+    uint32_t otgb_registers_without_address(const zctrl_otgb_ctrl_st& in, const char** names,
+                                            uint32_t capacity) override;
     // Both lists are built from a copy of the object as an export sees it (export_copy), so the
     // clean-up list returns every setting register of the configuration list and the object
     // itself does not change.

@@ -103,6 +103,13 @@ void CZeptConfigRegsK12g::set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) {
     ts16_.init(device_type_);
 }
 
+uint32_t CZeptConfigRegsK12g::otgb_registers_without_address(const zctrl_otgb_ctrl_st& in,
+                                                             const char** names,
+                                                             uint32_t capacity) {
+    if (lanes_empty(in)) return 0;
+    return ts16_.registers_without_address(in, names, capacity);
+}
+
 void CZeptConfigRegsK12g::get_otgb_sources(uint8_t sources[3]) {
     std::memcpy(sources, ts16_.sources(), 3);
 }

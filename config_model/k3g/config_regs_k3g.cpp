@@ -121,7 +121,9 @@ bool CZeptConfigRegsK3g::has_spb_opoint() {
 bool CZeptConfigRegsK3g::get_reg(uint32_t address, uint32_t* value) {
     uint32_t offset = address;
     if (address >= k3g::window_size) {
-        if (address - window_first_ >= k3g::window_size) return ts16_.get_reg(address, value);
+        if (address - window_first_ >= k3g::window_size) {
+            return ts16_.get_reg(address, value) || cpu_trace_.get_reg(address, value);
+        }
         offset = address - window_first_;
     }
     const uint16_t number = k3g_reg_index(offset);
@@ -163,6 +165,18 @@ bool CZeptConfigRegsK3g::set_reg(uint32_t address, uint32_t value) {
     }
     if (ts16_.set_reg(address, value)) return true;
     return cpu_trace_.set_reg(address, value);
+}
+
+bool CZeptConfigRegsK3g::lacks_register(uint32_t address) const {
+    uint32_t offset = address;
+    if (address >= k3g::window_size) {
+        offset = address - window_first_;
+        if (offset >= k3g::window_size) return cpu_trace_.lacks_register(address);
+    }
+    if (offset >= k3g::tbuf0_offset && offset < k3g::tbuf0_end) return !has_zept4p();
+    if (offset >= k3g::tbuf1_offset && offset < k3g::tbuf1_end) return !has_zept2p();
+    const uint16_t number = k3g_reg_index(offset);
+    return number < k3g_num_regs && !module_present(number);
 }
 
 bool CZeptConfigRegsK3g::set_regs(const uint32_t* addresses, const uint32_t* values, uint16_t count,

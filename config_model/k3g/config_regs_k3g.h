@@ -119,6 +119,14 @@ public:
     void get_otgb_ctrl(zctrl_otgb_ctrl_st* out) override;
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) override;
     void get_otgb_sources(uint8_t sources[3]) override;
+    // The registers of a module the device does not have (ZEPT4P with two CPU observation blocks,
+    // ZEPT2P with four), the words of that module's trace buffer, and the trace registers of a
+    // core the device does not have.
+    bool lacks_register(uint32_t address) const override;
+    // The trigger-source registers of the lanes that have no address on the device (none for two
+    // disabled lanes, which write no register).
+    uint32_t otgb_registers_without_address(const zctrl_otgb_ctrl_st& in, const char** names,
+                                            uint32_t capacity) override;
 
     // Register lists (config_regs_k3g_lists.cpp). The configuration list is built from a copy of
     // the object as an export sees it (export_copy); the object itself does not change.
@@ -133,7 +141,8 @@ public:
     void set_krab_suspend_trigger(uint32_t tgact) override;
 
     // Register access. get_reg takes an offset below 0x102000 or an address in the module window
-    // (the module's register), any other address goes to the trigger-source registers. set_reg
+    // (the module's register), any other address goes to the trigger-source registers and then to
+    // the per-core trace registers. set_reg
     // takes addresses only: inside the window a module register (TRIF_CTRL keeps its low four
     // bits; writes into the TBUF memory are taken and ignored), outside it the debug-system and
     // CPU0 registers of the configuration list (taken and ignored, but for the halt bit of TRMC,

@@ -62,18 +62,41 @@ void CpuTraceRegs::set_exclude_csa(uint32_t opoint, bool exclude) {
     trcfilt_[core_index(opoint)] = exclude ? 0x103u : trcfilt_default_;
 }
 
-bool CpuTraceRegs::set_reg(uint32_t address, uint32_t value) {
+uint32_t CpuTraceRegs::device_cores() const {
+    return descriptor_->num_cpus < cs_index ? descriptor_->num_cpus : cs_index;
+}
+
+bool CpuTraceRegs::locate(uint32_t address, uint32_t& core, bool& filter) const {
     for (uint32_t i = 0; i < core_count; ++i) {
-        if (trccfg_address_[i] == address) {
-            trccfg_[i] = value;
-            return true;
-        }
-        if (trcfilt_address_[i] == address) {
-            trcfilt_[i] = value;
+        if (trccfg_address_[i] == address || trcfilt_address_[i] == address) {
+            core = i;
+            filter = trcfilt_address_[i] == address;
             return true;
         }
     }
     return false;
+}
+
+bool CpuTraceRegs::set_reg(uint32_t address, uint32_t value) {
+    uint32_t core = 0;
+    bool filter = false;
+    if (!locate(address, core, filter)) return false;
+    (filter ? trcfilt_ : trccfg_)[core] = value;
+    return true;
+}
+
+bool CpuTraceRegs::get_reg(uint32_t address, uint32_t* value) const {
+    uint32_t core = 0;
+    bool filter = false;
+    if (!locate(address, core, filter)) return false;
+    *value = (filter ? trcfilt_ : trccfg_)[core];
+    return true;
+}
+
+bool CpuTraceRegs::lacks_register(uint32_t address) const {
+    uint32_t core = 0;
+    bool filter = false;
+    return locate(address, core, filter) && core >= device_cores() && core != cs_index;
 }
 
 template <class Add>
@@ -84,8 +107,7 @@ void CpuTraceRegs::walk(Add add) const {
             add(trcfilt_address_[i], trcfilt_[i], trcfilt_name_[i]);
         }
     };
-    const uint32_t cores = descriptor_->num_cpus < cs_index ? descriptor_->num_cpus : cs_index;
-    for (uint32_t i = 0; i < cores; ++i) visit(i);
+    for (uint32_t i = 0; i < device_cores(); ++i) visit(i);
     visit(cs_index);
 }
 

@@ -42,6 +42,12 @@ public:
     // Stores a value by target address (the first TRCCFG or TRCFILT address that matches): true;
     // false when no address matches.
     bool set_reg(uint32_t address, uint32_t value);
+    // Reads the value stored for such an address into *value: true; false (value untouched) when
+    // no address matches. `value` must not be null.
+    bool get_reg(uint32_t address, uint32_t* value) const;
+    // Whether the address is the TRCCFG or TRCFILT of a core the device does not have: the lists
+    // never write it.
+    bool lacks_register(uint32_t address) const;
 
     // Called when a block starts or stops observing the trigger bus; nothing to do here.
     void otgb_added() {}
@@ -60,6 +66,11 @@ public:
 private:
     template <class Add>
     void walk(Add add) const;
+    // Number of the device's own cores whose registers the lists walk (at most 6).
+    uint32_t device_cores() const;
+    // The core index of the register at `address` and whether it is the core's TRCFILT: true;
+    // false when no address matches.
+    bool locate(uint32_t address, uint32_t& core, bool& filter) const;
 
     uint32_t device_ = 0;
     const DeviceDescriptor* descriptor_;

@@ -119,6 +119,10 @@ public:
     // is reset and every trigger-source register cleared); other lanes are taken only while a block
     // observes point 20. in must not be null.
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) override;
+    // The trigger-source registers of the lanes that have no address on the device; none while no
+    // block observes point 20 (the lanes are not taken then) and for two disabled lanes.
+    uint32_t otgb_registers_without_address(const zctrl_otgb_ctrl_st& in, const char** names,
+                                            uint32_t capacity) override;
     // The lane summary as last stored by the trigger-bus operations (all 0 before the first one).
     // sources must hold 3 bytes.
     void get_otgb_sources(uint8_t sources[3]) override;

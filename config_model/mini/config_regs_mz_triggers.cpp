@@ -143,6 +143,12 @@ void CZeptConfigRegsMz::set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) {
     }
 }
 
+uint32_t CZeptConfigRegsMz::otgb_registers_without_address(const zctrl_otgb_ctrl_st& in,
+                                                           const char** names, uint32_t capacity) {
+    if (lanes_empty(in) || find_opoint_block(opoint_otgb, nullptr) >= num_cpu_blocks()) return 0;
+    return ts16_.registers_without_address(in, names, capacity);
+}
+
 void CZeptConfigRegsMz::get_otgb_sources(uint8_t sources[3]) {
     std::memcpy(sources, ts16_.sources(), 3);
 }

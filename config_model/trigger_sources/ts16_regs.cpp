@@ -84,6 +84,23 @@ void TriggerSourceRegs<N, table>::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
 }
 
 template <uint32_t N, const ts16::RegisterTable& table>
+uint32_t TriggerSourceRegs<N, table>::registers_without_address(const zctrl_otgb_ctrl_st& in,
+                                                                const char** names,
+                                                                uint32_t capacity) const {
+    // The lanes are written into a copy, and each register written there is looked up.
+    TriggerSourceRegs scratch = *this;
+    scratch.set_otgb_ctrl(in);
+    if (scratch.written_[ts16::mask_p] == 0 && scratch.written_[ts16::mask_n] == 0) return 0;
+    uint32_t missing = 0;
+    for (uint32_t i = 0; i < N; ++i) {
+        if (scratch.written_[i] == 0 || this->address_of(i) != 0) continue;
+        if (missing < capacity) names[missing] = this->name_of(i);
+        ++missing;
+    }
+    return missing;
+}
+
+template <uint32_t N, const ts16::RegisterTable& table>
 uint32_t TriggerSourceRegs<N, table>::tos_mask(const Source& s) const {
     const uint32_t generation = this->descriptor_->generation;
     return s.tos_masks[generation < s.tos_masks.size() ? generation : 0];

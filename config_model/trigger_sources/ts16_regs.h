@@ -59,6 +59,14 @@ public:
     // Replaces the whole trigger-source configuration by the one the lanes ask for (registers
     // written earlier through set_reg are dropped).
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st& in);
+    // The registers that set_otgb_ctrl(in) writes for a lane it switches on and for which the
+    // device's register-name database gives no address, so that the lane would not reach the
+    // device whole: their table names (constant texts) in index order, the first `capacity` of
+    // them stored in `names`, and their count as the result. 0 when the lanes switch nothing on
+    // (no lane enable is written), or when every register written has an address. Changes
+    // nothing. `names` may be null only when `capacity` is 0.
+    uint32_t registers_without_address(const zctrl_otgb_ctrl_st& in, const char** names,
+                                       uint32_t capacity) const;
 
 private:
     using Base = ts16::RegisterSet<N, table>;

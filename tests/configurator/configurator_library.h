@@ -74,47 +74,50 @@ E as(uint32_t word) {
     return static_cast<E>(static_cast<int32_t>(word));
 }
 
-// Loads the library once per test program and resolves every function; a missing one fails the
-// test that asks for it.
+// Loads the shared object at `path` and resolves every function; a missing one fails the test
+// that asks for it. Each shared object loaded has its own library state.
+inline Configurator load_configurator(const char* path) {
+    Configurator l;
+    l.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (l.handle == nullptr) return l;
+    auto bind = [&l](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
+    };
+    bind(l.lib_init, "zeptcl_lib_init");
+    bind(l.lib_version, "zeptcl_lib_version");
+    bind(l.get_error, "zeptcl_get_error");
+    bind(l.init, "zeptcl_init");
+    bind(l.get_zeptconfig, "zeptcl_get_zeptconfig");
+    bind(l.set_zeptconfig, "zeptcl_set_zeptconfig");
+    bind(l.load_zeptc_file, "zeptcl_load_zeptc_file");
+    bind(l.save_zeptc_file, "zeptcl_save_zeptc_file");
+    bind(l.setup_opoint, "zeptcl_setup_opoint");
+    bind(l.release_opoint, "zeptcl_release_opoint");
+    bind(l.get_dcu, "zeptcl_get_dcu");
+    bind(l.set_dcu, "zeptcl_set_dcu");
+    bind(l.get_dtu_ctrl, "zeptcl_get_dtu_ctrl");
+    bind(l.set_dtu_ctrl, "zeptcl_set_dtu_ctrl");
+    bind(l.get_dtu_exclude_csa, "zeptcl_get_dtu_exclude_csa");
+    bind(l.set_dtu_exclude_csa, "zeptcl_set_dtu_exclude_csa");
+    bind(l.get_ptu_ctrl, "zeptcl_get_ptu_ctrl");
+    bind(l.set_ptu_ctrl, "zeptcl_set_ptu_ctrl");
+    bind(l.get_otgb_ctrl, "zeptcl_get_otgb_ctrl");
+    bind(l.set_otgb_ctrl, "zeptcl_set_otgb_ctrl");
+    bind(l.get_recbuf, "zeptcl_get_recbuf");
+    bind(l.set_recbuf, "zeptcl_set_recbuf");
+    bind(l.get_mcx_time, "zeptcl_get_mcx_time");
+    bind(l.set_mcx_time, "zeptcl_set_mcx_time");
+    bind(l.get_tg, "zeptcl_get_tg");
+    bind(l.set_tg, "zeptcl_set_tg");
+    bind(l.get_reg, "zeptcl_get_reg");
+    bind(l.set_reg, "zeptcl_set_reg");
+    bind(l.get_active_opoints, "zeptcl_get_active_opoints");
+    return l;
+}
+
+// The library under test, loaded once per test program.
 inline Configurator& lib() {
-    static Configurator c = [] {
-        Configurator l;
-        l.handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
-        if (l.handle == nullptr) return l;
-        auto bind = [&l](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
-        };
-        bind(l.lib_init, "zeptcl_lib_init");
-        bind(l.lib_version, "zeptcl_lib_version");
-        bind(l.get_error, "zeptcl_get_error");
-        bind(l.init, "zeptcl_init");
-        bind(l.get_zeptconfig, "zeptcl_get_zeptconfig");
-        bind(l.set_zeptconfig, "zeptcl_set_zeptconfig");
-        bind(l.load_zeptc_file, "zeptcl_load_zeptc_file");
-        bind(l.save_zeptc_file, "zeptcl_save_zeptc_file");
-        bind(l.setup_opoint, "zeptcl_setup_opoint");
-        bind(l.release_opoint, "zeptcl_release_opoint");
-        bind(l.get_dcu, "zeptcl_get_dcu");
-        bind(l.set_dcu, "zeptcl_set_dcu");
-        bind(l.get_dtu_ctrl, "zeptcl_get_dtu_ctrl");
-        bind(l.set_dtu_ctrl, "zeptcl_set_dtu_ctrl");
-        bind(l.get_dtu_exclude_csa, "zeptcl_get_dtu_exclude_csa");
-        bind(l.set_dtu_exclude_csa, "zeptcl_set_dtu_exclude_csa");
-        bind(l.get_ptu_ctrl, "zeptcl_get_ptu_ctrl");
-        bind(l.set_ptu_ctrl, "zeptcl_set_ptu_ctrl");
-        bind(l.get_otgb_ctrl, "zeptcl_get_otgb_ctrl");
-        bind(l.set_otgb_ctrl, "zeptcl_set_otgb_ctrl");
-        bind(l.get_recbuf, "zeptcl_get_recbuf");
-        bind(l.set_recbuf, "zeptcl_set_recbuf");
-        bind(l.get_mcx_time, "zeptcl_get_mcx_time");
-        bind(l.set_mcx_time, "zeptcl_set_mcx_time");
-        bind(l.get_tg, "zeptcl_get_tg");
-        bind(l.set_tg, "zeptcl_set_tg");
-        bind(l.get_reg, "zeptcl_get_reg");
-        bind(l.set_reg, "zeptcl_set_reg");
-        bind(l.get_active_opoints, "zeptcl_get_active_opoints");
-        return l;
-    }();
+    static Configurator c = load_configurator(ZEPT_CONFIGURATOR_LIB);
     return c;
 }
 
@@ -208,10 +211,16 @@ inline std::vector<std::string> read_lines(const std::string& path) {
     return lines;
 }
 
-// The register lines of a saved file: (address, value) pairs behind the empty line.
-inline std::vector<std::pair<uint32_t, uint32_t>> register_lines(
-    const std::vector<std::string>& lines) {
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+// One register line of a saved file: address, value and register name.
+struct RegisterWrite {
+    uint32_t address;
+    uint32_t value;
+    std::string name;
+};
+
+// The register lines of a saved file, behind the empty line.
+inline std::vector<RegisterWrite> register_writes(const std::vector<std::string>& lines) {
+    std::vector<RegisterWrite> writes;
     bool in_registers = false;
     for (const std::string& line : lines) {
         if (!in_registers) {
@@ -220,10 +229,19 @@ inline std::vector<std::pair<uint32_t, uint32_t>> register_lines(
         }
         uint32_t address = 0;
         uint32_t value = 0;
-        if (std::sscanf(line.c_str(), "%8" SCNx32 " %8" SCNx32, &address, &value) == 2) {
-            pairs.emplace_back(address, value);
-        }
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%8" SCNx32 " %8" SCNx32 " %n", &address, &value, &used) >= 2)
+            writes.push_back(
+                {address, value, used > 0 ? line.substr(static_cast<size_t>(used)) : ""});
     }
+    return writes;
+}
+
+// The register lines of a saved file: (address, value) pairs behind the empty line.
+inline std::vector<std::pair<uint32_t, uint32_t>> register_lines(
+    const std::vector<std::string>& lines) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (const RegisterWrite& w : register_writes(lines)) pairs.emplace_back(w.address, w.value);
     return pairs;
 }
 

@@ -540,8 +540,13 @@ zctrl_otgb16_ctrl lane(uint8_t src, uint16_t ts16) {
     return l;
 }
 
+// The lanes switch on trigger-source registers that only register-name tables naming them place
+// (the shipped tables do not, and refuse such lanes: test_trigger_bus_lanes.cpp); the library built
+// with such tables reads them back.
 TEST(SettingsOtgb, LanesReadBack) {
-    Configurator& cl = lib();
+    static Configurator named = load_configurator(ZEPT_CONFIGURATOR_TRIGGER_SOURCES_LIB);
+    Configurator& cl = named;
+    ASSERT_NE(cl.handle, nullptr) << dlerror();
     struct Case {
         uint32_t device;
         zctrl_otgb16_ctrl lane0;
@@ -562,15 +567,15 @@ TEST(SettingsOtgb, LanesReadBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.device << " " << std::dec << c.lane0.ts16);
-        init_device(c.device);
-        ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_OTGB));
+        ASSERT_EQ(cl.init(c.device), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_OTGB), ZEPTL_RET_SUCCESS);
         zctrl_otgb_ctrl_st otgb{};
         otgb.otgb16[0] = c.lane0;
         otgb.otgb16[1] = c.lane1;
-        ASSERT_ZEPT_OK(cl.set_otgb_ctrl(&otgb));
+        ASSERT_EQ(cl.set_otgb_ctrl(&otgb), ZEPTL_RET_SUCCESS) << cl.get_error();
         zctrl_otgb_ctrl_st back;
         std::memset(&back, 0xA5, sizeof back);
-        ASSERT_ZEPT_OK(cl.get_otgb_ctrl(&back));
+        ASSERT_EQ(cl.get_otgb_ctrl(&back), ZEPTL_RET_SUCCESS);
         for (int l = 0; l < 2; ++l) {
             SCOPED_TRACE(l);
             EXPECT_EQ(back.otgb16[l].src, otgb.otgb16[l].src);
@@ -584,8 +589,8 @@ TEST(SettingsOtgb, LanesReadBack) {
 
         // Both lanes off clears the trigger bus.
         const zctrl_otgb_ctrl_st off{};
-        ASSERT_ZEPT_OK(cl.set_otgb_ctrl(&off));
-        ASSERT_ZEPT_OK(cl.get_otgb_ctrl(&back));
+        ASSERT_EQ(cl.set_otgb_ctrl(&off), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(cl.get_otgb_ctrl(&back), ZEPTL_RET_SUCCESS);
         EXPECT_EQ(std::memcmp(&back, &off, sizeof off), 0);
     }
 }

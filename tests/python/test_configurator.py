@@ -26,6 +26,17 @@ def cfg():
     return c
 
 
+@pytest.fixture
+def cfg_named():
+    """The configurator built with register-name tables that also name the trigger-source
+    registers (tests/configurator/trigger_source_names/): the lanes of the trigger bus go out there,
+    while the shipped tables, which name none of them, refuse every lane that switches one on."""
+    c = zept.Configurator(os.environ["ZEPT_CONFIGURATOR_TRIGGER_SOURCES_LIB"])
+    assert c.lib_loaded()
+    assert ok(c.zeptcl_init(QV1FX))
+    return c
+
+
 def register_lines(path):
     with open(path, encoding="latin-1") as f:
         return [line.split()[:2] for line in f if re.match(r"[0-9A-F]{8} [0-9A-F]{8}", line)]
@@ -313,7 +324,8 @@ def test_recbuf_round_trip_copies_and_failed_get(cfg):
     assert ok(c.zeptcl_init(QV1FX))
 
 
-def test_otgb_round_trip_and_views(cfg):
+def test_otgb_round_trip_and_views(cfg_named):
+    cfg = cfg_named
     assert ok(cfg.zeptcl_setup_opoint(zept.ZCTRL_OPOINT_OTGB))
     otgb = zept.zctrl_otgb_ctrl()
     for _ in range(2):
@@ -345,7 +357,8 @@ def test_otgb_round_trip_and_views(cfg):
     assert [x.src for x in back.otgb16] == [zept.ZCTRL_OTGB_SRC_DISABLED] * 2
 
 
-def test_otgb_words_past_32_and_lanes_past_2_are_ignored(cfg):
+def test_otgb_words_past_32_and_lanes_past_2_are_ignored(cfg_named):
+    cfg = cfg_named
     assert ok(cfg.zeptcl_setup_opoint(zept.ZCTRL_OPOINT_OTGB))
     otgb = zept.zctrl_otgb_ctrl()
     assert ok(cfg.zeptcl_get_otgb_ctrl(otgb))
@@ -363,6 +376,20 @@ def test_otgb_words_past_32_and_lanes_past_2_are_ignored(cfg):
     back = zept.zctrl_otgb_ctrl()
     assert ok(cfg.zeptcl_get_otgb_ctrl(back))
     assert len(back.otgb16) == 2 and back.otgb16[1].param.value[0] == 0x2
+
+
+def test_a_lane_the_register_names_cannot_place_is_refused(cfg):
+    assert ok(cfg.zeptcl_setup_opoint(zept.ZCTRL_OPOINT_OTGB))
+    otgb = zept.zctrl_otgb_ctrl()
+    assert ok(cfg.zeptcl_get_otgb_ctrl(otgb))
+    otgb.otgb16[0].src = zept.ZCTRL_OTGB_SRC_SMU
+    otgb.otgb16[0].ts16 = zept.ZCTRL_OTGB_TS16_SMU_SMU
+    assert cfg.zeptcl_set_otgb_ctrl(otgb) == zept.ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
+    assert cfg.zeptcl_get_error() == ("Trigger-bus registers not in the device's register names: "
+                                      "INT_OMISP, INT_OMISN, SMU_OCS")
+    back = zept.zctrl_otgb_ctrl()
+    assert ok(cfg.zeptcl_get_otgb_ctrl(back))
+    assert [lane.src for lane in back.otgb16] == [zept.ZCTRL_OTGB_SRC_DISABLED] * 2
 
 
 @pytest.mark.parametrize("method,args", [

@@ -108,7 +108,8 @@ TEST(K3gDevice, RegisterAccessByOffsetAndByAddress) {
                           {module_window + 0x1010F8, true},
                           {module_window + 0x101FFC, false},
                           {0xF881FD00, false},
-                          {0xF881FD50, false}};
+                          // CPU0_TRCCFG, a core's trace register: read as set_reg writes it.
+                          {0xF881FD50, true}};
     for (const Case& c : reads) {
         uint32_t value = 0x5A5A5A5A;
         EXPECT_EQ(object->get_reg(c.key, &value), c.found) << hex(c.key);

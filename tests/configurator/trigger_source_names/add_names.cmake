@@ -1,0 +1,16 @@
+# Writes into OUTPUT_DIR a copy of each register-name table of SHIPPED_DIR with the rows of K12G
+# (tables of generations 1 and 2, "qv1*" and "qv2*") or K3G (generation 3, "qv3*") added at its end.
+file(GLOB tables ${SHIPPED_DIR}/*.txt)
+file(READ ${K12G} k12g_rows)
+file(READ ${K3G} k3g_rows)
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+foreach(table IN LISTS tables)
+  get_filename_component(name ${table} NAME)
+  file(READ ${table} text)
+  if(name MATCHES "^qv3")
+    string(APPEND text "\n${k3g_rows}")
+  else()
+    string(APPEND text "\n${k12g_rows}")
+  endif()
+  file(WRITE ${OUTPUT_DIR}/${name} "${text}")
+endforeach()
