@@ -5,15 +5,22 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 namespace zept {
 
+// A file the call opened, closed when the call ends, also when it stops at an exception.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
 // std::fopen(path, mode); null when the file cannot be opened, std::bad_alloc (nothing opened)
 // when the failure was for memory (ENOMEM).
-inline std::FILE* open_file(const char* path, const char* mode) {
+inline OpenFile open_file(const char* path, const char* mode) {
     errno = 0;
-    std::FILE* file = std::fopen(path, mode);
+    OpenFile file(std::fopen(path, mode));
     if (file == nullptr && errno == ENOMEM) throw std::bad_alloc();
     return file;
 }

@@ -150,10 +150,7 @@ zeptl_return_et set_zeptconfig(const zeptl_zeptc_st* zeptc) {
 zeptl_return_et load_zeptc_file(const char* path) {
     if (current() == nullptr) return fail_no_object();
     if (path == nullptr) return fail_null_pointer();
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, FileCloser> file(open_file(path, "r"));
+    const OpenFile file = open_file(path, "r");
     if (file == nullptr) {
         return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file for reading");
     }

@@ -74,12 +74,6 @@ zeptl_return_et fail_null_pointer() {
     return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_null_pointer);
 }
 
-// A file the call opened, closed when the call ends, also when it stops at an exception.
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
-
 // The end of every decoding, file load and ELF load: errors other than flow messages without code
 // make the call report "decodes with errors".
 zeptl_return_et by_error_counters() {
@@ -132,7 +126,7 @@ zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_fr
 
 zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) try {
     if (zeptc_file_name == nullptr) return fail_null_pointer();
-    OpenFile file(zept::open_file(zeptc_file_name, "r"));
+    zept::OpenFile file = zept::open_file(zeptc_file_name, "r");
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file");
     uint32_t device = 0, registers = 0, section = 0;
     const bool applied =
@@ -157,7 +151,7 @@ zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) try
 
 zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name) try {
     if (zept_file_name == nullptr) return fail_null_pointer();
-    OpenFile file(zept::open_file(zept_file_name, "rb"));
+    zept::OpenFile file = zept::open_file(zept_file_name, "rb");
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
     const char* text = nullptr;
     const int result = g_decoder_context.read_zept_file(file.get(), &text);

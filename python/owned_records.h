@@ -49,9 +49,6 @@ public:
     }
     ReplacedRecords(const ReplacedRecords&) = delete;
     ReplacedRecords& operator=(const ReplacedRecords&) = delete;
-    // The records whose addresses are `addresses`, held by `records`; allocates nothing.
-    ReplacedRecords(std::vector<const void*> addresses, std::shared_ptr<void> records) noexcept
-        : addresses_(std::move(addresses)), records_(std::move(records)) {}
 
     // Lets go of the records now; this object is empty before any script code runs.
     void release() {
@@ -117,14 +114,11 @@ public:
         QList<T*> pointers;
         pointers.reserve(static_cast<int>(records.size()));
         for (auto& record : records) pointers.append(record.get());
-        std::vector<const void*> addresses;
-        addresses.reserve(records_.size());
-        auto before = std::make_shared<std::vector<std::unique_ptr<T>>>();
-        for (const auto& record : records_) addresses.push_back(record.get());
-        *before = std::move(records_);
+        // Takes the records held only once what it needs is allocated.
+        ReplacedRecords before(std::move(records_));
         records_ = std::move(records);
         list.swap(pointers);
-        return ReplacedRecords(std::move(addresses), std::move(before));
+        return before;
     }
 
     // Keeps `record` with the records held, until they are all released; returns it.

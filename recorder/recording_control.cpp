@@ -17,6 +17,7 @@
 #include "recorder_state.h"
 #include "trace_module_registers.h"
 #include "recorder_texts.h"
+#include "trace_decoding/qbrx_container.h"
 #include "trace_file_cut.h"
 
 namespace zept::recorder {
@@ -32,9 +33,6 @@ constexpr uint32_t ret_unknown = ZEPTL_RET_UNKNOWN_ERROR;
 constexpr const char* text_write_file = "Could not write trace file";
 constexpr const char* text_unknown_internal = "Unknown internal error";
 constexpr const char* text_nothing_recorded = "No trace data recorded";
-
-// Offset of a trace block's sequence number (u16, in the low half of its word).
-constexpr uint32_t qbrx_sequence_offset = 1008;
 
 // Largest temporary read-out buffer.
 constexpr uint64_t max_readout_bytes = 64u << 20;
@@ -173,8 +171,9 @@ uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, ui
         uint32_t first_seq = 0, last_seq = 0;
         uint32_t read = c.read(s.trace_ram_address + qbrx_sequence_offset, &first_seq);
         if (read == 0)
-            read = c.read(s.trace_ram_address + (s.size_kb - 1) * 1024 + qbrx_sequence_offset,
-                          &last_seq);
+            read = c.read(
+                s.trace_ram_address + (s.size_kb - 1) * qbrx_block_size + qbrx_sequence_offset,
+                &last_seq);
         if (read != 0) return fail(r, read, c.error_text());
         if (((first_seq + s.size_kb - 1) & 0xFFFF) == (last_seq & 0xFFFF)) *kb = s.size_kb;
     }

@@ -138,15 +138,20 @@ void CZeptConfigRegsK12g::reset_regs() {
     ts16_.init(device_type_);
 }
 
+bool CZeptConfigRegsK12g::module_reg_number(uint32_t address, uint16_t* number) const {
+    if (address < 0x10000) {
+        *number = k12g_reg_index(address);
+    } else if (in_window(address)) {
+        *number = k12g_reg_index(address - module_start_);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool CZeptConfigRegsK12g::get_reg(uint32_t address, uint32_t* value) {
     uint16_t number;
-    if (address < 0x10000) {
-        number = k12g_reg_index(address);
-    } else if (in_window(address)) {
-        number = k12g_reg_index(address - module_start_);
-    } else {
-        return ts16_.get_reg(address, value);
-    }
+    if (!module_reg_number(address, &number)) return ts16_.get_reg(address, value);
     if (number >= k12g_num_regs) return false;
     *value = regs_[number];
     return true;
@@ -163,13 +168,7 @@ bool CZeptConfigRegsK12g::set_reg(uint32_t address, uint32_t value) {
 
 bool CZeptConfigRegsK12g::lacks_register(uint32_t address) const {
     uint16_t number;
-    if (address < 0x10000) {
-        number = k12g_reg_index(address);
-    } else if (in_window(address)) {
-        number = k12g_reg_index(address - module_start_);
-    } else {
-        return false;
-    }
+    if (!module_reg_number(address, &number)) return false;
     return number < k12g_num_regs && !reg_exists(number);
 }
 

@@ -206,6 +206,10 @@ private:
     bool in_window(uint32_t address) const {
         return address >= module_start_ && address < module_end_;
     }
+    // The map number of the module register that a register key names (an offset below 0x10000, or
+    // a target address in the window; the number may lie beyond the map): true; false for any
+    // other address, which is a trigger-source register's.
+    bool module_reg_number(uint32_t address, uint16_t* number) const;
     uint32_t& reg(uint16_t n) { return regs_[n]; }
     uint32_t reg(uint16_t n) const { return regs_[n]; }
     // Text buffer i (below trigger_texts) of the trigger descriptors; owned by the object.

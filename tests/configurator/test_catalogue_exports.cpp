@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <map>
-#include <set>
 
 #include "config_model/catalogue/device_catalogue.h"
-#include "config_model/catalogue/device_table.h"
+#include "tests/catalogue_ids.h"
 #include "config_model/catalogue/trace_module_kind.h"
 #include "config_model/regmaps/regmap_k12g_full.h"
 #include "config_model/regmaps/regs_k3g.h"
@@ -24,14 +23,8 @@ using namespace zept_test;
 
 // Every id of the catalogue's key tables and step rows that zeptcl_init takes.
 std::vector<uint32_t> catalogue_ids() {
-    std::set<uint32_t> ids;
-    for (size_t i = 0; i < zept::main_device_keys_count; ++i)
-        ids.insert(zept::main_device_keys[i].id);
-    for (size_t i = 0; i < zept::mini_device_keys_count; ++i)
-        ids.insert(zept::mini_device_keys[i].id);
-    for (size_t i = 0; i < zept::device_step_count; ++i) ids.insert(zept::device_steps[i].id);
     std::vector<uint32_t> taken;
-    for (uint32_t id : ids) {
+    for (uint32_t id : catalogue_key_ids(false)) {
         if (lib().init(id) == ZEPTL_RET_SUCCESS) taken.push_back(id);
     }
     return taken;

@@ -7,10 +7,9 @@
 // it back from a saved file. A lane of a source the device does not have switches nothing on.
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "config_model/catalogue/device_catalogue.h"
-#include "config_model/catalogue/device_table.h"
+#include "tests/catalogue_ids.h"
 #include "configurator_library.h"
 
 namespace {
@@ -149,16 +148,8 @@ bool is_lane_enable(const std::string& name) {
 
 // Every catalogue id that takes the trigger-bus point.
 std::vector<uint32_t> trigger_bus_ids(Configurator& cl) {
-    std::set<uint32_t> ids;
-    for (size_t i = 0; i < zept::main_device_keys_count; ++i)
-        ids.insert(zept::main_device_keys[i].id);
-    for (size_t i = 0; i < zept::mini_device_keys_count; ++i)
-        ids.insert(zept::mini_device_keys[i].id);
-    for (size_t i = 0; i < zept::production_device_keys_count; ++i)
-        ids.insert(zept::production_device_keys[i].id);
-    for (size_t i = 0; i < zept::device_step_count; ++i) ids.insert(zept::device_steps[i].id);
     std::vector<uint32_t> taken;
-    for (uint32_t id : ids) {
+    for (uint32_t id : zept_test::catalogue_key_ids(true)) {
         if (cl.init(id) == ZEPTL_RET_SUCCESS &&
             cl.setup_opoint(ZCTRL_OPOINT_OTGB) == ZEPTL_RET_SUCCESS)
             taken.push_back(id);

@@ -17,6 +17,7 @@
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "tests/child_process.h"
+#include "tools/fnv_digest.h"
 
 namespace zept_dl_test {
 namespace {
@@ -31,24 +32,7 @@ constexpr const char* text_out_of_memory = "Not enough memory for this call";
 // order, the trace data of a file and the copies a decoding makes of it.
 constexpr size_t large_allocation = size_t{64} << 10;
 
-// FNV-1a over what a caller reads.
-struct Digest {
-    uint64_t value = 0xcbf29ce484222325ull;
-    void bytes(const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 0x100000001b3ull;
-    }
-    template <class T>
-    void record(const T& r) {
-        bytes(&r, sizeof r);
-    }
-    void text(const char* s) {
-        if (s == nullptr)
-            record(uint8_t{0xFF});
-        else
-            bytes(s, std::strlen(s) + 1);
-    }
-};
+using zept_tools::Digest;
 
 // The messages held now: their records, with `texts` every text of every listing line, and the
 // error counters and trace markers.

@@ -2,9 +2,8 @@
 // takes: the records of every variant the configurator exports, except ZEPTL_CRSV_NO_FRILLS (the
 // configuration section of a trace file) on a full trace module of generations 1 and 2, which sets
 // up no trace memory and is refused.
-#include <set>
 
-#include "config_model/catalogue/device_table.h"
+#include "tests/catalogue_ids.h"
 #include "config_model/catalogue/trace_module_kind.h"
 #include "recording_helpers.h"
 
@@ -13,14 +12,8 @@ namespace {
 
 // Every id of the catalogue's keys and step rows that the configurator takes.
 std::vector<uint32_t> configurator_ids() {
-    std::set<uint32_t> ids;
-    for (size_t i = 0; i < zept::main_device_keys_count; ++i)
-        ids.insert(zept::main_device_keys[i].id);
-    for (size_t i = 0; i < zept::mini_device_keys_count; ++i)
-        ids.insert(zept::mini_device_keys[i].id);
-    for (size_t i = 0; i < zept::device_step_count; ++i) ids.insert(zept::device_steps[i].id);
     std::vector<uint32_t> taken;
-    for (uint32_t id : ids) {
+    for (uint32_t id : catalogue_key_ids(false)) {
         if (conf().init(id) == ZEPTL_RET_SUCCESS) taken.push_back(id);
     }
     return taken;

@@ -1,6 +1,10 @@
 // Recording through the recorder's C interface against the simulated access server: the start's
 // refusals, the configuration and clean-up writes, the trace file, state and stop, one-shot
 // read-out.
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
 #include "recording_helpers.h"
 
 namespace zept_test {
@@ -662,6 +666,24 @@ protected:
         sim().log_clear();
     }
 
+    // System RAM from the buffer's start: `kb` KB of words that each hold their own offset, above
+    // 0xC3000000.
+    void fill_ram_pattern(uint32_t kb) {
+        for (uint32_t i = 0; i < kb * 1024; i += 4)
+            sim().poke(ram_buffer_address + i, 0xC3000000u + i);
+    }
+
+    // The first `kb` KB of the test's buffer hold that pattern, from its second word on, except at
+    // the offsets `changed`, which the test poked.
+    void expect_ram_pattern(uint32_t kb, std::initializer_list<uint32_t> changed) {
+        for (uint32_t i = 4; i < kb * 1024; i += 4) {
+            if (std::find(changed.begin(), changed.end(), i) != changed.end()) continue;
+            uint32_t v;
+            std::memcpy(&v, buffer.data() + i, 4);
+            ASSERT_EQ(v, 0xC3000000u + i) << i;
+        }
+    }
+
     // The recording goes into the trace file `file`, or into the test's buffer.
     void record_into(bool to_file, const std::string& file) {
         if (to_file) {
@@ -946,8 +968,7 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         SCOPED_TRACE(c.name);
         reset_world();
         connect_k3g(1, 1);
-        for (uint32_t i = 0; i < configured * 1024; i += 4)
-            sim().poke(ram_buffer_address + i, 0xC3000000u + i);
+        fill_ram_pattern(configured);
         sim().poke(ram_buffer_address, c.first);
         sim().poke(ram_buffer_address + 992, c.marker);
         sim().poke(k3g_base + 0x101050, c.pointer);
@@ -966,12 +987,7 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         EXPECT_EQ(state, 0u);
         if (c.rc != 0) continue;
         EXPECT_EQ(ts.trace_size_kb, c.kb);
-        for (uint32_t i = 4; i < c.kb * 1024; i += 4) {
-            if (i == 992) continue;
-            uint32_t v;
-            std::memcpy(&v, buffer.data() + i, 4);
-            ASSERT_EQ(v, 0xC3000000u + i) << i;
-        }
+        expect_ram_pattern(c.kb, {992});
         if (c.kb < 64) {
             EXPECT_EQ(buffer[c.kb * 1024], 0xEE);
         }
@@ -1002,8 +1018,7 @@ TEST_F(OneShot, CircularSystemRamWrittenOnceRound) {
         SCOPED_TRACE(c.name);
         reset_world();
         connect_k3g(1, 1);
-        for (uint32_t i = 0; i < configured * 1024; i += 4)
-            sim().poke(ram_buffer_address + i, 0xC3000000u + i);
+        fill_ram_pattern(configured);
         sim().poke(ram_buffer_address, 226);
         sim().poke(ram_buffer_address + 992, 8);
         sim().poke(ram_buffer_address + 1008, 0xFFFF0000u | c.first_seq);
@@ -1022,12 +1037,7 @@ TEST_F(OneShot, CircularSystemRamWrittenOnceRound) {
             EXPECT_EQ(buffer[0], 0xEE);
             continue;
         }
-        for (uint32_t i = 4; i < c.kb * 1024; i += 4) {
-            if (i == 992 || i == 1008 || i == (configured - 1) * 1024 + 1008) continue;
-            uint32_t v;
-            std::memcpy(&v, buffer.data() + i, 4);
-            ASSERT_EQ(v, 0xC3000000u + i) << i;
-        }
+        expect_ram_pattern(c.kb, {992, 1008, (configured - 1) * 1024 + 1008});
     }
 }
 
