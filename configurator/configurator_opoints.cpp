@@ -112,6 +112,15 @@ bool some_block_observes(const CZeptConfigRegs& regs, uint32_t opoint) {
     return fresh->setup_opoint(opoint);
 }
 
+// The mini module's one observation block observes a point: the model would give a new point the
+// block in its place, and the point set up before, with its settings, would be gone.
+bool mini_block_busy(CZeptConfigRegs& regs) {
+    if (!regs.is_mini()) return false;
+    uint32_t observed = 0;
+    regs.get_cpu_block_opoint(0, &observed);
+    return observed != 0;
+}
+
 // The reset trigger of generations 1 and 2 lives in the SPB registers, which a module without the
 // SPB point (a reduced module of generation 2, a mini module) lacks: its lists never write them.
 bool lacks_reset_trigger(CZeptConfigRegs& regs) { return is_gen12(regs) && !regs.has_spb_opoint(); }
@@ -185,7 +194,7 @@ zeptl_return_et setup_opoint(uint32_t opoint) {
         return fail(ZEPTL_RET_FUNCTION_USED_WRONGLY, text_already_set_up);
     }
     if (lacks_core(*regs, opoint)) return fail(ZEPTL_RET_FUNCTION_FAILED, text_no_such_core);
-    if (!regs->setup_opoint(opoint)) {
+    if (mini_block_busy(*regs) || !regs->setup_opoint(opoint)) {
         // Told apart for the caller: all blocks that could take the point are busy, or none can.
         return fail(ZEPTL_RET_FUNCTION_FAILED, some_block_observes(*regs, opoint)
                                                    ? text_no_free_block
@@ -202,6 +211,7 @@ zeptl_return_et release_opoint(uint32_t opoint) {
         if (is_gen12(*regs)) regs->set_spb_dcu(ZCTRL_DIENC_DISABLED);
         const zeptcl_dtu_ctrl_st release = spb_record(ZCTRL_OBDTM_DISABLED);
         regs->set_spb_dtu_ctrl(&release);
+        regs->clear_spb_settings();
         return succeed();
     }
     Block block;

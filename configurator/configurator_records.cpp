@@ -175,18 +175,22 @@ zeptl_return_et save_zeptc_file(uint32_t crsv, const char* path) {
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (path == nullptr) return fail_null_pointer();
-    std::FILE* file = std::fopen(path, "w");
+    // The copy is made before the file is opened, and the file is closed however the call ends: a
+    // call that runs out of memory, for the copy or for the writer's lists, leaves no descriptor
+    // open.
+    const std::unique_ptr<CZeptConfigRegs> copy = export_copy(*regs);
+    OpenFile file = open_file(path, "w");
     if (file == nullptr) {
         return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file for writing");
     }
     char tool[40];
     std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d", configurator_version.major,
                   configurator_version.minor, configurator_version.build);
-    write_zeptc(file, *export_copy(*regs), tool, crsv);
+    write_zeptc(file.get(), *copy, tool, crsv);
     // The writer does not look at its writes; a full disk shows in the stream's error mark or,
     // for the last buffered lines, in the close.
-    const bool write_failed = std::ferror(file) != 0;
-    const bool close_failed = std::fclose(file) != 0;
+    const bool write_failed = std::ferror(file.get()) != 0;
+    const bool close_failed = std::fclose(file.release()) != 0;
     if (write_failed || close_failed) {
         return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not write .zeptc file");
     }

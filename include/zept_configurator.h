@@ -93,21 +93,25 @@ ZEPT_API zeptl_return_et zeptcl_get_zeptconfig(zeptl_crsv_et crsv, const zeptl_z
                                                const zeptl_zeptc_st** zeptc_cleanup);
 
 // Replaces the current object by one built from the record: the class follows the record's
-// device (zept_device 0x0A00DD83 or 0x0A20DD83 selects the device's mini module), then the
-// device's defaults and the record's register pairs are applied (registers the device does not
-// know are skipped; every device id that zeptcl_init takes is taken, also the A-step's). Returns
-// ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, with the current object kept, when zeptc
-// is null, when num_reg exceeds 1500 or vsi + num_reg exceeds 3000 (pairs outside the record),
-// when no class serves the record's device_type (an unknown device or one without a trace module,
-// as zeptcl_init refuses them: the file saved from such a configuration would name no device to
-// load), or, with "Device not supported", when zept_device is a mini-module family id whose module
-// the device lacks (no mini module, or one of the other family: the object would be of another
-// class than the record's, and its file would load back as yet another). Running out of memory
-// gives ZEPTL_RET_UNKNOWN_ERROR with the current object kept.
+// device, not the current object's (a current object is needed all the same: call zeptcl_init
+// first, with any device) (zept_device 0x0A00DD83 or 0x0A20DD83 selects the device's mini module),
+// then the device's defaults and the record's register pairs are applied (registers the device does
+// not know are skipped; every device id that zeptcl_init takes is taken, also the A-step's).
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, with the current object kept,
+// when zeptc is null, when num_reg exceeds 1500 or vsi + num_reg exceeds 3000 (pairs outside the
+// record), when no class serves the record's device_type (an unknown device or one without a trace
+// module, as zeptcl_init refuses them: the file saved from such a configuration would name no
+// device to load), or, with "Device not supported", when zept_device is a mini-module family id
+// whose module the device lacks (no mini module, or one of the other family: the object would be of
+// another class than the record's, and its file would load back as yet another). Running out of
+// memory gives ZEPTL_RET_UNKNOWN_ERROR with the current object kept.
 ZEPT_API zeptl_return_et zeptcl_set_zeptconfig(const zeptl_zeptc_st* zeptc);
 
 // Loads a .zeptc file (zeptc_file_name: a path, used as given) and applies it as
-// zeptcl_set_zeptconfig does; the new object also keeps the file's clock and recording time.
+// zeptcl_set_zeptconfig does; the new object also keeps the file's clock and recording time. As
+// for zeptcl_set_zeptconfig, a current object is needed first (any zeptcl_init, whatever its
+// device: without one the call returns ZEPTL_RET_FUNCTION_USED_WRONGLY), and the file's device then
+// replaces it.
 // Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened or names
 // no device with a trace module (current object kept), or when it holds no register line (the
 // object is then already a fresh one of the file's device); ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED
@@ -131,7 +135,9 @@ ZEPT_API zeptl_return_et zeptcl_load_zeptc_file(const char* zeptc_file_name);
 // line (written where the buffer kind is not the default) carries the buffer kind without the arm
 // and start bits. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be
 // created or a write or the close fails (the file is then incomplete);
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null file name.
+// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null file name. Running out of memory gives
+// ZEPTL_RET_UNKNOWN_ERROR; the file is then closed, and holds no line when the memory ran out
+// after it was opened.
 ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* zeptc_file_name);
 
 // Gives the observation point an observation block (point 176 on devices with the SPB point:
@@ -141,8 +147,10 @@ ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* 
 // and 224 + n of each core n from the device's count of cores to 5), with "This device has no
 // observation block for this opoint" when no block of the device observes the point (176 on the
 // QV2Bx and QV2AxEXT, which have no bus observation; a point of another device), and with "No
-// unused observation block available for this opoint" when the blocks that observe it are busy.
-// A refused point leaves every block as it was. A point of a core the device lacks that a loaded
+// unused observation block available for this opoint" when the blocks that observe it are busy
+// (on a mini module, whose one block observes one point, whenever a point is set up: the point
+// set up first keeps the block and its settings until it is released). A refused point leaves
+// every block as it was. A point of a core the device lacks that a loaded
 // file or an applied record holds (a former release set such points up) stays set up: its
 // settings are read and written and it is released as any other. On generation 1 the flash
 // points are the device's own: PMU_PF01 and PMU_PF23 on the QV1FxED, PMU_PF0 and PMU_PF1 on the
@@ -159,8 +167,15 @@ ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* 
 ZEPT_API zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
 
 // Releases the observation point's block and clears its settings (point 176 on devices with the
-// SPB point: switches its status and data trace off). A point that is not set up is a success
-// without effect. Returns ZEPTL_RET_SUCCESS.
+// SPB point: switches its status and data trace off). Nothing of the point stays in the exports
+// and saved files: its block's registers (comparators and ranges too), on generation 3 its core's
+// exclusion of context-save-area accesses (zeptcl_set_dtu_exclude_csa), on generation 1 the bus
+// block's assignment in ZEPT_MUX and, with the last bus point, the bus blocks' shared status-trace
+// enable go back to what a fresh configuration of the device holds, so that a configuration built
+// after every point is released exports as the same configuration built after zeptcl_init. The
+// settings that are not a point's (recording buffer, time stamps, chip-level triggers, single
+// registers outside the point's block) stay. A point that is not set up is a success without
+// effect. Returns ZEPTL_RET_SUCCESS.
 ZEPT_API zeptl_return_et zeptcl_release_opoint(zctrl_opoint_et opoint);
 
 // Status-trace enable of a set-up point (the bus blocks share one enable). On a generation-3
@@ -217,8 +232,13 @@ ZEPT_API zeptl_return_et zeptcl_set_ptu_ctrl(zctrl_opoint_et opoint,
 // ZEPTL_RET_SUCCESS and the lane reads back disabled. Such are on generations 1 and 2 the classes
 // after ZCTRL_OTGB_SRC_PMS (ERAY, CAN, HSSL, HSCT, GTM, EGTM and the later ones), and on generation
 // 3 the items only generations 1 and 2 have (ZCTRL_OTGB_TS16_INT_SSI, ZCTRL_OTGB_TS16_SMU_SMU,
-// ZCTRL_OTGB_TS16_VADC_SSIGC and _SSIGF, ZCTRL_OTGB_TS16_PMS_ADCMON and _EVRCON). A
-// power-management lane of generation 1 is written but reads back disabled. Returns
+// ZCTRL_OTGB_TS16_VADC_SSIGC and _SSIGF, ZCTRL_OTGB_TS16_PMS_ADCMON and _EVRCON). Every lane
+// that reads back disabled changes no export and no saved file: it writes no register, neither
+// its lane enables nor its source's register. Such are also a lane whose item its class lacks
+// (ZCTRL_OTGB_SRC_VADC with an item other than _SSIGC and _SSIGF, a DMA, SMU or PMS item outside
+// its class) and a power-management lane on generation 1, whose module does not read it; the
+// other lane of the set goes out as it would alone, and a set whose lanes all read back
+// disabled leaves the trigger-bus point with no trigger-source register. Returns
 // ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when point 20 is not set up;
 // ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null otgb_ctrl and for a lane refused as above.
 ZEPT_API zeptl_return_et zeptcl_get_otgb_ctrl(zctrl_otgb_ctrl_st* otgb_ctrl);
@@ -234,33 +254,46 @@ ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctr
 // directly with zeptcl_set_reg read as the exports rewrite them (see zeptcl_get_zeptconfig),
 // except that a full module of generation 1 or 2 whose buffer was never set reads
 // {0, 0, 0, 255, 255, 0} while the exports write the device's default buffer. On a full module of
-// generation 1 or 2 a buffer in the XTM (trace_memory 2) reads with base_addr the XTM's target
-// address and addr_kb_start counted from the XTM's start, but the module addresses the XTM at the
-// FIFO offset of its FIFO address space: the trace lies at base_addr + 0xE000 (generation 1) or
-// base_addr + 0x3E000 (generation 2) plus addr_kb_start KB, where the one-shot read-out reads it
-// (a TCM buffer's trace lies at base_addr + addr_kb_start KB). A record whose trace_memory is 0
-// puts a buffer of at most 16 KB from start 0 into the XTM, a larger one into the TCM. A FIFO
-// buffer (modes 2 and 3) of a full module of generation 1 or 2 is the device's whole XTM,
-// 16 KB from its start whatever start is given (the FIFO the continuous trace drains), and reads
-// back there; a generation-1 full module without an XTM (the QV1ExED, the family id 0x0A00ED83)
-// refuses the FIFO modes, and the buffer stays as it was. On generation 3 the FIFO that suspends
-// the device when full (ZCTRL_RECBUF_FIFO_IFSD) has the trace-module registers of
-// ZCTRL_RECBUF_FIFO_IFTG; the configuration keeps the suspension in its records and .zeptc files
-// and takes it back from them until another buffer is set, and the getter reads
-// ZCTRL_RECBUF_FIFO_IFSD exactly while the configuration record suspends the device. A
+// generation 1 or 2 a buffer in the XTM (trace_memory 2) starts at the XTM's start: it reads with
+// base_addr the XTM's target address and addr_kb_start 0, and since the module addresses the XTM
+// at the FIFO offset of its FIFO address space, its trace lies at base_addr + 0xE000 (generation
+// 1) or base_addr + 0x3E000 (generation 2), where the one-shot read-out reads it (a TCM buffer's
+// trace lies at base_addr + addr_kb_start KB). There the XTM lies over TCM addresses (56 to 72 KB;
+// generation 2: 248 to 264 KB), and a buffer's bounds are all that tells the two memories apart:
+// the setter refuses, changing nothing, a buffer that would read back in the other memory, an XTM
+// buffer from a start other than 0 (after rounding: any start from 1 on; a start from 9 on, which
+// the XTM clips to 8, too) and a TCM buffer from 56 KB (generation 2: 248 KB) of at most 16 KB.
+// A record whose trace_memory is 0 puts a buffer of at most 16 KB from start 0 into the XTM, any
+// other into the TCM. So the buffer the setter takes is the one the getter reads, every variant of
+// the exports writes (its EMEM tiles and marks too) and a saved file loads back. A FIFO buffer
+// (modes 2 and 3) of a full module of generation 1 or 2 is the device's whole XTM, 16 KB from its
+// start whatever start is given (the FIFO the continuous trace drains), and reads back there; a
+// generation-1 full module without an XTM (the QV1ExED, the family id 0x0A00ED83) refuses the FIFO
+// modes, and so does a mini module, whose buffer has none; the buffer stays as it was. On
+// generation 3 the FIFO that suspends the device when full (ZCTRL_RECBUF_FIFO_IFSD) has the
+// trace-module registers of ZCTRL_RECBUF_FIFO_IFTG; the configuration keeps the suspension in its
+// records and .zeptc files and takes it back from them until another buffer is set, and the getter
+// reads ZCTRL_RECBUF_FIFO_IFSD exactly while the configuration record suspends the device. A
 // ZEPTL_CRSV_NO_FRILLS file, which has no debug-system line, and a ZEPTL_CRSV_HAR file, whose
 // suspension bit is the halt's, lose the suspension: loaded, such a buffer reads as
 // ZCTRL_RECBUF_FIFO_IFTG, and its configuration's records do not suspend the device. On a
 // generation-3 device with more than four CPU observation blocks the setter of a buffer that does
 // not stop when full switches tick time stamps (ZCTRL_TIME_TICKS) to ZCTRL_TIME_R_AND_TICKS.
-// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl, and with
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl, with
 // "FIFO modes need the XTM, which this device does not have" for a FIFO mode on a generation-1
-// full module without an XTM.
+// full module without an XTM, with "FIFO modes are not supported by the mini trace module" for a
+// FIFO mode on a mini module, with "A buffer in the XTM starts at the XTM's first byte
+// (addr_kb_start 0)" and "A TCM buffer of at most 16 KB from the XTM's place in the FIFO address
+// space would read as the XTM" for the buffers refused above.
 ZEPT_API zeptl_return_et zeptcl_get_recbuf(zctrl_recbuf_ctrl_st* recbuf_ctrl);
 ZEPT_API zeptl_return_et zeptcl_set_recbuf(const zctrl_recbuf_ctrl_st* recbuf_ctrl);
 
-// Time-stamp mode of the trace module. Returns ZEPTL_RET_SUCCESS;
-// ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null ctrl_time.
+// Time-stamp mode of the trace module. On a generation-3 device with more than four CPU observation
+// blocks (the six-block devices, whose trace needs the reference stamps of both modules), the
+// setter takes ZCTRL_TIME_TICKS as ZCTRL_TIME_R_AND_TICKS while the recording buffer does not stop
+// when full (a circular or FIFO buffer, or one that reads as 255), and the getter then reads
+// ZCTRL_TIME_R_AND_TICKS; zeptcl_set_recbuf of such a buffer switches tick time stamps so too.
+// Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null ctrl_time.
 ZEPT_API zeptl_return_et zeptcl_get_mcx_time(zctrl_time_et* ctrl_time);
 ZEPT_API zeptl_return_et zeptcl_set_mcx_time(zctrl_time_et ctrl_time);
 

@@ -527,6 +527,8 @@ typedef ZEPT_ENUM(jovt_device_type_t) {
     JOVT_DEVICE_TYPE_DAPEK2G  = 0x0000DA9E,
     JOVT_DEVICE_TYPE_QV3AX    = 0x00219083,
     JOVT_DEVICE_TYPE_QV3AX_A  = 0x10219083,
+    // QV3BX and QV3BX_A stand for no device of the catalogue: zeptcl_init refuses them as an
+    // unknown device ("Device not supported"). The QV3Bx is 0x00226083.
     JOVT_DEVICE_TYPE_QV3BX    = 0x00218083,
     JOVT_DEVICE_TYPE_QV3BX_A  = 0x10218083,
     JOVT_DEVICE_TYPE_QV3CX    = 0x0021A083,
@@ -538,6 +540,8 @@ typedef ZEPT_ENUM(jovt_device_type_t) {
     JOVT_DEVICE_TYPE_QV3FX    = 0x0021E083,
     JOVT_DEVICE_TYPE_QV3FX_A  = 0x1021E083,
     JOVT_DEVICE_TYPE_QV3FX_B  = 0x2021E083,
+    // QV3GX and QV3GX_A stand for no device of the catalogue either (refused the same way). The
+    // QV3Gx is 0x00225083.
     JOVT_DEVICE_TYPE_QV3GX    = 0x0021D083,
     JOVT_DEVICE_TYPE_QV3GX_A  = 0x1021D083,
 } jovt_device_type_t;

@@ -57,6 +57,8 @@ void CZeptConfigRegs::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
 
 const char* CZeptConfigRegs::recbuf_refusal(const zctrl_recbuf_ctrl_st&) const { return nullptr; }
 
+void CZeptConfigRegs::clear_spb_settings() {}
+
 bool CZeptConfigRegs::lacks_register(uint32_t) const { return false; }
 
 uint32_t CZeptConfigRegs::otgb_registers_without_address(const zctrl_otgb_ctrl_st&, const char**,

@@ -318,6 +318,12 @@ public:
     // hold where its recording reads it; null when set_recbuf takes it. Default: null.
     virtual const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const;
 
+    // After the SPB point's release (its status and data trace switched off): puts back the
+    // defaults of the registers that only the point's settings use (its comparators, events and
+    // actions), so that nothing of them stays in the lists. Nothing on a read-only object or one
+    // without the SPB point. Default: nothing.
+    virtual void clear_spb_settings();
+
     // Whether `address` (a key as get_reg takes it) names a register that the device's trace
     // module lacks, so that no list ever writes it: a register of a block or module that the
     // device's module does not have, or a trace register of a core the device does not have, or a

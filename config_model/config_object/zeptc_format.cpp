@@ -363,11 +363,12 @@ void write_zeptc_header(std::FILE* file, const CZeptConfigRegs& regs, const char
 }
 
 void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint32_t variant) {
-    write_zeptc_header(file, regs, tool, variant);
+    // The list first: a list that cannot be made (memory) leaves the file without a line.
     uint32_t addresses[zeptc_text_max_regs];
     uint32_t values[zeptc_text_max_regs];
     const char* names[zeptc_text_max_regs];
     const uint16_t count = config_list(regs, variant, addresses, values, names);
+    write_zeptc_header(file, regs, tool, variant);
     for (uint16_t i = 0; i < count; ++i)
         write_register_line(file, addresses[i], values[i], names[i] != nullptr ? names[i] : "");
 }

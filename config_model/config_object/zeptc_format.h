@@ -79,7 +79,8 @@ void write_crsv_line(std::FILE* file, uint32_t variant);
 void write_recording_time(std::FILE* file, int64_t time);
 
 // Writes a complete .zeptc text: the header and one register line with name per entry of the
-// object's configuration list for the variant (at most 1450 lines).
+// object's configuration list for the variant (at most 1450 lines). The list is made before
+// anything is written: when making it throws (memory), the file is left as it was.
 void write_zeptc(std::FILE* file, CZeptConfigRegs& regs, const char* tool, uint32_t variant);
 
 // What a trace file's header says besides its configuration record.

@@ -61,13 +61,16 @@ public:
     void get_recbuf(zctrl_recbuf_ctrl_st* out) override;
     // Writes the buffer registers. A start or size that does not fit its memory is clipped; a
     // buffer asked for in a memory the device lacks (the XTM of a device without one, or a memory
-    // kind other than TCM and XTM) is placed in the TCM.
+    // kind other than TCM and XTM) is placed in the TCM. Memory kind 0 chooses the XTM for a
+    // buffer from start 0 that fits it, the TCM for any other.
     void set_recbuf(const zctrl_recbuf_ctrl_st* in) override;
     // The buffer of export_copy(), as get_recbuf reads it; a buffer never set reads as never set,
     // although the lists write the device's default buffer for it.
     void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const override;
     // A FIFO mode on generation 1 without an XTM: the continuous trace drains its FIFO from the
-    // XTM, so no place of the trace memory is the FIFO it reads.
+    // XTM, so no place of the trace memory is the FIFO it reads. A buffer whose bounds would read
+    // back in the other memory: one in the XTM from a start other than its first byte, one in
+    // the TCM from the XTM's place in the FIFO address space that ends inside the XTM.
     const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const override;
     void get_trace_memory_window(uint32_t* start, uint32_t* size) override;
     // Tiles 0 to 31 (tile_pairs: 0 to 15) only; tiles beyond are not representable and left out.
@@ -114,6 +117,9 @@ public:
     // that observes the trigger bus, and resets the trigger-source registers.
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st* in) override;
     void get_otgb_sources(uint8_t sources[3]) override;
+    // The SPB point's comparators, events, actions and the time stamp of its data trigger; the
+    // recording byte it shares with the module's triggers keeps what the release wrote.
+    void clear_spb_settings() override;
     // The registers of the map that the generation-1 module or the reduced generation-2 module
     // does not have.
     bool lacks_register(uint32_t address) const override;
@@ -219,6 +225,11 @@ private:
     uint32_t xtm_size_kb() const { return xtm_kb_; }
     // FIFO address of the XTM's first byte.
     uint32_t xtm_fifo_position() const;
+    // Whether a buffer of these FIFO bounds and mode (zctrl_recbuf_et) reads as one of the XTM.
+    bool reads_as_xtm(uint32_t bot, uint32_t top, uint32_t mode) const;
+    // The settings set_recbuf keeps for `in`: start and size rounded and clipped, the memory
+    // chosen. False when the device has no trace memory to place a buffer in.
+    bool place_buffer(const zctrl_recbuf_ctrl_st& in, zctrl_recbuf_ctrl_st* placed) const;
     // Distance of the XTM's target address from the trace-memory base.
     uint32_t xtm_target_offset() const { return xtm_offset_; }
     // Size of one EMEM tile in bytes; 0 before a generation-1 device is set up.
@@ -282,6 +293,11 @@ private:
     // Register sets of the SPB and of bus block 0 or 1 (any index but 0 gives block 1's).
     BusParams spb_params() const;
     BusParams bus_params(uint32_t block) const;
+    // Puts back the defaults of the registers that only a parameter set's point uses: comparators,
+    // event and action registers, its watchpoint action (not the recording byte it shares).
+    void restore_bus_params(const BusParams& p);
+    // Switches the bus blocks' shared status trace off when none of them serves a point.
+    void release_bus_status_trace();
     // Range, master and trace-mode part of a block's data observation into rec.tq.
     void get_block_dtu(const BusParams& p, zeptcl_dtu_ctrl_st& rec, bool spb);
     // Data trigger of a parameter set without its time-stamp part.
@@ -317,6 +333,8 @@ private:
     bool setup_opoint_k2g(uint32_t opoint);
     // Offers a non-CPU point to the bus blocks in order; true when one observes it afterwards.
     bool try_bus_blocks(uint32_t opoint);
+    // Whether a CPU block other than `block` observes the core of `opoint` (in any form).
+    bool core_observed_elsewhere(uint32_t block, uint32_t opoint);
     // Generation 2: the cached flag that the block observes a core itself (false for others).
     bool block_observes_core(uint32_t block) const;
     // Program-trace mode (zctrl_pobptm_et; 192 when the registers hold none) and its writer.

@@ -352,6 +352,8 @@ void CZeptConfigRegsK12g::set_bus_block_opoint(uint32_t block, uint32_t opoint) 
         zeptcl_dtu_ctrl_st initial;
         init_dtu_ctrl(initial);
         set_bus_block_dtu_ctrl(block, &initial);
+        // Nothing of the released point stays in the registers of its own.
+        restore_bus_params(bus_params(block));
     }
     if (gen2()) {
         uint32_t code = 0;
@@ -374,6 +376,7 @@ void CZeptConfigRegsK12g::set_bus_block_opoint(uint32_t block, uint32_t opoint) 
             reg(k12g_regs::zept_mux.number) =
                 (reg(k12g_regs::zept_mux.number) & ~0xF000000u) | (code << 24);
         }
+        if (opoint == 0) release_bus_status_trace();
         return;
     }
     uint32_t code = 14;  // no source
@@ -390,13 +393,49 @@ void CZeptConfigRegsK12g::set_bus_block_opoint(uint32_t block, uint32_t opoint) 
         case ZCTRL_OPOINT_XBAR: code = block == 0 ? 15 : 14; break;
         default: code = 14; break;
     }
-    if (block == 0) {
+    if (block == 0 && opoint == 0) {
+        // A released block 0 is unassigned again, as on a fresh configuration.
+        reg(k12g_regs::zept_mux.number) &= ~0xFFu;
+    } else if (block == 0) {
         reg(k12g_regs::zept_mux.number) = (reg(k12g_regs::zept_mux.number) & ~0xFFu) | code | 0x80u;
     } else {
         bus1_claimed_ = 1;
         reg(k12g_regs::zept_mux.number) =
             (reg(k12g_regs::zept_mux.number) & ~0xFF00u) | ((code | 0x80u) << 8);
     }
+    if (opoint == 0) release_bus_status_trace();
+}
+
+void CZeptConfigRegsK12g::release_bus_status_trace() {
+    // The bus blocks share one status-trace enable: it goes with the last of their points.
+    for (uint32_t b = 0; b < bus_block_count_; ++b) {
+        uint32_t observed = 0;
+        get_bus_block_opoint(b, &observed);
+        if (observed != 0) return;
+    }
+    set_bus_block_dcu(ZCTRL_DIENC_DISABLED);
+}
+
+void CZeptConfigRegsK12g::restore_bus_params(const BusParams& p) {
+    const uint16_t own[] = {
+        p.range_evt,   p.bnd[0],      p.bnd[1],      p.bnd[2],      p.rng[0],      p.rng[1],
+        p.rng[2],      p.master_msk,  p.master_bnd,  p.master_rng,  p.master_evt,  p.act[0],
+        p.act[1],      p.act[2],      p.act[3],      p.trig.ea_bnd, p.trig.ea_rng, p.trig.wd_msk,
+        p.trig.wd_sgn, p.trig.wd_bnd, p.trig.wd_rng, p.trig.evt,    p.kind_bnd,    p.kind_rng,
+        p.kind_msk,    p.wp_reg};
+    for (const uint16_t n : own) restore_default_reg(n);
+    if (p.trig.wide) {
+        // Each value register of a wide comparator is followed by its high word.
+        for (const uint16_t n : {p.trig.wd_msk, p.trig.wd_sgn, p.trig.wd_bnd, p.trig.wd_rng})
+            restore_default_reg(static_cast<uint16_t>(n + 1));
+    }
+}
+
+void CZeptConfigRegsK12g::clear_spb_settings() {
+    if (read_only_ || !has_spb_opoint()) return;
+    begin_set();
+    restore_bus_params(spb_params());
+    restore_default_reg(k12g_regs::zept_spbact(14).number);  // time stamp of its data trigger
 }
 
 uint32_t CZeptConfigRegsK12g::get_bus_block_state(uint32_t block) {

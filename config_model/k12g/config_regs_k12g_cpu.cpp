@@ -81,6 +81,17 @@ void CZeptConfigRegsK12g::get_cpu_block_opoint(uint32_t block, uint32_t* opoint)
     *opoint = out;
 }
 
+bool CZeptConfigRegsK12g::core_observed_elsewhere(uint32_t block, uint32_t opoint) {
+    for (uint32_t b = 0; cpu_block_ok(b); ++b) {
+        if (b == block) continue;
+        uint32_t other = 0;
+        get_cpu_block_opoint(b, &other);
+        if (is_cpu_opoint(static_cast<int>(other)) && cpu_opoint(other) == cpu_opoint(opoint))
+            return true;
+    }
+    return false;
+}
+
 uint32_t CZeptConfigRegsK12g::cpu_mux_code(uint32_t block, uint32_t opoint) const {
     if (!gen2()) {
         if (block == 0) return opoint >= 192 && opoint <= 194 ? opoint - 191 : 0;
@@ -118,6 +129,24 @@ void CZeptConfigRegsK12g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) 
     if (read_only_ || !cpu_block_ok(block)) return;
     begin_set();
     if (opoint == 0) {
+        // Nothing of the released point stays: the block's registers take their defaults, and the
+        // release then writes them as it writes the blocks of a fresh configuration.
+        // The block observes no core from here on (generation 2 writes a free block so), and on
+        // generation 2 the side from which it observed its core goes too.
+        // A block that a move leaves still has its core on the block it moved to: there the side
+        // stays.
+        uint32_t old = 0;
+        get_cpu_block_opoint(block, &old);
+        if (gen2() && (is_core_point(old) || is_sri_core_point(old)) &&
+            !core_observed_elsewhere(block, old)) {
+            const uint32_t core = cpu_opoint(old) - ZCTRL_OPOINT_CPU0;
+            reg(k12g_regs::zept_mux_tc_rc.number) &= ~(3u << (2 * core));
+        }
+        if (block == 0 || cpu_block_reg_offset(block) != 0) {
+            for (uint16_t rel = 0; rel < tcy_distance; ++rel)
+                restore_default_reg(cpu_reg(block, rel));
+        }
+        core_flags_[block] = 0;
         zeptcl_ptu_ctrl_st ptu;
         std::memset(&ptu, 0, sizeof ptu);
         set_cpu_block_ptu_ctrl(block, &ptu);
@@ -161,9 +190,17 @@ bool CZeptConfigRegsK12g::try_bus_blocks(uint32_t opoint) {
         get_bus_block_opoint(b, &p);
         if (p == opoint) return true;
         if (p != 0) continue;
+        // A block that does not take the point is left as it was: an offer claims it for no
+        // source, which would stay in the exports after the point found another block.
+        const uint32_t mux = reg(k12g_regs::zept_mux.number);
+        const uint8_t claimed = bus1_claimed_;
+        const uint32_t last_read = bus_opoint_[b];
         set_bus_block_opoint(b, opoint);
         get_bus_block_opoint(b, &p);
         if (p == opoint) return true;
+        reg(k12g_regs::zept_mux.number) = mux;
+        bus1_claimed_ = claimed;
+        bus_opoint_[b] = last_read;
     }
     return false;
 }

@@ -207,9 +207,14 @@ void CZeptConfigRegsK12g::add_config_list(RegisterList& list, uint32_t variant) 
                    reg(k12g_regs::zept_mux_tc_rc.number) | 0x08008000u);
         module_reg(k12g_regs::zept_mux.number, reg(k12g_regs::zept_mux.number) | 0xC0808080u);
     }
+    // FIFOTOP and MCXEVT0 are always listed: FIFOTOP tells the reader the buffer size, and
+    // MCXEVT0 at its default (0) differs from what a reset of the registers leaves there (the
+    // not-set marker), which a reader of a list without it would take.
     for (uint16_t n = first_listed; n < k12g_num_regs; ++n) {
         if (!reg_exists(n) || never_taken(n)) continue;
-        if (n == k12g_regs::zept_fifotop.number || !is_default_reg(n)) module_reg(n, reg(n));
+        if (n == k12g_regs::zept_fifotop.number || n == k12g_regs::zept_mcxevt(0).number ||
+            !is_default_reg(n))
+            module_reg(n, reg(n));
     }
     if (find_opoint_block(ZCTRL_OPOINT_OTGB, nullptr) < 100) ts16_.add_config_regs(list, variant);
     if (!no_frills) {

@@ -29,6 +29,17 @@ uint32_t CZeptConfigRegsK12g::xtm_fifo_position() const {
     return (tile_kb_ - xtm_kb_ / 2u) * 1024u;
 }
 
+bool CZeptConfigRegsK12g::reads_as_xtm(uint32_t bot, uint32_t top, uint32_t mode) const {
+    // A buffer starting at the XTM's first byte and ending inside it lies in the XTM. So does a
+    // FIFO buffer anywhere inside it (registers written directly, or a file of a former release,
+    // which kept a caller's start): set_recbuf puts every FIFO buffer of a device with an XTM
+    // there, so such a buffer is never one of the TCM.
+    const uint32_t xtm_first = xtm_fifo_position();
+    const uint32_t xtm_end = (tile_kb_ + xtm_kb_ / 2u) * 1024u;
+    const bool fifo = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
+    return top < xtm_end && (bot == xtm_first || (fifo && bot > xtm_first && bot < top));
+}
+
 void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     std::memset(out, 0, sizeof *out);
     out->zctrl_recbuf = ZCTRL_RECBUF_COMPLEX;
@@ -63,16 +74,8 @@ void CZeptConfigRegsK12g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
     }
     recbuf_.zctrl_recbuf = mode;
 
-    // A buffer starting at the XTM's first byte and ending inside it lies in the XTM. So does a
-    // FIFO buffer anywhere inside it (registers written directly, or a file of a former release,
-    // which kept a caller's start): set_recbuf puts every FIFO buffer of a device with an XTM
-    // there, so such a buffer is never one of the TCM.
     const uint32_t xtm_first = xtm_fifo_position();
-    const uint32_t xtm_end = (tile_kb_ + xtm_kb_ / 2u) * 1024u;
-    const bool fifo = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
-    const bool in_xtm =
-        top < xtm_end && (bot == xtm_first || (fifo && bot > xtm_first && bot < top));
-    if (in_xtm) {
+    if (reads_as_xtm(bot, top, mode)) {
         recbuf_.trace_memory = mem_xtm;
         recbuf_.base_addr = trace_mem_base_ + xtm_target_offset();
         recbuf_.addr_kb_start = bot / 1024u - xtm_first / 1024u;
@@ -131,23 +134,22 @@ void CZeptConfigRegsK12g::apply_trigger_position() {
     }
 }
 
-void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
-    if (!begin_set()) return;
-    const zctrl_recbuf_ctrl_st previous = recbuf_;
-    recbuf_ = *in;
-    const uint32_t mode = in->zctrl_recbuf;
+bool CZeptConfigRegsK12g::place_buffer(const zctrl_recbuf_ctrl_st& in,
+                                       zctrl_recbuf_ctrl_st* placed) const {
+    *placed = in;
+    const uint32_t mode = in.zctrl_recbuf;
     const bool fifo_mode = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
     const uint32_t xtm = xtm_size_kb();
     // A device whose XTM cannot hold the smallest buffer has, for this purpose, none.
     const bool has_xtm = xtm >= min_buffer_kb;
 
-    uint32_t size = in->size_kb;
-    if (in->addr_kb_start == 0 && size == 0) {
+    uint32_t size = in.size_kb;
+    if (in.addr_kb_start == 0 && size == 0) {
         size = xtm_absent() ? tile_kb_ : xtm_kb_;
     }
     if (size < min_buffer_kb) size = min_buffer_kb;  // also a default of a device without XTM
-    recbuf_.addr_kb_start = round_up4(in->addr_kb_start);
-    recbuf_.size_kb = round_up4(size);
+    placed->addr_kb_start = round_up4(in.addr_kb_start);
+    placed->size_kb = round_up4(size);
 
     uint32_t kind;
     if (xtm_absent()) {
@@ -155,17 +157,18 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     } else if (fifo_mode && has_xtm) {
         // The FIFO is the whole XTM from its start, which the continuous trace drains whatever
         // start the caller gave.
-        std::memset(&recbuf_, 0, sizeof recbuf_);
-        recbuf_.zctrl_recbuf = mode;
+        std::memset(placed, 0, sizeof *placed);
+        placed->zctrl_recbuf = mode;
         kind = mem_xtm;
-        recbuf_.size_kb = xtm;
+        placed->size_kb = xtm;
     } else if (fifo_mode) {
         kind = mem_tcm;  // no XTM: the FIFO modes use the TCM, as on QV1ExED
-    } else if (in->trace_memory == 0) {
-        kind =
-            static_cast<uint64_t>(recbuf_.size_kb) + in->addr_kb_start <= xtm ? mem_xtm : mem_tcm;
+    } else if (in.trace_memory == 0) {
+        // The XTM takes a buffer that fits it from its first byte: the module tells an XTM buffer
+        // from a TCM one by that start alone, so one from a later start goes into the TCM.
+        kind = placed->addr_kb_start == 0 && placed->size_kb <= xtm ? mem_xtm : mem_tcm;
     } else {
-        kind = in->trace_memory;
+        kind = in.trace_memory;
     }
 
     // Clip to the memory. A memory that cannot hold the smallest buffer (the XTM of a device
@@ -175,21 +178,31 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
         kind = mem_tcm;
         memory_kb = tcm_kb_;
     }
-    if (memory_kb < min_buffer_kb) {
-        recbuf_ = previous;  // no trace memory at all: nothing to place the buffer in
-        return;
-    }
-    recbuf_.trace_memory = kind;
-    uint32_t start = recbuf_.addr_kb_start;
-    uint32_t length = recbuf_.size_kb;
+    if (memory_kb < min_buffer_kb) return false;  // no trace memory to place the buffer in
+    placed->trace_memory = kind;
+    uint32_t start = placed->addr_kb_start;
+    uint32_t length = placed->size_kb;
     if (static_cast<uint64_t>(start) + min_buffer_kb > memory_kb) {
         start = memory_kb - min_buffer_kb;
         length = min_buffer_kb;
     } else if (static_cast<uint64_t>(start) + length > memory_kb) {
         length = memory_kb - start;
     }
-    recbuf_.addr_kb_start = start;
-    recbuf_.size_kb = length;
+    placed->addr_kb_start = start;
+    placed->size_kb = length;
+    return true;
+}
+
+void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
+    if (!begin_set()) return;
+    zctrl_recbuf_ctrl_st placed;
+    if (!place_buffer(*in, &placed)) return;  // no trace memory at all: the buffer stays
+    recbuf_ = placed;
+    const uint32_t mode = in->zctrl_recbuf;
+    const bool fifo_mode = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
+    const uint32_t kind = placed.trace_memory;
+    const uint32_t start = placed.addr_kb_start;
+    const uint32_t length = placed.size_kb;
 
     const uint32_t shift = kind == mem_xtm ? xtm_fifo_position() : 0u;
     reg(k12g_regs::zept_fifobot.number) = start * 1024u + shift;
@@ -263,8 +276,21 @@ void CZeptConfigRegsK12g::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
 const char* CZeptConfigRegsK12g::recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const {
     const bool fifo_mode =
         in.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG || in.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
-    if (!fifo_mode || gen2() || (!xtm_absent() && xtm_size_kb() >= min_buffer_kb)) return nullptr;
-    return "FIFO modes need the XTM, which this device does not have";
+    if (fifo_mode && !gen2() && (xtm_absent() || xtm_size_kb() < min_buffer_kb))
+        return "FIFO modes need the XTM, which this device does not have";
+    // The module sees the XTM inside its FIFO address space, over addresses of the TCM: the bounds
+    // of a buffer are all that tells the two apart, and they tell an XTM buffer only from the
+    // XTM's first byte. A buffer that would read back in the other memory is refused.
+    zctrl_recbuf_ctrl_st placed;
+    if (!place_buffer(in, &placed)) return nullptr;
+    const uint32_t shift = placed.trace_memory == mem_xtm ? xtm_fifo_position() : 0u;
+    const uint32_t bot = placed.addr_kb_start * 1024u + shift;
+    const uint32_t top = (placed.addr_kb_start + placed.size_kb) * 1024u - 1u + shift;
+    const bool xtm = placed.trace_memory == mem_xtm;
+    if (reads_as_xtm(bot, top, in.zctrl_recbuf) == xtm) return nullptr;
+    return xtm ? "A buffer in the XTM starts at the XTM's first byte (addr_kb_start 0)"
+               : "A TCM buffer of at most 16 KB from the XTM's place in the FIFO address space "
+                 "would read as the XTM";
 }
 
 void CZeptConfigRegsK12g::get_trace_memory_window(uint32_t* start, uint32_t* size) {

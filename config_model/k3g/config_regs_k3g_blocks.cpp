@@ -113,6 +113,9 @@ void CZeptConfigRegsK3g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) {
     get_cpu_block_opoint(block, &old);
     if (opoint != old) {
         if (is_cpu_opoint(old)) cpu_trace_.clear(old);
+        // The exclusion of the core's context-save-area accesses is a setting of its CPU point.
+        if (is_cpu_trace_opoint(static_cast<int>(old)) && cpu_trace_.has_core(old))
+            cpu_trace_.set_exclude_csa(old, false);
         if (old == opoint_otgb) cpu_trace_.otgb_removed();
     }
     if (is_cpu_opoint(opoint)) cpu_trace_.set_source(opoint, 0xFF);

@@ -123,10 +123,14 @@ void CZeptConfigRegsK3g::add_config_list(RegisterList& list, uint32_t variant) {
     for (uint32_t n = 0; n < k3g_num_regs; ++n) {
         if (!module_present(n) || !k3g_reg_is_configurable(n)) continue;
         // A present module's FIFOTOP is always listed, also at its default: it tells the reader of
-        // the list the size of a 4 KB buffer.
+        // the list the size of a 4 KB buffer. So is its MCXEVT0: at its default (0) it differs
+        // from what a reset of the registers leaves there (the not-set marker), which a reader of
+        // a list without it would take.
         const bool fifo_top =
             n == k3g_regs::zept4p_fifotop.number || n == k3g_regs::zept4p_fifotop.number + twin;
-        if (is_default(n) && !fifo_top) continue;
+        const bool evt0 =
+            n == k3g_regs::zept4p_mcxevt(0).number || n == k3g_regs::zept4p_mcxevt(0).number + twin;
+        if (is_default(n) && !fifo_top && !evt0) continue;
         add_module(n, reg(n));
     }
 

@@ -44,6 +44,11 @@ uint32_t CpuTraceRegs::core_index(uint32_t opoint) const {
     return 0;
 }
 
+bool CpuTraceRegs::has_core(uint32_t opoint) const {
+    const uint32_t c = cpu_opoint(opoint);
+    return (c >= 192 && c < 192u + descriptor_->num_cpus) || c == cpu_cs_opoint;
+}
+
 void CpuTraceRegs::set_source(uint32_t opoint, uint8_t source) {
     trccfg_[core_index(opoint)] = static_cast<uint32_t>(source) << 16 | 0x8003u;
 }

@@ -28,6 +28,10 @@ public:
     // device has (CPU, SRI and IIM forms), 6 for the CPUCS points, 0 for every other point.
     uint32_t core_index(uint32_t opoint) const;
 
+    // Whether the point is of a core the device has (or of CPUCS): core_index gives its own core,
+    // not core 0 in its place.
+    bool has_core(uint32_t opoint) const;
+
     // TRCCFG of the point's core = (source << 16) | 0x8003.
     void set_source(uint32_t opoint, uint8_t source);
     // Bits 16..23 of the point's core's TRCCFG.

@@ -65,6 +65,9 @@ public:
     void set_recbuf(const zctrl_recbuf_ctrl_st* in) override;
     // The buffer of export_copy(), as get_recbuf reads it.
     void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const override;
+    // The FIFO modes: the mini module has no FIFO that a continuous trace drains, and its buffer
+    // reads back in none of them.
+    const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const override;
     // TRAM address + FIFOBOT and the buffer size (at most 2 MiB) while FIFOBOT < FIFOTOP, else both
     // 0. Neither may be null.
     void get_trace_memory_window(uint32_t* start, uint32_t* size) override;

@@ -144,6 +144,9 @@ void CZeptConfigRegsMz::get_cpu_block_opoint(uint32_t, uint32_t* opoint) {
 void CZeptConfigRegsMz::set_cpu_block_opoint(uint32_t, uint32_t opoint) {
     if (!begin_set()) return;
     if (opoint == 0) {
+        // Nothing of the released point stays: the block's registers take their defaults, and the
+        // release then writes them as it writes the block of a fresh configuration.
+        for (uint16_t n = mz_first_tcx; n < mz_num_regs; ++n) regs_[n] = mz_reg_default(n);
         zeptcl_ptu_ctrl_st ptu;
         std::memset(&ptu, 0, sizeof ptu);
         set_cpu_block_ptu_ctrl(0, &ptu);

@@ -140,6 +140,12 @@ void CZeptConfigRegsMz::normalise_recbuf() {
     }
 }
 
+const char* CZeptConfigRegsMz::recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const {
+    if (in.zctrl_recbuf != ZCTRL_RECBUF_FIFO_IFTG && in.zctrl_recbuf != ZCTRL_RECBUF_FIFO_IFSD)
+        return nullptr;
+    return "FIFO modes are not supported by the mini trace module";
+}
+
 void CZeptConfigRegsMz::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
     export_copy()->get_recbuf(out);
 }

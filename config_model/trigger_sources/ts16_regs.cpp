@@ -70,6 +70,23 @@ void TriggerSourceRegs<N, table>::get_otgb_ctrl(zctrl_otgb_ctrl_st& out) {
 
 template <uint32_t N, const ts16::RegisterTable& table>
 void TriggerSourceRegs<N, table>::set_otgb_ctrl(const zctrl_otgb_ctrl_st& in) {
+    write_lanes(in);
+    // The lanes are read back from a copy, which leaves the lane summary as the set left it.
+    TriggerSourceRegs scratch = *this;
+    zctrl_otgb_ctrl_st read{};
+    scratch.get_otgb_ctrl(read);
+    zctrl_otgb_ctrl_st kept = in;
+    bool dropped = false;
+    for (uint32_t l = 0; l < 2; ++l) {
+        if (in.otgb16[l].src == 0 || read.otgb16[l].src != 0) continue;
+        std::memset(&kept.otgb16[l], 0, sizeof kept.otgb16[l]);
+        dropped = true;
+    }
+    if (dropped) write_lanes(kept);
+}
+
+template <uint32_t N, const ts16::RegisterTable& table>
+void TriggerSourceRegs<N, table>::write_lanes(const zctrl_otgb_ctrl_st& in) {
     this->clear_all();
     for (const Source& s : table.sources) {
         if (is_interrupt(s)) {

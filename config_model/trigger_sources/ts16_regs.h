@@ -57,7 +57,9 @@ public:
     // lane read back as a complex lane (src 255, ts16 0xC000).
     void get_otgb_ctrl(zctrl_otgb_ctrl_st& out);
     // Replaces the whole trigger-source configuration by the one the lanes ask for (registers
-    // written earlier through set_reg are dropped).
+    // written earlier through set_reg are dropped). A lane that switches nothing on, so that it
+    // reads back disabled (an item its source class lacks, a source the device's module does not
+    // read back), writes no register: the configuration is that of the other lane alone.
     void set_otgb_ctrl(const zctrl_otgb_ctrl_st& in);
     // The registers that set_otgb_ctrl(in) writes for a lane it switches on and for which the
     // device's register-name database gives no address, so that the lane would not reach the
@@ -71,6 +73,8 @@ public:
 private:
     using Base = ts16::RegisterSet<N, table>;
 
+    // Replaces the configuration by the registers that the lanes write, whatever they read back.
+    void write_lanes(const zctrl_otgb_ctrl_st& in);
     // The interrupt router (source `s` of an interrupt layout), both ways.
     void read_interrupt(const ts16::Source& s, zctrl_otgb_ctrl_st& part) const;
     void write_interrupt(const ts16::Source& s, const zctrl_otgb_ctrl_st& in);

@@ -11,6 +11,7 @@
 // which the program cannot replace: the rows are skipped there.
 #include "tests/failing_allocations.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -233,6 +234,102 @@ std::vector<Row> all_rows() {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ConfiguratorAllocationFailure, testing::ValuesIn(all_rows()),
                          row_name);
+
+// The descriptors the process has open.
+size_t open_descriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// The text of a file, or "(no file)".
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return "(no file)";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A save of each kind's configuration (program trace of CPU 0) with allocation `fail_at` failing
+// (0: none; with `exhausted` every later one of the save too): its code and text, the descriptors
+// it left open, the file it left, and the file of a save after it. With `count`, the number of
+// allocations of the save is reported too.
+std::string save_trial(uint32_t device, uint64_t fail_at, bool exhausted, bool count) {
+    return zept::test::run_in_child([&] {
+        lib().init(device);
+        lib().setup_opoint(as<zctrl_opoint_et>(192));
+        const std::string file = scratch_dir() + "/saved_" + std::to_string(getpid()) + ".zeptc";
+        std::remove(file.c_str());
+        std::vector<CountedAllocation> log;
+        const size_t descriptors = open_descriptors();
+        zept::test::arm_failing_allocations(fail_at, exhausted ? UINT64_MAX : fail_at,
+                                            count ? &log : nullptr);
+        const uint32_t code = lib().save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str());
+        zept::test::disarm_failing_allocations();
+        std::ostringstream out;
+        out << code << ' ' << error_text() << "\n--\n"
+            << open_descriptors() - descriptors << "\n--\n"
+            << file_text(file) << "--\n";
+        lib().save_zeptc_file(ZEPTL_CRSV_HOT, file.c_str());
+        out << file_text(file) << "--\n" << log.size() << "\n";
+        std::remove(file.c_str());
+        return out.str();
+    });
+}
+
+// A save that runs out of memory, wherever in the call (the copy of the configuration, the file's
+// stream, the writer's lists): it returns ZEPTL_RET_UNKNOWN_ERROR with the memory's text, closes
+// the file it opened (no descriptor stays open) and leaves no line in it; or it saves the whole
+// file. The next save writes the whole file.
+TEST(ConfiguratorSaveAllocationFailure, ClosesTheFileAndLeavesNoPartOfIt) {
+    if (!zept::test::failing_allocations_available())
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+    ASSERT_NE(lib().init, nullptr);
+    const std::string out_of_memory =
+        std::to_string(static_cast<uint32_t>(ZEPTL_RET_UNKNOWN_ERROR)) + " " + text_out_of_memory;
+    size_t failed_saves = 0;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string reference = save_trial(kind.device, 0, false, true);
+        const auto parts_of = [](const std::string& report) {
+            std::vector<std::string> parts;
+            size_t from = 0;
+            for (size_t end; (end = report.find("--\n", from)) != std::string::npos; from = end + 3)
+                parts.push_back(report.substr(from, end - from));
+            parts.push_back(report.substr(from));
+            return parts;
+        };
+        const std::vector<std::string> ref = parts_of(reference);
+        ASSERT_EQ(ref.size(), 5u) << reference;
+        ASSERT_EQ(ref[0], "0 (null)\n");
+        ASSERT_EQ(ref[1], "0\n");
+        const std::string whole = ref[2];
+        ASSERT_NE(whole.find("ZeptDevice="), std::string::npos);
+        const uint64_t allocations = std::stoull(ref[4]);
+        ASSERT_GT(allocations, 0u);
+        for (const bool exhausted : {false, true}) {
+            for (uint64_t n = 1; n <= allocations; ++n) {
+                SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << allocations
+                                                << (exhausted ? ", exhausted" : ""));
+                const std::vector<std::string> r =
+                    parts_of(save_trial(kind.device, n, exhausted, false));
+                ASSERT_EQ(r.size(), 5u);
+                EXPECT_EQ(r[1], "0\n") << "descriptors left open";
+                EXPECT_EQ(r[3], whole) << "the save after it";
+                if (r[0] == "0 (null)\n") {
+                    EXPECT_EQ(r[2], whole);
+                    continue;
+                }
+                EXPECT_EQ(r[0], out_of_memory + "\n");
+                EXPECT_TRUE(r[2] == "(no file)" || r[2].empty()) << r[2];
+                ++failed_saves;
+            }
+        }
+    }
+    EXPECT_GT(failed_saves, 0u);
+}
 
 }  // namespace
 }  // namespace zept_test

@@ -14,6 +14,7 @@
 #include "config_model/regmaps/regmap_k12g_full.h"
 #include "config_model/regmaps/regs_k3g.h"
 #include "config_model/regmaps/regmap_mini.h"
+#include "catalogue_devices.h"
 #include "configurator_library.h"
 #include "device_points.h"
 
@@ -21,28 +22,12 @@ namespace {
 
 using namespace zept_test;
 
-// Every id of the catalogue's key tables and step rows that zeptcl_init takes.
-std::vector<uint32_t> catalogue_ids() {
-    std::vector<uint32_t> taken;
-    for (uint32_t id : catalogue_key_ids(false)) {
-        if (lib().init(id) == ZEPTL_RET_SUCCESS) taken.push_back(id);
-    }
-    return taken;
-}
-
 // One register write of a configuration: address, value and, from the saved file, its name.
 struct Write {
     uint32_t address;
     uint32_t value;
     std::string name;
 };
-
-std::vector<std::pair<uint32_t, uint32_t>> pairs_of(const zeptl_zeptc_st& record) {
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    for (uint32_t i = 0; i < record.num_reg; ++i)
-        pairs.emplace_back(record.reg_data[i], record.reg_data[record.vsi + i]);
-    return pairs;
-}
 
 // The register lines of a saved file with their names.
 std::vector<Write> saved_writes(const std::string& path) {
@@ -63,13 +48,6 @@ std::vector<Write> saved_writes(const std::string& path) {
 }
 
 std::string path_of(const char* name) { return scratch_dir() + "/" + name; }
-
-// The catalogue record of the module that a configuration record configures.
-const zept::DeviceDescriptor& module_record(const zeptl_zeptc_st& record) {
-    return zept::is_mini_family_id(record.zept_device)
-               ? *zept::find_mini_device_descriptor(record.device_type)
-               : *zept::find_device_descriptor(record.device_type);
-}
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -159,13 +137,26 @@ void expect_cleanup_takes_back_the_configuration(const char* state) {
 }
 
 // Whether the current device refuses a FIFO buffer: a full module of generation 1 without an XTM,
-// from which the continuous trace drains its FIFO.
+// from which the continuous trace drains its FIFO, and a mini module, whose buffer has no FIFO
+// mode.
 bool fifo_refused(const zctrl_recbuf_ctrl_st& buffer) {
     const zept::DeviceDescriptor& module = module_record(current_record());
     const bool fifo = buffer.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ||
                       buffer.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
-    return fifo && module.generation == 1 && !zept::record_module_profile(module).mini &&
-           !zept::places_xtm(zept::device_trace_memory(&module));
+    if (zept::record_module_profile(module).mini) return fifo;
+    return fifo && module.generation == 1 && !zept::places_xtm(zept::device_trace_memory(&module));
+}
+
+// Whether the current device refuses a buffer in the XTM from a start other than 0: a full module
+// of generations 1 and 2 with an XTM, whose bounds tell an XTM buffer only from its first byte.
+bool xtm_start_refused(const zctrl_recbuf_ctrl_st& buffer) {
+    const zept::DeviceDescriptor& module = module_record(current_record());
+    if (module.generation == 3 || zept::record_module_profile(module).mini) return false;
+    const bool has_xtm =
+        module.generation == 2 || zept::places_xtm(zept::device_trace_memory(&module));
+    const bool fifo = buffer.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG ||
+                      buffer.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
+    return has_xtm && !fifo && buffer.trace_memory == 2 && buffer.addr_kb_start != 0;
 }
 
 // The value a record writes to `address`, or `otherwise` when it writes none.
@@ -456,6 +447,12 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
                 ASSERT_EQ(cl.set_recbuf(&buffer), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
                 continue;
             }
+            if (xtm_start_refused(buffer)) {
+                EXPECT_ZEPT_FAIL(cl.set_recbuf(&buffer), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                                 "A buffer in the XTM starts at the XTM's first byte "
+                                 "(addr_kb_start 0)");
+                continue;
+            }
             ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));
             zctrl_recbuf_ctrl_st before{};
             ASSERT_ZEPT_OK(cl.get_recbuf(&before));
@@ -742,6 +739,50 @@ TEST(CatalogueExports, BufferRegistersWrittenDirectlyGoOutAsABufferTheFileGivesB
         }
     }
     EXPECT_GT(cases, 2000u);
+}
+
+// ZEPT_MCXEVT0 of every module of every device written with zeptcl_set_reg, to its default (0,
+// which a reset of the registers does not leave there: it writes the not-set marker) and to other
+// values: the record names it, and a file saved of every variant loads to the same record and
+// reads back the value written.
+TEST(CatalogueExports, AFileGivesBackTheRecordItWasSavedFrom) {
+    Configurator& cl = lib();
+    const std::string file = path_of("evt0.zeptc");
+    size_t rows = 0;
+    for (uint32_t id : catalogue_ids()) {
+        init_device(id);
+        const zept::DeviceDescriptor& module = module_record(current_record());
+        for (const uint32_t twin : {0u, 0x40000u}) {
+            if (twin != 0 && module.generation != 3) continue;
+            const uint32_t address = module.zept_base + twin + 0x800;
+            for (const uint32_t value : {0u, 0xFDFDFDFDu, 0xFFDDDDFDu, 0x00000001u}) {
+                for (const zeptl_crsv_et variant :
+                     {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_START, ZEPTL_CRSV_NO_FRILLS,
+                      ZEPTL_CRSV_DAPEK2G}) {
+                    SCOPED_TRACE(testing::Message() << std::hex << id << " " << address << " = "
+                                                    << value << " variant " << std::dec << variant);
+                    init_device(id);
+                    // A module the device lacks refuses the write.
+                    if (cl.set_reg(address, value) != ZEPTL_RET_SUCCESS) continue;
+                    const zeptl_zeptc_st saved = settled_record();
+                    // A reset leaves the not-set marker in a full module's register, 0 (its
+                    // default) in a mini module's.
+                    if (!zept::record_module_profile(module).mini || value != 0) {
+                        EXPECT_EQ(written(saved, address, ~value), value) << "the record names it";
+                    }
+                    ASSERT_ZEPT_OK(cl.save_zeptc_file(variant, file.c_str()));
+                    init_device(id);
+                    ASSERT_ZEPT_OK(cl.load_zeptc_file(file.c_str()));
+                    EXPECT_EQ(pairs_of(settled_record()), pairs_of(saved));
+                    uint32_t read = ~value;
+                    ASSERT_ZEPT_OK(cl.get_reg(address, &read));
+                    EXPECT_EQ(read, value);
+                    ++rows;
+                }
+            }
+        }
+    }
+    EXPECT_GT(rows, 600u);
 }
 
 }  // namespace

@@ -180,14 +180,18 @@ TEST(OpointSetup, AFlashPointOfTheDeviceTakesOneBusBlock) {
     }
 }
 
-TEST(OpointSetup, TheMiniModulesBlockTakesTheNewPoint) {
+TEST(OpointSetup, TheMiniModulesBlockKeepsItsPointUntilItIsReleased) {
     Configurator& cl = lib();
-    // One block only: a set-up replaces the point it served.
+    // One block only: while it serves a point, another is refused as one whose block is busy.
     const uint32_t devices[] = {qv2ex_id, k1g_mini_id};
     for (uint32_t device : devices) {
         SCOPED_TRACE(testing::Message() << std::hex << device);
         init_device(device);
         ASSERT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU0));
+        EXPECT_ZEPT_FAIL(cl.setup_opoint(ZCTRL_OPOINT_CPU1), ZEPTL_RET_FUNCTION_FAILED,
+                         "No unused observation block available for this opoint");
+        EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU0});
+        ASSERT_ZEPT_OK(cl.release_opoint(ZCTRL_OPOINT_CPU0));
         EXPECT_ZEPT_OK(cl.setup_opoint(ZCTRL_OPOINT_CPU1));
         EXPECT_EQ(active_opoints(), std::vector<uint32_t>{ZCTRL_OPOINT_CPU1});
     }

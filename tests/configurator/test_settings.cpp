@@ -311,7 +311,6 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
         {"mini at most 8 KB", k1g_mini_id, {0, 20, 0, 0, 0, 0}, {0, 8, 0x90100000, 0, 100, 3}},
         {"mini circular 60", qv2ex_id, {0, 8, 0, 1, 60, 0}, {0, 8, 0x98000000, 1, 60, 3}},
         {"mini circular 10 in 2 KB reads 60", qv2ex_id, {0, 2, 0, 1, 10, 0}, {0, 2, 0x98000000, 1, 60, 3}},
-        {"mini FIFO reads as circular", qv2ex_id, {0, 8, 0, 2, 0, 0}, {0, 8, 0x98000000, 1, 100, 3}},
     };
     // clang-format on
     for (const RecbufCase& c : cases) {
@@ -328,6 +327,17 @@ TEST(SettingsRecbuf, BuffersReadBackAsTheDeviceFitsThem) {
         EXPECT_EQ(back.zctrl_tritra, c.out.zctrl_tritra);
         EXPECT_EQ(back.trace_memory, c.out.trace_memory);
     }
+    // A mini module's buffer has no FIFO mode: it refuses one and keeps its buffer.
+    init_device(qv2ex_id);
+    const zctrl_recbuf_ctrl_st stop = {0, 4, 0, 0, 0, 0};
+    ASSERT_ZEPT_OK(cl.set_recbuf(&stop));
+    const zctrl_recbuf_ctrl_st fifo = {0, 8, 0, 2, 0, 0};
+    EXPECT_ZEPT_FAIL(cl.set_recbuf(&fifo), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                     "FIFO modes are not supported by the mini trace module");
+    zctrl_recbuf_ctrl_st back{};
+    ASSERT_ZEPT_OK(cl.get_recbuf(&back));
+    EXPECT_EQ(back.size_kb, 4u);
+    EXPECT_EQ(back.zctrl_recbuf, 0u);
 }
 
 // ----- time stamps ------------------------------------------------------------------------------

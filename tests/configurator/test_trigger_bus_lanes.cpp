@@ -44,7 +44,8 @@ struct LaneCase {
     Family family;
     zctrl_otgb16_ctrl lane;
     std::vector<std::string> registers;
-    // Power-management lanes are written on every device but read back on generation 2 only.
+    // Power-management lanes are read back on generation 2 only: on generation 1 they switch
+    // nothing on.
     bool read_back_on_generation_1 = true;
 };
 
@@ -139,6 +140,13 @@ const LackedCase lacked_cases[] = {
      lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_VADC_SSIGC)},
     {"PMS of generations 1 and 2", Family::k3g,
      lane(ZCTRL_OTGB_SRC_PMS, ZCTRL_OTGB_TS16_PMS_ADCMON)},
+    {"converter item of generation 3", Family::k12g,
+     lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_ADC_TS1)},
+    {"converter item of generation 3, 2", Family::k12g,
+     lane(ZCTRL_OTGB_SRC_VADC, ZCTRL_OTGB_TS16_ADC_TS2)},
+    {"DMA without item", Family::k12g, lane(ZCTRL_OTGB_SRC_DMA, 203)},
+    {"SMU item of generation 3", Family::k12g, lane(ZCTRL_OTGB_SRC_SMU, ZCTRL_OTGB_TS16_SMU_SAFE0)},
+    {"PMS item of generation 3", Family::k12g, lane(ZCTRL_OTGB_SRC_PMS, ZCTRL_OTGB_TS16_PMS_PMS)},
 };
 
 // The name of the registers of the lane enables, which every lane that switches a source on writes.
@@ -263,9 +271,7 @@ void expect_whole(Configurator& cl, uint32_t id, const LaneCase& c, uint32_t num
     const zctrl_otgb_ctrl_st lanes = lanes_with(number, c.lane);
     ASSERT_EQ(cl.set_otgb_ctrl(&lanes), ZEPTL_RET_SUCCESS) << error_of(cl);
     EXPECT_EQ(cl.get_error(), nullptr);
-    const bool read_back =
-        c.read_back_on_generation_1 || zept::find_device_descriptor(id)->generation != 1;
-    const zctrl_otgb_ctrl_st want = read_back ? lanes : zctrl_otgb_ctrl_st{};
+    const zctrl_otgb_ctrl_st want = lanes;
     expect_lanes(cl, want);
 
     const Exported after = exported(cl);
@@ -303,8 +309,8 @@ void expect_whole(Configurator& cl, uint32_t id, const LaneCase& c, uint32_t num
 }
 
 // A lane of a source the device does not have is taken and switches nothing on: it reads back
-// disabled and no lane is enabled; with the shipped tables nothing of the exports changes.
-void expect_lacked(Configurator& cl, const LackedCase& c, uint32_t number, bool shipped) {
+// disabled, no lane is enabled and nothing of the exports changes.
+void expect_lacked(Configurator& cl, const LackedCase& c, uint32_t number) {
     const Exported before = exported(cl);
     const zctrl_otgb_ctrl_st lanes = lanes_with(number, c.lane);
     EXPECT_EQ(cl.set_otgb_ctrl(&lanes), ZEPTL_RET_SUCCESS) << error_of(cl);
@@ -314,11 +320,14 @@ void expect_lacked(Configurator& cl, const LackedCase& c, uint32_t number, bool 
     for (const auto& [address, line] : file_registers(after.file)) {
         EXPECT_FALSE(is_lane_enable(line.second)) << line.second;
     }
-    if (shipped) {
-        EXPECT_EQ(after.record, before.record);
-        EXPECT_EQ(after.cleanup, before.cleanup);
-        EXPECT_EQ(after.file, before.file);
-    }
+    EXPECT_EQ(after.record, before.record);
+    EXPECT_EQ(after.cleanup, before.cleanup);
+    EXPECT_EQ(after.file, before.file);
+}
+
+// Whether a lane case switches nothing on on the device: a power-management lane of generation 1.
+bool switches_nothing_on(const LaneCase& c, uint32_t id) {
+    return !c.read_back_on_generation_1 && zept::find_device_descriptor(id)->generation == 1;
 }
 
 Configurator& trigger_sources_lib() {
@@ -342,7 +351,11 @@ TEST(TriggerBusLanes, ALaneWhoseRegistersTheDeviceCannotPlaceIsRefused) {
                              << std::hex << id << " " << c.what << " lane " << number);
                 ASSERT_EQ(cl.init(id), ZEPTL_RET_SUCCESS);
                 ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_OTGB), ZEPTL_RET_SUCCESS);
-                expect_refused(cl, c, number);
+                if (switches_nothing_on(c, id)) {
+                    expect_lacked(cl, {c.what, c.family, c.lane}, number);
+                } else {
+                    expect_refused(cl, c, number);
+                }
                 ++rows;
             }
         }
@@ -368,7 +381,9 @@ TEST(TriggerBusLanes, ALaneWhoseRegistersTheDeviceNamesGoesOutWholeAndReloads) {
                              << std::hex << id << " " << c.what << " lane " << number);
                 ASSERT_EQ(cl.init(id), ZEPTL_RET_SUCCESS);
                 ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_OTGB), ZEPTL_RET_SUCCESS);
-                if (has_table) {
+                if (switches_nothing_on(c, id)) {
+                    expect_lacked(cl, {c.what, c.family, c.lane}, number);
+                } else if (has_table) {
                     expect_whole(cl, id, c, number);
                     ++taken;
                 } else {
@@ -393,11 +408,70 @@ TEST(TriggerBusLanes, ALaneOfASourceTheDeviceLacksSwitchesNothingOn) {
                                                     << id << " " << c.what << " lane " << number);
                     ASSERT_EQ(cl.init(id), ZEPTL_RET_SUCCESS);
                     ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_OTGB), ZEPTL_RET_SUCCESS);
-                    expect_lacked(cl, c, number, shipped);
+                    expect_lacked(cl, c, number);
                 }
             }
         }
     }
+}
+
+// Every source class with every item (of any class, and none) on either lane of every device that
+// takes the trigger bus, with both libraries: a lane that reads back disabled changes no export,
+// alone or beside a lane that goes out (which then goes out as it does alone).
+TEST(TriggerBusLanes, ALaneThatReadsBackDisabledChangesNoExport) {
+    // The items of every class, and some that no class has.
+    const uint16_t items[] = {0,    101,  102,  111,  112,  201,  202,  203,  208,  209,  210,
+                              211,  212,  213,  214,  215,  216,  301,  302,  303,  304,  305,
+                              401,  402,  403,  404,  405,  501,  502,  503,  511,  512,  513,
+                              601,  602,  701,  801,  802,  901,  1001, 1002, 1003, 1004, 1005,
+                              1101, 1201, 1301, 1401, 1402, 1403, 1501};
+    const auto record = [](Configurator& cl) {
+        const zeptl_zeptc_st* r = nullptr;
+        EXPECT_EQ(cl.get_zeptconfig(ZEPTL_CRSV_HOT, &r, nullptr), ZEPTL_RET_SUCCESS);
+        return r != nullptr ? pairs_of(*r) : std::vector<std::pair<uint32_t, uint32_t>>{};
+    };
+    size_t disabled = 0;
+    for (const bool shipped : {true, false}) {
+        Configurator& cl = shipped ? lib() : trigger_sources_lib();
+        ASSERT_NE(cl.handle, nullptr) << dlerror();
+        for (uint32_t id : trigger_bus_ids(cl)) {
+            // The lane that goes out beside: one that the named tables take on every device.
+            const zctrl_otgb16_ctrl working =
+                family_of(id) == Family::k12g ? lane(ZCTRL_OTGB_SRC_INT, ZCTRL_OTGB_TS16_INT_SSI)
+                                              : lane(ZCTRL_OTGB_SRC_INT, ZCTRL_OTGB_TS16_INT_SPA);
+            for (uint32_t number = 0; number < 2; ++number) {
+                ASSERT_EQ(cl.init(id), ZEPTL_RET_SUCCESS);
+                ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_OTGB), ZEPTL_RET_SUCCESS);
+                const auto alone_none = record(cl);
+                const zctrl_otgb_ctrl_st alone_lanes = lanes_with(1 - number, working);
+                const bool working_taken = cl.set_otgb_ctrl(&alone_lanes) == ZEPTL_RET_SUCCESS;
+                const auto alone_working = record(cl);
+                for (uint32_t src = 1; src <= 17; ++src) {
+                    for (const uint16_t item : items) {
+                        SCOPED_TRACE(testing::Message()
+                                     << (shipped ? "shipped " : "named ") << std::hex << id
+                                     << std::dec << " src " << src << " item " << item << " lane "
+                                     << number);
+                        ASSERT_EQ(cl.init(id), ZEPTL_RET_SUCCESS);
+                        ASSERT_EQ(cl.setup_opoint(ZCTRL_OPOINT_OTGB), ZEPTL_RET_SUCCESS);
+                        zctrl_otgb_ctrl_st lanes =
+                            lanes_with(number, lane(static_cast<uint8_t>(src), item));
+                        if (cl.set_otgb_ctrl(&lanes) != ZEPTL_RET_SUCCESS) continue;
+                        zctrl_otgb_ctrl_st read{};
+                        ASSERT_EQ(cl.get_otgb_ctrl(&read), ZEPTL_RET_SUCCESS);
+                        if (read.otgb16[number].src != 0) continue;
+                        EXPECT_EQ(record(cl), alone_none);
+                        ++disabled;
+                        if (!working_taken) continue;
+                        lanes.otgb16[1 - number] = working;
+                        ASSERT_EQ(cl.set_otgb_ctrl(&lanes), ZEPTL_RET_SUCCESS) << error_of(cl);
+                        EXPECT_EQ(record(cl), alone_working) << "beside a working lane";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(disabled, 10000u);
 }
 
 }  // namespace

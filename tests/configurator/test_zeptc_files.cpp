@@ -287,7 +287,9 @@ TEST(ZeptcRoad, BusBlock1IsClaimedByItsFirstReadNotByInit) {
 }
 
 // Bus block 1 of the QV1FxED set up for SRI.CPU0 (multiplexer code 0 with the enable bit) keeps
-// its point through a saved file and through its own record applied again.
+// its point through a saved file and through its own record applied again. Bus block 0, offered
+// the point first, did not take it and stays unassigned, as on a fresh configuration (the lists
+// write its multiplexer byte with the enable bit, as they write every configuration's).
 TEST(ZeptcRoad, SriCpu0OnBusBlock1SurvivesItsRoundTrip) {
     Configurator& cl = lib();
     for (const bool through_file : {true, false}) {
@@ -298,7 +300,7 @@ TEST(ZeptcRoad, SriCpu0OnBusBlock1SurvivesItsRoundTrip) {
         ASSERT_EQ(points, std::vector<uint32_t>{ZCTRL_OPOINT_SRICPU0});
         uint32_t mux = 0;
         ASSERT_ZEPT_OK(cl.get_reg(0xF90E8014, &mux));
-        EXPECT_EQ(mux & 0xFFFFu, 0x808Eu);
+        EXPECT_EQ(mux & 0xFFFFu, 0x8000u);
         const zeptl_zeptc_st before = current_record();
         if (through_file) {
             const std::string file = path_of("sri_cpu0.zeptc");
@@ -311,7 +313,8 @@ TEST(ZeptcRoad, SriCpu0OnBusBlock1SurvivesItsRoundTrip) {
         EXPECT_EQ(active_opoints(), points);
         uint32_t after_mux = 0;
         EXPECT_ZEPT_OK(cl.get_reg(0xF90E8014, &after_mux));
-        EXPECT_EQ(after_mux & 0xFFFFu, mux & 0xFFFFu);
+        EXPECT_EQ(after_mux & 0xFF00u, mux & 0xFF00u);
+        EXPECT_EQ(after_mux & 0x7Fu, mux & 0x7Fu);
         EXPECT_EQ(record_pairs(current_record()), record_pairs(before));
     }
 }

@@ -217,10 +217,10 @@ TEST_F(TriggerSourceTest, RegisterValuesOfTheLaneTranslation) {
     ASSERT_TRUE(regs.get_reg(0xF0002010, &v));
     EXPECT_EQ(v, 0xFFFFFFFFu);
 
-    // A DMA item outside the DMA table still writes the lane bit, but enables nothing.
+    // A DMA item outside the DMA table reads back disabled: it writes nothing, not even its lane
+    // bit.
     regs.set_otgb_ctrl(lanes_of(lane_off, lane_of(2, 205)));
-    ASSERT_TRUE(regs.get_reg(0xF0001010, &v));
-    EXPECT_EQ(v, 1u << 7);
+    EXPECT_FALSE(regs.get_reg(0xF0001010, &v));
     EXPECT_FALSE(regs.get_reg(0xF0002010, &v));
 }
 
@@ -527,14 +527,13 @@ TEST_F(TriggerSourceTest, Gen3SpecialCases) {
         EXPECT_EQ(out.otgb16[0].ts16, 601);
         EXPECT_EQ(out.otgb16[1].ts16, 602);
     }
-    {  // Items outside the timer, ERAY and PCIE tables still enable their lane.
+    {  // Items outside the timer, ERAY and PCIE tables read back disabled: they enable no lane.
         for (const zctrl_otgb16_ctrl& l :
              {lane_of(11, 1005), lane_of(12, 1102), lane_of(7, 603), lane_of(16, 1404)}) {
             Ts16RegsK3g regs;
             regs.init(qv3fx_a_id);
             regs.set_otgb_ctrl(lanes_of(lane_off, l));
-            ASSERT_TRUE(regs.get_reg(gen3_address(0), &v)) << l.ts16;
-            EXPECT_EQ(v, 0xFFFF0000u);
+            EXPECT_FALSE(regs.get_reg(gen3_address(0), &v)) << l.ts16;
         }
         // A CAN lane of instance 5 writes nothing at all.
         Ts16RegsK3g regs;
