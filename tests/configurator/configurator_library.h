@@ -186,6 +186,23 @@ inline zctrl_addr_range_st range(uint32_t ctrl, uint32_t start, uint32_t end) {
     return r;
 }
 
+// Whether two recording-buffer records hold the same buffer, field by field (the padding of the
+// record is not compared).
+inline bool same_buffer(const zctrl_recbuf_ctrl_st& a, const zctrl_recbuf_ctrl_st& b) {
+    return a.addr_kb_start == b.addr_kb_start && a.size_kb == b.size_kb &&
+           a.base_addr == b.base_addr && a.zctrl_recbuf == b.zctrl_recbuf &&
+           a.zctrl_tritra == b.zctrl_tritra && a.trace_memory == b.trace_memory;
+}
+
+// A recording-buffer record as text, for failure messages.
+inline std::string text_of(const zctrl_recbuf_ctrl_st& b) {
+    char text[128];
+    std::snprintf(text, sizeof text, "{start %u size %u base %08X mode %u position %u memory %u}",
+                  b.addr_kb_start, b.size_kb, b.base_addr, b.zctrl_recbuf, b.zctrl_tritra,
+                  b.trace_memory);
+    return text;
+}
+
 using zept::test::scratch_dir;
 
 // The lines of a text file (without their line ends); empty when it cannot be read.

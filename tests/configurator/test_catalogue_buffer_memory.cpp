@@ -25,20 +25,6 @@ constexpr const char* text_mini_fifo = "FIFO modes are not supported by the mini
 constexpr uint32_t tcm = 1;
 constexpr uint32_t xtm = 2;
 
-std::string text_of(const zctrl_recbuf_ctrl_st& b) {
-    char text[128];
-    std::snprintf(text, sizeof text, "{start %u size %u base %08X mode %u position %u memory %u}",
-                  b.addr_kb_start, b.size_kb, b.base_addr, b.zctrl_recbuf, b.zctrl_tritra,
-                  b.trace_memory);
-    return text;
-}
-
-bool same_buffer(const zctrl_recbuf_ctrl_st& a, const zctrl_recbuf_ctrl_st& b) {
-    return a.addr_kb_start == b.addr_kb_start && a.size_kb == b.size_kb &&
-           a.base_addr == b.base_addr && a.zctrl_recbuf == b.zctrl_recbuf &&
-           a.zctrl_tritra == b.zctrl_tritra && a.trace_memory == b.trace_memory;
-}
-
 bool is_fifo(uint32_t mode) {
     return mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
 }

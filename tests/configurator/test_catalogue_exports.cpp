@@ -387,20 +387,6 @@ std::map<uint32_t, uint32_t> buffer_registers(const zeptl_zeptc_st& record) {
     return regs;
 }
 
-bool same_buffer(const zctrl_recbuf_ctrl_st& a, const zctrl_recbuf_ctrl_st& b) {
-    return a.addr_kb_start == b.addr_kb_start && a.size_kb == b.size_kb &&
-           a.base_addr == b.base_addr && a.zctrl_recbuf == b.zctrl_recbuf &&
-           a.zctrl_tritra == b.zctrl_tritra && a.trace_memory == b.trace_memory;
-}
-
-std::string text_of(const zctrl_recbuf_ctrl_st& b) {
-    char text[128];
-    std::snprintf(text, sizeof text, "{start %u size %u base %08X mode %u position %u memory %u}",
-                  b.addr_kb_start, b.size_kb, b.base_addr, b.zctrl_recbuf, b.zctrl_tritra,
-                  b.trace_memory);
-    return text;
-}
-
 // Each buffer with each variant whose file must reload to it: the one that starts the trace and
 // the one without the start.
 std::vector<std::pair<zctrl_recbuf_ctrl_st, zeptl_crsv_et>> cases_of(

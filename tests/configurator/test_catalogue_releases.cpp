@@ -153,25 +153,16 @@ void configure_module() {
 }
 
 // On every device: every point that takes a block set up in turn with every setting, then all of
-// them released; a configuration built then (the first core with program trace, the SPB point
-// and a bus point with data trace, and the module's settings) exports as the same configuration
-// built after zeptcl_init.
+// them released; a configuration built then (the first core, the SPB point and a bus point with
+// every setting, and the module's settings) exports as the same configuration built after
+// zeptcl_init.
 TEST(CatalogueReleases, AConfigurationBuiltAfterReleasingEverythingIsAFreshOne) {
     Configurator& cl = lib();
     const auto build = [] {
         Configurator& l = lib();
         for (const zctrl_opoint_et point :
              {ZCTRL_OPOINT_CPU0, ZCTRL_OPOINT_SPB, ZCTRL_OPOINT_SRICPU1}) {
-            if (l.setup_opoint(point) != ZEPTL_RET_SUCCESS) continue;
-            zeptcl_ptu_ctrl_st ptu{};
-            ptu.pobptm = ZCTRL_POBPTM_FLOW;
-            l.set_ptu_ctrl(point, &ptu);
-            zeptcl_dtu_ctrl_st dtu = initial_dtu();
-            l.get_dtu_ctrl(point, &dtu);
-            dtu.tq.obdtm = ZCTRL_OBDTM_A_RW;
-            dtu.tq.rqdop = ZCTRL_RQDOP_IN;
-            dtu.tq.ar_data[0] = range(ZCTRL_RANGE_IN, 0x60000000, 0x6000FFFF);
-            l.set_dtu_ctrl(point, &dtu);
+            if (l.setup_opoint(point) == ZEPTL_RET_SUCCESS) give_settings(point);
         }
         configure_module();
     };
