@@ -103,6 +103,76 @@ TEST_F(ContinuousFifo, EndKeepsTheFifoUpToItsFill) {
     }
 }
 
+// A size limit that is no whole number of halves (8 KB): the device produces past it in the half
+// it writes and then goes quiet, so that no further half completes. The recording ends on its own
+// at the limit, as on generation 3: a state query finds state 0 with code 0 and the limit's size,
+// the ring or the trace file holds exactly the limit's KB of the trace, in order, and the stop
+// reports the same. On the devices of generations 1 and 2 with the FIFO in their EMEM, in both
+// continuous modes.
+TEST_F(ContinuousFifo, SizeLimitWithinAHalfEndsTheRecording) {
+    const FifoDevice devices[] = {
+        fifo_devices[0],
+        fifo_devices[1],
+        {"QV2Bx", qv2bx_id, k2g_base, k2g_base, 0x3E000, 0xB943E000, 0xB943E000},
+        {"QV1CxED", qv1cx_id, 0xF90E8000, 0xF00E8000, 0xE000, 0xAF10E000, 0x9F10E000},
+    };
+    const struct Row {
+        const char* name;
+        uint32_t produced;  // bytes the device produces
+        uint32_t limit_kb;
+    } rows[] = {
+        {"5 KB of 6.5 KB", 0x1A00, 5},
+        {"1 KB of 1.5 KB", 0x600, 1},
+        {"12 KB of 13 KB", 0x3400, 12},
+        {"20 KB of 21 KB, after a lap", 0x5400, 20},
+    };
+    const struct Mode {
+        const char* name;
+        uint32_t recbuf;
+    } modes[] = {{"with trace gaps", ZCTRL_RECBUF_FIFO_IFTG},
+                 {"suspending", ZCTRL_RECBUF_FIFO_IFSD}};
+    std::string stream(0x5400, '\0');
+    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>(i % 251 + 1);
+    for (const FifoDevice& d : devices) {
+        for (const Mode& mode : modes) {
+            for (const Row& row : rows) {
+                for (const bool to_file : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << d.name << ", " << mode.name << ", " << row.name
+                                 << (to_file ? ", into a file" : ", into the ring"));
+                    connect_with_fifo(d);
+                    const std::string file = to_file ? path(".zept") : std::string();
+                    configure(d.id, mode.recbuf, file);
+                    const zeptrl_trace_state_st stop_at{row.limit_kb, 0, 0};
+                    ASSERT_EQ(rec().start_recording(&stop_at), ZEPTL_RET_SUCCESS) << error_text();
+                    // In steps of at most a half, each taken before the next comes.
+                    for (uint32_t at = 0; at < row.produced; at += 0x2000) {
+                        const uint32_t n = std::min<uint32_t>(0x2000, row.produced - at);
+                        sim().produce(stream.data() + at, n);
+                        const uint32_t taken_kb = std::min((at + n) / 0x2000 * 8, row.limit_kb);
+                        ASSERT_TRUE(eventually([&] { return running_kb() >= taken_kb; }));
+                    }
+                    uint32_t state = 99;
+                    uint32_t rc = 99;
+                    zeptrl_trace_state_st ts{};
+                    ASSERT_TRUE(eventually([&] {
+                        rc = rec().get_recstate(&state, &ts);
+                        return state != ZEPTRL_RECSTATE_CONTINUOUS;
+                    })) << "the recording does not end at its limit";
+                    EXPECT_EQ(rc, 0u) << error_text();
+                    EXPECT_EQ(state, 0u);
+                    EXPECT_EQ(ts.trace_size_kb, row.limit_kb);
+                    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                    EXPECT_EQ(ts.trace_size_kb, row.limit_kb);
+                    const std::string got = kept_trace(file, "\nSTART_OF_TDR\n");
+                    EXPECT_EQ(got.size(), size_t{row.limit_kb} * 1024);
+                    EXPECT_TRUE(got == stream.substr(0, size_t{row.limit_kb} * 1024));
+                }
+            }
+        }
+    }
+}
+
 // A stream of program trace in 16-byte slots, slot i one full address 0x80000000 + 16 i of the
 // messages `prefix` followed by idle: whatever 512-byte stretch of it a FIFO keeps, it decodes
 // to the full addresses of its slots.
