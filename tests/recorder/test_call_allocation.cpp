@@ -100,8 +100,9 @@ TEST_F(CallAllocation, ConnectThatRunsOutOfMemoryFailsWhole) {
                 EXPECT_EQ(rec().device_connected(nullptr), nullptr);
                 EXPECT_EQ(sim().open_handles(), 0);
                 EXPECT_EQ(sim().open_cores(), 0);
-                EXPECT_ZEPT(rec().connect_device(&request_record, nullptr), ZEPTL_RET_SUCCESS,
-                            "(null)");
+                const zeptl_return_et retried = rec().connect_device(&request_record, nullptr);
+                EXPECT_ZEPT(retried, ZEPTL_RET_SUCCESS, "(null)");
+                if (retried != ZEPTL_RET_SUCCESS) continue;
             }
             // A continuous recording on the device connected now.
             ASSERT_NE(rec().device_connected(nullptr), nullptr);

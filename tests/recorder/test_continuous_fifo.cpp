@@ -36,7 +36,36 @@ protected:
         EXPECT_EQ(state, 0u);
         EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
     }
+
+    // Connects the device and starts the configurator's continuous recording in `recbuf` with the
+    // size limit `limit_kb` (0: none) into the ring or, with `to_file`, into a trace file, whose
+    // name goes to `file` (empty for the ring). False when the start failed.
+    bool start_limited(const FifoDevice& d, uint32_t recbuf, bool to_file, uint32_t limit_kb,
+                       std::string* file) {
+        connect_with_fifo(d);
+        *file = to_file ? path(".zept") : std::string();
+        configure(d.id, recbuf, *file);
+        const zeptrl_trace_state_st stop_at{limit_kb, 0, 0};
+        const zeptl_return_et rc = rec().start_recording(&stop_at);
+        EXPECT_EQ(rc, ZEPTL_RET_SUCCESS) << error_text();
+        return rc == ZEPTL_RET_SUCCESS;
+    }
 };
+
+// The two continuous modes.
+struct ContinuousMode {
+    const char* name;
+    uint32_t recbuf;
+};
+constexpr ContinuousMode continuous_modes[] = {{"with trace gaps", ZCTRL_RECBUF_FIFO_IFTG},
+                                               {"suspending", ZCTRL_RECBUF_FIFO_IFSD}};
+
+// `bytes` bytes of trace, byte i being i % 251 + 1.
+std::string counting_stream(size_t bytes) {
+    std::string stream(bytes, '\0');
+    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>(i % 251 + 1);
+    return stream;
+}
 
 // The device produces its trace in steps of at most a half (8 KB), the recording thread taking
 // every half the device completed, then the recording is stopped (or ends at its size limit). The
@@ -61,25 +90,16 @@ TEST_F(ContinuousFifo, EndKeepsTheFifoUpToItsFill) {
         {"size limit 4 KB of 8 KB", {0x2000}, 4, 0x1000},
         {"size limit 12 KB of 16 KB", {0x2000, 0x2000}, 12, 0x3000},
     };
-    const struct Mode {
-        const char* name;
-        uint32_t recbuf;
-    } modes[] = {{"with trace gaps", ZCTRL_RECBUF_FIFO_IFTG},
-                 {"suspending", ZCTRL_RECBUF_FIFO_IFSD}};
-    std::string stream(0x7000, '\0');
-    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>(i % 251 + 1);
+    const std::string stream = counting_stream(0x7000);
     for (const FifoDevice& d : fifo_devices) {
-        for (const Mode& mode : modes) {
+        for (const ContinuousMode& mode : continuous_modes) {
             for (const Row& row : rows) {
                 for (const bool to_file : {false, true}) {
                     SCOPED_TRACE(::testing::Message()
                                  << d.name << ", " << mode.name << ", " << row.name
                                  << (to_file ? ", into a file" : ", into the ring"));
-                    connect_with_fifo(d);
-                    const std::string file = to_file ? path(".zept") : std::string();
-                    configure(d.id, mode.recbuf, file);
-                    const zeptrl_trace_state_st stop_at{row.limit_kb, 0, 0};
-                    ASSERT_EQ(rec().start_recording(&stop_at), ZEPTL_RET_SUCCESS) << error_text();
+                    std::string file;
+                    ASSERT_TRUE(start_limited(d, mode.recbuf, to_file, row.limit_kb, &file));
                     uint32_t produced = 0;
                     for (const uint32_t n : row.steps) {
                         sim().produce(stream.data() + produced, n);
@@ -126,25 +146,16 @@ TEST_F(ContinuousFifo, SizeLimitWithinAHalfEndsTheRecording) {
         {"12 KB of 13 KB", 0x3400, 12},
         {"20 KB of 21 KB, after a lap", 0x5400, 20},
     };
-    const struct Mode {
-        const char* name;
-        uint32_t recbuf;
-    } modes[] = {{"with trace gaps", ZCTRL_RECBUF_FIFO_IFTG},
-                 {"suspending", ZCTRL_RECBUF_FIFO_IFSD}};
-    std::string stream(0x5400, '\0');
-    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>(i % 251 + 1);
+    const std::string stream = counting_stream(0x5400);
     for (const FifoDevice& d : devices) {
-        for (const Mode& mode : modes) {
+        for (const ContinuousMode& mode : continuous_modes) {
             for (const Row& row : rows) {
                 for (const bool to_file : {false, true}) {
                     SCOPED_TRACE(::testing::Message()
                                  << d.name << ", " << mode.name << ", " << row.name
                                  << (to_file ? ", into a file" : ", into the ring"));
-                    connect_with_fifo(d);
-                    const std::string file = to_file ? path(".zept") : std::string();
-                    configure(d.id, mode.recbuf, file);
-                    const zeptrl_trace_state_st stop_at{row.limit_kb, 0, 0};
-                    ASSERT_EQ(rec().start_recording(&stop_at), ZEPTL_RET_SUCCESS) << error_text();
+                    std::string file;
+                    ASSERT_TRUE(start_limited(d, mode.recbuf, to_file, row.limit_kb, &file));
                     // In steps of at most a half, each taken before the next comes.
                     for (uint32_t at = 0; at < row.produced; at += 0x2000) {
                         const uint32_t n = std::min<uint32_t>(0x2000, row.produced - at);
@@ -155,7 +166,7 @@ TEST_F(ContinuousFifo, SizeLimitWithinAHalfEndsTheRecording) {
                     uint32_t state = 99;
                     uint32_t rc = 99;
                     zeptrl_trace_state_st ts{};
-                    ASSERT_TRUE(eventually([&] {
+                    EXPECT_TRUE(eventually([&] {
                         rc = rec().get_recstate(&state, &ts);
                         return state != ZEPTRL_RECSTATE_CONTINUOUS;
                     })) << "the recording does not end at its limit";

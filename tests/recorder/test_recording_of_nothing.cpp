@@ -17,20 +17,6 @@ inline constexpr uint32_t write_pointer = k3g_base + 0x101050;
 inline constexpr uint32_t k3g_ids[] = {qv3gx_id, qv3fx_a_id, qv3fx_id, qv3ex_id,
                                        qv3dx_id, qv3cx_id,   qv3bx_id, qv3ax_id};
 
-// The configurator's records of a circular recording of 32 KB into system RAM at 0x90000000.
-Records circular_ram_records(uint32_t device) {
-    EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
-    zctrl_recbuf_ctrl_st rb{};
-    conf().get_recbuf(&rb);
-    rb.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
-    rb.zctrl_tritra = 0;
-    rb.trace_memory = mem_ram;
-    rb.base_addr = ram_buffer_address;
-    rb.size_kb = ram_kb;
-    EXPECT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
-    return exported_records();
-}
-
 // What the device writes into the RAM during a recording (the test pokes it after the start).
 enum class Written { nothing, mid_way, once_round, more_than_once };
 
@@ -124,7 +110,8 @@ protected:
 // the 16 frame-tag bytes of the RAM's first block with one write before the configuration.
 TEST_F(RecordingOfNothing, CircularSystemRamThatTheDeviceNeverWrote) {
     for (const uint32_t id : k3g_ids) {
-        const Records r = circular_ram_records(id);
+        const Records r =
+            configurator_records(id, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT, mem_ram, ram_kb);
         for (const Written first :
              {Written::nothing, Written::mid_way, Written::once_round, Written::more_than_once}) {
             for (const bool to_file : {false, true}) {
