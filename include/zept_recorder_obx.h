@@ -9,7 +9,11 @@
 // No function throws. A call that runs out of memory returns ZEPTL_RET_UNKNOWN_ERROR (and
 // zeptrl_device_connected NULL), and zeptrl_get_error gives "Not enough memory for this call"
 // ("Internal error of the library" for any other failure inside the library); the process goes
-// on, and what the call changed may be partly made.
+// on. zeptrl_lib_init, zeptrl_connect_device, zeptrl_start_recording and zeptrl_stop_recording
+// then leave the state as before the call (each says how), and the call retried with memory
+// enough does its whole work; what another call changed may be partly made. Device accesses
+// allocate nothing (those of zeptrl_read to zeptrl_write_list, and those of a recording's start,
+// state query and stop).
 #ifndef ZEPT_RECORDER_OBX_H
 #define ZEPT_RECORDER_OBX_H
 
@@ -20,7 +24,10 @@ extern "C" {
 #endif
 
 // State of a recording; as the stop limits of a recording each field is the value at which the
-// recording ends, 0 meaning no limit.
+// recording ends, 0 meaning no limit. A continuous recording ends by itself once its trace reaches
+// the size limit, on every generation and whatever the limit (also one below the 8 KB half of the
+// FIFO of generations 1 and 2, which the device may fill only in part before it goes quiet), and
+// keeps exactly that many KB.
 typedef struct zeptrl_trace_state_st {
     uint32_t trace_size_kb;      // trace recorded, in KB
     uint32_t recording_time_ms;  // time since the recording started
@@ -92,8 +99,10 @@ ZEPT_STATIC_ASSERT(offsetof(mcd_core_con_info_st, core_id) == 592, "mcd_core_con
 // access server when none runs. Only the low 8 bits of version_major are compared with
 // ZEPTRLIB_VERSION_MAJOR. Returns ZEPTL_RET_SUCCESS; 0x20000000 for another major version (a later
 // call may still start the library); 16 "Could not load the OBX API library" when the client
-// library is missing or refuses; 0x1000000 for every call after the one that ran the start.
-// Before a successful start no function reaches the access server.
+// library is missing or refuses; 0x1000000 for every call after the one that ran the start. A
+// start that runs out of memory (0x80000000 "Not enough memory for this call") is undone, the
+// client library released: the next call runs the start again. Before a successful start no
+// function reaches the access server.
 ZEPT_API zeptl_return_et zeptrl_lib_init(unsigned int version_major);
 
 // Returns the library's version record (static, never null, owned by the library).
@@ -122,7 +131,10 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // extension (disconnected again); 0x300 without a loaded client library. Every connect that is not
 // refused as a second one first ends what was left of the device connected before (a continuous
 // recording still running without its device is stopped; a one-shot recording that was started and
-// not stopped ends as zeptrl_disconnect_device ends it). A server that refuses the caller's keys
+// not stopped ends as zeptrl_disconnect_device ends it). A connect that runs out of memory
+// (0x80000000 "Not enough memory for this call"; the connected device's continuous-trace object
+// holds a 2 MiB ring) fails whole: no device stays connected, no handle open, and a retried connect
+// connects. A server that refuses the caller's keys
 // is tried once more with the system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY
 // when that is set.
 ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
@@ -245,8 +257,12 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 // include the FIFO restart with its reads of FIFO control and FIFO-now, or the re-arm of the mode
 // that suspends); the connection's own handle stays open. A failed start, whatever made it fail
 // (also one that runs out of memory: 0x80000000 "Not enough memory for this call"), leaves nothing
-// running and the trace file closed, holding at most its header (a retried start goes into a trace
-// buffer or a file opened again, never a second header into it), and the FIFO as it was before it.
+// running and the trace file closed, holding at most its header and configuration section (a
+// retried start goes into a trace buffer or a file opened again, never a second header into it),
+// and the FIFO as it was before it. A continuous start that fails once it prepared its recording
+// thread (from the opening of the thread's own handle on, that opening's failure included) leaves
+// the line that opens the data section behind them too: that file loads as a recording of no
+// trace.
 // A start that failed once its configuration went into the device, in whole or in part, has also
 // written the clean-up configuration (unless the connection was dropped), so that the device is
 // left as before the start and a retried start finds its trace module free. A continuous start on
@@ -256,7 +272,10 @@ ZEPT_API zeptl_return_et zeptrl_open_trace_file(const char* file_name);
 // recording needs FIFOBOT and FIFOTOP of the 16 KB trace FIFO in the EMEM", or "Continuous
 // recording not supported for a device without XTM" on a device that has no such memory. That
 // refusal leaves nothing behind as a failed start does: no thread, nothing written into the device,
-// the trace file closed.
+// the trace file closed. A circular recording into system RAM (generation 3) first clears the 16
+// frame-tag bytes of the buffer's first 1 KB block (one 16-byte write of zeros at its address +
+// 992), before the configuration, so that its read-out tells a buffer the device never wrote (see
+// zeptrl_get_recstate); a failed write fails the start with 16 and the connection's text.
 ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* trace_state_stop_at);
 
 // The recording state (zeptrl_recstate_et) and trace state of the recording started last, with the
@@ -273,24 +292,28 @@ ZEPT_API zeptl_return_et zeptrl_start_recording(const zeptrl_trace_state_st* tra
 // 0: the file gets no data section and is closed, and trace_size_kb is 0 (from the trace buffer
 // into a buffer, the 2 KB read that showed it). A circular buffer in system RAM whose pointer is
 // back at its start while its last 1 KB block follows its first in their sequence numbers was
-// written exactly once round: it is read out whole. A query of a running one-shot recording that
-// fails returns the connection's code and text; when the device stays connected and reported no
-// power-on reset, the recording and its trace file stay for a later query or the stop to read out;
-// a power-on reset (code 1) or a lost access hardware (0x300) ends the recording, whose trace is
-// gone. A read of the module's status or fill that comes back with fewer bytes than asked fails as
-// any failed read does (16 "Data access failed" also when the access server reports no error with
-// it): no read-out and no size rest on a value that did not arrive whole. A continuous recording
-// that ended by a failure is reported by the call that first returns state 0, with the code of its
-// text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection lost", 0x300 "Tool HW
-// connection lost", 16 "Trace FIFO overflow, recording stopped", 16 "Data access failed" (a block
-// read answered short without an error, see zeptrl_open_trace_file, or a status read of the
-// recording thread answered short, which ends the recording as a failed read does). A failed write
-// of the trace file of a continuous recording returns 0x400000 "Could not write trace file" from
-// the next call on (the state stays 8 while the recording goes on). After the call that reported
-// the end, the state is 0 with code 0. After a failed write of its trace file, trace_size_kb is
-// what the file holds. Trace gaps of generation 3 are counted from the status nibbles of every 1 KB
-// block kept, the last block of each read included: each block is read once, so its marks are
-// counted then or never.
+// written exactly once round: it is read out whole. One whose first block lacks the start marks
+// was written more than once round and is read out whole too, unless that block still holds the
+// frame tags its start cleared (all zero) while the pointer reads the start: the device never wrote
+// it, and it reads as nothing (16 "No trace data recorded", 0 KB, no data section), whatever the
+// RAM held before, the trace of a recording before included. A query of a running one-shot
+// recording that fails returns the connection's code and text; when the device stays connected and
+// reported no power-on reset, the recording and its trace file stay for a later query or the stop
+// to read out; a power-on reset (code 1) or a lost access hardware (0x300) ends the recording,
+// whose trace is gone. A read of the module's status or fill that comes back with fewer bytes than
+// asked fails as any failed read does (16 "Data access failed" also when the access server reports
+// no error with it): no read-out and no size rest on a value that did not arrive whole. A
+// continuous recording that ended by a failure is reported by the call that first returns state 0,
+// with the code of its text: 1 "Power-on reset (PORST) detected", 0x100 "Device connection lost",
+// 0x300 "Tool HW connection lost", 16 "Trace FIFO overflow, recording stopped", 16 "Data access
+// failed" (a block read answered short without an error, see zeptrl_open_trace_file, or a status
+// read of the recording thread answered short, which ends the recording as a failed read does). A
+// failed write of the trace file of a continuous recording returns 0x400000 "Could not write trace
+// file" from the next call on (the state stays 8 while the recording goes on). After the call that
+// reported the end, the state is 0 with code 0. After a failed write of its trace file,
+// trace_size_kb is what the file holds. Trace gaps of generation 3 are counted from the status
+// nibbles of every 1 KB block kept, the last block of each read included: each block is read once,
+// so its marks are counted then or never.
 ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
                                              zeptrl_trace_state_st* trace_state);
 
@@ -325,12 +348,20 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
 // failure that ended a continuous recording and that no state query reported yet (as
 // zeptrl_get_recstate would have), a failed clean-up write (the connection's code and text),
 // 0x400000 "Could not write trace file" for a failed write of the trace file that no state query
-// reported with the recording's end. What a state query reported with the end of the recording (its
-// read-out, a failure that ended it, a failed write of its file) is not reported again: the stop
-// then returns 0 unless its own clean-up or file close fails. An access that made the access server
-// drop the connection returns 0x300 "Tool HW connection lost" (no clean-up is written). Without a
-// device a running continuous recording still ends, and 0x1000000 "No device connected" is
-// returned.
+// reported with the recording's end; 16 "Trace module did not stop, no trace read out" for a
+// one-shot recording whose trace module still reports it running after the stop command: its trace
+// stays in the device, unread, trace_size_kb is 0, a trace buffer is left as it was and a trace
+// file gets an empty data section (it loads as a recording of no trace); the clean-up is written.
+// What a state query reported with the end of the recording (its read-out, a failure that ended it,
+// a failed write of its file) is not reported again: the stop then returns 0 unless its own
+// clean-up or file close fails. An access that made the access server drop the connection returns
+// 0x300 "Tool HW connection lost" (no clean-up is written). A stop of a one-shot recording into a
+// trace file takes the buffer of its read-out (the configured size, at most 64 MiB) before anything
+// else; when it cannot, it returns 16 "Could not allocate the read-out buffer" and changes nothing:
+// the recording, its trace file and the trace module stay as they were, and a stop retried with
+// memory enough reads out, closes the file and writes the clean-up. No other step of a stop
+// allocates memory. Without a device a running continuous recording still ends, and 0x1000000 "No
+// device connected" is returned.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus

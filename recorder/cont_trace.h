@@ -209,6 +209,9 @@ private:
     // The final drain: the trace the FIFO holds behind the halves drained, up to its fill.
     void drain_to_fill();
     bool size_reached() const;
+    // Whether the trace drained and the trace up to the FIFO fill `fill` (offset from the FIFO's
+    // start; -1 after a failed read) reach the size limit.
+    bool size_reached_at_fill(int32_t fill) const;
     bool rearm(int half);
     bool restart_fifo();
     bool early_wrap_advance();

@@ -287,6 +287,10 @@ void CZeptrlContTraceK1g2g::drain_step() {
     if (static_cast<uint32_t>(e / static_cast<int32_t>(half_size)) != (halves_produced_ & 1)) {
         ++halves_produced_;
     } else if (!wrapped) {
+        // No half completed. A size limit that the trace written into the current half reaches
+        // ends the recording now, as the device may write nothing more: the final drain keeps the
+        // trace up to the limit.
+        if (size_reached_at_fill(e)) request_stop();
         return;
     }
     if (halves_drained_ < halves_produced_) {
@@ -327,6 +331,14 @@ void CZeptrlContTraceK1g2g::finish() {
 
 bool CZeptrlContTraceK1g2g::size_reached() const {
     return stop_at_.trace_size_kb != 0 && produced() / 1024 >= stop_at_.trace_size_kb;
+}
+
+bool CZeptrlContTraceK1g2g::size_reached_at_fill(int32_t fill) const {
+    if (stop_at_.trace_size_kb == 0 || fill < 0) return false;
+    // The trace not yet drained: from the start of the next half to drain up to the fill.
+    const uint32_t start = (halves_drained_ & 1) * half_size;
+    const uint32_t pending = (static_cast<uint32_t>(fill) + fifo_size - start) % fifo_size;
+    return produced() + pending >= uint64_t{stop_at_.trace_size_kb} * 1024;
 }
 
 void CZeptrlContTraceK1g2g::drain_to_fill() {

@@ -396,7 +396,7 @@ uint32_t DeviceConnection::write(uint32_t address, uint32_t value) {
 uint32_t DeviceConnection::access_list(const uint32_t* addresses, uint32_t* values, uint16_t count,
                                        uint16_t* done, bool write) {
     if (closed(done)) return ZEPTL_RET_FUNCTION_USED_WRONGLY;
-    auto batch = std::make_unique<ObxCommandBatch>();
+    ObxCommandBatch* batch = &batch_;
     batch->reset(handle_, obx_connection_timeout_ms);
     const uint32_t base = descriptor_ != nullptr ? descriptor_->zept_base : 0;
     uint32_t e = 0;
@@ -464,7 +464,7 @@ uint32_t DeviceConnection::access_chunk(uint32_t address, uint8_t* data, uint32_
     uint8_t space = 0;
     uint32_t sent = 0;
     translate(address, write, &space, &sent);
-    auto batch = std::make_unique<ObxCommandBatch>();
+    ObxCommandBatch* batch = &batch_;
     batch->reset(handle_, obx_connection_timeout_ms);
     for (uint32_t pos = 0; pos < size; pos += max_command_bytes) {
         const uint32_t n = size - pos < max_command_bytes ? size - pos : max_command_bytes;

@@ -8,6 +8,7 @@
 #include "config_model/catalogue/device_catalogue.h"
 #include "config_model/catalogue/trace_module_kind.h"
 #include "obx_api.h"
+#include "obx_command_batch.h"
 #include "zept_recorder_obx.h"
 
 namespace zept::recorder {
@@ -105,6 +106,9 @@ private:
     uint32_t jtag_id_ = 0;
     const DeviceDescriptor* descriptor_ = nullptr;
     uint8_t connected_ = 0;
+    // The batch of every list and block access, made with the connection: an access allocates
+    // nothing, so that no access (of a stop, say) can fail for memory half-way.
+    ObxCommandBatch batch_;
 };
 
 // The recording capability of a trace-module kind: continuous trace (unreliable) for the full

@@ -24,6 +24,9 @@ bool ObxCommandBatch::add(uint8_t space, bool write, uint8_t width_code, uint32_
     c.space = space;
     c.size = size;
     c.group = 0;
+    c.status = 0;
+    c.done = 0;
+    c.reserved = 0;
     c.address = address;
     c.data = data;
     if (full != nullptr) *full = num_commands_ == obx_batch_max_commands;

@@ -23,9 +23,10 @@ public:
     // Takes the handle and the time-out when they are not null or 0; clears both counts.
     void reset(ObxHandle handle, uint32_t timeout_ms);
 
-    // Appends one command (group marker 0, reply fields untouched). `full`, when given, is set to
-    // whether the batch now holds 256 commands; the caller sends before adding more. Adding to a
-    // full batch is refused (returns false).
+    // Appends one command (group marker 0, reply fields 0, as in a new batch, whatever a command
+    // sent before in its place got back). `full`, when given, is set to whether the batch now holds
+    // 256 commands; the caller sends before adding more. Adding to a full batch is refused
+    // (returns false).
     bool add(uint8_t space, bool write, uint8_t width_code, uint32_t address, uint16_t size,
              void* data, bool* full = nullptr);
 

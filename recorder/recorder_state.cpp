@@ -45,18 +45,27 @@ uint32_t start_library() {
     r.init_called = true;
     std::snprintf(r.tool_text, sizeof r.tool_text, "%s %d.%d.%d", "ZEPT Recorder Library",
                   version_major, version_minor, version_build);
-    r.connection = std::make_unique<DeviceConnection>();
-    if (!load_obx_api()) {
-        r.error.set(text_no_obx_library);
-        return 16;
+    try {
+        r.connection = std::make_unique<DeviceConnection>();
+        if (!load_obx_api()) {
+            r.error.set(text_no_obx_library);
+            return 16;
+        }
+        const ObxApiTable* api = obx_api();
+        const ObxClientIdentity id = client_identity();
+        uint32_t e = 0;
+        api->register_client(&id, &e);
+        auto list = std::make_unique<ObxServerList>();
+        e = 0;
+        ensure_server_running(obx_local_host, obx_local_server_name, list.get(), &e);
+    } catch (...) {
+        // A start that ran out of memory is undone: the client library is released and no
+        // connection kept, so that a retried start runs the whole start again.
+        release_obx_api();
+        r.connection.reset();
+        r.init_called = false;
+        throw;
     }
-    const ObxApiTable* api = obx_api();
-    const ObxClientIdentity id = client_identity();
-    uint32_t e = 0;
-    api->register_client(&id, &e);
-    auto list = std::make_unique<ObxServerList>();
-    e = 0;
-    ensure_server_running(obx_local_host, obx_local_server_name, list.get(), &e);
     r.error.clear();
     return 0;
 }
@@ -105,7 +114,14 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         r.error.set(text_no_trace_hw);
         return ZEPTL_RET_FUNCTION_FAILED;
     }
-    r.cont_trace = make_cont_trace(c.get_jtag_id(), c.descriptor());
+    // A connect that cannot have the device's continuous-trace object (its ring) fails whole: the
+    // device is disconnected again, and a retried connect finds none connected.
+    try {
+        r.cont_trace = make_cont_trace(c.get_jtag_id(), c.descriptor());
+    } catch (...) {
+        c.disconnect();
+        throw;
+    }
     c.fill_con_info(connected);
     r.error.clear();
     return 0;

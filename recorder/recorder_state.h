@@ -50,6 +50,9 @@ struct RecorderState {
     const char* data_keyword = nullptr;
     bool file_failed = false;       // a trace-file write of this recording failed
     bool nothing_recorded = false;  // the last read-out found that the device recorded no trace
+    // While a stop runs: the buffer it took for reading a one-shot recording out into its trace
+    // file (of readout_capacity bytes), before it changed anything; else null.
+    uint8_t* readout_buffer = nullptr;
 };
 
 // The one library state.

@@ -36,11 +36,20 @@ constexpr const char* text_nothing_recorded = "No trace data recorded";
 
 // Largest temporary read-out buffer.
 constexpr uint64_t max_readout_bytes = 64u << 20;
+constexpr const char* text_no_readout_buffer = "Could not allocate the read-out buffer";
+constexpr const char* text_not_stopped = "Trace module did not stop, no trace read out";
 
 int64_t monotonic_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Bytes of the buffer that reads a one-shot recording out into its trace file: the configured
+// size, at most max_readout_bytes.
+uint32_t readout_capacity(const RecorderState& r) {
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t{r.recording_config.setup.size_kb} * 1024, max_readout_bytes));
 }
 
 uint32_t fail(RecorderState& r, uint32_t code, const char* text) {
@@ -144,15 +153,48 @@ RecordedDevice recorded_device(const DeviceConnection& c) {
             data_section_keyword(module.trace_data_format)};
 }
 
+// Whether a circular recording into system RAM starts its first block afresh: the start clears
+// that block's frame tags, which every block the device writes carries (see
+// clear_first_block_tags).
+bool circular_ram_recording(const TraceSetup& s) {
+    return s.buffer_kind == buffer_kind_k3g_ram && s.trace_mode == trace_mode_circular;
+}
+
+// A circular recording into system RAM whose first block lacks the start marks: the device went
+// round, or it never wrote that block, which then still holds the frame tags the start cleared
+// (all 16 bytes zero) while the write pointer reads the start. `tags_head` is the first word of
+// the tags, read already. Sets `unwritten`; returns the code of a failed read.
+uint32_t first_block_unwritten(RecorderState& r, DeviceConnection& c, uint32_t base,
+                               uint32_t tags_head, bool* unwritten) {
+    const TraceSetup& s = r.recording_config.setup;
+    *unwritten = false;
+    if (tags_head != 0) return 0;
+    uint8_t rest[qbrx_tags_size - 4] = {};
+    uint32_t done = 0;
+    uint32_t rc =
+        c.read_block(s.trace_ram_address + qbrx_tags_offset + 4, rest, sizeof rest, &done);
+    if (rc != 0) return fail(r, rc, c.error_text());
+    if (done < sizeof rest) return fail(r, ret_failed, text_data_access_failed);
+    if (std::any_of(std::begin(rest), std::end(rest), [](uint8_t b) { return b != 0; })) return 0;
+    uint32_t pointer = 0;
+    rc = c.read(base + k3g_regs::trif_tmedest.offset, &pointer);
+    if (rc != 0) return fail(r, rc, c.error_text());
+    *unwritten = pointer == s.trace_ram_address;
+    return 0;
+}
+
 uint32_t trace_size_ram(RecorderState& r, DeviceConnection& c, uint32_t base, uint32_t* kb) {
     const TraceSetup& s = r.recording_config.setup;
     if (s.trace_mode == trace_mode_circular) {
         uint32_t first = 0, marker = 0;
         uint32_t rc = c.read(s.trace_ram_address, &first);
-        if (rc == 0) rc = c.read(s.trace_ram_address + 992, &marker);
+        if (rc == 0) rc = c.read(s.trace_ram_address + qbrx_tags_offset, &marker);
         if (rc != 0) return fail(r, rc, c.error_text());
         if ((first & 0xFFFF) != 226 || ((marker >> 2) & 3) != 2) {
-            *kb = s.size_kb;
+            bool unwritten = false;
+            rc = first_block_unwritten(r, c, base, marker, &unwritten);
+            if (rc != 0) return rc;
+            *kb = unwritten ? 0 : s.size_kb;
             return 0;
         }
     }
@@ -309,17 +351,18 @@ uint32_t read_out_trace(RecorderState& r, DeviceConnection& c, const RecordedDev
     uint8_t* buffer = r.data_buffer;
     uint32_t capacity = r.buffer_bytes;
     if (r.trace_file != nullptr) {
-        const uint64_t size = std::min<uint64_t>(uint64_t{r.recording_config.setup.size_kb} * 1024,
-                                                 max_readout_bytes);
-        temporary.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-        if (temporary == nullptr) {
+        capacity = readout_capacity(r);
+        buffer = r.readout_buffer;
+        if (buffer == nullptr) {
+            temporary.reset(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
+            buffer = temporary.get();
+        }
+        if (buffer == nullptr) {
             close_trace_file(r);
             r.data_buffer = nullptr;
             r.buffer_bytes = 0;
-            return fail(r, ret_failed, "Could not allocate the read-out buffer");
+            return fail(r, ret_failed, text_no_readout_buffer);
         }
-        buffer = temporary.get();
-        capacity = static_cast<uint32_t>(size);
     }
     uint32_t rc = buffer != nullptr ? read_out_into(r, c, device, buffer, capacity) : 0;
     // The trace is kept in whole blocks: a read-out that ended inside a block (a short reply) keeps
@@ -512,6 +555,23 @@ uint32_t write_header_of_open_trace_file(RecorderState& r) {
     return 0;
 }
 
+// A circular recording into system RAM: clears the frame tags of the buffer's first block before
+// the configuration starts the module. Every block the device writes carries its frame tags, so a
+// first block whose tags still read as cleared at the read-out was never written in this recording,
+// whatever the memory held before (the trace of a recording before included). A failed write fails
+// the start with the connection's text.
+uint32_t clear_first_block_tags(RecorderState& r, DeviceConnection& c) {
+    const TraceSetup& s = r.recording_config.setup;
+    if (!circular_ram_recording(s)) return 0;
+    uint8_t cleared[qbrx_tags_size] = {};
+    uint32_t done = 0;
+    const uint32_t rc =
+        c.write_block(s.trace_ram_address + qbrx_tags_offset, cleared, sizeof cleared, &done);
+    if (rc != 0) return roll_back(r, ret_failed, c.error_text());
+    if (done < sizeof cleared) return roll_back(r, ret_failed, text_data_access_failed);
+    return 0;
+}
+
 // Continuous modes: prepares the recording thread with the connection's handle, the trace-file
 // slot, the mode and the limits; a refusal rolls the start back with the thread's text.
 uint32_t prepare_continuous_trace(RecorderState& r, DeviceConnection& c) {
@@ -550,6 +610,18 @@ uint32_t write_configuration_and_start(RecorderState& r, DeviceConnection& c) {
     return 0;
 }
 
+// Ends a one-shot recording whose trace stays in the device, unread: its trace file (when one is
+// open) gets an empty data section and is closed, so that it loads as a recording of no trace.
+// False when a write or the close of the file failed.
+bool end_unread_recording(RecorderState& r) {
+    bool ok = true;
+    if (r.trace_file != nullptr && r.data_keyword != nullptr)
+        ok = std::fprintf(r.trace_file, "\n%s\n", r.data_keyword) >= 0;
+    ok = close_trace_file(r) && ok;
+    r.recording = 0;
+    return ok;
+}
+
 }  // namespace
 
 bool close_trace_file(RecorderState& r) {
@@ -561,10 +633,7 @@ bool close_trace_file(RecorderState& r) {
 
 void end_abandoned_recording(RecorderState& r) {
     if (r.stopped != 0 || continuous_mode(r.recording_config.setup.trace_mode)) return;
-    if (r.trace_file != nullptr && r.data_keyword != nullptr)
-        std::fprintf(r.trace_file, "\n%s\n", r.data_keyword);
-    close_trace_file(r);
-    r.recording = 0;
+    end_unread_recording(r);
     r.stopped = 1;
 }
 
@@ -641,6 +710,7 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
             rc = write_header_of_open_trace_file(r);
         }
         if (rc == 0) rc = prepare_continuous_trace(r, c);
+        if (rc == 0) rc = clear_first_block_tags(r, c);
         if (rc == 0) {
             configuring = true;
             rc = write_configuration_and_start(r, c);
@@ -773,6 +843,22 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         r.error.clear();
         return 0;
     }
+    const bool one_shot =
+        !(continuous_mode(r.recording_config.setup.trace_mode) && r.cont_trace != nullptr);
+    // A one-shot recording read out into its trace file needs the read-out buffer. It is taken
+    // before the stop changes anything: a stop that cannot have it fails and leaves the recording,
+    // its file and the trace module as they were, for a stop retried with memory enough.
+    std::unique_ptr<uint8_t[]> readout;
+    if (one_shot && r.recording != 0 && r.trace_file != nullptr) {
+        const uint32_t capacity = readout_capacity(r);
+        readout.reset(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
+        if (readout == nullptr) return fail(r, ret_failed, text_no_readout_buffer);
+    }
+    r.readout_buffer = readout.get();
+    struct ForgetReadoutBuffer {
+        RecorderState& r;
+        ~ForgetReadoutBuffer() { r.readout_buffer = nullptr; }
+    } forget{r};
     r.stopped = 1;
     // The first failure of the stop is its result; the later steps still run where they can.
     uint32_t result = 0;
@@ -787,7 +873,7 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
     const uint32_t enable_rc = c.enable_trace_module();
     if (!c.connected()) note(enable_rc, c.error_text());
     bool file_failed = false;
-    if (continuous_mode(r.recording_config.setup.trace_mode) && r.cont_trace != nullptr) {
+    if (!one_shot) {
         // A recording that ended by itself was joined by the state query that reported its end, and
         // its final state is the stored one. A failure that ended it, or a failed write of its
         // file, that no query reported with its end yet is reported here.
@@ -810,6 +896,14 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         const uint32_t rc = get_recstate(&state, &final_state, true);
         if (!r.nothing_recorded) note(rc, r.error.text());
         file_failed = unreported && r.file_failed && rc != ret_trace_file;
+        if (rc == 0 && r.recording != 0) {
+            // The module still reports the recording after the stop command: its trace stays in
+            // the device, unread. The stop fails; its file gets an empty data section (it loads as
+            // a recording of no trace) and the size is the 0 KB read.
+            if (!end_unread_recording(r)) file_failed = true;
+            r.trace_state.trace_size_kb = 0;
+            note(ret_failed, text_not_stopped);
+        }
         if (!close_trace_file(r)) file_failed = true;
     } else {
         r.recording = 0;

@@ -67,10 +67,11 @@ inline Records exported_records(zeptl_crsv_et variant = ZEPTL_CRSV_HOT) {
     return out;
 }
 
-// The configurator's records of a device whose recording buffer is the trace buffer in `recbuf`.
+// The configurator's records of a device whose recording buffer is the trace buffer in `recbuf`
+// (`memory` mem_ram: `ram_kb` KB of system RAM at ram_buffer_address).
 inline Records configurator_records(uint32_t device, uint32_t recbuf,
                                     zeptl_crsv_et variant = ZEPTL_CRSV_HOT,
-                                    uint32_t memory = mem_tbuf) {
+                                    uint32_t memory = mem_tbuf, uint32_t ram_kb = 64) {
     EXPECT_NE(conf().handle, nullptr) << dlerror();
     EXPECT_EQ(conf().init(device), ZEPTL_RET_SUCCESS);
     zctrl_recbuf_ctrl_st rb{};
@@ -80,7 +81,7 @@ inline Records configurator_records(uint32_t device, uint32_t recbuf,
     rb.trace_memory = memory;
     if (memory == mem_ram) {
         rb.base_addr = ram_buffer_address;
-        rb.size_kb = 64;
+        rb.size_kb = ram_kb;
     }
     EXPECT_EQ(conf().set_recbuf(&rb), ZEPTL_RET_SUCCESS);
     return exported_records(variant);

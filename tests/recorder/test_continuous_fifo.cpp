@@ -36,7 +36,36 @@ protected:
         EXPECT_EQ(state, 0u);
         EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
     }
+
+    // Connects the device and starts the configurator's continuous recording in `recbuf` with the
+    // size limit `limit_kb` (0: none) into the ring or, with `to_file`, into a trace file, whose
+    // name goes to `file` (empty for the ring). False when the start failed.
+    bool start_limited(const FifoDevice& d, uint32_t recbuf, bool to_file, uint32_t limit_kb,
+                       std::string* file) {
+        connect_with_fifo(d);
+        *file = to_file ? path(".zept") : std::string();
+        configure(d.id, recbuf, *file);
+        const zeptrl_trace_state_st stop_at{limit_kb, 0, 0};
+        const zeptl_return_et rc = rec().start_recording(&stop_at);
+        EXPECT_EQ(rc, ZEPTL_RET_SUCCESS) << error_text();
+        return rc == ZEPTL_RET_SUCCESS;
+    }
 };
+
+// The two continuous modes.
+struct ContinuousMode {
+    const char* name;
+    uint32_t recbuf;
+};
+constexpr ContinuousMode continuous_modes[] = {{"with trace gaps", ZCTRL_RECBUF_FIFO_IFTG},
+                                               {"suspending", ZCTRL_RECBUF_FIFO_IFSD}};
+
+// `bytes` bytes of trace, byte i being i % 251 + 1.
+std::string counting_stream(size_t bytes) {
+    std::string stream(bytes, '\0');
+    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>(i % 251 + 1);
+    return stream;
+}
 
 // The device produces its trace in steps of at most a half (8 KB), the recording thread taking
 // every half the device completed, then the recording is stopped (or ends at its size limit). The
@@ -61,25 +90,16 @@ TEST_F(ContinuousFifo, EndKeepsTheFifoUpToItsFill) {
         {"size limit 4 KB of 8 KB", {0x2000}, 4, 0x1000},
         {"size limit 12 KB of 16 KB", {0x2000, 0x2000}, 12, 0x3000},
     };
-    const struct Mode {
-        const char* name;
-        uint32_t recbuf;
-    } modes[] = {{"with trace gaps", ZCTRL_RECBUF_FIFO_IFTG},
-                 {"suspending", ZCTRL_RECBUF_FIFO_IFSD}};
-    std::string stream(0x7000, '\0');
-    for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>(i % 251 + 1);
+    const std::string stream = counting_stream(0x7000);
     for (const FifoDevice& d : fifo_devices) {
-        for (const Mode& mode : modes) {
+        for (const ContinuousMode& mode : continuous_modes) {
             for (const Row& row : rows) {
                 for (const bool to_file : {false, true}) {
                     SCOPED_TRACE(::testing::Message()
                                  << d.name << ", " << mode.name << ", " << row.name
                                  << (to_file ? ", into a file" : ", into the ring"));
-                    connect_with_fifo(d);
-                    const std::string file = to_file ? path(".zept") : std::string();
-                    configure(d.id, mode.recbuf, file);
-                    const zeptrl_trace_state_st stop_at{row.limit_kb, 0, 0};
-                    ASSERT_EQ(rec().start_recording(&stop_at), ZEPTL_RET_SUCCESS) << error_text();
+                    std::string file;
+                    ASSERT_TRUE(start_limited(d, mode.recbuf, to_file, row.limit_kb, &file));
                     uint32_t produced = 0;
                     for (const uint32_t n : row.steps) {
                         sim().produce(stream.data() + produced, n);
@@ -97,6 +117,67 @@ TEST_F(ContinuousFifo, EndKeepsTheFifoUpToItsFill) {
                     const std::string got = kept_trace(file, "\nSTART_OF_TDR\n");
                     EXPECT_EQ(got.size(), expected.size());
                     EXPECT_TRUE(got == expected);
+                }
+            }
+        }
+    }
+}
+
+// A size limit that is no whole number of halves (8 KB): the device produces past it in the half
+// it writes and then goes quiet, so that no further half completes. The recording ends on its own
+// at the limit, as on generation 3: a state query finds state 0 with code 0 and the limit's size,
+// the ring or the trace file holds exactly the limit's KB of the trace, in order, and the stop
+// reports the same. On the devices of generations 1 and 2 with the FIFO in their EMEM, in both
+// continuous modes.
+TEST_F(ContinuousFifo, SizeLimitWithinAHalfEndsTheRecording) {
+    const FifoDevice devices[] = {
+        fifo_devices[0],
+        fifo_devices[1],
+        {"QV2Bx", qv2bx_id, k2g_base, k2g_base, 0x3E000, 0xB943E000, 0xB943E000},
+        {"QV1CxED", qv1cx_id, 0xF90E8000, 0xF00E8000, 0xE000, 0xAF10E000, 0x9F10E000},
+    };
+    const struct Row {
+        const char* name;
+        uint32_t produced;  // bytes the device produces
+        uint32_t limit_kb;
+    } rows[] = {
+        {"5 KB of 6.5 KB", 0x1A00, 5},
+        {"1 KB of 1.5 KB", 0x600, 1},
+        {"12 KB of 13 KB", 0x3400, 12},
+        {"20 KB of 21 KB, after a lap", 0x5400, 20},
+    };
+    const std::string stream = counting_stream(0x5400);
+    for (const FifoDevice& d : devices) {
+        for (const ContinuousMode& mode : continuous_modes) {
+            for (const Row& row : rows) {
+                for (const bool to_file : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << d.name << ", " << mode.name << ", " << row.name
+                                 << (to_file ? ", into a file" : ", into the ring"));
+                    std::string file;
+                    ASSERT_TRUE(start_limited(d, mode.recbuf, to_file, row.limit_kb, &file));
+                    // In steps of at most a half, each taken before the next comes.
+                    for (uint32_t at = 0; at < row.produced; at += 0x2000) {
+                        const uint32_t n = std::min<uint32_t>(0x2000, row.produced - at);
+                        sim().produce(stream.data() + at, n);
+                        const uint32_t taken_kb = std::min((at + n) / 0x2000 * 8, row.limit_kb);
+                        ASSERT_TRUE(eventually([&] { return running_kb() >= taken_kb; }));
+                    }
+                    uint32_t state = 99;
+                    uint32_t rc = 99;
+                    zeptrl_trace_state_st ts{};
+                    EXPECT_TRUE(eventually([&] {
+                        rc = rec().get_recstate(&state, &ts);
+                        return state != ZEPTRL_RECSTATE_CONTINUOUS;
+                    })) << "the recording does not end at its limit";
+                    EXPECT_EQ(rc, 0u) << error_text();
+                    EXPECT_EQ(state, 0u);
+                    EXPECT_EQ(ts.trace_size_kb, row.limit_kb);
+                    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                    EXPECT_EQ(ts.trace_size_kb, row.limit_kb);
+                    const std::string got = kept_trace(file, "\nSTART_OF_TDR\n");
+                    EXPECT_EQ(got.size(), size_t{row.limit_kb} * 1024);
+                    EXPECT_TRUE(got == stream.substr(0, size_t{row.limit_kb} * 1024));
                 }
             }
         }

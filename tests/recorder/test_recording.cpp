@@ -968,13 +968,14 @@ TEST_F(OneShot, CircularSystemRamSizeFromTheMarkers) {
         SCOPED_TRACE(c.name);
         reset_world();
         connect_k3g(1, 1);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+        // What the device writes during the recording.
         fill_ram_pattern(configured);
         sim().poke(ram_buffer_address, c.first);
         sim().poke(ram_buffer_address + 992, c.marker);
         sim().poke(k3g_base + 0x101050, c.pointer);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
-        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         // Only stop-when-full recordings report a size while they run.
         EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(state, 2u);
@@ -1018,15 +1019,16 @@ TEST_F(OneShot, CircularSystemRamWrittenOnceRound) {
         SCOPED_TRACE(c.name);
         reset_world();
         connect_k3g(1, 1);
+        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
+        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+        // What the device writes during the recording.
         fill_ram_pattern(configured);
         sim().poke(ram_buffer_address, 226);
         sim().poke(ram_buffer_address + 992, 8);
         sim().poke(ram_buffer_address + 1008, 0xFFFF0000u | c.first_seq);
         sim().poke(ram_buffer_address + (configured - 1) * 1024 + 1008, c.last_seq);
         sim().poke(k3g_base + 0x101050, ram_buffer_address);
-        ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS) << error_text();
-        ASSERT_EQ(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS);
-        ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         sim().set_module_status(k3g_base + 0x210, 0x2001);
         sim().set_module_status(k3g_base + 0x40210, 0x2001);
         std::fill(buffer.begin(), buffer.end(), 0xEE);

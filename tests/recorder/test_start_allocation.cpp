@@ -85,13 +85,14 @@ protected:
     }
 };
 
-// Every allocation that a start makes fails in turn (the batch of the configuration write, on a
-// continuous start also its recording thread), one start each: the start returns 0x80000000 "Not
-// enough memory for this call" and ends as a start that fails on a device access: nothing runs,
-// the trace module is free again (the clean-up written), the trace file holds its one header and is
-// closed (a trace buffer is accepted), the FIFO still hands out what the continuous recording
-// before left in it, and the retried start records (into the buffer or the ring), leaving the file
-// as the failed start left it. The start whose allocations all succeed records into its file.
+// Every allocation that a start makes fails in turn (a continuous start's recording thread; the
+// device accesses allocate nothing, and a one-shot start nothing at all), one start each: the start
+// returns 0x80000000 "Not enough memory for this call" and ends as a start that fails on a device
+// access: nothing runs, the trace module is free again (the clean-up written), the trace file holds
+// its one header and is closed (a trace buffer is accepted), the FIFO still hands out what the
+// continuous recording before left in it, and the retried start records (into the buffer or the
+// ring), leaving the file as the failed start left it. The start whose allocations all succeed
+// records into its file.
 TEST_F(StartAllocation, FailedStartClosesItsTraceFile) {
     enum class Road { emem, trace_buffer, system_ram, fifo, k3g_fifo };
     const struct Row {
@@ -188,7 +189,9 @@ TEST_F(StartAllocation, FailedStartClosesItsTraceFile) {
             EXPECT_TRUE(read_file(file) == left);
         }
         EXPECT_TRUE(recorded) << row.name;
-        EXPECT_GE(failed, continuous ? 2 : 1) << row.name;
+        // A one-shot start allocates nothing (its device accesses neither); a continuous one its
+        // recording thread.
+        EXPECT_GE(failed, continuous ? 2 : 0) << row.name;
     }
 }
 
