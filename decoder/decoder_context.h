@@ -182,7 +182,6 @@ public:
     MessageList& list() { return list_; }
     const MessageList& list() const { return list_; }
     uint8_t decode_mode() const { return decode_mode_; }
-    uint8_t fatal_error() const { return fatal_error_; }
     bool decoder_ready() const { return decoder_ready_ != 0; }
     // Whether a continuous decoding is under way: its next buffer goes on from the last one.
     bool recording() const { return recording_ != 0; }
@@ -192,9 +191,6 @@ public:
     // file load); null after a decoding of a caller's buffer, which is not kept beyond the call.
     const uint8_t* last_data() const { return last_data_; }
     uint32_t last_size() const { return last_size_; }
-    // Whether last_data holds QBRX blocks (the trace-file buffer decoded as QBRX) rather than TDR
-    // bytes.
-    bool last_data_is_qbrx() const { return last_qbrx_; }
     const uint8_t* trace_buffer() const { return trace_buffer_.get(); }
     // Bytes of the trace-file buffer's storage, which later loads reuse while it is large enough.
     size_t trace_buffer_capacity() const { return trace_buffer_.size(); }

@@ -139,7 +139,6 @@ public:
     uint32_t data_count() const { return static_cast<uint32_t>(data_.size()); }
     const ElfSymbol* functions() const { return functions_.data(); }
     const ElfSymbol* data_objects() const { return data_.data(); }
-    bool has_symbol_lists() const { return has_lists_; }
 
     const ElfHeader& header() const { return header_; }
 
