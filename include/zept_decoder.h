@@ -11,10 +11,11 @@
 // memory runs out: a file that cannot be opened or read for want of memory, or a configuration
 // that cannot be made, is reported so, never as a fault of the file or the device, and a .zept
 // file's code or symbols, or a device's register names, that cannot be held fail the call rather
-// than being left out. zeptdl_elf_file_load keeps its own answers: an ELF file that it cannot
-// open or read into memory gives ZEPTL_RET_ERROR_ELF_FILE with its text ("Failed to allocate
-// memory" for the file's bytes), and a segment whose image cannot be allocated loads without its
-// code. After such a failure of a call that changes the decoding
+// than being left out. zeptdl_elf_file_load keeps its own answers: an ELF file whose stream,
+// bytes, tables or symbols it cannot hold gives ZEPTL_RET_ERROR_ELF_FILE with "Failed to allocate
+// memory" and, as every file it refuses, changes nothing (see zeptdl_elf_file_load); a segment
+// whose image cannot be allocated loads without its code, with its symbols. After a failure for
+// memory with ZEPTL_RET_UNKNOWN_ERROR of a call that changes the decoding
 // (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file, zeptdl_zept_file_load, zeptdl_decode,
 // zeptdl_elf_file_load) no messages are held, as after zeptdl_clear, and the next call works as
 // it would after zeptdl_clear; the configuration and the program's symbols and code are those of
@@ -449,12 +450,19 @@ ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
 // ----- program image and instructions -------------------------------------------------------
 
 // Loads an ELF file of the traced program, in place of the loaded ones (add_file 0) or in addition
-// (at most 16). Messages decoded before are post-processed again with the code and symbols now
-// loaded and with the configuration they were decoded with (also when another one was applied
-// since, which applies from the next decoding). After a successful load the call answers by the
-// error counters as the re-run request does: ZEPTL_RET_TRACE_DECODING_ERRORS when they show errors
-// other than wced, those of that post-processing or, when no message is held (after zeptdl_clear,
-// or a continuous buffer that gave none), those the last decoding left.
+// (at most 16); a file that loads replaces the symbols of a trace file in either case. Messages
+// decoded before are post-processed again with the code and symbols now loaded and with the
+// configuration they were decoded with (also when another one was applied since, which applies
+// from the next decoding). After a successful load the call answers by the error counters as the
+// re-run request does: ZEPTL_RET_TRACE_DECODING_ERRORS when they show errors other than wced,
+// those of that post-processing or, when no message is held (after zeptdl_clear, or a continuous
+// buffer that gave none), those the last decoding left.
+//
+// A file that is not loaded gives ZEPTL_RET_ERROR_ELF_FILE with the reason: it cannot be found,
+// opened or read, is no 32-bit little-endian ELF file or is malformed, "Failed to allocate memory"
+// when the memory for it runs out, or "Cannot load more than 16 ELF files" for a file added to 16.
+// Such a call changes nothing, with add_file 0 as with 1: the ELF files loaded before, or the
+// symbols of a trace file, stay, and so do the messages with their texts.
 ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file);
 
 // Unloads every ELF file and the symbols of a trace file.
