@@ -67,9 +67,10 @@ public:
     // the call only; it may be null when bytes is 0.
     void decode_tdr(const uint8_t* data, uint32_t bytes, const char** text, uint32_t mode);
 
-    // Decodes `blocks` QBRX blocks of 1024 bytes at `data`: the ascending run from block 0, or
-    // every block of a wrapped circular recording in sequence order. `text` and `mode` as for
-    // decode_tdr.
+    // Decodes `blocks` QBRX blocks of 1024 bytes at `data`: every block of a wrapped circular
+    // recording in sequence order, else every block in place, each break of the sequence a gap in
+    // the running streams; a single decoding whose blocks after the ascending run from block 0 hold
+    // no frame decodes that run alone. `text` and `mode` as for decode_tdr.
     void decode_qbrx(const uint8_t* data, uint32_t blocks, const char** text, uint32_t mode);
 
     // Applies a decoding mode for a recording-buffer mode: sets decode_mode and decoder_ready and

@@ -343,8 +343,9 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 // fatal-decoding text as the reason). A symbol name of 256 characters or more is kept cut to its
 // first 255 characters.
 //
-// The data section holds raw trace bytes, decoded as they stand (as zeptdl_decode decodes them),
-// or a text dump of the trace memory. It is read as a dump only when its text says so:
+// The data section holds raw trace bytes, decoded as they stand (as zeptdl_decode decodes them:
+// QBRX blocks of several recordings joined decode whole, each break of their sequence a counted
+// trace gap), or a text dump of the trace memory. It is read as a dump only when its text says so:
 // - its first line is a row of a dump with its fields apart as the dumps write them: 32 bytes of
 //   one or two hexadecimal digits each; "0x", an address and four words; a memory-window header or
 //   data line ("EEC:" or "  D:", an address, '|', four or eight words); a run of hexadecimal
@@ -380,6 +381,14 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // Another dm there is refused with ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, and ZCTRL_TDF_KEEP with
 // data or a size as a format that is not supported.
 //
+// The QBRX blocks of a single decoding: a full circular buffer (sequence numbers that ascend to one
+// break and go on from the number that makes all the blocks one sequence) is decoded from its
+// oldest block on. Any other buffer is decoded block by block as it stands, each break of the
+// sequence (recordings joined, blocks lost) a trace gap as in a recording (below), so that the
+// call returns ZEPTL_RET_TRACE_DECODING_ERRORS with the breaks counted in ecthg; only when the
+// blocks after the ascending run from the first block hold no frame of a trace stream (memory the
+// recording did not reach) does the trace end with that run, without a gap.
+//
 // A single decoding whose data end inside a message (a stop-when-full buffer read out whole, the
 // first KB of a longer stream) decodes every message before it and leaves the cut message out,
 // without a record or a counted error: the call returns by the error counters, as if idle bytes
@@ -396,10 +405,11 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // from where that buffer began, with the code and symbols now loaded, and the next buffer goes
 // on as without them. The QBRX blocks of a recording are decoded whole: a block whose sequence
 // number does not follow the previous block's (also the last one of the previous call) comes
-// after lost blocks, a trace gap (a gap message, counted in ecthg) in each running stream, which
-// then waits for its next start frame. A gap that follows another within seven records hides only
-// the records that repeat it (skips and the second end of trace), in a recording and in a single
-// decoding (and so a trace-file load) alike: the trace between two gaps is shown.
+// after lost blocks, a trace gap (a gap message, counted in ecthg) in each stream that started,
+// which then waits for its next start frame (also a stream whose end of trace came before the
+// break: that end closed the trace before it). A gap that follows another within seven records
+// hides only the records that repeat it (skips and the second end of trace), in a recording and in
+// a single decoding (and so a trace-file load) alike: the trace between two gaps is shown.
 //
 // Where a rule of the stream looks across a seam, a cut shows what it can without revising the
 // messages returned already, and may differ from one call over the whole recording:
