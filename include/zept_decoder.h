@@ -293,7 +293,12 @@ ZEPT_API zeptl_return_et zeptdl_lib_init(unsigned int version_major);
 ZEPT_API const zeptl_version_st* zeptdl_lib_version(void);
 
 // Returns the last-error text as the last function that sets or clears it left it: null after a
-// success, else a text owned by the library (valid until a later call rewrites it).
+// success, else a text owned by the library (valid until a later call rewrites it). The calls
+// that report a failure set it; zeptdl_clear and the message queries (zeptdl_get_num_msg,
+// zeptdl_get_msg, zeptdl_get_next_msg, zeptdl_get_previous_msg, zeptdl_get_error_counter,
+// zeptdl_get_trace_marker) and zeptdl_elf_file_unload_all clear it, so the reason of a failed load
+// or decoding is read before them; zeptdl_get_msg_str, the symbol look-ups, zeptdl_get_instr_type
+// and zeptdl_set_device_callback leave it alone.
 ZEPT_API const char* zeptdl_get_error(void);
 
 // ----- configuration ------------------------------------------------------------------------
@@ -434,27 +439,32 @@ ZEPT_API zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned
                                        zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm);
 
 // Removes every message; the next continuous decoding starts afresh. The error counters stay.
+// Clears the last-error text.
 ZEPT_API void zeptdl_clear(void);
 
 // ----- messages -----------------------------------------------------------------------------
 
-// Number of decoded messages.
+// The message queries below clear the last-error text (a null pointer given to one sets it): read
+// the reason of a failed load or decoding with zeptdl_get_error before calling them.
+
+// Number of decoded messages. Clears the last-error text.
 ZEPT_API int zeptdl_get_num_msg(void);
 
 // Fills msg with message mi. Returns mi, or -1 (msg zero with index 0xFFFFFFFF) when there is no
-// such message or msg is null.
+// such message or msg is null. Clears the last-error text.
 ZEPT_API int zeptdl_get_msg(int mi, zeptdl_msg_st* msg);
 
 // Fills msg with the nearest message after (before) msg_ref->index with msg_ref's observation
 // point and message type (each ignored when 0). Returns its index, or -1 when there is none or a
-// pointer is null. msg_ref and msg may be the same record.
+// pointer is null. msg_ref and msg may be the same record. Clears the last-error text.
 ZEPT_API int zeptdl_get_next_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg);
 ZEPT_API int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg);
 
-// The error counters of the last decoding (sum_of_all recomputed); library-owned.
+// The error counters of the last decoding (sum_of_all recomputed); library-owned. Clears the
+// last-error text.
 ZEPT_API const zeptdl_error_counter_st* zeptdl_get_error_counter(void);
 
-// The trace markers of the last decoding; library-owned.
+// The trace markers of the last decoding; library-owned. Clears the last-error text.
 ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
 
 // ----- program image and instructions -------------------------------------------------------
@@ -475,7 +485,7 @@ ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
 // symbols of a trace file, stay, and so do the messages with their texts.
 ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file);
 
-// Unloads every ELF file and the symbols of a trace file.
+// Unloads every ELF file and the symbols of a trace file. Clears the last-error text.
 ZEPT_API void zeptdl_elf_file_unload_all(void);
 
 // Installs the caller's device callbacks (kept by pointer until the next configuration or

@@ -2,6 +2,7 @@
 // version handshake, a caller's TDR and QBRX buffers decoded with a configuration record, the
 // refusals of zeptdl_decode, the re-run request, clearing, continuous decoding in a FIFO mode
 // and the unwrapping of a full circular QBRX recording.
+#include <functional>
 #include <utility>
 
 #include "decoder_library.h"
@@ -74,6 +75,66 @@ TEST(LibraryFrame, VersionHandshake) {
     lib().get_code_symbol(192, 0x80000000, &name, &start, &size);
     EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");
     EXPECT_ZEPT_OK(lib().lib_init(3));
+}
+
+// What each call that reports no failure of its own does to the reason of a failed load, as the
+// header says beside it: the message queries and zeptdl_clear clear it, the text and symbol
+// queries leave it.
+TEST(LibraryFrame, CallsThatClearOrKeepTheReasonOfAFailedLoad) {
+    SampleSetup setup;
+    configure(setup);
+    decode(padded_kb(encode(setup, decode_script)), ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    zeptdl_msg_st m;
+    std::memset(&m, 0, sizeof m);
+    ASSERT_EQ(lib().get_msg(0, &m), 0);
+    const std::string missing = scratch_file("missing.zept");
+    const std::string reason = "Could not open .zept file";
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        bool clears;
+    } rows[] = {
+        {"zeptdl_get_num_msg", [] { lib().get_num_msg(); }, true},
+        {"zeptdl_get_msg", [&m] { lib().get_msg(0, &m); }, true},
+        {"zeptdl_get_next_msg", [&m] { lib().get_next_msg(&m, &m); }, true},
+        {"zeptdl_get_previous_msg", [&m] { lib().get_previous_msg(&m, &m); }, true},
+        {"zeptdl_get_error_counter", [] { lib().get_error_counter(); }, true},
+        {"zeptdl_get_trace_marker", [] { lib().get_trace_marker(); }, true},
+        {"zeptdl_get_msg_str",
+         [&m] {
+             zeptdl_msg_str_st s;
+             lib().get_msg_str(&m, as<zeptdl_msg_str_option_et>(ZEPTDL_MSO_BSCMAT), 0, &s);
+         },
+         false},
+        {"zeptdl_get_code_symbol",
+         [] {
+             unsigned start = 0, size = 0;
+             lib().get_code_symbol(192, 0x80000100, nullptr, &start, &size);
+         },
+         false},
+        {"zeptdl_get_data_symbol_addr",
+         [] {
+             unsigned start = 0, last = 0;
+             lib().get_data_symbol_addr(192, ".ALL", &start, &last);
+         },
+         false},
+        {"zeptdl_get_instr_type",
+         [] {
+             int offset = 0;
+             unsigned absolute = 0;
+             lib().get_instr_type(0x205C, &offset, &absolute);
+         },
+         false},
+        {"zeptdl_lib_version", [] { lib().lib_version(); }, false},
+        {"zeptdl_clear", [] { lib().clear(); }, true},
+        {"zeptdl_elf_file_unload_all", [] { lib().elf_file_unload_all(); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(lib().zept_file_load(missing.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
+        row.call();
+        EXPECT_EQ(error_text(), row.clears ? "(null)" : reason);
+    }
 }
 
 TEST(Decoding, CallerTdrBufferWithConfigurationRecord) {
