@@ -402,13 +402,14 @@ bool raise_if_unbound(const ZeptLibCallbackBase& member) {
     return true;
 }
 
-#define ZEPT_PY_ERROR_CONVENTION                                                                    \
-    "Library failures never raise: a method returns the library's code (an item of\n"               \
-    "zeptl_return_et, or a value no item names) and the text is read with get_error. Argument\n"    \
-    "faults raise before the library is called: TypeError for a wrong type or count (None for a\n"  \
-    "record, a plain int for an enum), OverflowError for an integer outside its C type. A method\n" \
-    "whose function the library lacks raises RuntimeError. Calls into one library file are\n"       \
-    "serialised: objects bound to the same file share one lock.\n"
+#define ZEPT_PY_ERROR_CONVENTION                                                                   \
+    "Library failures never raise: a method returns the library's code (an item of\n"              \
+    "zeptl_return_et, or a value no item names) and the text is read with get_error. Argument\n"   \
+    "faults raise before the library is called: TypeError for a wrong type or count (None for a\n" \
+    "record, a plain int for an enum), OverflowError for an integer outside its C type,\n"         \
+    "ValueError for a path (str, bytes or os.PathLike, passed as os.fsencode gives it) with a\n"   \
+    "NUL. A method whose function the library lacks raises RuntimeError. Calls into one library\n" \
+    "file are serialised: objects bound to the same file share one lock.\n"
 
 const char* const configurator_doc =
     "Configurator(dllPath=None): zept_configurator bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION

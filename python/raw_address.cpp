@@ -83,7 +83,7 @@ bool refuse_argument(bool ok, PyObject* args, const char* full_name) {
     return true;
 }
 
-void register_raw_address_signature() {
+void register_argument_signatures() {
     Shiboken::AutoDecRef mapping(PyImport_ImportModule("shibokensupport.signature.mapping"));
     Shiboken::AutoDecRef type_map(mapping.isNull() ? nullptr
                                                    : PyObject_GetAttrString(mapping, "type_map"));
@@ -93,22 +93,31 @@ void register_raw_address_signature() {
     }
     // A type named "void" that no object is an instance of: the signature reads as the library's,
     // and the runtime's wrong-arguments error reports wrong argument types (not values) for every
-    // call that a buffer check refuses.
+    // call that a buffer check refuses. A path reads as what the conversion takes.
     Shiboken::AutoDecRef globals(PyDict_New());
+    if (globals.isNull()) {
+        PyErr_Clear();
+        return;
+    }
     PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
     Shiboken::AutoDecRef done(
-        PyRun_String("class _Untyped(type):\n"
+        PyRun_String("import os, typing\n"
+                     "class _Untyped(type):\n"
                      "    def __instancecheck__(cls, obj):\n"
                      "        return False\n"
-                     "void = _Untyped('void', (), {})\n",
+                     "void = _Untyped('void', (), {})\n"
+                     "path = typing.Union[str, bytes, os.PathLike, None]\n",
                      Py_file_input, globals, globals));
     PyObject* void_type = done.isNull() ? nullptr : PyDict_GetItemString(globals, "void");
-    if (void_type == nullptr) {
+    PyObject* path_type = done.isNull() ? nullptr : PyDict_GetItemString(globals, "path");
+    if (void_type == nullptr || path_type == nullptr) {
         PyErr_Clear();
         return;
     }
     PyDict_SetItemString(type_map, "zept_void_address", void_type);
     PyDict_SetItemString(type_map, "zept_runtime_address", void_type);
+    PyDict_SetItemString(type_map, "zept_path", path_type);
+    PyDict_SetItemString(type_map, "zept_path()", Py_None);  // no path: the default library
 }
 
 void copy_text(const char* text, const zept_void_address& address) {

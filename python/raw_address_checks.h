@@ -41,8 +41,9 @@ bool fits(const zept_void_address& address, size_t size, bool writable);
 // `ok` is false; returns false otherwise. For arguments the library reads or writes through.
 bool refuse_argument(bool ok, PyObject* args, const char* full_name);
 
-// Names the address type for the runtime's signature texts (as `void`).
-void register_raw_address_signature();
+// Names the module's own argument types for the runtime's signature texts: the addresses as
+// `void`, the file paths (zept_path) as what their conversion takes.
+void register_argument_signatures();
 
 // Copies `text` into the buffer, cut to the buffer's size minus one, with a terminating zero. A
 // null text leaves the buffer untouched.
