@@ -402,6 +402,31 @@ bool raise_if_unbound(const ZeptLibCallbackBase& member) {
     return true;
 }
 
+PyObject* child_to_python(PyObject* parent, const void* record, PyTypeObject* type) {
+    if (record == nullptr) Py_RETURN_NONE;
+    PyObject* child = nullptr;
+    try {
+        child =
+            Shiboken::Conversions::pointerToPython(reinterpret_cast<SbkObjectType*>(type), record);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    if (child == nullptr) return nullptr;
+    const Py_ssize_t references = Py_REFCNT(child);
+    try {
+        Shiboken::Object::setParent(parent, child);
+    } catch (const std::bad_alloc&) {
+        // The runtime holds the child by a reference of its own while it moves it, which the
+        // exception left behind: given back, the child goes with the last one, dropped here.
+        if (Py_REFCNT(child) > references) Py_DECREF(child);
+        Py_DECREF(child);
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    return child;
+}
+
 #define ZEPT_PY_ERROR_CONVENTION                                                                   \
     "Library failures never raise: a method returns the library's code (an item of\n"              \
     "zeptl_return_et, or a value no item names) and the text is read with get_error. Argument\n"   \
