@@ -155,10 +155,15 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
     // The ascending run of blocks from block 0, or every block of a wrapped circular recording
     // rotated into sequence order. A buffer of a recording (a FIFO read-out) is decoded whole:
     // blocks lost before a break of the sequence are a gap in the trace, not the end of the data.
+    // So is a single buffer whose blocks after the run hold trace (recordings joined, blocks lost
+    // in a copy): no trace is left out unseen, each break is a gap in the running streams, counted
+    // as such. Blocks after the run that hold no frame (memory the recording did not reach) end
+    // the trace.
     const bool single = mode == ZEPTDL_DM_SINGLE || mode == decoding_mode_raw;
     std::unique_ptr<uint8_t[]> rotated;
     const uint8_t* blocks_in = data;
     uint32_t decoded = 0;
+    bool breaks = false;
     if (blocks > 0 && data != nullptr) {
         uint32_t run = 0;
         if (qbrx_find_wrap(data, blocks, run)) {
@@ -166,15 +171,22 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
             qbrx_rotate_blocks(data, rotated.get(), blocks);
             blocks_in = rotated.get();
             decoded = blocks;
+        } else if (!single ||
+                   (run < blocks &&
+                    qbrx_blocks_hold_stream_frames(
+                        data + static_cast<size_t>(run) * qbrx_block_size, blocks - run))) {
+            decoded = blocks;
+            breaks = run < blocks;
         } else {
-            decoded = single ? run : blocks;
+            decoded = run;
         }
     }
     keep_last_data(data, decoded * qbrx_block_size, true);
 
     bool setup = false;
     if (!start_decoding(mode, recbuf.zctrl_recbuf, setup, text)) return;
-    list_.decode_qbrx_blocks(blocks_in, decoded, raw_count_, fatal_error_, setup, single);
+    list_.decode_qbrx_blocks(blocks_in, decoded, raw_count_, fatal_error_, setup,
+                             single && !breaks);
     rotated.reset();
     finish_decoding(setup, text);
 }

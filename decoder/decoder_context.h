@@ -67,9 +67,10 @@ public:
     // the call only; it may be null when bytes is 0.
     void decode_tdr(const uint8_t* data, uint32_t bytes, const char** text, uint32_t mode);
 
-    // Decodes `blocks` QBRX blocks of 1024 bytes at `data`: the ascending run from block 0, or
-    // every block of a wrapped circular recording in sequence order. `text` and `mode` as for
-    // decode_tdr.
+    // Decodes `blocks` QBRX blocks of 1024 bytes at `data`: every block of a wrapped circular
+    // recording in sequence order, else every block in place, each break of the sequence a gap in
+    // the running streams; a single decoding whose blocks after the ascending run from block 0 hold
+    // no frame decodes that run alone. `text` and `mode` as for decode_tdr.
     void decode_qbrx(const uint8_t* data, uint32_t blocks, const char** text, uint32_t mode);
 
     // Applies a decoding mode for a recording-buffer mode: sets decode_mode and decoder_ready and
@@ -182,7 +183,6 @@ public:
     MessageList& list() { return list_; }
     const MessageList& list() const { return list_; }
     uint8_t decode_mode() const { return decode_mode_; }
-    uint8_t fatal_error() const { return fatal_error_; }
     bool decoder_ready() const { return decoder_ready_ != 0; }
     // Whether a continuous decoding is under way: its next buffer goes on from the last one.
     bool recording() const { return recording_ != 0; }
@@ -192,9 +192,6 @@ public:
     // file load); null after a decoding of a caller's buffer, which is not kept beyond the call.
     const uint8_t* last_data() const { return last_data_; }
     uint32_t last_size() const { return last_size_; }
-    // Whether last_data holds QBRX blocks (the trace-file buffer decoded as QBRX) rather than TDR
-    // bytes.
-    bool last_data_is_qbrx() const { return last_qbrx_; }
     const uint8_t* trace_buffer() const { return trace_buffer_.get(); }
     // Bytes of the trace-file buffer's storage, which later loads reuse while it is large enough.
     size_t trace_buffer_capacity() const { return trace_buffer_.size(); }

@@ -261,17 +261,19 @@ void MessageList::decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint3
         // Room for the block's runs and the restart records of a gap before it.
         if (!make_raw_room(qbrx_block_room + 2)) break;
         const uint8_t* block = data + static_cast<size_t>(b) * qbrx_block_size;
-        // In a recording, blocks whose sequence number does not follow the previous block's (in
-        // this buffer or an earlier one) come after lost blocks: a gap in each running stream,
-        // which waits for its next start frame, since its data before that may begin inside a
-        // message.
+        // Blocks whose sequence number does not follow the previous block's (in this buffer or an
+        // earlier one of a recording) come after lost blocks, or begin another recording: a gap in
+        // each stream that started, which waits for its next start frame, since its data before
+        // that may begin inside a message. A stream that met its end of trace before the break
+        // begins again there: its end closed the trace before the break only.
         if (!data_ends) {
             const uint16_t sequence = qbrx_sequence(block);
             if (stream_.qbrx_sequence_known && sequence != stream_.qbrx_next_sequence) {
                 for (uint8_t s = 0; s < 2; ++s) {
-                    if (!started[s] || ended[s] || decoders_[s] == nullptr) continue;
+                    if (!started[s] || decoders_[s] == nullptr) continue;
                     restart_stream(s);
                     started[s] = 0;
+                    ended[s] = 0;
                 }
             }
             stream_.qbrx_sequence_known = 1;

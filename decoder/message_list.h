@@ -104,10 +104,12 @@ public:
     // Each stream waits for its start frame and stops at its end of trace; both states go on from
     // the earlier calls since the set-up. `fresh`: the streams start here (as after a set-up).
     // An item cut by the buffer's end is kept as in decode_tdr_blocks. `data_ends`: the buffer is
-    // the whole trace (a single decoding); without it (a recording) a block whose sequence number
-    // does not follow the previous block's, also across calls, puts a restart record (a gap) into
-    // each running stream, which then waits for its next start frame. Requires a set-up. The raw
-    // array grows as in decode_tdr_blocks.
+    // the whole trace in one ascending sequence (a single decoding of a run, or of a wrapped
+    // recording rotated); without it (a recording, or a single buffer whose sequence breaks) a
+    // block whose sequence number does not follow the previous block's, also across calls, puts a
+    // restart record (a gap) into each stream that started (also one that met its end of trace
+    // before), which then waits for its next start frame. Requires a set-up. The raw array grows
+    // as in decode_tdr_blocks.
     void decode_qbrx_blocks(const uint8_t* data, uint32_t blocks, uint32_t& raw_count,
                             uint8_t& fatal, bool fresh, bool data_ends);
 

@@ -1,5 +1,6 @@
 // Fuzz target of the QBRX container operations and of the circular-buffer unwrapping: tags, frame
-// runs, sequence checks, rotation and stream splitting over the blocks of the input, and the
+// runs, sequence checks, the search for stream frames, rotation and stream splitting over the
+// blocks of the input, and the
 // unwrapping of the input as a TDR buffer of a chosen device.
 //
 // Input: output capacities (u8, u8: frames of stream 0 and 1), device choice (u8), then the blocks
@@ -59,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t run = 0;
     const bool wrapped = qbrx_find_wrap(blocks.data(), count, run);
     fuzz::check(run <= count && (!wrapped || run == count), "wrap run");
+    // Frames after the run: held by some block after it, so held by the whole.
+    const bool after_run =
+        qbrx_blocks_hold_stream_frames(blocks.data() + run * qbrx_block_size, count - run);
+    fuzz::check(!after_run || qbrx_blocks_hold_stream_frames(blocks.data(), count),
+                "frames after the run but not in the blocks");
 
     std::vector<uint8_t> rotated(blocks.size());
     qbrx_rotate_blocks(blocks.data(), rotated.data(), count);

@@ -11,10 +11,11 @@
 // memory runs out: a file that cannot be opened or read for want of memory, or a configuration
 // that cannot be made, is reported so, never as a fault of the file or the device, and a .zept
 // file's code or symbols, or a device's register names, that cannot be held fail the call rather
-// than being left out. zeptdl_elf_file_load keeps its own answers: an ELF file that it cannot
-// open or read into memory gives ZEPTL_RET_ERROR_ELF_FILE with its text ("Failed to allocate
-// memory" for the file's bytes), and a segment whose image cannot be allocated loads without its
-// code. After such a failure of a call that changes the decoding
+// than being left out. zeptdl_elf_file_load keeps its own answers: an ELF file whose stream,
+// bytes, tables or symbols it cannot hold gives ZEPTL_RET_ERROR_ELF_FILE with "Failed to allocate
+// memory" and, as every file it refuses, changes nothing (see zeptdl_elf_file_load); a segment
+// whose image cannot be allocated loads without its code, with its symbols. After a failure for
+// memory with ZEPTL_RET_UNKNOWN_ERROR of a call that changes the decoding
 // (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file, zeptdl_zept_file_load, zeptdl_decode,
 // zeptdl_elf_file_load) no messages are held, as after zeptdl_clear, and the next call works as
 // it would after zeptdl_clear; the configuration and the program's symbols and code are those of
@@ -292,7 +293,12 @@ ZEPT_API zeptl_return_et zeptdl_lib_init(unsigned int version_major);
 ZEPT_API const zeptl_version_st* zeptdl_lib_version(void);
 
 // Returns the last-error text as the last function that sets or clears it left it: null after a
-// success, else a text owned by the library (valid until a later call rewrites it).
+// success, else a text owned by the library (valid until a later call rewrites it). The calls
+// that report a failure set it; zeptdl_clear and the message queries (zeptdl_get_num_msg,
+// zeptdl_get_msg, zeptdl_get_next_msg, zeptdl_get_previous_msg, zeptdl_get_error_counter,
+// zeptdl_get_trace_marker) and zeptdl_elf_file_unload_all clear it, so the reason of a failed load
+// or decoding is read before them; zeptdl_get_msg_str, the symbol look-ups, zeptdl_get_instr_type
+// and zeptdl_set_device_callback leave it alone.
 ZEPT_API const char* zeptdl_get_error(void);
 
 // ----- configuration ------------------------------------------------------------------------
@@ -342,8 +348,9 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 // fatal-decoding text as the reason). A symbol name of 256 characters or more is kept cut to its
 // first 255 characters.
 //
-// The data section holds raw trace bytes, decoded as they stand (as zeptdl_decode decodes them),
-// or a text dump of the trace memory. It is read as a dump only when its text says so:
+// The data section holds raw trace bytes, decoded as they stand (as zeptdl_decode decodes them:
+// QBRX blocks of several recordings joined decode whole, each break of their sequence a counted
+// trace gap), or a text dump of the trace memory. It is read as a dump only when its text says so:
 // - its first line is a row of a dump with its fields apart as the dumps write them: 32 bytes of
 //   one or two hexadecimal digits each; "0x", an address and four words; a memory-window header or
 //   data line ("EEC:" or "  D:", an address, '|', four or eight words); a run of hexadecimal
@@ -379,6 +386,14 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // Another dm there is refused with ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, and ZCTRL_TDF_KEEP with
 // data or a size as a format that is not supported.
 //
+// The QBRX blocks of a single decoding: a full circular buffer (sequence numbers that ascend to one
+// break and go on from the number that makes all the blocks one sequence) is decoded from its
+// oldest block on. Any other buffer is decoded block by block as it stands, each break of the
+// sequence (recordings joined, blocks lost) a trace gap as in a recording (below), so that the
+// call returns ZEPTL_RET_TRACE_DECODING_ERRORS with the breaks counted in ecthg; only when the
+// blocks after the ascending run from the first block hold no frame of a trace stream (memory the
+// recording did not reach) does the trace end with that run, without a gap.
+//
 // A single decoding whose data end inside a message (a stop-when-full buffer read out whole, the
 // first KB of a longer stream) decodes every message before it and leaves the cut message out,
 // without a record or a counted error: the call returns by the error counters, as if idle bytes
@@ -395,10 +410,11 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // from where that buffer began, with the code and symbols now loaded, and the next buffer goes
 // on as without them. The QBRX blocks of a recording are decoded whole: a block whose sequence
 // number does not follow the previous block's (also the last one of the previous call) comes
-// after lost blocks, a trace gap (a gap message, counted in ecthg) in each running stream, which
-// then waits for its next start frame. A gap that follows another within seven records hides only
-// the records that repeat it (skips and the second end of trace), in a recording and in a single
-// decoding (and so a trace-file load) alike: the trace between two gaps is shown.
+// after lost blocks, a trace gap (a gap message, counted in ecthg) in each stream that started,
+// which then waits for its next start frame (also a stream whose end of trace came before the
+// break: that end closed the trace before it). A gap that follows another within seven records
+// hides only the records that repeat it (skips and the second end of trace), in a recording and in
+// a single decoding (and so a trace-file load) alike: the trace between two gaps is shown.
 //
 // Where a rule of the stream looks across a seam, a cut shows what it can without revising the
 // messages returned already, and may differ from one call over the whole recording:
@@ -423,41 +439,53 @@ ZEPT_API zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned
                                        zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm);
 
 // Removes every message; the next continuous decoding starts afresh. The error counters stay.
+// Clears the last-error text.
 ZEPT_API void zeptdl_clear(void);
 
 // ----- messages -----------------------------------------------------------------------------
 
-// Number of decoded messages.
+// The message queries below clear the last-error text (a null pointer given to one sets it): read
+// the reason of a failed load or decoding with zeptdl_get_error before calling them.
+
+// Number of decoded messages. Clears the last-error text.
 ZEPT_API int zeptdl_get_num_msg(void);
 
 // Fills msg with message mi. Returns mi, or -1 (msg zero with index 0xFFFFFFFF) when there is no
-// such message or msg is null.
+// such message or msg is null. Clears the last-error text.
 ZEPT_API int zeptdl_get_msg(int mi, zeptdl_msg_st* msg);
 
 // Fills msg with the nearest message after (before) msg_ref->index with msg_ref's observation
 // point and message type (each ignored when 0). Returns its index, or -1 when there is none or a
-// pointer is null. msg_ref and msg may be the same record.
+// pointer is null. msg_ref and msg may be the same record. Clears the last-error text.
 ZEPT_API int zeptdl_get_next_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg);
 ZEPT_API int zeptdl_get_previous_msg(const zeptdl_msg_st* msg_ref, zeptdl_msg_st* msg);
 
-// The error counters of the last decoding (sum_of_all recomputed); library-owned.
+// The error counters of the last decoding (sum_of_all recomputed); library-owned. Clears the
+// last-error text.
 ZEPT_API const zeptdl_error_counter_st* zeptdl_get_error_counter(void);
 
-// The trace markers of the last decoding; library-owned.
+// The trace markers of the last decoding; library-owned. Clears the last-error text.
 ZEPT_API const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void);
 
 // ----- program image and instructions -------------------------------------------------------
 
 // Loads an ELF file of the traced program, in place of the loaded ones (add_file 0) or in addition
-// (at most 16). Messages decoded before are post-processed again with the code and symbols now
-// loaded and with the configuration they were decoded with (also when another one was applied
-// since, which applies from the next decoding). After a successful load the call answers by the
-// error counters as the re-run request does: ZEPTL_RET_TRACE_DECODING_ERRORS when they show errors
-// other than wced, those of that post-processing or, when no message is held (after zeptdl_clear,
-// or a continuous buffer that gave none), those the last decoding left.
+// (at most 16); a file that loads replaces the symbols of a trace file in either case. Messages
+// decoded before are post-processed again with the code and symbols now loaded and with the
+// configuration they were decoded with (also when another one was applied since, which applies
+// from the next decoding). After a successful load the call answers by the error counters as the
+// re-run request does: ZEPTL_RET_TRACE_DECODING_ERRORS when they show errors other than wced,
+// those of that post-processing or, when no message is held (after zeptdl_clear, or a continuous
+// buffer that gave none), those the last decoding left.
+//
+// A file that is not loaded gives ZEPTL_RET_ERROR_ELF_FILE with the reason: it cannot be found,
+// opened or read, is no 32-bit little-endian ELF file or is malformed, "Failed to allocate memory"
+// when the memory for it runs out, or "Cannot load more than 16 ELF files" for a file added to 16.
+// Such a call changes nothing, with add_file 0 as with 1: the ELF files loaded before, or the
+// symbols of a trace file, stay, and so do the messages with their texts.
 ZEPT_API zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file);
 
-// Unloads every ELF file and the symbols of a trace file.
+// Unloads every ELF file and the symbols of a trace file. Clears the last-error text.
 ZEPT_API void zeptdl_elf_file_unload_all(void);
 
 // Installs the caller's device callbacks (kept by pointer until the next configuration or

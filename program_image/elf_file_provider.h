@@ -29,6 +29,7 @@ public:
     void unload() override;
     // Loads the file with segments at their virtual addresses and scans it. 0 with an empty text
     // or the duplicates warning; -1 with the reader's error text (cut to `size`-1 characters).
+    // std::bad_alloc when the memory for the scan runs out (the provider is then to be discarded).
     int load(const char* path, char* text, int size) override;
     // The function holding the address (flags 5); where an executable segment holds the address,
     // `length` bytes of it into `code` and flags |= 3. Bytes beyond the segment's image read as 0.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -108,9 +109,14 @@ bool ElfLoader::load(char* error_text) {
         set_error(error_text, "Cannot find %s", path);
         return false;
     }
+    errno = 0;
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) {
-        set_error(error_text, "Cannot open %s for reading", path);
+        // A stream the C library could not allocate is no fault of the file.
+        if (errno == ENOMEM)
+            set_error(error_text, elf_memory_text);
+        else
+            set_error(error_text, "Cannot open %s for reading", path);
         return false;
     }
     if (st.st_size == 0) {
@@ -129,7 +135,7 @@ bool ElfLoader::load(char* error_text) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
     if (!buffer) {
         std::fclose(f);
-        set_error(error_text, "Failed to allocate memory");
+        set_error(error_text, elf_memory_text);
         return false;
     }
     const std::size_t got = std::fread(buffer.get(), 1, size, f);
@@ -142,7 +148,7 @@ bool ElfLoader::load(char* error_text) {
     try {
         ok = parse(buffer.get(), size, error_text);
     } catch (const std::bad_alloc&) {
-        set_error(error_text, "Failed to allocate memory");
+        set_error(error_text, elf_memory_text);
         ok = false;
     }
     if (!ok) clear_tables();
@@ -278,36 +284,31 @@ bool ElfLoader::take_symbols() {
         uint32_t address, size;
         bool function;
     };
-    try {
-        std::vector<Taken> taken;
-        const std::size_t count = symbols.size() / symbol_size;
-        for (std::size_t i = 0; i < count; ++i) {
-            const uint8_t* rec = symbols.data() + i * symbol_size;
-            const uint32_t name_offset = read32(rec);
-            const uint8_t info = rec[12];
-            const uint8_t binding = info >> 4;
-            const uint8_t type = info & 0xF;
-            if (binding > 1 || (type != 1 && type != 2)) continue;
-            if (name_offset >=
-                strings.size())  // a name outside its string table: the symbol is ignored
-                continue;
-            const char* raw = string_base + name_offset;
-            const std::size_t length = strnlen(raw, strings.size() - name_offset);
-            if (length >= 2 && raw[0] == '.' && raw[1] == 'L') continue;
-            const std::string stored = elf_stored_name(raw, length);
-            taken.push_back({name_pool_.size(), read32(rec + 4), read32(rec + 8), type == 2});
-            name_pool_.insert(name_pool_.end(), stored.begin(), stored.end());
-            name_pool_.push_back('\0');
-        }
-        for (const Taken& t : taken) {
-            const ElfSymbol s{name_pool_.data() + t.name_offset, t.address, t.size};
-            (t.function ? functions_ : data_).push_back(s);
-        }
-    } catch (const std::bad_alloc&) {
-        name_pool_.clear();
-        functions_.clear();
-        data_.clear();
-        return false;
+    // Memory that runs out here fails the load (std::bad_alloc): a file loaded without its symbols
+    // would leave every message of its program without a name.
+    std::vector<Taken> taken;
+    const std::size_t count = symbols.size() / symbol_size;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t* rec = symbols.data() + i * symbol_size;
+        const uint32_t name_offset = read32(rec);
+        const uint8_t info = rec[12];
+        const uint8_t binding = info >> 4;
+        const uint8_t type = info & 0xF;
+        if (binding > 1 || (type != 1 && type != 2)) continue;
+        if (name_offset >=
+            strings.size())  // a name outside its string table: the symbol is ignored
+            continue;
+        const char* raw = string_base + name_offset;
+        const std::size_t length = strnlen(raw, strings.size() - name_offset);
+        if (length >= 2 && raw[0] == '.' && raw[1] == 'L') continue;
+        const std::string stored = elf_stored_name(raw, length);
+        taken.push_back({name_pool_.size(), read32(rec + 4), read32(rec + 8), type == 2});
+        name_pool_.insert(name_pool_.end(), stored.begin(), stored.end());
+        name_pool_.push_back('\0');
+    }
+    for (const Taken& t : taken) {
+        const ElfSymbol s{name_pool_.data() + t.name_offset, t.address, t.size};
+        (t.function ? functions_ : data_).push_back(s);
     }
     // Symbols of one address keep their symbol-table order.
     auto by_address = [](const ElfSymbol& a, const ElfSymbol& b) { return a.address < b.address; };

@@ -24,6 +24,10 @@ inline constexpr std::size_t elf_error_text_size = 2048;
 // so its code cannot be read. No program image of these devices comes near it.
 inline constexpr uint32_t elf_segment_size_limit = 64u * 1024 * 1024;
 
+// The text of a load that ran out of memory: for the file's stream or bytes, its header tables, its
+// symbol and string tables or its symbol lists.
+inline constexpr const char* elf_memory_text = "Failed to allocate memory";
+
 // Longest stored symbol name unless the name's first '.' lies further on (see elf_stored_name).
 inline constexpr std::size_t elf_name_limit = 256;
 
@@ -88,8 +92,10 @@ public:
     // characters, cut to fit, always terminated) when the file cannot be found, opened or read,
     // is empty or too large, is not a 32-bit little-endian ELF file, or declares a table, segment,
     // section or link outside the file; the loader then holds nothing. A segment larger than
-    // elf_segment_size_limit is no refusal: it is kept without an image. A failed allocation is
-    // reported as "Failed to allocate memory". Call once per loader.
+    // elf_segment_size_limit is no refusal: it is kept without an image, and so is a segment whose
+    // image cannot be allocated. Any other allocation that fails (the file's stream or bytes, the
+    // tables, the symbol and string tables, the symbol lists and their searches) fails the load
+    // with elf_memory_text. Call once per loader.
     bool load(char* error_text);
 
     // Finds the function that holds `address`. True with its stored name, start and adjusted size
@@ -139,7 +145,6 @@ public:
     uint32_t data_count() const { return static_cast<uint32_t>(data_.size()); }
     const ElfSymbol* functions() const { return functions_.data(); }
     const ElfSymbol* data_objects() const { return data_.data(); }
-    bool has_symbol_lists() const { return has_lists_; }
 
     const ElfHeader& header() const { return header_; }
 
@@ -173,7 +178,8 @@ private:
     void build_symbol_lists();
     // Takes the global and local objects and functions (not the ".L" ones) with their stored names
     // into functions_ and data_ (ascending by address) and function_names_ (ascending by name);
-    // false, with the lists empty, when the symbol table links no string table or memory runs out.
+    // false, with the lists empty, when the symbol table links no string table. std::bad_alloc
+    // when the memory for them runs out: a file whose symbols cannot be held is not loaded.
     bool take_symbols();
     // Merges the functions of one address into one (the larger size, then a name without a leading
     // "__", then the longer name; else the earlier) and cuts a function that runs into the next one

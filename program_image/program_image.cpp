@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "config_model/catalogue/device_catalogue.h"
@@ -118,20 +119,28 @@ void ProgramImage::set_code_source(zctrl_rcfd_et mode, bool collect) {
 }
 
 int ProgramImage::load_elf_file(const char* path, bool add_file, const char** text) {
-    ++revision_;
-    if (!add_file || trace_file_in_use()) unload_all();
     text_[0] = '\0';
+    // The file replaces every provider when it is not added, and the symbols of a trace file
+    // always: ELF files and trace-file symbols are never used together. The list changes only once
+    // the file has loaded, so that a file that cannot be loaded takes nothing away.
+    const bool replaces = !add_file || trace_file_in_use();
+    std::unique_ptr<CZeptElfFileLoaderOv> provider;
     int result = -1;
-    if (provider_count_ >= program_image_provider_limit) {
+    if (!replaces && provider_count_ >= program_image_provider_limit) {
         std::snprintf(text_, sizeof text_, "%s", elf_file_limit_text);
-    } else if (auto* provider = new (std::nothrow) CZeptElfFileLoaderOv()) {
-        result = provider->load(path, text_, static_cast<int>(sizeof text_));
-        if (result == -1)
-            delete provider;
-        else
-            providers_[provider_count_++] = provider;
     } else {
-        std::snprintf(text_, sizeof text_, "Failed to allocate memory");
+        try {
+            provider = std::make_unique<CZeptElfFileLoaderOv>();
+            result = provider->load(path, text_, static_cast<int>(sizeof text_));
+        } catch (const std::bad_alloc&) {
+            std::snprintf(text_, sizeof text_, "%s", elf_memory_text);
+            result = -1;
+        }
+    }
+    if (result == 0) {
+        if (replaces) unload_all();
+        ++revision_;
+        providers_[provider_count_++] = provider.release();
     }
     if (text != nullptr) *text = text_[0] != '\0' ? text_ : nullptr;
     return result;

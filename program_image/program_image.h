@@ -57,11 +57,13 @@ public:
     // access would be recorded.
     void stop_data_collection() { accessed_data_.release(); }
 
-    // Loads an ELF file as a further provider (add_file) or in place of every loaded one. Returns
-    // 0 (loaded) or -1 (not loaded; the list is unchanged, but without add_file already emptied).
-    // `text` receives null or a text owned by the program image, valid until the next load: the
-    // reader's error text, the duplicates warning after a successful load, or
-    // elf_file_limit_text when 16 files are loaded already.
+    // Loads an ELF file as a further provider (add_file) or in place of every loaded one; a loaded
+    // file also replaces the symbols of a trace file, with add_file too. Returns 0 (loaded) or -1
+    // (not loaded: nothing changed, the providers and the trace file's symbols are those of
+    // before). `text` receives null or a text owned by the program image, valid until the next
+    // load: the reader's error text (elf_memory_text when the memory for the file's stream, bytes,
+    // tables, symbol lists or scan runs out), the duplicates warning after a successful load, or
+    // elf_file_limit_text when a file is added to 16 loaded ones.
     int load_elf_file(const char* path, bool add_file, const char** text);
 
     // Unloads every ELF file and empties the trace-file symbols; the provider list becomes empty.

@@ -402,13 +402,39 @@ bool raise_if_unbound(const ZeptLibCallbackBase& member) {
     return true;
 }
 
-#define ZEPT_PY_ERROR_CONVENTION                                                                    \
-    "Library failures never raise: a method returns the library's code (an item of\n"               \
-    "zeptl_return_et, or a value no item names) and the text is read with get_error. Argument\n"    \
-    "faults raise before the library is called: TypeError for a wrong type or count (None for a\n"  \
-    "record, a plain int for an enum), OverflowError for an integer outside its C type. A method\n" \
-    "whose function the library lacks raises RuntimeError. Calls into one library file are\n"       \
-    "serialised: objects bound to the same file share one lock.\n"
+PyObject* child_to_python(PyObject* parent, const void* record, PyTypeObject* type) {
+    if (record == nullptr) Py_RETURN_NONE;
+    PyObject* child = nullptr;
+    try {
+        child =
+            Shiboken::Conversions::pointerToPython(reinterpret_cast<SbkObjectType*>(type), record);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    if (child == nullptr) return nullptr;
+    const Py_ssize_t references = Py_REFCNT(child);
+    try {
+        Shiboken::Object::setParent(parent, child);
+    } catch (const std::bad_alloc&) {
+        // The runtime holds the child by a reference of its own while it moves it, which the
+        // exception left behind: given back, the child goes with the last one, dropped here.
+        if (Py_REFCNT(child) > references) Py_DECREF(child);
+        Py_DECREF(child);
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    return child;
+}
+
+#define ZEPT_PY_ERROR_CONVENTION                                                                   \
+    "Library failures never raise: a method returns the library's code (an item of\n"              \
+    "zeptl_return_et, or a value no item names) and the text is read with get_error. Argument\n"   \
+    "faults raise before the library is called: TypeError for a wrong type or count (None for a\n" \
+    "record, a plain int for an enum), OverflowError for an integer outside its C type,\n"         \
+    "ValueError for a path (str, bytes or os.PathLike, passed as os.fsencode gives it) with a\n"   \
+    "NUL. A method whose function the library lacks raises RuntimeError. Calls into one library\n" \
+    "file are serialised: objects bound to the same file share one lock.\n"
 
 const char* const configurator_doc =
     "Configurator(dllPath=None): zept_configurator bound at run time.\n\n" ZEPT_PY_ERROR_CONVENTION

@@ -206,6 +206,11 @@ bool refuse_none(PyObject* arg, PyObject* args, const char* full_name);
 // has no function; returns false otherwise.
 bool raise_if_unbound(const ZeptLibCallbackBase& member);
 
+// A record that the object `parent` handed out from a method (and keeps) as a new Python object of
+// `type`, a child of `parent` that goes with it; None for a null record. Null with MemoryError set
+// when the memory for the object or for the relation runs out (no object is left then).
+PyObject* child_to_python(PyObject* parent, const void* record, PyTypeObject* type);
+
 // Sets the doc text of a wrapped class.
 void set_class_doc(PyTypeObject* type, const char* text);
 

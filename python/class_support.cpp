@@ -4,10 +4,8 @@
 
 namespace zept_py {
 
-std::string library_path(const QString& dllPath, const char* default_file_name) {
-    if (dllPath.isNull()) return default_file_name;
-    const QByteArray bytes = dllPath.toUtf8();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+std::string library_path(const zept_path& dllPath, const char* default_file_name) {
+    return dllPath.given ? dllPath.bytes : default_file_name;
 }
 
 zeptl_version* new_version(const ::zeptl_version_st* record) {

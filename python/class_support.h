@@ -7,13 +7,14 @@
 #include <string>
 
 #include "decoder_records.h"
+#include "file_path.h"
 #include "zept_types.h"
 
 namespace zept_py {
 
-// The path a class loads: `dllPath` exactly as given, in the file-system encoding (UTF-8), or the
-// library's bare file name when `dllPath` is the null text.
-std::string library_path(const QString& dllPath, const char* default_file_name);
+// The path a class loads: `dllPath` exactly as given, or the library's bare file name when no path
+// (None) was given.
+std::string library_path(const zept_path& dllPath, const char* default_file_name);
 
 // A new version object from a library's version record: the three parts, and the four bytes read
 // as one little-endian word. A null record gives a zero version.

@@ -14,7 +14,7 @@
 
 namespace zept_py {
 
-Configurator::Configurator(const QString& dllPath)
+Configurator::Configurator(const zept_path& dllPath)
     : table_(
           std::make_unique<ConfiguratorLibTable>(library_path(dllPath, "libzept_configurator.so"))),
       lock_(library_lock(library_load(table_->members()))) {}
@@ -94,15 +94,15 @@ zeptl_return_et Configurator::zeptcl_print_zeptconfig(zeptl_zeptc* zeptc) {
     return ZEPTL_RET_SUCCESS;
 }
 
-zeptl_return_et Configurator::zeptcl_load_zeptc_file(const QString& zeptc_file_name) {
+zeptl_return_et Configurator::zeptcl_load_zeptc_file(const zept_path& zeptc_file_name) {
     LibraryHold hold(*lock_);
-    return table_->zeptcl_load_zeptc_file(zeptc_file_name.toUtf8().constData());
+    return table_->zeptcl_load_zeptc_file(zeptc_file_name.bytes.c_str());
 }
 
 zeptl_return_et Configurator::zeptcl_save_zeptc_file(zeptl_crsv_et crsv,
-                                                     const QString& zeptc_file_name) {
+                                                     const zept_path& zeptc_file_name) {
     LibraryHold hold(*lock_);
-    return table_->zeptcl_save_zeptc_file(crsv, zeptc_file_name.toUtf8().constData());
+    return table_->zeptcl_save_zeptc_file(crsv, zeptc_file_name.bytes.c_str());
 }
 
 zeptl_return_et Configurator::zeptcl_setup_opoint(zctrl_opoint_et opoint) {

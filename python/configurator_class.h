@@ -11,6 +11,7 @@
 
 #include "control_types.h"
 #include "decoder_records.h"
+#include "file_path.h"
 #include "recorder_types.h"
 #include "runtime_address.h"
 #include "text_config_types.h"
@@ -27,9 +28,9 @@ struct ConfiguratorLibTable;
 // Python objects), which may then wait for another thread's call into the same library.
 class Configurator {
 public:
-    // Binds the library at `dllPath`, exactly as given ("" binds nothing); a null text binds
+    // Binds the library at `dllPath`, exactly as given ("" binds nothing); no path (None) binds
     // libzept_configurator.so through the module's library search path. Never fails.
-    explicit Configurator(const QString& dllPath = QString());
+    explicit Configurator(const zept_path& dllPath = zept_path());
     ~Configurator();
     Configurator(const Configurator&) = delete;
     Configurator& operator=(const Configurator&) = delete;
@@ -53,9 +54,9 @@ public:
     // Prints each register word the object holds as "0x%08x" lines on the C standard output and
     // flushes it. Calls no library function; returns success.
     zeptl_return_et zeptcl_print_zeptconfig(zeptl_zeptc* zeptc);
-    // Paths go to the library in the file-system encoding (UTF-8).
-    zeptl_return_et zeptcl_load_zeptc_file(const QString& zeptc_file_name);
-    zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const QString& zeptc_file_name);
+    // Paths go to the library as the file system's bytes; no path (None) as an empty one.
+    zeptl_return_et zeptcl_load_zeptc_file(const zept_path& zeptc_file_name);
+    zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const zept_path& zeptc_file_name);
 
     zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
     zeptl_return_et zeptcl_release_opoint(zctrl_opoint_et opoint);

@@ -15,9 +15,6 @@ namespace zept_py {
 
 namespace {
 
-// The library's 8-bit form of a path: the file-system encoding.
-QByteArray path_bytes(const QString& path) { return path.toUtf8(); }
-
 // A 32-bit value that the library writes through a pointer goes through a local, aligned word:
 // the caller's buffer may sit at any address. The word starts from the buffer's bytes, so a
 // library that writes nothing leaves the buffer as it was.
@@ -68,7 +65,7 @@ int32_t step_msg(const Step& step, const zeptdl_msg* msg_ref, zeptdl_msg* msg) {
 
 }  // namespace
 
-Decoder::Decoder(const QString& dllPath)
+Decoder::Decoder(const zept_path& dllPath)
     : table_(std::make_unique<DecoderLibTable>(library_path(dllPath, "libzept_decoder.so"))),
       lock_(library_lock(library_load(table_->members()))) {}
 
@@ -172,9 +169,9 @@ int32_t Decoder::zeptdl_get_previous_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg) {
     return step_msg(table_->zeptdl_get_previous_msg, msg_ref, msg);
 }
 
-zeptl_return_et Decoder::zeptdl_elf_file_load(const QString& elf_file_name, uint32_t add_file) {
+zeptl_return_et Decoder::zeptdl_elf_file_load(const zept_path& elf_file_name, uint32_t add_file) {
     LibraryHold hold(*lock_);
-    return table_->zeptdl_elf_file_load(path_bytes(elf_file_name).constData(), add_file);
+    return table_->zeptdl_elf_file_load(elf_file_name.bytes.c_str(), add_file);
 }
 
 void Decoder::zeptdl_elf_file_unload_all() {
@@ -182,9 +179,9 @@ void Decoder::zeptdl_elf_file_unload_all() {
     table_->zeptdl_elf_file_unload_all();
 }
 
-zeptl_return_et Decoder::zeptdl_zept_file_load(const QString& zept_file_name) {
+zeptl_return_et Decoder::zeptdl_zept_file_load(const zept_path& zept_file_name) {
     LibraryHold hold(*lock_);
-    return table_->zeptdl_zept_file_load(path_bytes(zept_file_name).constData());
+    return table_->zeptdl_zept_file_load(zept_file_name.bytes.c_str());
 }
 
 zeptl_return_et Decoder::zeptdl_set_zeptconfig(zeptl_zeptc* zeptc, float zept_frequency_hz) {
@@ -197,9 +194,9 @@ zeptl_return_et Decoder::zeptdl_set_zeptconfig(zeptl_zeptc* zeptc, float zept_fr
     return table_->zeptdl_set_zeptconfig(record.get(), zept_frequency_hz);
 }
 
-zeptl_return_et Decoder::zeptdl_set_zeptconfig_with_file(const QString& zeptc_file_name) {
+zeptl_return_et Decoder::zeptdl_set_zeptconfig_with_file(const zept_path& zeptc_file_name) {
     LibraryHold hold(*lock_);
-    return table_->zeptdl_set_zeptconfig_with_file(path_bytes(zeptc_file_name).constData());
+    return table_->zeptdl_set_zeptconfig_with_file(zeptc_file_name.bytes.c_str());
 }
 
 zeptl_return_et Decoder::zeptdl_decode(zept_void_address trace_data, uint32_t trace_size_kb,

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "decoder_records.h"
+#include "file_path.h"
 #include "message_types.h"
 #include "owned_records.h"
 #include "raw_address.h"
@@ -26,9 +27,9 @@ struct DecoderLibTable;
 // call, with the interpreter lock held.
 class Decoder {
 public:
-    // Binds the library at `dllPath`, exactly as given ("" binds nothing); a null text binds
+    // Binds the library at `dllPath`, exactly as given ("" binds nothing); no path (None) binds
     // libzept_decoder.so through the module's library search path. Never fails.
-    explicit Decoder(const QString& dllPath = QString());
+    explicit Decoder(const zept_path& dllPath = zept_path());
     ~Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
@@ -69,11 +70,12 @@ public:
     int32_t zeptdl_get_next_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg);
     int32_t zeptdl_get_previous_msg(zeptdl_msg* msg_ref, zeptdl_msg* msg);
 
-    zeptl_return_et zeptdl_elf_file_load(const QString& elf_file_name, uint32_t add_file);
+    // Paths go to the library as the file system's bytes; no path (None) as an empty one.
+    zeptl_return_et zeptdl_elf_file_load(const zept_path& elf_file_name, uint32_t add_file);
     void zeptdl_elf_file_unload_all();
-    zeptl_return_et zeptdl_zept_file_load(const QString& zept_file_name);
+    zeptl_return_et zeptdl_zept_file_load(const zept_path& zept_file_name);
     zeptl_return_et zeptdl_set_zeptconfig(zeptl_zeptc* zeptc, float zept_frequency_hz);
-    zeptl_return_et zeptdl_set_zeptconfig_with_file(const QString& zeptc_file_name);
+    zeptl_return_et zeptdl_set_zeptconfig_with_file(const zept_path& zeptc_file_name);
     // Decodes trace_size_kb x 1024 bytes of `trace_data`, read in place; None (no address) passes
     // a null pointer, as the re-run request zeptdl_decode(None, 0, ZCTRL_TDF_KEEP, dm) needs.
     zeptl_return_et zeptdl_decode(zept_void_address trace_data, uint32_t trace_size_kb,

@@ -32,20 +32,29 @@ void to_raw_address(PyObject* object, zept_void_address& out) {
     // The generated code converts every argument before it looks for an error: a refusal of an
     // earlier argument stays pending (the clears below then touch only this conversion's errors).
     if (PyErr_Occurred() != nullptr || object == Py_None) return;
-    auto view = std::make_unique<Py_buffer>();
-    // Ask for a writable buffer first: some objects hand out a copy when asked for a plain one.
-    if (PyObject_GetBuffer(object, view.get(), PyBUF_WRITABLE) == 0) {
-        out.writable = true;
-    } else {
-        PyErr_Clear();
-        if (PyObject_GetBuffer(object, view.get(), PyBUF_SIMPLE) != 0) {
+    try {
+        auto view = std::make_unique<Py_buffer>();
+        // Ask for a writable buffer first: some objects hand out a copy when asked for a plain one.
+        bool writable = true;
+        if (PyObject_GetBuffer(object, view.get(), PyBUF_WRITABLE) != 0) {
             PyErr_Clear();
-            return;
+            writable = false;
+            if (PyObject_GetBuffer(object, view.get(), PyBUF_SIMPLE) != 0) {
+                PyErr_Clear();
+                return;
+            }
         }
+        void* const data = view->buf;
+        const size_t size = view->len > 0 ? static_cast<size_t>(view->len) : 0;
+        // A handle that cannot be made releases the export at once (the handle's deleter).
+        out.export_held = held_export(std::move(view));
+        out.data = data;
+        out.size = size;
+        out.writable = writable;
+    } catch (const std::bad_alloc&) {
+        out = zept_void_address{};
+        PyErr_NoMemory();
     }
-    out.data = view->buf;
-    out.size = view->len > 0 ? static_cast<size_t>(view->len) : 0;
-    out.export_held = held_export(std::move(view));
 }
 
 bool takes_runtime_address(PyObject* object) {
@@ -65,12 +74,17 @@ void to_runtime_address(PyObject* object, zept_runtime_address& out) {
 
 std::shared_ptr<void> hold_buffer(PyObject* object) {
     if (object == nullptr || !PyObject_CheckBuffer(object)) return nullptr;
-    auto view = std::make_unique<Py_buffer>();
-    if (PyObject_GetBuffer(object, view.get(), PyBUF_SIMPLE) != 0) {
-        PyErr_Clear();
+    try {
+        auto view = std::make_unique<Py_buffer>();
+        if (PyObject_GetBuffer(object, view.get(), PyBUF_SIMPLE) != 0) {
+            PyErr_Clear();
+            return nullptr;
+        }
+        return held_export(std::move(view));
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
         return nullptr;
     }
-    return held_export(std::move(view));
 }
 
 bool fits(const zept_void_address& address, size_t size, bool writable) {
@@ -83,7 +97,7 @@ bool refuse_argument(bool ok, PyObject* args, const char* full_name) {
     return true;
 }
 
-void register_raw_address_signature() {
+void register_argument_signatures() {
     Shiboken::AutoDecRef mapping(PyImport_ImportModule("shibokensupport.signature.mapping"));
     Shiboken::AutoDecRef type_map(mapping.isNull() ? nullptr
                                                    : PyObject_GetAttrString(mapping, "type_map"));
@@ -93,22 +107,31 @@ void register_raw_address_signature() {
     }
     // A type named "void" that no object is an instance of: the signature reads as the library's,
     // and the runtime's wrong-arguments error reports wrong argument types (not values) for every
-    // call that a buffer check refuses.
+    // call that a buffer check refuses. A path reads as what the conversion takes.
     Shiboken::AutoDecRef globals(PyDict_New());
+    if (globals.isNull()) {
+        PyErr_Clear();
+        return;
+    }
     PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
     Shiboken::AutoDecRef done(
-        PyRun_String("class _Untyped(type):\n"
+        PyRun_String("import os, typing\n"
+                     "class _Untyped(type):\n"
                      "    def __instancecheck__(cls, obj):\n"
                      "        return False\n"
-                     "void = _Untyped('void', (), {})\n",
+                     "void = _Untyped('void', (), {})\n"
+                     "path = typing.Union[str, bytes, os.PathLike, None]\n",
                      Py_file_input, globals, globals));
     PyObject* void_type = done.isNull() ? nullptr : PyDict_GetItemString(globals, "void");
-    if (void_type == nullptr) {
+    PyObject* path_type = done.isNull() ? nullptr : PyDict_GetItemString(globals, "path");
+    if (void_type == nullptr || path_type == nullptr) {
         PyErr_Clear();
         return;
     }
     PyDict_SetItemString(type_map, "zept_void_address", void_type);
     PyDict_SetItemString(type_map, "zept_runtime_address", void_type);
+    PyDict_SetItemString(type_map, "zept_path", path_type);
+    PyDict_SetItemString(type_map, "zept_path()", Py_None);  // no path: the default library
 }
 
 void copy_text(const char* text, const zept_void_address& address) {

@@ -26,12 +26,13 @@ void to_runtime_address(PyObject* object, zept_runtime_address& out);
 
 // Takes the address, length and writability of `object`'s buffer and holds its export until the
 // last copy of `out` goes; leaves `out` empty (and no Python error pending) when the object offers
-// none.
+// none, and empty with MemoryError set when the memory for the hold runs out.
 void to_raw_address(PyObject* object, zept_void_address& out);
 
 // Holds an export of `object`'s buffer, when it offers one, until the last copy of the result goes
-// (released with the interpreter lock taken); null otherwise. For an untyped address that the
-// runtime's own conversion took from the object.
+// (released with the interpreter lock taken); null otherwise, and null with MemoryError set when
+// the memory for the hold runs out. For an untyped address that the runtime's own conversion took
+// from the object.
 std::shared_ptr<void> hold_buffer(PyObject* object);
 
 // True when the buffer holds at least `size` bytes and, for `writable`, may be written.
@@ -41,8 +42,9 @@ bool fits(const zept_void_address& address, size_t size, bool writable);
 // `ok` is false; returns false otherwise. For arguments the library reads or writes through.
 bool refuse_argument(bool ok, PyObject* args, const char* full_name);
 
-// Names the address type for the runtime's signature texts (as `void`).
-void register_raw_address_signature();
+// Names the module's own argument types for the runtime's signature texts: the addresses as
+// `void`, the file paths (zept_path) as what their conversion takes.
+void register_argument_signatures();
 
 // Copies `text` into the buffer, cut to the buffer's size minus one, with a terminating zero. A
 // null text leaves the buffer untouched.

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "__zept_lib_python.h"
 #include "control_types.h"
@@ -111,7 +112,11 @@ RawAddress::RawAddress(PyObject* object, uint64_t needed, bool writable, const c
         // The library works on a copy while the interpreter lock is released: another thread may
         // delete the record meanwhile. The call's conversion checked that the record is alive.
         if (use == RawUse::call && Shiboken::Object::isValid(object, false)) {
-            copy_ = std::make_unique<unsigned char[]>(size);
+            copy_.reset(new (std::nothrow) unsigned char[size]);
+            if (copy_ == nullptr) {
+                PyErr_NoMemory();
+                return;
+            }
             std::memcpy(copy_.get(), record_of(object, record_type_), size);
             copy_back_ = writable ? static_cast<size_t>(needed) : 0;
         }

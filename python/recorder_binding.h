@@ -30,7 +30,8 @@ struct mcd_core_con_info;
 // - a shiboken2.VoidPtr of unknown size (made from a bare address): passed unchecked, since
 //   nothing tells how much memory lies behind it.
 // Other objects of the module (their records hold texts and lists, not raw bytes) are refused.
-// A refusal raises TypeError naming the method, the parameter and the bytes needed.
+// A refusal raises TypeError naming the method, the parameter and the bytes needed; a record whose
+// copy cannot be made for want of memory raises MemoryError.
 // How long the library uses the address: during the call, or beyond it (a lent buffer).
 enum class RawUse { call, lent };
 

@@ -41,7 +41,7 @@ void copy_out(const ::zeptrl_trace_state_st& record, zeptrl_trace_state_st* obje
 
 }  // namespace
 
-Recorder::Recorder(const QString& dllPath)
+Recorder::Recorder(const zept_path& dllPath)
     : table_(std::make_unique<RecorderLibTable>(library_path(dllPath, "libzept_recorder_obx.so"))),
       lock_(library_lock(library_load(table_->members()))) {
     load_ = load_of(table_->zeptrl_set_trace_buf);
@@ -177,10 +177,9 @@ zeptl_return_et Recorder::zeptrl_set_trace_buf(zept_runtime_address trace_buf,
     return table_->zeptrl_set_trace_buf(static_cast<uint8_t*>(trace_buf.data), max_trace_size_kb);
 }
 
-zeptl_return_et Recorder::zeptrl_open_trace_file(const QString& trace_file_name) {
+zeptl_return_et Recorder::zeptrl_open_trace_file(const zept_path& trace_file_name) {
     LibraryHold hold(*lock_);
-    const QByteArray name = trace_file_name.toUtf8();
-    return table_->zeptrl_open_trace_file(name.constData());
+    return table_->zeptrl_open_trace_file(trace_file_name.bytes.c_str());
 }
 
 zeptl_return_et Recorder::zeptrl_start_recording(zeptrl_trace_state_st* trace_state_stop_at) {

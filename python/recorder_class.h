@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "decoder_records.h"
+#include "file_path.h"
 #include "owned_records.h"
 #include "recorder_types.h"
 #include "runtime_address.h"
@@ -26,9 +27,9 @@ struct RecorderLibTable;
 // library reads and writes copies of the capability and trace-state records).
 class Recorder {
 public:
-    // Binds the library at `dllPath`, exactly as given ("" binds nothing); a null text binds
+    // Binds the library at `dllPath`, exactly as given ("" binds nothing); no path (None) binds
     // libzept_recorder_obx.so through the module's library search path. Never fails.
-    explicit Recorder(const QString& dllPath = QString());
+    explicit Recorder(const zept_path& dllPath = zept_path());
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -64,8 +65,8 @@ public:
     zeptl_return_et zeptrl_set_zeptconfig(zeptl_zeptc* zeptc, zeptl_zeptc* zeptc_cleanup);
     zeptl_return_et zeptrl_set_trace_buf(zept_runtime_address trace_buf,
                                          uint32_t max_trace_size_kb);
-    // The path goes to the library in the file-system encoding (UTF-8).
-    zeptl_return_et zeptrl_open_trace_file(const QString& trace_file_name);
+    // The path goes to the library as the file system's bytes; no path (None) as an empty one.
+    zeptl_return_et zeptrl_open_trace_file(const zept_path& trace_file_name);
     // Null `trace_state_stop_at`: no limits.
     zeptl_return_et zeptrl_start_recording(zeptrl_trace_state_st* trace_state_stop_at);
     zeptl_return_et zeptrl_get_recstate(zept_runtime_address recstate,

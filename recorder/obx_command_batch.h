@@ -39,7 +39,6 @@ public:
     // An error word of 0x100 or more also waits for the handle to become idle.
     void collect(uint32_t* bytes_done, uint32_t* error);
 
-    uint32_t num_commands() const { return num_commands_; }
     const ObxCommand& command(uint32_t i) const { return commands_[i]; }
     ObxHandle handle() const { return handle_; }
 

@@ -123,6 +123,17 @@ bool qbrx_find_wrap(const uint8_t* blocks, uint32_t count, uint32_t& run) {
     return true;
 }
 
+bool qbrx_blocks_hold_stream_frames(const uint8_t* blocks, uint32_t count) {
+    for (uint32_t b = 0; b < count; ++b) {
+        const uint8_t* tags = blocks + static_cast<size_t>(b) * qbrx_block_size + qbrx_tags_offset;
+        for (uint32_t f = 0; f < qbrx_frames_per_block; ++f) {
+            uint8_t stream = 0, start = 0, restart = 0;
+            if (qbrx_frame_tag(tags, f, &stream, &start, &restart) && stream <= 1) return true;
+        }
+    }
+    return false;
+}
+
 void qbrx_rotate_blocks(const uint8_t* blocks, uint8_t* out, uint32_t count) {
     if (count == 0) return;
     uint32_t i = 1;

@@ -95,6 +95,11 @@ bool qbrx_next_frame_run(const uint8_t* tags, uint32_t& frame, uint32_t& run_len
 // it). `blocks` must hold count * 1024 bytes (may be null when count is 0).
 bool qbrx_find_wrap(const uint8_t* blocks, uint32_t count, uint32_t& run);
 
+// True when one of the `count` blocks holds a frame of stream 0 or 1 (a frame that is not empty):
+// trace that a decoding of the blocks would read. `blocks` must hold count * 1024 bytes (may be
+// null when count is 0).
+bool qbrx_blocks_hold_stream_frames(const uint8_t* blocks, uint32_t count);
+
 // Copies `count` blocks to `out` so that the sequence numbers ascend from the first block: the
 // blocks from the first break of the sequence to the end, then those before it (all in order when
 // there is no break). No result. `blocks` and `out` must each hold count * 1024 bytes and must not

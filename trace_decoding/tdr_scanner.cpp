@@ -22,7 +22,6 @@ void TdrScanner::init(uint32_t device_type) {
     device_type_ = device_type;
     stop_offset_ = -1;
     last_header_ = -1;
-    last_word_ = 0;
     // The scan lengths of the profile that serves the device (the QV2Fx A-step's is the
     // generation-1 full module); a family id or an unknown one names no chip and gets no table.
     table_ = device_generation(device_type) != 0
@@ -67,7 +66,6 @@ bool TdrScanner::scan(const uint8_t* data, uint32_t length, uint32_t mask, uint3
             continue;
         }
         last_header_ = at;
-        last_word_ = w;
         const uint8_t k = message_nibbles(w);
         if (k == 0) {
             stop_offset_ = at;

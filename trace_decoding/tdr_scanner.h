@@ -41,8 +41,6 @@ public:
     int64_t stop_offset() const { return stop_offset_; }
     // Offset of the last message header the last scan examined; -1 when none.
     int64_t last_header() const { return last_header_; }
-    // Look-ahead word of that header.
-    uint32_t last_word() const { return last_word_; }
     // Length table in use (16 entries in bits by header code), null when the device has none.
     const uint8_t* length_table() const { return table_; }
 
@@ -51,7 +49,6 @@ private:
     const uint8_t* table_ = nullptr;
     int64_t stop_offset_ = -1;
     int64_t last_header_ = -1;
-    uint32_t last_word_ = 0;
 };
 
 }  // namespace zept

@@ -132,7 +132,6 @@ public:
     uint8_t fatal() const { return fatal_; }
     int32_t count() const { return count_; }
     uint32_t block_base() const { return block_base_; }
-    uint32_t group_opoint_count() const { return group_opoint_count_; }
     uint32_t group_opoint(uint32_t cell) const {
         return cell < group_opoint_count_ ? group_opoint_[cell] : 0;
     }

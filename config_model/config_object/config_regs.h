@@ -61,7 +61,6 @@ public:
     uint32_t capacity() const { return capacity_; }
     // True when at least one entry was dropped for lack of room.
     bool overflowed() const { return overflow_; }
-    bool has_names() const { return names_ != nullptr; }
     // Entry i (i < count()).
     uint32_t address(uint32_t i) const { return addresses_[i]; }
     uint32_t value(uint32_t i) const { return values_[i]; }

@@ -3,8 +3,10 @@
 // memory exhausted). The call then either gives exactly what it gives with memory, or returns
 // ZEPTL_RET_UNKNOWN_ERROR with "Not enough memory for this call" and holds no messages, as after
 // zeptdl_clear; never another code, a text that blames the file or the device, or fewer messages
-// with a success code. The calls after it (a small decoding, the load of the main job's trace file)
-// give what they give after the call with memory.
+// with a success code. An ELF load may also refuse the file with its own answer for memory
+// (ZEPTL_RET_ERROR_ELF_FILE, "Failed to allocate memory"), and then changes nothing: the messages,
+// their texts and the symbols are those of before. The calls after it (a small decoding, the load
+// of the main job's trace file) give what they give after the call with memory.
 //
 // Each trial runs in a child process of its own: the library's arrays only grow, so every trial
 // starts from the same state, and a trial that crashes fails its row alone. Sanitizer builds bring
@@ -15,6 +17,9 @@
 #include <sstream>
 
 #include "decoder_library.h"
+#include "flow_elf.h"
+#include "held_messages.h"
+#include "kind_samples.h"
 #include "library_samples.h"
 #include "tests/child_process.h"
 #include "tools/fnv_digest.h"
@@ -27,55 +32,13 @@ using zept::test::SampleDataForm;
 using zept::test::ZeptSample;
 
 constexpr const char* text_out_of_memory = "Not enough memory for this call";
+constexpr const char* text_elf_out_of_memory = "Failed to allocate memory";
 
 // Allocations of at least this size are the large arrays: raw messages, flow records, the output
 // order, the trace data of a file and the copies a decoding makes of it.
 constexpr size_t large_allocation = size_t{64} << 10;
 
 using zept_tools::Digest;
-
-// The messages held now: their records, with `texts` every text of every listing line, and the
-// error counters and trace markers.
-uint64_t held_digest(bool texts, const DecoderLib& dl = lib()) {
-    Digest d;
-    const int count = dl.get_num_msg();
-    d.record(count);
-    for (int i = 0; i < count; ++i) {
-        zeptdl_msg_st m;
-        std::memset(&m, 0, sizeof m);
-        d.record(dl.get_msg(i, &m));
-        d.record(m);
-        if (!texts) continue;
-        zeptdl_msg_str_st s;
-        std::memset(&s, 0, sizeof s);
-        const unsigned lines =
-            dl.get_msg_str(&m, as<zeptdl_msg_str_option_et>(ZEPTDL_MSO_BSCMAT), 0, &s);
-        d.record(lines);
-        for (unsigned line = 0; line < lines && line < 64; ++line) {
-            if (line > 0)
-                dl.get_msg_str(&m, as<zeptdl_msg_str_option_et>(ZEPTDL_MSO_BSCMAT), line, &s);
-            for (const char* t :
-                 {s.time_a, s.time_r, s.ticks, s.opoint, s.origin, s.operation, s.addr, s.data,
-                  s.trace_state, s.symbol, s.symbol_offset, s.comment, s.stream_state, s.cft,
-                  s.tdr_msg, s.tdr_addr, s.tdr_len, s.tdr_msg_head})
-                d.text(t);
-        }
-    }
-    d.record(*dl.get_error_counter());
-    d.record(*dl.get_trace_marker());
-    return d.value;
-}
-
-// True when the library holds no message, as after zeptdl_clear: no count, no record, the trace
-// markers reset.
-bool holds_nothing() {
-    zeptdl_msg_st m;
-    std::memset(&m, 0, sizeof m);
-    const zeptdl_trace_marker_st* markers = lib().get_trace_marker();
-    return lib().get_num_msg() == 0 && lib().get_msg(0, &m) == -1 && markers->num_msg == 0 &&
-           markers->mi_trigger_trace == -1 && markers->mi_all_zept_start == -1 &&
-           markers->mi_all_zept_end == -1;
-}
 
 // What a call returned and left.
 struct CallResult {
@@ -92,6 +55,8 @@ struct Road {
     std::function<void()> prepare;
     std::function<uint32_t()> call;
     bool texts = true;
+    // The call is an ELF load, which may refuse the file for memory with its own answer.
+    bool elf_load = false;
 };
 
 // The calls after the trial's call, each with memory: a small single decoding of `small_data`
@@ -196,23 +161,29 @@ enum class Sweep {
 
 constexpr size_t capped_bytes = size_t{1} << 20;
 
-// Whether a trial's outcome is one of the two allowed: the call as with memory, or failed for
-// memory with no messages held; and the calls after it as after the call with memory, or (after a
-// failure for memory) as if the call had not been made. Reports what it finds otherwise.
-bool check_trial(const TrialReport& r, const TrialReport& reference, const TrialReport& before) {
+// Whether a trial's outcome is one of the allowed: the call as with memory, or failed for memory
+// with no messages held, or (an ELF load) the file refused for memory with nothing changed; and
+// the calls after it as after the call with memory, or (after a failure for memory) as if the call
+// had not been made. Reports what it finds otherwise.
+bool check_trial(const TrialReport& r, const TrialReport& reference, const TrialReport& before,
+                 bool elf_load) {
     EXPECT_EQ(r.failure, "");
     if (!r.failure.empty()) return false;
     const bool as_with_memory =
         r.call.code == reference.call.code && r.call.digest == reference.call.digest;
     const bool out_of_memory = r.call.code == static_cast<uint32_t>(ZEPTL_RET_UNKNOWN_ERROR) &&
                                r.call.text == text_out_of_memory && r.call.holds_nothing;
-    EXPECT_TRUE(as_with_memory || out_of_memory)
+    const bool refused_unchanged =
+        elf_load && r.call.code == static_cast<uint32_t>(ZEPTL_RET_ERROR_ELF_FILE) &&
+        r.call.text == text_elf_out_of_memory && r.call.digest == before.call.digest;
+    EXPECT_TRUE(as_with_memory || out_of_memory || refused_unchanged)
         << "code 0x" << std::hex << r.call.code << std::dec << " \"" << r.call.text << "\", "
         << r.call.messages << " messages; with memory 0x" << std::hex << reference.call.code
         << std::dec << ", " << reference.call.messages << " messages";
-    const bool next_good = r.next == reference.next || (out_of_memory && r.next == before.next);
+    const bool next_good =
+        r.next == reference.next || ((out_of_memory || refused_unchanged) && r.next == before.next);
     EXPECT_TRUE(next_good) << "the calls after it";
-    return (as_with_memory || out_of_memory) && next_good;
+    return (as_with_memory || out_of_memory || refused_unchanged) && next_good;
 }
 
 // Runs the row's trials and reports every one whose outcome is none of the allowed.
@@ -243,10 +214,10 @@ void sweep(const Road& road, const NextCalls& next, Sweep which) {
                              : a.kind == CountedAllocation::block ? "malloc"
                                                                   : "mmap")
                          << ", " << a.bytes << " bytes)" << (exhausted ? ", exhausted" : ""));
-            failed +=
-                check_trial(parse_trial(trial(road, next, n, exhausted, false)), reference, before)
-                    ? 0
-                    : 1;
+            failed += check_trial(parse_trial(trial(road, next, n, exhausted, false)), reference,
+                                  before, road.elf_load)
+                          ? 0
+                          : 1;
             if (failed >= 8) {
                 ADD_FAILURE() << "stopped after 8 failed trials";
                 return;
@@ -254,42 +225,8 @@ void sweep(const Road& road, const NextCalls& next, Sweep which) {
         }
     }
     SCOPED_TRACE("every allocation of 1 MiB or more");
-    check_trial(parse_trial(trial(road, next, 0, false, false, capped_bytes)), reference, before);
-}
-
-// The kinds of trace module: their setups, the program-trace unit of CPU 0 and the data form a
-// caller hands their trace in.
-struct Kind {
-    const char* name;
-    SampleSetup setup;
-    const char* unit;
-};
-
-SampleSetup k1g_mini() {
-    SampleSetup s;
-    s.zept_device = zept::zept_device_k1g_mini;
-    s.spb = false;
-    return s;
-}
-
-const Kind kinds[] = {
-    {"k1g", SampleSetup{}, "PTU_TCX"}, {"k1g_mini", k1g_mini(), "PTU_TCX"},
-    {"k2g", k2g_setup(), "PTU_TCZ"},   {"k2g_mini", mini_setup(), "PTU_TCX"},
-    {"k3g", k3g_setup(), "PTU_TCX"},
-};
-
-// A small trace of program flow with code and symbols (the main job's sample on the kind's unit)
-// and, where the SPB is traced, writes to a data symbol and to a register that only the device's
-// register names name.
-ZeptSample small_sample(const Kind& kind) {
-    const std::string u = kind.unit;
-    ZeptSample s = main_job_sample();
-    const std::string data = kind.setup.spb ? "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n"
-                                              "DTU_SPB.DTW a=0x3FF b=0xF000043C d=0x1 size=4\n"
-                                            : "";
-    s.script = "TSU_MCX.TSR b=1000\ntime 20\n" + u + ".IPA b=0x80000100\ntime 30\n" + u +
-               ".IPI b=6\n" + data + "time 50\n" + u + ".IPI b=4\neot\n";
-    return s;
+    check_trial(parse_trial(trial(road, next, 0, false, false, capped_bytes)), reference, before,
+                road.elf_load);
 }
 
 // A dense trace: enough messages that the raw array grows from its first 8192 entries past the
@@ -370,6 +307,8 @@ enum class Call {
     rerun_single,  // the re-run request with ZEPTDL_DM_SINGLE after a decoding with 240
     set_config,    // zeptdl_set_zeptconfig, another kind's configuration applied before
     config_file,   // zeptdl_set_zeptconfig_with_file (the small trace file's header), likewise
+    elf_replace,   // zeptdl_elf_file_load in place of the small trace file's symbols (add_file 0)
+    elf_add,       // the same with add_file 1
 };
 
 struct Row {
@@ -381,10 +320,10 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* out);
 
 std::string row_name(const testing::TestParamInfo<Row>& info) {
-    static const char* const names[] = {"load_small", "load_dense", "single_small", "single_dense",
-                                        "raw_small",  "raw_dense",  "cont_small",   "cont_first",
-                                        "cont_later", "rerun_raw",  "rerun_single", "set_config",
-                                        "config_file"};
+    static const char* const names[] = {
+        "load_small",   "load_dense", "single_small", "single_dense", "raw_small",
+        "raw_dense",    "cont_small", "cont_first",   "cont_later",   "rerun_raw",
+        "rerun_single", "set_config", "config_file",  "elf_replace",  "elf_add"};
     return std::string(kinds[info.param.kind].name) + "_" +
            names[static_cast<int>(info.param.call)];
 }
@@ -485,11 +424,26 @@ TEST_P(AllocationFailure, LeavesNoMessagesAndTheNextCallsWork) {
                     lib().set_zeptconfig_with_file(f.small_file[k].c_str()));
             };
             break;
+        case Call::elf_replace:
+        case Call::elf_add:
+            // After the trace file, whose symbols the ELF file replaces. The file is built here,
+            // once, not in each trial.
+            ASSERT_FALSE(elf_file().empty());
+            road.prepare = [&f, k] {
+                ASSERT_ZEPT_OK(lib().zept_file_load(f.small_file[k].c_str()));
+            };
+            road.call = [call] {
+                return static_cast<uint32_t>(
+                    lib().elf_file_load(elf_file().c_str(), call == Call::elf_add ? 1 : 0));
+            };
+            road.elf_load = true;
+            break;
     }
     // After a decoding, and after a configuration that failed or took, a small decoding of the
     // kind's trace with the configuration then current comes first.
     NextCalls next = f.next_for_loads;
-    if (call != Call::load_small && call != Call::load_dense) {
+    if (call != Call::load_small && call != Call::load_dense && call != Call::elf_replace &&
+        call != Call::elf_add) {
         next.small_data = small;
         next.small_format = format;
     }
@@ -500,10 +454,11 @@ TEST_P(AllocationFailure, LeavesNoMessagesAndTheNextCallsWork) {
 std::vector<Row> all_rows() {
     std::vector<Row> rows;
     for (size_t k = 0; k < std::size(kinds); ++k) {
-        for (const Call c : {Call::load_small, Call::load_dense, Call::single_small,
-                             Call::single_dense, Call::raw_small, Call::raw_dense, Call::cont_small,
-                             Call::cont_first, Call::cont_later, Call::rerun_raw,
-                             Call::rerun_single, Call::set_config, Call::config_file}) {
+        for (const Call c :
+             {Call::load_small, Call::load_dense, Call::single_small, Call::single_dense,
+              Call::raw_small, Call::raw_dense, Call::cont_small, Call::cont_first,
+              Call::cont_later, Call::rerun_raw, Call::rerun_single, Call::set_config,
+              Call::config_file, Call::elf_replace, Call::elf_add}) {
             // The mini modules' recording buffers never read as a FIFO mode: a continuous
             // decoding is refused there before it allocates anything.
             const bool continuous =
@@ -511,6 +466,11 @@ std::vector<Row> all_rows() {
             const uint32_t family = kinds[k].setup.zept_device;
             if (continuous &&
                 (family == zept::zept_device_k1g_mini || family == zept::zept_device_k2g_mini))
+                continue;
+            // An added ELF file replaces the trace file's symbols as one in place of them does,
+            // by the same steps: the first and the last generation suffice.
+            if (c == Call::elf_add && family != zept::zept_device_k1g_full &&
+                family != zept::zept_device_k3g)
                 continue;
             rows.push_back({k, c});
         }

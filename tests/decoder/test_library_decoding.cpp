@@ -2,6 +2,7 @@
 // version handshake, a caller's TDR and QBRX buffers decoded with a configuration record, the
 // refusals of zeptdl_decode, the re-run request, clearing, continuous decoding in a FIFO mode
 // and the unwrapping of a full circular QBRX recording.
+#include <functional>
 #include <utility>
 
 #include "decoder_library.h"
@@ -74,6 +75,66 @@ TEST(LibraryFrame, VersionHandshake) {
     lib().get_code_symbol(192, 0x80000000, &name, &start, &size);
     EXPECT_EQ(error_text(), "Requested lib version not supported by lib implementation");
     EXPECT_ZEPT_OK(lib().lib_init(3));
+}
+
+// What each call that reports no failure of its own does to the reason of a failed load, as the
+// header says beside it: the message queries and zeptdl_clear clear it, the text and symbol
+// queries leave it.
+TEST(LibraryFrame, CallsThatClearOrKeepTheReasonOfAFailedLoad) {
+    SampleSetup setup;
+    configure(setup);
+    decode(padded_kb(encode(setup, decode_script)), ZCTRL_TDF_TDR, ZEPTDL_DM_SINGLE);
+    zeptdl_msg_st m;
+    std::memset(&m, 0, sizeof m);
+    ASSERT_EQ(lib().get_msg(0, &m), 0);
+    const std::string missing = scratch_file("missing.zept");
+    const std::string reason = "Could not open .zept file";
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        bool clears;
+    } rows[] = {
+        {"zeptdl_get_num_msg", [] { lib().get_num_msg(); }, true},
+        {"zeptdl_get_msg", [&m] { lib().get_msg(0, &m); }, true},
+        {"zeptdl_get_next_msg", [&m] { lib().get_next_msg(&m, &m); }, true},
+        {"zeptdl_get_previous_msg", [&m] { lib().get_previous_msg(&m, &m); }, true},
+        {"zeptdl_get_error_counter", [] { lib().get_error_counter(); }, true},
+        {"zeptdl_get_trace_marker", [] { lib().get_trace_marker(); }, true},
+        {"zeptdl_get_msg_str",
+         [&m] {
+             zeptdl_msg_str_st s;
+             lib().get_msg_str(&m, as<zeptdl_msg_str_option_et>(ZEPTDL_MSO_BSCMAT), 0, &s);
+         },
+         false},
+        {"zeptdl_get_code_symbol",
+         [] {
+             unsigned start = 0, size = 0;
+             lib().get_code_symbol(192, 0x80000100, nullptr, &start, &size);
+         },
+         false},
+        {"zeptdl_get_data_symbol_addr",
+         [] {
+             unsigned start = 0, last = 0;
+             lib().get_data_symbol_addr(192, ".ALL", &start, &last);
+         },
+         false},
+        {"zeptdl_get_instr_type",
+         [] {
+             int offset = 0;
+             unsigned absolute = 0;
+             lib().get_instr_type(0x205C, &offset, &absolute);
+         },
+         false},
+        {"zeptdl_lib_version", [] { lib().lib_version(); }, false},
+        {"zeptdl_clear", [] { lib().clear(); }, true},
+        {"zeptdl_elf_file_unload_all", [] { lib().elf_file_unload_all(); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(lib().zept_file_load(missing.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
+        row.call();
+        EXPECT_EQ(error_text(), row.clears ? "(null)" : reason);
+    }
 }
 
 TEST(Decoding, CallerTdrBufferWithConfigurationRecord) {
@@ -398,7 +459,7 @@ std::vector<uint8_t> blocks_of(const std::vector<uint8_t>& packed,
     return out;
 }
 
-TEST(QbrxDecoding, FullCircularRecordingIsRotatedAndABrokenSequenceIsCut) {
+TEST(QbrxDecoding, FullCircularRecordingIsRotated) {
     SampleSetup setup = k3g_setup();
     setup.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
     configure(setup);
@@ -419,22 +480,90 @@ TEST(QbrxDecoding, FullCircularRecordingIsRotatedAndABrokenSequenceIsCut) {
     for (size_t i = 0; i < whole.size(); ++i)
         EXPECT_EQ(content(rotated[i]), content(whole[i])) << i;
 
-    // 7, 8 of one recording followed by 2, 3 of another: only the first two blocks are decoded.
-    const auto from_seven = packed_blocks(stream, 7, 4);
-    const auto other = packed_blocks(stream, 2, 4);
-    decode(blocks_of(from_seven, {0, 1}), ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
-    const auto two_blocks = messages();
-    ASSERT_GT(two_blocks.size(), 100u);
-    ASSERT_LT(two_blocks.size(), whole.size());
-    std::vector<uint8_t> broken = blocks_of(from_seven, {0, 1});
-    const auto tail = blocks_of(other, {0, 1});
-    broken.insert(broken.end(), tail.begin(), tail.end());
-    decode(broken, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
-    EXPECT_EQ(messages().size(), two_blocks.size());
-
     // No blocks: no messages.
     lib().decode(in_order.data(), 0, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
     EXPECT_EQ(lib().get_num_msg(), 0);
+}
+
+// A single decoding whose block sequence breaks without wrapping (recordings joined, blocks lost)
+// decodes every block: each break is a gap in each stream that started, counted in ecthg, and the
+// call says that the trace decodes with errors, as a continuous decoding of the same blocks does.
+// Blocks after the run that hold no frame (memory the recording did not reach) end the trace
+// without a gap. Every row on generation 3, a trace of four blocks from one start frame.
+TEST(QbrxDecoding, BlocksAfterABreakAreDecodedWithTheGapCounted) {
+    SampleSetup setup = k3g_setup();
+    configure(setup);
+    std::string script = "time 9\nPTU_TCW.IPA b=0x80000000\n";
+    for (int i = 0; i < 1100; ++i) script += "DTU_SPB.DTWD d=" + std::to_string(i) + " size=4\n";
+    const auto stream = encode(setup, script + "eot\n");
+    ASSERT_EQ(zept::qbrx_packed_block_count(static_cast<uint32_t>(stream.size())), 4u);
+    const auto from_seven = packed_blocks(stream, 7, 4);
+    const auto from_zero = packed_blocks(stream, 0, 4);
+    auto joined = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // The messages without their relative times, which a trace with gaps does not know.
+    auto untimed = [] {
+        std::vector<std::vector<uint8_t>> out = contents();
+        for (std::vector<uint8_t>& m : out) std::fill(m.begin(), m.begin() + 8, 0);
+        return out;
+    };
+    // What the parts decode to alone.
+    decode(from_seven, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+    const auto whole = untimed();
+    decode(blocks_of(from_seven, {0, 1}), ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+    const auto first_two = contents();
+    const auto first_two_untimed = untimed();
+    decode(blocks_of(from_zero, {0, 1}), ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+    const auto other_two = untimed();
+    ASSERT_GT(first_two.size(), 100u);
+    ASSERT_LT(first_two.size(), whole.size());
+
+    using Messages = std::vector<std::vector<uint8_t>>;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> blocks;
+        uint32_t gaps;           // gap messages, each counted
+        const Messages* before;  // the messages before the gap (without a gap: all, with times)
+        const Messages* after;   // and after it
+    } rows[] = {
+        {"7, 8 of one recording, 0, 1 of another",
+         joined(blocks_of(from_seven, {0, 1}), blocks_of(from_zero, {0, 1})), 1, &first_two_untimed,
+         &other_two},
+        {"a recording after one that ended", joined(from_seven, from_zero), 1, &whole, &whole},
+        {"7, 8, then memory the recording did not reach",
+         joined(blocks_of(from_seven, {0, 1}), std::vector<uint8_t>(2048, 0)), 0, &first_two,
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        configure(setup);
+        const zeptl_return_et code = decode(row.blocks, ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE);
+        const std::string text = error_text();  // the message queries clear it
+        EXPECT_EQ(lib().get_error_counter()->ecthg, row.gaps);
+        if (row.gaps == 0) {
+            EXPECT_EQ(code, ZEPTL_RET_SUCCESS) << text;
+            EXPECT_EQ(contents(), *row.before);
+            continue;
+        }
+        EXPECT_EQ(code, ZEPTL_RET_TRACE_DECODING_ERRORS);
+        EXPECT_EQ(text, expected_text_decodes_with_errors);
+        // The messages of both parts, the gap between them.
+        const Messages got = untimed();
+        EXPECT_EQ(got.size(), row.before->size() + 1 + row.after->size());
+        if (got.size() < row.before->size() + row.after->size()) continue;
+        EXPECT_TRUE(std::equal(row.before->begin(), row.before->end(), got.begin()));
+        EXPECT_TRUE(std::equal(row.after->begin(), row.after->end(),
+                               got.end() - static_cast<long>(row.after->size())));
+        // The same blocks as a continuous recording: the same gaps.
+        SampleSetup fifo = setup;
+        fifo.recbuf_mode = ZCTRL_RECBUF_FIFO_IFTG;
+        configure(fifo);
+        EXPECT_EQ(decode(row.blocks, ZCTRL_TDF_QBRX, ZEPTDL_DM_CONT),
+                  ZEPTL_RET_TRACE_DECODING_ERRORS);
+        EXPECT_EQ(lib().get_error_counter()->ecthg, row.gaps);
+    }
 }
 
 }  // namespace

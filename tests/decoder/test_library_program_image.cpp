@@ -2,31 +2,15 @@
 // after a decoding, symbol look-ups both ways, instructions from ELF files and from the device
 // through the caller's callbacks, flow kinds, and their refusals.
 #include "decoder_library.h"
+#include "flow_elf.h"
+#include "held_messages.h"
+#include "kind_samples.h"
 #include "library_samples.h"
 #include "tests/program_image/elf_fixture.h"
 #include "tests/program_image/fake_device.h"
 
 namespace zept_dl_test {
 namespace {
-
-using zept::test::build_elf;
-using zept::test::symbol_line;
-
-// The code of the flow cases at 0x80000100 (a NOP, an ADD, a NOP, a 16-bit call 0x40 ahead) under
-// the function "loop", and the object "counter" at 0x70000010.
-const std::string& elf_file() {
-    static zept::test::TempDir dir;
-    static const std::string path = [] {
-        std::string s =
-            ".section .text,\"ax\"\n"
-            ".short 0x0000\n.short 0x000B, 0x0000\n.short 0x0000\n.short 0x205C\n.fill 0x36,1,0\n"
-            ".section .data,\"aw\"\n.fill 0x20,1,0\n";
-        s += symbol_line("loop", "function", 0x80000100, 0x40);
-        s += symbol_line("counter", "object", 0x70000010, 4);
-        return build_elf(dir, "flow", {s}, zept::test::two_segment_script(0x80000100, 0x70000000));
-    }();
-    return path;
-}
 
 const char* const flow_script =
     "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
@@ -80,9 +64,9 @@ TEST(ElfFiles, FailedLoadReportsTheReaderText) {
     ASSERT_NE(lib().get_error(), nullptr);
     const std::string text = error_text();
     EXPECT_FALSE(text.empty());
-    // Without add_file the list was emptied before the attempt.
+    // A refused file changes nothing, also without add_file: the loaded file stays.
     unsigned start = 0, last = 0;
-    EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 0u);
+    EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 1u);
     EXPECT_EQ(error_text(), text);  // the look-ups keep the text
     EXPECT_ZEPT_FAIL(lib().elf_file_load(nullptr, 0), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                      expected_text_null_pointer);
@@ -103,6 +87,112 @@ TEST(ElfFiles, TraceFileSymbolsReplaceThemAndAnAddedFileReplacesThose) {
     EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 1));
     EXPECT_EQ(lib().get_code_symbol_addr(192, "loop", &start, &last), 1u);
     EXPECT_EQ(lib().get_code_symbol_addr(192, "from_file", &start, &last), 0u);
+}
+
+// What a caller reads of the program and the messages: the messages with every text, the
+// counters and markers, and the symbols of the trace file and of the ELF file by address and by
+// name.
+std::string program_view() {
+    std::string view = std::to_string(held_digest(true));
+    for (const char* name : {"main_loop", "helper", "loop"}) {
+        unsigned start = 0, last = 0;
+        const unsigned found = lib().get_code_symbol_addr(192, name, &start, &last);
+        view += " " + std::string(name) + "=" + std::to_string(found) + ":" +
+                std::to_string(start) + "+" + std::to_string(last);
+    }
+    for (const unsigned address : {0x80000104u, 0x80000144u}) {
+        const char* name = nullptr;
+        unsigned start = 0, size = 0;
+        lib().get_code_symbol(192, address, &name, &start, &size);
+        view += " " + std::string(name != nullptr ? name : "-") + "@" + std::to_string(start);
+    }
+    const char* name = nullptr;
+    unsigned start = 0, size = 0;
+    lib().get_data_symbol(192, 0xF0000010, &name, &start, &size);
+    return view + " " + (name != nullptr ? name : "-");
+}
+
+// What the program image holds before the refused load: the symbols of the trace file, or an ELF
+// file loaded after the trace file (which replaced the trace file's symbols).
+enum class Held { trace_file_symbols, elf_file };
+// The file refused: one that does not exist, or one that is no ELF file.
+enum class Refused { missing, not_elf };
+
+struct RefusalRow {
+    size_t kind;
+    Held held;
+    Refused refused;
+    unsigned add_file;
+};
+
+std::string refusal_row_name(const testing::TestParamInfo<RefusalRow>& info) {
+    const RefusalRow& r = info.param;
+    return std::string(kinds[r.kind].name) +
+           (r.held == Held::trace_file_symbols ? "_trace_symbols" : "_elf_file") +
+           (r.refused == Refused::missing ? "_missing" : "_not_elf") + "_add" +
+           std::to_string(r.add_file);
+}
+
+void PrintTo(const RefusalRow& row, std::ostream* out) {
+    *out << refusal_row_name(testing::TestParamInfo<RefusalRow>(row, 0));
+}
+
+class RefusedElfFile : public testing::TestWithParam<RefusalRow> {};
+
+// A file that cannot be loaded, added or in place of the loaded ones, changes nothing: the trace
+// file's symbols (or the ELF file loaded) stay, and the messages decoded before keep their texts.
+TEST_P(RefusedElfFile, ChangesNothing) {
+    ASSERT_FALSE(elf_file().empty());
+    const RefusalRow& row = GetParam();
+    const Kind& kind = kinds[row.kind];
+    const std::string trace = scratch_file(std::string("refused_") + kind.name + ".zept");
+    write_sample(trace, kind.setup, small_sample(kind));
+    const std::string not_elf = scratch_file("not_an_elf_file.elf");
+    write_bytes(not_elf, std::vector<uint8_t>(64, 'x'));
+    const std::string refused =
+        row.refused == Refused::missing ? scratch_file("missing.elf") : not_elf;
+
+    ASSERT_ZEPT_OK(lib().zept_file_load(trace.c_str()));
+    ASSERT_GT(lib().get_num_msg(), 0);
+    if (row.held == Held::elf_file) ASSERT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), 0));
+    const std::string before = program_view();
+    EXPECT_NE(before.find(row.held == Held::elf_file ? " loop=1" : " main_loop=1"),
+              std::string::npos)
+        << before;
+
+    EXPECT_EQ(lib().elf_file_load(refused.c_str(), row.add_file), ZEPTL_RET_ERROR_ELF_FILE);
+    EXPECT_EQ(error_text(), row.refused == Refused::missing ? "Cannot find " + refused
+                                                            : "Not identified as elf object code");
+    EXPECT_EQ(program_view(), before);
+}
+
+std::vector<RefusalRow> refusal_rows() {
+    std::vector<RefusalRow> rows;
+    for (size_t k = 0; k < std::size(kinds); ++k)
+        for (const Held held : {Held::trace_file_symbols, Held::elf_file})
+            for (const Refused refused : {Refused::missing, Refused::not_elf})
+                for (const unsigned add : {0u, 1u}) rows.push_back({k, held, refused, add});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, RefusedElfFile, testing::ValuesIn(refusal_rows()),
+                         refusal_row_name);
+
+// A file that loads replaces the trace file's symbols, added or not, on every kind.
+TEST(ElfFiles, ALoadedFileReplacesTheTraceFileSymbolsOnEveryKind) {
+    ASSERT_FALSE(elf_file().empty());
+    for (const Kind& kind : kinds) {
+        const std::string trace = scratch_file(std::string("replaced_") + kind.name + ".zept");
+        write_sample(trace, kind.setup, small_sample(kind));
+        for (const unsigned add : {0u, 1u}) {
+            SCOPED_TRACE(std::string(kind.name) + " add_file " + std::to_string(add));
+            ASSERT_ZEPT_OK(lib().zept_file_load(trace.c_str()));
+            EXPECT_ZEPT_OK(lib().elf_file_load(elf_file().c_str(), add));
+            const std::string view = program_view();
+            EXPECT_NE(view.find(" main_loop=0"), std::string::npos) << view;
+            EXPECT_NE(view.find(" loop=1"), std::string::npos) << view;
+        }
+    }
 }
 
 TEST(SymbolQueries, ByAddressAndByName) {

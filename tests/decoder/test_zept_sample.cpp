@@ -306,6 +306,24 @@ TEST(SampleSections, EmptySectionsAndDataForms) {
     }
 }
 
+// Recordings joined: each recording's blocks numbered from 0 again; in the qbrx form only.
+TEST(SampleSections, JoinedRecordingsNumberTheirBlocksAfresh) {
+    const std::unique_ptr<CZeptConfigRegs> made_regs = configure(zept_device_k3g, 0x0022B083);
+    ZeptSample sample;
+    sample.form = SampleDataForm::qbrx;
+    sample.recordings = 3;
+    sample.stream.assign(40 * qbrx_frame_size, 0x5A);  // two blocks of 31 frames
+    SampleData data;
+    std::string error;
+    ASSERT_TRUE(make_sample_data(*made_regs, sample, data, &error)) << error;
+    ASSERT_EQ(data.section.size(), 6 * qbrx_block_size);
+    for (uint32_t b = 0; b < 6; ++b)
+        EXPECT_EQ(qbrx_sequence(data.section.data() + b * qbrx_block_size), b % 2) << b;
+    sample.form = SampleDataForm::tdr;
+    EXPECT_FALSE(make_sample_data(*made_regs, sample, data, &error));
+    EXPECT_EQ(error, "recordings are joined in the qbrx form only");
+}
+
 TEST(SampleSections, ScriptErrorWritesNothing) {
     const std::unique_ptr<CZeptConfigRegs> made_regs = configure(zept_device_k1g_full, 0x001E9083);
     CZeptConfigRegs& regs = *made_regs;
@@ -325,6 +343,7 @@ TEST(SampleDescription, Items) {
         parse_sample_description("# a sample\n"
                                  "clock 160.5\n"
                                  "form qbrx\n"
+                                 "recordings 2\n"
                                  "code_symbol 0x80000100 0x20 main   # the entry\n"
                                  "data_symbol 0xF0000010 4 counter\n"
                                  "code16 0x80000100 0x1234 0xFFFF\n"
@@ -337,6 +356,7 @@ TEST(SampleDescription, Items) {
         << error;
     EXPECT_FLOAT_EQ(sample.clock_hz, 160500000.0f);
     EXPECT_EQ(sample.form, SampleDataForm::qbrx);
+    EXPECT_EQ(sample.recordings, 2u);
     EXPECT_TRUE(sample.symbols_section);
     ASSERT_EQ(sample.code_symbols.size(), 1u);
     EXPECT_EQ(sample.code_symbols[0].name, "main");
@@ -358,6 +378,7 @@ TEST(SampleDescription, Items) {
     } bad[] = {
         {"clock fast\n", "line 1: expected the clock in MHz"},
         {"\nform zip\n", "line 2: expected auto, tdr, qbrx or qbrx_blocks"},
+        {"recordings 0\n", "line 1: expected the number of recordings"},
         {"code_symbol 0x100 4\n", "line 1: expected START SIZE NAME"},
         {"code16 0x100 0x10000\n", "line 1: bad instruction word 0x10000"},
         {"code32 0x100\n", "line 1: expected ADDRESS WORD..."},

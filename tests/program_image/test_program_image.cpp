@@ -114,12 +114,16 @@ TEST_F(ProgramImageTest, SeventeenthFileIsRefused) {
     EXPECT_EQ(load(0, true, &text), -1);
     EXPECT_STREQ(text, "Cannot load more than 16 ELF files");
     EXPECT_EQ(image->provider_count(), 16u);
-    // A failed load leaves the list as it was; a clean load leaves no text.
+    // A failed load leaves the list as it was, also in place of the loaded files; a clean load
+    // leaves no text, and one in place of the loaded files takes no count of them.
     EXPECT_EQ(image->load_elf_file(dir_->file("none.elf").c_str(), false, &text), -1);
     EXPECT_EQ(std::string(text), "Cannot find " + dir_->file("none.elf"));
-    EXPECT_EQ(image->provider_count(), 0u);
-    EXPECT_EQ(load(1, true, &text), 0);
+    EXPECT_EQ(image->provider_count(), 16u);
+    EXPECT_EQ(load(1, false, &text), 0);
     EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(image->provider_count(), 1u);
+    EXPECT_EQ(load(2, true, &text), 0);
+    EXPECT_EQ(image->provider_count(), 2u);
 }
 
 TEST_F(ProgramImageTest, TraceFileSymbolsAndElfFilesReplaceEachOther) {

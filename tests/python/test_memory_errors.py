@@ -10,6 +10,7 @@ import os
 import pytest
 
 from isolated import run_isolated
+from owner_objects import RECORDER_CONNECTED
 
 pytestmark = pytest.mark.skipif("ASAN_OPTIONS" in os.environ or "TSAN_OPTIONS" in os.environ,
                                 reason="the sanitizer's allocator cannot be replaced")
@@ -92,6 +93,40 @@ CASES = {
         "made = []\n", "made.clear()",
         "made.append(zept.Decoder(os.environ['ZEPT_DECODER_LIB']))",
         "[d.lib_loaded() for d in made]", ()),
+    # The buffers of a Decoder's `void` arguments (the stand-in library writes nothing).
+    "a buffer argument converted": (
+        "decoder = zept.Decoder(os.environ['ZEPT_STUB_LIB'])\nfound = []\n"
+        "name, start, size = bytearray(8), bytearray(4), bytearray(4)\n",
+        "found.clear()", "found.append(decoder.zeptdl_get_code_symbol(192, 4, name, start, size))",
+        "(list(found), bytes(name), bytes(start), bytes(size))", ()),
+    # The buffer that the Configurator's trigger call holds for the library.
+    "a buffer held for a call": (
+        "cfg = zept.Configurator(os.environ['ZEPT_STUB_LIB'])\ncodes = []\nvalue = bytearray(4)\n",
+        "codes.clear()",
+        "codes.append(int(cfg.zeptcl_set_tg(zept.ZEPTCL_TGT_RESET, value, "
+        "zept.ZCTRL_TGACT_DISABLED)))",
+        "(list(codes), bytes(value))", ()),
+    # The copy of a record that the Recorder hands to the library for a call.
+    "a record copied for a call": (
+        "rec = zept.Recorder(os.environ['ZEPT_STUB_LIB'])\ncodes = []\n"
+        "target = zept.zctrl_addr_range_st()\n",
+        "codes.clear()", "codes.append(int(rec.zeptrl_read(0, target)))",
+        "(list(codes), target.start)", ()),
+    # A path: the bytes the file system takes (the file is not there: the library allocates
+    # nothing).
+    "a path converted": (
+        "decoder = zept.Decoder(os.environ['ZEPT_DECODER_LIB'])\ncodes = []\n",
+        "codes.clear()", "codes.append(int(decoder.zeptdl_zept_file_load('/nonexistent/t.zept')))",
+        "list(codes)", ()),
+    # A result that belongs to the object whose method made it: the module makes it its child.
+    "a trace marker handed out": (
+        "decoder = zept.Decoder(os.environ['ZEPT_STUB_LIB'])\nmarkers = []\n",
+        "markers.clear()", "markers.append(decoder.zeptdl_get_trace_marker())",
+        "[m.num_msg for m in markers]", ("RuntimeError std::bad_alloc",)),
+    "a connection description handed out": (
+        RECORDER_CONNECTED + "described = []\n",
+        "described.clear()", "described.append(parent.zeptrl_device_connected())",
+        "[d.device_type for d in described]", ("RuntimeError std::bad_alloc",)),
     "a configurator filling a record": (
         "cfg = zept.Configurator(os.environ['ZEPT_CONFIGURATOR_LIB'])\n"
         "cfg.zeptcl_init(0x001E9083)\ncfg.zeptcl_setup_opoint(zept.ZCTRL_OPOINT_CPU0)\n"

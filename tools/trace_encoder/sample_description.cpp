@@ -91,6 +91,9 @@ bool parse_sample_description(const std::string& text, ZeptSample& sample, std::
                 }
             }
             if (!known) return fail_line(error, number, "expected auto, tdr, qbrx or qbrx_blocks");
+        } else if (head == "recordings") {
+            if (w.size() != 2 || !parse_u32(w[1], sample.recordings) || sample.recordings == 0)
+                return fail_line(error, number, "expected the number of recordings");
         } else if (head == "code_symbol" || head == "data_symbol") {
             SampleSymbol symbol;
             if (w.size() != 4 || !parse_u32(w[1], symbol.start) || !parse_u32(w[2], symbol.size))

@@ -85,13 +85,19 @@ bool make_sample_data(const CZeptConfigRegs& regs, const ZeptSample& sample, Sam
         if (!encoder.add_script(sample.script, error)) return false;
         out.stream = encoder.bytes();
     }
-    switch (sample_data_form(regs, sample)) {
+    const SampleDataForm form = sample_data_form(regs, sample);
+    if (sample.recordings != 1 && form != SampleDataForm::qbrx)
+        return fail(error, "recordings are joined in the qbrx form only");
+    switch (form) {
         case SampleDataForm::qbrx: {
             QbrxBuilder builder;
             if (!out.stream.empty())
                 builder.add_stream_frames(0, out.stream.data(), out.stream.size(),
                                           qbrx_state_start);
-            out.section = builder.blocks(0);
+            const std::vector<uint8_t> blocks = builder.blocks(0);
+            out.section.clear();
+            for (uint32_t r = 0; r < sample.recordings; ++r)
+                out.section.insert(out.section.end(), blocks.begin(), blocks.end());
             out.keyword = zept_qbrx_keyword;
             break;
         }

@@ -61,6 +61,9 @@ struct ZeptSample {
     bool code_section = false;  // write the code section (also when empty)
     std::vector<SampleInstruction> code;
     SampleDataForm form = SampleDataForm::by_generation;
+    // Recordings of the stream in the data section, one after another, each packed into blocks
+    // numbered from 0 again (as files of several recordings joined); the qbrx form only.
+    uint32_t recordings = 1;
     std::string script;           // encoder script of the trace stream
     std::vector<uint8_t> stream;  // the trace stream when `script` is empty
 };
@@ -84,7 +87,8 @@ SampleDataForm sample_data_form(const CZeptConfigRegs& regs, const ZeptSample& s
 // Makes the data section: encodes the script with the encoder of the configuration's device (the
 // mini module when the object is one) or takes the sample's stream, and lays it out in the form of
 // sample_data_form. Returns true; false with "line N: reason" in `error` (when not null) when the
-// script does not encode.
+// script does not encode, or with a reason when several recordings are asked for in a form other
+// than qbrx.
 bool make_sample_data(const CZeptConfigRegs& regs, const ZeptSample& sample, SampleData& out,
                       std::string* error = nullptr);
 
@@ -108,6 +112,8 @@ bool write_zept_sample_file(const std::string& path, CZeptConfigRegs& regs,
 // clang-format off
 //   clock MHZ                       trace clock in MHz (0: none)
 //   form auto|tdr|qbrx|qbrx_blocks  form of the data section
+//   recordings N                    N recordings of the stream joined, each in blocks numbered from
+//                                   0 (the qbrx form)
 //   code_symbol START SIZE NAME     a code symbol (opens the symbols section)
 //   data_symbol START SIZE NAME     a data symbol (opens the symbols section)
 //   code16 ADDRESS WORD...          16-bit instruction words from ADDRESS on (opens the code section)
