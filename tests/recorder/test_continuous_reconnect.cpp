@@ -6,9 +6,12 @@
 #include "continuous_failed_read.h"
 #include "recorder/cont_trace.h"
 #include "tests/catalogue_ids.h"
+#include "tests/devices.h"
 
 namespace zept_test {
 namespace {
+
+using namespace zept_devices;
 
 // A device that records continuously, with what the simulated server needs of its trace module.
 struct ContinuousDevice {
@@ -173,6 +176,81 @@ TEST_F(ContinuousReconnect, EndsTheRecordingAsAStopAndTheNextStartRecords) {
                              << d.name << " (" << std::hex << d.id << std::dec << "), mode " << mode
                              << (to_file ? ", into a file" : ", into the ring"));
                 reconnect_during_recording(d, mode, to_file);
+            }
+        }
+    }
+}
+
+// A reconnect that does not reach the device the recording ran on ends the recording as well and
+// hands out its unread trace, but writes its clean-up into no other device: nothing is written at
+// the connect but what a connect of that device writes, and the recorded device's trace module
+// stays claimed. A clean-up write that fails
+// on the recorded device fails the connect with the connection's code and text; the device stays
+// connected and the trace is still handed out.
+TEST_F(ContinuousReconnect, WritesTheCleanUpIntoTheRecordedDeviceOnly) {
+    struct Device {
+        const char* name;
+        uint32_t id;
+        uint32_t other;  // a device of another type
+    };
+    const Device devices[] = {{"QV1FxED", qv1fx_id, qv1cx_id},
+                              {"QV2Fx", qv2fx_id, qv2bx_id},
+                              {"QV3Fx", qv3fx_id, qv3ex_id}};
+    enum class Then { other_type, other_device, failed_cleanup };
+    const struct Row {
+        const char* name;
+        Then then;
+    } rows[] = {{"a device of another type", Then::other_type},
+                {"another device of the type", Then::other_device},
+                {"the device, its clean-up failing", Then::failed_cleanup}};
+    std::map<uint32_t, ContinuousDevice> known;
+    for (const ContinuousDevice& d : continuous_devices()) known[d.id] = d;
+    for (const Device& device : devices) {
+        ASSERT_EQ(known.count(device.id), 1u) << device.name;
+        const ContinuousDevice& d = known[device.id];
+        for (const Row& row : rows) {
+            SCOPED_TRACE(::testing::Message() << device.name << ", then " << row.name);
+            reset_world();
+            connect(d.id);
+            simulate_module(d);
+            const Records records = configurator_records(d.id, ZCTRL_RECBUF_FIFO_IFTG);
+            ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup), ZEPTL_RET_SUCCESS)
+                << error_text();
+            ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+            ASSERT_TRUE(produce(d, 0, 8, 8));
+            EXPECT_ZEPT(rec().disconnect_device(), ZEPTL_RET_SUCCESS, "(null)");
+            mcd_core_con_info_st next = request(d.id);
+            if (row.then == Then::other_type) {
+                add_device(device.other);
+                next = request(device.other);
+            } else if (row.then == Then::other_device) {
+                sim().add_core(sim().add_device(server, 3), d.id, 0x5678, 1, generation_of(d.id),
+                               "miniVarlock", "SN0002");
+                std::snprintf(next.acc_hw, sizeof next.acc_hw, "%s", "miniVarlock SN0002");
+            } else {
+                sim().add_fault(8, OBXSIM_FAULT_RANGE, d.base + 4, d.base + 4);
+            }
+            sim().log_clear();
+            if (row.then == Then::failed_cleanup) {
+                EXPECT_ZEPT(rec().connect_device(&next, nullptr), ZEPTL_RET_FUNCTION_FAILED,
+                            "Data access failed");
+                sim().clear_faults();
+            } else {
+                EXPECT_ZEPT(rec().connect_device(&next, nullptr), ZEPTL_RET_SUCCESS, "(null)");
+            }
+            EXPECT_NE(rec().device_connected(nullptr), nullptr);
+            EXPECT_EQ(sim().open_handles(), 1);
+            const std::string kept = kept_trace("", "");
+            EXPECT_EQ(kept.size(), 8u * 1024);
+            EXPECT_TRUE(kept == delivered().substr(0, kept.size()));
+            if (row.then != Then::failed_cleanup) {
+                // The connect wrote what any connect of that device writes, and nothing more.
+                const auto writes = writes_of(sim().device_writes());
+                EXPECT_ZEPT(rec().disconnect_device(), ZEPTL_RET_SUCCESS, "(null)");
+                sim().log_clear();
+                EXPECT_ZEPT(rec().connect_device(&next, nullptr), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_EQ(writes_of(sim().device_writes()), writes);
+                EXPECT_NE(ocs(d), 0u);
             }
         }
     }
