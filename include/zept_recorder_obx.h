@@ -129,20 +129,23 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // (the device stays connected for the device-access functions; every start of a recording on it
 // is refused); 0x20000000 for the QV2Fx A-step, whatever its core reports of the emulation
 // extension (disconnected again); 0x300 without a loaded client library. Every connect that is not
-// refused as a second one first ends what was left of the device connected before: a one-shot
-// recording that was started and not stopped ends as zeptrl_disconnect_device ends it; a continuous
-// recording that was started and not stopped (still running without its device, or ended by
-// itself) ends as zeptrl_stop_recording ends it: its thread is stopped, its trace file closed with
-// all it recorded, and the trace in the ring that the caller has not read stays to be handed out by
-// zeptrl_get_data_from_fifo on the new connection until the next start. Its clean-up configuration
-// is written once the connect has reached the device it ran on (the same access server, JTAG id and
-// device id), so that the next start there finds the trace module free; into another device
-// nothing is written. A failed clean-up write returns its code with the connection's text, the
-// device connected (unless the access server dropped the connection). A connect that runs out of
-// memory (0x80000000 "Not enough memory for this call"; the connected device's continuous-trace
-// object holds a 2 MiB ring) fails whole: no device stays connected, no handle open, and a retried
-// connect connects. A server that refuses the caller's keys is tried once more with the system key
-// of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
+// refused as a second one first ends what was left of the device connected before (a continuous
+// recording still running without its device is stopped; a one-shot recording that was started and
+// not stopped ends as zeptrl_disconnect_device ends it). A connect that runs out of memory
+// (0x80000000 "Not enough memory for this call"; the connected device's continuous-trace object
+// holds a 2 MiB ring) fails whole: no device stays connected, no handle open, and a retried connect
+// connects. A server that refuses the caller's keys
+// is tried once more with the system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY
+// when that is set.
+//
+// A continuous recording that was started and not stopped (still running without its device, or
+// ended by itself) ends at the connect as zeptrl_stop_recording ends it: its thread is stopped, its
+// trace file closed with all it recorded, and the trace in the ring that the caller has not read
+// stays to be handed out by zeptrl_get_data_from_fifo on the new connection until the next start.
+// Its clean-up configuration is written once the connect has reached the device it ran on (the same
+// access server, JTAG id and device id), so that the next start there finds the trace module free;
+// into another device nothing is written. A failed clean-up write returns its code with the
+// connection's text, the device connected (unless the access server dropped the connection).
 ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
                                                mcd_core_con_info_st* con_connected);
 
@@ -327,15 +330,14 @@ ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
 
 // Continuous trace: copies up to trace_size_kb_max KB of recorded trace into `trace_buf` and their
 // whole KB into `trace_size_kb`. The FIFO is the ring of the recording started last since the
-// device was connected, or of the continuous recording that the connect ended (see
-// zeptrl_connect_device): from its start, and after its stop until the next start (a start that
-// fails is none), it hands out what that recording put into the ring and was not yet taken,
-// whatever configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace
-// file. The ring, and a trace file, end with the last trace the device produced: on generations 1
-// and 2 the end of a recording drains the FIFO only up to its fill (FIFO-now), never memory behind
-// it. When that fill is not a whole KB, the recording's last 1 KB block holds the rest of its trace
-// followed by zero bytes (idle, no message), and trace_size_kb counts that block. A recording ended
-// by its size limit keeps exactly that many KB, on every generation. In the mode with trace gaps of
+// device was connected: from its start, and after its stop until the next start (a start that fails
+// is none), it hands out what that recording put into the ring and was not yet taken, whatever
+// configuration is set meanwhile; 0 KB once the ring is empty, and always with a trace file. The
+// ring, and a trace file, end with the last trace the device produced: on generations 1 and 2 the
+// end of a recording drains the FIFO only up to its fill (FIFO-now), never memory behind it. When
+// that fill is not a whole KB, the recording's last 1 KB block holds the rest of its trace followed
+// by zero bytes (idle, no message), and trace_size_kb counts that block. A recording ended by its
+// size limit keeps exactly that many KB, on every generation. In the mode with trace gaps of
 // generations 1 and 2, a device that produces faster than the connection drains stops its FIFO at
 // its warning level, 512 bytes before the end of a half: that half is kept up to the fill where it
 // stopped and completed with the gap marks 0xFF (8 KB in all, as trace_size_kb counts it), which
@@ -343,6 +345,9 @@ ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
 // the memory holds behind the fill is never kept. 0x1000000 "No continuous trace was started
 // before" (count 0) when that recording is one-shot, or, before any start since the connect, when
 // the configuration set last is not continuous.
+//
+// After a connect that ended a continuous recording (see zeptrl_connect_device), the FIFO is that
+// recording's ring until the next start.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 
@@ -369,11 +374,13 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
 // else; when it cannot, it returns 16 "Could not allocate the read-out buffer" and changes nothing:
 // the recording, its trace file and the trace module stay as they were, and a stop retried with
 // memory enough reads out, closes the file and writes the clean-up. No other step of a stop
-// allocates memory. Without a device a running continuous recording still ends (its clean-up is
-// written at the next connect to its device, see zeptrl_connect_device), and 0x1000000 "No device
-// connected" is returned. A stop with no recording to stop (none started since the connect, a start
-// refused, or stopped already) returns 0 with the last trace state; like every stop it closes a
-// trace file that is open, which no recording uses then.
+// allocates memory. Without a device a running continuous recording still ends, and 0x1000000 "No
+// device connected" is returned.
+//
+// The clean-up of a continuous recording stopped without its device is written at the next connect
+// to that device (see zeptrl_connect_device). A stop with no recording to stop (none started since
+// the connect, a start refused, or stopped already) returns 0 with the last trace state; like every
+// stop it closes a trace file that is open, which no recording uses then.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus
