@@ -108,7 +108,9 @@ protected:
     }
 
     // One row of the reconnect test below.
-    void reconnect_during_recording(const ContinuousDevice& d, uint32_t mode, bool to_file) {
+    // `read_kb` KB of the ring are read before the disconnect.
+    void reconnect_during_recording(const ContinuousDevice& d, uint32_t mode, bool to_file,
+                                    uint32_t read_kb) {
         reset_world();
         connect(d.id);
         simulate_module(d);
@@ -122,22 +124,28 @@ protected:
         ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
         ASSERT_NE(ocs(d), 0u);
         ASSERT_TRUE(produce(d, 0, 8, 8));
+        std::vector<uint8_t> buf(64 * 1024);
+        uint32_t kb = 99;
+        if (read_kb != 0) {
+            ASSERT_TRUE(eventually([&] { return running_kb() >= 8; }));
+            EXPECT_ZEPT(rec().get_data_from_fifo(buf.data(), read_kb, &kb), ZEPTL_RET_SUCCESS,
+                        "(null)");
+            EXPECT_EQ(kb, read_kb);
+        }
         EXPECT_ZEPT(rec().disconnect_device(), ZEPTL_RET_SUCCESS, "(null)");
         ASSERT_TRUE(produce(d, 8, 8, 16));
         const mcd_core_con_info_st again = request(d.id);
         EXPECT_ZEPT(rec().connect_device(&again, nullptr), ZEPTL_RET_SUCCESS, "(null)");
         EXPECT_EQ(sim().open_handles(), 1);
         EXPECT_EQ(ocs(d), 0u) << "no clean-up";
-        std::vector<uint8_t> buf(64 * 1024);
-        uint32_t kb = 99;
         if (to_file) {
             EXPECT_ZEPT(rec().get_data_from_fifo(buf.data(), 64, &kb), ZEPTL_RET_SUCCESS, "(null)");
             EXPECT_EQ(kb, 0u);
         }
         const char* keyword = d.generation == 3 ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
         std::string kept = kept_trace(file, keyword);
-        EXPECT_EQ(kept.size(), 16u * 1024);
-        EXPECT_TRUE(kept == delivered().substr(0, kept.size()));
+        EXPECT_EQ(kept.size(), (16u - read_kb) * 1024);
+        EXPECT_TRUE(kept == delivered().substr(read_kb * 1024, kept.size()));
         uint32_t state = 99;
         zeptrl_trace_state_st ts{1, 1, 1};
         EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
@@ -159,10 +167,11 @@ protected:
 
 // 8 KB recorded, a disconnect, 8 KB more recorded by the thread, a connect of the same device: the
 // connect returns 0 and ends the recording as its stop would. The trace file holds all 16 KB, or
-// the FIFO hands out the 16 KB that the caller did not read (and 0 KB with a file), as the device
-// delivered them; the recording thread's handle is closed, the clean-up has released the trace
-// module, no recording is reported, and a stop has nothing to stop. Then a start on the new
-// connection records again, into the ring, which holds that recording's trace only.
+// the FIFO hands out the 16 KB that the caller did not read (12 KB after a read of 4 KB before the
+// disconnect; 0 KB with a file), as the device delivered them; the recording thread's handle is
+// closed, the clean-up has released the trace module, no recording is reported, and a stop has
+// nothing to stop. Then a start on the new connection records again, into the ring, which holds
+// that recording's trace only.
 TEST_F(ContinuousReconnect, EndsTheRecordingAsAStopAndTheNextStartRecords) {
     const std::vector<ContinuousDevice> devices = continuous_devices();
     std::set<std::string> names;
@@ -171,11 +180,17 @@ TEST_F(ContinuousReconnect, EndsTheRecordingAsAStopAndTheNextStartRecords) {
         EXPECT_EQ(names.count(wanted), 1u) << wanted;
     for (const ContinuousDevice& d : devices) {
         for (const uint32_t mode : continuous_modes) {
-            for (const bool to_file : {false, true}) {
-                SCOPED_TRACE(::testing::Message()
-                             << d.name << " (" << std::hex << d.id << std::dec << "), mode " << mode
-                             << (to_file ? ", into a file" : ", into the ring"));
-                reconnect_during_recording(d, mode, to_file);
+            const struct Sink {
+                const char* name;
+                bool to_file;
+                uint32_t read_kb;
+            } sinks[] = {{"into the ring", false, 0},
+                         {"into the ring, 4 KB read before the disconnect", false, 4},
+                         {"into a file", true, 0}};
+            for (const Sink& sink : sinks) {
+                SCOPED_TRACE(::testing::Message() << d.name << " (" << std::hex << d.id << std::dec
+                                                  << "), mode " << mode << ", " << sink.name);
+                reconnect_during_recording(d, mode, sink.to_file, sink.read_kb);
             }
         }
     }
