@@ -137,6 +137,15 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // connects. A server that refuses the caller's keys
 // is tried once more with the system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY
 // when that is set.
+//
+// A continuous recording that was started and not stopped (still running without its device, or
+// ended by itself) ends at the connect as zeptrl_stop_recording ends it: its thread is stopped, its
+// trace file closed with all it recorded, and the trace in the ring that the caller has not read
+// stays to be handed out by zeptrl_get_data_from_fifo on the new connection until the next start.
+// Its clean-up configuration is written once the connect has reached the device it ran on (the same
+// access server, JTAG id and device id), so that the next start there finds the trace module free;
+// into another device nothing is written. A failed clean-up write returns its code with the
+// connection's text, the device connected (unless the access server dropped the connection).
 ZEPT_API zeptl_return_et zeptrl_connect_device(const mcd_core_con_info_st* con_requested,
                                                mcd_core_con_info_st* con_connected);
 
@@ -153,7 +162,9 @@ ZEPT_API const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cp
 // closed with what it holds (its header and configuration, and an empty data section), so that it
 // loads with zeptdl_zept_file_load; the next recording goes into the buffer or file that its caller
 // sets. A continuous recording goes on in its thread, with its own handle and its trace file, until
-// its stop or the next connect.
+// its stop or the next connect, which ends it as its stop would (see zeptrl_connect_device). A
+// trace file that no recording uses (one opened for a start that was refused or never made) is
+// closed, as the stop of a recording closes its file.
 ZEPT_API zeptl_return_et zeptrl_disconnect_device(void);
 
 // Resets the connected device, halting it after the reset when halt_after_reset is nonzero.
@@ -334,6 +345,9 @@ ZEPT_API zeptl_return_et zeptrl_get_recstate(uint32_t* recstate,
 // the memory holds behind the fill is never kept. 0x1000000 "No continuous trace was started
 // before" (count 0) when that recording is one-shot, or, before any start since the connect, when
 // the configuration set last is not continuous.
+//
+// After a connect that ended a continuous recording (see zeptrl_connect_device), the FIFO is that
+// recording's ring until the next start.
 ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t trace_size_kb_max,
                                                    uint32_t* trace_size_kb);
 
@@ -362,6 +376,11 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
 // memory enough reads out, closes the file and writes the clean-up. No other step of a stop
 // allocates memory. Without a device a running continuous recording still ends, and 0x1000000 "No
 // device connected" is returned.
+//
+// The clean-up of a continuous recording stopped without its device is written at the next connect
+// to that device (see zeptrl_connect_device). A stop with no recording to stop (none started since
+// the connect, a start refused, or stopped already) returns 0 with the last trace state; like every
+// stop it closes a trace file that is open, which no recording uses then.
 ZEPT_API zeptl_return_et zeptrl_stop_recording(zeptrl_trace_state_st* trace_state);
 
 #ifdef __cplusplus

@@ -108,6 +108,16 @@ void CZeptrlContTrace::thread_main(bool begun) {
     finish();
 }
 
+void CZeptrlContTrace::take_unread_trace(CZeptrlContTrace& ended) {
+    ring_.swap(ended.ring_);
+    const uint64_t consumed = consumed_.load(std::memory_order_acquire);
+    const uint64_t produced = produced_.load(std::memory_order_acquire);
+    consumed_.store(ended.consumed_.load(std::memory_order_acquire), std::memory_order_release);
+    produced_.store(ended.produced_.load(std::memory_order_acquire), std::memory_order_release);
+    ended.consumed_.store(consumed, std::memory_order_release);
+    ended.produced_.store(produced, std::memory_order_release);
+}
+
 void CZeptrlContTrace::read_ring(uint8_t* out, uint32_t kb_wanted, uint32_t* kb_out) {
     *kb_out = 0;
     // With a trace file everything goes to the file, and the thread alone moves both counts.

@@ -62,6 +62,11 @@ public:
         return nullptr;
     }
 
+    // Takes over the ring of `ended`, a recording of another object (of the device connected
+    // before) whose thread is joined: its trace not yet read is handed out by read_ring until the
+    // next recording starts. This object runs no thread; `ended` keeps this object's empty ring.
+    void take_unread_trace(CZeptrlContTrace& ended);
+
     // Copies up to kb_wanted KB (at most what is buffered) from the ring into `out`; `kb_out`
     // receives the whole KB copied.
     void read_ring(uint8_t* out, uint32_t kb_wanted, uint32_t* kb_out);

@@ -276,6 +276,29 @@ void DeviceConnection::close() {
     connected_ = 0;
 }
 
+bool DeviceIdentity::operator==(const DeviceIdentity& other) const {
+    return std::memcmp(server, other.server, sizeof server) == 0 &&
+           std::memcmp(port, other.port, sizeof port) == 0 && jtag_id == other.jtag_id &&
+           device_id == other.device_id;
+}
+
+DeviceIdentity DeviceConnection::identity() const {
+    DeviceIdentity out;
+    if (connected_ == 0 || handle_ == nullptr) return out;
+    if (const ObxServerEntry* server = handle_server(handle_); server != nullptr) {
+        // Texts up to their terminator only: what follows it in the client library's record is not
+        // the server's.
+        std::memcpy(out.server, server->server, strnlen(server->server, sizeof out.server - 1));
+        std::memcpy(out.port, server->port, strnlen(server->port, sizeof out.port - 1));
+    }
+    ObxCoreInfo info{};
+    if (handle_core_info(handle_, &info)) {
+        out.jtag_id = info.jtag_id;
+        out.device_id = info.device_id;
+    }
+    return out;
+}
+
 void DeviceConnection::disconnect() {
     if (connected_ != 0) close();
 }

@@ -18,6 +18,17 @@ inline constexpr uint16_t max_list_elements = 1024;
 // Name of the setting that holds the fallback system key.
 inline constexpr const char* fallback_system_key_variable = "ZEPTRL_FALLBACK_SYSTEM_KEY";
 
+// Which device a connection reaches: its access server (text and port) and its core's JTAG id and
+// device id. Taken from the handle alone, without a device access.
+struct DeviceIdentity {
+    char server[64] = {};
+    char port[32] = {};
+    uint32_t jtag_id = 0;
+    uint32_t device_id = 0;
+
+    bool operator==(const DeviceIdentity& other) const;
+};
+
 // Not thread-safe: used by the calling thread only.
 class DeviceConnection {
 public:
@@ -61,6 +72,8 @@ public:
     void fill_con_info(mcd_core_con_info_st* record) const;
 
     bool connected() const { return connected_ != 0; }
+    // The connected device's identity; all zero while no device is connected.
+    DeviceIdentity identity() const;
     uint32_t get_jtag_id() const { return jtag_id_; }
     const DeviceDescriptor* descriptor() const { return descriptor_; }
     // The kind of the connected device's trace module (of its catalogue record); none while no

@@ -83,16 +83,19 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         r.error.set("If a device is connected call zeptrl_disconnect_device() before");
         return ZEPTL_RET_FUNCTION_USED_WRONGLY;
     }
-    // A one-shot recording left by the device connected before ends with its file.
+    // A one-shot recording left by the device connected before ends with its file; a continuous
+    // one ends as its stop would end it, its unread trace kept for the new connection.
     end_abandoned_recording(r);
+    end_recording_without_device(r);
     r.trace_state = {};
     r.data_buffer = nullptr;
     r.buffer_bytes = 0;
     r.recording = 0;
     r.stopped = 1;
-    r.started_since_connect = false;
-    // Nothing of an earlier device outlives a connect: its continuous-trace object (a thread it
-    // still runs is stopped) goes before the new device is known, whatever the connect's outcome.
+    // The FIFO is that of a recording a connect ended, until the next start.
+    r.started_since_connect = r.ended_cont_trace != nullptr;
+    // Nothing else of an earlier device outlives a connect: its continuous-trace object goes before
+    // the new device is known, whatever the connect's outcome.
     r.cont_trace.reset();
     mcd_core_con_info_st defaults{};
     if (requested == nullptr) {
@@ -103,6 +106,7 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         r.error.set(c.error_text());
         return ZEPTL_RET_FUNCTION_FAILED;
     }
+    r.connected_identity = c.identity();
     // A refused silicon step is refused whatever its core reports of its trace module (the QV2Fx
     // A-step's core without the emulation extension finds no module in the catalogue).
     if (device_refused(c.get_jtag_id())) {
@@ -122,7 +126,9 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         c.disconnect();
         throw;
     }
+    const uint32_t rc = finish_ended_recording(r, c);
     c.fill_con_info(connected);
+    if (rc != 0) return rc;
     r.error.clear();
     return 0;
 }
@@ -138,6 +144,7 @@ zeptrl_cplty_et recording_capability(const DeviceConnection& c) {
 
 void unload_recorder(RecorderState& r) {
     r.cont_trace.reset();
+    r.ended_cont_trace.reset();
     if (r.trace_file != nullptr) std::fclose(r.trace_file);
     r.trace_file = nullptr;
     if (r.connection != nullptr) r.connection->disconnect();

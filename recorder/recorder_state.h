@@ -40,6 +40,13 @@ struct RecorderState {
     bool started_since_connect = false;
     std::FILE* trace_file = nullptr;               // open trace file or null
     std::unique_ptr<CZeptrlContTrace> cont_trace;  // replaced at every connect
+    // A continuous recording that a connect ended because its device went before its stop: its
+    // continuous-trace object (thread joined) holds the trace the caller has not read, until a
+    // connect that gets its device's own object hands the ring over to it; its clean-up is still
+    // to be written into the recorded device (ended_identity). Null when there is none.
+    std::unique_ptr<CZeptrlContTrace> ended_cont_trace;
+    DeviceIdentity ended_identity;       // the device the ended recording ran on
+    DeviceIdentity connected_identity;   // the device connected last (kept after its disconnect)
     int64_t start_time = 0;              // wall clock at start (seconds), for the file header
     int64_t start_ns = 0;                // monotonic clock at start
     zeptrl_trace_state_st stop_at = {};  // limits of the current recording
@@ -88,7 +95,18 @@ bool close_trace_file(RecorderState& r);
 // the next recording goes where its caller says. Nothing happens otherwise (a continuous
 // recording's file is its thread's until its stop).
 void end_abandoned_recording(RecorderState& r);
-// zeptrl_disconnect_device: ends an abandoned recording, then closes the connection.
+// A continuous recording that was started and not stopped while its device is no longer connected
+// (a disconnect, or a connection that ended) ends as a stop ends it: its thread is joined and its
+// trace file closed, its object goes to r.ended_cont_trace with its ring, and its clean-up waits
+// for the device (finish_ended_recording). Nothing happens otherwise.
+void end_recording_without_device(RecorderState& r);
+// On a new connection: a recording that a connect ended hands its unread trace over to the
+// connected device's continuous-trace object (ready in r.cont_trace), and when the connection
+// reaches the device it ran on, its clean-up is written. Returns 0, or the failed write's code
+// (the error text is then the connection's).
+uint32_t finish_ended_recording(RecorderState& r, DeviceConnection& c);
+// zeptrl_disconnect_device: ends an abandoned recording and closes a trace file that no recording
+// uses, then closes the connection.
 void disconnect_device();
 
 // Unload: a running continuous recording is stopped (thread joined, trace file and thread handle

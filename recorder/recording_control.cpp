@@ -637,9 +637,34 @@ void end_abandoned_recording(RecorderState& r) {
     r.stopped = 1;
 }
 
+void end_recording_without_device(RecorderState& r) {
+    if (r.stopped != 0 || r.cont_trace == nullptr ||
+        !continuous_mode(r.recording_config.setup.trace_mode))
+        return;
+    r.cont_trace->stop(&r.trace_state);
+    r.recording = 0;
+    r.stopped = 1;
+    r.ended_cont_trace = std::move(r.cont_trace);
+    r.ended_identity = r.connected_identity;
+}
+
+uint32_t finish_ended_recording(RecorderState& r, DeviceConnection& c) {
+    if (r.ended_cont_trace == nullptr) return 0;
+    if (r.cont_trace != nullptr) r.cont_trace->take_unread_trace(*r.ended_cont_trace);
+    r.ended_cont_trace.reset();
+    // The clean-up goes only into the device the recording ran on, never into another one.
+    if (!(c.identity() == r.ended_identity) || r.recording_config.cleanup == nullptr) return 0;
+    const uint32_t rc = write_registers(c, *r.recording_config.cleanup, 0);
+    if (rc != 0) r.error.set(c.error_text());
+    return rc;
+}
+
 void disconnect_device() {
     RecorderState& r = recorder();
     if (connected_device(r) != nullptr) end_abandoned_recording(r);
+    // A trace file opened for a recording that was never started (or refused) is closed, as the
+    // stop of a recording closes its file; a recording not stopped keeps its own.
+    if (r.stopped != 0) close_trace_file(r);
     if (r.connection != nullptr) r.connection->disconnect();
 }
 
@@ -726,6 +751,8 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
         restore();
         return rc;
     }
+    // The FIFO is this recording's now.
+    r.ended_cont_trace.reset();
     r.recording = 1;
     r.stopped = 0;
     r.start_ns = monotonic_ns();
@@ -834,11 +861,16 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         // handle.
         if (r.cont_trace != nullptr) r.cont_trace->stop(nullptr);
         end_abandoned_recording(r);
+        // What is still open is used by no recording now.
+        close_trace_file(r);
         *out = {};
         return fail(r, used_wrongly, text_no_device);
     }
     DeviceConnection& c = *cp;
     if (r.stopped != 0) {
+        // No recording uses a trace file now (one opened for a start that was refused, say): it is
+        // closed as the stop of a recording closes its file.
+        close_trace_file(r);
         *out = r.trace_state;
         r.error.clear();
         return 0;
@@ -930,11 +962,14 @@ uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out) 
     // start since the connect, the mode of the configuration accepted last (a refused one changes
     // nothing) tells.
     const TraceSetup& s = r.started_since_connect ? r.recording_config.setup : r.trace_config.setup;
-    if (r.cont_trace == nullptr || !continuous_mode(s.trace_mode)) {
+    // A recording that a connect ended keeps its ring until a connection's object takes it over.
+    CZeptrlContTrace* fifo =
+        r.ended_cont_trace != nullptr ? r.ended_cont_trace.get() : r.cont_trace.get();
+    if (fifo == nullptr || !continuous_mode(s.trace_mode)) {
         return fail(r, used_wrongly, "No continuous trace was started before");
     }
     if (buffer == nullptr) return fail(r, ret_param, text_null_pointer);
-    r.cont_trace->read_ring(buffer, kb_max, kb_out);
+    fifo->read_ring(buffer, kb_max, kb_out);
     r.error.clear();
     return 0;
 }

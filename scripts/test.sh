@@ -47,7 +47,8 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DZEPT_BUILD_BENCHMARKS=OFF -DZEPT_WERROR=ON
 cmake --build "$root/build-tsan" -j "$jobs" --target recorder_test_continuous_trace \
   recorder_test_continuous_recording recorder_test_continuous_short_reply \
-  recorder_test_continuous_short_status recorder_test_continuous_fifo
+  recorder_test_continuous_short_status recorder_test_continuous_fifo \
+  recorder_test_continuous_reconnect
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L continuous)
 # Fourth build: every fuzz target (clang, libFuzzer) runs 20 s from its seeds, several at once.
 ZEPT_WERROR=ON bash "$root/scripts/fuzz.sh" 20
