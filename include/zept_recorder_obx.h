@@ -134,9 +134,10 @@ ZEPT_API zeptl_return_et zeptrl_qry_devices(const char* host, uint32_t max, uint
 // not stopped ends as zeptrl_disconnect_device ends it). A connect that runs out of memory
 // (0x80000000 "Not enough memory for this call"; the connected device's continuous-trace object
 // holds a 2 MiB ring) fails whole: no device stays connected, no handle open, and a retried connect
-// connects. A server that refuses the caller's keys
-// is tried once more with the system key of the environment variable ZEPTRL_FALLBACK_SYSTEM_KEY
-// when that is set.
+// connects. No device stays connected either when the client library then fails to close it or
+// breaks off its close (the handle is given up); the connect still returns 0x80000000. A server
+// that refuses the caller's keys is tried once more with the system key of the environment
+// variable ZEPTRL_FALLBACK_SYSTEM_KEY when that is set.
 //
 // A continuous recording that was started and not stopped (still running without its device, or
 // ended by itself) ends at the connect as zeptrl_stop_recording ends it: its thread is stopped, its
@@ -159,12 +160,12 @@ ZEPT_API const mcd_core_con_info_st* zeptrl_device_connected(zeptrl_cplty_st* cp
 
 // Closes the connection (nothing when none); returns 0. A one-shot recording that was started and
 // not stopped is abandoned first: its trace stays in the device, unread, and its trace file is
-// closed with what it holds (its header and configuration, and an empty data section), so that it
-// loads with zeptdl_zept_file_load; the next recording goes into the buffer or file that its caller
-// sets. A continuous recording goes on in its thread, with its own handle and its trace file, until
-// its stop or the next connect, which ends it as its stop would (see zeptrl_connect_device). A
-// trace file that no recording uses (one opened for a start that was refused or never made) is
-// closed, as the stop of a recording closes its file.
+// closed with what it holds (its header and configuration, no data section: the file of a
+// recording that read no trace out, see zeptrl_stop_recording); the next recording goes into the
+// buffer or file that its caller sets. A continuous recording goes on in its thread, with its own
+// handle and its trace file, until its stop or the next connect, which ends it as its stop would
+// (see zeptrl_connect_device). A trace file that no recording uses (one opened for a start that was
+// refused or never made) is closed, as the stop of a recording closes its file.
 ZEPT_API zeptl_return_et zeptrl_disconnect_device(void);
 
 // Resets the connected device, halting it after the reset when halt_after_reset is nonzero.
@@ -235,7 +236,8 @@ ZEPT_API zeptl_return_et zeptrl_set_trace_buf(uint8_t* trace_buf, uint32_t max_t
 
 // Closes an open trace file and opens `file_name` for writing; the next recording goes there
 // (header and configuration at the start, trace at the read-out or as it comes). 0x400000 "Could
-// not open trace file"; 0x1000000 "Recording already started" while a continuous recording runs;
+// not open trace file"; 0x80000000 "Not enough memory for this call" when the open ran out of
+// memory; 0x1000000 "Recording already started" while a continuous recording runs;
 // 0x1000000 "Call zeptrl_stop_recording() before calling zeptrl_open_trace_file()" between a start
 // and its stop on the connected device, also when the recording ended by itself (the stop closes
 // the recording's file, and the next start needs the stop anyway). A continuous recording that
@@ -365,7 +367,11 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
 // reported with the recording's end; 16 "Trace module did not stop, no trace read out" for a
 // one-shot recording whose trace module still reports it running after the stop command: its trace
 // stays in the device, unread, trace_size_kb is 0, a trace buffer is left as it was and a trace
-// file gets an empty data section (it loads as a recording of no trace); the clean-up is written.
+// file gets no data section; the clean-up is written. A trace file of a one-shot recording that
+// read no trace out (the device recorded nothing, its module did not stop, or the recording was
+// abandoned with its connection, see zeptrl_disconnect_device) holds its header and configuration
+// alone, without a data section: zeptdl_zept_file_load refuses it with 0x400000 "ERROR no trace
+// data in file", which tells that nothing was recorded.
 // What a state query reported with the end of the recording (its read-out, a failure that ended it,
 // a failed write of its file) is not reported again: the stop then returns 0 unless its own
 // clean-up or file close fails. An access that made the access server drop the connection returns

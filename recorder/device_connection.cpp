@@ -269,11 +269,14 @@ bool DeviceConnection::open_server_and_device(const mcd_core_con_info_st& record
 }
 
 void DeviceConnection::close() {
-    if (handle_ != nullptr) close_core_handle(handle_);
+    // The connection is forgotten before the client library closes its handle: a close that fails
+    // or throws leaves no device connected whose handle is gone.
+    const ObxHandle handle = handle_;
     handle_ = nullptr;
     jtag_id_ = 0;
     descriptor_ = nullptr;
     connected_ = 0;
+    if (handle != nullptr) close_core_handle(handle);
 }
 
 bool DeviceIdentity::operator==(const DeviceIdentity& other) const {

@@ -37,7 +37,8 @@ public:
     // true when connected; false with the error text set and the connection closed.
     bool connect(const mcd_core_con_info_st& record, bool reset);
 
-    // Waits idle, closes core and server; forgets the device. Safe when nothing is open.
+    // Forgets the device, then waits idle and closes core and server: a close that the client
+    // library fails or breaks off leaves nothing connected. Safe when nothing is open.
     void close();
     // Closes when connected.
     void disconnect();

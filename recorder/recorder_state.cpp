@@ -119,11 +119,17 @@ uint32_t connect_device(const mcd_core_con_info_st* requested, mcd_core_con_info
         return ZEPTL_RET_FUNCTION_FAILED;
     }
     // A connect that cannot have the device's continuous-trace object (its ring) fails whole: the
-    // device is disconnected again, and a retried connect finds none connected.
+    // device is disconnected again, and a retried connect finds none connected. A close that the
+    // client library breaks off still leaves the device disconnected, and the connect's own
+    // failure stays its result.
     try {
         r.cont_trace = make_cont_trace(c.get_jtag_id(), c.descriptor());
     } catch (...) {
-        c.disconnect();
+        try {
+            c.disconnect();
+        } catch (...) {
+            // The connection was forgotten before the client library's close broke off.
+        }
         throw;
     }
     const uint32_t rc = finish_ended_recording(r, c);

@@ -53,8 +53,6 @@ struct RecorderState {
     uint8_t* data_buffer = nullptr;      // the caller's buffer from zeptrl_set_trace_buf
     uint32_t buffer_bytes = 0;
     uint32_t bytes_read = 0;
-    // Keyword of the data section of the recording started last (of its device's data format).
-    const char* data_keyword = nullptr;
     bool file_failed = false;       // a trace-file write of this recording failed
     bool nothing_recorded = false;  // the last read-out found that the device recorded no trace
     // While a stop runs: the buffer it took for reading a one-shot recording out into its trace
@@ -91,9 +89,9 @@ uint32_t get_data_from_fifo(uint8_t* buffer, uint32_t kb_max, uint32_t* kb_out);
 bool close_trace_file(RecorderState& r);
 // Ends a one-shot recording that was started and not stopped, whose device the recorder no longer
 // reaches (a disconnect, or a connection that ended): its trace stays in the device, and its trace
-// file is closed with what it holds, an empty data section after its header, so that it loads and
-// the next recording goes where its caller says. Nothing happens otherwise (a continuous
-// recording's file is its thread's until its stop).
+// file is closed with what it holds, its header without a data section (as every file of a
+// recording that read no trace out), and the next recording goes where its caller says. Nothing
+// happens otherwise (a continuous recording's file is its thread's until its stop).
 void end_abandoned_recording(RecorderState& r);
 // A continuous recording that was started and not stopped while its device is no longer connected
 // (a disconnect, or a connection that ended) ends as a stop ends it: its thread is joined and its

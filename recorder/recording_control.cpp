@@ -2,6 +2,7 @@
 // continuous start), following it, stopping it, reading one-shot trace out of the device and
 // writing the .zept trace file.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,8 @@ constexpr const char* text_nothing_recorded = "No trace data recorded";
 constexpr uint64_t max_readout_bytes = 64u << 20;
 constexpr const char* text_no_readout_buffer = "Could not allocate the read-out buffer";
 constexpr const char* text_not_stopped = "Trace module did not stop, no trace read out";
+constexpr const char* text_no_cont_trace =
+    "No continuous trace set up at the connect, connect the device again";
 
 int64_t monotonic_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -472,13 +475,14 @@ uint32_t check_mode_and_limits(RecorderState& r, DeviceConnection& c,
             return fail(r, ret_param, "Continuous recording not supported for miniZEPT");
         }
         if (cont_running(r)) return fail(r, used_wrongly, "Recording already started");
+        // Without the device's continuous-trace object there is no recording thread: the start is
+        // refused before anything is written.
+        if (r.cont_trace == nullptr) return fail(r, ret_failed, text_no_cont_trace);
         // A recording is never a drain of memory the trace module does not write: a FIFO
         // elsewhere than the recording thread drains is refused before anything is written, and
         // the start leaves nothing behind.
         const TraceSetup& s = r.trace_config.setup;
-        const char* text = r.cont_trace != nullptr
-                               ? r.cont_trace->fifo_refusal(s.fifo_bottom, s.fifo_top)
-                               : nullptr;
+        const char* text = r.cont_trace->fifo_refusal(s.fifo_bottom, s.fifo_top);
         if (text != nullptr) return roll_back(r, ret_param, text);
         return 0;
     }
@@ -611,13 +615,10 @@ uint32_t write_configuration_and_start(RecorderState& r, DeviceConnection& c) {
 }
 
 // Ends a one-shot recording whose trace stays in the device, unread: its trace file (when one is
-// open) gets an empty data section and is closed, so that it loads as a recording of no trace.
-// False when a write or the close of the file failed.
+// open) is closed with no data section, as the file of a recording that found nothing to read out,
+// so that loading it reports that it holds no trace. False when the close of the file failed.
 bool end_unread_recording(RecorderState& r) {
-    bool ok = true;
-    if (r.trace_file != nullptr && r.data_keyword != nullptr)
-        ok = std::fprintf(r.trace_file, "\n%s\n", r.data_keyword) >= 0;
-    ok = close_trace_file(r) && ok;
+    const bool ok = close_trace_file(r);
     r.recording = 0;
     return ok;
 }
@@ -697,8 +698,13 @@ uint32_t open_trace_file(const char* name) {
     if (r.cont_trace != nullptr) r.cont_trace->stop(&r.trace_state);
     if (connected_device(r) == nullptr) end_abandoned_recording(r);
     close_trace_file(r);
+    errno = 0;
     r.trace_file = std::fopen(name, "wb");
-    if (r.trace_file == nullptr) return fail(r, ret_trace_file, "Could not open trace file");
+    if (r.trace_file == nullptr) {
+        // An open that ran out of memory is answered as every call that does.
+        if (errno == ENOMEM) return fail(r, ret_unknown, text_out_of_memory);
+        return fail(r, ret_trace_file, "Could not open trace file");
+    }
     r.error.clear();
     return 0;
 }
@@ -728,7 +734,6 @@ uint32_t start_recording(const zeptrl_trace_state_st* stop_at) {
     bool configuring = false;
     try {
         begin_recording_state(r, limits);
-        r.data_keyword = recorded_device(c).keyword;
         rc = enable_emem_k2g(r, c);
         if (rc == 0) {
             r.file_failed = false;
@@ -930,8 +935,8 @@ uint32_t stop_recording(zeptrl_trace_state_st* out) {
         file_failed = unreported && r.file_failed && rc != ret_trace_file;
         if (rc == 0 && r.recording != 0) {
             // The module still reports the recording after the stop command: its trace stays in
-            // the device, unread. The stop fails; its file gets an empty data section (it loads as
-            // a recording of no trace) and the size is the 0 KB read.
+            // the device, unread. The stop fails; its file gets no data section (it loads as a
+            // file without trace data) and the size is the 0 KB read.
             if (!end_unread_recording(r)) file_failed = true;
             r.trace_state.trace_size_kb = 0;
             note(ret_failed, text_not_stopped);

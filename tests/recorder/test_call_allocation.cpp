@@ -6,16 +6,22 @@
 // program cannot replace: the tests are skipped there.
 #include "tests/failing_allocations.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "continuous_failed_read.h"
 #include "failing_recorder_allocations.h"
+#include "tests/catalogue_ids.h"
+#include "tests/child_process.h"
 
 namespace zept_test {
 namespace {
 
+using zept::test::arm_failing_allocations;
 using zept::test::disarm_failing_allocations;
 using zept::test::failing_allocations_available;
+using zept::test::run_in_child;
 
 constexpr const char* text_out_of_memory = "Not enough memory for this call";
 
@@ -239,6 +245,128 @@ TEST_F(CallAllocation, StopThatRunsOutOfMemoryLeavesTheRecordingForTheRetriedSto
                 EXPECT_TRUE(stopped);
             }
         }
+    }
+}
+
+// The code and text of a call just made, as one text.
+std::string result_of(uint32_t rc) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%X ", rc);
+    return code + error_text();
+}
+
+// A start of the device `id` with the configurator's records of a FIFO with trace gaps (where the
+// configurator takes that buffer for the device, else its own first buffer); its code and text.
+std::string continuous_start(uint32_t id) {
+    conf().init(id);
+    zctrl_recbuf_ctrl_st rb{};
+    conf().get_recbuf(&rb);
+    rb.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFTG;
+    conf().set_recbuf(&rb);
+    const zeptl_zeptc_st* config = nullptr;
+    const zeptl_zeptc_st* cleanup = nullptr;
+    if (conf().get(ZEPTL_CRSV_HOT, &config, &cleanup) != ZEPTL_RET_SUCCESS) return "no records";
+    rec().set_zeptconfig(config, cleanup);
+    return result_of(rec().start_recording(nullptr));
+}
+
+// A connect whose undo cannot close the device: each allocation of the connect fails in turn while
+// the client library's close fails, reporting an error or breaking off with an exception, on every
+// device of the catalogue that connects. A connect that failed once the device was open (its
+// continuous-trace object, with its ring and batch, could not be made) returns 0x80000000 "Not
+// enough memory for this call" and leaves no device connected: a continuous start then refuses
+// with 0x1000000 "No device connected" (run in a child process, where a crash ends the child
+// alone), and with the close working again the retried connect connects, and a continuous start
+// answers as on the device connected at once.
+TEST_F(CallAllocation, ConnectWhoseUndoCannotCloseLeavesNothingConnected) {
+    int devices = 0;
+    for (const uint32_t id : catalogue_key_ids(false)) {
+        if (zept::trace_module_kind(id, 0) == zept::TraceModuleKind::none ||
+            conf().init(id) != ZEPTL_RET_SUCCESS)
+            continue;
+        const mcd_core_con_info_st record = request(id);
+        reset_world();
+        add_device(id);
+        if (rec().connect_device(&record, nullptr) != ZEPTL_RET_SUCCESS) continue;
+        const std::string expected_start = continuous_start(id);
+        zeptrl_trace_state_st ts{};
+        rec().stop_recording(&ts);
+        ++devices;
+        for (const bool throws : {false, true}) {
+            int undone = 0;
+            bool connected = false;
+            for (uint64_t n = 1; n <= 16 && !connected; ++n) {
+                SCOPED_TRACE(::testing::Message() << std::hex << id << std::dec
+                                                  << (throws ? ", close throws" : ", close fails")
+                                                  << ", allocation " << n << " fails");
+                reset_world();
+                add_device(id);
+                sim().set_close_failure(throws ? 0 : 0x10, throws ? 1 : 0);
+                fail_recorder_allocation(n);
+                const zeptl_return_et rc = rec().connect_device(&record, nullptr);
+                disarm_failing_allocations();
+                sim().set_close_failure(0, 0);
+                if (rc == ZEPTL_RET_SUCCESS) {
+                    connected = true;
+                    continue;
+                }
+                // Only a connect that opened the device has one to close.
+                if (sim().calls(OBXSIM_CLOSE_CORE).empty()) continue;
+                ++undone;
+                EXPECT_ZEPT(rc, ZEPTL_RET_UNKNOWN_ERROR, text_out_of_memory);
+                EXPECT_EQ(rec().device_connected(nullptr), nullptr);
+                EXPECT_EQ(run_in_child([id] { return continuous_start(id); }),
+                          "0x1000000 No device connected");
+                const zeptl_return_et retried = rec().connect_device(&record, nullptr);
+                EXPECT_ZEPT(retried, ZEPTL_RET_SUCCESS, "(null)");
+                if (retried != ZEPTL_RET_SUCCESS) continue;
+                EXPECT_EQ(continuous_start(id), expected_start);
+                rec().stop_recording(&ts);
+            }
+            EXPECT_TRUE(connected) << std::hex << id;
+            EXPECT_GE(undone, 3) << std::hex << id;
+        }
+    }
+    EXPECT_GE(devices, 20);
+}
+
+// A trace file whose open runs out of memory (each allocation of zeptrl_open_trace_file fails in
+// turn, the C library's own included), without a device and with a device of each generation
+// connected: 0x80000000 "Not enough memory for this call", as every call that runs out of memory
+// answers, and no file is open (a trace buffer is taken); the retried open opens the file.
+TEST_F(CallAllocation, TraceFileOpenThatRunsOutOfMemory) {
+    const struct Row {
+        const char* name;
+        uint32_t id;  // 0: no device
+    } rows[] = {{"no device", 0}, {"QV3Fx", qv3fx_id}, {"QV2Fx", qv2fx_id}, {"QV1FxED", qv1fx_id}};
+    for (const Row& row : rows) {
+        int failed = 0;
+        bool opened = false;
+        for (uint64_t n = 1; n <= 16 && !opened; ++n) {
+            SCOPED_TRACE(::testing::Message() << row.name << ", allocation " << n << " fails");
+            reset_world();
+            if (row.id != 0) connect(row.id);
+            const std::string file = path(".zept");
+            std::remove(file.c_str());
+            zept::test::failing_allocations_state::counts_caller = nullptr;
+            arm_failing_allocations(n);
+            const zeptl_return_et rc = rec().open_trace_file(file.c_str());
+            disarm_failing_allocations();
+            if (rc == ZEPTL_RET_SUCCESS) {
+                opened = true;
+            } else {
+                ++failed;
+                EXPECT_ZEPT(rc, ZEPTL_RET_UNKNOWN_ERROR, text_out_of_memory);
+                EXPECT_ZEPT(rec().set_trace_buf(buffer.data(), 64), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_ZEPT(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS, "(null)");
+            }
+            // The file is closed again by a state query (no recording runs).
+            uint32_t state = 99;
+            zeptrl_trace_state_st ts{};
+            rec().get_recstate(&state, &ts);
+        }
+        EXPECT_TRUE(opened) << row.name;
+        EXPECT_GE(failed, 1) << row.name;
     }
 }
 

@@ -181,9 +181,9 @@ TEST_P(DecodedRecording, FileDecodesToTheEncodedMessages) {
 // A one-shot recording into a trace file whose connection ends before its stop: by a disconnect,
 // or by an access that made the access server drop it, and then the stop, a state query or the
 // next file's open without the device, or straight the next connect. The recording is abandoned
-// (its trace stays in the device): its file holds one header and an empty data section and loads,
-// and the next recording on the device connected again goes where its caller says, the trace
-// buffer or the next file, leaving the first file as it was.
+// (its trace stays in the device): its file holds one header and no data section, which the decoder
+// refuses as a file without trace data, and the next recording on the device connected again goes
+// where its caller says, the trace buffer or the next file, leaving the first file as it was.
 TEST_F(Recording, AbandonedRecordingEndsWithItsConnection) {
     ASSERT_NE(decoder().handle, nullptr) << dlerror();
     struct Device {
@@ -248,17 +248,18 @@ TEST_F(Recording, AbandonedRecordingEndsWithItsConnection) {
             } else if (w.then == Then::open_next) {
                 EXPECT_ZEPT(rec().open_trace_file(next.c_str()), ZEPTL_RET_SUCCESS, "(null)");
             }
-            // The abandoned recording's file: one header, an empty data section; it loads. It is
-            // closed as soon as the connection's end is known: at once after a disconnect, and at
-            // the stop, query, open or connect that finds the connection dropped.
+            // The abandoned recording's file: one header, no data section; the decoder refuses it
+            // as a file without trace data. It is closed as soon as the connection's end is
+            // known: at once after a disconnect, and at the stop, query, open or connect that
+            // finds the connection dropped.
             const char* keyword = d.id == qv3fx_id ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
             const auto expect_abandoned_file = [&] {
                 const std::string got = read_file(first);
                 EXPECT_EQ(got.find("ZeptDevice="), 0u);
                 EXPECT_EQ(got.find("ZeptDevice=", 1), std::string::npos);
-                EXPECT_EQ(got.size(), got.find(keyword) + std::strlen(keyword));
-                EXPECT_EQ(decoder().zept_file_load(first.c_str()), ZEPTL_RET_SUCCESS)
-                    << decoder().error();
+                EXPECT_EQ(got.find(keyword), std::string::npos);
+                EXPECT_EQ(decoder().zept_file_load(first.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
+                EXPECT_EQ(decoder().error(), "ERROR no trace data in file");
             };
             const bool ended_by_connect = w.end == End::dropped && w.then == Then::connect;
             if (!ended_by_connect) expect_abandoned_file();

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config_model/catalogue/trace_module_kind.h"
 #include "decoder_library.h"
 #include "recording_helpers.h"
+#include "tests/catalogue_ids.h"
 
 namespace zept_test {
 namespace {
@@ -191,8 +193,8 @@ TEST_F(RecordingOfNothing, CircularSystemRamThatTheDeviceNeverWrote) {
 // shows trace: on QV3FxN and QV3Ex (trace buffer, 48 and 32 KB), QV2Fx and QV1FxED (EMEM). The
 // state query reports the recording going on with the size so far; the stop reads nothing out and
 // fails with 16 "Trace module did not stop, no trace read out" and trace_size_kb 0; a trace file
-// gets an empty data section and loads as a recording of no messages, a buffer stays untouched;
-// the clean-up frees the module, and the next recording on it records.
+// gets no data section (the decoder refuses it as a file without trace data), a buffer stays
+// untouched; the clean-up frees the module, and the next recording on it records.
 TEST_F(RecordingOfNothing, OneShotWhoseDeviceNeverReportsTheEnd) {
     ASSERT_NE(decoder().handle, nullptr) << dlerror();
     const struct Row {
@@ -250,12 +252,10 @@ TEST_F(RecordingOfNothing, OneShotWhoseDeviceNeverReportsTheEnd) {
             if (to_file) {
                 const std::string got = read_file(file);
                 const std::string keyword = k3g ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
-                ASSERT_GE(got.size(), keyword.size());
-                EXPECT_EQ(got.substr(got.size() - keyword.size()), keyword);
-                EXPECT_EQ(got.find(keyword), got.size() - keyword.size());
-                EXPECT_EQ(decoder().zept_file_load(file.c_str()), ZEPTL_RET_SUCCESS)
-                    << decoder().error();
-                EXPECT_EQ(decoder().get_num_msg(), 0);
+                EXPECT_EQ(got.find("ZeptDevice="), 0u);
+                EXPECT_EQ(got.find(keyword), std::string::npos);
+                EXPECT_EQ(decoder().zept_file_load(file.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
+                EXPECT_EQ(decoder().error(), "ERROR no trace data in file");
             } else {
                 EXPECT_TRUE(
                     std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0xEE; }));
@@ -269,6 +269,91 @@ TEST_F(RecordingOfNothing, OneShotWhoseDeviceNeverReportsTheEnd) {
             EXPECT_EQ(rec().stop_recording(&ts), ZEPTL_RET_FUNCTION_FAILED) << error_text();
         }
     }
+}
+
+// Every way a one-shot recording into a trace file ends with no trace read out leaves one form of
+// file: its header alone, without a data section, which the decoder refuses with 0x400000 "ERROR
+// no trace data in file", so that whoever loads it learns that it holds no trace. The ways: on
+// every generation-3 device, a trace buffer the device left empty and a circular system-RAM buffer
+// it never wrote (both ended in the device, read out by the stop); on every device of the catalogue
+// that records, a recording whose trace module never reports the end, not even after the stop
+// command (16 "Trace module did not stop, no trace read out"), and one abandoned by a disconnect.
+TEST_F(RecordingOfNothing, EveryFileWithoutTraceLoadsAsNoTraceData) {
+    ASSERT_NE(decoder().handle, nullptr) << dlerror();
+    enum class Way { empty_trace_buffer, unwritten_ram, never_stops, abandoned };
+    const struct WayRow {
+        const char* name;
+        Way way;
+    } ways[] = {
+        {"empty trace buffer", Way::empty_trace_buffer},
+        {"system RAM never written", Way::unwritten_ram},
+        {"module never stops", Way::never_stops},
+        {"abandoned by a disconnect", Way::abandoned},
+    };
+    int rows = 0;
+    int devices = 0;
+    for (const uint32_t id : catalogue_key_ids(false)) {
+        const zept::TraceModuleKind kind = zept::trace_module_kind(id, 0);
+        const bool k3g =
+            kind == zept::TraceModuleKind::k3g || kind == zept::TraceModuleKind::k3g_a_step;
+        if (kind == zept::TraceModuleKind::none || conf().init(id) != ZEPTL_RET_SUCCESS) continue;
+        // The devices that record: a connect and a one-shot start into a buffer succeed.
+        reset_world();
+        add_device(id);
+        const mcd_core_con_info_st record = request(id);
+        if (rec().connect_device(&record, nullptr) != ZEPTL_RET_SUCCESS) continue;
+        const Records stop_full =
+            configurator_records(id, ZCTRL_RECBUF_STOP_FULL, ZEPTL_CRSV_HOT, k3g ? mem_tbuf : 1);
+        ASSERT_EQ(rec().set_zeptconfig(&stop_full.config, &stop_full.cleanup), ZEPTL_RET_SUCCESS)
+            << std::hex << id << ": " << error_text();
+        record_into(std::string());
+        if (rec().start_recording(nullptr) != ZEPTL_RET_SUCCESS) continue;
+        ++devices;
+        for (const WayRow& w : ways) {
+            if (!k3g && (w.way == Way::empty_trace_buffer || w.way == Way::unwritten_ram)) continue;
+            SCOPED_TRACE(::testing::Message() << std::hex << id << ", " << w.name);
+            ++rows;
+            if (w.way == Way::empty_trace_buffer || w.way == Way::unwritten_ram) {
+                connect_k3g_device(id, 0x2001);
+            } else {
+                // The trace module's FIFO control reads back what was written: the stop command
+                // leaves it reporting the recording.
+                reset_world();
+                connect(id);
+            }
+            const Records r = w.way == Way::unwritten_ram
+                                  ? configurator_records(id, ZCTRL_RECBUF_CIRCULAR, ZEPTL_CRSV_HOT,
+                                                         mem_ram, ram_kb)
+                                  : stop_full;
+            ASSERT_EQ(rec().set_zeptconfig(&r.config, &r.cleanup), ZEPTL_RET_SUCCESS)
+                << error_text();
+            const std::string file = path(".zept");
+            record_into(file);
+            ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+            const std::string header = read_file(file);
+            if (w.way == Way::unwritten_ram) device_writes(Written::nothing, 0);
+            zeptrl_trace_state_st ts{1, 1, 1};
+            if (w.way == Way::abandoned) {
+                EXPECT_ZEPT(rec().disconnect_device(), ZEPTL_RET_SUCCESS, "(null)");
+            } else if (w.way == Way::never_stops) {
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_FUNCTION_FAILED,
+                            "Trace module did not stop, no trace read out");
+                EXPECT_EQ(ts.trace_size_kb, 0u);
+            } else {
+                EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                EXPECT_EQ(ts.trace_size_kb, 0u);
+            }
+            const std::string got = read_file(file);
+            EXPECT_EQ(got.find("ZeptDevice="), 0u);
+            EXPECT_TRUE(got == header) << "the file ends with: " << got.substr(header.size());
+            EXPECT_EQ(got.find("\nSTART_OF_QBRX\n"), std::string::npos);
+            EXPECT_EQ(got.find("\nSTART_OF_TDR\n"), std::string::npos);
+            EXPECT_EQ(decoder().zept_file_load(file.c_str()), ZEPTL_RET_ERROR_TRACE_FILE);
+            EXPECT_EQ(decoder().error(), "ERROR no trace data in file");
+        }
+    }
+    EXPECT_GE(devices, 20);
+    EXPECT_GE(rows, 2 * devices);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -141,6 +142,8 @@ struct Sim {
     uint32_t access_kind = 3;
     uint32_t core_info_offset = 0;
     uint32_t extra_handle_error = 0;
+    uint32_t close_error = 0;
+    bool close_throws = false;
     std::vector<Fault> faults;
     uint32_t probe_clock = 80000000;
     uint32_t reset_counter = 0;
@@ -704,6 +707,14 @@ void op_wait_idle(ObxHandle handle, uint32_t timeout_ms, uint32_t* error) {
     (void)error;
 }
 
+// A close made to fail (obxsim_set_close_failure): throws, or reports its error and keeps the
+// handle and its core open.
+bool close_fails(const Sim& s, uint32_t* error) {
+    if (s.close_throws) throw std::runtime_error("close broken off");
+    *error |= s.close_error;
+    return s.close_error != 0;
+}
+
 void op_close_server(ObxHandle handle, uint32_t* error) {
     Sim& s = sim();
     std::lock_guard lock(s.mutex);
@@ -713,6 +724,7 @@ void op_close_server(ObxHandle handle, uint32_t* error) {
         *error |= 0x10;
         return;
     }
+    if (close_fails(s, error)) return;
     close_core_of(s, h);
     s.handles.erase(h);
 }
@@ -760,6 +772,7 @@ void op_close_core(ObxHandle handle, uint32_t* error) {
         *error |= 0x10;
         return;
     }
+    if (close_fails(s, error)) return;
     close_core_of(s, h);
 }
 
@@ -982,6 +995,8 @@ void reset_locked(Sim& s) {
     s.access_kind = 3;
     s.core_info_offset = 0;
     s.extra_handle_error = 0;
+    s.close_error = 0;
+    s.close_throws = false;
     s.faults.clear();
     s.probe_clock = 80000000;
     s.reset_counter = 0;
@@ -1155,6 +1170,12 @@ OBXSIM_API void obxsim_set_core_info_offset(uint32_t offset) {
 OBXSIM_API void obxsim_set_extra_handle_error(uint32_t error) {
     LOCKED;
     s.extra_handle_error = error;
+}
+
+OBXSIM_API void obxsim_set_close_failure(uint32_t error, int throws) {
+    LOCKED;
+    s.close_error = error;
+    s.close_throws = throws != 0;
 }
 
 OBXSIM_API int obxsim_add_fault(uint32_t error, int kind, uint32_t a, uint32_t b) {

@@ -110,6 +110,10 @@ void obxsim_set_access_kind(uint32_t kind);
 void obxsim_set_core_info_offset(uint32_t offset);
 // Error of open_extra_handle.
 void obxsim_set_extra_handle_error(uint32_t error);
+// close_core and close_server from now on: with `throws` nonzero they throw (a C++ exception, as a
+// client library that breaks off), else with `error` nonzero they report it and leave the handle
+// and its core open. (0, 0): they close again.
+void obxsim_set_close_failure(uint32_t error, int throws);
 
 // Fault rules: `error` is ORed into the error word of matching packets, their failing commands
 // reply status 2 and 0 bytes done. Range and short-read rules also hold for the simulated trace
