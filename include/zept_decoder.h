@@ -441,7 +441,11 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 //   (time stamps aside), where one call would show their times.
 // - On devices that order the output by time (more than four CPU observation blocks), each call
 //   orders its own messages: the output order of messages of the two streams near a seam, and
-//   the ticks text (the time since the previous output message), depend on the cut.
+//   the ticks text (the time since the previous output message), depend on the cut. On those
+//   devices (the six-block generation-3 devices) a TSA time stamp in mid-trace restarts its
+//   stream's times at 0: one call sorts the messages after it before the earlier messages of
+//   larger times, a recording sorts them only among the messages of the call that holds them,
+//   so the output order can differ from one call far from any seam.
 // - Time-stamp windows (ZCTRL_TIME_R_AND_TICKS): the records before the first time stamp of a
 //   channel, at the stream's start and after a gap, are looked for within 40 records and within
 //   the call's buffer. Where one stream starts after the other's first time stamp, the other
