@@ -250,7 +250,7 @@ ZEPT_STATIC_ASSERT(sizeof(zeptdl_error_counter_st) == 32, "zeptdl_error_counter_
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_error_counter_st, ecthg) == 28, "zeptdl_error_counter_st.ecthg");
 
 typedef struct zeptdl_trace_marker_st {
-    int32_t num_msg;            // number of output messages
+    int32_t num_msg;  // number of output messages
     // Output index of the message that triggered recording (the first watch message of a
     // recording trigger) among the messages held; -1 none, also in the later buffers of a
     // recording whose trigger came in an earlier buffer. The time_r texts count from that
@@ -439,6 +439,8 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // - Times: messages show times (time_r) once a time count was seen in the recording, from the
 //   call that brings the first one on; the messages before it in earlier calls keep time_r -1
 //   (time stamps aside), where one call would show their times.
+// - The message that triggered recording: the calls before the one that decodes it show their
+//   time_r texts counted from 0 (see above), where one call counts them from the trigger.
 // - On devices that order the output by time (more than four CPU observation blocks), each call
 //   orders its own messages: the output order of messages of the two streams near a seam, and
 //   the ticks text (the time since the previous output message), depend on the cut. On those
