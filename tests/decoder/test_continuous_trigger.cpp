@@ -113,7 +113,7 @@ std::vector<Layout> layouts(uint32_t unit) {
         {"trigger twice, in the second and third buffer",
          {start + full, half + trigger + half, half + trigger + half, full}},
         {"trigger at the first message", {trigger + start + full, full, full, full}, true},
-        {"trigger first of all in the first buffer", {start + trigger + full, full, full, full}},
+        {"trigger right after the first time stamp", {start + trigger + full, full, full, full}},
     };
 }
 
@@ -299,7 +299,7 @@ TEST(ContinuousTrigger, ReRunsBetweenBuffersKeepTheTrigger) {
             for (size_t i = 0; i < plain[c].messages.size(); ++i)
                 EXPECT_EQ(rerun[c].messages[i].text, plain[c].messages[i].text) << i;
         }
-        EXPECT_EQ(plain[1].trigger >= 0, true);
+        EXPECT_GE(plain[1].trigger, 0);  // the trigger lies in the second buffer
     }
 }
 
