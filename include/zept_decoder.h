@@ -76,7 +76,8 @@ typedef struct zeptdl_mt_status_st {
 // ZCTRL_MT_WATCH
 typedef struct zeptdl_mt_watch_st {
     uint32_t watchpoints;   // bit set of the watchpoints that fired
-    uint8_t trigger_trace;  // 1 on the message at which the trace was triggered
+    uint8_t trigger_trace;  // 1 on the message at which the trace was triggered (see
+                            // zeptdl_trace_marker_st.mi_trigger_trace)
     uint8_t ifsd;           // 1 when the device was suspended by the trace buffer's fill level
 } zeptdl_mt_watch_st;
 
@@ -249,8 +250,12 @@ ZEPT_STATIC_ASSERT(sizeof(zeptdl_error_counter_st) == 32, "zeptdl_error_counter_
 ZEPT_STATIC_ASSERT(offsetof(zeptdl_error_counter_st, ecthg) == 28, "zeptdl_error_counter_st.ecthg");
 
 typedef struct zeptdl_trace_marker_st {
-    int32_t num_msg;            // number of output messages
-    int32_t mi_trigger_trace;   // output index of the message that triggered recording; -1 none
+    int32_t num_msg;  // number of output messages
+    // Output index of the message that triggered recording (the first watch message of a
+    // recording trigger) among the messages held; -1 none, also in the later buffers of a
+    // recording whose trigger came in an earlier buffer. The time_r texts count from that
+    // message (see zeptdl_decode).
+    int32_t mi_trigger_trace;
     int32_t mi_all_zept_start;  // first output index covered by every trace channel; -1 none
     int32_t mi_all_zept_end;    // last such index; -1 none
     uint8_t reserved[48];       // 0xFF
@@ -401,6 +406,16 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // there: no message after the cut is missing, and of the cut message itself the data hold only
 // its first bytes.
 //
+// The message that triggered recording (the first watch message of a trigger that starts the
+// recording; mi_trigger_trace of zeptdl_get_trace_marker) gives the relative times their zero:
+// the time_r texts count from its time (messages before it show negative times), unless it is
+// the first message (then they count from 0). In a recording the first such message counts, in
+// whichever buffer it comes: mi_trigger_trace is its output index in the call that decodes it and
+// -1 in the calls after it, whose time_r texts count from it as one call over the whole recording
+// counts them; a later watch message of a recording trigger is no trigger (trigger_trace 0). The
+// calls before it show times counted from 0, as if no trigger had come, where one call would show
+// them relative to it: messages returned already are not revised.
+//
 // A recording begins with the first continuous call after the library's load, zeptdl_clear, a
 // trace-file load or a single decoding: that buffer starts afresh (decoders, counters, time
 // lines, program flow), whatever was decoded before. Between its buffers the recording goes on:
@@ -424,9 +439,15 @@ ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 // - Times: messages show times (time_r) once a time count was seen in the recording, from the
 //   call that brings the first one on; the messages before it in earlier calls keep time_r -1
 //   (time stamps aside), where one call would show their times.
+// - The message that triggered recording: the calls before the one that decodes it show their
+//   time_r texts counted from 0 (see above), where one call counts them from the trigger.
 // - On devices that order the output by time (more than four CPU observation blocks), each call
 //   orders its own messages: the output order of messages of the two streams near a seam, and
-//   the ticks text (the time since the previous output message), depend on the cut.
+//   the ticks text (the time since the previous output message), depend on the cut. On those
+//   devices (the six-block generation-3 devices) a TSA time stamp in mid-trace restarts its
+//   stream's times at 0: one call sorts the messages after it before the earlier messages of
+//   larger times, a recording sorts them only among the messages of the call that holds them,
+//   so the output order can differ from one call far from any seam.
 // - Time-stamp windows (ZCTRL_TIME_R_AND_TICKS): the records before the first time stamp of a
 //   channel, at the stream's start and after a gap, are looked for within 40 records and within
 //   the call's buffer. Where one stream starts after the other's first time stamp, the other

@@ -64,6 +64,9 @@ void PostProcessor::save_state(SavedState& s) const {
     s.stream_base = stream_base_;
     s.time_before_first = time_before_first_;
     s.last_output_time = last_output_time_;
+    s.trigger_seen = trigger_seen_;
+    s.trigger_time_base = trigger_time_base_;
+    s.output_base = output_base_;
     s.first_time_stamps = first_time_stamps_;
     s.error_counters = error_counters_;
     s.trace_markers = trace_markers_;
@@ -91,6 +94,9 @@ void PostProcessor::restore_state(const SavedState& s) {
     stream_base_ = s.stream_base;
     time_before_first_ = s.time_before_first;
     last_output_time_ = s.last_output_time;
+    trigger_seen_ = s.trigger_seen;
+    trigger_time_base_ = s.trigger_time_base;
+    output_base_ = s.output_base;
     first_time_stamps_ = s.first_time_stamps;
     error_counters_ = s.error_counters;
     trace_markers_ = s.trace_markers;
@@ -112,6 +118,9 @@ void PostProcessor::reset_carried_state() {
     stream_base_ = 0;
     time_before_first_ = -1;
     last_output_time_ = -1;
+    trigger_seen_ = 0;
+    trigger_time_base_ = 0;
+    output_base_ = 0;
     watch7_hidden_ = list_.is_mini() ? 1 : 0;
     first_time_stamps_ = FirstTimeStamps{};
     gap_repeat_left_ = 0;
@@ -157,6 +166,7 @@ void PostProcessor::keep_carried_state() {
     for (uint32_t p = 0; p < 256; ++p) keep(first_status_entry + p, status_last_[p]);
     stream_base_ += raw_count_;
     const uint32_t output_count = list_.output_count();
+    output_base_ += output_count;
     if (output_count > 0) {
         const int32_t last = list_.raw_index(output_count - 1);
         last_output_time_ = last >= 0 ? flow_[last].time_r : -1;

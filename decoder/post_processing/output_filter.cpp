@@ -427,6 +427,9 @@ PostProcessor::MarkerScan PostProcessor::start_marker_scan() const {
     const zctrl_recbuf_ctrl_st& recbuf = list_.recbuf();
     scan.active = !(recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR &&
                     recbuf.zctrl_tritra == ZCTRL_TRITRA_START);
+    // Recording is triggered once: after an earlier buffer of the recording held the trigger, a
+    // later watch message of a recording trigger is none.
+    scan.trigger_found = trigger_seen_ != 0;
     return scan;
 }
 
@@ -444,6 +447,21 @@ void PostProcessor::scan_trigger(MarkerScan& scan, uint32_t i, uint32_t j) {
             scan.trigger_found = true;
         }
     }
+}
+
+int64_t PostProcessor::time_base() const {
+    if (trigger_seen_earlier_) return earlier_trigger_time_base_;
+    // The trigger's index counts in the recording: its first output message gives no base.
+    const int32_t trigger = trace_markers_.mi_trigger_trace;
+    if (trigger < 0 || outputs_before_ + static_cast<uint32_t>(trigger) < 1) return 0;
+    const int32_t r = list_.raw_index(static_cast<uint32_t>(trigger));
+    return r >= 0 ? list_.flow()[r].time_r : -1;
+}
+
+void PostProcessor::keep_recording_trigger() {
+    if (trigger_seen_ || trace_markers_.mi_trigger_trace < 0) return;
+    trigger_seen_ = 1;
+    trigger_time_base_ = time_base();
 }
 
 void PostProcessor::finish_marker_scan(const MarkerScan& scan) {

@@ -200,6 +200,9 @@ void PostProcessor::forget_output() {
 void PostProcessor::run(bool setup) {
     // A decoding that sets up starts its own counters and markers, also when it has no messages.
     if (setup) reset_running_state();
+    trigger_seen_earlier_ = trigger_seen_;
+    earlier_trigger_time_base_ = trigger_time_base_;
+    outputs_before_ = output_base_;
     raw_count_ = list_.raw_count();
     if (raw_count_ == 0) {
         list_.set_output_count(0);
@@ -249,6 +252,7 @@ void PostProcessor::run(bool setup) {
     if (code != nullptr && code->collects_data_addresses()) data_address_pass();
     ended_with_end_of_trace_ = raw_[raw_count_ - 1].msg_kind == raw_kind_end_of_trace ? 1 : 0;
     trace_markers_.num_msg = static_cast<int32_t>(list_.output_count());
+    keep_recording_trigger();
     keep_carried_state();
 }
 

@@ -115,6 +115,11 @@ public:
     // Tick time of the message output before the first one of this run: the last output message
     // of the earlier buffers of a continuous decoding; -1 when there is none (after a reset).
     int64_t time_before_first() const { return time_before_first_; }
+    // The tick time that the relative times (time_r texts) of the last run's messages count from:
+    // that of the message that triggered recording, found in this run or in an earlier buffer of
+    // the recording, unless it is the recording's first output message; else 0. -1 when that
+    // message has no time.
+    int64_t time_base() const;
 
 private:
     // ----- driver and whole-list passes (post_processing.cpp) -----
@@ -290,6 +295,8 @@ private:
     uint32_t detect_context_save(uint32_t i);
     // Trace markers from the output list as it stands.
     void trace_marker_pass();
+    // Keeps the message that triggered recording, when this run found the recording's first.
+    void keep_recording_trigger();
     MarkerScan start_marker_scan() const;
     // Takes output index i (raw index j) into the scan.
     void scan_marker(MarkerScan& scan, uint32_t i, uint32_t j) {
@@ -382,6 +389,15 @@ private:
     uint64_t stream_base_ = 0;        // raw messages of the earlier runs since the last reset
     int64_t time_before_first_ = -1;  // see time_before_first()
     int64_t last_output_time_ = -1;   // tick time of the last output message since the last reset
+    // The message that triggered recording, since the last reset: whether a run found it, and
+    // the time base it gives (see time_base). The marker pass looks for no other after it.
+    uint8_t trigger_seen_ = 0;
+    int64_t trigger_time_base_ = 0;
+    uint64_t output_base_ = 0;  // output messages of the earlier runs since the last reset
+    // Taken from the three above at the start of every run, for the readers of its messages.
+    uint8_t trigger_seen_earlier_ = 0;
+    int64_t earlier_trigger_time_base_ = 0;
+    uint64_t outputs_before_ = 0;
     uint8_t watch7_hidden_ = 0;  // the stream's first records held a watch-7 message of the time
                                  // unit that was hidden (set from the start for a mini module)
     // The time stamps among the stream's first 20 records, as far as examined.
@@ -421,6 +437,9 @@ private:
         uint64_t stream_base = 0;
         int64_t time_before_first = -1;
         int64_t last_output_time = -1;
+        uint8_t trigger_seen = 0;
+        int64_t trigger_time_base = 0;
+        uint64_t output_base = 0;
         FirstTimeStamps first_time_stamps;
         zeptdl_error_counter_st error_counters{};
         zeptdl_trace_marker_st trace_markers{};

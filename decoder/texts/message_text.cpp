@@ -241,12 +241,8 @@ void MessageTextRenderer::format_times(const MessageTextSources& src, const zept
         PUT(ticks_, "%lld", static_cast<long long>(t - p));
         out.ticks = ticks_;
     }
-    int64_t base = 0;
-    const int32_t trigger = list.post_processor().trace_markers()->mi_trigger_trace;
-    if (trigger >= 1) {
-        const int32_t r = list.raw_index(static_cast<uint32_t>(trigger));
-        base = r >= 0 ? list.flow()[r].time_r : -1;
-    }
+    // Relative to the message that triggered recording, in this buffer or an earlier one.
+    const int64_t base = list.post_processor().time_base();
     PUT(time_r_, "%lld", static_cast<long long>(t - base));
     out.time_r = time_r_;
 
