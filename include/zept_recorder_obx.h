@@ -367,11 +367,14 @@ ZEPT_API zeptl_return_et zeptrl_get_data_from_fifo(uint8_t* trace_buf, uint32_t 
 // reported with the recording's end; 16 "Trace module did not stop, no trace read out" for a
 // one-shot recording whose trace module still reports it running after the stop command: its trace
 // stays in the device, unread, trace_size_kb is 0, a trace buffer is left as it was and a trace
-// file gets no data section; the clean-up is written. A trace file of a one-shot recording that
-// read no trace out (the device recorded nothing, its module did not stop, or the recording was
-// abandoned with its connection, see zeptrl_disconnect_device) holds its header and configuration
-// alone, without a data section: zeptdl_zept_file_load refuses it with 0x400000 "ERROR no trace
-// data in file", which tells that nothing was recorded.
+// file gets no data section; the clean-up is written. A trace file of a recording that kept no
+// trace holds its header and configuration alone, without a data section: that of a one-shot
+// recording that read no trace out (the device recorded nothing, its module did not stop, or the
+// recording was abandoned with its connection, see zeptrl_disconnect_device), and that of a
+// continuous recording whose file holds no trace byte when the recording ends (by the stop, by
+// itself, or by the connect that ended it, see zeptrl_connect_device; also when a failed write left
+// no whole 1 KB block in it). zeptdl_zept_file_load refuses such a file with 0x400000 "ERROR no
+// trace data in file", which tells that nothing was recorded.
 // What a state query reported with the end of the recording (its read-out, a failure that ended it,
 // a failed write of its file) is not reported again: the stop then returns 0 unless its own
 // clean-up or file close fails. An access that made the access server drop the connection returns

@@ -49,7 +49,9 @@ uint32_t CZeptrlContTrace::prepare(ObxHandle connection_handle, std::FILE** trac
     file_failed_.store(false, std::memory_order_release);
     file_held_.store(UINT64_MAX, std::memory_order_release);
     file_data_start_ = -1;
+    file_section_start_ = -1;
     if (file_open()) {
+        file_section_start_ = std::ftell(*trace_file_);
         const TraceModuleProfile& module =
             trace_module_profile(trace_module_kind_of_record(*descriptor_, jtag_id_));
         if (std::fprintf(*trace_file_, "\n%s\n", data_section_keyword(module.trace_data_format)) <
@@ -192,18 +194,26 @@ uint32_t CZeptrlContTrace::result_code(int32_t code) {
     }
 }
 
-void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) {
+void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) { end_thread(out, true); }
+
+void CZeptrlContTrace::end_thread(zeptrl_trace_state_st* out, bool drop_empty_section) {
     if (thread_ == nullptr) return;
     if (out != nullptr) *out = zeptrl_trace_state_st{};
     request_stop();
     thread_->join();
     thread_.reset();
     // The thread is gone: the file is the caller's again. Trace that cannot be flushed is cut back
-    // to whole blocks before the close, and the final state reports what the file holds then.
+    // to whole blocks before the close, and the final state reports what the file holds then. A
+    // file that holds no trace then loses its data-section line too: it ends with its header, as
+    // the file of every recording that kept no trace.
     if (file_open()) {
         if (!file_failed() && std::fflush(*trace_file_) != 0) {
             file_failed_.store(true, std::memory_order_release);
             trim_file(0);
+        }
+        if (drop_empty_section &&
+            !drop_empty_data_section(*trace_file_, file_section_start_, file_data_start_)) {
+            file_failed_.store(true, std::memory_order_release);
         }
         if (std::fclose(*trace_file_) != 0) file_failed_.store(true, std::memory_order_release);
         *trace_file_ = nullptr;
@@ -213,8 +223,9 @@ void CZeptrlContTrace::stop(zeptrl_trace_state_st* out) {
 }
 
 void CZeptrlContTrace::abandon() {
+    // The file of a start that failed keeps its data-section line, empty.
     if (thread_ != nullptr) {
-        stop(nullptr);
+        end_thread(nullptr, false);
         return;
     }
     running_.store(false, std::memory_order_release);

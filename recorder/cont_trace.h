@@ -84,10 +84,12 @@ public:
     static uint32_t result_code(int32_t code);
 
     // Stops and joins the thread, closes the trace file (clearing the slot) and the thread handle;
-    // `out` (may be null) receives the final trace state. Nothing happens without a thread.
+    // `out` (may be null) receives the final trace state. A trace file that holds no trace then is
+    // cut back to its header (no data section). Nothing happens without a thread.
     void stop(zeptrl_trace_state_st* out);
-    // Ends a recording whose start failed: a thread that runs is stopped as by stop(); a prepared
-    // recording without a thread is no longer running and its thread handle is closed.
+    // Ends a recording whose start failed: a thread that runs is stopped as by stop(), except that
+    // its trace file keeps its data-section line; a prepared recording without a thread is no
+    // longer running and its thread handle is closed.
     void abandon();
 
     bool running() const { return running_.load(std::memory_order_acquire); }
@@ -174,6 +176,8 @@ protected:
     int64_t start_ns_ = 0;
     std::atomic<uint32_t> elapsed_ms_{0};
     std::atomic<bool> file_failed_{false};
+    // Where the data-section line starts in the file; -1 when unknown.
+    int64_t file_section_start_ = -1;
     // Where the trace starts in the file (after its data-section line); -1 when unknown.
     int64_t file_data_start_ = -1;
     // After a failed write: the bytes of trace the file holds (whole blocks); else no limit.
@@ -181,6 +185,8 @@ protected:
 
 private:
     void thread_main(bool begun);
+    // stop(), with the cut of a data section that holds no trace only when `drop_empty_section`.
+    void end_thread(zeptrl_trace_state_st* out, bool drop_empty_section);
 };
 
 // Generations 1 and 2: the trace FIFO in the emulation memory, drained by halves.

@@ -20,4 +20,13 @@ uint64_t cut_to_whole_blocks(std::FILE* file, int64_t data_start, uint64_t limit
     return held;
 }
 
+bool drop_empty_data_section(std::FILE* file, int64_t section_start, int64_t data_start) {
+    if (section_start < 0 || data_start < 0) return true;
+    if (std::fflush(file) != 0) return false;
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0) return false;
+    if (st.st_size > data_start) return true;
+    return ftruncate(fileno(file), static_cast<off_t>(section_start)) == 0;
+}
+
 }  // namespace zept::recorder

@@ -1,4 +1,5 @@
-// Cutting a trace file whose write failed back to the trace it holds whole.
+// Cutting a trace file back: to the trace it holds whole after a failed write, or to its header
+// when it holds no trace.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +16,11 @@ inline constexpr uint64_t trace_file_block = 1024;
 // trace counts as held), and to at most `limit` bytes of trace. Returns the bytes of trace the
 // file holds.
 uint64_t cut_to_whole_blocks(std::FILE* file, int64_t data_start, uint64_t limit);
+
+// When the recording is over: a file that holds no trace byte behind its data-section line (which
+// starts at `section_start` and ends at `data_start`) is cut back to `section_start`, so that it
+// ends with its header. Nothing happens when either position is unknown (-1) or the file holds
+// trace. False when the file could not be flushed, measured or cut.
+bool drop_empty_data_section(std::FILE* file, int64_t section_start, int64_t data_start);
 
 }  // namespace zept::recorder

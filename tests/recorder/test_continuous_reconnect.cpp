@@ -1,9 +1,11 @@
 // A continuous recording whose device is disconnected and connected again before its stop, through
 // the recorder's C interface against the simulated access server, on every catalogue device that
 // records continuously: the reconnect ends the recording as its stop would, the trace the caller
-// has not read stays in the FIFO, and the next start on the new connection records. Also run under
+// has not read stays in the FIFO, and the next start on the new connection records. A trace file
+// that such an end leaves without trace takes the form of every file without trace. Also run under
 // ThreadSanitizer.
 #include "continuous_failed_read.h"
+#include "decoder_library.h"
 #include "recorder/cont_trace.h"
 #include "tests/catalogue_ids.h"
 #include "tests/devices.h"
@@ -266,6 +268,80 @@ TEST_F(ContinuousReconnect, WritesTheCleanUpIntoTheRecordedDeviceOnly) {
                 EXPECT_ZEPT(rec().connect_device(&next, nullptr), ZEPTL_RET_SUCCESS, "(null)");
                 EXPECT_EQ(writes_of(sim().device_writes()), writes);
                 EXPECT_NE(ocs(d), 0u);
+            }
+        }
+    }
+}
+
+// A continuous recording into a trace file, on every catalogue device that records continuously, in
+// both modes, ended by its stop or by a disconnect and a connect of the device before the stop.
+// When the device produced no trace before that end, the file is its header alone, without a data
+// section, as the file of every recording that kept no trace: the decoder refuses it with 0x400000
+// "ERROR no trace data in file", and the stop reports 0 KB. When the device produced 8 KB, the file
+// is its header, the data-section line and those 8 KB as the device delivered them.
+TEST_F(ContinuousReconnect, FileWithoutTraceIsItsHeaderAlone) {
+    ASSERT_NE(decoder().handle, nullptr) << dlerror();
+    const std::vector<ContinuousDevice> devices = continuous_devices();
+    std::set<std::string> names;
+    for (const ContinuousDevice& d : devices) names.insert(d.name);
+    for (const char* wanted : {"QV2Fx", "QV1FxED", "QV3Fx", "QV3Ex", "QV3Bx"})
+        EXPECT_EQ(names.count(wanted), 1u) << wanted;
+    for (const ContinuousDevice& d : devices) {
+        const std::string keyword = d.generation == 3 ? "\nSTART_OF_QBRX\n" : "\nSTART_OF_TDR\n";
+        for (const uint32_t mode : continuous_modes) {
+            for (const bool by_reconnect : {false, true}) {
+                for (const uint32_t kb : {0u, 8u}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << d.name << " (" << std::hex << d.id << std::dec << "), mode "
+                                 << mode << (by_reconnect ? ", ended by a reconnect" : ", stopped")
+                                 << ", " << kb << " KB produced");
+                    reset_world();
+                    connect(d.id);
+                    simulate_module(d);
+                    const Records records = configurator_records(d.id, mode);
+                    ASSERT_EQ(rec().set_zeptconfig(&records.config, &records.cleanup),
+                              ZEPTL_RET_SUCCESS)
+                        << error_text();
+                    const std::string file = path(".zept");
+                    ASSERT_EQ(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS);
+                    ASSERT_EQ(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS) << error_text();
+                    // The header is in the file once the recording has started.
+                    const std::string header = read_file(file);
+                    ASSERT_EQ(header.find("ZeptDevice="), 0u);
+                    if (kb != 0) {
+                        ASSERT_TRUE(produce(d, 0, kb, kb));
+                    }
+                    zeptrl_trace_state_st ts{1, 1, 1};
+                    if (by_reconnect) {
+                        EXPECT_ZEPT(rec().disconnect_device(), ZEPTL_RET_SUCCESS, "(null)");
+                        const mcd_core_con_info_st again = request(d.id);
+                        EXPECT_ZEPT(rec().connect_device(&again, nullptr), ZEPTL_RET_SUCCESS,
+                                    "(null)");
+                        uint32_t state = 99;
+                        EXPECT_ZEPT(rec().get_recstate(&state, &ts), ZEPTL_RET_SUCCESS, "(null)");
+                        EXPECT_EQ(state, 0u);
+                    }
+                    EXPECT_ZEPT(rec().stop_recording(&ts), ZEPTL_RET_SUCCESS, "(null)");
+                    // The state of a recording that a connect ended starts over with the new
+                    // connection; the stop reports the size of a recording it ends.
+                    if (!by_reconnect) {
+                        EXPECT_EQ(ts.trace_size_kb, kb);
+                    }
+                    const std::string got = read_file(file);
+                    if (kb == 0) {
+                        EXPECT_TRUE(got == header)
+                            << "the file ends with: "
+                            << (got.size() >= header.size() ? got.substr(header.size())
+                                                            : std::string("(shorter)"));
+                        EXPECT_EQ(decoder().zept_file_load(file.c_str()),
+                                  ZEPTL_RET_ERROR_TRACE_FILE);
+                        EXPECT_EQ(decoder().error(), "ERROR no trace data in file");
+                    } else {
+                        const std::string trace = delivered();
+                        EXPECT_EQ(trace.size(), kb * 1024u);
+                        EXPECT_TRUE(got == header + keyword + trace);
+                    }
+                }
             }
         }
     }

@@ -191,9 +191,11 @@ TEST_F(ContinuousRecording, FailedThreadWritesAreReportedByStop) {
     }
     EXPECT_TRUE(ocs_clear());
     EXPECT_EQ(sim().open_handles(), 1);
-    // The file holds the whole blocks that fitted (none), and nothing is running: the next
-    // recording starts.
-    EXPECT_EQ(read_file(file).size(), read_file(file).find("\nSTART_OF_QBRX\n") + 15);
+    // The file holds the whole blocks that fitted: none, so it is its header alone, without a data
+    // section, as every file without trace. Nothing is running: the next recording starts.
+    const std::string got = read_file(file);
+    EXPECT_EQ(got.find("ZeptDevice="), 0u);
+    EXPECT_EQ(got.find("\nSTART_OF_QBRX\n"), std::string::npos);
     EXPECT_ZEPT(rec().open_trace_file(file.c_str()), ZEPTL_RET_SUCCESS, "(null)");
     EXPECT_ZEPT(rec().start_recording(nullptr), ZEPTL_RET_SUCCESS, "(null)");
 }
