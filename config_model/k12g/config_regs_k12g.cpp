@@ -290,8 +290,10 @@ void CZeptConfigRegsK12g::refresh_from_registers() {
         get_krab_suspend_trigger(&action);
         get_spb_error_trigger(&action);
     } else {
+        // The suspend trigger is the module's own, set on every module of the generation, the
+        // reduced one without bus blocks too: its description follows the registers there as well.
+        get_krab_suspend_trigger(&action);
         if (bus_block_count_ != 0) {
-            get_krab_suspend_trigger(&action);
             get_sri_error_trigger(&action);
             for (uint32_t b = 0; b < bus_block_count_; ++b) {
                 std::memset(&trig, 0, sizeof trig);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -189,13 +190,15 @@ struct DeviceCase {
 };
 
 // Every device whose trace module records into a FIFO, one of each kind of module: generations 1
-// and 2 (TDR), generation 3 with two, four and six CPU observation blocks (QBRX; the six-block
-// devices order their output by time).
+// and 2 (TDR; on generation 2 the full module and both reduced ones, without bus observation
+// blocks), generation 3 with two, four and six CPU observation blocks (QBRX; the six-block devices
+// order their output by time).
 const DeviceCase device_cases[] = {
-    {qv1fx_id, ZCTRL_TDF_TDR},  {qv2fx_id, ZCTRL_TDF_TDR},    {qv3fx_id, ZCTRL_TDF_QBRX},
-    {qv3gx_id, ZCTRL_TDF_QBRX}, {qv3fx_a_id, ZCTRL_TDF_QBRX}, {qv3ex_id, ZCTRL_TDF_QBRX},
-    {qv3bx_id, ZCTRL_TDF_QBRX},
+    {qv1fx_id, ZCTRL_TDF_TDR},     {qv2fx_id, ZCTRL_TDF_TDR},  {qv2bx_id, ZCTRL_TDF_TDR},
+    {qv2ax_ext_id, ZCTRL_TDF_TDR}, {qv3fx_id, ZCTRL_TDF_QBRX}, {qv3gx_id, ZCTRL_TDF_QBRX},
+    {qv3fx_a_id, ZCTRL_TDF_QBRX},  {qv3ex_id, ZCTRL_TDF_QBRX}, {qv3bx_id, ZCTRL_TDF_QBRX},
 };
+constexpr int device_case_count = static_cast<int>(std::size(device_cases));
 
 // Every message of a recording cut anywhere (before, at and right after the trigger, in every
 // buffer) reads as in one single decoding of the whole recording: the same records and texts,
@@ -219,7 +222,8 @@ TEST(ContinuousTrigger, TimesCountFromTheTriggerWhereverTheRecordingIsCut) {
             // The trigger is among the messages, with a time to count from, on every layout but
             // one: the six-block devices hide the records before the first time stamp.
             if (single.trigger < 0) {
-                EXPECT_TRUE(layout.before_time_stamp && six_blocks(d.device)) << layout.name;
+                EXPECT_TRUE(layout.before_time_stamp && six_blocks(d.device))
+                    << "device " << d.device << ", " << layout.name;
             } else {
                 ASSERT_GE(single.messages[static_cast<size_t>(single.trigger)].record.time_r, 0);
             }
@@ -276,14 +280,45 @@ TEST(ContinuousTrigger, TimesCountFromTheTriggerWhereverTheRecordingIsCut) {
             }
         }
     }
-    EXPECT_EQ(rows, 7 * 6 * 6);
+    EXPECT_EQ(rows, device_case_count * 6 * 6);
+}
+
+// The watch that the suspend trigger fires reads as that trigger, on every device: named by the
+// trigger, flagged as the message that triggered the recording and given by the trigger marker;
+// every other message is no trigger.
+TEST(ContinuousTrigger, TheSuspendWatchReadsAsTheRecordingTrigger) {
+    for (const DeviceCase& d : device_cases) {
+        const std::string row = "device " + std::to_string(d.device);
+        configure_recording(d.device);
+        const uint32_t unit =
+            d.tdf == ZCTRL_TDF_QBRX ? zept::qbrx_frames_per_block * zept::qbrx_frame_size : 1024;
+        const Layout layout = layouts(unit)[0];  // the trigger in the middle of the second buffer
+        const std::vector<uint8_t> bytes = recording_bytes(d.device, d.tdf, layout);
+        ASSERT_EQ(lib().decode(bytes.data(), static_cast<unsigned>(bytes.size() / 1024), d.tdf,
+                               ZEPTDL_DM_SINGLE),
+                  ZEPTL_RET_SUCCESS)
+            << row << ": " << error_text();
+        const Call single = read_call();
+        int triggers = 0;
+        for (size_t i = 0; i < single.messages.size(); ++i) {
+            const zeptdl_msg_st& m = single.messages[i].record;
+            if (m.msg_type != ZCTRL_MT_WATCH || m.mt_watch.trigger_trace == 0) continue;
+            ++triggers;
+            EXPECT_EQ(single.trigger, static_cast<int32_t>(i)) << row;
+            EXPECT_NE(single.messages[i].text.find("Trig KRAB Suspend"), std::string::npos)
+                << row << ": " << single.messages[i].text;
+        }
+        EXPECT_EQ(triggers, 1) << row;
+        EXPECT_GE(single.trigger, 0) << row;
+    }
 }
 
 // Re-running post-processing after any buffer (without it, then with it again) leaves that buffer's
 // messages and trigger marker, and the rest of the recording, as without the re-runs: the buffer
 // that holds the trigger finds it again, the later ones count from it.
 TEST(ContinuousTrigger, ReRunsBetweenBuffersKeepTheTrigger) {
-    for (const DeviceCase& d : {device_cases[0], device_cases[2]}) {
+    for (const DeviceCase& d :
+         {DeviceCase{qv1fx_id, ZCTRL_TDF_TDR}, DeviceCase{qv3fx_id, ZCTRL_TDF_QBRX}}) {
         configure_recording(d.device);
         const uint32_t unit =
             d.tdf == ZCTRL_TDF_QBRX ? zept::qbrx_frames_per_block * zept::qbrx_frame_size : 1024;

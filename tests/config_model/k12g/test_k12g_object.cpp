@@ -321,7 +321,8 @@ TEST(K12gObject, RefreshOfAReducedModuleLeavesBusAndSpbDescriptorsAlone) {
     regs->set_sri_error_trigger(ZCTRL_TGACT_WATCHPOINT);
     regs->refresh_from_registers();
     EXPECT_EQ(regs->get_trigger_info(16, 15)->name, nullptr);
-    EXPECT_EQ(regs->get_trigger_info(16, 4)->name, nullptr);
+    // The suspend trigger is the module's own: described as on the full module.
+    EXPECT_STREQ(regs->get_trigger_info(16, 4)->name, "Trig KRAB Suspend");
     EXPECT_EQ(regs->get_trigger_info(249, 7)->name, nullptr);
 
     auto full = make_regs(qv2fx_id);
