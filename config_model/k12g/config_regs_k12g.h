@@ -244,6 +244,9 @@ private:
     // keeps its bounds keeps its FIFOPRE while that lies inside the buffer. The kept settings
     // then describe the registers.
     void normalise_recbuf();
+    // The buffer registers of set_recbuf; false, with nothing written, on a read-only object or
+    // without trace memory.
+    bool write_recbuf(const zctrl_recbuf_ctrl_st& buffer);
 
     // ----- field encoders (config_regs_k12g_fields.cpp) -------------------------------------
     // Field i (0-15) of event register n, and its replacement (only those two bits change).
@@ -333,6 +336,14 @@ private:
     bool setup_opoint_k2g(uint32_t opoint);
     // Offers a non-CPU point to the bus blocks in order; true when one observes it afterwards.
     bool try_bus_blocks(uint32_t opoint);
+    // A place for a point that the search by order did not find: the points of the bus blocks,
+    // or of the CPU blocks, with the new one, on blocks that each take their point, moving as
+    // few points (with their settings) as can be. True when the point is observed then.
+    bool place_by_moving(uint32_t opoint);
+    // Whether the bus block (`bus`) or CPU block, freed, observes the point it is offered.
+    bool block_takes(bool bus, uint32_t block, uint32_t opoint) const;
+    // Moves a bus block's point and data observation to a free bus block; the first is released.
+    void move_bus_block(uint32_t from, uint32_t to);
     // Whether a CPU block other than `block` observes the core of `opoint` (in any form).
     bool core_observed_elsewhere(uint32_t block, uint32_t opoint);
     // Generation 2: the cached flag that the block observes a core itself (false for others).
@@ -340,6 +351,10 @@ private:
     // Program-trace mode (zctrl_pobptm_et; 192 when the registers hold none) and its writer.
     uint32_t get_pob_mode(uint32_t block) const;
     void set_pob_mode(uint32_t block, uint32_t mode);
+    // Writes the suspend field of the block's program-trace event as the buffer and the block's
+    // point ask: 3 while the buffer is the FIFO that suspends the device and the block observes a
+    // point, 1 otherwise.
+    void write_suspend_field(uint32_t block);
     // Instruction-pointer ranges and state condition of program trace (rec.ar_ip, statecdtn_ip).
     void get_ip_ranges(uint32_t block, zeptcl_ptu_ctrl_st& rec) const;
     void set_ip_ranges(uint32_t block, const zeptcl_ptu_ctrl_st& rec);
