@@ -52,8 +52,7 @@ std::string first_difference(const Exports& want, const Exports& got) {
     return want.files == got.files ? "another variant" : "the files";
 }
 
-const zctrl_recbuf_ctrl_st suspending_fifo = {0,   16, 0, ZCTRL_RECBUF_FIFO_IFSD,
-                                              100, 2};
+const zctrl_recbuf_ctrl_st suspending_fifo = {0, 16, 0, ZCTRL_RECBUF_FIFO_IFSD, 100, 2};
 const zctrl_recbuf_ctrl_st circular_buffer = {0, 16, 0, ZCTRL_RECBUF_CIRCULAR, ZCTRL_TRITRA_30, 0};
 
 // The full modules of generations 1 and 2 that have the FIFO which suspends the device.
@@ -98,7 +97,9 @@ struct Road {
 };
 
 // The points that trace a program: those of the cores.
-bool is_cpu_point(zctrl_opoint_et p) { return p >= ZCTRL_OPOINT_CPU0 && p <= ZCTRL_OPOINT_CPU0 + 15; }
+bool is_cpu_point(zctrl_opoint_et p) {
+    return p >= ZCTRL_OPOINT_CPU0 && p <= ZCTRL_OPOINT_CPU0 + 15;
+}
 
 void set_buffer(const zctrl_recbuf_ctrl_st& buffer) { ASSERT_ZEPT_OK(lib().set_recbuf(&buffer)); }
 void set_up(const std::vector<zctrl_opoint_et>& points) {
@@ -204,19 +205,29 @@ TEST(CallOrder, TheFifoThatSuspendsTheDeviceAndTheProgramTraceInAnyOrder) {
             }
         }
 
-        // A point released under the suspending FIFO leaves the configuration of that buffer.
+        // A point released leaves the configuration of the buffer alone, whichever buffer was
+        // set before or after it was set up.
         for (const zctrl_opoint_et point : cores) {
-            SCOPED_TRACE(testing::Message()
-                         << std::hex << id << std::dec << " released " << point);
-            init_device(id);
-            set_buffer(suspending_fifo);
-            const Exports fresh = exports();
-            ASSERT_ZEPT_OK(lib().setup_opoint(point));
-            trace_programs({point}, ZCTRL_POBPTM_FLOW);
-            ASSERT_ZEPT_OK(lib().release_opoint(point));
-            const Exports released = exports();
-            EXPECT_TRUE(released == fresh) << first_difference(fresh, released);
-            ++rows;
+            for (const zctrl_recbuf_ctrl_st& buffer : {suspending_fifo, circular_buffer}) {
+                for (const bool buffer_last : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << std::hex << id << std::dec << " released "
+                                                    << point << " buffer " << buffer.zctrl_recbuf
+                                                    << (buffer_last ? " set last" : " set first"));
+                    init_device(id);
+                    set_buffer(buffer);
+                    const Exports fresh = exports();
+                    if (buffer_last)
+                        set_buffer(buffer.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD ? circular_buffer
+                                                                                 : suspending_fifo);
+                    ASSERT_ZEPT_OK(lib().setup_opoint(point));
+                    trace_programs({point}, ZCTRL_POBPTM_FLOW);
+                    if (buffer_last) set_buffer(buffer);
+                    ASSERT_ZEPT_OK(lib().release_opoint(point));
+                    const Exports released = exports();
+                    EXPECT_TRUE(released == fresh) << first_difference(fresh, released);
+                    ++rows;
+                }
+            }
         }
     }
     EXPECT_GE(ids.size(), 10u);
@@ -246,7 +257,8 @@ bool set_up_in_order(uint32_t id, const std::vector<zctrl_opoint_et>& points) {
         all = false;
         EXPECT_EQ(rc, ZEPTL_RET_FUNCTION_FAILED);
         EXPECT_EQ(error_text(), expected_text_no_free_block);
-        EXPECT_EQ(pairs_of(current_record()), pairs_of(before)) << "a refused point changes nothing";
+        EXPECT_EQ(pairs_of(current_record()), pairs_of(before))
+            << "a refused point changes nothing";
     }
     return all;
 }
