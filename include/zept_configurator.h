@@ -167,7 +167,10 @@ ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* 
 // every order: a point whose blocks are all busy with points that another block of the same kind
 // (bus or CPU observation block) also observes gets one of them, and those points move, with their
 // settings, to other blocks (on the QV2Bx the trigger-bus point 20 then observes through CPU
-// observation block 1 beside SPU0, 160).
+// observation block 1 beside SPU0, 160). No point moves between a bus observation block and a CPU
+// observation block: on the full modules of generation 2 the trigger-bus point 20 set up before
+// two of SPU0 (160), OLDA (191) and LMU0 (250) takes bus observation block 0 and the third of the
+// three is refused, while set up after them it fits.
 ZEPT_API zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
 
 // Releases the observation point's block and clears its settings (point 176 on devices with the
@@ -278,10 +281,10 @@ ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctr
 // generation-1 full module without an XTM (the QV1ExED, the family id 0x0A00ED83) refuses the FIFO
 // modes, and so does a mini module, whose buffer has none; the buffer stays as it was. On a full
 // module of generation 1 or 2 the setter also writes the suspend field of the program-trace event
-// of every CPU observation block that observes a point (ZEPT_TCXEVT6 field 11 and its TCY
-// counterpart on generation 1, EVT8 field 13 of the TCX, TCY and TCZ blocks on generation 2): set
-// for ZCTRL_RECBUF_FIFO_IFSD, so that every traced core suspends the device when the FIFO fills,
-// and cleared for every other mode, so that the same buffer, points and settings give the same
+// of every CPU observation block that observes a point (field 11 of ZEPT_TCXEVT6 and
+// ZEPT_TCYEVT6 on generation 1, field 13 of the blocks' EVT8 on generation 2): 3 for
+// ZCTRL_RECBUF_FIFO_IFSD, so that every traced core suspends the device when the FIFO fills, and
+// 1 for every other mode, so that the same buffer, points and settings give the same
 // records and files in whichever order they were set; a block set up or released afterwards
 // follows the buffer too (a released block holds what a fresh configuration holds). A record or
 // file applied keeps the fields it holds. On
