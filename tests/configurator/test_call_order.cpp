@@ -245,21 +245,53 @@ std::vector<zctrl_opoint_et> points_of(uint32_t id) {
     return points;
 }
 
-// Sets up the points in their order; true when each was set up. A point refused leaves the
-// configuration as it was.
+// Settings of a point: data trace with a range, status trace and, on a CPU point, program trace.
+void give_settings(zctrl_opoint_et point) {
+    zeptcl_dtu_ctrl_st dtu = initial_dtu();
+    lib().get_dtu_ctrl(point, &dtu);
+    dtu.tq.obdtm = ZCTRL_OBDTM_A__W;
+    dtu.tq.rqdop = ZCTRL_RQDOP_IN;
+    dtu.tq.ar_data[0] =
+        range(ZCTRL_RANGE_IN, 0x70000000 + point * 0x100, 0x700000FF + point * 0x100);
+    lib().set_dtu_ctrl(point, &dtu);
+    lib().set_dcu(point, ZCTRL_DIENC_ENABLED);
+    if (is_cpu_point(point)) trace_programs({point}, ZCTRL_POBPTM_FLOW);
+}
+
+// The settings of a point as its getters read them.
+std::string settings_of(zctrl_opoint_et point) {
+    std::string text;
+    zeptcl_dtu_ctrl_st dtu = initial_dtu();
+    text += std::to_string(lib().get_dtu_ctrl(point, &dtu)) + " ";
+    text.append(reinterpret_cast<const char*>(&dtu.tq), sizeof dtu.tq);
+    zctrl_dienc_et dcu = ZCTRL_DIENC_COMPLEX;
+    text += std::to_string(lib().get_dcu(point, &dcu)) + " " + std::to_string(dcu) + " ";
+    if (is_cpu_point(point)) text += getters_of({point});
+    return text;
+}
+
+// Sets up the points in their order, each given settings; true when each was set up. A point
+// refused leaves the configuration as it was, and the points set up keep their settings when a
+// later point moves them to another block.
 bool set_up_in_order(uint32_t id, const std::vector<zctrl_opoint_et>& points) {
     init_device(id);
     bool all = true;
+    std::vector<std::pair<zctrl_opoint_et, std::string>> set_up;
     for (const zctrl_opoint_et p : points) {
         const zeptl_zeptc_st before = current_record();
         const zeptl_return_et rc = lib().setup_opoint(p);
-        if (rc == ZEPTL_RET_SUCCESS) continue;
+        if (rc == ZEPTL_RET_SUCCESS) {
+            give_settings(p);
+            set_up.emplace_back(p, settings_of(p));
+            continue;
+        }
         all = false;
         EXPECT_EQ(rc, ZEPTL_RET_FUNCTION_FAILED);
         EXPECT_EQ(error_text(), expected_text_no_free_block);
         EXPECT_EQ(pairs_of(current_record()), pairs_of(before))
             << "a refused point changes nothing";
     }
+    for (const auto& [p, settings] : set_up) EXPECT_EQ(settings_of(p), settings) << "point " << p;
     return all;
 }
 
