@@ -167,10 +167,15 @@ ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* 
 // every order: a point whose blocks are all busy with points that another block of the same kind
 // (bus or CPU observation block) also observes gets one of them, and those points move, with their
 // settings, to other blocks (on the QV2Bx the trigger-bus point 20 then observes through CPU
-// observation block 1 beside SPU0, 160). No point moves between a bus observation block and a CPU
-// observation block: on the full modules of generation 2 the trigger-bus point 20 set up before
-// two of SPU0 (160), OLDA (191) and LMU0 (250) takes bus observation block 0 and the third of the
-// three is refused, while set up after them it fits.
+// observation block 1 beside SPU0, 160). A point that observes through either kind of block moves
+// to a free block of the other kind in the same way (on the full modules of generation 2 the
+// trigger-bus point 20 set up before two of SPU0, 160, OLDA, 191, and LMU0, 250, leaves bus
+// observation block 0 for CPU observation block 1), with its data trace, data trigger and status
+// trace, when the getters of every point set up read as before; otherwise it does not move, and
+// the new point is refused. A data range of a point on a bus observation block reads with
+// tq.rqdop 0, on a CPU observation block with the range's own qualification: point 20 given a
+// data range on bus observation block 0 stays there, and the third of those points is refused,
+// while set up after them it fits.
 ZEPT_API zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
 
 // Releases the observation point's block and clears its settings (point 176 on devices with the

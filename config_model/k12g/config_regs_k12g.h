@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "config_model/config_object/config_records.h"
 #include "config_model/config_object/config_regs.h"
@@ -340,6 +341,15 @@ private:
     // or of the CPU blocks, with the new one, on blocks that each take their point, moving as
     // few points (with their settings) as can be. True when the point is observed then.
     bool place_by_moving(uint32_t opoint);
+    // A place for a point that no move within one kind of block finds: a point that a free block
+    // of the other kind observes moves there with its settings, and the new point is placed as
+    // before. No move is made that changes a setting the points set up read (then false).
+    bool place_across_kinds(uint32_t opoint);
+    // Moves the point of a bus block (`from_bus`) or CPU block to the free block `to` of the other
+    // kind, with its data and status trace; false when that block does not take it.
+    bool move_across_kinds(bool from_bus, uint32_t from, uint32_t to);
+    // The points the blocks observe and their settings as the getters read them, in one text.
+    std::string settings_of_points();
     // Whether the bus block (`bus`) or CPU block, freed, observes the point it is offered.
     bool block_takes(bool bus, uint32_t block, uint32_t opoint) const;
     // Moves a bus block's point and data observation to a free bus block; the first is released.

@@ -245,14 +245,22 @@ std::vector<zctrl_opoint_et> points_of(uint32_t id) {
     return points;
 }
 
-// Settings of a point: data trace with a range, status trace and, on a CPU point, program trace.
-void give_settings(zctrl_opoint_et point) {
+// The settings the points are given after each is set up: a point other than a core's may trace
+// data over all of its addresses (which a bus block and a CPU block read alike) or within a range
+// (which a bus block reads without a range qualification of its own, a CPU block with one).
+enum class Settings { any_block, with_range };
+
+// Settings of a point: data trace, status trace and, on a CPU point, program trace. A core's point
+// traces data within a range in either case.
+void give_settings(zctrl_opoint_et point, Settings settings) {
     zeptcl_dtu_ctrl_st dtu = initial_dtu();
     lib().get_dtu_ctrl(point, &dtu);
     dtu.tq.obdtm = ZCTRL_OBDTM_A__W;
-    dtu.tq.rqdop = ZCTRL_RQDOP_IN;
-    dtu.tq.ar_data[0] =
-        range(ZCTRL_RANGE_IN, 0x70000000 + point * 0x100, 0x700000FF + point * 0x100);
+    if (settings == Settings::with_range || is_cpu_point(point)) {
+        dtu.tq.rqdop = ZCTRL_RQDOP_IN;
+        dtu.tq.ar_data[0] =
+            range(ZCTRL_RANGE_IN, 0x70000000 + point * 0x100, 0x700000FF + point * 0x100);
+    }
     lib().set_dtu_ctrl(point, &dtu);
     lib().set_dcu(point, ZCTRL_DIENC_ENABLED);
     if (is_cpu_point(point)) trace_programs({point}, ZCTRL_POBPTM_FLOW);
@@ -263,7 +271,7 @@ std::string settings_of(zctrl_opoint_et point) {
     std::string text;
     zeptcl_dtu_ctrl_st dtu = initial_dtu();
     text += std::to_string(lib().get_dtu_ctrl(point, &dtu)) + " ";
-    text.append(reinterpret_cast<const char*>(&dtu.tq), sizeof dtu.tq);
+    text.append(reinterpret_cast<const char*>(&dtu), sizeof dtu);
     zctrl_dienc_et dcu = ZCTRL_DIENC_COMPLEX;
     text += std::to_string(lib().get_dcu(point, &dcu)) + " " + std::to_string(dcu) + " ";
     if (is_cpu_point(point)) text += getters_of({point});
@@ -273,7 +281,7 @@ std::string settings_of(zctrl_opoint_et point) {
 // Sets up the points in their order, each given settings; true when each was set up. A point
 // refused leaves the configuration as it was, and the points set up keep their settings when a
 // later point moves them to another block.
-bool set_up_in_order(uint32_t id, const std::vector<zctrl_opoint_et>& points) {
+bool set_up_in_order(uint32_t id, const std::vector<zctrl_opoint_et>& points, Settings settings) {
     init_device(id);
     bool all = true;
     std::vector<std::pair<zctrl_opoint_et, std::string>> set_up;
@@ -281,7 +289,7 @@ bool set_up_in_order(uint32_t id, const std::vector<zctrl_opoint_et>& points) {
         const zeptl_zeptc_st before = current_record();
         const zeptl_return_et rc = lib().setup_opoint(p);
         if (rc == ZEPTL_RET_SUCCESS) {
-            give_settings(p);
+            give_settings(p, settings);
             set_up.emplace_back(p, settings_of(p));
             continue;
         }
@@ -295,32 +303,65 @@ bool set_up_in_order(uint32_t id, const std::vector<zctrl_opoint_et>& points) {
     return all;
 }
 
-// Sets up the points in every order: true when the points fit together in every order, false when
-// they fit in none. A failure names the first order that differs from the first one.
-void expect_the_same_in_every_order(uint32_t id, std::vector<zctrl_opoint_et> set, size_t& rows) {
-    std::sort(set.begin(), set.end());
-    const bool first = set_up_in_order(id, set);
-    while (std::next_permutation(set.begin(), set.end())) {
-        std::string text;
-        for (const zctrl_opoint_et p : set) text += std::to_string(p) + " ";
-        EXPECT_EQ(set_up_in_order(id, set), first) << std::hex << id << std::dec << ": " << text;
-        ++rows;
-    }
+// The full modules of generation 2 with bus observation, whose trigger-bus point 20 observes
+// through bus observation block 0 or through CPU observation block 0 or 1 (SPU0 and OLDA fit
+// together, on bus block 0 and CPU block 0).
+bool is_gen2_full_module(uint32_t id) {
+    init_device(id);
+    const zept::TraceModuleProfile& profile =
+        zept::record_module_profile(module_record(current_record()));
+    return !profile.mini && profile.zept_version == 0x410 &&
+           lib().setup_opoint(ZCTRL_OPOINT_SPU0) == ZEPTL_RET_SUCCESS &&
+           lib().setup_opoint(ZCTRL_OPOINT_OLDA) == ZEPTL_RET_SUCCESS;
 }
 
-// Three points that still fit in some orders only: on the full modules of generation 2 the
-// trigger-bus point 20 and two of SPU0 (160), OLDA (191) and LMU0 (250), which fit only with the
-// trigger bus on CPU observation block 1. Set up first, the trigger bus takes bus observation
-// block 0, and no point moves between a bus block and a CPU block (the two kinds keep different
-// settings).
-bool fits_in_some_orders_only(uint32_t id, const std::vector<zctrl_opoint_et>& set) {
-    init_device(id);
-    if (zept::record_module_profile(module_record(current_record())).zept_version != 0x410 ||
-        set.size() != 3 || std::find(set.begin(), set.end(), ZCTRL_OPOINT_OTGB) == set.end())
+// The two of SPU0 (160), OLDA (191) and LMU0 (250) that, with the trigger-bus point 20, need bus
+// observation block 0 and CPU observation block 0, the trigger bus then observing through CPU
+// observation block 1.
+const std::vector<std::pair<zctrl_opoint_et, zctrl_opoint_et>> beside_the_trigger_bus = {
+    {ZCTRL_OPOINT_SPU0, ZCTRL_OPOINT_OLDA},
+    {ZCTRL_OPOINT_SPU0, ZCTRL_OPOINT_LMU0},
+    {ZCTRL_OPOINT_OLDA, ZCTRL_OPOINT_LMU0},
+};
+
+// Whether a generation-2 full module sets up the three points in this order only with the trigger
+// bus's data range given up: set up first, point 20 takes bus observation block 0, where its
+// range reads without a range qualification; on a CPU observation block the same range reads
+// with one, so the trigger bus does not move there and the third point is refused.
+bool needs_the_range_given_up(bool gen2_full, const std::vector<zctrl_opoint_et>& order,
+                              Settings settings) {
+    if (!gen2_full || settings != Settings::with_range || order.size() != 3 ||
+        order[0] != ZCTRL_OPOINT_OTGB)
         return false;
-    return std::count_if(set.begin(), set.end(), [](zctrl_opoint_et p) {
-               return p == ZCTRL_OPOINT_SPU0 || p == ZCTRL_OPOINT_OLDA || p == ZCTRL_OPOINT_LMU0;
-           }) == 2;
+    for (const auto& [a, b] : beside_the_trigger_bus) {
+        if (std::find(order.begin(), order.end(), a) != order.end() &&
+            std::find(order.begin(), order.end(), b) != order.end())
+            return true;
+    }
+    return false;
+}
+
+// Sets up the points in every order: true when the points fit together in every order, false when
+// they fit in none. A failure names the first order that differs from the first one.
+void expect_the_same_in_every_order(uint32_t id, bool gen2_full, std::vector<zctrl_opoint_et> set,
+                                    Settings settings, size_t& rows) {
+    std::sort(set.begin(), set.end());
+    bool first = true;
+    bool have_first = false;
+    do {
+        std::string text;
+        for (const zctrl_opoint_et p : set) text += std::to_string(p) + " ";
+        const bool all = set_up_in_order(id, set, settings);
+        if (needs_the_range_given_up(gen2_full, set, settings)) {
+            EXPECT_FALSE(all) << std::hex << id << std::dec << ": " << text;
+        } else if (!have_first) {
+            first = all;
+            have_first = true;
+        } else {
+            EXPECT_EQ(all, first) << std::hex << id << std::dec << ": " << text;
+        }
+        ++rows;
+    } while (std::next_permutation(set.begin(), set.end()));
 }
 
 // On every device, every pair and every three of the points it observes: points that fit together
@@ -329,18 +370,53 @@ TEST(CallOrder, PointsThatFitTogetherFitInEveryOrder) {
     size_t rows = 0;
     for (const uint32_t id : catalogue_ids()) {
         const std::vector<zctrl_opoint_et> points = points_of(id);
-        for (size_t i = 0; i < points.size(); ++i) {
-            for (size_t j = i + 1; j < points.size(); ++j) {
-                expect_the_same_in_every_order(id, {points[i], points[j]}, rows);
-                for (size_t k = j + 1; k < points.size(); ++k) {
-                    const std::vector<zctrl_opoint_et> set = {points[i], points[j], points[k]};
-                    if (!fits_in_some_orders_only(id, set))
-                        expect_the_same_in_every_order(id, set, rows);
+        const bool gen2_full = is_gen2_full_module(id);
+        for (const Settings settings : {Settings::any_block, Settings::with_range}) {
+            for (size_t i = 0; i < points.size(); ++i) {
+                for (size_t j = i + 1; j < points.size(); ++j) {
+                    expect_the_same_in_every_order(id, gen2_full, {points[i], points[j]}, settings,
+                                                   rows);
+                    for (size_t k = j + 1; k < points.size(); ++k) {
+                        expect_the_same_in_every_order(
+                            id, gen2_full, {points[i], points[j], points[k]}, settings, rows);
+                    }
                 }
             }
         }
     }
     EXPECT_GT(rows, 10000u);
+}
+
+// On the full modules of generation 2, the trigger-bus point 20 set up first, with settings that
+// both kinds of block read alike, moves from bus observation block 0 to CPU observation block 1
+// when the other two points need bus block 0 and CPU block 0: its getters read as before, and the
+// exports are those of the order that puts every point on that block directly.
+TEST(CallOrder, TriggerBusMovedToCpuBlockKeepsItsSettings) {
+    size_t rows = 0;
+    for (const uint32_t id : catalogue_ids()) {
+        if (!is_gen2_full_module(id)) continue;
+        for (const auto& [a, b] : beside_the_trigger_bus) {
+            for (const auto& [second, third] : {std::pair(a, b), std::pair(b, a)}) {
+                ++rows;
+                SCOPED_TRACE(testing::Message()
+                             << std::hex << id << std::dec << " 20, " << second << ", " << third);
+                // Straight onto its block: the third point on bus block 0, the second on CPU
+                // block 0, the trigger bus on CPU block 1.
+                ASSERT_TRUE(
+                    set_up_in_order(id, {third, second, ZCTRL_OPOINT_OTGB}, Settings::any_block));
+                const std::string straight = settings_of(ZCTRL_OPOINT_OTGB);
+                const Exports want = exports();
+                const bool moved =
+                    set_up_in_order(id, {ZCTRL_OPOINT_OTGB, second, third}, Settings::any_block);
+                EXPECT_TRUE(moved) << "the third point refused";
+                if (!moved) continue;
+                EXPECT_EQ(settings_of(ZCTRL_OPOINT_OTGB), straight);
+                const Exports got = exports();
+                EXPECT_TRUE(got == want) << first_difference(want, got);
+            }
+        }
+    }
+    EXPECT_GE(rows, 24u);
 }
 
 }  // namespace
