@@ -278,11 +278,13 @@ std::string settings_of(zctrl_opoint_et point) {
     return text;
 }
 
-// Sets up the points in their order, each given settings; true when each was set up. A point
-// refused leaves the configuration as it was, and the points set up keep their settings when a
-// later point moves them to another block.
-bool set_up_in_order(uint32_t id, const std::vector<zctrl_opoint_et>& points, Settings settings) {
+// Sets up the points in their order, each given settings, after the buffer when one is given;
+// true when each was set up. A point refused leaves the configuration as it was, and the points
+// set up keep their settings when a later point moves them to another block.
+bool set_up_in_order(uint32_t id, const std::vector<zctrl_opoint_et>& points, Settings settings,
+                     const zctrl_recbuf_ctrl_st* buffer = nullptr) {
     init_device(id);
+    if (buffer != nullptr) set_buffer(*buffer);
     bool all = true;
     std::vector<std::pair<zctrl_opoint_et, std::string>> set_up;
     for (const zctrl_opoint_et p : points) {
@@ -395,24 +397,33 @@ TEST(CallOrder, TriggerBusMovedToCpuBlockKeepsItsSettings) {
     size_t rows = 0;
     for (const uint32_t id : catalogue_ids()) {
         if (!is_gen2_full_module(id)) continue;
-        for (const auto& [a, b] : beside_the_trigger_bus) {
-            for (const auto& [second, third] : {std::pair(a, b), std::pair(b, a)}) {
-                ++rows;
-                SCOPED_TRACE(testing::Message()
-                             << std::hex << id << std::dec << " 20, " << second << ", " << third);
-                // Straight onto its block: the third point on bus block 0, the second on CPU
-                // block 0, the trigger bus on CPU block 1.
-                ASSERT_TRUE(
-                    set_up_in_order(id, {third, second, ZCTRL_OPOINT_OTGB}, Settings::any_block));
-                const std::string straight = settings_of(ZCTRL_OPOINT_OTGB);
-                const Exports want = exports();
-                const bool moved =
-                    set_up_in_order(id, {ZCTRL_OPOINT_OTGB, second, third}, Settings::any_block);
-                EXPECT_TRUE(moved) << "the third point refused";
-                if (!moved) continue;
-                EXPECT_EQ(settings_of(ZCTRL_OPOINT_OTGB), straight);
-                const Exports got = exports();
-                EXPECT_TRUE(got == want) << first_difference(want, got);
+        // The buffer of a fresh configuration, and the FIFO that suspends the device, which the
+        // program-trace event of each CPU block in use follows.
+        init_device(id);
+        const bool suspends = lib().set_recbuf(&suspending_fifo) == ZEPTL_RET_SUCCESS;
+        for (const bool fifo : {false, true}) {
+            if (fifo && !suspends) continue;
+            for (const auto& [a, b] : beside_the_trigger_bus) {
+                for (const auto& [second, third] : {std::pair(a, b), std::pair(b, a)}) {
+                    ++rows;
+                    SCOPED_TRACE(testing::Message()
+                                 << std::hex << id << std::dec << " 20, " << second << ", " << third
+                                 << (fifo ? " suspending FIFO" : ""));
+                    // Straight onto its block: the third point on bus block 0, the second on CPU
+                    // block 0, the trigger bus on CPU block 1.
+                    const zctrl_recbuf_ctrl_st* buffer = fifo ? &suspending_fifo : nullptr;
+                    ASSERT_TRUE(set_up_in_order(id, {third, second, ZCTRL_OPOINT_OTGB},
+                                                Settings::any_block, buffer));
+                    const std::string straight = settings_of(ZCTRL_OPOINT_OTGB);
+                    const Exports want = exports();
+                    const bool moved = set_up_in_order(id, {ZCTRL_OPOINT_OTGB, second, third},
+                                                       Settings::any_block, buffer);
+                    EXPECT_TRUE(moved) << "the third point refused";
+                    if (!moved) continue;
+                    EXPECT_EQ(settings_of(ZCTRL_OPOINT_OTGB), straight);
+                    const Exports got = exports();
+                    EXPECT_TRUE(got == want) << first_difference(want, got);
+                }
             }
         }
     }
