@@ -163,7 +163,19 @@ ZEPT_API zeptl_return_et zeptcl_save_zeptc_file(zeptl_crsv_et crsv, const char* 
 // traced (one on the QV3Ax and QV3Bx, two on the QV3Cx, three on the QV3Dx and QV3Ex, five on
 // the six-block devices), and with every core set up the SPB point finds no free block. On every
 // device a fresh configuration sets up CPUn for each n below both its count of cores and its
-// count of CPU observation blocks.
+// count of CPU observation blocks. On generations 1 and 2 the points that fit together fit in
+// every order: a point whose blocks are all busy with points that another block of the same kind
+// (bus or CPU observation block) also observes gets one of them, and those points move, with their
+// settings, to other blocks (on the QV2Bx the trigger-bus point 20 then observes through CPU
+// observation block 1 beside SPU0, 160). A point that observes through either kind of block moves
+// to a free block of the other kind in the same way (on the full modules of generation 2 the
+// trigger-bus point 20 set up before two of SPU0, 160, OLDA, 191, and LMU0, 250, leaves bus
+// observation block 0 for CPU observation block 1), with its data trace, data trigger and status
+// trace, when the getters of every point set up read as before; otherwise it does not move, and
+// the new point is refused. A data range of a point on a bus observation block reads with
+// tq.rqdop 0, on a CPU observation block with the range's own qualification: point 20 given a
+// data range on bus observation block 0 stays there, and the third of those points is refused,
+// while set up after them it fits.
 ZEPT_API zeptl_return_et zeptcl_setup_opoint(zctrl_opoint_et opoint);
 
 // Releases the observation point's block and clears its settings (point 176 on devices with the
@@ -205,7 +217,10 @@ ZEPT_API zeptl_return_et zeptcl_get_dtu_exclude_csa(zctrl_opoint_et opoint,
 ZEPT_API zeptl_return_et zeptcl_set_dtu_exclude_csa(zctrl_opoint_et opoint,
                                                     const zctrl_addr_range_st* addr_range);
 
-// Program observation and instruction-pointer trigger of a set-up CPU point. Returns
+// Program observation and instruction-pointer trigger of a set-up CPU point. On generations 1
+// and 2 the block's program-trace event suspends the device when the FIFO fills exactly while the
+// recording buffer is ZCTRL_RECBUF_FIFO_IFSD, whether the buffer was set before or after (see
+// zeptcl_set_recbuf). Returns
 // ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY when the point is not set up or is no CPU
 // point; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null ptu_buf.
 ZEPT_API zeptl_return_et zeptcl_get_ptu_ctrl(zctrl_opoint_et opoint, zeptcl_ptu_ctrl_st* ptu_buf);
@@ -269,7 +284,15 @@ ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctr
 // (modes 2 and 3) of a full module of generation 1 or 2 is the device's whole XTM, 16 KB from its
 // start whatever start is given (the FIFO the continuous trace drains), and reads back there; a
 // generation-1 full module without an XTM (the QV1ExED, the family id 0x0A00ED83) refuses the FIFO
-// modes, and so does a mini module, whose buffer has none; the buffer stays as it was. On
+// modes, and so does a mini module, whose buffer has none; the buffer stays as it was. On a full
+// module of generation 1 or 2 the setter also writes the suspend field of the program-trace event
+// of every CPU observation block that observes a point (field 11 of ZEPT_TCXEVT6 and
+// ZEPT_TCYEVT6 on generation 1, field 13 of the blocks' EVT8 on generation 2): 3 for
+// ZCTRL_RECBUF_FIFO_IFSD, so that every traced core suspends the device when the FIFO fills, and
+// 1 for every other mode, so that the same buffer, points and settings give the same
+// records and files in whichever order they were set; a block set up or released afterwards
+// follows the buffer too (a released block holds what a fresh configuration holds). A record or
+// file applied keeps the fields it holds. On
 // generation 3 the FIFO that suspends the device when full (ZCTRL_RECBUF_FIFO_IFSD) has the
 // trace-module registers of ZCTRL_RECBUF_FIFO_IFTG; the configuration keeps the suspension in its
 // records and .zeptc files and takes it back from them until another buffer is set, and the getter

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "config_model/config_object/config_records.h"
 #include "config_model/config_object/config_regs.h"
@@ -244,6 +245,9 @@ private:
     // keeps its bounds keeps its FIFOPRE while that lies inside the buffer. The kept settings
     // then describe the registers.
     void normalise_recbuf();
+    // The buffer registers of set_recbuf; false, with nothing written, on a read-only object or
+    // without trace memory.
+    bool write_recbuf(const zctrl_recbuf_ctrl_st& buffer);
 
     // ----- field encoders (config_regs_k12g_fields.cpp) -------------------------------------
     // Field i (0-15) of event register n, and its replacement (only those two bits change).
@@ -333,6 +337,23 @@ private:
     bool setup_opoint_k2g(uint32_t opoint);
     // Offers a non-CPU point to the bus blocks in order; true when one observes it afterwards.
     bool try_bus_blocks(uint32_t opoint);
+    // A place for a point that the search by order did not find: the points of the bus blocks,
+    // or of the CPU blocks, with the new one, on blocks that each take their point, moving as
+    // few points (with their settings) as can be. True when the point is observed then.
+    bool place_by_moving(uint32_t opoint);
+    // A place for a point that no move within one kind of block finds: a point that a free block
+    // of the other kind observes moves there with its settings, and the new point is placed as
+    // before. No move is made that changes a setting the points set up read (then false).
+    bool place_across_kinds(uint32_t opoint);
+    // Moves the point of a bus block (`from_bus`) or CPU block to the free block `to` of the other
+    // kind, with its data and status trace; false when that block does not take it.
+    bool move_across_kinds(bool from_bus, uint32_t from, uint32_t to);
+    // The points the blocks observe and their settings as the getters read them, in one text.
+    std::string settings_of_points();
+    // Whether the bus block (`bus`) or CPU block, freed, observes the point it is offered.
+    bool block_takes(bool bus, uint32_t block, uint32_t opoint) const;
+    // Moves a bus block's point and data observation to a free bus block; the first is released.
+    void move_bus_block(uint32_t from, uint32_t to);
     // Whether a CPU block other than `block` observes the core of `opoint` (in any form).
     bool core_observed_elsewhere(uint32_t block, uint32_t opoint);
     // Generation 2: the cached flag that the block observes a core itself (false for others).
@@ -340,6 +361,10 @@ private:
     // Program-trace mode (zctrl_pobptm_et; 192 when the registers hold none) and its writer.
     uint32_t get_pob_mode(uint32_t block) const;
     void set_pob_mode(uint32_t block, uint32_t mode);
+    // Writes the suspend field of the block's program-trace event as the buffer and the block's
+    // point ask: 3 while the buffer is the FIFO that suspends the device and the block observes a
+    // point, 1 otherwise.
+    void write_suspend_field(uint32_t block);
     // Instruction-pointer ranges and state condition of program trace (rec.ar_ip, statecdtn_ip).
     void get_ip_ranges(uint32_t block, zeptcl_ptu_ctrl_st& rec) const;
     void set_ip_ranges(uint32_t block, const zeptcl_ptu_ctrl_st& rec);

@@ -6,6 +6,9 @@
 // Which point a block observes lives only in the register image: ZEPT_MUX (both generations) and,
 // on generation 2, ZEPT_MUX_TC_RC, whose 2-bit field per core selects the core's bus side.
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "config_model/catalogue/opoint_helpers.h"
 #include "config_model/config_object/config_ops.h"
@@ -161,6 +164,7 @@ void CZeptConfigRegsK12g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) 
         const MuxField f = k1g_cpu_fields[block];
         reg(k12g_regs::zept_mux.number) =
             (reg(k12g_regs::zept_mux.number) & ~(f.mask << f.shift)) | (code << f.shift);
+        write_suspend_field(block);
         return;
     }
     if (block > 2) return;
@@ -180,6 +184,8 @@ void CZeptConfigRegsK12g::set_cpu_block_opoint(uint32_t block, uint32_t opoint) 
         set_cpu_block_ptu_ctrl(block, &ptu);
         set_cpu_block_dcu(block, ZCTRL_DIENC_DISABLED);
     }
+    // A block that takes a point, or is released, suspends the device as the buffer asks.
+    write_suspend_field(block);
 }
 
 // ----- finding a block for a point ---------------------------------------------------------------
@@ -233,9 +239,282 @@ bool CZeptConfigRegsK12g::setup_opoint(uint32_t opoint) {
     // back another point than it was offered (generation 1: the flash points of the QV1FxED and
     // of the other devices share one code), and a move can be done before the search fails.
     const SetupState before = save_setup_state();
-    const bool served = gen2() ? setup_opoint_k2g(opoint) : setup_opoint_k1g(opoint);
-    if (!served) restore_setup_state(before);
+    bool served = gen2() ? setup_opoint_k2g(opoint) : setup_opoint_k1g(opoint);
+    if (!served) {
+        // The search above places a point by the order in which points came: a point that fits
+        // beside the others when it comes first can find every block it could take busy with
+        // points that could as well sit on another. Points that fit together fit in every order.
+        restore_setup_state(before);
+        served = place_by_moving(opoint);
+        if (!served) {
+            restore_setup_state(before);
+            served = place_across_kinds(opoint);
+            if (!served) restore_setup_state(before);
+        }
+    }
     return served;
+}
+
+std::string CZeptConfigRegsK12g::settings_of_points() {
+    // Each point a block observes, with its data trace, status trace and, on a CPU point, its
+    // program trace, read as the exports read them, in the order of the points (not of their
+    // blocks); and the trigger-bus lanes.
+    std::map<uint32_t, std::string> points;
+    const uint32_t cpu_blocks = num_cpu_blocks() < 3 ? num_cpu_blocks() : 3u;
+    for (const bool bus : {true, false}) {
+        for (uint32_t b = 0; b < (bus ? bus_block_count_ : cpu_blocks); ++b) {
+            uint32_t p = 0;
+            zeptcl_dtu_ctrl_st dtu;
+            std::memset(&dtu, 0, sizeof dtu);
+            init_dtu_ctrl(dtu);
+            uint32_t dcu = 0;
+            if (bus) {
+                get_bus_block_opoint(b, &p);
+                if (p == 0) continue;
+                get_bus_block_dtu_ctrl(b, &dtu);
+                get_bus_block_dcu(&dcu);
+            } else {
+                get_cpu_block_opoint(b, &p);
+                if (p == 0) continue;
+                get_cpu_block_dtu_ctrl(b, &dtu);
+                dcu = get_cpu_block_dcu(b);
+            }
+            std::string& text = points[p];
+            text.append(reinterpret_cast<const char*>(&dtu), sizeof dtu);
+            text.append(reinterpret_cast<const char*>(&dcu), sizeof dcu);
+            if (!bus && is_cpu_trace_opoint(static_cast<int>(p))) {
+                zeptcl_ptu_ctrl_st ptu{};
+                get_cpu_block_ptu_ctrl(b, &ptu);
+                text.append(reinterpret_cast<const char*>(&ptu), sizeof ptu);
+            }
+        }
+    }
+    std::string all;
+    for (const auto& [p, text] : points) {
+        all.append(reinterpret_cast<const char*>(&p), sizeof p);
+        all += text;
+    }
+    zctrl_otgb_ctrl_st otgb{};
+    get_otgb_ctrl(&otgb);
+    all.append(reinterpret_cast<const char*>(&otgb), sizeof otgb);
+    return all;
+}
+
+bool CZeptConfigRegsK12g::move_across_kinds(bool from_bus, uint32_t from, uint32_t to) {
+    // The point takes the other kind's block, its data and status trace follow, and the block
+    // left is released.
+    uint32_t p = 0;
+    uint32_t observed = 0;
+    zeptcl_dtu_ctrl_st dtu;
+    init_dtu_ctrl(dtu);
+    if (from_bus) {
+        get_bus_block_opoint(from, &p);
+        uint32_t dcu = 0;
+        get_bus_block_dcu(&dcu);
+        get_bus_block_dtu_ctrl(from, &dtu);
+        set_cpu_block_opoint(to, p);
+        get_cpu_block_opoint(to, &observed);
+        if (observed != p) return false;
+        set_cpu_block_dtu_ctrl(to, &dtu);
+        set_cpu_block_dcu(to, dcu);
+        set_bus_block_opoint(from, 0);
+    } else {
+        get_cpu_block_opoint(from, &p);
+        const uint32_t dcu = get_cpu_block_dcu(from);
+        get_cpu_block_dtu_ctrl(from, &dtu);
+        set_bus_block_opoint(to, p);
+        get_bus_block_opoint(to, &observed);
+        if (observed != p) return false;
+        set_bus_block_dtu_ctrl(to, &dtu);
+        set_bus_block_dcu(dcu);
+        set_cpu_block_opoint(from, 0);
+    }
+    return true;
+}
+
+bool CZeptConfigRegsK12g::place_across_kinds(uint32_t opoint) {
+    if (opoint == opoint_spb) return false;
+    // The settings the points set up read now: a move that would change any of them (the two
+    // kinds of block do not keep every setting alike, and the bus blocks share their status
+    // trace) is not made.
+    const std::string settings = settings_of_points();
+    const SetupState before = save_setup_state();
+    const uint32_t cpu_blocks = num_cpu_blocks() < 3 ? num_cpu_blocks() : 3u;
+    for (const bool from_bus : {true, false}) {
+        const uint32_t from_count = from_bus ? bus_block_count_ : cpu_blocks;
+        const uint32_t to_count = from_bus ? cpu_blocks : bus_block_count_;
+        for (uint32_t from = 0; from < from_count; ++from) {
+            uint32_t p = 0;
+            if (from_bus) {
+                get_bus_block_opoint(from, &p);
+            } else {
+                get_cpu_block_opoint(from, &p);
+            }
+            if (p == 0) continue;
+            for (uint32_t to = 0; to < to_count; ++to) {
+                uint32_t occupant = 0;
+                if (from_bus) {
+                    get_cpu_block_opoint(to, &occupant);
+                } else {
+                    get_bus_block_opoint(to, &occupant);
+                }
+                if (occupant != 0 || !block_takes(!from_bus, to, p)) continue;
+                bool served = move_across_kinds(from_bus, from, to);
+                if (served) {
+                    const SetupState moved = save_setup_state();
+                    served = gen2() ? setup_opoint_k2g(opoint) : setup_opoint_k1g(opoint);
+                    if (!served) {
+                        restore_setup_state(moved);
+                        served = place_by_moving(opoint);
+                    }
+                }
+                if (served && find_opoint_block(opoint, nullptr) < 100) {
+                    // The new point's own block is not among the settings compared.
+                    const SetupState placed = save_setup_state();
+                    uint8_t is_cpu = 0;
+                    const uint32_t block = find_opoint_block(opoint, &is_cpu);
+                    if (is_cpu != 0) {
+                        set_cpu_block_opoint(block, 0);
+                    } else {
+                        set_bus_block_opoint(block, 0);
+                    }
+                    const bool kept = settings_of_points() == settings;
+                    restore_setup_state(placed);
+                    if (kept) return true;
+                }
+                restore_setup_state(before);
+            }
+        }
+    }
+    return false;
+}
+
+bool CZeptConfigRegsK12g::block_takes(bool bus, uint32_t block, uint32_t opoint) const {
+    // Tried on a copy: the block, freed, is offered the point and read back.
+    std::unique_ptr<CZeptConfigRegs> copy = clone();
+    uint32_t observed = 0;
+    if (bus) {
+        copy->set_bus_block_opoint(block, 0);
+        copy->set_bus_block_opoint(block, opoint);
+        copy->get_bus_block_opoint(block, &observed);
+    } else {
+        copy->set_cpu_block_opoint(block, 0);
+        copy->set_cpu_block_opoint(block, opoint);
+        copy->get_cpu_block_opoint(block, &observed);
+    }
+    return observed == opoint;
+}
+
+void CZeptConfigRegsK12g::move_bus_block(uint32_t from, uint32_t to) {
+    // The bus blocks share their status-trace enable; the data observation moves, and the block
+    // left is released.
+    zeptcl_dtu_ctrl_st dtu;
+    init_dtu_ctrl(dtu);
+    get_bus_block_dtu_ctrl(from, &dtu);
+    set_bus_block_dtu_ctrl(to, &dtu);
+    set_bus_block_opoint(from, 0);
+}
+
+bool CZeptConfigRegsK12g::place_by_moving(uint32_t opoint) {
+    if (opoint == opoint_spb) return false;
+    const bool cpu_point = is_cpu_trace_opoint(static_cast<int>(opoint));
+    if (gen2() && is_cpu_opoint(static_cast<int>(opoint))) {
+        // A core goes to one block only, in whichever of its forms.
+        for (uint32_t b = 0; cpu_block_ok(b); ++b) {
+            uint32_t p = 0;
+            get_cpu_block_opoint(b, &p);
+            if (is_cpu_opoint(static_cast<int>(p)) && cpu_opoint(p) == cpu_opoint(opoint))
+                return false;
+        }
+    }
+    for (const bool bus : {true, false}) {
+        if (bus && cpu_point) continue;
+        const uint32_t blocks =
+            bus ? bus_block_count_ : (num_cpu_blocks() < 3 ? num_cpu_blocks() : 3u);
+        if (blocks == 0) continue;
+        // The points of the family's blocks, and the new one last.
+        uint32_t points[4] = {0, 0, 0, 0};
+        uint32_t home[4] = {0, 0, 0, 0};
+        uint32_t count = 0;
+        for (uint32_t b = 0; b < blocks; ++b) {
+            uint32_t p = 0;
+            if (bus) {
+                get_bus_block_opoint(b, &p);
+            } else {
+                get_cpu_block_opoint(b, &p);
+            }
+            if (p == 0) continue;
+            points[count] = p;
+            home[count] = b;
+            ++count;
+        }
+        if (count >= blocks) continue;
+        points[count] = opoint;
+        home[count] = blocks;  // nowhere yet
+        const uint32_t total = count + 1;
+        bool takes[4][3] = {};
+        for (uint32_t i = 0; i < total; ++i) {
+            for (uint32_t b = 0; b < blocks; ++b) takes[i][b] = block_takes(bus, b, points[i]);
+        }
+        // Every placement of the points on distinct blocks that each takes its point; the one
+        // that moves the fewest points already set up (the first of them in block order).
+        uint32_t best[4] = {0, 0, 0, 0};
+        uint32_t best_moves = 5;
+        uint32_t place[4] = {0, 0, 0, 0};
+        const auto search = [&](const auto& self, uint32_t i, uint32_t used, uint32_t moves) {
+            if (moves >= best_moves) return;
+            if (i == total) {
+                best_moves = moves;
+                std::memcpy(best, place, sizeof best);
+                return;
+            }
+            for (uint32_t b = 0; b < blocks; ++b) {
+                if ((used & (1u << b)) != 0 || !takes[i][b]) continue;
+                place[i] = b;
+                self(self, i + 1, used | (1u << b), moves + (i < count && b != home[i] ? 1 : 0));
+            }
+        };
+        search(search, 0, 0, 0);
+        if (best_moves > 4) continue;
+        // The moves, each onto a block that is free by then: a placement with the fewest moves
+        // holds no cycle of moves.
+        bool moved[4] = {};
+        for (uint32_t round = 0; round < count; ++round) {
+            for (uint32_t i = 0; i < count; ++i) {
+                if (moved[i] || best[i] == home[i]) continue;
+                uint32_t occupant = 0;
+                if (bus) {
+                    get_bus_block_opoint(best[i], &occupant);
+                } else {
+                    get_cpu_block_opoint(best[i], &occupant);
+                }
+                if (occupant != 0) continue;
+                uint32_t p = 0;
+                if (bus) {
+                    set_bus_block_opoint(best[i], points[i]);
+                    get_bus_block_opoint(best[i], &p);
+                    if (p != points[i]) return false;
+                    move_bus_block(home[i], best[i]);
+                } else {
+                    set_cpu_block_opoint(best[i], points[i]);
+                    get_cpu_block_opoint(best[i], &p);
+                    if (p != points[i]) return false;
+                    move_cpu_block(home[i], best[i]);
+                }
+                moved[i] = true;
+            }
+        }
+        uint32_t p = 0;
+        if (bus) {
+            set_bus_block_opoint(best[count], opoint);
+            get_bus_block_opoint(best[count], &p);
+        } else {
+            set_cpu_block_opoint(best[count], opoint);
+            get_cpu_block_opoint(best[count], &p);
+        }
+        return p == opoint;
+    }
+    return false;
 }
 
 bool CZeptConfigRegsK12g::setup_opoint_k1g(uint32_t opoint) {

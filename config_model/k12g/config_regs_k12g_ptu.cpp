@@ -52,7 +52,7 @@ void CZeptConfigRegsK12g::set_pob_mode(uint32_t block, uint32_t mode) {
     const PtuRegs& r = layout().ptu;
     const uint16_t evt = cpu_reg(block, r.pt_evt);
     reg(evt) = layout().cpu.evt_always;
-    if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD) set_evt_field(evt, r.suspend_field, 3);
+    write_suspend_field(block);
     uint32_t values[3];
     switch (mode) {
         case ZCTRL_POBPTM_DISABLED: values[0] = 0, values[1] = 0, values[2] = 0; break;
@@ -64,6 +64,26 @@ void CZeptConfigRegsK12g::set_pob_mode(uint32_t block, uint32_t mode) {
         default: return;
     }
     for (int i = 0; i < 3; ++i) reg(cpu_reg(block, r.pt_act[i])) = values[i];
+}
+
+void CZeptConfigRegsK12g::write_suspend_field(uint32_t block) {
+    // The suspend field of the program-trace event (3: the block suspends the device when the
+    // FIFO fills) follows the buffer and whether the block observes a point, not the order in
+    // which they were set: a block set up before the buffer became that FIFO suspends the device
+    // as one set up after it, and a block that leaves it, or is released, is written as one that
+    // never had it. The field of the event value that holds in every state is 1. An event
+    // register that no writer has filled (0) stays as it is.
+    const PtuRegs& r = layout().ptu;
+    const uint16_t evt = cpu_reg(block, r.pt_evt);
+    if (reg(evt) == 0) return;
+    // The block's point is read without refreshing its core flag: a release clears the flag
+    // before it clears the block's settings, while the multiplexer still names the point.
+    const uint8_t core_flag = core_flags_[block];
+    uint32_t opoint = 0;
+    get_cpu_block_opoint(block, &opoint);
+    core_flags_[block] = core_flag;
+    const bool suspends = recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD && opoint != 0;
+    set_evt_field(evt, r.suspend_field, suspends ? 3u : 1u);
 }
 
 // ----- instruction-pointer ranges ----------------------------------------------------------------

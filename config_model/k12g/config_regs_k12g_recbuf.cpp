@@ -194,9 +194,17 @@ bool CZeptConfigRegsK12g::place_buffer(const zctrl_recbuf_ctrl_st& in,
 }
 
 void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
-    if (!begin_set()) return;
+    if (!write_recbuf(*in)) return;
+    // Every block that observes a point suspends the device exactly while the buffer is the FIFO
+    // that asks it to, whichever was set first.
+    for (uint32_t block = 0; cpu_block_ok(block); ++block) write_suspend_field(block);
+}
+
+bool CZeptConfigRegsK12g::write_recbuf(const zctrl_recbuf_ctrl_st& buffer) {
+    const zctrl_recbuf_ctrl_st* in = &buffer;
+    if (!begin_set()) return false;
     zctrl_recbuf_ctrl_st placed;
-    if (!place_buffer(*in, &placed)) return;  // no trace memory at all: the buffer stays
+    if (!place_buffer(*in, &placed)) return false;  // no trace memory at all: the buffer stays
     recbuf_ = placed;
     const uint32_t mode = in->zctrl_recbuf;
     const bool fifo_mode = mode == ZCTRL_RECBUF_FIFO_IFTG || mode == ZCTRL_RECBUF_FIFO_IFSD;
@@ -239,6 +247,7 @@ void CZeptConfigRegsK12g::set_recbuf(const zctrl_recbuf_ctrl_st* in) {
     } else {
         restore_default_reg(k12g_regs::zept_mcxevt(16).number);
     }
+    return true;
 }
 
 void CZeptConfigRegsK12g::normalise_recbuf() {
@@ -247,7 +256,9 @@ void CZeptConfigRegsK12g::normalise_recbuf() {
     const uint32_t bot = reg(k12g_regs::zept_fifobot.number);
     const uint32_t top = reg(k12g_regs::zept_fifotop.number);
     const uint32_t pre = reg(k12g_regs::zept_fifopre.number);
-    set_recbuf(&buffer);
+    // The blocks' program-trace events stay as the configuration holds them: a record or file
+    // exports what it was made of.
+    write_recbuf(buffer);
     // A circular buffer that keeps its bounds keeps its FIFOPRE: it reads back as the trigger
     // position already. Writing that position again could move it, as the two translations are
     // not each other's inverse on small buffers: 30 % of an 8 KB buffer is written as 0x1000 (the
