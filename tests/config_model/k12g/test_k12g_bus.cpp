@@ -169,9 +169,13 @@ TEST(K12gBus, Generation1UnassignedBlocks) {
     regs->get_bus_block_opoint(1, &p);
     EXPECT_EQ(p, 0u);
     EXPECT_EQ(get(*regs, "ZEPT_MUX") & 0xFF00, 0x8E00u);
+    // ZEPT_MUX written whole is the assignment as a configuration applied from its registers reads
+    // it: the earlier claim no longer holds, and the unused block is claimed again, so that a saved
+    // file of it loads back the same.
     put(*regs, "ZEPT_MUX", 0);
     regs->get_bus_block_opoint(1, &p);
-    EXPECT_EQ(p, 208u);  // claimed before: code 0 now means SRI.CPU0
+    EXPECT_EQ(p, 0u);
+    EXPECT_EQ(get(*regs, "ZEPT_MUX") & 0xFF00, 0x8E00u);
 
     // Block 0 with code 0 counts as observing SRI.CPU0 once it carries data observation.
     zeptcl_dtu_ctrl_st dtu = initial_dtu();
@@ -290,12 +294,9 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
                 EXPECT_EQ(out.tq.statecdtn, c.statecdtn);
                 EXPECT_EQ(out.tq.dtubmq, c.dtubmq);
                 EXPECT_EQ(out.tq.busma, c.busma);
-                const bool gen2_rw_bits = device == qv2fx_id && c.obdtm != ZCTRL_OBDTM_ADRW &&
-                                          c.obdtm != ZCTRL_OBDTM_A_RW;
-                // On generation 2 the read/write bits of a one-direction mode hide the path.
-                if (!gen2_rw_bits) {
-                    EXPECT_EQ(out.tq.busma_sub, c.busma_sub);
-                }
+                // Also on generation 2, whose mask carries the direction of a one-direction mode
+                // beside the path.
+                EXPECT_EQ(out.tq.busma_sub, c.busma_sub);
                 for (int i = 0; i < 2; ++i) {
                     EXPECT_EQ(out.tq.ar_data[i].ctrl, in.tq.ar_data[i].ctrl) << i;
                     if (in.tq.ar_data[i].ctrl != 0) {
