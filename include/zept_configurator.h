@@ -353,9 +353,9 @@ ZEPT_API zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* pa
 // module of one with two, and the words of that missing module's trace buffer), and the TRCCFG and
 // TRCFILT of a core the device does not have.
 // The getter leaves *value untouched when it fails. The setter keeps the value as given, and the
-// getter reads it so. On generation 1 ZEPT_MUX written whole is the bus blocks' assignment as a
-// configuration applied from its registers reads it (an earlier claim of bus block 1 no longer
-// holds): the points, the exports and a saved file of it load back the same. A register goes out
+// getter reads it so. On generation 1 ZEPT_MUX written 0 while bus block 1 is claimed (the block
+// then observes SRI.CPU0) goes out in the exports and saved files with the enable bits the lists
+// add to it, so a saved file loads back the same points and records. A register goes out
 // in the exports and saved files as written where the configuration lists take it from the
 // configuration; a recording-buffer register (the bounds
 // FIFOBOT, FIFOPRE, FIFOTOP, and the event and action registers of the buffer's mode) written to a

@@ -163,10 +163,6 @@ bool CZeptConfigRegsK12g::set_reg(uint32_t address, uint32_t value) {
     const uint16_t number = k12g_reg_index(address - module_start_);
     if (number >= k12g_num_regs) return false;
     regs_[number] = value;
-    // Generation 1: the multiplexer written whole is all that tells which bus block is taken, as in
-    // a configuration applied from its registers; an earlier claim of bus block 1 no longer holds.
-    // So the block reads, and a saved file of it loads, as the registers say.
-    if (!gen2() && number == k12g_regs::zept_mux.number) bus1_claimed_ = 0;
     return true;
 }
 

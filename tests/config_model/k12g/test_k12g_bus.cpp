@@ -169,13 +169,9 @@ TEST(K12gBus, Generation1UnassignedBlocks) {
     regs->get_bus_block_opoint(1, &p);
     EXPECT_EQ(p, 0u);
     EXPECT_EQ(get(*regs, "ZEPT_MUX") & 0xFF00, 0x8E00u);
-    // ZEPT_MUX written whole is the assignment as a configuration applied from its registers reads
-    // it: the earlier claim no longer holds, and the unused block is claimed again, so that a saved
-    // file of it loads back the same.
     put(*regs, "ZEPT_MUX", 0);
     regs->get_bus_block_opoint(1, &p);
-    EXPECT_EQ(p, 0u);
-    EXPECT_EQ(get(*regs, "ZEPT_MUX") & 0xFF00, 0x8E00u);
+    EXPECT_EQ(p, 208u);  // claimed before: code 0 now means SRI.CPU0
 
     // Block 0 with code 0 counts as observing SRI.CPU0 once it carries data observation.
     zeptcl_dtu_ctrl_st dtu = initial_dtu();
