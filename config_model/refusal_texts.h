@@ -22,6 +22,13 @@ inline constexpr const char* text_device_not_supported = "Device not supported";
 inline constexpr const char* text_zeptc_no_device =
     "ZeptDeviceUsed is not defined in ZEPT config file";
 inline constexpr const char* text_zeptc_no_registers = "No registers found in ZEPT config file";
+// A data-trace record whose bus-master qualification names a master that the device's trace
+// module has no code for (generations 1 to 3).
+inline constexpr const char* text_no_such_master = "This device has no such bus master";
+// A data-trace record of address and data of reads (ZCTRL_OBDTM_ADR) on an observation block
+// without an action for it (generation 1: the CPU observation blocks and the mini module).
+inline constexpr const char* text_no_adr =
+    "ZCTRL_OBDTM_ADR is not supported by this observation block";
 // A call that stopped because the memory it needed could not be had.
 inline constexpr const char* text_out_of_memory = "Not enough memory for this call";
 // A call that stopped at an unexpected failure inside the library.

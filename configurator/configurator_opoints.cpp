@@ -298,11 +298,19 @@ zeptl_return_et set_dtu_ctrl(uint32_t opoint, const zeptcl_dtu_ctrl_st* dtu) {
     }
 
     if (is_spb_point(*regs, opoint)) {
+        if (const char* refusal = regs->spb_dtu_refusal(*dtu); refusal != nullptr)
+            return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, refusal);
         regs->set_spb_dtu_ctrl(dtu);
         return succeed();
     }
     Block block;
     if (!find_block(*regs, opoint, block)) return fail_not_set_up();
+    // A record the block cannot do is refused before anything is written.
+    if (const char* refusal = block.cpu ? regs->cpu_block_dtu_refusal(block.index, *dtu)
+                                        : regs->bus_block_dtu_refusal(block.index, *dtu);
+        refusal != nullptr) {
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, refusal);
+    }
     if (block.cpu) {
         regs->set_cpu_block_dtu_ctrl(block.index, dtu);
     } else {
@@ -403,6 +411,10 @@ zeptl_return_et set_recbuf(const zctrl_recbuf_ctrl_st* recbuf) {
     CZeptConfigRegs* regs = current();
     if (regs == nullptr) return fail_no_object();
     if (recbuf == nullptr) return fail_null_pointer();
+    // Only the four modes are written as such; any other value would write the registers of none
+    // of them and read back as another.
+    if (recbuf->zctrl_recbuf > ZCTRL_RECBUF_FIFO_IFSD)
+        return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, "zctrl_recbuf value not supported");
     if (const char* refusal = regs->recbuf_refusal(*recbuf); refusal != nullptr)
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, refusal);
     regs->set_recbuf(recbuf);

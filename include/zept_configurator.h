@@ -199,9 +199,31 @@ ZEPT_API zeptl_return_et zeptcl_set_dcu(zctrl_opoint_et opoint, zctrl_dienc_et s
 
 // Data observation and data trigger of a set-up point. The setter refuses, before any other
 // argument check but after the null check, a CPU point (192-207) whose record traces data
-// (tq.obdtm not 0) with tq.rqdop 0. Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY
-// for that record or when the point is not set up; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a
-// null dtu_buf.
+// (tq.obdtm not 0) with tq.rqdop 0. After the set-up check it refuses, changing nothing, a record
+// the point's observation cannot do, which it would otherwise write as another: a bus-master
+// qualification (tq.dtubmq not 0) naming a master that the device's trace module has no code for
+// ("This device has no such bus master"; generation 1 knows ZCTRL_BUSMA_CBS, _CPU0 to _CPU2,
+// _CPU_C0, _AMU, _DMA0, _HSSL0, _GETH0 and _ERR, generation 2 also _CPU3 to _CPU5 and _HSM,
+// generation 3 every value from 0xC00 to 0xCFF (a core, _CPUCS, or else every core), _DMA0,
+// _DMA1, _RDMA, _HSSL0, _HSSL1, _GETH0, _GETH1, _DRET0, _DRET1, _CBS, _LETH0, _LETH1, _PPU0,
+// _RIF0, _RIF1, _RMEM, _SDMMC0, _XSPI0, _GTM0, _MCXCAN0, _PCIE0, _PCIE1 and _TRIF); on
+// generation 2 a bus-master qualification on a CPU point 192-197, whose block observes its own
+// core and compares the access class where a master would be ("A CPU observation block observing
+// its own core has no bus-master qualification"); on generation 1 ZCTRL_OBDTM_ADR on a CPU
+// observation block (the CPU points and the trigger-bus point 20) and on the mini module, which
+// have no action for the data of reads alone ("ZCTRL_OBDTM_ADR is not supported by this
+// observation block"). A record qualified by the program
+// trace only (tq.rqdop ZCTRL_RQDOP_PQ_ONLY) writes no master and is not refused for it. Where a
+// block has no bus-master qualification (the CPU observation blocks of generation 1, the mini
+// module) the master is not written and reads back as none. A qualification "only" or "all but"
+// no master (tq.busma 0, on generation 3 also without tq.busma_qual1 and _qual2) and any master
+// qualification of a CPU point whose record traces no data (tq.obdtm 0) are written as no
+// qualification, as the getter reads them; a master that the getter reads as ZCTRL_BUSMA_COMPLEX
+// stays as it is. So the getter reads what the setter wrote (with the access path or DMA channel of
+// a trace of writes or reads only), and its record set back changes no export. Returns
+// ZEPTL_RET_SUCCESS; ZEPTL_RET_FUNCTION_USED_WRONGLY for the rqdop record above or when the point
+// is not set up; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null dtu_buf and for the records refused
+// above.
 ZEPT_API zeptl_return_et zeptcl_get_dtu_ctrl(zctrl_opoint_et opoint, zeptcl_dtu_ctrl_st* dtu_buf);
 ZEPT_API zeptl_return_et zeptcl_set_dtu_ctrl(zctrl_opoint_et opoint,
                                              const zeptcl_dtu_ctrl_st* dtu_buf);
@@ -302,7 +324,13 @@ ZEPT_API zeptl_return_et zeptcl_set_otgb_ctrl(const zctrl_otgb_ctrl_st* otgb_ctr
 // ZCTRL_RECBUF_FIFO_IFTG, and its configuration's records do not suspend the device. On a
 // generation-3 device with more than four CPU observation blocks the setter of a buffer that does
 // not stop when full switches tick time stamps (ZCTRL_TIME_TICKS) to ZCTRL_TIME_R_AND_TICKS.
+// The setter refuses, changing nothing, a mode other than the four (0 to 3: ZCTRL_RECBUF_COMPLEX
+// 255 too, which the getter reads for a buffer never set or one that registers describe otherwise),
+// and on a generation-1 full module without an XTM (the QV1ExED, the family id 0x0A00ED83) a buffer
+// asked for in the XTM (trace_memory 2), which it would place, and read back, in the TCM.
 // Returns ZEPTL_RET_SUCCESS; ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED for a null recbuf_ctrl, with
+// "zctrl_recbuf value not supported" for a mode other than the four, with "A buffer in the XTM
+// needs the XTM, which this device does not have" for the XTM buffer above, with
 // "FIFO modes need the XTM, which this device does not have" for a FIFO mode on a generation-1
 // full module without an XTM, with "FIFO modes are not supported by the mini trace module" for a
 // FIFO mode on a mini module, with "A buffer in the XTM starts at the XTM's first byte
@@ -348,8 +376,11 @@ ZEPT_API zeptl_return_et zeptcl_set_tg(zeptcl_tg_type_et tg_type, const void* pa
 // module of one with two, and the words of that missing module's trace buffer), and the TRCCFG and
 // TRCFILT of a core the device does not have.
 // The getter leaves *value untouched when it fails. The setter keeps the value as given, and the
-// getter reads it so. A register goes out in the exports and saved files as written where the
-// configuration lists take it from the configuration; a recording-buffer register (the bounds
+// getter reads it so. On generation 1 ZEPT_MUX written 0 while bus block 1 is claimed (the block
+// then observes SRI.CPU0) goes out in the exports and saved files with the enable bits the lists
+// add to it, so a saved file loads back the same points and records. A register goes out
+// in the exports and saved files as written where the configuration lists take it from the
+// configuration; a recording-buffer register (the bounds
 // FIFOBOT, FIFOPRE, FIFOTOP, and the event and action registers of the buffer's mode) written to a
 // value zeptcl_set_recbuf would not write there goes out as zeptcl_set_recbuf writes the buffer the
 // registers describe (see zeptcl_get_zeptconfig), and zeptcl_get_recbuf reads that buffer; the

@@ -57,6 +57,14 @@ void CZeptConfigRegs::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
 
 const char* CZeptConfigRegs::recbuf_refusal(const zctrl_recbuf_ctrl_st&) const { return nullptr; }
 
+const char* CZeptConfigRegs::spb_dtu_refusal(const zeptcl_dtu_ctrl_st&) const { return nullptr; }
+const char* CZeptConfigRegs::cpu_block_dtu_refusal(uint32_t, const zeptcl_dtu_ctrl_st&) const {
+    return nullptr;
+}
+const char* CZeptConfigRegs::bus_block_dtu_refusal(uint32_t, const zeptcl_dtu_ctrl_st&) const {
+    return nullptr;
+}
+
 void CZeptConfigRegs::clear_spb_settings() {}
 
 bool CZeptConfigRegs::lacks_register(uint32_t) const { return false; }

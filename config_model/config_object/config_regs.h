@@ -317,6 +317,15 @@ public:
     // hold where its recording reads it; null when set_recbuf takes it. Default: null.
     virtual const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const;
 
+    // The text with which a caller's data-trace record `in` is refused, as a request the device
+    // cannot do (a trace mode or a bus-master qualification the observation that would take it
+    // lacks); null when the setter takes it. The SPB point's record goes to spb_dtu_refusal, a
+    // block's to cpu_block_dtu_refusal or bus_block_dtu_refusal with the block's index. Default:
+    // null.
+    virtual const char* spb_dtu_refusal(const zeptcl_dtu_ctrl_st& in) const;
+    virtual const char* cpu_block_dtu_refusal(uint32_t block, const zeptcl_dtu_ctrl_st& in) const;
+    virtual const char* bus_block_dtu_refusal(uint32_t block, const zeptcl_dtu_ctrl_st& in) const;
+
     // After the SPB point's release (its status and data trace switched off): puts back the
     // defaults of the registers that only the point's settings use (its comparators, events and
     // actions), so that nothing of them stays in the lists. Nothing on a read-only object or one

@@ -73,6 +73,13 @@ public:
     // back in the other memory: one in the XTM from a start other than its first byte, one in
     // the TCM from the XTM's place in the FIFO address space that ends inside the XTM.
     const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const override;
+    // Data-trace records the blocks cannot do (config_regs_k12g_dtu.cpp). The CPU blocks of
+    // generation 1 have no trace of read data alone (ZCTRL_OBDTM_ADR). A bus-master qualification
+    // names a master that the generation's comparators know; a generation-2 CPU block observing its
+    // own core has its access comparator set to the access class and no bus-master qualification.
+    const char* spb_dtu_refusal(const zeptcl_dtu_ctrl_st& in) const override;
+    const char* cpu_block_dtu_refusal(uint32_t block, const zeptcl_dtu_ctrl_st& in) const override;
+    const char* bus_block_dtu_refusal(uint32_t block, const zeptcl_dtu_ctrl_st& in) const override;
     void get_trace_memory_window(uint32_t* start, uint32_t* size) override;
     // Tiles 0 to 31 (tile_pairs: 0 to 15) only; tiles beyond are not representable and left out.
     void get_memory_tiles(uint32_t* tiles, uint32_t* tile_pairs) override;
@@ -270,6 +277,10 @@ private:
     // the read/write bits of generation 2).
     void get_bus_master_qual(uint16_t msk, uint16_t bnd, uint16_t rng, uint16_t evt, uint8_t field,
                              zeptcl_dtu_ctrl_tq_st& tq) const;
+    // Null when the master writer can encode the record's bus master (no qualification, a master
+    // of the generation's table, all cores, or COMPLEX, which leaves the master as it is); else
+    // the refusal text.
+    const char* master_refusal(const zeptcl_dtu_ctrl_tq_st& tq) const;
     void set_bus_master_qual(uint16_t msk, uint16_t bnd, uint16_t rng, uint16_t evt, uint8_t field,
                              const zeptcl_dtu_ctrl_tq_st& tq);
     // Trace mode (zctrl_obdtm_et) of four action registers (write data, write address, read data,

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "config_model/config_object/config_ops.h"
+#include "config_model/refusal_texts.h"
 #include "config_model/texts/comparison_expr.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_layout.h"
@@ -136,7 +137,11 @@ void CZeptConfigRegsK12g::set_dtu_master(uint32_t block, const zeptcl_dtu_ctrl_t
     const uint16_t bnd = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacbnd(0)));
     const uint16_t rng = cpu_reg(block, in_tcx(k12g_regs::zept_tcxacrng(0)));
     const uint16_t evt = cpu_reg(block, in_tcx(k12g_regs::zept_tcxevt(6)));
-    set_bus_master_qual(msk, bnd, rng, evt, 10, tq);
+    // No data trace: the bus-master field is switched off below, and the reader reads no
+    // qualification; so none is written.
+    zeptcl_dtu_ctrl_tq_st off = tq;
+    if (tq.obdtm == ZCTRL_OBDTM_DISABLED) off.dtubmq = ZCTRL_DTUBMQ_DISABLED;
+    set_bus_master_qual(msk, bnd, rng, evt, 10, off);
     if (tq.obdtm == ZCTRL_OBDTM_DISABLED) set_evt_field(evt, 10, 0);
     if (!block_observes_core(block)) return;
     switch (tq.obdtm) {
@@ -362,6 +367,35 @@ void CZeptConfigRegsK12g::read_cpu_data_trigger(uint32_t block, zeptcl_dtu_ctrl_
     const bool otgb = opoint == ZCTRL_OPOINT_OTGB;
     describe_data_trigger(info, opoint, otgb ? "Trig OTGB" : "Trig CPU Data",
                           trig_text(text_cpu_data + block), trig, 64, otgb);
+}
+
+// ----- requests the blocks cannot do -------------------------------------------------------------
+
+const char* CZeptConfigRegsK12g::spb_dtu_refusal(const zeptcl_dtu_ctrl_st& in) const {
+    return master_refusal(in.tq);
+}
+
+const char* CZeptConfigRegsK12g::bus_block_dtu_refusal(uint32_t,
+                                                       const zeptcl_dtu_ctrl_st& in) const {
+    return master_refusal(in.tq);
+}
+
+const char* CZeptConfigRegsK12g::cpu_block_dtu_refusal(uint32_t block,
+                                                       const zeptcl_dtu_ctrl_st& in) const {
+    if (!cpu_block_ok(block)) return nullptr;
+    if (!gen2()) {
+        // The mode table of generation 1 has no row for it: the setter would write no action and
+        // the block would go on tracing, and reading back, its former mode.
+        if (in.tq.obdtm == ZCTRL_OBDTM_ADR) return text_no_adr;
+        return nullptr;  // no bus-master qualification: the record's master is not read
+    }
+    // A record qualified by the program trace only writes no bus master.
+    if (in.tq.rqdop == ZCTRL_RQDOP_PQ_ONLY || in.tq.dtubmq == ZCTRL_DTUBMQ_DISABLED) return nullptr;
+    // The block's access comparator selects the access class of its own core's accesses: a master
+    // there would be dropped, and "all but" would turn the access class round.
+    if (block_observes_core(block))
+        return "A CPU observation block observing its own core has no bus-master qualification";
+    return master_refusal(in.tq);
 }
 
 // ----- operations --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "config_model/config_object/config_ops.h"
+#include "config_model/refusal_texts.h"
 #include "config_regs_k12g.h"
 #include "config_regs_k12g_layout.h"
 #include "config_regs_k12g_regs.h"
@@ -138,7 +139,10 @@ void CZeptConfigRegsK12g::get_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
     }
     const uint32_t range = reg(rng) & masters.value_bits;
     if (tq.busma == ZCTRL_BUSMA_CPU0 && range != 0) tq.busma = ZCTRL_BUSMA_CPU_C0;
-    if (reg(msk) == 0x3FE) {
+    // The access path or channel is compared when the mask covers its bits. Generation 2 keeps the
+    // access direction in bits 12 and 13 of the same mask (a trace of writes or of reads only),
+    // which leave the master and its path as they are.
+    if (m == 0x3FE) {
         const uint32_t p = (reg(bnd) >> 5) & 0x1Fu;
         if (is_cpu_master(tq.busma)) {
             if (p == 0) tq.busma_sub = ZCTRL_BMSUB_CPU_DMI;
@@ -150,10 +154,26 @@ void CZeptConfigRegsK12g::get_bus_master_qual(uint16_t msk, uint16_t bnd, uint16
     }
 }
 
+const char* CZeptConfigRegsK12g::master_refusal(const zeptcl_dtu_ctrl_tq_st& tq) const {
+    if (tq.dtubmq == ZCTRL_DTUBMQ_DISABLED) return nullptr;
+    if (tq.busma == ZCTRL_BUSMA_DISABLED || tq.busma == ZCTRL_BUSMA_COMPLEX ||
+        tq.busma == ZCTRL_BUSMA_CPU_C0)
+        return nullptr;
+    for (const MasterCode& c : layout().masters.codes) {
+        if (c.busma == tq.busma) return nullptr;
+    }
+    // The writer would give it the code of another master, as which it would trace and read back.
+    return text_no_such_master;
+}
+
 void CZeptConfigRegsK12g::set_bus_master_qual(uint16_t msk, uint16_t bnd, uint16_t rng,
                                               uint16_t evt, uint8_t field,
                                               const zeptcl_dtu_ctrl_tq_st& tq) {
-    switch (tq.dtubmq) {
+    // "Only" or "all but" no master compares nothing: it is no qualification, as the reader reads
+    // it ("all but" would trace no access).
+    const uint32_t dtubmq =
+        tq.busma == ZCTRL_BUSMA_DISABLED ? static_cast<uint32_t>(ZCTRL_DTUBMQ_DISABLED) : tq.dtubmq;
+    switch (dtubmq) {
         case ZCTRL_DTUBMQ_DISABLED:
             set_evt_field(evt, field, 2);
             reg(msk) = 0;

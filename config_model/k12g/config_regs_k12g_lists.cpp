@@ -200,7 +200,11 @@ void CZeptConfigRegsK12g::add_config_list(RegisterList& list, uint32_t variant) 
     }
     module_reg(k12g_regs::zept_ocs.number, 0x12000000u);
     if (!gen2()) {
-        if (!is_default_reg(k12g_regs::zept_mux.number))
+        // Also listed at its default (0, written directly) while bus block 1 is claimed: a reader
+        // of a list without it takes a fresh configuration's multiplexer, whose unused bus block 1
+        // its first read claims, where this configuration holds that block taken (code 0 of a
+        // claimed block observes SRI.CPU0): a saved file would load to another configuration.
+        if (!is_default_reg(k12g_regs::zept_mux.number) || bus1_claimed_ != 0)
             module_reg(k12g_regs::zept_mux.number, reg(k12g_regs::zept_mux.number) | 0x08888080u);
     } else {
         module_reg(k12g_regs::zept_mux_tc_rc.number,

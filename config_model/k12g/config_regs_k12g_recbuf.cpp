@@ -289,6 +289,9 @@ const char* CZeptConfigRegsK12g::recbuf_refusal(const zctrl_recbuf_ctrl_st& in) 
         in.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG || in.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFSD;
     if (fifo_mode && !gen2() && (xtm_absent() || xtm_size_kb() < min_buffer_kb))
         return "FIFO modes need the XTM, which this device does not have";
+    // The setter would place it in the TCM, where it would read back.
+    if (in.trace_memory == mem_xtm && !gen2() && (xtm_absent() || xtm_size_kb() < min_buffer_kb))
+        return "A buffer in the XTM needs the XTM, which this device does not have";
     // The module sees the XTM inside its FIFO address space, over addresses of the TCM: the bounds
     // of a buffer are all that tells the two apart, and they tell an XTM buffer only from the
     // XTM's first byte. A buffer that would read back in the other memory is refused.

@@ -108,6 +108,10 @@ public:
     // Data observation of a block (config_regs_k3g_data.cpp).
     void get_cpu_block_dtu_ctrl(uint32_t block, zeptcl_dtu_ctrl_st* out) override;
     void set_cpu_block_dtu_ctrl(uint32_t block, const zeptcl_dtu_ctrl_st* in) override;
+    // A bus-master qualification names a master of the module's code table, a core or every
+    // core; any other master is refused (config_regs_k3g_data.cpp).
+    const char* spb_dtu_refusal(const zeptcl_dtu_ctrl_st& in) const override;
+    const char* cpu_block_dtu_refusal(uint32_t block, const zeptcl_dtu_ctrl_st& in) const override;
     // The first argument is a core's observation point (192..207); the setter does not set the
     // modified mark.
     void get_cpu_block_dtu_exclude_csa(uint32_t opoint, zctrl_addr_range_st* out) override;
@@ -290,7 +294,15 @@ private:
     void get_ranges(const DataRegs& r, zeptcl_dtu_ctrl_tq_st& tq) const;
     void set_ranges(const DataRegs& r, const zeptcl_dtu_ctrl_tq_st& tq);
     void get_bus_master(const DataRegs& r, zeptcl_dtu_ctrl_tq_st& tq) const;
-    void set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl_tq_st& tq, uint32_t block);
+    // The master bits (1-12) of the bus-master comparator before a setter writes the set: a
+    // record whose master reads as COMPLEX keeps them.
+    struct HeldMaster {
+        uint32_t msk, bnd, rng;
+    };
+    HeldMaster held_master(const DataRegs& r) const;
+    void set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl_tq_st& tq, uint32_t block,
+                        const HeldMaster& held);
+    const char* master_refusal(const zeptcl_dtu_ctrl_tq_st& tq) const;
     // Also refreshes the trigger's descriptor.
     void get_data_trigger(const DataRegs& r, zeptcl_dtu_ctrl_trig_st& trig, uint32_t block);
     void set_data_trigger(const DataRegs& r, const zeptcl_dtu_ctrl_trig_st& trig, uint32_t block);

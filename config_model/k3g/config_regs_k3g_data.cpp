@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config_model/config_object/config_ops.h"
+#include "config_model/refusal_texts.h"
 #include "config_model/regmaps/regmap_k3g.h"
 #include "config_model/texts/comparison_expr.h"
 #include "config_regs_k3g.h"
@@ -317,8 +318,38 @@ void CZeptConfigRegsK3g::get_bus_master(const DataRegs& r, zeptcl_dtu_ctrl_tq_st
     }
 }
 
+const char* CZeptConfigRegsK3g::master_refusal(const zeptcl_dtu_ctrl_tq_st& tq) const {
+    if (tq.dtubmq == ZCTRL_DTUBMQ_DISABLED) return nullptr;
+    const uint32_t busma = tq.busma;
+    if (busma == ZCTRL_BUSMA_DISABLED || busma == ZCTRL_BUSMA_COMPLEX) return nullptr;
+    if (busma >= 0xC00 && busma <= 0xCFF) return nullptr;  // a core, or every core
+    for (const Master& m : other_masters) {
+        if (busma == m.busma || (m.sub == Sub::instance && busma == m.busma + 1)) return nullptr;
+    }
+    // The writer has no code for it: the comparator would match no master, and read back as
+    // none.
+    return text_no_such_master;
+}
+
+const char* CZeptConfigRegsK3g::spb_dtu_refusal(const zeptcl_dtu_ctrl_st& in) const {
+    return master_refusal(in.tq);
+}
+
+const char* CZeptConfigRegsK3g::cpu_block_dtu_refusal(uint32_t,
+                                                      const zeptcl_dtu_ctrl_st& in) const {
+    // A record qualified by the program trace only writes no bus master.
+    if (in.tq.rqdop == ZCTRL_RQDOP_PQ_ONLY) return nullptr;
+    return master_refusal(in.tq);
+}
+
+CZeptConfigRegsK3g::HeldMaster CZeptConfigRegsK3g::held_master(const DataRegs& r) const {
+    constexpr uint32_t master_bits = 0x1FFEu;
+    return HeldMaster{reg(r.ac_msk[0]) & master_bits, reg(r.ac_bnd0) & master_bits,
+                      reg(r.ac_rng0) & master_bits};
+}
+
 void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl_tq_st& tq,
-                                        uint32_t block) {
+                                        uint32_t block, const HeldMaster& held) {
     uint32_t msk = reg(r.ac_msk[0]) & bit31;
     uint32_t bnd = 0;
     uint32_t rng = 0;
@@ -332,11 +363,22 @@ void CZeptConfigRegsK3g::set_bus_master(const DataRegs& r, const zeptcl_dtu_ctrl
         bnd |= static_cast<uint32_t>(tq.busma_qual2) << 20;
         set_field(r.obs_evt, r.master_field, 2);
     }
-    if (tq.dtubmq != ZCTRL_DTUBMQ_DISABLED) {
+    // "Only" or "all but" no master and no qualifier compares nothing: it is no qualification, as
+    // the reader reads it ("all but" would trace no access).
+    const bool compared =
+        tq.busma != ZCTRL_BUSMA_DISABLED || tq.busma_qual1 <= 7 || tq.busma_qual2 <= 7;
+    if (tq.dtubmq != ZCTRL_DTUBMQ_DISABLED && compared) {
         if (tq.dtubmq == ZCTRL_DTUBMQ_ONLY) set_field(r.obs_evt, r.master_field, 2);
         if (tq.dtubmq == ZCTRL_DTUBMQ_EXCLUDE) set_field(r.obs_evt, r.master_field, 1);
         const uint32_t busma = tq.busma;
-        if (busma != ZCTRL_BUSMA_COMPLEX && busma != ZCTRL_BUSMA_DISABLED) {
+        if (busma == ZCTRL_BUSMA_COMPLEX) {
+            // A master that the reader does not name (MCXCAN0's code, a code written with
+            // zeptcl_set_reg) stays as the comparator holds it, as on generations 1 and 2: a
+            // record read and set back keeps the master it traces.
+            msk |= held.msk;
+            bnd |= held.bnd;
+            rng |= held.rng;
+        } else if (busma != ZCTRL_BUSMA_DISABLED) {
             uint32_t code = 0;
             int32_t sub = -1;  // none
             if (busma >= 0xC00 && busma <= 0xCFF) {
@@ -686,15 +728,27 @@ void CZeptConfigRegsK3g::set_cpu_block_dtu_ctrl(uint32_t block, const zeptcl_dtu
     begin_set();
     const DataRegs r = block_data_regs(block);
     const zeptcl_dtu_ctrl_st d = *in;
+    const HeldMaster held = held_master(r);
     if (d.tq.rqdop == ZCTRL_RQDOP_PQ_ONLY) {
         // Qualified by the program qualification alone: no address ranges, no bus master.
         zeptcl_dtu_ctrl_tq_st none;
         std::memset(&none, 0, sizeof none);
         set_ranges(r, none);
-        set_bus_master(r, none, block);
+        set_bus_master(r, none, block, held);
+    } else if (d.tq.obdtm == ZCTRL_OBDTM_DISABLED) {
+        // No data trace: the block's bus-master field is off, and the reader reads no
+        // qualification; so none is written.
+        zeptcl_dtu_ctrl_tq_st off = d.tq;
+        off.dtubmq = ZCTRL_DTUBMQ_DISABLED;
+        off.busma = ZCTRL_BUSMA_DISABLED;
+        off.busma_sub = -1;
+        off.busma_qual1 = 255;
+        off.busma_qual2 = 255;
+        set_ranges(r, off);
+        set_bus_master(r, off, block, held);
     } else {
         set_ranges(r, d.tq);
-        set_bus_master(r, d.tq, block);
+        set_bus_master(r, d.tq, block, held);
     }
 
     if (d.tq.obdtm != ZCTRL_OBDTM_COMPLEX && d.tq.rqdop != ZCTRL_RQDOP_COMPLEX) {
@@ -760,8 +814,9 @@ void CZeptConfigRegsK3g::set_spb_dtu_ctrl(const zeptcl_dtu_ctrl_st* in) {
     }
     const DataRegs r = spb_data_regs();
     const zeptcl_dtu_ctrl_st d = *in;
+    const HeldMaster held = held_master(r);
     set_ranges(r, d.tq);
-    set_bus_master(r, d.tq, 0);
+    set_bus_master(r, d.tq, 0, held);
     const AccessMode* mode = find_access_mode(d.tq.obdtm);
     put(r.act_wd, mode != nullptr && mode->wd ? spb_used : 0u);
     put(r.act_wa, mode != nullptr && mode->wa ? spb_used : 0u);

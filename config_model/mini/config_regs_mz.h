@@ -104,6 +104,9 @@ public:
     void get_cpu_block_dtu_ctrl(uint32_t block, zeptcl_dtu_ctrl_st* out) override;
     // Setter. in must not be null.
     void set_cpu_block_dtu_ctrl(uint32_t block, const zeptcl_dtu_ctrl_st* in) override;
+    // Version 0x320 has no read-data action: ZCTRL_OBDTM_ADR would trace, and read back as, the
+    // addresses of reads alone (config_regs_mz_data.cpp).
+    const char* cpu_block_dtu_refusal(uint32_t block, const zeptcl_dtu_ctrl_st& in) const override;
     // Always the all-zero record: the module cannot exclude context-save areas. out must not be
     // null.
     void get_cpu_block_dtu_exclude_csa(uint32_t opoint, zctrl_addr_range_st* out) override;

@@ -5,6 +5,7 @@
 #include "config_model/config_object/config_ops.h"
 #include "config_model/regmaps/regmap_mini.h"
 #include "config_model/texts/comparison_expr.h"
+#include "config_model/refusal_texts.h"
 #include "config_regs_mz.h"
 #include "config_regs_mz_fields.h"
 
@@ -184,6 +185,11 @@ void CZeptConfigRegsMz::read_mode(zeptcl_dtu_ctrl_tq_st& tq) const {
     } else {
         tq.rqdop = qualified ? ZCTRL_RQDOP_PQ_ONLY : ZCTRL_RQDOP_DISABLED;
     }
+}
+
+const char* CZeptConfigRegsMz::cpu_block_dtu_refusal(uint32_t, const zeptcl_dtu_ctrl_st& in) const {
+    if (is_v320() && in.tq.obdtm == ZCTRL_OBDTM_ADR) return text_no_adr;
+    return nullptr;
 }
 
 void CZeptConfigRegsMz::write_mode(uint32_t obdtm, uint32_t rqdop) {

@@ -147,6 +147,14 @@ bool fifo_refused(const zctrl_recbuf_ctrl_st& buffer) {
     return fifo && module.generation == 1 && !zept::places_xtm(zept::device_trace_memory(&module));
 }
 
+// Whether the current device refuses a buffer asked for in the XTM because it has none: a full
+// module of generation 1 without an XTM would place it, and read it back, in the TCM.
+bool xtm_absent_refused(const zctrl_recbuf_ctrl_st& buffer) {
+    const zept::DeviceDescriptor& module = module_record(current_record());
+    if (module.generation != 1 || zept::record_module_profile(module).mini) return false;
+    return buffer.trace_memory == 2 && !zept::places_xtm(zept::device_trace_memory(&module));
+}
+
 // Whether the current device refuses a buffer in the XTM from a start other than 0: a full module
 // of generations 1 and 2 with an XTM, whose bounds tell an XTM buffer only from its first byte.
 bool xtm_start_refused(const zctrl_recbuf_ctrl_st& buffer) {
@@ -437,6 +445,12 @@ TEST(CatalogueExports, ASavedBufferReloadsAsItReadAndGoesOutAsSet) {
                 EXPECT_ZEPT_FAIL(cl.set_recbuf(&buffer), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
                                  "A buffer in the XTM starts at the XTM's first byte "
                                  "(addr_kb_start 0)");
+                continue;
+            }
+            if (xtm_absent_refused(buffer)) {
+                EXPECT_ZEPT_FAIL(
+                    cl.set_recbuf(&buffer), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED,
+                    "A buffer in the XTM needs the XTM, which this device does not have");
                 continue;
             }
             ASSERT_ZEPT_OK(cl.set_recbuf(&buffer));

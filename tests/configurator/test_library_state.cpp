@@ -438,6 +438,9 @@ TEST(ConfiguratorErrorText, EverySuccessClearsIt) {
     zeptcl_ptu_ctrl_st ptu{};
     zctrl_otgb_ctrl_st otgb{};
     zctrl_recbuf_ctrl_st recbuf{};
+    // A buffer the setter takes (a fresh configuration's buffer reads as mode 255, which it
+    // refuses).
+    const zctrl_recbuf_ctrl_st circular = {0, 16, 0, ZCTRL_RECBUF_CIRCULAR, 10, 0};
     const zeptl_zeptc_st* record = nullptr;
     const std::string file = scratch_dir() + "/error_text.zeptc";
 
@@ -451,7 +454,7 @@ TEST(ConfiguratorErrorText, EverySuccessClearsIt) {
         {"get_otgb_ctrl", [&] { return cl.get_otgb_ctrl(&otgb); }},
         {"set_otgb_ctrl", [&] { return cl.set_otgb_ctrl(&otgb); }},
         {"get_recbuf", [&] { return cl.get_recbuf(&recbuf); }},
-        {"set_recbuf", [&] { return cl.set_recbuf(&recbuf); }},
+        {"set_recbuf", [&] { return cl.set_recbuf(&circular); }},
         {"get_mcx_time", [&] { return cl.get_mcx_time(&time); }},
         {"set_mcx_time", [&] { return cl.set_mcx_time(time); }},
         {"get_tg", [&] { return cl.get_tg(ZEPTCL_TGT_KRAB_SUS, nullptr, &tgact); }},

@@ -59,11 +59,15 @@ TEST_F(Generation1Completeness, XtmBufferIsReadOutWhereItIsConfigured) {
         const bool xtm = !memory->xtm_absent;
         SCOPED_TRACE(hex(id) + (xtm ? " with XTM" : " without XTM"));
 
-        // 8 KB in the XTM: there on a device with one, in the TCM on a device without (from
-        // 4 KB on, so that the configuration writes its FIFOBOT).
+        // 8 KB in the XTM on a device with one; a device without refuses it, and takes it in
+        // the TCM (from 4 KB on, so that the configuration writes its FIFOBOT).
         ASSERT_EQ(conf().init(id), ZEPTL_RET_SUCCESS);
         zctrl_recbuf_ctrl_st asked{xtm ? 0u : 4u,    8, 0, ZCTRL_RECBUF_STOP_FULL,
                                    ZCTRL_TRITRA_END, 2};
+        if (!xtm) {
+            ASSERT_EQ(conf().set_recbuf(&asked), ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED);
+            asked.trace_memory = 1;
+        }
         ASSERT_EQ(conf().set_recbuf(&asked), ZEPTL_RET_SUCCESS);
         zctrl_recbuf_ctrl_st buffer_set{};
         ASSERT_EQ(conf().get_recbuf(&buffer_set), ZEPTL_RET_SUCCESS);

@@ -290,12 +290,9 @@ TEST(K12gBus, DataObservationReadsBackAsWritten) {
                 EXPECT_EQ(out.tq.statecdtn, c.statecdtn);
                 EXPECT_EQ(out.tq.dtubmq, c.dtubmq);
                 EXPECT_EQ(out.tq.busma, c.busma);
-                const bool gen2_rw_bits = device == qv2fx_id && c.obdtm != ZCTRL_OBDTM_ADRW &&
-                                          c.obdtm != ZCTRL_OBDTM_A_RW;
-                // On generation 2 the read/write bits of a one-direction mode hide the path.
-                if (!gen2_rw_bits) {
-                    EXPECT_EQ(out.tq.busma_sub, c.busma_sub);
-                }
+                // Also on generation 2, whose mask carries the direction of a one-direction mode
+                // beside the path.
+                EXPECT_EQ(out.tq.busma_sub, c.busma_sub);
                 for (int i = 0; i < 2; ++i) {
                     EXPECT_EQ(out.tq.ar_data[i].ctrl, in.tq.ar_data[i].ctrl) << i;
                     if (in.tq.ar_data[i].ctrl != 0) {
