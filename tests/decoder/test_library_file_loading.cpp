@@ -3,7 +3,9 @@
 // and the configuration exports with .zeptc files.
 #include "config_model/config_object/zept_file_lines.h"
 #include "decoder_library.h"
+#include "held_messages.h"
 #include "library_samples.h"
+#include "tests/catalogue_ids.h"
 
 namespace zept_dl_test {
 namespace {
@@ -399,6 +401,129 @@ TEST(FileLoading, FullCircularTdrBufferIsUnwrapped) {
     ASSERT_GE(as_is.size(), 2u);
     EXPECT_EQ(as_is[0].mt_data.addr, 0xF0000020u);
     EXPECT_EQ(as_is[1].msg_type, ZCTRL_MT_ENDOFTRACE);
+}
+
+// The generation-3 devices of the catalogue whose first module (ZEPT4P, stream 0) records, each
+// with a circular buffer in its trace buffers: the setup of a .zept file whose data section holds
+// TDR bytes, which the loader reads as QBRX blocks of stream 0.
+std::vector<SampleSetup> k3g_circular_setups() {
+    std::vector<SampleSetup> setups;
+    for (const uint32_t id : zept_test::catalogue_key_ids(false)) {
+        const zept::DeviceDescriptor* d = zept::find_device_descriptor(id);
+        if (zept::device_generation(id) != 3 || d == nullptr || d->num_cpu_blocks == 2) continue;
+        SampleSetup setup = k3g_setup();
+        setup.device_type = id;
+        setup.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
+        setup.size_kb = 48;
+        setups.push_back(setup);
+    }
+    return setups;
+}
+
+// The size of the setup's circular buffer as its configuration reads it.
+uint32_t circular_buffer_bytes(const SampleSetup& setup) {
+    zctrl_recbuf_ctrl_st recbuf{};
+    make_config(setup)->get_recbuf(&recbuf);
+    EXPECT_EQ(recbuf.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_CIRCULAR));
+    return recbuf.size_kb * 1024;
+}
+
+// A TDR data section of a generation-3 device that is no full circular buffer (a time stamp, time
+// counts of 8 and 15 bits, program flow, SPB accesses, watches, a status word and a counter,
+// again and again, then idle bytes up to the section's size) loads whole: as the same stream packed
+// into QBRX blocks loads, for every size.
+TEST(FileLoading, Generation3TdrSectionLoadsWhole) {
+    const std::string unit =
+        "TSU_MCX.TSR b=130000\ntime 9\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\ntime 300\n"
+        "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\nWTU_MCX.WPS b=3\n"
+        "DTU_SPB.DTR a=0x3FF b=0xF0000014 d=0x3456 size=2\nDCU_TCX.DST b=0x10\ntime 2000\n"
+        "WTU_MCX.EVC a=1 b=0x55\nPTU_TCX.IPI b=4\n";
+    const std::string last = "WTU_MCX.WPS b=2\n";
+    const std::vector<SampleSetup> setups = k3g_circular_setups();
+    ASSERT_GE(setups.size(), 2u);
+    for (const SampleSetup& setup : setups) {
+        for (const uint32_t size : {1024u, 4128u, 7712u, 20000u}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "device 0x" << setup.device_type
+                                            << std::dec << ", " << size << " bytes");
+            ASSERT_LT(size, circular_buffer_bytes(setup));
+            // As many units as fit (each unit's stream about as long as the first one's).
+            const size_t unit_bytes = encode(setup, unit).size();
+            std::string script;
+            for (size_t n = 0; n < size / unit_bytes; ++n) script += unit;
+            std::vector<uint8_t> stream = encode(setup, script + last);
+            while (stream.size() > size) {
+                script.resize(script.size() - unit.size());
+                stream = encode(setup, script + last);
+            }
+            ASSERT_FALSE(script.empty());
+            stream.resize(size, 0);
+
+            ZeptSample s;
+            s.stream = stream;
+            s.form = SampleDataForm::qbrx;
+            const std::string blocks = scratch_file("k3g_blocks.zept");
+            write_sample(blocks, setup, s);
+            ASSERT_EQ(load(blocks), ZEPTL_RET_SUCCESS) << error_text();
+            const int count = lib().get_num_msg();
+            const uint64_t packed = held_digest(true);
+            const std::vector<zeptdl_msg_st> m = messages();
+            ASSERT_FALSE(m.empty());
+            EXPECT_EQ(m.back().msg_type, ZCTRL_MT_WATCH);
+
+            s.form = SampleDataForm::tdr;
+            const std::string tdr = scratch_file("k3g_tdr.zept");
+            write_sample(tdr, setup, s);
+            ASSERT_EQ(load(tdr), ZEPTL_RET_SUCCESS) << error_text();
+            EXPECT_EQ(lib().get_num_msg(), count);
+            EXPECT_EQ(held_digest(true), packed);
+        }
+    }
+}
+
+// A generation-3 TDR data section of exactly the size of the configured circular buffer is a full
+// circular buffer: unwrapped, as on the other generations (the newest 4 KB block, with the end of
+// trace, first, then the older ones). One byte shorter it is decoded as it stands.
+TEST(FileLoading, Generation3FullCircularTdrBufferIsUnwrapped) {
+    for (const SampleSetup& setup : k3g_circular_setups()) {
+        SCOPED_TRACE(testing::Message() << std::hex << "device 0x" << setup.device_type);
+        const uint32_t bytes = circular_buffer_bytes(setup);
+        const auto older = [](uint32_t count) {
+            std::string script;
+            for (uint32_t i = 0; i < count; ++i)
+                script += "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=" + std::to_string(i) + " size=4\n";
+            return script;
+        };
+        // The older blocks filled but for their last messages.
+        const double per_message = static_cast<double>(encode(setup, older(100)).size()) / 100;
+        uint32_t count = static_cast<uint32_t>((bytes - 4096) / per_message);
+        std::vector<uint8_t> head;
+        while ((head = encode(setup, older(count))).size() > bytes - 4096) count -= 8;
+        head.resize(bytes - 4096, 0);
+        std::vector<uint8_t> wrapped =
+            encode(setup, "DTU_SPB.DTW a=0x3FF b=0xF0000020 d=0x77 size=4\neot\n");
+        wrapped.resize(4096, 0);
+        wrapped.insert(wrapped.end(), head.begin(), head.end());
+
+        ZeptSample s;
+        s.form = SampleDataForm::tdr;
+        s.stream = wrapped;
+        const std::string path = scratch_file("k3g_circular.zept");
+        write_sample(path, setup, s);
+        EXPECT_ZEPT_OK(load(path));
+        const auto m = messages();
+        ASSERT_GE(m.size(), 3u);
+        EXPECT_EQ(m[0].mt_data.data, 0u);
+        EXPECT_EQ(m[m.size() - 2].mt_data.addr, 0xF0000020u);
+        EXPECT_EQ(m.back().msg_type, ZCTRL_MT_ENDOFTRACE);
+
+        s.stream.pop_back();
+        write_sample(path, setup, s);
+        load(path);
+        const auto as_is = messages();
+        ASSERT_GE(as_is.size(), 2u);
+        EXPECT_EQ(as_is[0].mt_data.addr, 0xF0000020u);
+        EXPECT_EQ(as_is[1].msg_type, ZCTRL_MT_ENDOFTRACE);
+    }
 }
 
 }  // namespace
