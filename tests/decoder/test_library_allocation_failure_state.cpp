@@ -45,8 +45,10 @@ struct Fixture {
     std::string small_file[std::size(kinds)];
     zeptl_zeptc_st record[std::size(kinds)];
     std::vector<uint8_t> small_data[std::size(kinds)];
-    // A trace whose decoding counts a FIFO overrun, in the kind's data form.
+    // A trace whose decoding counts a FIFO overrun, in the kind's data form, and a trace file of
+    // it.
     std::vector<uint8_t> overrun_data[std::size(kinds)];
+    std::string overrun_file[std::size(kinds)];
 };
 
 const Fixture& fixture() {
@@ -59,8 +61,13 @@ const Fixture& fixture() {
             x.record[k] = config_record(kind.setup);
             x.small_data[k] = data_of(kind.setup, small_sample(kind).script, 1);
             const std::string unit = kind.unit;
-            x.overrun_data[k] = data_of(
-                kind.setup, "time 5\nfifo 20 count=9\n" + unit + ".IPA b=0x80000100\ntime 5\n", 1);
+            const std::string overrun =
+                "time 5\nfifo 20 count=9\n" + unit + ".IPA b=0x80000100\ntime 5\n";
+            x.overrun_data[k] = data_of(kind.setup, overrun, 1);
+            zept::test::ZeptSample with_overrun;
+            with_overrun.script = overrun;
+            x.overrun_file[k] = scratch_file(std::string("overrun_") + kind.name + ".zept");
+            write_sample(x.overrun_file[k], kind.setup, with_overrun);
         }
         return x;
     }();
@@ -169,11 +176,15 @@ constexpr const char* change_names[] = {"decode_single", "decode_raw", "rerun_ra
 struct CounterRow {
     size_t kind;
     Change change;
+    // The errors were counted by a trace-file load (whose configuration the call then replaces),
+    // not by a decoding with a configuration record.
+    bool after_load = false;
 };
 
 std::string counter_row_name(const testing::TestParamInfo<CounterRow>& info) {
     return std::string(kinds[info.param.kind].name) + "_" +
-           change_names[static_cast<int>(info.param.change)];
+           change_names[static_cast<int>(info.param.change)] +
+           (info.param.after_load ? "_after_load" : "");
 }
 
 class FailedCallAfterADecoding : public testing::TestWithParam<CounterRow> {};
@@ -200,7 +211,13 @@ TEST_P(FailedCallAfterADecoding, LeavesTheErrorCountersAsZeptdlClear) {
         ASSERT_FALSE(elf_file().empty());
     }
     Road road;
-    road.prepare = [&f, k, format] {
+    const bool after_load = GetParam().after_load;
+    road.prepare = [&f, k, format, after_load] {
+        if (after_load) {
+            ASSERT_EQ(lib().zept_file_load(f.overrun_file[k].c_str()),
+                      ZEPTL_RET_TRACE_DECODING_ERRORS);
+            return;
+        }
         ASSERT_ZEPT_OK(lib().set_zeptconfig(&f.record[k], 100e6f));
         ASSERT_EQ(decode_kb(f.overrun_data[k], format, ZEPTDL_DM_SINGLE),
                   static_cast<uint32_t>(ZEPTL_RET_TRACE_DECODING_ERRORS));
@@ -260,6 +277,8 @@ std::vector<CounterRow> counter_rows() {
     for (size_t k = 0; k < std::size(kinds); ++k) {
         for (int c = 0; c < static_cast<int>(std::size(change_names)); ++c)
             rows.push_back({k, static_cast<Change>(c)});
+        for (const Change c : {Change::set_config, Change::config_file})
+            rows.push_back({k, c, true});
     }
     return rows;
 }
