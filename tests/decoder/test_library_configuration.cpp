@@ -6,41 +6,11 @@
 #include "decoder_library.h"
 #include "library_samples.h"
 #include "tests/catalogue_ids.h"
+#include "configurator_calls.h"
 #include "text_fields.h"
-#include "zept_configurator.h"
 
 namespace zept_dl_test {
 namespace {
-
-// The few functions of zept_configurator these tests use.
-struct ConfiguratorLib {
-    void* handle = nullptr;
-    decltype(&::zeptcl_init) init = nullptr;
-    decltype(&::zeptcl_setup_opoint) setup_opoint = nullptr;
-    decltype(&::zeptcl_get_zeptconfig) get_zeptconfig = nullptr;
-    decltype(&::zeptcl_save_zeptc_file) save_zeptc_file = nullptr;
-    decltype(&::zeptcl_get_recbuf) get_recbuf = nullptr;
-    decltype(&::zeptcl_set_recbuf) set_recbuf = nullptr;
-};
-
-ConfiguratorLib& configurator() {
-    static ConfiguratorLib c = [] {
-        ConfiguratorLib l;
-        l.handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
-        if (l.handle == nullptr) return l;
-        auto bind = [&l](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
-        };
-        bind(l.init, "zeptcl_init");
-        bind(l.setup_opoint, "zeptcl_setup_opoint");
-        bind(l.get_zeptconfig, "zeptcl_get_zeptconfig");
-        bind(l.save_zeptc_file, "zeptcl_save_zeptc_file");
-        bind(l.get_recbuf, "zeptcl_get_recbuf");
-        bind(l.set_recbuf, "zeptcl_set_recbuf");
-        return l;
-    }();
-    return c;
-}
 
 // Program trace of CPU 0 and data trace of the SPB on the QV1FxED.
 const char* const decode_script =

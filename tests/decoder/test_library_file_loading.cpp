@@ -1,7 +1,11 @@
 // Trace-file loading through the shared object: .zept files of each generation with TDR and QBRX
 // data, with and without symbols and code, every failure of the loader with its code and text,
 // and the configuration exports with .zeptc files.
+#include <set>
+
 #include "config_model/config_object/zept_file_lines.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "configurator_calls.h"
 #include "decoder_library.h"
 #include "held_messages.h"
 #include "library_samples.h"
@@ -32,7 +36,7 @@ ZeptSample code_sample(const std::string& script) {
 
 const char* const flow_script =
     "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
-    "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+    "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0xFF size=1\neot\n";
 
 // The text of a file.
 void write_file(const std::string& path, const std::string& text) {
@@ -142,7 +146,7 @@ std::vector<GenerationCase> generation_cases() {
     const SampleSetup mini = mini_setup();
     const SampleSetup k3g = k3g_setup();
     const char* k1g_script =
-        "time 7\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n"
+        "time 7\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0xFF size=1\n"
         "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x34 size=1\neot\n";
     const char* k12g_script =
         "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\n"
@@ -209,7 +213,7 @@ TEST(FileLoading, DataThatCannotBeParsedKeepsTheMessagesBeforeIt) {
     const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("fatal.zept");
     const auto good =
-        encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n");
+        encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0xFF size=1\n");
     write_file(path, header + "\nSTART_OF_TDR\n" + std::string("\x0F\x00", 2));
     EXPECT_ZEPT_FAIL(
         load(path), ZEPTL_RET_ERROR_TRACE_FILE,
@@ -428,52 +432,124 @@ uint32_t circular_buffer_bytes(const SampleSetup& setup) {
     return recbuf.size_kb * 1024;
 }
 
-// A TDR data section of a generation-3 device that is no full circular buffer (a time stamp, time
-// counts of 8 and 15 bits, program flow, SPB accesses, watches, a status word and a counter,
-// again and again, then idle bytes up to the section's size) loads whole: as the same stream packed
-// into QBRX blocks loads, for every size.
+// Program trace of CPU 0 (and of the SPB where the device has that point) in a circular buffer of
+// 48 KB, set up in zept_configurator: its HOT record in `record`, the buffer's size as its getter
+// reads it in `buffer_bytes`.
+void configure_circular_buffer(uint32_t id, zeptl_zeptc_st& record, uint32_t& buffer_bytes) {
+    ConfiguratorLib& c = configurator();
+    ASSERT_NE(c.handle, nullptr) << dlerror();
+    ASSERT_EQ(c.init(id), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_SUCCESS);
+    c.setup_opoint(ZCTRL_OPOINT_SPB);  // refused where the device has no SPB point
+    zctrl_recbuf_ctrl_st recbuf{};
+    ASSERT_EQ(c.get_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+    recbuf.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
+    recbuf.size_kb = 48;
+    ASSERT_EQ(c.set_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.get_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(recbuf.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_CIRCULAR));
+    buffer_bytes = recbuf.size_kb * 1024;
+    const zeptl_zeptc_st* hot = nullptr;
+    ASSERT_EQ(c.get_zeptconfig(ZEPTL_CRSV_HOT, &hot, nullptr), ZEPTL_RET_SUCCESS);
+    ASSERT_NE(hot, nullptr);
+    record = *hot;
+}
+
+// Writes a .zept file of the record's configuration (trace clock 100 MHz) with a data section of
+// the keyword's form holding `data`.
+void write_trace_file(const std::string& path, const zeptl_zeptc_st& record, const char* keyword,
+                      const std::vector<uint8_t>& data) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    zept::ZeptHeaderFields fields;
+    fields.tool = "test";
+    fields.clock_hz = 100e6f;
+    EXPECT_TRUE(zept::write_zept_header(f, record, fields));
+    char line[64];
+    std::fwrite(line, 1, zept::format_section_keyword_line(line, sizeof line, keyword), f);
+    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+}
+
+// A TDR data section of a generation-3 device, set up in zept_configurator with a circular buffer
+// and saved HOT, loads whole: as the same stream packed into QBRX blocks loads from a file and
+// decodes from a caller's buffer, for sections shorter than the buffer (no end of trace) and of
+// the buffer's full size (with the end of trace in its last block, or without one). The stream
+// repeats a time stamp, time counts of 7 and 15 bits, program flow, SPB accesses of every form,
+// watches, status words and a counter: messages of many lengths (codes 5, 9, 11 and 12 among
+// them, and 10 with the generation-3 lengths), whose boundaries the loader must find as the
+// decoder does; then idle bytes up to the section's size. Its addresses and values are full of F
+// nibbles, so a walk that loses the boundaries soon takes one for a header it cannot decode.
 TEST(FileLoading, Generation3TdrSectionLoadsWhole) {
     const std::string unit =
-        "TSU_MCX.TSR b=130000\ntime 9\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\ntime 300\n"
-        "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\nWTU_MCX.WPS b=3\n"
-        "DTU_SPB.DTR a=0x3FF b=0xF0000014 d=0x3456 size=2\nDCU_TCX.DST b=0x10\ntime 2000\n"
-        "WTU_MCX.EVC a=1 b=0x55\nPTU_TCX.IPI b=4\n";
-    const std::string last = "WTU_MCX.WPS b=2\n";
+        "TSU_MCX.TSR b=0x3F3F3\ntime 9\nPTU_TCX.IPA b=0x8F3F3F30\nPTU_TCX.IPI b=0xF3\ntime 300\n"
+        "DTU_SPB.DTW a=0x3F3F b=0xF3F3F3F0 d=0xFF size=1\nWTU_MCX.WPS b=3\n"
+        "DTU_SPB.DTR a=0x3F3F b=0xF3F3F3F4 d=0x3F3F size=2\nDCU_TCX.DST b=0x3F\ntime 2000\n"
+        "WTU_MCX.EVC a=1 b=0xF3\nPTU_TCX.IPI b=4\nDTU_SPB.DTWA a=0x3F3F b=0xF3F3F3F8\n"
+        "DTU_SPB.DTW a=0x3F3F b=0xF3F3F3FC d=0xF3F3F3F3 size=4\nDCU_TCX.DST b=0x1F3F\n"
+        "DTU_SPB.DTWD d=0x3F3F size=2\nDTU_SPB.DTRA a=0x3F3F b=0xF3F3F3F0\nWTU_MCX.WPM b=0xF3\n";
     const std::vector<SampleSetup> setups = k3g_circular_setups();
     ASSERT_GE(setups.size(), 2u);
     for (const SampleSetup& setup : setups) {
-        for (const uint32_t size : {1024u, 4128u, 7712u, 20000u}) {
-            SCOPED_TRACE(testing::Message() << std::hex << "device 0x" << setup.device_type
-                                            << std::dec << ", " << size << " bytes");
-            ASSERT_LT(size, circular_buffer_bytes(setup));
-            // As many units as fit (each unit's stream about as long as the first one's).
-            const size_t unit_bytes = encode(setup, unit).size();
-            std::string script;
-            for (size_t n = 0; n < size / unit_bytes; ++n) script += unit;
-            std::vector<uint8_t> stream = encode(setup, script + last);
-            while (stream.size() > size) {
-                script.resize(script.size() - unit.size());
-                stream = encode(setup, script + last);
-            }
-            ASSERT_FALSE(script.empty());
-            stream.resize(size, 0);
+        const uint32_t id = setup.device_type;
+        zeptl_zeptc_st record{};
+        uint32_t buffer_bytes = 0;
+        configure_circular_buffer(id, record, buffer_bytes);
+        struct Row {
+            uint32_t size;  // bytes of the section
+            bool end_of_trace;
+        };
+        const Row rows[] = {{1024, false},  {4128, false},        {7712, false},
+                            {20000, false}, {buffer_bytes, true}, {buffer_bytes, false}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << "device 0x" << id << std::dec << ", " << row.size
+                         << " bytes" << (row.end_of_trace ? ", eot" : ""));
+            ASSERT_GE(buffer_bytes, row.size);
+            const std::string last =
+                row.end_of_trace ? "WTU_MCX.WPS b=2\neot\n" : "WTU_MCX.WPS b=2\n";
+            // As many units as fit.
+            const auto encoded = [&](size_t units) {
+                zept::test::TdrEncoder encoder(id, 0);
+                std::string script;
+                for (size_t n = 0; n < units; ++n) script += unit;
+                std::string error;
+                EXPECT_TRUE(encoder.add_script(script + last, &error)) << error;
+                return encoder;
+            };
+            const size_t unit_bytes = encoded(1).bytes().size();
+            size_t units = row.size / unit_bytes;
+            while (encoded(units).bytes().size() > row.size) --units;
+            ASSERT_GT(units, 0u);
+            const zept::test::TdrEncoder encoder = encoded(units);
+            std::set<uint32_t> codes;
+            for (const zept::test::EncodedItem& item : encoder.items())
+                if (item.produces_record) codes.insert(item.expected.header & 0xF);
+            for (const uint32_t code : {5u, 9u, 11u, 12u}) EXPECT_EQ(codes.count(code), 1u) << code;
+            std::vector<uint8_t> stream = encoder.bytes();
+            stream.resize(row.size, 0);
 
-            ZeptSample s;
-            s.stream = stream;
-            s.form = SampleDataForm::qbrx;
-            const std::string blocks = scratch_file("k3g_blocks.zept");
-            write_sample(blocks, setup, s);
-            ASSERT_EQ(load(blocks), ZEPTL_RET_SUCCESS) << error_text();
+            zept::test::QbrxBuilder qb;
+            qb.add_stream_frames(0, stream.data(), stream.size(), zept::qbrx_state_start);
+            const std::vector<uint8_t> blocks = qb.blocks(0);
+            const std::string blocks_file = scratch_file("k3g_blocks.zept");
+            write_trace_file(blocks_file, record, zept::zept_qbrx_keyword, blocks);
+            ASSERT_EQ(load(blocks_file), ZEPTL_RET_SUCCESS) << error_text();
             const int count = lib().get_num_msg();
             const uint64_t packed = held_digest(true);
             const std::vector<zeptdl_msg_st> m = messages();
-            ASSERT_FALSE(m.empty());
-            EXPECT_EQ(m.back().msg_type, ZCTRL_MT_WATCH);
+            ASSERT_GT(m.size(), units * 10);
+            EXPECT_EQ(m.back().msg_type, row.end_of_trace ? ZCTRL_MT_ENDOFTRACE : ZCTRL_MT_WATCH);
 
-            s.form = SampleDataForm::tdr;
-            const std::string tdr = scratch_file("k3g_tdr.zept");
-            write_sample(tdr, setup, s);
-            ASSERT_EQ(load(tdr), ZEPTL_RET_SUCCESS) << error_text();
+            ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+            ASSERT_ZEPT_OK(lib().decode(blocks.data(), static_cast<unsigned>(blocks.size() / 1024),
+                                        ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE));
+            EXPECT_EQ(lib().get_num_msg(), count);
+            EXPECT_EQ(held_digest(true), packed);
+
+            const std::string tdr_file = scratch_file("k3g_tdr.zept");
+            write_trace_file(tdr_file, record, zept::zept_tdr_keyword, stream);
+            ASSERT_EQ(load(tdr_file), ZEPTL_RET_SUCCESS) << error_text();
             EXPECT_EQ(lib().get_num_msg(), count);
             EXPECT_EQ(held_digest(true), packed);
         }
