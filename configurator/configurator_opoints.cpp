@@ -401,9 +401,8 @@ zeptl_return_et get_recbuf(zctrl_recbuf_ctrl_st* recbuf) {
     if (recbuf == nullptr) return fail_null_pointer();
     // The object's kept buffer settings follow its registers, as on every read; the caller reads
     // the buffer that the exports and saved files write, which the device gets and a loaded file
-    // gives back.
-    regs->get_recbuf(recbuf);
-    regs->get_exported_recbuf(recbuf);
+    // gives back (as the decoder reads it).
+    regs->read_recbuf(recbuf);
     return succeed();
 }
 

@@ -119,7 +119,7 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
 
     CZeptConfigRegs* const config = decoding_config(mode);
     zctrl_recbuf_ctrl_st recbuf{};
-    if (config != nullptr) config->get_recbuf(&recbuf);
+    if (config != nullptr) config->read_recbuf(&recbuf);
 
     // A buffer of exactly the configured size of a circular recording is a full circular buffer:
     // unwrapped on a copy (with spare bytes behind the data) so that the oldest data comes first.
@@ -130,7 +130,7 @@ void DecoderContext::decode_tdr(const uint8_t* data, uint32_t bytes, const char*
         uint64_t{bytes} == uint64_t{recbuf.size_kb} * 1024 && config != nullptr) {
         unwrapped.reset(new uint8_t[static_cast<size_t>(bytes) + 16]());
         std::memcpy(unwrapped.get(), data, bytes);
-        unwrap_circular_buffer(config->descriptor(), unwrapped.get(), count);
+        unwrap_circular_buffer(config->descriptor(), config->device_type(), unwrapped.get(), count);
         bytes_in = unwrapped.get();
     }
 
@@ -150,7 +150,7 @@ void DecoderContext::decode_qbrx(const uint8_t* data, uint32_t blocks, const cha
 
     CZeptConfigRegs* const config = decoding_config(mode);
     zctrl_recbuf_ctrl_st recbuf{};
-    if (config != nullptr) config->get_recbuf(&recbuf);
+    if (config != nullptr) config->read_recbuf(&recbuf);
 
     // The ascending run of blocks from block 0, or every block of a wrapped circular recording
     // rotated into sequence order. A buffer of a recording (a FIFO read-out) is decoded whole:
@@ -241,8 +241,15 @@ void DecoderContext::clear() {
     recording_ = 0;
 }
 
+void DecoderContext::keep_error_counters() noexcept {
+    kept_error_counters_ = list_.post_processor().error_counters();
+}
+
 void DecoderContext::drop_after_failure() {
     clear();
+    // The call may have started counting afresh before it stopped: the counters are those of
+    // before it, as a clear leaves them.
+    list_.post_processor().set_error_counters(kept_error_counters_);
     last_data_ = nullptr;
     last_size_ = 0;
     if (capturing_) {

@@ -99,9 +99,13 @@ public:
     // No messages, trace markers reset, the next continuous decoding sets up again. The error
     // counters, the decoding mode, the fatal mark and the trace-file buffer stay.
     void clear();
+    // At the start of a call that changes the decoding: keeps the error counters as they stand,
+    // for drop_after_failure. Cannot fail.
+    void keep_error_counters() noexcept;
     // After a call that stopped half-way at an exception (the memory ran out): clear, and nothing
     // of that call is kept as a loaded trace (no trace data for the writer, no collection for it
-    // left running).
+    // left running); the error counters are those keep_error_counters kept at the call's start,
+    // as clear leaves them.
     void drop_after_failure();
 
     // The raw-header columns of output message `output_index`; all zero for an index without a
@@ -261,6 +265,8 @@ private:
     bool file_config_current_ = false;
     std::string decoded_header_;
     uint32_t decoded_format_ = 0;  // the trace-data format of its trace module
+    // The error counters at the start of the call running now (keep_error_counters).
+    zeptdl_error_counter_st kept_error_counters_{};
 };
 
 // Bytes of the row buffer of export_text_rows: the largest text of one message.

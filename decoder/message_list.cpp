@@ -100,7 +100,7 @@ void MessageList::setup(std::shared_ptr<CZeptConfigRegs> shared, CodeSource* cod
     post_.forget_core_walks();
     stream_ = StreamPosition{};
     time_mode_ = config.get_mcx_time();
-    config.get_recbuf(&recbuf_);
+    config.read_recbuf(&recbuf_);
 
     const uint32_t* active = nullptr;
     const uint32_t active_count = config.get_active_opoints(&active);
@@ -178,13 +178,13 @@ bool MessageList::make_raw_room(uint32_t count) {
 }
 
 void MessageList::refresh_recbuf() {
-    if (config_ != nullptr) config_->get_recbuf(&recbuf_);
+    if (config_ != nullptr) config_->read_recbuf(&recbuf_);
 }
 
 void MessageList::refresh_from_config() {
     if (config_ == nullptr) return;
     config_->refresh_from_registers();
-    config_->get_recbuf(&recbuf_);
+    config_->read_recbuf(&recbuf_);
     if (otgb_decoder_ != nullptr) otgb_decoder_->configure(*config_);
 }
 

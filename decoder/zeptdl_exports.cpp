@@ -61,10 +61,14 @@ zeptl_return_et succeed() {
     return ZEPTL_RET_SUCCESS;
 }
 
+// The start of an export that changes the decoding state: what fail_and_clear puts back.
+void begin_change() noexcept { g_decoder_context.keep_error_counters(); }
+
 // The catch of an export that changes the decoding state (configuration, trace-file load,
 // decoding, ELF load) and stopped half-way, the memory run out: its messages are dropped (as
-// zeptdl_clear), so that no query reads what the call left half made. Called inside a catch
-// handler only.
+// zeptdl_clear), so that no query reads what the call left half made, and the error counters
+// are those of before the call (begin_change), which zeptdl_clear leaves as they are. Called
+// inside a catch handler only.
 zeptl_return_et fail_and_clear() noexcept {
     g_decoder_context.drop_after_failure();
     return zept::fail_by_exception(g_last_error);
@@ -109,6 +113,7 @@ const char* zeptdl_get_error(void) { return g_last_error.text(); }
 // ----- configuration ---------------------------------------------------------------------------
 
 zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_frequency_hz) try {
+    begin_change();
     if (zeptc == nullptr) return fail_null_pointer();
     if (zept::device_refused(zeptc->device_type))
         return fail(ZEPTL_RET_PARAM_VALUE_NOT_SUPPORTED, text_a_step);
@@ -125,6 +130,7 @@ zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc, float zept_fr
 }
 
 zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) try {
+    begin_change();
     if (zeptc_file_name == nullptr) return fail_null_pointer();
     zept::OpenFile file = zept::open_file(zeptc_file_name, "r");
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_ZEPTC_FILE, "Could not open .zeptc file");
@@ -150,6 +156,7 @@ zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_name) try
 // ----- decoding --------------------------------------------------------------------------------
 
 zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name) try {
+    begin_change();
     if (zept_file_name == nullptr) return fail_null_pointer();
     zept::OpenFile file = zept::open_file(zept_file_name, "rb");
     if (file == nullptr) return fail(ZEPTL_RET_ERROR_TRACE_FILE, "Could not open .zept file");
@@ -166,6 +173,7 @@ zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name) try {
 
 zeptl_return_et zeptdl_decode(const unsigned char* trace_data, unsigned int trace_size_kb,
                               zctrl_trace_data_format_et tdf, zeptdl_decoding_mode_et dm) try {
+    begin_change();
     refresh_arti();
     const uint32_t format = static_cast<uint32_t>(tdf);
     const uint32_t mode = static_cast<uint32_t>(dm);
@@ -255,6 +263,7 @@ const zeptdl_trace_marker_st* zeptdl_get_trace_marker(void) {
 // ----- program image and instructions ----------------------------------------------------------
 
 zeptl_return_et zeptdl_elf_file_load(const char* elf_file_name, unsigned int add_file) try {
+    begin_change();
     if (elf_file_name == nullptr) return fail_null_pointer();
     const char* text = nullptr;
     if (g_program_image.load_elf_file(elf_file_name, add_file != 0, &text) != 0)

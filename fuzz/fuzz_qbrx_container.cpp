@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> tdr(in.rest(), in.rest() + in.rest_size());
     uint32_t tdr_size = static_cast<uint32_t>(tdr.size());
     (void)circular_block_size(descriptor);
-    unwrap_circular_buffer(descriptor, tdr.data(), tdr_size);
+    unwrap_circular_buffer(descriptor, devices[which][0], tdr.data(), tdr_size);
     fuzz::check(tdr_size <= tdr.size(), "unwrapping grew the buffer");
     if (tdr_size == tdr.size()) {
         // Rotated or unchanged: the same bytes in another order.

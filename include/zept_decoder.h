@@ -17,14 +17,15 @@
 // whose image cannot be allocated loads without its code, with its symbols. After a failure for
 // memory with ZEPTL_RET_UNKNOWN_ERROR of a call that changes the decoding
 // (zeptdl_set_zeptconfig, zeptdl_set_zeptconfig_with_file, zeptdl_zept_file_load, zeptdl_decode,
-// zeptdl_elf_file_load) no messages are held, as after zeptdl_clear, and the next call works as
-// it would after zeptdl_clear; the configuration and the program's symbols and code are those of
-// before the call or those it had set. Every other call leaves the state as it was and returns -1
-// (zeptdl_get_msg, zeptdl_get_next_msg, zeptdl_get_previous_msg), 0 (zeptdl_get_msg_str, the
-// symbol look-ups, zeptdl_set_device_callback, whose callbacks may then be missing) or
-// ZEPTDL_FIT_UNKNOWN (zeptdl_get_instr_type). The decoded messages take memory by their number,
-// the trace data of a .zept file by its size (twice its size while a generation-3 TDR section is
-// packed into QBRX blocks): a long recording of idle trace needs about its own size.
+// zeptdl_elf_file_load) no messages are held, as after zeptdl_clear, the error counters are those
+// of before the call (zeptdl_clear leaves them as they are), and the next call works as it would
+// after zeptdl_clear; the configuration and the program's symbols and code are those of before
+// the call or those it had set. Such a call keeps no memory of its own. Every other call leaves the
+// state as it was and returns -1 (zeptdl_get_msg, zeptdl_get_next_msg, zeptdl_get_previous_msg), 0
+// (zeptdl_get_msg_str, the symbol look-ups, zeptdl_set_device_callback, whose callbacks may then be
+// missing) or ZEPTDL_FIT_UNKNOWN (zeptdl_get_instr_type). The decoded messages take memory by their
+// number, the trace data of a .zept file by its size (twice its size while a generation-3 TDR
+// section is packed into QBRX blocks): a long recording of idle trace needs about its own size.
 #ifndef ZEPT_DECODER_H
 #define ZEPT_DECODER_H
 
@@ -328,6 +329,13 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig(const zeptl_zeptc_st* zeptc,
 // clock ("ZeptFrequencyMHz"; none: 0). ZEPTL_RET_ERROR_ZEPTC_FILE when the file cannot be opened
 // or names no device or no register.
 //
+// The decoder reads a configuration's recording buffer as zeptcl_get_recbuf reads the same
+// configuration, on every generation: a FIFO that suspends the device when full
+// (ZCTRL_RECBUF_FIFO_IFSD), as a ZEPTL_CRSV_HOT file of zept_configurator holds it, decodes the
+// module's watch 5 as that suspension (mt_watch.ifsd 1, "IFSD"). On generation 3 the suspension
+// is a line of the debug system, which the ZEPTL_CRSV_NO_FRILLS record and the ZEPTL_CRSV_HAR
+// lines do not hold: without it the FIFO reads as the one with trace gaps.
+//
 // The trace clock gives the messages their absolute times (the time_a text); without one they
 // have none, and so do clocks the texts cannot count in whole Hz: a clock of 1000 Hz or less, one
 // of 2^64 Hz (18446744073709551616 Hz) or more, an infinite one or one that is not a number,
@@ -370,6 +378,11 @@ ZEPT_API zeptl_return_et zeptdl_set_zeptconfig_with_file(const char* zeptc_file_
 //   text after it contains "#SOF" and is followed by a whole first chunk of frame data (lines of
 //   two bytes up to a line of one byte, or 512 such lines).
 // Any other data section, whatever text it holds further on, is raw bytes.
+//
+// On generation 3 a "START_OF_TDR" section is read as QBRX blocks of stream 0, whole. With a
+// circular recording buffer, a section of exactly the buffer's size is a full circular buffer,
+// decoded from its oldest data on, as on the other generations; any other section is decoded as
+// it stands.
 ZEPT_API zeptl_return_et zeptdl_zept_file_load(const char* zept_file_name);
 
 // Decodes trace_size_kb x 1024 bytes of TDR data (tdf ZCTRL_TDF_TDR) or trace_size_kb QBRX blocks

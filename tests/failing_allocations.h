@@ -44,6 +44,9 @@ inline size_t fail_from_bytes = 0;  // 0: no size fails
 // Which callers' allocations are counted (null: every caller's).
 inline bool (*counts_caller)(const void* caller) = nullptr;
 inline std::vector<CountedAllocation>* log = nullptr;
+// Bytes of the blocks the allocation functions below handed out and that are not freed yet (as the
+// C library's allocator sizes them), counted from the program's start; mappings are not counted.
+inline int64_t held_bytes = 0;
 }  // namespace failing_allocations_state
 
 // True where the program's allocation functions are those of this header.
@@ -89,6 +92,12 @@ inline uint64_t disarm_failing_allocations() {
     return s::counted;
 }
 
+// Bytes of the blocks handed out and not freed yet, by every caller (whether counting is armed or
+// not): the difference between two readings is what the program took in between.
+inline int64_t bytes_held() {
+    return __atomic_load_n(&failing_allocations_state::held_bytes, __ATOMIC_RELAXED);
+}
+
 // Counts one allocation made from `caller` (an address in the code that asked for it); true when
 // it must fail.
 inline bool allocation_fails(CountedAllocation::Kind kind, size_t bytes, const void* caller) {
@@ -107,6 +116,7 @@ inline bool allocation_fails(CountedAllocation::Kind kind, size_t bytes, const v
 
 #ifndef ZEPT_OWN_ALLOCATOR
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -123,13 +133,27 @@ void* __libc_realloc(void* p, size_t size) noexcept;
 void* __libc_memalign(size_t alignment, size_t size) noexcept;
 void __libc_free(void* p) noexcept;
 
+// A block handed out (null: none) and one given back, for bytes_held.
+inline void* zept_test_held(void* p) noexcept {
+    if (p != nullptr)
+        __atomic_add_fetch(&zept::test::failing_allocations_state::held_bytes,
+                           static_cast<int64_t>(malloc_usable_size(p)), __ATOMIC_RELAXED);
+    return p;
+}
+inline void zept_test_release(void* p) noexcept {
+    if (p != nullptr)
+        __atomic_sub_fetch(&zept::test::failing_allocations_state::held_bytes,
+                           static_cast<int64_t>(malloc_usable_size(p)), __ATOMIC_RELAXED);
+    __libc_free(p);
+}
+
 ZEPT_SEEN_BY_LIBRARIES void* malloc(size_t size) noexcept {
     if (zept::test::allocation_fails(zept::test::CountedAllocation::block, size,
                                      __builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
-    return __libc_malloc(size);
+    return zept_test_held(__libc_malloc(size));
 }
 
 ZEPT_SEEN_BY_LIBRARIES void* calloc(size_t count, size_t size) noexcept {
@@ -138,7 +162,7 @@ ZEPT_SEEN_BY_LIBRARIES void* calloc(size_t count, size_t size) noexcept {
         errno = ENOMEM;
         return nullptr;
     }
-    return __libc_calloc(count, size);
+    return zept_test_held(__libc_calloc(count, size));
 }
 
 ZEPT_SEEN_BY_LIBRARIES void* realloc(void* p, size_t size) noexcept {
@@ -147,10 +171,18 @@ ZEPT_SEEN_BY_LIBRARIES void* realloc(void* p, size_t size) noexcept {
         errno = ENOMEM;
         return nullptr;
     }
-    return __libc_realloc(p, size);
+    const int64_t before = p != nullptr ? static_cast<int64_t>(malloc_usable_size(p)) : 0;
+    void* moved = __libc_realloc(p, size);
+    // A failed realloc keeps the block; a size of 0 may free it.
+    if (moved != nullptr || size == 0) {
+        __atomic_sub_fetch(&zept::test::failing_allocations_state::held_bytes, before,
+                           __ATOMIC_RELAXED);
+        zept_test_held(moved);
+    }
+    return moved;
 }
 
-ZEPT_SEEN_BY_LIBRARIES void free(void* p) noexcept { __libc_free(p); }
+ZEPT_SEEN_BY_LIBRARIES void free(void* p) noexcept { zept_test_release(p); }
 
 ZEPT_SEEN_BY_LIBRARIES void* mmap(void* address, size_t length, int protection, int flags, int fd,
                                   off_t offset) noexcept {
@@ -187,8 +219,9 @@ namespace zept::test::failing_allocations_state {
 inline void* new_object(size_t size, size_t alignment, const void* caller) {
     if (allocation_fails(CountedAllocation::object, size, caller)) return nullptr;
     if (size == 0) size = 1;
-    return alignment <= alignof(std::max_align_t) ? __libc_malloc(size)
-                                                  : __libc_memalign(alignment, size);
+    return zept_test_held(alignment <= alignof(std::max_align_t)
+                              ? __libc_malloc(size)
+                              : __libc_memalign(alignment, size));
 }
 
 }  // namespace zept::test::failing_allocations_state
@@ -234,33 +267,35 @@ ZEPT_SEEN_BY_LIBRARIES void* operator new[](size_t size, std::align_val_t alignm
     return zept::test::failing_allocations_state::new_object(size, static_cast<size_t>(alignment),
                                                              __builtin_return_address(0));
 }
-ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p) noexcept { __libc_free(p); }
-ZEPT_SEEN_BY_LIBRARIES void operator delete[](void* p) noexcept { __libc_free(p); }
-ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-ZEPT_SEEN_BY_LIBRARIES void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p) noexcept { zept_test_release(p); }
+ZEPT_SEEN_BY_LIBRARIES void operator delete[](void* p) noexcept { zept_test_release(p); }
+ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p, size_t) noexcept { zept_test_release(p); }
+ZEPT_SEEN_BY_LIBRARIES void operator delete[](void* p, size_t) noexcept { zept_test_release(p); }
 ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p, const std::nothrow_t&) noexcept {
-    __libc_free(p);
+    zept_test_release(p);
 }
 ZEPT_SEEN_BY_LIBRARIES void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    __libc_free(p);
+    zept_test_release(p);
 }
-ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
+ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p, std::align_val_t) noexcept {
+    zept_test_release(p);
+}
 ZEPT_SEEN_BY_LIBRARIES void operator delete[](void* p, std::align_val_t) noexcept {
-    __libc_free(p);
+    zept_test_release(p);
 }
 ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p, size_t, std::align_val_t) noexcept {
-    __libc_free(p);
+    zept_test_release(p);
 }
 ZEPT_SEEN_BY_LIBRARIES void operator delete[](void* p, size_t, std::align_val_t) noexcept {
-    __libc_free(p);
+    zept_test_release(p);
 }
 ZEPT_SEEN_BY_LIBRARIES void operator delete(void* p, std::align_val_t,
                                             const std::nothrow_t&) noexcept {
-    __libc_free(p);
+    zept_test_release(p);
 }
 ZEPT_SEEN_BY_LIBRARIES void operator delete[](void* p, std::align_val_t,
                                               const std::nothrow_t&) noexcept {
-    __libc_free(p);
+    zept_test_release(p);
 }
 
 #endif  // ZEPT_OWN_ALLOCATOR

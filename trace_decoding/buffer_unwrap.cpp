@@ -12,10 +12,11 @@ uint32_t circular_block_size(const DeviceDescriptor* descriptor) {
     return record_module_profile(*descriptor).mini ? 1024u : 4096u;
 }
 
-void unwrap_circular_buffer(const DeviceDescriptor* descriptor, uint8_t* data, uint32_t& size) {
+void unwrap_circular_buffer(const DeviceDescriptor* descriptor, uint32_t device_type, uint8_t* data,
+                            uint32_t& size) {
     if (data == nullptr || size == 0) return;
     TdrScanner scanner;
-    scanner.init(descriptor->device_type);
+    scanner.init(device_type);
     const uint32_t block = circular_block_size(descriptor);
     const uint32_t blocks = size / block + (size % block != 0 ? 1 : 0);
 

@@ -14,8 +14,10 @@ namespace zept {
 uint32_t circular_block_size(const DeviceDescriptor* descriptor);
 
 // Rotates or shortens a full circular TDR buffer in place, `size` bytes at `data`, for the device
-// of `descriptor` (its JTAG id chooses the message lengths, its trace-module version the block
-// size). With the end-of-trace message in block k of n:
+// `device_type` (its whole JTAG id chooses the message lengths and time counts, as for its
+// decoder: the QV3Fx A-step's are not those of its catalogue record) of the catalogue record
+// `descriptor` (its trace-module version chooses the block size). With the end-of-trace message in
+// block k of n:
 //  - k is the last block: nothing changes;
 //  - the blocks after k hold another end of trace or an undecodable header: they are stale, and
 //    `size` becomes (k + 1) blocks;
@@ -23,6 +25,7 @@ uint32_t circular_block_size(const DeviceDescriptor* descriptor);
 // Without an end of trace, an undecodable header in block j cuts `size` to j + 1 blocks; without
 // either nothing changes. No result; cannot fail (the rotation is done in place). `descriptor`
 // must not be null; `data` must hold size bytes (may be null when size is 0).
-void unwrap_circular_buffer(const DeviceDescriptor* descriptor, uint8_t* data, uint32_t& size);
+void unwrap_circular_buffer(const DeviceDescriptor* descriptor, uint32_t device_type, uint8_t* data,
+                            uint32_t& size);
 
 }  // namespace zept

@@ -22,11 +22,18 @@ void TdrScanner::init(uint32_t device_type) {
     device_type_ = device_type;
     stop_offset_ = -1;
     last_header_ = -1;
-    // The scan lengths of the profile that serves the device (the QV2Fx A-step's is the
-    // generation-1 full module); a family id or an unknown one names no chip and gets no table.
-    table_ = device_generation(device_type) != 0
-                 ? device_profile(*find_device_descriptor(device_type), device_type).scan_lengths
-                 : nullptr;
+    // The message lengths and time counts of the profile that serves the device (the QV2Fx
+    // A-step's is the generation-1 full module), as its decoder reads the stream: a scan by other
+    // lengths loses the message boundaries and takes a message for an undecodable header. A family
+    // id or an unknown one names no chip and gets no table.
+    table_ = nullptr;
+    extended_counts_ = false;
+    if (device_generation(device_type) != 0) {
+        const TraceModuleProfile& profile =
+            device_profile(*find_device_descriptor(device_type), device_type);
+        table_ = profile.message_lengths;
+        extended_counts_ = profile.extended_time_counts;
+    }
 }
 
 uint8_t TdrScanner::message_nibbles(uint32_t word) const {
@@ -62,7 +69,9 @@ bool TdrScanner::scan(const uint8_t* data, uint32_t length, uint32_t mask, uint3
         if (length - at < 2) return false;
         const uint32_t w = look_ahead(data, length, at) >> (4 * parity);
         if (nibble == 0xE) {
-            nib += 3;
+            // A time count: 8 bits, or with extended counts 7 bits, or 15 when bit 0 of its first
+            // count nibble is set.
+            nib += extended_counts_ && ((w >> 4) & 1) != 0 ? 5 : 3;
             continue;
         }
         last_header_ = at;

@@ -22,10 +22,4 @@ inline constexpr uint8_t message_lengths_k2g[message_length_code_count] = {
 inline constexpr uint8_t message_lengths_k3g[message_length_code_count] = {
     0, 0, 12, 16, 20, 24, 32, 40, 48, 60, 68, 80, 96, 112, 0, 0};
 
-// The lengths by which the stream scanner walks a generation-3 device's TDR buffer. They differ
-// from the generation-3 decoder's in codes 5, 9, 10 and 12; the scanner only needs to find the end
-// of trace and the undecodable headers of an unwrapped buffer, and keeps its own table.
-inline constexpr uint8_t scan_lengths_k3g[message_length_code_count] = {
-    0, 0, 12, 16, 20, 28, 32, 40, 48, 56, 64, 80, 92, 112, 0, 0};
-
 }  // namespace zept

@@ -77,9 +77,6 @@ struct TraceModuleProfile {
     uint32_t trace_memory_window;
     // Bits of a bus observation's status that do not make it new (0: none).
     uint32_t bus_status_ignored_bits;
-    // Lengths by which the stream scanner walks the module's TDR messages (message_lengths.h);
-    // null for none.
-    const uint8_t* scan_lengths;
     // Facts of the QV3Fx A-step: its SPB observation point (which reports bus status, and whose
     // comparator masks count with those of the CPU blocks in a trace trigger), DST messages 15
     // bits wide (0: the table's width), time counts without the extension of generation 3, and
@@ -129,8 +126,8 @@ inline constexpr uint32_t tcm_buffer_granule_kb = 4;
 // second module's offset, family id, register window size, EMEM control base, trace-memory base,
 // FIFO offset, status bits ignored, suspend bit, message lengths; CPU 0 start; continuous module
 // base, CPU register base, EMEM region, EMEM tile size, EMEM clock enable, window
-// address mask, trace-memory window; bus status bits ignored; scan lengths; the A-step's facts (SPB
-// point, DST width, extended time counts, sideband master bits); the generation's facts
+// address mask, trace-memory window; bus status bits ignored; the A-step's facts (SPB point, DST
+// width, extended time counts, sideband master bits); the generation's facts
 // (generation, debug base, address range); module base, trace-memory size; CPU blocks and buffers.
 // The kind none takes the status bits and the CPU 0 start of generations 1 and 2.
 // clang-format off
@@ -138,43 +135,43 @@ inline constexpr TraceModuleProfile trace_module_profiles[trace_module_kind_coun
     {TraceModuleKind::none,       "none",             0,     false, ZCTRL_TDF_ERR,  0, 0,       zept_device_none,
      0,        0,           0,           0,       0x700,  4,      nullptr,
      0xF0000490u, 0,           0,           0,           0,       false, 0xFFFFFFFFu, 0,           0,
-     nullptr,             false, 0,  false, false,
+     false, 0,  false, false,
      0, 0,           0,           0,
      0,           0,         {0, 0}, {0, 0}},
     {TraceModuleKind::k1g_full,   "K1g full",         0x310, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_full,
      0x10000,  0xF90E6000u, 0x9F000000u, 0xE000,  0x700,  4,      message_lengths_k1g,
      0xF0000490u, 0xF00E8000u, 0xF00000E8u, 0x9F100000u, 0x10000, false, 0xF0FFFFFFu, 0xAF000000u, 8,
-     message_lengths_k1g, false, 0,  false, false,
+     false, 0,  false, false,
      1, 0xF0000400u, 0x8FE70000u, 0x8FE77FFFu,
      0xF90E8000u, 0x400000u, {2, 0}, {xtm_fifo_kb, 0}},
     {TraceModuleKind::k1g_mini,   "K1g mini",         0x320, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k1g_mini,
      0x3015,   0xF90E6000u, 0x9F000000u, 0,       0x700,  4,      message_lengths_k1g,
      0xF0000490u, 0xF00E8000u, 0xF00000E8u, 0x9F100000u, 0x10000, false, 0xF0FFFFFFu, 0xAF000000u, 8,
-     message_lengths_k1g, false, 0,  false, false,
+     false, 0,  false, false,
      1, 0xF0000400u, 0x8FE70000u, 0x8FE77FFFu,
      0xF9100000u, 0x400000u, {1, 0}, {8, 0}},
     {TraceModuleKind::k2g_full,   "K2g full",         0x410, false, ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_full,
      0x20000,  0xFA006000u, 0xB9000000u, 0x3E000, 0x700,  4,      message_lengths_k2g,
      0xF0000490u, 0xFA010000u, 0xF00010E8u, 0xB9400000u, 0x40000, true,  0xFFFFFFFFu, 0,           8,
-     message_lengths_k2g, false, 0,  false, false,
+     false, 0,  false, false,
      2, 0xF0000400u, 0x8FE00000u, 0x8FE7FFFFu,
      0xFA010000u, 0x400000u, {3, 0}, {16, 0}},
     {TraceModuleKind::k2g_mini,   "K2g mini",         0x420, true,  ZCTRL_TDF_TDR,  1, 0,       zept_device_k2g_mini,
      0x3015,   0xFA006000u, 0xB9000000u, 0,       0x700,  4,      message_lengths_k2g,
      0xF0000490u, 0xFA010000u, 0xF00010E8u, 0xB9400000u, 0x40000, true,  0xFFFFFFFFu, 0,           8,
-     message_lengths_k2g, false, 0,  false, false,
+     false, 0,  false, false,
      2, 0xF0000400u, 0x8FE00000u, 0x8FE7FFFFu,
      0xFB718000u, 0x400000u, {1, 0}, {8, 0}},
     {TraceModuleKind::k3g,        "K3g",              0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g,
      0x102000, 0,           0,           0,       0xE000, 0x1000, message_lengths_k3g,
      0xFA101010u, 0,           0,           0,           0,       false, 0xFFFFFFFFu, 0,           0,
-     scan_lengths_k3g,    false, 0,  true,  false,
+     false, 0,  true,  false,
      3, 0xFA180000u, 0x8FE00000u, 0x8FE7FFFFu,
      0xFA000000u, 0,         {4, 2}, {32, 16}},
     {TraceModuleKind::k3g_a_step, "K3g QV3Fx A-step", 0x500, false, ZCTRL_TDF_QBRX, 2, 0x40000, zept_device_k3g,
      0x102000, 0,           0,           0,       0xE000, 0x1000, message_lengths_k2g,
      0xFA101010u, 0,           0,           0,           0,       false, 0xFFFFFFFFu, 0,           8,
-     message_lengths_k2g, true,  15, false, true,
+     true,  15, false, true,
      3, 0xFA180000u, 0x8FE00000u, 0x8FE7FFFFu,
      0xFA000000u, 0,         {4, 2}, {32, 16}},
 };

@@ -55,6 +55,11 @@ void CZeptConfigRegs::get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const {
     clone()->get_recbuf(out);
 }
 
+void CZeptConfigRegs::read_recbuf(zctrl_recbuf_ctrl_st* out) {
+    get_recbuf(out);
+    get_exported_recbuf(out);
+}
+
 const char* CZeptConfigRegs::recbuf_refusal(const zctrl_recbuf_ctrl_st&) const { return nullptr; }
 
 const char* CZeptConfigRegs::spb_dtu_refusal(const zeptcl_dtu_ctrl_st&) const { return nullptr; }

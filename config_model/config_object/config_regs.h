@@ -313,6 +313,12 @@ public:
     // Default: get_recbuf of a copy.
     virtual void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const;
 
+    // The recording buffer as the configuration's users read it, the configurator's getter and the
+    // decoder alike: the kept buffer settings follow the registers (get_recbuf), and the buffer
+    // read is the one the configuration list writes (get_exported_recbuf), which is the one the
+    // device records into and a saved file gives back. out must not be null.
+    void read_recbuf(zctrl_recbuf_ctrl_st* out);
+
     // The text with which a caller's set_recbuf of `in` is refused, as a buffer the device cannot
     // hold where its recording reads it; null when set_recbuf takes it. Default: null.
     virtual const char* recbuf_refusal(const zctrl_recbuf_ctrl_st& in) const;

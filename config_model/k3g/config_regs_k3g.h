@@ -73,7 +73,8 @@ public:
     // Recording buffer (config_regs_k3g_recbuf.cpp). get_recbuf answers 255 in zctrl_recbuf and
     // zctrl_tritra (and zero elsewhere) for registers it cannot describe. A FIFO that suspends
     // the device when full reads back as the FIFO with trace gaps (2); the configuration list
-    // keeps the suspension all the same.
+    // keeps the suspension all the same, and the module's trigger descriptor 5 describes it
+    // ("IFSD"; cleared otherwise).
     void get_recbuf(zctrl_recbuf_ctrl_st* out) override;
     void set_recbuf(const zctrl_recbuf_ctrl_st* in) override;
     // The buffer of export_copy(), as get_recbuf reads it, except that a FIFO whose configuration

@@ -97,7 +97,17 @@ void CZeptConfigRegsK3g::get_recbuf(zctrl_recbuf_ctrl_st* out) {
 
     compute_trigger_position();
     *out = recbuf_;
-    std::memset(&module_triggers_[5], 0, sizeof module_triggers_[5]);
+    // The module's watch 5 tells that the buffer filled up: in a FIFO that suspends the device when
+    // full (the kept suspension, as get_exported_recbuf reads it) it is the suspension.
+    TriggerInfo& watch5 = module_triggers_[5];
+    std::memset(&watch5, 0, sizeof watch5);
+    if (recbuf_.zctrl_recbuf == ZCTRL_RECBUF_FIFO_IFTG && suspend_when_full_ != 0) {
+        watch5.opoint = opoint_module;
+        watch5.index = 5;
+        watch5.name = "IFSD";
+        watch5.text = "Device suspended due to fill level of on-chip trace buffer";
+        watch5.rec_trigger = 16;
+    }
 }
 
 void CZeptConfigRegsK3g::compute_trigger_position() {

@@ -85,6 +85,9 @@ public:
 
     // Sets every error counter to 0.
     void clear_error_counters() { error_counters_ = zeptdl_error_counter_st{}; }
+    // The error counters as they stand, and back to such a state.
+    const zeptdl_error_counter_st& error_counters() const { return error_counters_; }
+    void set_error_counters(const zeptdl_error_counter_st& counters) { error_counters_ = counters; }
 
     // Recomputes sum_of_all and returns the error counters (owned by the post-processor).
     const zeptdl_error_counter_st* get_error_counter();

@@ -189,11 +189,15 @@ int DecoderContext::read_zept_file(std::FILE* file, const char** text) {
                generation == 1 || generation == 2) {
         decode_tdr(trace_buffer_.get(), count, &decode_text, ZEPTDL_DM_SINGLE);
     } else {
-        // Generation 3 reads TDR data as QBRX blocks of stream 0.
+        // Generation 3 reads TDR data as QBRX blocks of stream 0. As in decode_tdr, data of exactly
+        // the configured size of a circular recording is a full circular buffer, unwrapped so that
+        // the oldest data comes first; any other data is decoded as it stands.
         zctrl_recbuf_ctrl_st recbuf{};
-        config_->get_recbuf(&recbuf);
-        if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR)
-            unwrap_circular_buffer(config_->descriptor(), trace_buffer_.get(), count);
+        config_->read_recbuf(&recbuf);
+        if (recbuf.zctrl_recbuf == ZCTRL_RECBUF_CIRCULAR && count > 0 &&
+            uint64_t{count} == uint64_t{recbuf.size_kb} * 1024)
+            unwrap_circular_buffer(config_->descriptor(), config_->device_type(),
+                                   trace_buffer_.get(), count);
         const uint32_t blocks = qbrx_packed_block_count(count);
         std::unique_ptr<uint8_t[]> packed(
             new uint8_t[static_cast<size_t>(blocks) * qbrx_block_size]);

@@ -172,15 +172,31 @@ std::string format_zept_header(CZeptConfigRegs& regs) {
     std::snprintf(tool, sizeof tool, "ZEPT library C%d.%d.%d D%d.%d.%d", ZEPTCLIB_VERSION_MAJOR,
                   ZEPTCLIB_VERSION_MINOR, ZEPTCLIB_VERSION_BUILD, ZEPTDLIB_VERSION_MAJOR,
                   ZEPTDLIB_VERSION_MINOR, ZEPTDLIB_VERSION_BUILD);
-    char* text = nullptr;
-    size_t length = 0;
-    std::FILE* memory = open_memstream(&text, &length);
-    if (memory == nullptr) return {};
-    const bool written = write_zept_header(memory, regs, tool);
-    const bool closed = std::fclose(memory) == 0;
-    std::string header = written && closed && text != nullptr ? std::string(text, length) : "";
-    std::free(text);
-    return header;
+    // The stream and its text are given back also when writing the header or copying the text
+    // throws: the stream is closed first, as it may move the text when it flushes.
+    struct MemoryStream {
+        char* text = nullptr;
+        size_t length = 0;
+        std::FILE* file = nullptr;
+        MemoryStream() = default;
+        MemoryStream(const MemoryStream&) = delete;
+        MemoryStream& operator=(const MemoryStream&) = delete;
+        ~MemoryStream() {
+            if (file != nullptr) std::fclose(file);
+            std::free(text);
+        }
+        bool close() {
+            const bool closed = std::fclose(file) == 0;
+            file = nullptr;
+            return closed;
+        }
+    } memory;
+    memory.file = open_memstream(&memory.text, &memory.length);
+    if (memory.file == nullptr) return {};
+    const bool written = write_zept_header(memory.file, regs, tool);
+    const bool closed = memory.close();
+    return written && closed && memory.text != nullptr ? std::string(memory.text, memory.length)
+                                                       : std::string();
 }
 
 uint32_t data_format_of(const CZeptConfigRegs& regs) {

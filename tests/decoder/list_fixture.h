@@ -66,7 +66,9 @@ public:
         return blocks[block].cft;
     }
     uint32_t get_mcx_time() override { return time_mode; }
+    // The buffer reads as set, also as the configuration list writes it (which the decoder reads).
     void get_recbuf(zctrl_recbuf_ctrl_st* out) override { *out = recbuf; }
+    void get_exported_recbuf(zctrl_recbuf_ctrl_st* out) const override { *out = recbuf; }
     TriggerInfo* get_trigger_info(uint32_t opoint, uint32_t number) override {
         auto it = triggers.find({opoint, number});
         if (it == triggers.end()) return nullptr;

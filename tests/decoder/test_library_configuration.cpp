@@ -5,40 +5,12 @@
 
 #include "decoder_library.h"
 #include "library_samples.h"
-#include "zept_configurator.h"
+#include "tests/catalogue_ids.h"
+#include "configurator_calls.h"
+#include "text_fields.h"
 
 namespace zept_dl_test {
 namespace {
-
-// The few functions of zept_configurator these tests use.
-struct ConfiguratorLib {
-    void* handle = nullptr;
-    decltype(&::zeptcl_init) init = nullptr;
-    decltype(&::zeptcl_setup_opoint) setup_opoint = nullptr;
-    decltype(&::zeptcl_get_zeptconfig) get_zeptconfig = nullptr;
-    decltype(&::zeptcl_save_zeptc_file) save_zeptc_file = nullptr;
-    decltype(&::zeptcl_get_recbuf) get_recbuf = nullptr;
-    decltype(&::zeptcl_set_recbuf) set_recbuf = nullptr;
-};
-
-ConfiguratorLib& configurator() {
-    static ConfiguratorLib c = [] {
-        ConfiguratorLib l;
-        l.handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
-        if (l.handle == nullptr) return l;
-        auto bind = [&l](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
-        };
-        bind(l.init, "zeptcl_init");
-        bind(l.setup_opoint, "zeptcl_setup_opoint");
-        bind(l.get_zeptconfig, "zeptcl_get_zeptconfig");
-        bind(l.save_zeptc_file, "zeptcl_save_zeptc_file");
-        bind(l.get_recbuf, "zeptcl_get_recbuf");
-        bind(l.set_recbuf, "zeptcl_set_recbuf");
-        return l;
-    }();
-    return c;
-}
 
 // Program trace of CPU 0 and data trace of the SPB on the QV1FxED.
 const char* const decode_script =
@@ -168,6 +140,69 @@ TEST(BothLibraries, SriCpu0OnBusBlock1DecodesAlikeOnEveryRoad) {
             }
         }
     }
+}
+
+// A FIFO that suspends the device when full (zeptcl_set_recbuf mode 3), set up in the configurator
+// and saved as its HOT file, on every device whose configuration takes it: the decoder given that
+// file reads the buffer as the configurator's getter does, so the module's watch 5 in a continuous
+// decoding is the suspension (ifsd, "IFSD" as operation and state, the suspension's comment).
+TEST(BothLibraries, SuspendingFifoFromAHotFileShowsTheSuspension) {
+    ConfiguratorLib& c = configurator();
+    ASSERT_NE(c.handle, nullptr) << dlerror();
+    const std::string script = "TSU_MCX.TSR b=1000\ntime 20\nWTU_MCX.WPS b=5\ntime 10\n";
+    int checked[4] = {};
+    for (const uint32_t id : zept_test::catalogue_key_ids(false)) {
+        if (c.init(id) != ZEPTL_RET_SUCCESS) continue;
+        c.setup_opoint(ZCTRL_OPOINT_CPU0);
+        zctrl_recbuf_ctrl_st recbuf{};
+        ASSERT_EQ(c.get_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+        recbuf.zctrl_recbuf = ZCTRL_RECBUF_FIFO_IFSD;
+        if (c.set_recbuf(&recbuf) != ZEPTL_RET_SUCCESS) continue;  // a device without a FIFO
+        SCOPED_TRACE(testing::Message() << std::hex << "device 0x" << id);
+        ASSERT_EQ(c.get_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+        ASSERT_EQ(recbuf.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_FIFO_IFSD));
+        const std::string path = scratch_file("suspending_fifo.zeptc");
+        ASSERT_EQ(c.save_zeptc_file(ZEPTL_CRSV_HOT, path.c_str()), ZEPTL_RET_SUCCESS);
+        ASSERT_ZEPT_OK(lib().set_zeptconfig_with_file(path.c_str()));
+
+        const int generation = zept::device_generation(id);
+        zept::test::TdrEncoder encoder(id, 0);
+        std::string error;
+        ASSERT_TRUE(encoder.add_script(script, &error)) << error;
+        std::vector<uint8_t> data = padded_kb(encoder.bytes());
+        zctrl_trace_data_format_et format = ZCTRL_TDF_TDR;
+        if (generation == 3) {
+            // One block; the trace of a device with the second module only is its stream.
+            const uint8_t stream = zept::find_device_descriptor(id)->num_cpu_blocks == 2 ? 1 : 0;
+            zept::test::QbrxBuilder qb;
+            qb.add_stream_frames(stream, data.data(),
+                                 zept::qbrx_frames_per_block * zept::qbrx_frame_size,
+                                 zept::qbrx_state_start);
+            data = qb.blocks();
+            format = ZCTRL_TDF_QBRX;
+        }
+        lib().clear();
+        ASSERT_ZEPT_OK(lib().decode(data.data(), static_cast<unsigned>(data.size() / 1024), format,
+                                    ZEPTDL_DM_CONT));
+        int watches = 0;
+        for (zeptdl_msg_st m : messages()) {
+            if (m.msg_type != ZCTRL_MT_WATCH) continue;
+            ++watches;
+            EXPECT_EQ(m.mt_watch.ifsd, 1u);
+            zeptdl_msg_str_st texts{};
+            lib().get_msg_str(&m, ZEPTDL_MSO_BSCA, 0, &texts);
+            EXPECT_EQ(zept::test::text_field(texts, "operation"), "IFSD");
+            EXPECT_EQ(zept::test::text_field(texts, "trace_state"), "IFSD");
+            EXPECT_EQ(zept::test::text_field(texts, "comment"),
+                      "Device suspended due to fill level of on-chip trace buffer");
+        }
+        EXPECT_EQ(watches, 1);
+        if (generation >= 1 && generation <= 3) ++checked[generation];
+    }
+    // Every generation has devices with a FIFO.
+    EXPECT_GT(checked[1], 0);
+    EXPECT_GT(checked[2], 0);
+    EXPECT_GT(checked[3], 0);
 }
 
 struct FileRefusal {

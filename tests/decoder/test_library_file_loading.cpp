@@ -1,9 +1,15 @@
 // Trace-file loading through the shared object: .zept files of each generation with TDR and QBRX
 // data, with and without symbols and code, every failure of the loader with its code and text,
 // and the configuration exports with .zeptc files.
+#include <set>
+
 #include "config_model/config_object/zept_file_lines.h"
+#include "config_model/config_object/zeptc_format.h"
+#include "configurator_calls.h"
 #include "decoder_library.h"
+#include "held_messages.h"
 #include "library_samples.h"
+#include "tests/catalogue_ids.h"
 
 namespace zept_dl_test {
 namespace {
@@ -30,7 +36,7 @@ ZeptSample code_sample(const std::string& script) {
 
 const char* const flow_script =
     "time 5\nPTU_TCX.IPA b=0x80000100\nPTU_TCX.IPI b=6\nPTU_TCX.IPI b=4\n"
-    "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\neot\n";
+    "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=0xFF size=1\neot\n";
 
 // The text of a file.
 void write_file(const std::string& path, const std::string& text) {
@@ -140,7 +146,7 @@ std::vector<GenerationCase> generation_cases() {
     const SampleSetup mini = mini_setup();
     const SampleSetup k3g = k3g_setup();
     const char* k1g_script =
-        "time 7\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n"
+        "time 7\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0xFF size=1\n"
         "DTU_SPB.DTW a=0x3FF b=0xF0000014 d=0x34 size=1\neot\n";
     const char* k12g_script =
         "time 7\nDTU_SPB.DTRA a=0x800 b=0xF0001000\n"
@@ -207,7 +213,7 @@ TEST(FileLoading, DataThatCannotBeParsedKeepsTheMessagesBeforeIt) {
     const std::string header = header_of(SampleSetup{});
     const std::string path = scratch_file("fatal.zept");
     const auto good =
-        encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0x12 size=1\n");
+        encode(SampleSetup{}, "time 5\nDTU_SPB.DTW a=0x3FF b=0xF0000010 d=0xFF size=1\n");
     write_file(path, header + "\nSTART_OF_TDR\n" + std::string("\x0F\x00", 2));
     EXPECT_ZEPT_FAIL(
         load(path), ZEPTL_RET_ERROR_TRACE_FILE,
@@ -399,6 +405,201 @@ TEST(FileLoading, FullCircularTdrBufferIsUnwrapped) {
     ASSERT_GE(as_is.size(), 2u);
     EXPECT_EQ(as_is[0].mt_data.addr, 0xF0000020u);
     EXPECT_EQ(as_is[1].msg_type, ZCTRL_MT_ENDOFTRACE);
+}
+
+// The generation-3 devices of the catalogue whose first module (ZEPT4P, stream 0) records, each
+// with a circular buffer in its trace buffers: the setup of a .zept file whose data section holds
+// TDR bytes, which the loader reads as QBRX blocks of stream 0.
+std::vector<SampleSetup> k3g_circular_setups() {
+    std::vector<SampleSetup> setups;
+    for (const uint32_t id : zept_test::catalogue_key_ids(false)) {
+        const zept::DeviceDescriptor* d = zept::find_device_descriptor(id);
+        if (zept::device_generation(id) != 3 || d == nullptr || d->num_cpu_blocks == 2) continue;
+        SampleSetup setup = k3g_setup();
+        setup.device_type = id;
+        setup.recbuf_mode = ZCTRL_RECBUF_CIRCULAR;
+        setup.size_kb = 48;
+        setups.push_back(setup);
+    }
+    return setups;
+}
+
+// The size of the setup's circular buffer as its configuration reads it.
+uint32_t circular_buffer_bytes(const SampleSetup& setup) {
+    zctrl_recbuf_ctrl_st recbuf{};
+    make_config(setup)->get_recbuf(&recbuf);
+    EXPECT_EQ(recbuf.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_CIRCULAR));
+    return recbuf.size_kb * 1024;
+}
+
+// Program trace of CPU 0 (and of the SPB where the device has that point) in a circular buffer of
+// 48 KB, set up in zept_configurator: its HOT record in `record`, the buffer's size as its getter
+// reads it in `buffer_bytes`.
+void configure_circular_buffer(uint32_t id, zeptl_zeptc_st& record, uint32_t& buffer_bytes) {
+    ConfiguratorLib& c = configurator();
+    ASSERT_NE(c.handle, nullptr) << dlerror();
+    ASSERT_EQ(c.init(id), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.setup_opoint(ZCTRL_OPOINT_CPU0), ZEPTL_RET_SUCCESS);
+    c.setup_opoint(ZCTRL_OPOINT_SPB);  // refused where the device has no SPB point
+    zctrl_recbuf_ctrl_st recbuf{};
+    ASSERT_EQ(c.get_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+    recbuf.zctrl_recbuf = ZCTRL_RECBUF_CIRCULAR;
+    recbuf.size_kb = 48;
+    ASSERT_EQ(c.set_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(c.get_recbuf(&recbuf), ZEPTL_RET_SUCCESS);
+    ASSERT_EQ(recbuf.zctrl_recbuf, static_cast<uint32_t>(ZCTRL_RECBUF_CIRCULAR));
+    buffer_bytes = recbuf.size_kb * 1024;
+    const zeptl_zeptc_st* hot = nullptr;
+    ASSERT_EQ(c.get_zeptconfig(ZEPTL_CRSV_HOT, &hot, nullptr), ZEPTL_RET_SUCCESS);
+    ASSERT_NE(hot, nullptr);
+    record = *hot;
+}
+
+// Writes a .zept file of the record's configuration (trace clock 100 MHz) with a data section of
+// the keyword's form holding `data`.
+void write_trace_file(const std::string& path, const zeptl_zeptc_st& record, const char* keyword,
+                      const std::vector<uint8_t>& data) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    zept::ZeptHeaderFields fields;
+    fields.tool = "test";
+    fields.clock_hz = 100e6f;
+    EXPECT_TRUE(zept::write_zept_header(f, record, fields));
+    char line[64];
+    std::fwrite(line, 1, zept::format_section_keyword_line(line, sizeof line, keyword), f);
+    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+}
+
+// A TDR data section of a generation-3 device, set up in zept_configurator with a circular buffer
+// and saved HOT, loads whole: as the same stream packed into QBRX blocks loads from a file and
+// decodes from a caller's buffer, for sections shorter than the buffer (no end of trace) and of
+// the buffer's full size (with the end of trace in its last block, or without one). The stream
+// repeats a time stamp, time counts of 7 and 15 bits, program flow, SPB accesses of every form,
+// watches, status words and a counter: messages of many lengths (codes 5, 9, 11 and 12 among
+// them, and 10 with the generation-3 lengths), whose boundaries the loader must find as the
+// decoder does; then idle bytes up to the section's size. Its addresses and values are full of F
+// nibbles, so a walk that loses the boundaries soon takes one for a header it cannot decode.
+TEST(FileLoading, Generation3TdrSectionLoadsWhole) {
+    const std::string unit =
+        "TSU_MCX.TSR b=0x3F3F3\ntime 9\nPTU_TCX.IPA b=0x8F3F3F30\nPTU_TCX.IPI b=0xF3\ntime 300\n"
+        "DTU_SPB.DTW a=0x3F3F b=0xF3F3F3F0 d=0xFF size=1\nWTU_MCX.WPS b=3\n"
+        "DTU_SPB.DTR a=0x3F3F b=0xF3F3F3F4 d=0x3F3F size=2\nDCU_TCX.DST b=0x3F\ntime 2000\n"
+        "WTU_MCX.EVC a=1 b=0xF3\nPTU_TCX.IPI b=4\nDTU_SPB.DTWA a=0x3F3F b=0xF3F3F3F8\n"
+        "DTU_SPB.DTW a=0x3F3F b=0xF3F3F3FC d=0xF3F3F3F3 size=4\nDCU_TCX.DST b=0x1F3F\n"
+        "DTU_SPB.DTWD d=0x3F3F size=2\nDTU_SPB.DTRA a=0x3F3F b=0xF3F3F3F0\nWTU_MCX.WPM b=0xF3\n";
+    const std::vector<SampleSetup> setups = k3g_circular_setups();
+    ASSERT_GE(setups.size(), 2u);
+    for (const SampleSetup& setup : setups) {
+        const uint32_t id = setup.device_type;
+        zeptl_zeptc_st record{};
+        uint32_t buffer_bytes = 0;
+        configure_circular_buffer(id, record, buffer_bytes);
+        struct Row {
+            uint32_t size;  // bytes of the section
+            bool end_of_trace;
+        };
+        const Row rows[] = {{1024, false},  {4128, false},        {7712, false},
+                            {20000, false}, {buffer_bytes, true}, {buffer_bytes, false}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << "device 0x" << id << std::dec << ", " << row.size
+                         << " bytes" << (row.end_of_trace ? ", eot" : ""));
+            ASSERT_GE(buffer_bytes, row.size);
+            const std::string last =
+                row.end_of_trace ? "WTU_MCX.WPS b=2\neot\n" : "WTU_MCX.WPS b=2\n";
+            // As many units as fit.
+            const auto encoded = [&](size_t units) {
+                zept::test::TdrEncoder encoder(id, 0);
+                std::string script;
+                for (size_t n = 0; n < units; ++n) script += unit;
+                std::string error;
+                EXPECT_TRUE(encoder.add_script(script + last, &error)) << error;
+                return encoder;
+            };
+            const size_t unit_bytes = encoded(1).bytes().size();
+            size_t units = row.size / unit_bytes;
+            while (encoded(units).bytes().size() > row.size) --units;
+            ASSERT_GT(units, 0u);
+            const zept::test::TdrEncoder encoder = encoded(units);
+            std::set<uint32_t> codes;
+            for (const zept::test::EncodedItem& item : encoder.items())
+                if (item.produces_record) codes.insert(item.expected.header & 0xF);
+            for (const uint32_t code : {5u, 9u, 11u, 12u}) EXPECT_EQ(codes.count(code), 1u) << code;
+            std::vector<uint8_t> stream = encoder.bytes();
+            stream.resize(row.size, 0);
+
+            zept::test::QbrxBuilder qb;
+            qb.add_stream_frames(0, stream.data(), stream.size(), zept::qbrx_state_start);
+            const std::vector<uint8_t> blocks = qb.blocks(0);
+            const std::string blocks_file = scratch_file("k3g_blocks.zept");
+            write_trace_file(blocks_file, record, zept::zept_qbrx_keyword, blocks);
+            ASSERT_EQ(load(blocks_file), ZEPTL_RET_SUCCESS) << error_text();
+            const int count = lib().get_num_msg();
+            const uint64_t packed = held_digest(true);
+            const std::vector<zeptdl_msg_st> m = messages();
+            ASSERT_GT(m.size(), units * 10);
+            EXPECT_EQ(m.back().msg_type, row.end_of_trace ? ZCTRL_MT_ENDOFTRACE : ZCTRL_MT_WATCH);
+
+            ASSERT_ZEPT_OK(lib().set_zeptconfig(&record, 100e6f));
+            ASSERT_ZEPT_OK(lib().decode(blocks.data(), static_cast<unsigned>(blocks.size() / 1024),
+                                        ZCTRL_TDF_QBRX, ZEPTDL_DM_SINGLE));
+            EXPECT_EQ(lib().get_num_msg(), count);
+            EXPECT_EQ(held_digest(true), packed);
+
+            const std::string tdr_file = scratch_file("k3g_tdr.zept");
+            write_trace_file(tdr_file, record, zept::zept_tdr_keyword, stream);
+            ASSERT_EQ(load(tdr_file), ZEPTL_RET_SUCCESS) << error_text();
+            EXPECT_EQ(lib().get_num_msg(), count);
+            EXPECT_EQ(held_digest(true), packed);
+        }
+    }
+}
+
+// A generation-3 TDR data section of exactly the size of the configured circular buffer is a full
+// circular buffer: unwrapped, as on the other generations (the newest 4 KB block, with the end of
+// trace, first, then the older ones). One byte shorter it is decoded as it stands.
+TEST(FileLoading, Generation3FullCircularTdrBufferIsUnwrapped) {
+    for (const SampleSetup& setup : k3g_circular_setups()) {
+        SCOPED_TRACE(testing::Message() << std::hex << "device 0x" << setup.device_type);
+        const uint32_t bytes = circular_buffer_bytes(setup);
+        const auto older = [](uint32_t count) {
+            std::string script;
+            for (uint32_t i = 0; i < count; ++i)
+                script += "DTU_SPB.DTW a=0x3FF b=0xF0000010 d=" + std::to_string(i) + " size=4\n";
+            return script;
+        };
+        // The older blocks filled but for their last messages.
+        const double per_message = static_cast<double>(encode(setup, older(100)).size()) / 100;
+        uint32_t count = static_cast<uint32_t>((bytes - 4096) / per_message);
+        std::vector<uint8_t> head;
+        while ((head = encode(setup, older(count))).size() > bytes - 4096) count -= 8;
+        head.resize(bytes - 4096, 0);
+        std::vector<uint8_t> wrapped =
+            encode(setup, "DTU_SPB.DTW a=0x3FF b=0xF0000020 d=0x77 size=4\neot\n");
+        wrapped.resize(4096, 0);
+        wrapped.insert(wrapped.end(), head.begin(), head.end());
+
+        ZeptSample s;
+        s.form = SampleDataForm::tdr;
+        s.stream = wrapped;
+        const std::string path = scratch_file("k3g_circular.zept");
+        write_sample(path, setup, s);
+        EXPECT_ZEPT_OK(load(path));
+        const auto m = messages();
+        ASSERT_GE(m.size(), 3u);
+        EXPECT_EQ(m[0].mt_data.data, 0u);
+        EXPECT_EQ(m[m.size() - 2].mt_data.addr, 0xF0000020u);
+        EXPECT_EQ(m.back().msg_type, ZCTRL_MT_ENDOFTRACE);
+
+        s.stream.pop_back();
+        write_sample(path, setup, s);
+        load(path);
+        const auto as_is = messages();
+        ASSERT_GE(as_is.size(), 2u);
+        EXPECT_EQ(as_is[0].mt_data.addr, 0xF0000020u);
+        EXPECT_EQ(as_is[1].msg_type, ZCTRL_MT_ENDOFTRACE);
+    }
 }
 
 }  // namespace

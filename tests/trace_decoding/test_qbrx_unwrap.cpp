@@ -62,7 +62,9 @@ TEST(TdrScanner, MessageLengthsByTable) {
         {qv1fx_id, 0xF4F, 64},         // extended, L = 244
         {qv1fx_id, 0x9, 14},           // 52 bits
         {qv2fx_id, 0x9, 15},           // 56 bits
-        {qv3fx_id, 0x5, 8},            // 28 bits
+        {qv3fx_id, 0x5, 7},            // 24 bits, as the decoder reads them
+        {qv3fx_id, 0x9, 16},           // 60 bits
+        {qv3fx_id, 0xC, 25},           // 96 bits
         {qv3fx_a_step1_id, 0x5, 7},      // 24 bits
         {qv2fx_a_step_id, 0xD, 28},
         {qv1fx_id, 0xE, 0},            // code 14 has no length
@@ -84,8 +86,8 @@ TEST(TdrScanner, LengthTableOfEveryId) {
                                          44, 52, 64, 76, 88, 108, 0,  0};
     static constexpr uint8_t gen2[16] = {0,  0,  12, 16, 20, 24,  32, 40,
                                          44, 56, 64, 76, 92, 112, 0,  0};
-    static constexpr uint8_t gen3[16] = {0,  0,  12, 16, 20, 28,  32, 40,
-                                         48, 56, 64, 80, 92, 112, 0,  0};
+    static constexpr uint8_t gen3[16] = {0,  0,  12, 16, 20, 24,  32, 40,
+                                         48, 60, 68, 80, 96, 112, 0,  0};
     struct Case {
         uint32_t device;
         const uint8_t* lengths;  // null: no table
@@ -150,6 +152,35 @@ TEST(TdrScanner, FindsTheEndAfterIdleTimeCountsAndMessages) {
     EXPECT_EQ(none.stop_offset(), -1);
 }
 
+// Time counts as the device's decoder reads them: generation 3 extends them (bit 0 of the first
+// count nibble set: 15 bits, five nibbles in all), the QV3Fx A-step and the other generations do
+// not. Nibbles E 1 0 2 0, then the end of trace: a 15-bit count, or an 8-bit count (E 1 0) and a
+// message of code 2 (2 0 F F) followed by an extended header of length 0, which is undecodable.
+TEST(TdrScanner, TimeCountsOfTheDevice) {
+    const std::vector<uint8_t> bytes = {0x1E, 0x20, 0xF0, 0xFF, 0x00, 0x00};
+    struct Case {
+        uint32_t device;
+        bool extended;
+    };
+    const Case cases[] = {
+        {qv3fx_id, true},          {0x0021E083, true}, {0x00225083, true},
+        {qv3fx_a_step1_id, false}, {qv1fx_id, false},  {qv2fx_id, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device);
+        TdrScanner s;
+        s.init(c.device);
+        uint32_t pos = 0;
+        EXPECT_EQ(s.find_end(bytes.data(), static_cast<uint32_t>(bytes.size()), pos), c.extended);
+        if (c.extended) {
+            EXPECT_EQ(pos, 2u);
+            EXPECT_EQ(s.stop_offset(), -1);
+        } else {
+            EXPECT_EQ(s.stop_offset(), 3);
+        }
+    }
+}
+
 TEST(TdrScanner, ScanMatchesMaskAndValue) {
     std::vector<uint8_t> bytes(64, 0);
     put_message(bytes, 10, 0xA5);
@@ -190,7 +221,7 @@ TEST(UnwrapCircularBuffer, BlockDecisions) {
         if (c.bad_block != ~0u) put_bad_header(buf, c.bad_block * k_block + 200);
         if (c.later_end != ~0u) put_end_of_trace(buf, c.later_end * k_block + 300);
         uint32_t size = static_cast<uint32_t>(buf.size());
-        unwrap_circular_buffer(find_device_descriptor(qv1fx_id), buf.data(), size);
+        unwrap_circular_buffer(find_device_descriptor(qv1fx_id), qv1fx_id, buf.data(), size);
         EXPECT_EQ(size, c.want_size * k_block) << c.label;
         for (uint32_t b = 0; b < c.want_order.size() && b * k_block < buf.size(); ++b)
             EXPECT_EQ(buf[b * k_block] >> 4 | (buf[b * k_block + 1] & 0xF) << 4,
@@ -204,7 +235,7 @@ TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp)
     std::vector<uint8_t> buf = marked_blocks(4, 1024);
     put_end_of_trace(buf, 1024 + 50);
     uint32_t size = static_cast<uint32_t>(buf.size());
-    unwrap_circular_buffer(find_mini_device_descriptor(qv1fx_id), buf.data(), size);
+    unwrap_circular_buffer(find_mini_device_descriptor(qv1fx_id), qv1fx_id, buf.data(), size);
     ASSERT_EQ(size, 4096u);
     EXPECT_EQ(buf[0] >> 4 | (buf[1] & 0xF) << 4, 0x12);
 
@@ -213,7 +244,7 @@ TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp)
     put_end_of_trace(same, 1024 + 50);
     const std::vector<uint8_t> before = same;
     size = 4096;
-    unwrap_circular_buffer(find_device_descriptor(qv1fx_id), same.data(), size);
+    unwrap_circular_buffer(find_device_descriptor(qv1fx_id), qv1fx_id, same.data(), size);
     EXPECT_EQ(size, 4096u);
     EXPECT_EQ(same, before);
 
@@ -222,7 +253,7 @@ TEST(UnwrapCircularBuffer, MiniModulesUseKilobyteBlocksAndPartialBuffersRoundUp)
     partial.resize(2 * k_block + 500);
     put_bad_header(partial, 2 * k_block + 100);
     size = static_cast<uint32_t>(partial.size());
-    unwrap_circular_buffer(find_device_descriptor(qv1fx_id), partial.data(), size);
+    unwrap_circular_buffer(find_device_descriptor(qv1fx_id), qv1fx_id, partial.data(), size);
     EXPECT_EQ(size, 2 * k_block + 500);
 }
 
@@ -304,7 +335,7 @@ TEST(UnwrapCircularBuffer, UnwrappedBufferDecodesToTheLinearMessages) {
         circular.insert(circular.end(), linear.begin(), linear.begin() + c.split * block);
         ASSERT_NE(circular, linear);
         uint32_t size = static_cast<uint32_t>(circular.size());
-        unwrap_circular_buffer(d, circular.data(), size);
+        unwrap_circular_buffer(d, d->device_type, circular.data(), size);
         ASSERT_EQ(size, linear.size());
         EXPECT_EQ(circular, linear);
 

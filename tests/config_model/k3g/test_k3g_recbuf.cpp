@@ -331,16 +331,34 @@ TEST(K3gRecbuf, ReadOnlyObjectTakesNoRequest) {
     EXPECT_EQ(reg(*object, "ZEPT4P_MCXACT29"), 0u);
 }
 
-TEST(K3gRecbuf, ReadBackClearsTheFillLevelDescriptor) {
-    auto object = make(qv3dx_id);
-    TriggerInfo* ti = object->get_trigger_info(16, 5);
-    ASSERT_NE(ti, nullptr);
-    ti->name = "stale";
-    const zctrl_recbuf_ctrl_st in = request({3, trace_memory_tbuf, 0, 0, 0});
-    object->set_recbuf(&in);
-    zctrl_recbuf_ctrl_st out;
-    object->get_recbuf(&out);
-    EXPECT_EQ(object->get_trigger_info(16, 5)->name, nullptr);
+// The read-back describes the module's fill-level watch 5 anew: the suspension of a FIFO that
+// suspends the device when full (kept apart, as the buffer reads back as the FIFO with gaps),
+// nothing for the other modes.
+TEST(K3gRecbuf, ReadBackDescribesTheFillLevelWatch) {
+    const struct {
+        uint32_t mode;
+        const char* name;  // null: none
+    } cases[] = {{3, "IFSD"}, {2, nullptr}, {1, nullptr}, {0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto object = make(qv3dx_id);
+        TriggerInfo* ti = object->get_trigger_info(16, 5);
+        ASSERT_NE(ti, nullptr);
+        ti->name = "stale";
+        const zctrl_recbuf_ctrl_st in = request({c.mode, trace_memory_tbuf, 0, 0, 0});
+        object->set_recbuf(&in);
+        zctrl_recbuf_ctrl_st out;
+        object->get_recbuf(&out);
+        const TriggerInfo* read = object->get_trigger_info(16, 5);
+        if (c.name == nullptr) {
+            EXPECT_EQ(read->name, nullptr);
+            EXPECT_EQ(read->text, nullptr);
+        } else {
+            ASSERT_NE(read->name, nullptr);
+            EXPECT_STREQ(read->name, c.name);
+            EXPECT_STREQ(read->text, "Device suspended due to fill level of on-chip trace buffer");
+        }
+    }
 }
 
 }  // namespace
