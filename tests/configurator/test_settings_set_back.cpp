@@ -286,6 +286,10 @@ TEST(SettingsSetBack, EverySetterGivenItsGettersRecordChangesNoExportOrFile) {
                     {64, 32, 0, ZCTRL_RECBUF_STOP_FULL, 0, 1},
                     {0, 16, 0, ZCTRL_RECBUF_FIFO_IFSD, 0, 0},
                 };
+                // The multiplexer written whole comes before the buffer: a raw register write is
+                // the last word on its register, and the buffer then writes the suspend field of
+                // the blocks the multiplexer names.
+                if (kind == 2 && family() == family_k1g) cl.set_reg(0xF90E8014, 0);
                 cl.set_recbuf(&buffers[kind]);
                 zeptcl_ptu_ctrl_st ptu{};
                 ptu.pobptm = ZCTRL_POBPTM_FLOW;
@@ -293,7 +297,6 @@ TEST(SettingsSetBack, EverySetterGivenItsGettersRecordChangesNoExportOrFile) {
                 cl.set_ptu_ctrl(point, &ptu);
                 cl.set_mcx_time(ZCTRL_TIME_TICKS);
                 cl.set_tg(ZEPTCL_TGT_KRAB_SUS, nullptr, ZCTRL_TGACT_TRACE_REC);
-                if (kind == 2 && family() == family_k1g) cl.set_reg(0xF90E8014, 0);
                 const Exports before = exports_now(true);
                 for (const Setter setter : setters) {
                     ++rows;
