@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "catalogue_devices.h"
+#include "configuration_exports.h"
 #include "configurator_library.h"
 #include "device_points.h"
 
@@ -12,30 +13,7 @@ namespace {
 
 using namespace zept_test;
 
-// Everything the exports give of the current configuration: the records of every variant, the
-// clean-up record, and the file saved of every variant.
-struct Exports {
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> records;
-    std::vector<std::vector<std::string>> files;
-    bool operator==(const Exports& o) const { return records == o.records && files == o.files; }
-};
-
-Exports exports() {
-    Exports e;
-    const std::string file = scratch_dir() + "/releases.zeptc";
-    for (const zeptl_crsv_et variant : {ZEPTL_CRSV_HOT, ZEPTL_CRSV_HAR, ZEPTL_CRSV_NO_START,
-                                        ZEPTL_CRSV_NO_FRILLS, ZEPTL_CRSV_DAPEK2G}) {
-        // A record of generation 1 settles once its unused bus block 1 has been read.
-        e.records.push_back(pairs_of(settled_record(variant)));
-        EXPECT_ZEPT_OK(lib().save_zeptc_file(variant, file.c_str()));
-        e.files.push_back(read_lines(file));
-    }
-    const zeptl_zeptc_st* record = nullptr;
-    const zeptl_zeptc_st* cleanup = nullptr;
-    EXPECT_ZEPT_OK(lib().get_zeptconfig(ZEPTL_CRSV_HOT, &record, &cleanup));
-    if (cleanup != nullptr) e.records.push_back(pairs_of(*cleanup));
-    return e;
-}
+Exports exports() { return exports_of_current("releases.zeptc"); }
 
 // The first difference of two exports, for the failure message.
 std::string first_difference(const Exports& want, const Exports& got) {

@@ -19,6 +19,8 @@ struct ConfiguratorLib {
     decltype(&::zeptcl_save_zeptc_file) save_zeptc_file = nullptr;
     decltype(&::zeptcl_get_recbuf) get_recbuf = nullptr;
     decltype(&::zeptcl_set_recbuf) set_recbuf = nullptr;
+    decltype(&::zeptcl_set_mcx_time) set_mcx_time = nullptr;
+    decltype(&::zeptcl_set_tg) set_tg = nullptr;
 };
 
 inline ConfiguratorLib& configurator() {
@@ -35,6 +37,8 @@ inline ConfiguratorLib& configurator() {
         bind(l.save_zeptc_file, "zeptcl_save_zeptc_file");
         bind(l.get_recbuf, "zeptcl_get_recbuf");
         bind(l.set_recbuf, "zeptcl_set_recbuf");
+        bind(l.set_mcx_time, "zeptcl_set_mcx_time");
+        bind(l.set_tg, "zeptcl_set_tg");
         return l;
     }();
     return c;

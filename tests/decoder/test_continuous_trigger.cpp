@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "configurator_calls.h"
 #include "continuous_streams.h"
 #include "decoder_library.h"
 #include "library_samples.h"
@@ -21,38 +22,6 @@ namespace zept_dl_test {
 namespace {
 
 using zept::test::QbrxBuilder;
-
-// The few functions of zept_configurator these tests use.
-struct ConfiguratorLib {
-    void* handle = nullptr;
-    decltype(&::zeptcl_init) init = nullptr;
-    decltype(&::zeptcl_setup_opoint) setup_opoint = nullptr;
-    decltype(&::zeptcl_get_recbuf) get_recbuf = nullptr;
-    decltype(&::zeptcl_set_recbuf) set_recbuf = nullptr;
-    decltype(&::zeptcl_set_mcx_time) set_mcx_time = nullptr;
-    decltype(&::zeptcl_set_tg) set_tg = nullptr;
-    decltype(&::zeptcl_save_zeptc_file) save_zeptc_file = nullptr;
-};
-
-ConfiguratorLib& configurator() {
-    static ConfiguratorLib c = [] {
-        ConfiguratorLib l;
-        l.handle = dlopen(ZEPT_CONFIGURATOR_LIB, RTLD_NOW | RTLD_LOCAL);
-        if (l.handle == nullptr) return l;
-        auto bind = [&l](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(l.handle, name));
-        };
-        bind(l.init, "zeptcl_init");
-        bind(l.setup_opoint, "zeptcl_setup_opoint");
-        bind(l.get_recbuf, "zeptcl_get_recbuf");
-        bind(l.set_recbuf, "zeptcl_set_recbuf");
-        bind(l.set_mcx_time, "zeptcl_set_mcx_time");
-        bind(l.set_tg, "zeptcl_set_tg");
-        bind(l.save_zeptc_file, "zeptcl_save_zeptc_file");
-        return l;
-    }();
-    return c;
-}
 
 // The watch of the trace module that the debug-system suspend trigger fires, on every generation.
 constexpr int suspend_watch = 4;
