@@ -85,4 +85,15 @@ inline size_t expect_each_point_of_a_fresh_configuration(uint32_t id, uint32_t c
     return lacking;
 }
 
+// The points a fresh configuration of the device sets up, each alone.
+inline std::vector<zctrl_opoint_et> points_of(uint32_t id) {
+    std::vector<zctrl_opoint_et> points;
+    for (uint32_t p = 1; p < 256; ++p) {
+        init_device(id);
+        if (lib().setup_opoint(as<zctrl_opoint_et>(p)) == ZEPTL_RET_SUCCESS)
+            points.push_back(as<zctrl_opoint_et>(p));
+    }
+    return points;
+}
+
 }  // namespace zept_test

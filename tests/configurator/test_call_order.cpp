@@ -213,17 +213,6 @@ TEST(CallOrder, TheFifoThatSuspendsTheDeviceAndTheProgramTraceInAnyOrder) {
     EXPECT_GT(rows, 700u);
 }
 
-// The points a fresh configuration of the current device sets up, each alone.
-std::vector<zctrl_opoint_et> points_of(uint32_t id) {
-    std::vector<zctrl_opoint_et> points;
-    for (uint32_t p = 1; p < 256; ++p) {
-        init_device(id);
-        if (lib().setup_opoint(as<zctrl_opoint_et>(p)) == ZEPTL_RET_SUCCESS)
-            points.push_back(as<zctrl_opoint_et>(p));
-    }
-    return points;
-}
-
 // The settings the points are given after each is set up: a point other than a core's may trace
 // data over all of its addresses (which a bus block and a CPU block read alike) or within a range
 // (which a bus block reads without a range qualification of its own, a CPU block with one).

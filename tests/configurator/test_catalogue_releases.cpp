@@ -66,17 +66,6 @@ void give_settings(zctrl_opoint_et point) {
     cl.set_dtu_exclude_csa(point, &exclude);
 }
 
-// The points a fresh configuration of the current device sets up, each alone.
-std::vector<zctrl_opoint_et> points_of(uint32_t id) {
-    std::vector<zctrl_opoint_et> points;
-    for (uint32_t p = 1; p < 256; ++p) {
-        init_device(id);
-        if (lib().setup_opoint(as<zctrl_opoint_et>(p)) == ZEPTL_RET_SUCCESS)
-            points.push_back(as<zctrl_opoint_et>(p));
-    }
-    return points;
-}
-
 // The settings of a point as its getters read them; on generation 1 and 2 the exclusion getter
 // refuses, which is read as well.
 std::string settings_of(zctrl_opoint_et point) {
